@@ -1,0 +1,29 @@
+# Project-wide compiler settings. Everything builds position-independent and with hidden
+# visibility so that each module keeps its own private copy of the framework.
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_C_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+# Curves and formatters are a numeric contract with the mixer: no contraction, no fast-math.
+add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
+
+find_program(ZYK_CCACHE ccache)
+if(ZYK_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_C_COMPILER_LAUNCHER ${ZYK_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${ZYK_CCACHE})
+endif()
+
+if(ZYK_SANITIZE)
+  set(ZYK_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${ZYK_SANITIZER_FLAGS})
+  add_link_options(${ZYK_SANITIZER_FLAGS})
+endif()
+
+# Plug-ins are placed where the program looks for them inside the build tree.
+set(ZYK_PLUGIN_DIR ${CMAKE_BINARY_DIR}/Plugins)
+set(ZYK_HWACCESS_DIR ${CMAKE_BINARY_DIR}/hwaccess)

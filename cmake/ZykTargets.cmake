@@ -1,0 +1,40 @@
+# Helpers for the project's targets.
+
+# zyk_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable per library, registered with CTest. Every test runs with its
+# home and XDG folders redirected into the build tree, so no test touches the real home.
+function(zyk_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main pthread)
+  set(home ${CMAKE_BINARY_DIR}/testhome/${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;ZYK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data"
+    TIMEOUT 300)
+endfunction()
+
+# zyk_add_bench(<name> SOURCES <files...> LIBS <targets...>)
+function(zyk_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark pthread)
+endfunction()
+
+# zyk_add_plugin(<name> [HWACCESS] SOURCES <files...> LIBS <targets...>)
+# A dlopen-able module: hidden symbols, no undefined references, placed in the plug-in folder.
+function(zyk_add_plugin name)
+  cmake_parse_arguments(ARG "HWACCESS" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  set(dir ${ZYK_PLUGIN_DIR})
+  if(ARG_HWACCESS)
+    set(dir ${ZYK_HWACCESS_DIR})
+  endif()
+  if(ARG_OUTPUT_DIR)
+    set(dir ${ARG_OUTPUT_DIR})
+  endif()
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${dir})
+endfunction()
