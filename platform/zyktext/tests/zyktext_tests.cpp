@@ -1,0 +1,463 @@
+#include "platform/base/sharedptr.h"
+#include "platform/base/variantdata.h"
+#include "platform/zyktext/imutablecstring.h"
+#include "platform/zyktext/istring.h"
+#include "platform/zyktext/zyktext.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace Zyk;
+
+namespace
+{
+
+using Text = SharedPtr<IString>;
+
+constexpr UIDBytes kUnknownInterface{0x12345678, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+
+Text make(const char16_t* text)
+{
+    return Text::adopt(CreateString(text, -1));
+}
+
+Text fromUtf8(const char* text)
+{
+    Text s = make(u"");
+    EXPECT_EQ(s->appendCString(kEncodingUTF8, text, -1), kResultOk);
+    return s;
+}
+
+std::u16string chars(const IString* s)
+{
+    return s ? std::u16string(s->getText()) : std::u16string(u"<null>");
+}
+
+std::string encoded(const IString& s, uint32 encoding)
+{
+    char buffer[256];
+    EXPECT_EQ(s.toCString(encoding, buffer, sizeof(buffer)), kResultOk);
+    return buffer;
+}
+
+SharedPtr<INumberFormat> numbers(const Text& s)
+{
+    void* out = nullptr;
+    EXPECT_EQ(s->queryInterface(INumberFormat::iid, &out), kResultOk);
+    return SharedPtr<INumberFormat>::adopt(static_cast<INumberFormat*>(out));
+}
+
+} // namespace
+
+TEST(TextObject, RetainAnswersTheNewCountAndTheLastReleaseFrees)
+{
+    IString* s = CreateString(u"abc", -1);
+    EXPECT_EQ(s->retain(), 2);
+    EXPECT_EQ(s->release(), 1);
+    void* same = nullptr;
+    ASSERT_EQ(s->queryInterface(IUnknown::iid, &same), kResultOk);
+    EXPECT_EQ(same, static_cast<void*>(s));
+    EXPECT_EQ(s->release(), 1);
+    void* other = &other;
+    EXPECT_EQ(s->queryInterface(kUnknownInterface, &other), kNoInterface);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(s->release(), 0); // freed; ASan reports any later use
+}
+
+TEST(TextObject, SharedObjectsNeverReportASoleHolder)
+{
+    // Holders copy on write unless retain answers 2; the shared objects must never answer it.
+    IString* empty = GetEmptyString();
+    EXPECT_GT(empty->retain(), 2);
+    empty->release();
+    EXPECT_TRUE(empty->isEmpty());
+
+    IString* constant = GetConstantString("Native Classes");
+    EXPECT_EQ(constant, GetConstantString(std::string("Native Classes").c_str()));
+    EXPECT_NE(constant, GetConstantString("Native"));
+    EXPECT_GT(constant->retain(), 2);
+    constant->release();
+    EXPECT_EQ(chars(constant), u"Native Classes");
+    EXPECT_EQ(GetConstantString(nullptr), empty);
+
+    std::string copy = "changed";
+    const char* interned = GetConstantCString(copy.c_str());
+    EXPECT_EQ(interned, GetConstantCString("changed"));
+    EXPECT_NE(interned, copy.c_str());
+    EXPECT_STREQ(interned, "changed");
+}
+
+TEST(TextObject, Utf8RoundTripIncludesCharactersBeyondTheBasicPlane)
+{
+    const char* utf8 = "Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC \xF0\x9F\x8E\x9A"; // Grüße € 🎚
+    Text s = fromUtf8(utf8);
+    EXPECT_EQ(chars(s.get()), u"Gr\u00FC\u00DFe \u20AC \U0001F39A");
+    EXPECT_EQ(s->getLength(), 10); // the fader knob takes two code units
+    EXPECT_EQ(encoded(*s, kEncodingUTF8), utf8);
+}
+
+TEST(TextObject, MalformedUtf8BecomesReplacementCharacters)
+{
+    struct Case
+    {
+        const char* bytes;
+        std::u16string expected;
+    } cases[] = {
+        {"a\xC0\xAF"
+         "b",
+         u"a\uFFFD\uFFFDb"},                               // overlong slash
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},           // encoded surrogate
+        {"x\xE2\x82", u"x\uFFFD\uFFFD"},                   // cut at the end
+        {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"}, // beyond U+10FFFF
+        {"\xFF", u"\uFFFD"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(chars(fromUtf8(c.bytes).get()), c.expected) << c.bytes;
+    // A lone surrogate in the text is written as U+FFFD.
+    Text lone = make(u"a");
+    const char16_t high = 0xD83C;
+    lone->appendChars(&high, 1);
+    EXPECT_EQ(encoded(*lone, kEncodingUTF8), "a\xEF\xBF\xBD");
+}
+
+TEST(TextObject, EightBitEncodings)
+{
+    Text s = make(u"A\u00E9\u4E2D");
+    EXPECT_EQ(encoded(*s, kEncodingASCII), "A??");
+    EXPECT_EQ(encoded(*s, kEncodingShiftJIS), "A??");
+
+    char wide[16];
+    ASSERT_EQ(make(u"A\u00E9")->toCString(kEncodingUTF16BE, wide, sizeof(wide)), kResultOk);
+    EXPECT_EQ(std::memcmp(wide, "\0A\0\xE9\0\0", 6), 0);
+    ASSERT_EQ(make(u"A\u00E9")->toCString(kEncodingUTF16LE, wide, sizeof(wide)), kResultOk);
+    EXPECT_EQ(std::memcmp(wide, "A\0\xE9\0\0\0", 6), 0);
+
+    Text back = make(u"");
+    back->appendCString(kEncodingUTF16LE, "A\0\xE9\0\0\0", -1);
+    EXPECT_EQ(chars(back.get()), u"A\u00E9");
+    EXPECT_EQ(back->appendCString(FourCC("XXXX"), "a", 1), kResultFalse);
+}
+
+TEST(TextObject, CopyOutIsCutToTheBufferAndAlwaysTerminated)
+{
+    Text s = fromUtf8("\xE2\x82\xAC\xE2\x82\xAC"); // two euro signs, three bytes each
+    char small[5];
+    EXPECT_EQ(s->toCString(kEncodingUTF8, small, sizeof(small)), kResultFalse);
+    EXPECT_STREQ(small, "\xE2\x82\xAC"); // never half a character
+    uchar16 units[2];
+    EXPECT_EQ(s->copyTo(units, 2), kResultFalse);
+    EXPECT_EQ(units[0], u'\u20AC');
+    EXPECT_EQ(units[1], 0);
+    EXPECT_EQ(s->getCharAt(2), 0);
+    EXPECT_EQ(s->getCharAt(-1), 0);
+}
+
+TEST(TextObject, CompareAndFind)
+{
+    Text a = make(u"Mixer Übersicht");
+    EXPECT_EQ(a->compare(*make(u"mixer übersicht"), 0), -1);
+    EXPECT_EQ(a->compare(*make(u"mixer übersicht"), IString::kIgnoreCase), 0);
+    EXPECT_EQ(make(u"b")->compare(*make(u"a"), 0), 1);
+
+    Text hay = make(u"line/ch1/line");
+    EXPECT_EQ(hay->find(*make(u"line"), 0), 0);
+    EXPECT_EQ(hay->find(*make(u"line"), IString::kReverse), 9);
+    EXPECT_EQ(hay->find(*make(u"CH1"), 0), -1);
+    EXPECT_EQ(hay->find(*make(u"CH1"), IString::kIgnoreCase), 5);
+    EXPECT_EQ(hay->find(*make(u"xyz"), IString::kReverse), -1);
+}
+
+TEST(TextObject, SubStringBounds)
+{
+    Text s = make(u"volume");
+    EXPECT_EQ(chars(Text::adopt(s->subString(3, -1)).get()), u"ume");
+    EXPECT_EQ(chars(Text::adopt(s->subString(6, -1)).get()), u"");
+    EXPECT_EQ(chars(Text::adopt(s->subString(2, 100)).get()), u"lume");
+    EXPECT_EQ(s->subString(7, 1), nullptr);
+    EXPECT_EQ(s->subString(-1, 1), nullptr);
+}
+
+TEST(TextObject, Tokenize)
+{
+    auto tokens = [](const char16_t* text, const char16_t* delimiters, int32 flags)
+    {
+        std::vector<std::u16string> out;
+        auto tokenizer = SharedPtr<IStringTokenizer>::adopt(make(text)->tokenize(*make(delimiters), flags));
+        uchar16 delimiter = 0;
+        while (!tokenizer->done())
+        {
+            Text token = Text::adopt(tokenizer->nextToken(delimiter));
+            out.push_back(chars(token.get()) + u"|" + (delimiter ? std::u16string(1, delimiter) : u""));
+        }
+        EXPECT_EQ(tokenizer->nextToken(delimiter), nullptr);
+        return out;
+    };
+    using V = std::vector<std::u16string>;
+    EXPECT_EQ(tokens(u"/a//b/", u"/", 0), (V{u"a|/", u"b|/"}));
+    EXPECT_EQ(tokens(u"a//b", u"/", IStringTokenizer::kKeepEmptyTokens), (V{u"a|/", u"|/", u"b|"}));
+    EXPECT_EQ(tokens(u"x=1&y=2;z", u"&;=", 0), (V{u"x|=", u"1|&", u"y|=", u"2|;", u"z|"}));
+    EXPECT_EQ(tokens(u"", u"/", 0), V{});
+}
+
+TEST(TextObject, Editing)
+{
+    Text s = make(u"  Kanal\t\n");
+    s->trimWhitespace();
+    EXPECT_EQ(chars(s.get()), u"Kanal");
+    s->insert(0, *make(u"Ein "));
+    EXPECT_EQ(s->insert(100, *make(u"x")), kResultFalse);
+    s->remove(1, 2);
+    EXPECT_EQ(chars(s.get()), u"E Kanal");
+    s->truncate(3);
+    EXPECT_EQ(chars(s.get()), u"E K");
+    EXPECT_EQ(s->truncate(-1), kResultFalse);
+    s->truncate(10);
+    EXPECT_EQ(chars(s.get()), u"E K");
+
+    Text cased = make(u"\u00C4RGER \u0394\u0416 x");
+    cased->toLowercase();
+    EXPECT_EQ(chars(cased.get()), u"\u00E4rger \u03B4\u0436 x");
+    cased->capitalize();
+    EXPECT_EQ(chars(cased.get()), u"\u00C4rger \u03B4\u0436 x");
+
+    Text r = make(u"Gain gain GAIN");
+    r->replace(*make(u"gain"), *make(u"Level"), 0);
+    EXPECT_EQ(chars(r.get()), u"Gain Level GAIN");
+    r->replace(*make(u"gain"), *make(u"x"), IString::kIgnoreCase);
+    EXPECT_EQ(chars(r.get()), u"x Level x");
+    EXPECT_EQ(r->replace(*make(u""), *make(u"x"), 0), kResultFalse);
+}
+
+TEST(TextObject, NormalizeComposesAndDecomposes)
+{
+    Text s = make(u"Cafe\u0301 U\u0308\u0304");
+    s->normalize(0);
+    EXPECT_EQ(chars(s.get()), u"Caf\u00E9 \u01D5");
+    s->normalize(1);
+    EXPECT_EQ(chars(s.get()), u"Cafe\u0301 U\u0308\u0304");
+}
+
+TEST(TextObject, CloneIsIndependent)
+{
+    Text a = make(u"abc");
+    Text b = Text::adopt(a->clone());
+    b->appendChars(u"d", 1);
+    EXPECT_EQ(chars(a.get()), u"abc");
+    EXPECT_EQ(chars(b.get()), u"abcd");
+}
+
+TEST(NumberFormat, Parsing)
+{
+    struct Case
+    {
+        const char16_t* text;
+        bool isInt;
+        int64 integer;
+        bool isFloat;
+        double number;
+    } cases[] = {
+        {u"42", true, 42, true, 42.0},
+        {u" -7 ", true, -7, true, -7.0},
+        {u"+3", true, 3, true, 3.0},
+        {u"1.5", false, 0, true, 1.5},
+        {u"-2.5e3", false, 0, true, -2500.0},
+        {u"1,5", false, 0, false, 0},
+        {u"", false, 0, false, 0},
+        {u"12abc", false, 0, false, 0},
+        {u"inf", false, 0, false, 0},
+        {u"9223372036854775808", false, 0, true, 9223372036854775808.0},
+    };
+    for (const auto& c : cases)
+    {
+        auto format = numbers(make(c.text));
+        int64 integer = 99;
+        double number = 99;
+        EXPECT_EQ(format->getIntValue(integer) == kResultOk, c.isInt) << std::string(c.text, c.text + 3);
+        EXPECT_EQ(integer, c.isInt ? c.integer : 99);
+        EXPECT_EQ(format->getFloatValue(number) == kResultOk, c.isFloat);
+        EXPECT_EQ(number, c.isFloat ? c.number : 99);
+    }
+    int64 hex = 0;
+    EXPECT_EQ(numbers(make(u"ff"))->getHexValue(hex), kResultOk);
+    EXPECT_EQ(hex, 255);
+    EXPECT_EQ(numbers(make(u"0xFFFFFFFFFFFFFFFF"))->getHexValue(hex), kResultOk);
+    EXPECT_EQ(hex, -1);
+    EXPECT_EQ(numbers(make(u"1FFFFFFFFFFFFFFFF"))->getHexValue(hex), kResultFalse);
+    EXPECT_EQ(numbers(make(u"fg"))->getHexValue(hex), kResultFalse);
+}
+
+TEST(NumberFormat, Formatting)
+{
+    Text s = make(u"");
+    auto format = numbers(s);
+    format->appendIntValue(-42, 5);
+    format->appendHexValue(255, 4);
+    format->appendHexValue(int64(int32(-1)), -1);
+    s->appendChars(u" ", 1);
+    format->appendFloatValue(0.1, -1);
+    s->appendChars(u" ", 1);
+    format->appendFloatValue(2.0 / 3.0, 2);
+    s->appendChars(u" ", 1);
+    format->appendFloatValue(1.0, -1);
+    EXPECT_EQ(chars(s.get()), u"-004200FFFFFFFFFFFFFFFFFF 0.1 0.67 1");
+}
+
+// The C locale's decimal comma must never reach the numbers of the text library.
+TEST(NumberFormat, IgnoresTheCLocale)
+{
+    // Machines without a German locale get one made into the test's home, once.
+    std::string dir = std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") + "/locale";
+    const char* german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    if (!german)
+    {
+        setenv("LOCPATH", dir.c_str(), 1);
+        german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    }
+    if (!german)
+    {
+        std::string command =
+            "mkdir -p " + dir + " && localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 2>/dev/null";
+        if (std::system(command.c_str()) == 0)
+        {
+            setenv("LOCPATH", dir.c_str(), 1);
+            german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+        }
+    }
+    if (!german)
+        GTEST_SKIP() << "no German locale can be made here";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+
+    Text s = make(u"");
+    numbers(s)->appendFloatValue(1.25, 2);
+    EXPECT_EQ(chars(s.get()), u"1.25");
+    double value = 0;
+    EXPECT_EQ(numbers(make(u"3.5"))->getFloatValue(value), kResultOk);
+    EXPECT_EQ(value, 3.5);
+    EXPECT_EQ(numbers(make(u"3,5"))->getFloatValue(value), kResultFalse);
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+TEST(NumberFormat, AppendFormatExpandsNumberedPlaceholders)
+{
+    VariantData args[4];
+    args[0].type = VariantData::kInt;
+    args[0].lValue = 7;
+    args[1].type = VariantData::kFloat;
+    args[1].fValue = 0.5;
+    args[2].type = VariantData::kString;
+    args[2].string = GetConstantString("C32");
+    args[3].type = VariantData::kObject;
+    args[3].object = GetEmptyString();
+
+    Text s = make(u">");
+    numbers(s)->appendFormat(*make(u"%(3): %(1) of %(2) %(4) %(5) %(0) %("), args, 4);
+    EXPECT_EQ(chars(s.get()), u">C32: 7 of 0.5 [OBJECT] %(5) %(0) %(");
+
+    // The format may be the text itself.
+    Text self = make(u"%(1)-");
+    numbers(self)->appendFormat(*self, args, 1);
+    EXPECT_EQ(chars(self.get()), u"%(1)-7-");
+}
+
+TEST(NumberFormat, ScanFormatReadsValuesBetweenLiterals)
+{
+    VariantData args[4];
+    EXPECT_EQ(numbers(make(u"1.12.0.345"))->scanFormat(*make(u"%(1).%(2).%(3).%(4)"), args, 4), 4);
+    EXPECT_EQ(args[0].getType(), VariantData::kInt);
+    EXPECT_EQ(args[1].lValue, 12);
+    EXPECT_EQ(args[3].lValue, 345);
+
+    VariantData named[2];
+    EXPECT_EQ(numbers(make(u"C32 v2.5"))->scanFormat(*make(u"%(1) v%(2)"), named, 2), 2);
+    ASSERT_EQ(named[0].getType(), VariantData::kString);
+    EXPECT_TRUE(named[0].isShared());
+    EXPECT_EQ(chars(named[0].string), u"C32");
+    EXPECT_EQ(named[1].getType(), VariantData::kFloat);
+    EXPECT_EQ(named[1].fValue, 2.5);
+    ClearVariantData(named[0]);
+
+    VariantData none[1];
+    EXPECT_EQ(numbers(make(u"abc"))->scanFormat(*make(u"x%(1)"), none, 1), 0);
+    EXPECT_EQ(numbers(make(u"1.2"))->scanFormat(*make(u"%(1).%(2)"), none, 1), 2); // counts what it read
+}
+
+TEST(ParseVariantString, DecidesBetweenIntegerFloatAndText)
+{
+    struct Case
+    {
+        const char16_t* text;
+        uint16 type;
+    } cases[] = {
+        {u"12", VariantData::kInt},    {u"-3", VariantData::kInt},       {u"2.5", VariantData::kFloat},
+        {u"1e3", VariantData::kFloat}, {u"abc", VariantData::kString},   {u" 1", VariantData::kString},
+        {u"", VariantData::kString},   {u"1.2.3", VariantData::kString}, {u"nan", VariantData::kString},
+    };
+    for (const auto& c : cases)
+    {
+        Text text = make(c.text);
+        VariantData value;
+        EXPECT_EQ(ParseVariantString(value, text.get()), kResultOk);
+        EXPECT_EQ(value.getType(), c.type);
+        EXPECT_FALSE(value.isShared());
+        if (c.type == VariantData::kString)
+        {
+            EXPECT_EQ(value.string, text.get());
+        }
+    }
+}
+
+TEST(ParseVariantString, ReleasesTheHeldPreviousValue)
+{
+    Text held = make(u"held");
+    VariantData value;
+    value.type = VariantData::kString | VariantData::kShared;
+    value.string = held.get();
+    held->retain();
+    ParseVariantString(value, make(u"5").get());
+    EXPECT_EQ(value.getType(), VariantData::kInt);
+    EXPECT_EQ(held->retain(), 2); // back to the test's own reference
+    held->release();
+}
+
+TEST(MutableCString, ResizeCloneAndCounts)
+{
+    auto buffer = SharedPtr<IMutableCString>::adopt(CreateMutableCString("abc"));
+    EXPECT_STREQ(buffer->getText(), "abc");
+    EXPECT_EQ(buffer->retain(), 2);
+    buffer->release();
+    ASSERT_TRUE(buffer->resize(6));
+    std::memcpy(buffer->getText() + 3, "def", 3);
+    EXPECT_STREQ(buffer->getText(), "abcdef");
+    ASSERT_TRUE(buffer->resize(2));
+    EXPECT_STREQ(buffer->getText(), "ab");
+    EXPECT_FALSE(buffer->resize(-1));
+
+    auto copy = SharedPtr<IMutableCString>::adopt(buffer->clone());
+    copy->getText()[0] = 'X';
+    EXPECT_STREQ(buffer->getText(), "ab");
+    EXPECT_STREQ(copy->getText(), "Xb");
+    EXPECT_STREQ(SharedPtr<IMutableCString>::adopt(CreateMutableCString(nullptr))->getText(), "");
+}
+
+TEST(Allocation, CoreAllocatorIsLibcs)
+{
+    void* block = core_malloc(16);
+    ASSERT_NE(block, nullptr);
+    block = core_realloc(block, 64);
+    ASSERT_NE(block, nullptr);
+    std::free(block); // the same heap as libc
+    core_free(nullptr);
+}
+
+TEST(HashCString, StableAndSpread)
+{
+    EXPECT_EQ(HashCString("Object"), HashCString(std::string("Object").c_str()));
+    EXPECT_NE(HashCString("ObjectList"), HashCString("ObjectArray"));
+    EXPECT_EQ(HashCString(nullptr), HashCString(""));
+}

@@ -1,0 +1,150 @@
+#include "platform/zyktext/zyktext.h"
+
+#include "platform/base/variantdata.h"
+#include "platform/zyktext/cstringbuffer.h"
+#include "platform/zyktext/numbertext.h"
+#include "platform/zyktext/textobject.h"
+#include "platform/zyktext/unicodetext.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace Zyk
+{
+
+namespace
+{
+
+// Interned constants live for the whole process: the tables are never destroyed, so no
+// exit-time destructor frees an object that a module may still hold.
+struct ConstantTables
+{
+    std::mutex lock;
+    std::unordered_map<std::string, TextObject*> strings;
+    std::unordered_map<std::string, std::string*> cstrings;
+};
+
+ConstantTables& constants()
+{
+    static ConstantTables* tables = new ConstantTables;
+    return *tables;
+}
+
+} // namespace
+
+void* core_malloc(std::size_t size)
+{
+    return std::malloc(size);
+}
+
+void* core_realloc(void* block, std::size_t size)
+{
+    return std::realloc(block, size);
+}
+
+void core_free(void* block)
+{
+    std::free(block);
+}
+
+IString* GetEmptyString()
+{
+    static TextObject* empty = TextObject::makeImmortal({});
+    return empty;
+}
+
+IString* GetConstantString(const char* literal)
+{
+    if (!literal || !*literal)
+        return GetEmptyString();
+    ConstantTables& tables = constants();
+    std::lock_guard<std::mutex> guard(tables.lock);
+    TextObject*& entry = tables.strings[literal];
+    if (!entry)
+    {
+        std::u16string text;
+        Unicode::decode(kEncodingUTF8, literal, std::strlen(literal), text);
+        entry = TextObject::makeImmortal(std::move(text));
+    }
+    return entry;
+}
+
+const char* GetConstantCString(const char* literal)
+{
+    if (!literal)
+        return "";
+    ConstantTables& tables = constants();
+    std::lock_guard<std::mutex> guard(tables.lock);
+    std::string*& entry = tables.cstrings[literal];
+    if (!entry)
+        entry = new std::string(literal);
+    return entry->c_str();
+}
+
+IString* CreateString(const uchar16* text, int32 count)
+{
+    auto* string = new TextObject;
+    string->assign(text, count);
+    return string;
+}
+
+IMutableCString* CreateMutableCString(const char* text)
+{
+    auto* buffer = new CStringBuffer(text, text ? int32(std::strlen(text)) : 0);
+    if (buffer->isValid())
+        return buffer;
+    buffer->release();
+    return nullptr;
+}
+
+uint32 HashCString(const char* text)
+{
+    // FNV-1a: cheap, and spreads short class names well over a hundred buckets.
+    uint32 hash = 2166136261u;
+    for (const char* p = text ? text : ""; *p; ++p)
+        hash = (hash ^ uint8(*p)) * 16777619u;
+    return hash;
+}
+
+void ClearVariantData(VariantData& value)
+{
+    if (value.isShared())
+    {
+        if (value.getType() == VariantData::kString && value.string)
+            value.string->release();
+        else if (value.getType() == VariantData::kObject && value.object)
+            value.object->release();
+    }
+    value.type = VariantData::kEmpty;
+    value.lValue = 0;
+}
+
+tresult ParseVariantString(VariantData& value, IString* text)
+{
+    ClearVariantData(value);
+    if (!text)
+        return kResultFalse;
+    int64 integer = 0;
+    double number = 0;
+    switch (NumberText::classify(TextObject::charsOf(*text), integer, number))
+    {
+    case NumberText::Kind::kInteger:
+        value.type = VariantData::kInt;
+        value.lValue = integer;
+        break;
+    case NumberText::Kind::kFloat:
+        value.type = VariantData::kFloat;
+        value.fValue = number;
+        break;
+    case NumberText::Kind::kText:
+        value.type = VariantData::kString;
+        value.string = text;
+        break;
+    }
+    return kResultOk;
+}
+
+} // namespace Zyk

@@ -1,0 +1,43 @@
+// The text library's entry points. Process-wide: one allocator, one table of constants.
+#pragma once
+
+#include "platform/base/export.h"
+#include "platform/base/types.h"
+
+#include <cstddef>
+
+namespace Zyk
+{
+
+struct IString;
+struct IMutableCString;
+struct VariantData;
+
+// libc's allocator, shared by every module, so a block may be freed in another module.
+// core_free ignores null.
+ZYKTEXT_API void* core_malloc(std::size_t size);
+ZYKTEXT_API void* core_realloc(void* block, std::size_t size);
+ZYKTEXT_API void core_free(void* block);
+
+// The shared empty text object; never freed. The caller gets no reference (holders retain).
+ZYKTEXT_API IString* GetEmptyString();
+// The interned text object of an ASCII (UTF-8) literal: the same object for the same text in
+// every module; never freed; no reference for the caller. Null gives the empty string.
+ZYKTEXT_API IString* GetConstantString(const char* literal);
+// The interned copy of an 8-bit literal, kept for the life of the process.
+ZYKTEXT_API const char* GetConstantCString(const char* literal);
+// A new text object (count 1) holding text (null gives an empty one).
+ZYKTEXT_API IString* CreateString(const uchar16* text, int32 count);
+// A new C-string buffer (count 1) holding a copy of text (null gives an empty one).
+ZYKTEXT_API IMutableCString* CreateMutableCString(const char* text);
+
+ZYKTEXT_API uint32 HashCString(const char* text);
+
+// Stores an integer for a decimal integer, a float for a decimal number with a fraction or an
+// exponent, and otherwise the text object itself as a string value that is not held (the
+// caller shares it). The previous content of value is released first.
+ZYKTEXT_API tresult ParseVariantString(VariantData& value, IString* text);
+// Releases a held string or object of a value and empties it.
+ZYKTEXT_API void ClearVariantData(VariantData& value);
+
+} // namespace Zyk
