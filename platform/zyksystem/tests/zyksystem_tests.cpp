@@ -1,0 +1,282 @@
+#include "platform/base/sharedptr.h"
+#include "platform/zyksystem/isignalhandler.h"
+#include "platform/zyksystem/isyncprimitive.h"
+#include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/istring.h"
+#include "platform/zyktext/zyktext.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The signal handler never reads a message's identifier or arguments; this program does not
+// link the framework, so stand-ins complete the two names.
+namespace Zyk
+{
+class CString
+{
+};
+class Variant
+{
+};
+} // namespace Zyk
+
+using namespace Zyk;
+
+namespace
+{
+
+// A heap message that counts its references and records its release.
+struct TestMessage final : IMessage
+{
+    int32 count = 1;
+    std::string name;
+    std::vector<std::string>* released;
+
+    TestMessage(std::string name, std::vector<std::string>* released)
+        : name(std::move(name)), released(released)
+    {
+    }
+    tresult queryInterface(const UIDBytes&, void** object) override
+    {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    int32 retain() override { return ++count; }
+    int32 release() override
+    {
+        if (--count > 0)
+            return count;
+        if (released)
+            released->push_back(name);
+        delete this;
+        return 0;
+    }
+    const CString& getID() const override
+    {
+        static CString none;
+        return none;
+    }
+    int32 getArgCount() const override { return 0; }
+    const Variant& getArg(int32) const override
+    {
+        static Variant none;
+        return none;
+    }
+};
+
+struct TestSubject : ISubject
+{
+    tresult queryInterface(const UIDBytes&, void** object) override
+    {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    int32 retain() override { return 1; }
+    int32 release() override { return 1; }
+    void addObserver(IObserver*) override {}
+    void removeObserver(IObserver*) override {}
+    void signal(IMessage&) override {}
+    void deferSignal(IMessage*) override {}
+};
+
+struct TestObserver : IObserver
+{
+    std::vector<std::string> heard;
+    std::function<void()> onNotify;
+
+    tresult queryInterface(const UIDBytes&, void** object) override
+    {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    int32 retain() override { return 1; }
+    int32 release() override { return 1; }
+    void notify(ISubject*, IMessage& message) override
+    {
+        heard.push_back(static_cast<TestMessage&>(message).name);
+        if (onNotify)
+            onNotify();
+    }
+};
+
+class SignalHandlerTest : public ::testing::Test
+{
+protected:
+    ISignalHandler& handler = GetSignalHandler();
+    TestSubject subject;
+    TestObserver first, second;
+    std::vector<std::string> released;
+
+    void TearDown() override
+    {
+        handler.cancelSignals(&subject);
+        handler.cancelMessages(&first);
+        handler.cancelMessages(&second);
+    }
+    TestMessage* heapMessage(const char* name) { return new TestMessage(name, &released); }
+};
+
+} // namespace
+
+TEST(SystemTicks, AreMonotonic)
+{
+    uint64 a = GetSystemTicks();
+    uint64 b = GetSystemTicks();
+    EXPECT_GE(b, a);
+    EXPECT_GT(a, 0u);
+}
+
+TEST(CreateUID, GivesDistinctVersionFourIdentifiers)
+{
+    UIDBytes a, b;
+    ASSERT_EQ(CreateUID(a), kResultOk);
+    ASSERT_EQ(CreateUID(b), kResultOk);
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(a.isNull());
+    EXPECT_EQ(a.data3 >> 12, 4);
+    EXPECT_EQ(a.data4[0] & 0xC0, 0x80);
+}
+
+TEST(Hash, IsMurmur3AndDependsOnTheSeed)
+{
+    EXPECT_EQ(Hash(0, "", 0), 0u);
+    EXPECT_EQ(Hash(0, "hello", 5), 0x248BFA47u);
+    EXPECT_EQ(Hash(1, "", 0), 0x514E28B7u);
+    EXPECT_NE(Hash(0, "abcd", 4), Hash(1, "abcd", 4));
+    EXPECT_EQ(Hash(0, nullptr, 4), 0u);
+}
+
+TEST(SyncPrimitive, ExcludesOtherThreadsAndIsRecursive)
+{
+    void* object = nullptr;
+    EXPECT_EQ(CreateSyncPrimitive(IUnknown::iid, &object), kNoInterface);
+    EXPECT_EQ(object, nullptr);
+    ASSERT_EQ(CreateSyncPrimitive(ISyncPrimitive::iid, &object), kResultOk);
+    auto lock = SharedPtr<ISyncPrimitive>::adopt(static_cast<ISyncPrimitive*>(object));
+
+    lock->enter();
+    lock->enter(); // the holder may enter again
+    lock->leave();
+    lock->leave();
+
+    long counter = 0;
+    auto work = [&]
+    {
+        for (int i = 0; i < 20000; ++i)
+        {
+            lock->enter();
+            ++counter;
+            lock->leave();
+        }
+    };
+    std::thread a(work), b(work);
+    a.join();
+    b.join();
+    EXPECT_EQ(counter, 40000);
+}
+
+TEST_F(SignalHandlerTest, ImmediateSignalReachesEachObserverOnce)
+{
+    handler.addObserver(&subject, &first);
+    handler.addObserver(&subject, &first);
+    handler.addObserver(&subject, &second);
+    TestMessage message("changed", nullptr);
+    handler.performSignal(&subject, message);
+    EXPECT_EQ(first.heard, std::vector<std::string>{"changed"});
+    EXPECT_EQ(second.heard, std::vector<std::string>{"changed"});
+
+    EXPECT_EQ(handler.removeObserver(&subject, &first), kResultOk);
+    EXPECT_EQ(handler.removeObserver(&subject, &first), kResultFalse);
+    handler.performSignal(&subject, message);
+    EXPECT_EQ(first.heard.size(), 1u);
+    EXPECT_EQ(second.heard.size(), 2u);
+}
+
+TEST_F(SignalHandlerTest, ObserverRemovedDuringDeliveryIsNotCalled)
+{
+    handler.addObserver(&subject, &first);
+    handler.addObserver(&subject, &second);
+    first.onNotify = [&] { handler.removeObserver(&subject, &second); };
+    TestMessage message("changed", nullptr);
+    handler.performSignal(&subject, message);
+    EXPECT_EQ(first.heard.size(), 1u);
+    EXPECT_TRUE(second.heard.empty());
+}
+
+TEST_F(SignalHandlerTest, QueuedSignalsWaitForDispatchAndAreReleased)
+{
+    handler.addObserver(&subject, &first);
+    handler.queueSignal(&subject, heapMessage("a"));
+    handler.queueSignal(&subject, heapMessage("b"));
+    EXPECT_TRUE(first.heard.empty());
+    // A signal queued while dispatching waits for the next dispatch.
+    first.onNotify = [&]
+    {
+        if (first.heard.size() == 1)
+            handler.queueSignal(&subject, heapMessage("c"));
+    };
+    EXPECT_EQ(handler.dispatchPending(GetSystemTicks()), 2);
+    EXPECT_EQ(first.heard, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(handler.dispatchPending(GetSystemTicks()), 1);
+    EXPECT_EQ(released, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(SignalHandlerTest, ForgettingDropsPendingMessages)
+{
+    handler.addObserver(&subject, &first);
+    handler.queueSignal(&subject, heapMessage("queued"));
+    handler.postMessage(&second, heapMessage("posted"), 0);
+    handler.cancelSignals(&subject);
+    handler.cancelMessages(&second);
+    EXPECT_EQ(released, (std::vector<std::string>{"queued", "posted"}));
+    EXPECT_EQ(handler.dispatchPending(GetSystemTicks()), 0);
+    TestMessage message("after", nullptr);
+    handler.performSignal(&subject, message);
+    EXPECT_TRUE(first.heard.empty());
+}
+
+TEST_F(SignalHandlerTest, PostedMessageIsDeliveredWhenDue)
+{
+    uint64 now = GetSystemTicks();
+    handler.postMessage(&first, heapMessage("late"), 500);
+    handler.postMessage(&first, heapMessage("soon"), 0);
+    EXPECT_EQ(handler.dispatchPending(now), 1);
+    EXPECT_EQ(first.heard, std::vector<std::string>{"soon"});
+    EXPECT_EQ(handler.dispatchPending(now + 10000), 1);
+    EXPECT_EQ(first.heard, (std::vector<std::string>{"soon", "late"}));
+    EXPECT_EQ(handler.postMessage(nullptr, heapMessage("nobody"), 0), kResultFailed);
+    EXPECT_EQ(released.back(), "nobody");
+}
+
+TEST(DebugWarnings, KeepsTheLastOnesNewestFirst)
+{
+    DebugClearWarnings();
+    static const int moduleMark = 0;
+    for (int i = 0; i < 40; ++i)
+    {
+        std::u16string text = u"warning " + std::u16string(1, char16_t('A' + i % 26));
+        auto string = SharedPtr<IString>::adopt(CreateString(text.c_str(), -1));
+        DebugReportWarning(&moduleMark, string.get());
+    }
+    EXPECT_EQ(DebugCountWarnings(), 32);
+    char buffer[64];
+    const void* module = nullptr;
+    ASSERT_EQ(DebugGetWarning(0, buffer, sizeof(buffer), &module), kResultOk);
+    EXPECT_STREQ(buffer, "warning N"); // the 40th
+    EXPECT_EQ(module, &moduleMark);
+    char small[4];
+    ASSERT_EQ(DebugGetWarning(1, small, sizeof(small), nullptr), kResultOk);
+    EXPECT_STREQ(small, "war");
+    EXPECT_EQ(DebugGetWarning(32, buffer, sizeof(buffer), nullptr), kResultFalse);
+    DebugClearWarnings();
+    EXPECT_EQ(DebugCountWarnings(), 0);
+}
+
+TEST(DebugExitProcess, EndsTheProcessWithTheCode)
+{
+    EXPECT_EXIT(DebugExitProcess(3), ::testing::ExitedWithCode(3), "");
+}

@@ -1,0 +1,39 @@
+// The system library's entry points. Its services are process-wide; the caller does not
+// release what a Get function returns.
+#pragma once
+
+#include "platform/base/export.h"
+#include "platform/base/uidbytes.h"
+
+namespace Zyk
+{
+
+struct IString;
+struct ISignalHandler;
+
+// Monotonic milliseconds since an arbitrary start; never goes back.
+ZYKSYSTEM_API uint64 GetSystemTicks();
+// A new random identifier (RFC 4122 version 4). kResultFailed when no randomness is available.
+ZYKSYSTEM_API tresult CreateUID(UIDBytes& uid);
+// A 32-bit hash of size bytes.
+ZYKSYSTEM_API uint32 Hash(uint32 seed, const void* data, int32 size);
+// Creates a lock for ISyncPrimitive::iid (one reference for the caller); other IDs give
+// kNoInterface and a null object.
+ZYKSYSTEM_API tresult CreateSyncPrimitive(const UIDBytes& iid, void** object);
+
+ZYKSYSTEM_API ISignalHandler& GetSignalHandler();
+
+// Writes text to the debug output (standard error), unchanged.
+ZYKSYSTEM_API void DebugPrintCString(const char* text);
+// Reports a warning of a module (its module reference): prints it to standard error and keeps
+// the last ones, newest first, for tools and tests.
+ZYKSYSTEM_API void DebugReportWarning(const void* module, IString* text);
+ZYKSYSTEM_API int32 DebugCountWarnings();
+// The warning at index (0 is the newest) as UTF-8, terminated and cut to size; its module
+// goes to module when that is not null. kResultFalse for an index out of range.
+ZYKSYSTEM_API tresult DebugGetWarning(int32 index, char* buffer, int32 size, const void** module);
+ZYKSYSTEM_API void DebugClearWarnings();
+// Ends the process at once with the exit code, without running exit handlers.
+[[noreturn]] ZYKSYSTEM_API void DebugExitProcess(int32 code);
+
+} // namespace Zyk
