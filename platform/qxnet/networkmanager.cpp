@@ -1,0 +1,972 @@
+#include "platform/qxnet/networkmanager.h"
+
+#include "platform/qxnet/activitymanager.h"
+#include "platform/qxnet/discoverypacket.h"
+#include "platform/qxnet/filetransfermanager.h"
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <unistd.h>
+
+namespace Vantorin::QX
+{
+
+namespace
+{
+constexpr int32 kMaxId = 0x7FFFFFFF;
+
+std::string fieldText(const char* field, std::size_t bytes)
+{
+    return std::string(readTextField(field, bytes));
+}
+
+Zyk::UIDBytes randomInstanceId()
+{
+    std::random_device device;
+    Zyk::UIDBytes id;
+    uint8* bytes = reinterpret_cast<uint8*>(&id);
+    for (std::size_t i = 0; i < sizeof(id); i++)
+        bytes[i] = uint8(device());
+    return id;
+}
+
+std::vector<uint8> recordBytes(const void* record, std::size_t size)
+{
+    const uint8* bytes = static_cast<const uint8*>(record);
+    return std::vector<uint8>(bytes, bytes + size);
+}
+
+const char* textOrNull(const std::string& text)
+{
+    return text.empty() ? nullptr : text.c_str();
+}
+} // namespace
+
+// The sink of an attached channel: writes each packet handed to the server's handler onto the
+// channel. Main thread (it is called from the handler during delivery).
+class NetworkManager::ChannelSink : public IChannelSink
+{
+public:
+    ChannelSink(NetworkManager& manager, int32 serverId) : manager(manager), serverId(serverId) {}
+
+    tresult forward(void* context) override
+    {
+        auto* delivery = static_cast<Delivery*>(context);
+        if (!delivery || !delivery->packet || delivery->serverId != serverId)
+            return Zyk::kResultFailed;
+        int32 session = 0;
+        {
+            std::lock_guard guard(manager.lock);
+            auto it = manager.servers.find(serverId);
+            if (it != manager.servers.end())
+                session = it->second.channelSession;
+        }
+        if (session == 0)
+            return Zyk::kResultFailed;
+        return manager.sendOnSession(session, kConnectionExternal, delivery->packet, false)
+                   ? Zyk::kResultOk
+                   : Zyk::kResultFailed;
+    }
+
+private:
+    NetworkManager& manager;
+    int32 serverId;
+};
+
+NetworkManager& NetworkManager::instance()
+{
+    static NetworkManager manager;
+    return manager;
+}
+
+NetworkManager::NetworkManager() : instanceId(randomInstanceId())
+{
+    char name[256] = {};
+    if (gethostname(name, sizeof(name) - 1) == 0)
+        hostName = name;
+    localName = hostName;
+}
+
+int32 NetworkManager::allocateId()
+{
+    int32 id = nextId;
+    nextId = nextId >= kMaxId ? 1 : nextId + 1;
+    return id;
+}
+
+void NetworkManager::setSettings(const Settings& newSettings)
+{
+    std::lock_guard guard(lock);
+    discoveryAddress = newSettings.discoveryAddress ? newSettings.discoveryAddress : "";
+    bindAddress = newSettings.bindAddress ? newSettings.bindAddress : "";
+    settings = newSettings;
+    settings.discoveryAddress = discoveryAddress.c_str();
+    settings.bindAddress = bindAddress.c_str();
+}
+
+void NetworkManager::setLocalName(const char* name)
+{
+    std::lock_guard guard(lock);
+    localName = name ? std::string(name, ::strnlen(name, kDiscoveryTextBytes - 1)) : std::string();
+}
+
+tresult NetworkManager::start()
+{
+    std::lock_guard guard(lock);
+    if (running)
+        return Zyk::kResultOk;
+    if (!io.start(settings, tcpPort))
+        return Zyk::kResultFailed;
+    running = true;
+    instanceId = randomInstanceId();
+    refreshAnnouncements();
+    InstancePacket query;
+    query.init(kDiscoveryQuery);
+    query.instance = instanceId;
+    io.sendDatagram(recordBytes(&query, sizeof(query)));
+    return Zyk::kResultOk;
+}
+
+tresult NetworkManager::stop()
+{
+    std::lock_guard guard(lock);
+    if (!running)
+        return Zyk::kResultOk;
+    InstancePacket gone;
+    gone.init(kDiscoveryGone);
+    gone.instance = instanceId;
+    io.sendDatagram(recordBytes(&gone, sizeof(gone)));
+    io.stop();
+    running = false;
+    clientSessions.clear();
+    serverSessions.clear();
+    proxies.clear();
+    remoteServers.clear();
+    for (auto& [id, server] : servers)
+        server.channelSession = 0;
+    return Zyk::kResultOk;
+}
+
+tresult NetworkManager::addListener(INetworkListener* listener)
+{
+    if (!listener)
+        return Zyk::kResultFailed;
+    std::lock_guard guard(lock);
+    if (std::find(listeners.begin(), listeners.end(), listener) != listeners.end())
+        return Zyk::kResultOk;
+    listeners.push_back(listener);
+    // A listener that joins late still hears of every server known so far.
+    for (const auto& [id, server] : servers)
+        queueServerAvailable(id, server.text, listener);
+    for (const auto& [id, server] : remoteServers)
+        queueServerAvailable(id, server.text, listener);
+    return Zyk::kResultOk;
+}
+
+tresult NetworkManager::removeListener(INetworkListener* listener)
+{
+    std::lock_guard guard(lock);
+    auto it = std::find(listeners.begin(), listeners.end(), listener);
+    if (it == listeners.end())
+        return Zyk::kResultFalse;
+    listeners.erase(it);
+    return Zyk::kResultOk;
+}
+
+tresult NetworkManager::addErrorReporter(INetworkErrorReporter* reporter)
+{
+    if (!reporter)
+        return Zyk::kResultFailed;
+    std::lock_guard guard(lock);
+    if (std::find(reporters.begin(), reporters.end(), reporter) == reporters.end())
+        reporters.push_back(reporter);
+    return Zyk::kResultOk;
+}
+
+tresult NetworkManager::removeErrorReporter(INetworkErrorReporter* reporter)
+{
+    std::lock_guard guard(lock);
+    auto it = std::find(reporters.begin(), reporters.end(), reporter);
+    if (it == reporters.end())
+        return Zyk::kResultFalse;
+    reporters.erase(it);
+    return Zyk::kResultOk;
+}
+
+void NetworkManager::queueServerAvailable(int32 id, const ServerText& text, INetworkListener* only)
+{
+    callbacks.push_back(
+        [this, id, text, only]
+        {
+            ServerDescriptor descriptor;
+            descriptor.title = text.title.c_str();
+            descriptor.type = text.type.c_str();
+            descriptor.modelClassId = textOrNull(text.modelClassId);
+            descriptor.identifier = text.identifier.c_str();
+            descriptor.flags = text.flags;
+            std::vector<INetworkListener*> targets;
+            {
+                std::lock_guard guard(lock);
+                if (!servers.count(id) && !remoteServers.count(id))
+                    return; // gone before it could be announced
+                targets = listeners;
+            }
+            for (INetworkListener* listener : targets)
+                if (!only || listener == only)
+                    listener->serverAvailable(id, &descriptor);
+        });
+}
+
+void NetworkManager::queueServerUnavailable(int32 id)
+{
+    callbacks.push_back(
+        [this, id]
+        {
+            std::vector<INetworkListener*> targets;
+            {
+                std::lock_guard guard(lock);
+                targets = listeners;
+            }
+            for (INetworkListener* listener : targets)
+                listener->serverUnavailable(id);
+        });
+}
+
+void NetworkManager::queueError(int32 code, int32 serverId)
+{
+    std::string name;
+    auto it = remoteServers.find(serverId);
+    if (it != remoteServers.end())
+        name = it->second.text.name;
+    uint16 key = uint16(serverId & 0xFFFF);
+    callbacks.push_back(
+        [this, code, name, key]
+        {
+            std::vector<INetworkErrorReporter*> targets;
+            {
+                std::lock_guard guard(lock);
+                targets = reporters;
+            }
+            NetworkErrorReport report;
+            report.code = code;
+            report.text = name.c_str();
+            report.key = key;
+            for (INetworkErrorReporter* reporter : targets)
+                reporter->reportError(&report);
+        });
+    QXReportMessage(0, "Connection error %d with server %d (%s)", int(code), int(serverId), name.c_str());
+}
+
+void NetworkManager::queueDelivery(int32 targetId, bool toServer, std::shared_ptr<PacketCopy> packet,
+                                   int32 serverId)
+{
+    callbacks.push_back(
+        [this, targetId, toServer, packet = std::move(packet), serverId]
+        {
+            IEventHandler* handler = nullptr;
+            {
+                std::lock_guard guard(lock);
+                if (toServer)
+                {
+                    auto it = servers.find(targetId);
+                    if (it != servers.end())
+                        handler = it->second.handler;
+                }
+                else
+                {
+                    auto it = clients.find(targetId);
+                    if (it != clients.end() && it->second.connected.count(packet->get()->sourceId))
+                        handler = it->second.handler;
+                }
+            }
+            if (!handler)
+                return;
+            Delivery delivery{packet, serverId};
+            handler->handleEvent(&delivery, packet->get());
+        });
+}
+
+std::vector<uint8> NetworkManager::listingFor(int32 id, const LocalServer& server) const
+{
+    ListingPacket listing;
+    listing.init();
+    listing.serverId = id;
+    listing.instance = instanceId;
+    listing.tcpPort = tcpPort;
+    listing.descriptorFlags = server.text.flags;
+    writeTextField(listing.title, sizeof(listing.title), server.text.title.c_str());
+    writeTextField(listing.type, sizeof(listing.type), server.text.type.c_str());
+    writeTextField(listing.modelClassId, sizeof(listing.modelClassId), server.text.modelClassId.c_str());
+    writeTextField(listing.identifier, sizeof(listing.identifier), server.text.identifier.c_str());
+    writeTextField(listing.name, sizeof(listing.name), localName.c_str());
+    writeTextField(listing.host, sizeof(listing.host), hostName.c_str());
+    return recordBytes(&listing, sizeof(listing));
+}
+
+void NetworkManager::refreshAnnouncements()
+{
+    if (!running)
+        return;
+    std::vector<std::vector<uint8>> list;
+    AnnouncePacket announce;
+    announce.init();
+    announce.tcpPort = tcpPort;
+    announce.instance = instanceId;
+    writeTextField(announce.name, sizeof(announce.name), localName.c_str());
+    writeTextField(announce.category, sizeof(announce.category), "qxnet");
+    writeTextField(announce.processId, sizeof(announce.processId), std::to_string(getpid()).c_str());
+    writeTextField(announce.host, sizeof(announce.host), hostName.c_str());
+    uint16 count = 0;
+    list.emplace_back();
+    for (const auto& [id, server] : servers)
+    {
+        if (!server.announced)
+            continue;
+        list.push_back(listingFor(id, server));
+        count++;
+    }
+    announce.serverCount = count;
+    list.front() = recordBytes(&announce, sizeof(announce));
+    io.setAnnouncements(std::move(list));
+}
+
+tresult NetworkManager::addServer(int32* outId, IEventHandler* handler, const ServerDescriptor* descriptor,
+                                  int32 flags)
+{
+    if (!outId || !handler || !descriptor)
+        return Zyk::kResultFailed;
+    std::lock_guard guard(lock);
+    int32 id = allocateId();
+    LocalServer& server = servers[id];
+    server.handler = handler;
+    server.announced = flags == kServerAnnounced;
+    server.text.title = descriptor->title ? descriptor->title : "";
+    server.text.type = descriptor->type ? descriptor->type : "";
+    server.text.modelClassId = descriptor->modelClassId ? descriptor->modelClassId : "";
+    server.text.identifier = descriptor->identifier ? descriptor->identifier : "";
+    server.text.flags = descriptor->flags;
+    server.text.infoFlags = kInfoFlagLocal;
+    *outId = id;
+    queueServerAvailable(id, server.text, nullptr);
+    if (server.announced)
+        refreshAnnouncements();
+    return Zyk::kResultOk;
+}
+
+void NetworkManager::removeServerLocked(int32 serverId)
+{
+    auto it = servers.find(serverId);
+    if (it == servers.end())
+        return;
+    bool announced = it->second.announced;
+    if (it->second.channelSession)
+        io.closeSession(it->second.channelSession, true);
+    servers.erase(it);
+    for (auto session = serverSessions.begin(); session != serverSessions.end();)
+    {
+        if (session->second.serverId == serverId)
+        {
+            proxies.erase(session->second.proxyId);
+            io.closeSession(session->first, false);
+            session = serverSessions.erase(session);
+        }
+        else
+            ++session;
+    }
+    queueServerUnavailable(serverId);
+    if (announced && running)
+    {
+        InstancePacket gone;
+        gone.init(kDiscoveryGone);
+        gone.serverId = serverId;
+        gone.instance = instanceId;
+        io.sendDatagram(recordBytes(&gone, sizeof(gone)));
+        refreshAnnouncements();
+    }
+}
+
+tresult NetworkManager::removeServer(IEventHandler* handler)
+{
+    std::lock_guard guard(lock);
+    for (const auto& [id, server] : servers)
+    {
+        if (server.handler == handler)
+        {
+            removeServerLocked(id);
+            return Zyk::kResultOk;
+        }
+    }
+    return kResultUnknownId;
+}
+
+tresult NetworkManager::removeServer(int32 serverId)
+{
+    std::lock_guard guard(lock);
+    if (!servers.count(serverId))
+        return kResultUnknownId;
+    removeServerLocked(serverId);
+    return Zyk::kResultOk;
+}
+
+tresult NetworkManager::addClient(int32* outId, IEventHandler* handler)
+{
+    if (!outId || !handler)
+        return Zyk::kResultFailed;
+    std::lock_guard guard(lock);
+    int32 id = allocateId();
+    clients[id].handler = handler;
+    *outId = id;
+    return Zyk::kResultOk;
+}
+
+tresult NetworkManager::removeClient(IEventHandler* handler)
+{
+    std::lock_guard guard(lock);
+    for (auto it = clients.begin(); it != clients.end(); ++it)
+    {
+        if (it->second.handler != handler)
+            continue;
+        int32 clientId = it->first;
+        clients.erase(it);
+        for (auto session = clientSessions.begin(); session != clientSessions.end();)
+        {
+            if (session->first.first == clientId)
+            {
+                if (session->second.session)
+                    io.closeSession(session->second.session, false);
+                session = clientSessions.erase(session);
+            }
+            else
+                ++session;
+        }
+        return Zyk::kResultOk;
+    }
+    return kResultUnknownId;
+}
+
+bool NetworkManager::sendOnSession(int32 session, int32 kind, const std::shared_ptr<PacketCopy>& packet,
+                                   bool droppable)
+{
+    std::vector<uint8> frame;
+    frame.reserve(packet->wireBytes() + kFrameLengthBytes);
+    packet->appendFrame(frame);
+    std::size_t bytes = frame.size();
+    if (!io.sendFrame(session, std::move(frame), droppable))
+        return false;
+    ActivityManager::instance().record(kind, true, packet, bytes, io.hostOf(session));
+    return true;
+}
+
+bool NetworkManager::openClientSession(int32 clientId, int32 serverId, ClientSession& session, int64 now)
+{
+    auto remote = remoteServers.find(serverId);
+    if (remote == remoteServers.end() || !running)
+        return false;
+    session.welcomed = false;
+    session.refused = false;
+    session.nextAttempt = now + settings.reconnectIntervalMs;
+    session.session = io.openSession(remote->second.text.host, remote->second.port);
+    if (session.session == 0)
+        return false;
+    auto hello = std::make_shared<PacketCopy>();
+    HelloPacket record;
+    record.init();
+    record.sourceId = clientId;
+    record.destinationId = remote->second.remoteId;
+    hello->fromMemory(&record);
+    sendOnSession(session.session, kConnectionClient, hello, false);
+    return true;
+}
+
+tresult NetworkManager::sendToRemoteServer(int32 clientId, int32 serverId,
+                                           const std::shared_ptr<PacketCopy>& packet, bool droppable)
+{
+    if (!clients.count(clientId))
+        return kResultUnknownId; // only a client of this process talks to a remote server
+    ClientSession& session = clientSessions[{clientId, serverId}];
+    if (session.session == 0)
+    {
+        int64 now = monotonicMs();
+        if (now < session.nextAttempt || !openClientSession(clientId, serverId, session, now))
+            return Zyk::kResultFalse;
+    }
+    packet->get()->destinationId = remoteServers[serverId].remoteId;
+    return sendOnSession(session.session, kConnectionClient, packet, droppable) ? Zyk::kResultOk
+                                                                                : Zyk::kResultFalse;
+}
+
+tresult NetworkManager::send(const Packet* packet, int32 flags)
+{
+    auto copy = std::make_shared<PacketCopy>();
+    if (!copy->fromMemory(packet))
+        return kResultBadPacket;
+    int32 destination = packet->destinationId;
+    int32 source = packet->sourceId;
+    if (destination == 0)
+        return Zyk::kResultFalse;
+    bool droppable = flags == kSendDroppable;
+
+    std::lock_guard guard(lock);
+    if (servers.count(destination))
+    {
+        queueDelivery(destination, true, std::move(copy), destination);
+        return Zyk::kResultOk;
+    }
+    auto client = clients.find(destination);
+    if (client != clients.end())
+    {
+        if (!client->second.connected.count(source))
+            return Zyk::kResultFalse;
+        queueDelivery(destination, false, std::move(copy), source);
+        return Zyk::kResultOk;
+    }
+    auto proxy = proxies.find(destination);
+    if (proxy != proxies.end())
+    {
+        ServerSession& session = serverSessions[proxy->second];
+        if (source != session.serverId)
+            return Zyk::kResultFalse;
+        copy->get()->destinationId = session.remoteClientId;
+        return sendOnSession(proxy->second, kConnectionServer, copy, droppable) ? Zyk::kResultOk
+                                                                                : Zyk::kResultFalse;
+    }
+    if (remoteServers.count(destination))
+        return sendToRemoteServer(source, destination, copy, droppable);
+    return kResultUnknownId;
+}
+
+tresult NetworkManager::setClientConnection(int32 clientId, int32 serverId, bool on, bool /*wasSubscribed*/)
+{
+    std::lock_guard guard(lock);
+    auto client = clients.find(clientId);
+    if (client == clients.end())
+        return kResultUnknownId;
+    if (!on)
+    {
+        client->second.connected.erase(serverId);
+        return Zyk::kResultOk;
+    }
+    if (!servers.count(serverId) && !remoteServers.count(serverId))
+        return kResultUnknownId;
+    client->second.connected.insert(serverId);
+    if (remoteServers.count(serverId))
+    {
+        ClientSession& session = clientSessions[{clientId, serverId}];
+        if (session.session == 0)
+            openClientSession(clientId, serverId, session, monotonicMs());
+    }
+    return Zyk::kResultOk;
+}
+
+tresult NetworkManager::getServerInfo(ServerInfo* info, int32 serverId)
+{
+    if (!info || info->size < sizeof(ServerInfo))
+        return Zyk::kResultFailed;
+    std::lock_guard guard(lock);
+    const ServerText* text = nullptr;
+    std::string name = localName;
+    std::string host = hostName;
+    if (auto local = servers.find(serverId); local != servers.end())
+        text = &local->second.text;
+    else if (auto remote = remoteServers.find(serverId); remote != remoteServers.end())
+    {
+        text = &remote->second.text;
+        name = text->name;
+        host = text->host;
+    }
+    if (!text)
+        return kResultUnknownId;
+    info->infoFlags = text->infoFlags;
+    writeTextField(info->name, sizeof(info->name), name.c_str());
+    writeTextField(info->hostName, sizeof(info->hostName), host.c_str());
+    info->serverKey = uint16(serverId & 0xFFFF);
+    return Zyk::kResultOk;
+}
+
+tresult NetworkManager::attachChannel(IChannelSink** outSink, IDataChannel* channel, int32 serverId,
+                                      int32 /*flags*/)
+{
+    if (!outSink || !channel)
+        return Zyk::kResultFailed;
+    std::lock_guard guard(lock);
+    auto it = servers.find(serverId);
+    if (it == servers.end())
+        return kResultUnknownId;
+    if (!running)
+        return kResultNotStarted;
+    LocalServer& server = it->second;
+    if (server.channelSession)
+        io.closeSession(server.channelSession, true);
+    server.channel = channel;
+    server.channelSession = io.attachChannel(channel);
+    server.sink = std::make_unique<ChannelSink>(*this, serverId);
+    *outSink = server.sink.get();
+    return Zyk::kResultOk;
+}
+
+tresult NetworkManager::detachChannel(IDataChannel* channel)
+{
+    std::lock_guard guard(lock);
+    for (auto& [id, server] : servers)
+    {
+        if (server.channel != channel)
+            continue;
+        if (server.channelSession)
+            io.closeSession(server.channelSession, true);
+        server.channel = nullptr;
+        server.channelSession = 0;
+        // The sink stays alive with the server: a device may still hold its pointer.
+        return Zyk::kResultOk;
+    }
+    return Zyk::kResultFalse;
+}
+
+tresult NetworkManager::rescan(int32 /*flags*/)
+{
+    std::lock_guard guard(lock);
+    if (!running)
+        return kResultNotStarted;
+    InstancePacket query;
+    query.init(kDiscoveryQuery);
+    query.instance = instanceId;
+    io.sendDatagram(recordBytes(&query, sizeof(query)));
+    return Zyk::kResultOk;
+}
+
+void NetworkManager::simulateErrors()
+{
+    std::vector<int32> sessions;
+    {
+        std::lock_guard guard(lock);
+        for (auto& [key, session] : clientSessions)
+            if (session.session)
+                sessions.push_back(session.session);
+        for (int32 session : sessions)
+        {
+            io.closeSession(session, true);
+            handleSessionDown(session, false);
+        }
+    }
+}
+
+bool NetworkManager::waitForEvents(int32 timeoutMs)
+{
+    {
+        std::lock_guard guard(lock);
+        if (!callbacks.empty())
+            return true;
+    }
+    return io.waitForArrivals(timeoutMs);
+}
+
+void NetworkManager::forgetRemoteServer(int32 serverId)
+{
+    if (!remoteServers.erase(serverId))
+        return;
+    for (auto session = clientSessions.begin(); session != clientSessions.end();)
+    {
+        if (session->first.second == serverId)
+        {
+            if (session->second.session)
+                io.closeSession(session->second.session, true);
+            session = clientSessions.erase(session);
+        }
+        else
+            ++session;
+    }
+    for (auto& [id, client] : clients)
+        client.connected.erase(serverId);
+    queueServerUnavailable(serverId);
+}
+
+void NetworkManager::handleDatagram(const Arrival& arrival)
+{
+    const Packet* packet = arrival.packet->get();
+    ActivityManager::instance().record(kConnectionDiscovery, false, arrival.packet, arrival.wireBytes,
+                                       arrival.host);
+    if (packet->code == kDiscoveryListing)
+    {
+        const auto* listing = static_cast<const ListingPacket*>(packet);
+        if (listing->instance == instanceId || listing->serverId == 0)
+            return;
+        for (auto& [id, server] : remoteServers)
+        {
+            if (server.instance == listing->instance && server.remoteId == listing->serverId)
+            {
+                server.lastHeard = std::max(server.lastHeard, arrival.arrivalMs);
+                return;
+            }
+        }
+        int32 id = allocateId();
+        RemoteServer& server = remoteServers[id];
+        server.instance = listing->instance;
+        server.remoteId = listing->serverId;
+        server.port = listing->tcpPort;
+        server.lastHeard = arrival.arrivalMs;
+        server.text.title = fieldText(listing->title, sizeof(listing->title));
+        server.text.type = fieldText(listing->type, sizeof(listing->type));
+        server.text.modelClassId = fieldText(listing->modelClassId, sizeof(listing->modelClassId));
+        server.text.identifier = fieldText(listing->identifier, sizeof(listing->identifier));
+        server.text.name = fieldText(listing->name, sizeof(listing->name));
+        server.text.host = arrival.host;
+        server.text.flags = listing->descriptorFlags;
+        queueServerAvailable(id, server.text, nullptr);
+        QXReportMessage(0, "Server %d available: %s at %s", int(id), server.text.title.c_str(),
+                        server.text.host.c_str());
+    }
+    else if (packet->code == kDiscoveryGone)
+    {
+        const auto* gone = static_cast<const InstancePacket*>(packet);
+        if (gone->instance == instanceId)
+            return;
+        std::vector<int32> ids;
+        for (const auto& [id, server] : remoteServers)
+            if (server.instance == gone->instance &&
+                (gone->serverId == 0 || server.remoteId == gone->serverId))
+                ids.push_back(id);
+        for (int32 id : ids)
+            forgetRemoteServer(id);
+    }
+}
+
+void NetworkManager::handleServerSessionRecord(Arrival& arrival, ServerSession& session)
+{
+    Packet* packet = arrival.packet->get();
+    ActivityManager::instance().record(kConnectionServer, false, arrival.packet, arrival.wireBytes,
+                                       session.host);
+    if (session.proxyId == 0)
+    {
+        // The first record must be the hello; it names the server and the peer's client id.
+        auto server = servers.find(packet->destinationId);
+        bool accepted = packet->code == kSessionHello && packet->sourceId != 0 && server != servers.end() &&
+                        server->second.announced &&
+                        static_cast<const HelloPacket*>(packet)->version == kSessionVersion;
+        if (!accepted)
+        {
+            auto refusal = std::make_shared<PacketCopy>();
+            RefusedPacket record;
+            record.init(1);
+            refusal->fromMemory(&record);
+            sendOnSession(arrival.session, kConnectionServer, refusal, false);
+            io.closeSession(arrival.session, false);
+            serverSessions.erase(arrival.session);
+            return;
+        }
+        session.serverId = packet->destinationId;
+        session.remoteClientId = packet->sourceId;
+        session.proxyId = allocateId();
+        proxies[session.proxyId] = arrival.session;
+        auto welcome = std::make_shared<PacketCopy>();
+        Packet record{kSessionWelcome, sizeof(Packet), session.serverId, session.remoteClientId};
+        welcome->fromMemory(&record);
+        sendOnSession(arrival.session, kConnectionServer, welcome, false);
+        QXReportMessage(0, "Session %d from %s for server %d", int(session.proxyId), session.host.c_str(),
+                        int(session.serverId));
+        return;
+    }
+    // A peer speaks only as the client it named in its hello, only to the server it named.
+    if (packet->sourceId != session.remoteClientId || packet->destinationId != session.serverId)
+        return;
+    packet->sourceId = session.proxyId;
+    queueDelivery(session.serverId, true, arrival.packet, session.serverId);
+}
+
+void NetworkManager::handleClientSessionRecord(Arrival& arrival, int32 clientId, int32 serverId,
+                                               ClientSession& session)
+{
+    Packet* packet = arrival.packet->get();
+    RemoteServer& remote = remoteServers[serverId];
+    ActivityManager::instance().record(kConnectionClient, false, arrival.packet, arrival.wireBytes,
+                                       remote.text.host);
+    if (packet->code == kSessionWelcome)
+    {
+        session.welcomed = true;
+        if (session.lost)
+        {
+            session.lost = false;
+            queueError(kErrorConnectivity, serverId);
+        }
+        return;
+    }
+    if (packet->code == kSessionRefused)
+    {
+        session.refused = true;
+        return;
+    }
+    if (packet->sourceId != remote.remoteId || packet->destinationId != clientId)
+        return;
+    packet->sourceId = serverId;
+    queueDelivery(clientId, false, arrival.packet, serverId);
+}
+
+void NetworkManager::handleChannelRecord(Arrival& arrival, int32 serverId)
+{
+    Packet* packet = arrival.packet->get();
+    ActivityManager::instance().record(kConnectionExternal, false, arrival.packet, arrival.wireBytes,
+                                       "FireWire");
+    if (packet->destinationId == 0 || (packet->sourceId != 0 && packet->sourceId != serverId) ||
+        !clients.count(packet->destinationId))
+        return;
+    packet->sourceId = serverId;
+    queueDelivery(packet->destinationId, false, arrival.packet, serverId);
+}
+
+void NetworkManager::handleSessionDown(int32 sessionId, bool /*refusedByPeer*/)
+{
+    if (auto it = serverSessions.find(sessionId); it != serverSessions.end())
+    {
+        proxies.erase(it->second.proxyId);
+        serverSessions.erase(it);
+        return;
+    }
+    for (auto& [key, session] : clientSessions)
+    {
+        if (session.session != sessionId)
+            continue;
+        session.session = 0;
+        bool connected = clients.count(key.first) && clients[key.first].connected.count(key.second);
+        if (session.refused)
+            queueError(kErrorRefused, key.second);
+        else if (!session.lost && connected)
+        {
+            session.lost = true;
+            queueError(kErrorConnectivity, key.second);
+        }
+        session.nextAttempt = monotonicMs() + settings.reconnectIntervalMs;
+        return;
+    }
+    for (auto& [id, server] : servers)
+    {
+        if (server.channelSession == sessionId)
+        {
+            server.channelSession = 0;
+            QXReportMessage(0, "Channel of server %d closed", int(id));
+        }
+    }
+}
+
+void NetworkManager::handleArrival(Arrival& arrival)
+{
+    switch (arrival.kind)
+    {
+    case Arrival::kDatagram:
+        handleDatagram(arrival);
+        return;
+    case Arrival::kAccepted:
+        serverSessions[arrival.session].host = arrival.host;
+        return;
+    case Arrival::kSessionDown:
+        handleSessionDown(arrival.session, false);
+        return;
+    case Arrival::kRecord:
+        break;
+    }
+    if (auto it = serverSessions.find(arrival.session); it != serverSessions.end())
+    {
+        handleServerSessionRecord(arrival, it->second);
+        return;
+    }
+    for (auto& [key, session] : clientSessions)
+    {
+        if (session.session == arrival.session)
+        {
+            handleClientSessionRecord(arrival, key.first, key.second, session);
+            return;
+        }
+    }
+    for (auto& [id, server] : servers)
+    {
+        if (server.channelSession == arrival.session)
+        {
+            handleChannelRecord(arrival, id);
+            return;
+        }
+    }
+}
+
+void NetworkManager::checkTimeouts(int64 now)
+{
+    std::vector<int32> silent;
+    for (auto& [id, server] : remoteServers)
+        if (now - server.lastHeard > settings.serverSilenceMs)
+            silent.push_back(id);
+    for (int32 id : silent)
+    {
+        QXReportMessage(0, "Server %d fell silent", int(id));
+        forgetRemoteServer(id);
+    }
+
+    std::vector<int32> dead;
+    for (const auto& [key, session] : clientSessions)
+        if (session.session && now - io.lastArrival(session.session) > settings.sessionSilenceMs)
+            dead.push_back(session.session);
+    for (const auto& [id, session] : serverSessions)
+        if (now - io.lastArrival(id) > settings.sessionSilenceMs)
+            dead.push_back(id);
+    for (int32 session : dead)
+    {
+        io.closeSession(session, true);
+        handleSessionDown(session, false);
+    }
+
+    // Connections that stay on come back by themselves once the server answers again.
+    for (auto& [key, session] : clientSessions)
+    {
+        if (session.session || !session.lost || now < session.nextAttempt)
+            continue;
+        auto client = clients.find(key.first);
+        if (client != clients.end() && client->second.connected.count(key.second))
+            openClientSession(key.first, key.second, session, now);
+    }
+}
+
+void NetworkManager::runCallbacks()
+{
+    std::vector<std::function<void()>> batch;
+    {
+        std::lock_guard guard(lock);
+        batch.swap(callbacks);
+    }
+    for (auto& callback : batch)
+        callback();
+}
+
+void NetworkManager::processPeriodic()
+{
+    std::vector<Arrival> arrivals;
+    io.takeArrivals(arrivals);
+    {
+        std::lock_guard guard(lock);
+        for (Arrival& arrival : arrivals)
+            handleArrival(arrival);
+    }
+    runCallbacks();
+    ActivityManager::instance().deliver();
+    // Only now, with everything that arrived delivered, may silence count against a peer.
+    int64 now = monotonicMs();
+    FileTransferManager::instance().process(now, settings.transferSilenceMs);
+    {
+        std::lock_guard guard(lock);
+        if (running)
+            checkTimeouts(now);
+    }
+    runCallbacks();
+}
+
+} // namespace Vantorin::QX
+
+Vantorin::QX::INetworkManager* QXGetNetworkManager()
+{
+    return &Vantorin::QX::NetworkManager::instance();
+}
+
+Vantorin::QX::IFileTransferManager* QXGetFileTransferManager()
+{
+    return &Vantorin::QX::FileTransferManager::instance();
+}
+
+Vantorin::QX::INetworkActivityManager* QXGetNetworkActivityManager()
+{
+    return &Vantorin::QX::ActivityManager::instance();
+}

@@ -1,0 +1,147 @@
+// The process-wide network manager: local servers and clients, servers found by discovery,
+// TCP sessions between a local client and a remote server or a remote client and a local
+// server, attached byte channels, and the delivery of everything on the main thread. Its tables
+// are guarded by one lock so that send works from any thread; no callback runs under it.
+#pragma once
+
+#include "platform/base/uidbytes.h"
+#include "platform/qxnet/socketio.h"
+
+#include <functional>
+#include <set>
+
+namespace Vantorin::QX
+{
+
+class NetworkManager : public INetworkManager
+{
+public:
+    static NetworkManager& instance();
+
+    tresult start() override;
+    tresult stop() override;
+    void setLocalName(const char* name) override;
+    tresult addListener(INetworkListener* listener) override;
+    tresult removeListener(INetworkListener* listener) override;
+    tresult addServer(int32* outId, IEventHandler* handler, const ServerDescriptor* descriptor,
+                      int32 flags) override;
+    tresult removeServer(IEventHandler* handler) override;
+    tresult removeServer(int32 serverId) override;
+    tresult addClient(int32* outId, IEventHandler* handler) override;
+    tresult removeClient(IEventHandler* handler) override;
+    tresult send(const Packet* packet, int32 flags) override;
+    tresult setClientConnection(int32 clientId, int32 serverId, bool on, bool wasSubscribed) override;
+    void processPeriodic() override;
+    tresult getServerInfo(ServerInfo* info, int32 serverId) override;
+    tresult attachChannel(IChannelSink** outSink, IDataChannel* channel, int32 serverId,
+                          int32 flags) override;
+    tresult detachChannel(IDataChannel* channel) override;
+    tresult rescan(int32 flags) override;
+    tresult addErrorReporter(INetworkErrorReporter* reporter) override;
+    tresult removeErrorReporter(INetworkErrorReporter* reporter) override;
+    void simulateErrors() override;
+    void setSettings(const Settings& settings) override;
+    bool waitForEvents(int32 timeoutMs) override;
+
+    // What handlers receive as context: the packet being delivered and the server it is for.
+    struct Delivery
+    {
+        std::shared_ptr<PacketCopy> packet;
+        int32 serverId = 0;
+    };
+
+private:
+    struct ServerText
+    {
+        std::string title, type, modelClassId, identifier, name, host;
+        uint32 flags = 0;
+        uint32 infoFlags = 0;
+    };
+    class ChannelSink;
+    struct LocalServer
+    {
+        IEventHandler* handler = nullptr;
+        ServerText text;
+        bool announced = false;
+        IDataChannel* channel = nullptr;
+        int32 channelSession = 0;
+        std::unique_ptr<ChannelSink> sink;
+    };
+    struct LocalClient
+    {
+        IEventHandler* handler = nullptr;
+        std::set<int32> connected;
+    };
+    struct RemoteServer
+    {
+        Zyk::UIDBytes instance;
+        int32 remoteId = 0;
+        uint16 port = 0;
+        ServerText text;
+        int64 lastHeard = 0;
+    };
+    // A local client's session to a remote server.
+    struct ClientSession
+    {
+        int32 session = 0;
+        bool welcomed = false;
+        bool refused = false;
+        bool lost = false;
+        int64 nextAttempt = 0;
+    };
+    // A remote client's session to a local server.
+    struct ServerSession
+    {
+        int32 proxyId = 0;
+        int32 serverId = 0;
+        int32 remoteClientId = 0;
+        std::string host;
+    };
+
+    std::mutex lock;
+    Settings settings;
+    std::string discoveryAddress = "255.255.255.255";
+    std::string bindAddress = "0.0.0.0";
+    std::string localName;
+    std::string hostName;
+    Zyk::UIDBytes instanceId;
+    uint16 tcpPort = 0;
+    SocketIo io;
+    bool running = false;
+    int32 nextId = 1;
+
+    std::map<int32, LocalServer> servers;
+    std::map<int32, LocalClient> clients;
+    std::map<int32, RemoteServer> remoteServers;
+    std::map<std::pair<int32, int32>, ClientSession> clientSessions; // (client id, remote server id)
+    std::map<int32, ServerSession> serverSessions;                   // by session
+    std::map<int32, int32> proxies;                                  // proxy client id -> session
+    std::vector<INetworkListener*> listeners;
+    std::vector<INetworkErrorReporter*> reporters;
+    std::vector<std::function<void()>> callbacks; // run in order by processPeriodic
+
+    NetworkManager();
+    int32 allocateId();
+    void refreshAnnouncements();
+    std::vector<uint8> listingFor(int32 id, const LocalServer& server) const;
+    void queueServerAvailable(int32 id, const ServerText& text, INetworkListener* only);
+    void queueServerUnavailable(int32 id);
+    void queueError(int32 code, int32 serverId);
+    void queueDelivery(int32 targetId, bool toServer, std::shared_ptr<PacketCopy> packet, int32 serverId);
+    bool sendOnSession(int32 session, int32 kind, const std::shared_ptr<PacketCopy>& packet, bool droppable);
+    tresult sendToRemoteServer(int32 clientId, int32 serverId, const std::shared_ptr<PacketCopy>& packet,
+                               bool droppable);
+    bool openClientSession(int32 clientId, int32 serverId, ClientSession& session, int64 now);
+    void removeServerLocked(int32 serverId);
+    void forgetRemoteServer(int32 serverId);
+    void handleArrival(Arrival& arrival);
+    void handleDatagram(const Arrival& arrival);
+    void handleServerSessionRecord(Arrival& arrival, ServerSession& session);
+    void handleClientSessionRecord(Arrival& arrival, int32 clientId, int32 serverId, ClientSession& session);
+    void handleChannelRecord(Arrival& arrival, int32 serverId);
+    void handleSessionDown(int32 session, bool refusedByPeer);
+    void checkTimeouts(int64 now);
+    void runCallbacks();
+};
+
+} // namespace Vantorin::QX

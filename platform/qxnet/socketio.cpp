@@ -1,0 +1,612 @@
+#include "platform/qxnet/socketio.h"
+
+#include "platform/qxnet/activitymanager.h"
+#include "platform/qxnet/discoverypacket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace Vantorin::QX
+{
+
+namespace
+{
+constexpr std::size_t kReadChunkBytes = 65536;
+constexpr std::size_t kMaxDatagramBytes = 2048;
+constexpr int kIdlePollMs = 50;
+constexpr int kChannelPollMs = 2;
+constexpr std::size_t kMaxQueuedArrivals = 1u << 20;
+
+bool parseAddress(const char* text, uint32& address)
+{
+    in_addr parsed{};
+    if (!text || inet_pton(AF_INET, text, &parsed) != 1)
+        return false;
+    address = parsed.s_addr;
+    return true;
+}
+
+std::string addressText(const sockaddr_in& address)
+{
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &address.sin_addr, text, sizeof(text));
+    return text;
+}
+
+void closeFd(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+} // namespace
+
+int64 monotonicMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+SocketIo::SocketIo() = default;
+
+SocketIo::~SocketIo()
+{
+    stop();
+}
+
+bool SocketIo::start(const INetworkManager::Settings& newSettings, uint16& tcpPort)
+{
+    if (running)
+        return false;
+    settings = newSettings;
+    uint32 bindAddress = 0;
+    if (!parseAddress(settings.discoveryAddress, broadcastAddress) ||
+        !parseAddress(settings.bindAddress, bindAddress))
+        return false;
+
+    wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    udpFd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    listenFd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    bool ok = wakeFd >= 0 && udpFd >= 0 && listenFd >= 0;
+    int on = 1;
+    if (ok)
+    {
+        setsockopt(udpFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+        setsockopt(udpFd, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on));
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        any.sin_port = htons(settings.discoveryPort);
+        any.sin_addr.s_addr = htonl(INADDR_ANY);
+        ok = bind(udpFd, reinterpret_cast<sockaddr*>(&any), sizeof(any)) == 0;
+    }
+    if (ok)
+    {
+        setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_port = 0;
+        local.sin_addr.s_addr = bindAddress;
+        socklen_t length = sizeof(local);
+        ok = bind(listenFd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) == 0 &&
+             listen(listenFd, 16) == 0 &&
+             getsockname(listenFd, reinterpret_cast<sockaddr*>(&local), &length) == 0;
+        tcpPort = ntohs(local.sin_port);
+    }
+    if (!ok)
+    {
+        closeFd(wakeFd);
+        closeFd(udpFd);
+        closeFd(listenFd);
+        return false;
+    }
+    stopping = false;
+    running = true;
+    nextAnnounce = 0;
+    thread = std::thread([this] { run(); });
+    return true;
+}
+
+void SocketIo::stop()
+{
+    if (!running)
+        return;
+    stopping = true;
+    wake();
+    thread.join();
+    running = false;
+    std::lock_guard guard(lock);
+    for (auto& [id, c] : connections)
+        closeFd(c.fd);
+    connections.clear();
+    datagrams.clear();
+    announcements.clear();
+    closeFd(wakeFd);
+    closeFd(udpFd);
+    closeFd(listenFd);
+    std::lock_guard arrivalGuard(arrivalLock);
+    arrivals.clear();
+}
+
+void SocketIo::wake()
+{
+    if (wakeFd >= 0)
+    {
+        uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = ::write(wakeFd, &one, sizeof(one));
+    }
+}
+
+int32 SocketIo::openSession(const std::string& host, uint16 port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    if (!running || inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1)
+        return 0;
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return 0;
+    int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    int result = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    if (result != 0 && errno != EINPROGRESS)
+    {
+        ::close(fd);
+        return 0;
+    }
+    std::lock_guard guard(lock);
+    int32 id = nextSession++;
+    Connection& c = connections[id];
+    c.fd = fd;
+    c.connecting = result != 0;
+    c.host = host;
+    c.kind = kConnectionClient;
+    c.lastArrival = c.lastSent = monotonicMs();
+    wake();
+    return id;
+}
+
+int32 SocketIo::attachChannel(IDataChannel* channel)
+{
+    if (!running || !channel)
+        return 0;
+    std::lock_guard guard(lock);
+    int32 id = nextSession++;
+    Connection& c = connections[id];
+    c.channel = channel;
+    c.kind = kConnectionExternal;
+    c.host = "FireWire";
+    c.lastArrival = c.lastSent = monotonicMs();
+    wake();
+    return id;
+}
+
+bool SocketIo::sendFrame(int32 session, std::vector<uint8>&& frame, bool droppable)
+{
+    std::lock_guard guard(lock);
+    auto it = connections.find(session);
+    if (it == connections.end() || it->second.closeWhenFlushed)
+        return false;
+    Connection& c = it->second;
+    if (droppable && c.outBytes > kDroppableBacklogBytes)
+        return false;
+    c.outBytes += frame.size();
+    c.out.push_back(std::move(frame));
+    wake();
+    return true;
+}
+
+void SocketIo::closeSession(int32 session, bool now)
+{
+    std::lock_guard guard(lock);
+    auto it = connections.find(session);
+    if (it == connections.end())
+        return;
+    if (now || it->second.out.empty())
+    {
+        closeFd(it->second.fd);
+        connections.erase(it);
+    }
+    else
+        it->second.closeWhenFlushed = true;
+    wake();
+}
+
+int64 SocketIo::lastArrival(int32 session)
+{
+    std::lock_guard guard(lock);
+    auto it = connections.find(session);
+    return it == connections.end() ? -1 : it->second.lastArrival;
+}
+
+std::string SocketIo::hostOf(int32 session)
+{
+    std::lock_guard guard(lock);
+    auto it = connections.find(session);
+    return it == connections.end() ? std::string() : it->second.host;
+}
+
+void SocketIo::sendDatagram(std::vector<uint8>&& datagram)
+{
+    std::lock_guard guard(lock);
+    datagrams.push_back(std::move(datagram));
+    wake();
+}
+
+void SocketIo::setAnnouncements(std::vector<std::vector<uint8>>&& list)
+{
+    std::lock_guard guard(lock);
+    announcements = std::move(list);
+    announceNow = true;
+    wake();
+}
+
+void SocketIo::takeArrivals(std::vector<Arrival>& out)
+{
+    std::lock_guard guard(arrivalLock);
+    out.swap(arrivals);
+    arrivals.clear();
+}
+
+bool SocketIo::waitForArrivals(int32 timeoutMs)
+{
+    std::unique_lock guard(arrivalLock);
+    return arrivalSignal.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                                  [this] { return !arrivals.empty(); });
+}
+
+void SocketIo::pushArrival(Arrival&& arrival)
+{
+    {
+        std::lock_guard guard(arrivalLock);
+        if (arrivals.size() >= kMaxQueuedArrivals && arrival.kind == Arrival::kRecord)
+            return; // the main thread has stalled; shed load rather than grow without bound
+        arrivals.push_back(std::move(arrival));
+    }
+    arrivalSignal.notify_all();
+}
+
+void SocketIo::run()
+{
+    std::vector<pollfd> fds;
+    std::vector<int32> ids;
+    while (!stopping)
+    {
+        fds.clear();
+        ids.clear();
+        fds.push_back({wakeFd, POLLIN, 0});
+        fds.push_back({udpFd, POLLIN, 0});
+        fds.push_back({listenFd, POLLIN, 0});
+        int timeout = kIdlePollMs;
+        {
+            std::lock_guard guard(lock);
+            for (auto& [id, c] : connections)
+            {
+                if (c.channel)
+                {
+                    timeout = kChannelPollMs;
+                    continue;
+                }
+                short events = POLLIN;
+                if (c.connecting || !c.out.empty())
+                    events |= POLLOUT;
+                fds.push_back({c.fd, events, 0});
+                ids.push_back(id);
+            }
+            if (!datagrams.empty())
+                fds[1].events |= POLLOUT;
+        }
+        poll(fds.data(), fds.size(), timeout);
+        if (fds[0].revents & POLLIN)
+        {
+            uint64_t count;
+            [[maybe_unused]] ssize_t got = ::read(wakeFd, &count, sizeof(count));
+        }
+        int64 now = monotonicMs();
+        if (fds[1].revents & POLLIN)
+            readDatagrams(now);
+        if (fds[2].revents & POLLIN)
+            acceptSessions(now);
+
+        std::lock_guard guard(lock);
+        for (std::size_t i = 0; i < ids.size(); i++)
+        {
+            auto it = connections.find(ids[i]);
+            if (it == connections.end() || it->second.fd != fds[i + 3].fd)
+                continue;
+            Connection& c = it->second;
+            short revents = fds[i + 3].revents;
+            int32 reason = Arrival::kClosed;
+            bool alive = true;
+            if (c.connecting && (revents & (POLLOUT | POLLERR | POLLHUP)))
+            {
+                int error = 0;
+                socklen_t length = sizeof(error);
+                getsockopt(c.fd, SOL_SOCKET, SO_ERROR, &error, &length);
+                c.connecting = false;
+                if (error != 0)
+                {
+                    alive = false;
+                    reason = Arrival::kFailed;
+                }
+            }
+            if (alive && !c.connecting && (revents & (POLLIN | POLLHUP | POLLERR)))
+                alive = readConnection(it->first, c, now, reason);
+            if (alive && !c.connecting && !c.out.empty())
+                alive = writeConnection(c, now, reason);
+            if (alive && c.closeWhenFlushed && c.out.empty())
+            {
+                closeConnection(it->first, c, false, Arrival::kClosed, now);
+                connections.erase(it);
+                continue;
+            }
+            if (!alive)
+            {
+                closeConnection(it->first, c, true, reason, now);
+                connections.erase(it);
+            }
+        }
+        for (auto it = connections.begin(); it != connections.end();)
+        {
+            Connection& c = it->second;
+            int32 reason = Arrival::kClosed;
+            bool alive = true;
+            if (c.channel)
+            {
+                alive = readChannel(it->first, c, now, reason);
+                if (alive && !c.out.empty())
+                    alive = writeConnection(c, now, reason);
+            }
+            if (!alive)
+            {
+                closeConnection(it->first, c, true, reason, now);
+                it = connections.erase(it);
+            }
+            else
+                ++it;
+        }
+        queuePings(now);
+        sendPendingDatagrams(now);
+    }
+    std::lock_guard guard(lock);
+    sendPendingDatagrams(monotonicMs());
+}
+
+void SocketIo::readDatagrams(int64 now)
+{
+    uint8 buffer[kMaxDatagramBytes];
+    for (;;)
+    {
+        sockaddr_in from{};
+        socklen_t length = sizeof(from);
+        ssize_t got = recvfrom(udpFd, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &length);
+        if (got < 0)
+            return;
+        auto packet = std::make_shared<PacketCopy>();
+        if (!packet->fromWire(buffer, std::size_t(got)))
+            continue;
+        uint32 code = packet->get()->code;
+        if (code != kDiscoveryAnnounce && code != kDiscoveryListing && code != kDiscoveryQuery &&
+            code != kDiscoveryGone)
+            continue;
+        if (code == kDiscoveryQuery)
+        {
+            std::lock_guard guard(lock);
+            announceNow = true;
+        }
+        Arrival arrival;
+        arrival.kind = Arrival::kDatagram;
+        arrival.packet = std::move(packet);
+        arrival.wireBytes = std::size_t(got);
+        arrival.arrivalMs = now;
+        arrival.host = addressText(from);
+        pushArrival(std::move(arrival));
+    }
+}
+
+void SocketIo::acceptSessions(int64 now)
+{
+    for (;;)
+    {
+        sockaddr_in from{};
+        socklen_t length = sizeof(from);
+        int fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&from), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        int on = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+        int32 id;
+        {
+            std::lock_guard guard(lock);
+            id = nextSession++;
+            Connection& c = connections[id];
+            c.fd = fd;
+            c.host = addressText(from);
+            c.kind = kConnectionServer;
+            c.lastArrival = c.lastSent = now;
+        }
+        Arrival arrival;
+        arrival.kind = Arrival::kAccepted;
+        arrival.session = id;
+        arrival.arrivalMs = now;
+        arrival.host = addressText(from);
+        pushArrival(std::move(arrival));
+    }
+}
+
+bool SocketIo::readConnection(int32 id, Connection& c, int64 now, int32& reason)
+{
+    uint8 buffer[kReadChunkBytes];
+    for (;;)
+    {
+        ssize_t got = ::read(c.fd, buffer, sizeof(buffer));
+        if (got > 0)
+        {
+            c.reader.append(buffer, std::size_t(got));
+            if (!takeFrames(id, c, now))
+            {
+                reason = Arrival::kBroken;
+                return false;
+            }
+            continue;
+        }
+        if (got == 0)
+        {
+            reason = Arrival::kClosed;
+            return false;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return true;
+        if (errno == EINTR)
+            continue;
+        reason = Arrival::kFailed;
+        return false;
+    }
+}
+
+bool SocketIo::readChannel(int32 id, Connection& c, int64 now, int32& reason)
+{
+    uint8 buffer[kReadChunkBytes];
+    while (c.channel->hasInput(0))
+    {
+        int32 got = c.channel->read(buffer, int32(sizeof(buffer)));
+        if (got <= 0)
+            break;
+        c.reader.append(buffer, std::size_t(std::min<int32>(got, int32(sizeof(buffer)))));
+        if (!takeFrames(id, c, now))
+        {
+            reason = Arrival::kBroken;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SocketIo::takeFrames(int32 id, Connection& c, int64 now)
+{
+    std::vector<uint8> record;
+    for (;;)
+    {
+        FrameReader::Result result = c.reader.next(record);
+        if (result == FrameReader::kBroken)
+            return false;
+        if (result == FrameReader::kNeedMore)
+            return true;
+        c.lastArrival = now;
+        auto packet = std::make_shared<PacketCopy>();
+        if (!packet->fromWire(record.data(), record.size()))
+            continue; // a record that breaks the size rules is dropped; the session goes on
+        if (packet->get()->code == kSessionPing)
+            continue;
+        Arrival arrival;
+        arrival.kind = Arrival::kRecord;
+        arrival.session = id;
+        arrival.packet = std::move(packet);
+        arrival.wireBytes = record.size() + kFrameLengthBytes;
+        arrival.arrivalMs = now;
+        pushArrival(std::move(arrival));
+    }
+}
+
+bool SocketIo::writeConnection(Connection& c, int64 now, int32& reason)
+{
+    if (c.outBytes > kMaxBacklogBytes)
+    {
+        reason = Arrival::kTooSlow;
+        return false;
+    }
+    while (!c.out.empty())
+    {
+        std::vector<uint8>& front = c.out.front();
+        std::size_t remaining = front.size() - c.outOffset;
+        ssize_t written;
+        if (c.channel)
+            written = c.channel->write(front.data() + c.outOffset, int32(remaining));
+        else
+            written = ::send(c.fd, front.data() + c.outOffset, remaining, MSG_NOSIGNAL);
+        if (written < 0)
+        {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                return true;
+            reason = Arrival::kFailed;
+            return false;
+        }
+        c.lastSent = now;
+        c.outOffset += std::size_t(written);
+        if (c.outOffset < front.size())
+            return true;
+        c.outBytes -= front.size();
+        c.outOffset = 0;
+        c.out.pop_front();
+    }
+    return true;
+}
+
+void SocketIo::closeConnection(int32 id, Connection& c, bool report, int32 reason, int64 now)
+{
+    closeFd(c.fd);
+    if (!report)
+        return;
+    Arrival arrival;
+    arrival.kind = Arrival::kSessionDown;
+    arrival.session = id;
+    arrival.reason = reason;
+    arrival.arrivalMs = now;
+    pushArrival(std::move(arrival));
+}
+
+void SocketIo::queuePings(int64 now)
+{
+    for (auto& [id, c] : connections)
+    {
+        if (c.channel || c.connecting || !c.out.empty() || now - c.lastSent < settings.pingIntervalMs)
+            continue;
+        Packet ping{kSessionPing, sizeof(Packet), 0, 0};
+        std::vector<uint8> frame;
+        appendFrameLength(frame, sizeof(ping));
+        const uint8* bytes = reinterpret_cast<const uint8*>(&ping);
+        frame.insert(frame.end(), bytes, bytes + sizeof(ping));
+        c.outBytes += frame.size();
+        c.out.push_back(std::move(frame));
+        int32 reason;
+        writeConnection(c, now, reason);
+    }
+}
+
+void SocketIo::sendPendingDatagrams(int64 now)
+{
+    if (announceNow || now >= nextAnnounce)
+    {
+        for (const auto& datagram : announcements)
+            datagrams.push_back(datagram);
+        announceNow = false;
+        nextAnnounce = now + settings.announceIntervalMs;
+    }
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(settings.discoveryPort);
+    target.sin_addr.s_addr = broadcastAddress;
+    while (!datagrams.empty())
+    {
+        const auto& datagram = datagrams.front();
+        ssize_t sent = sendto(udpFd, datagram.data(), datagram.size(), 0,
+                              reinterpret_cast<sockaddr*>(&target), sizeof(target));
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        auto copy = std::make_shared<PacketCopy>();
+        if (sent > 0 && copy->fromWire(datagram.data(), datagram.size()))
+            ActivityManager::instance().record(kConnectionDiscovery, true, copy, datagram.size(),
+                                               std::string());
+        datagrams.pop_front();
+    }
+}
+
+} // namespace Vantorin::QX

@@ -1,0 +1,145 @@
+// The library's I/O thread: the UDP discovery socket, the TCP listening socket, every TCP
+// session and every attached byte channel. It reads frames, checks them, stamps each record with
+// its arrival time and queues it for the main thread; it writes what the other threads queue,
+// sends the discovery announcements on its own clock and pings idle sessions. Apart from
+// start and stop, every operation may be called from any thread.
+#pragma once
+
+#include "platform/qxnet/packetcopy.h"
+#include "platform/qxnet/qxnet.h"
+#include "platform/qxnet/wireformat.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Vantorin::QX
+{
+
+using Zyk::int64;
+
+// Milliseconds of a monotonic clock, shared by the I/O thread and the main thread.
+int64 monotonicMs();
+
+// What the I/O thread hands to the main thread.
+struct Arrival
+{
+    enum Kind
+    {
+        kRecord,     // a checked record on a session or channel
+        kDatagram,   // a checked discovery record
+        kAccepted,   // a new session from a peer
+        kSessionDown // a session or channel ended (the reason tells why)
+    };
+    enum Reason
+    {
+        kClosed = 0, // the peer closed it
+        kFailed = 1, // connect or I/O failed
+        kBroken = 2, // the peer sent a frame that cannot be read
+        kTooSlow = 3 // the peer did not take what we sent
+    };
+    Kind kind = kRecord;
+    int32 session = 0;
+    std::shared_ptr<PacketCopy> packet;
+    std::size_t wireBytes = 0;
+    int64 arrivalMs = 0;
+    std::string host;
+    int32 reason = kClosed;
+};
+
+class SocketIo
+{
+public:
+    SocketIo();
+    ~SocketIo();
+
+    // Opens the sockets and starts the thread; fills the TCP port that peers connect to.
+    bool start(const INetworkManager::Settings& settings, uint16& tcpPort);
+    // Stops the thread after sending the queued datagrams, and closes everything.
+    void stop();
+    bool isRunning() const { return running.load(); }
+
+    // Client side: a new session to host:port; frames queue until it is connected.
+    int32 openSession(const std::string& host, uint16 port);
+    // A byte channel as a session of kind external.
+    int32 attachChannel(IDataChannel* channel);
+    // False when the session is gone, or when a droppable frame meets a backlog.
+    bool sendFrame(int32 session, std::vector<uint8>&& frame, bool droppable);
+    // Closes after everything queued has been written (or at once with now).
+    void closeSession(int32 session, bool now);
+    // Arrival time of the session's last frame (or its opening); -1 when it is gone.
+    int64 lastArrival(int32 session);
+    // Peer address of a session.
+    std::string hostOf(int32 session);
+
+    void sendDatagram(std::vector<uint8>&& datagram);
+    // Datagrams that the thread sends every announce interval and when a query arrives.
+    void setAnnouncements(std::vector<std::vector<uint8>>&& datagrams);
+
+    void takeArrivals(std::vector<Arrival>& out);
+    bool waitForArrivals(int32 timeoutMs);
+
+    static constexpr std::size_t kDroppableBacklogBytes = 256 * 1024;
+    static constexpr std::size_t kMaxBacklogBytes = 64u << 20;
+
+private:
+    struct Connection
+    {
+        int fd = -1;
+        IDataChannel* channel = nullptr;
+        bool connecting = false;
+        bool closeWhenFlushed = false;
+        FrameReader reader;
+        std::deque<std::vector<uint8>> out;
+        std::size_t outOffset = 0;
+        std::size_t outBytes = 0;
+        int64 lastArrival = 0;
+        int64 lastSent = 0;
+        std::string host;
+        int32 kind = kConnectionServer;
+    };
+
+    INetworkManager::Settings settings;
+    std::atomic<bool> running{false};
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+    int wakeFd = -1;
+    int udpFd = -1;
+    int listenFd = -1;
+    uint32 broadcastAddress = 0;
+
+    std::mutex lock;
+    std::map<int32, Connection> connections;
+    int32 nextSession = 1;
+    std::deque<std::vector<uint8>> datagrams;
+    std::vector<std::vector<uint8>> announcements;
+    bool announceNow = false;
+    int64 nextAnnounce = 0;
+
+    std::mutex arrivalLock;
+    std::condition_variable arrivalSignal;
+    std::vector<Arrival> arrivals;
+
+    void run();
+    void wake();
+    void pushArrival(Arrival&& arrival);
+    void readDatagrams(int64 now);
+    void acceptSessions(int64 now);
+    // Each returns false when the connection must end; reason then tells why.
+    bool readConnection(int32 id, Connection& c, int64 now, int32& reason);
+    bool readChannel(int32 id, Connection& c, int64 now, int32& reason);
+    bool takeFrames(int32 id, Connection& c, int64 now);
+    bool writeConnection(Connection& c, int64 now, int32& reason);
+    void closeConnection(int32 id, Connection& c, bool report, int32 reason, int64 now);
+    void sendPendingDatagrams(int64 now);
+    void queuePings(int64 now);
+};
+
+} // namespace Vantorin::QX
