@@ -60,8 +60,8 @@ double faderPercent(double level)
     return 0.0;
 }
 
-// Level in dB for a fader position in percent below the top; computed levels under the floor
-// report as such through belowFloor.
+// Level in dB for a fader position given in percent below the top. computed is false for the fixed
+// levels at either end; only a computed level can fall below the floor.
 double faderLevel(double fromTop, bool& computed)
 {
     computed = true;
