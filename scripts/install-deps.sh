@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang-format
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev locales
   libexpat1-dev rapidjson-dev zlib1g-dev
   libfftw3-dev libboost-dev juce-modules-source
 )
