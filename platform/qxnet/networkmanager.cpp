@@ -660,21 +660,27 @@ bool NetworkManager::waitForEvents(int32 timeoutMs)
     return io.waitForArrivals(timeoutMs);
 }
 
-void NetworkManager::forgetRemoteServer(int32 serverId)
+void NetworkManager::forgetRemoteServer(int32 serverId, bool fellSilent)
 {
-    if (!remoteServers.erase(serverId))
+    if (!remoteServers.count(serverId))
         return;
     for (auto session = clientSessions.begin(); session != clientSessions.end();)
     {
-        if (session->first.second == serverId)
+        if (session->first.second != serverId)
         {
-            if (session->second.session)
-                io.closeSession(session->second.session, true);
-            session = clientSessions.erase(session);
-        }
-        else
             ++session;
+            continue;
+        }
+        // A server that vanished under a live connection is lost connectivity for its client.
+        auto client = clients.find(session->first.first);
+        if (fellSilent && !session->second.lost && client != clients.end() &&
+            client->second.connected.count(serverId))
+            queueError(kErrorConnectivity, serverId);
+        if (session->second.session)
+            io.closeSession(session->second.session, true);
+        session = clientSessions.erase(session);
     }
+    remoteServers.erase(serverId);
     for (auto& [id, client] : clients)
         client.connected.erase(serverId);
     queueServerUnavailable(serverId);
@@ -726,7 +732,7 @@ void NetworkManager::handleDatagram(const Arrival& arrival)
                 (gone->serverId == 0 || server.remoteId == gone->serverId))
                 ids.push_back(id);
         for (int32 id : ids)
-            forgetRemoteServer(id);
+            forgetRemoteServer(id, false);
     }
 }
 
@@ -887,16 +893,6 @@ void NetworkManager::handleArrival(Arrival& arrival)
 
 void NetworkManager::checkTimeouts(int64 now)
 {
-    std::vector<int32> silent;
-    for (auto& [id, server] : remoteServers)
-        if (now - server.lastHeard > settings.serverSilenceMs)
-            silent.push_back(id);
-    for (int32 id : silent)
-    {
-        QXReportMessage(0, "Server %d fell silent", int(id));
-        forgetRemoteServer(id);
-    }
-
     std::vector<int32> dead;
     for (const auto& [key, session] : clientSessions)
         if (session.session && now - io.lastArrival(session.session) > settings.sessionSilenceMs)
@@ -908,6 +904,16 @@ void NetworkManager::checkTimeouts(int64 now)
     {
         io.closeSession(session, true);
         handleSessionDown(session, false);
+    }
+
+    std::vector<int32> silent;
+    for (auto& [id, server] : remoteServers)
+        if (now - server.lastHeard > settings.serverSilenceMs)
+            silent.push_back(id);
+    for (int32 id : silent)
+    {
+        QXReportMessage(0, "Server %d fell silent", int(id));
+        forgetRemoteServer(id, true);
     }
 
     // Connections that stay on come back by themselves once the server answers again.

@@ -133,7 +133,7 @@ private:
                                bool droppable);
     bool openClientSession(int32 clientId, int32 serverId, ClientSession& session, int64 now);
     void removeServerLocked(int32 serverId);
-    void forgetRemoteServer(int32 serverId);
+    void forgetRemoteServer(int32 serverId, bool fellSilent);
     void handleArrival(Arrival& arrival);
     void handleDatagram(const Arrival& arrival);
     void handleServerSessionRecord(Arrival& arrival, ServerSession& session);
