@@ -1,0 +1,182 @@
+#include "sonalyx/average.h"
+
+#include "sonalyx/signaltools.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+namespace sonalyxtransferfunction
+{
+
+namespace
+{
+constexpr int32 kCountLimit = std::numeric_limits<int32>::max();
+constexpr int32 kMaxCumulativeFrames = 16;
+
+// One step of the cumulative mean with the frame count as a 32-bit float.
+double cumulativeMean(double mean, double x, int32 count)
+{
+    const float c = float(count);
+    return (c - 1.0f) / c * mean + x / c;
+}
+} // namespace
+
+IAverage::~IAverage() = default;
+
+bool IAverage::isValid(int32 point) const
+{
+    const juce::ScopedLock guard(lock);
+    if (point < 0 || point >= points || outputValues.empty())
+        return true;
+    return outputValues[size_t(point)] != kMissingValue;
+}
+
+void IAverage::addFrame(const double* values, int32 n)
+{
+    if (!values || n <= 0)
+        return;
+    const juce::ScopedLock guard(lock);
+    if (outputValues.empty() || n != points)
+    {
+        outputValues.assign(size_t(n), kMissingValue);
+        points = n;
+    }
+    add(values);
+}
+
+void IAverage::clear()
+{
+    const juce::ScopedLock guard(lock);
+    reset();
+    std::fill(outputValues.begin(), outputValues.end(), kMissingValue);
+}
+
+const double* IAverage::output() const
+{
+    const juce::ScopedLock guard(lock);
+    return outputValues.empty() ? nullptr : outputValues.data();
+}
+
+int32 IAverage::pointCount() const
+{
+    const juce::ScopedLock guard(lock);
+    return points;
+}
+
+void IAverage::fitCounts(std::vector<int32>& counts) const
+{
+    if (counts.size() != size_t(points))
+        counts.assign(size_t(points), 0);
+}
+
+IAverage* CAverageInfinite::clone() const
+{
+    return new (std::nothrow) CAverageInfinite();
+}
+
+void CAverageInfinite::add(const double* values)
+{
+    fitCounts(counts);
+    for (int32 k = 0; k < points; ++k)
+    {
+        const double x = values[k];
+        if (x == kMissingValue)
+            continue;
+        int32& c = counts[size_t(k)];
+        ++c;
+        if (c == 1)
+        {
+            outputValues[size_t(k)] = x;
+            continue;
+        }
+        if (c == kCountLimit)
+            c = 1;
+        outputValues[size_t(k)] = cumulativeMean(outputValues[size_t(k)], x, c);
+    }
+}
+
+void CAverageInfinite::reset()
+{
+    std::fill(counts.begin(), counts.end(), 0);
+}
+
+CAverageVariable::CAverageVariable(int32 length)
+    : averageLength(length), threshold(std::min(length, kMaxCumulativeFrames)),
+      alpha1(length / 2 > 0 ? 2.0f / float(length / 2) : 1.0f),
+      alpha2(length > 0 ? 2.0f / float(length) : 1.0f)
+{
+}
+
+IAverage* CAverageVariable::clone() const
+{
+    return new (std::nothrow) CAverageVariable(averageLength);
+}
+
+void CAverageVariable::add(const double* values)
+{
+    fitCounts(counts);
+    if (firstStage.size() != size_t(points))
+        firstStage.assign(size_t(points), 0.0);
+    for (int32 k = 0; k < points; ++k)
+    {
+        const double x = values[k];
+        if (x == kMissingValue)
+            continue;
+        int32& c = counts[size_t(k)];
+        ++c;
+        if (c > threshold && c == kCountLimit)
+            c = threshold + 1; // stays in the smoothing stage
+        double& out = outputValues[size_t(k)];
+        double& s = firstStage[size_t(k)];
+        if (c <= threshold)
+        {
+            out = c == 1 ? x : cumulativeMean(out, x, c);
+            s = out;
+        }
+        else
+        {
+            s = (1.0 - double(alpha1)) * s + double(alpha1) * x;
+            out = double(alpha2) * s + (1.0 - double(alpha2)) * out;
+        }
+    }
+}
+
+void CAverageVariable::reset()
+{
+    std::fill(counts.begin(), counts.end(), 0);
+}
+
+CAverageFIFO::CAverageFIFO(int32 length) : fifoLength(length) {}
+
+IAverage* CAverageFIFO::clone() const
+{
+    return new (std::nothrow) CAverageFIFO(fifoLength);
+}
+
+void CAverageFIFO::add(const double* values)
+{
+    if (fifos.size() != size_t(points))
+        fifos.assign(size_t(points), CBufferFIFO{});
+    for (int32 k = 0; k < points; ++k)
+    {
+        const double x = values[k];
+        if (x == kMissingValue)
+            continue;
+        auto& held = fifos[size_t(k)].values;
+        held.push_front(x);
+        if (held.size() > size_t(std::max(fifoLength, 1)))
+            held.pop_back();
+        double sum = 0.0;
+        for (double v : held)
+            sum += v;
+        outputValues[size_t(k)] = sum / double(held.size());
+    }
+}
+
+void CAverageFIFO::reset()
+{
+    fifos.assign(size_t(points), CBufferFIFO{});
+}
+
+} // namespace sonalyxtransferfunction

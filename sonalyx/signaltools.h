@@ -1,0 +1,37 @@
+// Unit conversions, level helpers and the input check shared by the measurement modules.
+// Plain functions without state; any thread.
+#pragma once
+
+#include "platform/base/types.h"
+
+namespace sonalyxtransferfunction
+{
+
+using Zyk::int32;
+
+// Marks a frequency point without valid data in every per-point array of the engine.
+constexpr double kMissingValue = 1234.5678;
+
+// Rounded to the nearest sample; 0 when either argument is <= 0.
+int32 msToSamples(float milliseconds, float sampleRate);
+// 0 when either argument is <= 0.
+float samplesToMs(int32 samples, float sampleRate);
+
+// 20*log10 of a converter's full-scale value. 18 and 20 bits are expressed in 24-bit units.
+double fullScaleDb(int32 bits);
+
+// In place over n values: 10*log10|x| and 20*log10|x|; an exact 0 becomes zeroDb.
+void powerToDb(double* values, int32 n, double zeroDb = -fullScaleDb(24));
+void amplitudeToDb(double* values, int32 n, double zeroDb = -fullScaleDb(24));
+// In place: 10^(x/20).
+void dbToAmplitude(double* values, int32 n);
+
+// Index of the largest value (or largest absolute value); the first of equal maxima wins;
+// -1 for no data.
+int32 peakIndex(const double* values, int32 n, bool absolute);
+
+// True when samples 1..n-1 contain more than 10 exact zeros in a row (a drop-out) or more than
+// clipThreshold samples in a row at or beyond +-0.99 (clipping).
+bool isInputUnusable(const double* samples, int32 n, int32 clipThreshold);
+
+} // namespace sonalyxtransferfunction

@@ -1,0 +1,261 @@
+#include "sonalyx/transferfunction.h"
+
+#include "sonalyx/datasettransferfunction.h"
+
+#include <cmath>
+#include <new>
+#include <numbers>
+
+namespace sonalyxtransferfunction {
+
+namespace {
+using Band = CMathModuleResponse::Band;
+// The multi-time-window analysis, from high to low frequency: decimation relative to the band
+// before, window length in points, lowest and highest frequency in Hz.
+constexpr Band kBands[] = {
+    {0, 360.0f, 9600.0f, 20100.0f}, {2, 900.0f, 1850.0f, 9599.0f}, {4, 750.0f, 560.0f, 1849.0f},
+    {3, 512.0f, 280.0f, 559.0f},    {0, 1024.0f, 140.0f, 279.0f},  {2, 1024.0f, 10.0f, 139.0f},
+};
+} // namespace
+
+CTransferFunctionImpl::CTransferFunctionImpl()
+{
+    for (const Band& band : kBands)
+        module.addBand(band);
+    module.setReferenceFloor(kReferenceFloorDb);
+}
+
+bool CTransferFunctionImpl::setFFTSize(int32 size)
+{
+    if (!isIdle() || size <= 0 || size > kMaxFftSize)
+        return false;
+    module.setFFTSize(size);
+    fftSize = size;
+    axisChanged = true;
+    return true;
+}
+
+bool CTransferFunctionImpl::setSampleRate(int32 rate)
+{
+    if (!isIdle() || rate < 1)
+        return false;
+    sampleRate = rate;
+    module.setSampleRate(float(rate));
+    return true;
+}
+
+bool CTransferFunctionImpl::setAverages(int32 n)
+{
+    if (!isIdle())
+        return false;
+    averages = 0;
+    if (n < 1)
+        return module.setAverager(nullptr);
+    auto* prototype = new (std::nothrow) CAverageVariable(n + 1);
+    if (!prototype)
+    {
+        module.setAverager(nullptr);
+        return false;
+    }
+    if (!module.setAverager(prototype))
+        return false;
+    averages = n;
+    return true;
+}
+
+bool CTransferFunctionImpl::setSmoothing(int32 fraction)
+{
+    smoother.reset();
+    if (fraction < 1)
+        return true;
+    smoother.reset(new (std::nothrow) CSmoothing(fraction));
+    axisChanged = true;
+    return smoother != nullptr;
+}
+
+bool CTransferFunctionImpl::setDelay(float milliseconds)
+{
+    if (!module.setDelay(milliseconds))
+        return false;
+    delayMs = milliseconds;
+    return true;
+}
+
+bool CTransferFunctionImpl::feed(const float* measurement, const float* reference, int32 n)
+{
+    if (!module.isRunning() || sampleRate <= 0 || !measurement || !reference || n <= 0)
+        return false;
+    return module.feed(reference, measurement, n, float(sampleRate), kBitDepth);
+}
+
+bool CTransferFunctionImpl::start()
+{
+    if (sampleRate <= 0 || fftSize == 0)
+        return false;
+    return module.run(true);
+}
+
+void CTransferFunctionImpl::stop()
+{
+    module.run(false);
+}
+
+bool CTransferFunctionImpl::smoothInPlace(std::vector<double>& values, int32 count)
+{
+    return !smoother || smoother->apply(values.data(), count);
+}
+
+std::unique_ptr<CDataSetTransferFunction> CTransferFunctionImpl::buildDataSet()
+{
+    const auto result = module.latestResult();
+    if (!result || result->count <= 0)
+        return nullptr;
+    const int32 count = result->count;
+    const size_t n = size_t(count);
+    if (workMagnitude.size() != n)
+    {
+        workMagnitude.assign(n, 0.0);
+        workPhase.assign(n, 0.0);
+        workCoherence.assign(n, 0.0);
+        workImaginary.assign(n, 0.0);
+    }
+    const bool averaged = result->isAveraged();
+    auto snapshot = std::make_unique<CDataSetTransferFunction>();
+    snapshot->allocate(count, averaged);
+
+    if (smoother && axisChanged)
+    {
+        if (!smoother->setFrequencies(result->frequency.data(), count))
+            return nullptr;
+        axisChanged = false;
+    }
+    workMagnitude = averaged ? result->magnitudeAveraged : result->magnitude;
+    if (!smoothInPlace(workMagnitude, count))
+        return nullptr;
+
+    // The phase of the smoothed complex response, not the smoothed phase, so that wrapping
+    // does not smear it.
+    workPhase = averaged ? result->reHAveraged : result->reH;
+    workImaginary = averaged ? result->imHAveraged : result->imH;
+    if (!smoothInPlace(workPhase, count) || !smoothInPlace(workImaginary, count))
+        return nullptr;
+    for (size_t i = 0; i < n; ++i)
+        workPhase[i] = std::atan2(workImaginary[i], workPhase[i]) * 180.0 / std::numbers::pi;
+
+    workCoherence = result->coherence;
+    const auto& valid = averaged ? result->validAveraged : result->valid;
+    for (size_t i = 1; i < n; ++i)
+    {
+        snapshot->frequency[i] = i < result->frequency.size() ? result->frequency[i] : 0.0f;
+        const bool ok = i < valid.size() && valid[i];
+        snapshot->magnitude[i] = ok ? workMagnitude[i] : kMissingValue;
+        snapshot->phase[i] = ok ? workPhase[i] : kMissingValue;
+        if (averaged)
+            snapshot->coherence[i] = ok ? workCoherence[i] : kMissingValue;
+    }
+    snapshot->missingValue = kMissingValue;
+    snapshot->averages = averaged ? averages : 0;
+    snapshot->delayMs = delayMs;
+    return snapshot;
+}
+
+} // namespace sonalyxtransferfunction
+
+namespace sonalyxspectra {
+
+using sonalyxtransferfunction::CDataSetTransferFunction;
+using sonalyxtransferfunction::CTransferFunctionImpl;
+
+TransferFunction* TransferFunction::create()
+{
+    auto* tf = new (std::nothrow) TransferFunction();
+    if (!tf)
+        return nullptr;
+    try
+    {
+        tf->impl = std::make_unique<CTransferFunctionImpl>();
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The object answers every operation with its failure value.
+    }
+    return tf;
+}
+
+TransferFunction::~TransferFunction()
+{
+    if (impl)
+        impl->stop();
+}
+
+bool TransferFunction::setFFTSize(int32 size)
+{
+    const juce::ScopedLock guard(lock);
+    return impl && impl->setFFTSize(size);
+}
+
+bool TransferFunction::setSampleRate(int32 rate)
+{
+    const juce::ScopedLock guard(lock);
+    return impl && impl->setSampleRate(rate);
+}
+
+bool TransferFunction::setAverages(int32 averages)
+{
+    const juce::ScopedLock guard(lock);
+    return impl && impl->setAverages(averages);
+}
+
+bool TransferFunction::setSmoothing(int32 fraction)
+{
+    const juce::ScopedLock guard(lock);
+    return impl && impl->setSmoothing(fraction);
+}
+
+bool TransferFunction::setDelay(float milliseconds)
+{
+    const juce::ScopedLock guard(lock);
+    return impl && impl->setDelay(milliseconds);
+}
+
+bool TransferFunction::feed(const float* measurement, const float* reference, int32 count)
+{
+    const juce::ScopedLock guard(lock);
+    return impl && impl->feed(measurement, reference, count);
+}
+
+bool TransferFunction::start()
+{
+    const juce::ScopedLock guard(lock);
+    return impl && impl->start();
+}
+
+void TransferFunction::stop()
+{
+    const juce::ScopedLock guard(lock);
+    if (impl)
+        impl->stop();
+}
+
+IDataSetTransferFunction* TransferFunction::getDataSet()
+{
+    const juce::ScopedLock guard(lock);
+    if (!impl)
+        return nullptr;
+    try
+    {
+        auto data = impl->buildDataSet();
+        return data ? DataSetTransferFunction::create(std::move(data)) : nullptr;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+
+void TransferFunction::release()
+{
+    delete this;
+}
+
+} // namespace sonalyxspectra

@@ -1,0 +1,85 @@
+// The transfer-function measurement: CTransferFunctionImpl owns the response module, the
+// smoother and the snapshot work arrays; TransferFunction is the public object that the main
+// program owns and releases. Every public operation takes the object's lock.
+#pragma once
+
+#include "sonalyx/mathmoduleresponse.h"
+#include "sonalyx/smoothing.h"
+#include "sonalyx/sonalyxspectra.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <vector>
+
+namespace sonalyxtransferfunction {
+
+struct CDataSetTransferFunction;
+
+class CTransferFunctionImpl
+{
+public:
+    static constexpr double kReferenceFloorDb = -70.0;
+    static constexpr int32 kMaxFftSize = 32767;
+    static constexpr int32 kBitDepth = 24;
+
+    // Builds the module with the six analysis bands of the multi-time-window mode.
+    CTransferFunctionImpl();
+
+    bool setFFTSize(int32 size);
+    bool setSampleRate(int32 rate);
+    bool setAverages(int32 averages);
+    bool setSmoothing(int32 fraction);
+    bool setDelay(float milliseconds);
+    bool feed(const float* measurement, const float* reference, int32 n);
+    bool start();
+    void stop();
+    // A new snapshot of the latest result; null when there is none or it cannot be built.
+    std::unique_ptr<CDataSetTransferFunction> buildDataSet();
+
+    CMathModuleResponse& responseModule() { return module; }
+
+private:
+    bool isIdle() const { return !module.isRunning(); }
+    bool smoothInPlace(std::vector<double>& values, int32 count);
+
+    CMathModuleResponse module{"CTransferFunctionImpl"};
+    std::unique_ptr<CSmoothing> smoother;
+    bool axisChanged = true;
+    std::vector<double> workMagnitude, workPhase, workCoherence, workImaginary;
+    int32 fftSize = 0;
+    int32 sampleRate = 0;
+    int32 averages = 0;
+    float delayMs = 0.0f;
+};
+
+} // namespace sonalyxtransferfunction
+
+namespace sonalyxspectra {
+
+class TransferFunction final : public ITransferFunction
+{
+public:
+    // Null when memory is exhausted.
+    static TransferFunction* create();
+
+    bool setFFTSize(int32 size) override;
+    bool setSampleRate(int32 rate) override;
+    bool setAverages(int32 averages) override;
+    bool setSmoothing(int32 fraction) override;
+    bool setDelay(float milliseconds) override;
+    bool feed(const float* measurement, const float* reference, int32 count) override;
+    bool start() override;
+    void stop() override;
+    IDataSetTransferFunction* getDataSet() override;
+    void release() override;
+
+private:
+    TransferFunction() = default;
+    ~TransferFunction();
+
+    juce::CriticalSection lock;
+    std::unique_ptr<sonalyxtransferfunction::CTransferFunctionImpl> impl;
+};
+
+} // namespace sonalyxspectra
