@@ -163,8 +163,12 @@ bool CMathModuleResponse::run(bool on)
 
 bool CMathModuleResponse::feed(const float* reference, const float* measurement, int32 n, float rate, int32 bits)
 {
-    if (!isRunning())
-        return false;
+    return isRunning() && appendInput(reference, measurement, n, rate, bits);
+}
+
+bool CMathModuleResponse::appendInput(const float* reference, const float* measurement, int32 n, float rate,
+                                      int32 bits)
+{
     if (!reference || !measurement || n <= 0 || rate <= 0.0f)
         return false;
     {

@@ -62,6 +62,8 @@ public:
     bool run(bool on) override;
     bool feed(const float* reference, const float* measurement, int32 n, float rate, int32 bits) override;
 
+    // feed without the running check, for callers that drive processOnce themselves.
+    bool appendInput(const float* reference, const float* measurement, int32 n, float rate, int32 bits);
     void setFFTSize(int32 size);
     bool setDelay(float milliseconds);
     void setReferenceFloor(double levelDb);
