@@ -1,0 +1,74 @@
+// A plug-in module built like every plug-in of the program: its own copy of the framework
+// core, one exported entry, loaded with RTLD_LOCAL.
+#include "framework/core/tests/testplugin/pluginprobe.h"
+
+#include "framework/core/debug.h"
+#include "framework/core/kernel.h"
+#include "framework/core/metaclass.h"
+#include "platform/base/export.h"
+
+using namespace Zyk;
+
+namespace
+{
+
+class PluginOnlyClass : public Object
+{
+    ZYK_DECLARE_CLASS(PluginOnlyClass, Object)
+};
+
+class PluginProbe : public Object, public PluginTest::IPluginProbe
+{
+    ZYK_DECLARE_CLASS(PluginProbe, Object)
+
+    tresult queryInterface(const UIDBytes& iid, void** object) override
+    {
+        ZYK_QUERY_INTERFACE(PluginTest::IPluginProbe, iid, object)
+        return Object::queryInterface(iid, object);
+    }
+    int32 retain() override { return Object::retain(); }
+    int32 release() override { return Object::release(); }
+    bool hasClass(const char* name) const override
+    {
+        return Kernel::instance().getClassRegistry().findClass(name) != nullptr;
+    }
+    const void* getCastKey() const override { return Object::getCastKey(); }
+};
+
+bool started = false;
+
+bool startPlugin()
+{
+    debugWarning("test plug-in kernel started");
+    return true;
+}
+
+void stopPlugin()
+{
+    debugWarning("test plug-in kernel stopped");
+}
+
+const KernelInitializer initializer(startPlugin, 100, "TestPlugin");
+const KernelTerminator terminator(stopPlugin, 100);
+
+__attribute__((destructor)) void unloadPlugin()
+{
+    if (started)
+        Kernel::instance().terminate();
+}
+
+} // namespace
+
+ZYK_DEFINE_CLASS(PluginOnlyClass, Object)
+ZYK_DEFINE_CLASS(PluginProbe, Object)
+
+extern "C" ZYK_EXPORT IUnknown* ZykTestPluginEntry()
+{
+    if (!started)
+    {
+        if (!Kernel::instance().initialize())
+            return nullptr;
+        started = true;
+    }
+    return static_cast<IObject*>(new PluginProbe);
+}
