@@ -231,8 +231,19 @@ tresult TextObject::toCString(uint32 encoding, char* buffer, int32 size) const
 int32 TextObject::compare(const IString& other, int32 flags) const
 {
     const std::u16string& b = charsOf(other);
-    int result = (flags & kIgnoreCase) ? folded(text).compare(folded(b)) : text.compare(b);
-    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+    if (!(flags & kIgnoreCase))
+    {
+        int result = text.compare(b);
+        return result < 0 ? -1 : (result > 0 ? 1 : 0);
+    }
+    std::size_t n = std::min(text.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        uchar16 x = Unicode::toLower(text[i]), y = Unicode::toLower(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return text.size() < b.size() ? -1 : (text.size() > b.size() ? 1 : 0);
 }
 
 int32 TextObject::find(const IString& other, int32 flags) const
