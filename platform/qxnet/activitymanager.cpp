@@ -82,6 +82,12 @@ void ActivityManager::deliver()
     {
         for (INetworkActivityListener* listener : targets)
         {
+            {
+                // A listener removed by an earlier callback hears nothing more.
+                std::lock_guard guard(lock);
+                if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+                    continue;
+            }
             const char* host = event.host.empty() ? nullptr : event.host.c_str();
             if (event.sent)
                 listener->packetSent(event.kind, event.packet->get(), event.size, host);
