@@ -2,7 +2,8 @@
 
 #include <new>
 
-namespace sonalyxtransferfunction {
+namespace sonalyxtransferfunction
+{
 
 void CDataSetTransferFunction::allocate(int32 n, bool averaged)
 {
@@ -17,10 +18,11 @@ void CDataSetTransferFunction::allocate(int32 n, bool averaged)
 
 } // namespace sonalyxtransferfunction
 
-namespace sonalyxspectra {
+namespace sonalyxspectra
+{
 
-DataSetTransferFunction* DataSetTransferFunction::create(
-    std::unique_ptr<sonalyxtransferfunction::CDataSetTransferFunction> data)
+DataSetTransferFunction*
+DataSetTransferFunction::create(std::unique_ptr<sonalyxtransferfunction::CDataSetTransferFunction> data)
 {
     auto* set = new (std::nothrow) DataSetTransferFunction();
     if (set)

@@ -8,7 +8,8 @@
 #include <memory>
 #include <vector>
 
-namespace sonalyxtransferfunction {
+namespace sonalyxtransferfunction
+{
 
 struct CDataSetTransferFunction
 {
@@ -16,25 +17,27 @@ struct CDataSetTransferFunction
     void allocate(int32 count, bool averaged);
 
     int32 count = 0;
-    std::vector<float> frequency;   // Hz
-    std::vector<double> magnitude;  // dB
-    std::vector<double> phase;      // degrees
-    std::vector<double> coherence;  // empty when averaging was off
+    std::vector<float> frequency;  // Hz
+    std::vector<double> magnitude; // dB
+    std::vector<double> phase;     // degrees
+    std::vector<double> coherence; // empty when averaging was off
     bool hasCoherence = false;
-    int32 averages = 0;             // the averaging count in force; 0 when off
+    int32 averages = 0; // the averaging count in force; 0 when off
     float delayMs = 0.0f;
     double missingValue = kMissingValue;
 };
 
 } // namespace sonalyxtransferfunction
 
-namespace sonalyxspectra {
+namespace sonalyxspectra
+{
 
 class DataSetTransferFunction final : public IDataSetTransferFunction
 {
 public:
     // Takes the snapshot; null when memory is exhausted (the snapshot is then freed).
-    static DataSetTransferFunction* create(std::unique_ptr<sonalyxtransferfunction::CDataSetTransferFunction> data);
+    static DataSetTransferFunction*
+    create(std::unique_ptr<sonalyxtransferfunction::CDataSetTransferFunction> data);
 
     int32 count() const override;
     const double* magnitude() const override;

@@ -7,9 +7,11 @@
 #include <new>
 #include <vector>
 
-namespace sonalyxtransferfunction {
+namespace sonalyxtransferfunction
+{
 
-namespace {
+namespace
+{
 constexpr int32 kMinWaitMs = 2;
 constexpr int32 kPollBudgetMs = 2000;
 constexpr int32 kMinPolls = 4;
@@ -193,7 +195,8 @@ float CDelayFinderImpl::findDelay(sonalyxspectra::IDelayFinderProgress* progress
 
 } // namespace sonalyxtransferfunction
 
-namespace sonalyxspectra {
+namespace sonalyxspectra
+{
 
 using sonalyxtransferfunction::CDelayFinderImpl;
 

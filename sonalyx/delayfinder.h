@@ -15,7 +15,8 @@
 
 #include <memory>
 
-namespace sonalyxtransferfunction {
+namespace sonalyxtransferfunction
+{
 
 class CMathModuleImpulseResponse;
 
@@ -69,7 +70,8 @@ private:
 
 } // namespace sonalyxtransferfunction
 
-namespace sonalyxspectra {
+namespace sonalyxspectra
+{
 
 class DelayFinder final : public IDelayFinder
 {

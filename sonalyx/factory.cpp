@@ -3,7 +3,8 @@
 #include "sonalyx/delayfinder.h"
 #include "sonalyx/transferfunction.h"
 
-namespace sonalyxspectra {
+namespace sonalyxspectra
+{
 
 IDelayFinder* Factory::createDelayFinder()
 {

@@ -6,7 +6,8 @@
 
 #include <atomic>
 
-namespace sonalyxspectra {
+namespace sonalyxspectra
+{
 
 class Factory final : public IFactory
 {

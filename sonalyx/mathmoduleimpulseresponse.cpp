@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-namespace sonalyxtransferfunction {
+namespace sonalyxtransferfunction
+{
 
 CMathModuleImpulseResponse::CMathModuleImpulseResponse() : IMathModule("CMathModuleImpulseResponse") {}
 
@@ -68,7 +69,8 @@ bool CMathModuleImpulseResponse::setLength(int32 n)
     return true;
 }
 
-bool CMathModuleImpulseResponse::setInput(const double* ref, const double* mea, int32 count, float rate, int32 bits)
+bool CMathModuleImpulseResponse::setInput(const double* ref, const double* mea, int32 count, float rate,
+                                          int32 bits)
 {
     const juce::ScopedLock guard(moduleLock);
     if (!ref || !mea || length < 1 || count < length || rate <= 0.0f || bits <= 0)
@@ -91,8 +93,8 @@ bool CMathModuleImpulseResponse::prepare()
         return true;
     preparedLength = 0;
     const size_t n = size_t(length);
-    for (auto* v : {&refRe, &refIm, &meaRe, &meaIm, &reH, &imH, &avgReH, &avgImH, &impulse, &impulseIm, &avgImpulse,
-                    &avgImpulseIm})
+    for (auto* v : {&refRe, &refIm, &meaRe, &meaIm, &reH, &imH, &avgReH, &avgImH, &impulse, &impulseIm,
+                    &avgImpulse, &avgImpulseIm})
         v->assign(n, 0.0);
     if (!fft.setupDFT(length, CFFT::kForward) || !fft.setupDFT(length, CFFT::kInverse))
         return false;

@@ -12,7 +12,8 @@
 #include <memory>
 #include <vector>
 
-namespace sonalyxtransferfunction {
+namespace sonalyxtransferfunction
+{
 
 class CMathModuleImpulseResponse : public IMathModule
 {

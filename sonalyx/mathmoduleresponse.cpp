@@ -8,9 +8,11 @@
 #include <cmath>
 #include <new>
 
-namespace sonalyxtransferfunction {
+namespace sonalyxtransferfunction
+{
 
-namespace {
+namespace
+{
 // In single-FFT mode the floor sits 22 dB above the configured level.
 constexpr double kSingleFftFloorOffsetDb = 22.0;
 constexpr double kCoherenceClampLow = 0.0;
@@ -161,7 +163,8 @@ bool CMathModuleResponse::run(bool on)
     return true;
 }
 
-bool CMathModuleResponse::feed(const float* reference, const float* measurement, int32 n, float rate, int32 bits)
+bool CMathModuleResponse::feed(const float* reference, const float* measurement, int32 n, float rate,
+                               int32 bits)
 {
     return isRunning() && appendInput(reference, measurement, n, rate, bits);
 }
@@ -357,7 +360,8 @@ void CMathModuleResponse::buildReferenceFloor()
     const double level = single ? referenceFloorDb + kSingleFftFloorOffsetDb : referenceFloorDb;
     const double a = std::pow(10.0, level / 20.0);
     referenceFloor.assign(size_t(s.count), 0.0);
-    auto floorAt = [&](double halfLength, double f1, double fk) {
+    auto floorAt = [&](double halfLength, double f1, double fk)
+    {
         const double v = halfLength * std::sqrt(f1 / fk) * a;
         return v * v;
     };
@@ -386,7 +390,8 @@ void CMathModuleResponse::buildReferenceFloor()
 bool CMathModuleResponse::setupIfChanged(float rate)
 {
     const bool multi = fftSize == kMultiTimeWindow;
-    const bool changed = !setup || setup->fftSize != fftSize || setup->rate != rate || (multi && bandsChanged);
+    const bool changed =
+        !setup || setup->fftSize != fftSize || setup->rate != rate || (multi && bandsChanged);
     if (changed)
     {
         setup = std::make_unique<Setup>();
@@ -416,14 +421,15 @@ bool CMathModuleResponse::setupIfChanged(float rate)
     return true;
 }
 
-bool CMathModuleResponse::computeBandSpectra(std::vector<double>& signal, BandState& state, std::vector<double>& re,
-                                             std::vector<double>& im)
+bool CMathModuleResponse::computeBandSpectra(std::vector<double>& signal, BandState& state,
+                                             std::vector<double>& re, std::vector<double>& im)
 {
     Setup& s = *setup;
     if (state.band.decimation > 0)
     {
         s.decimated.resize(signal.size() / size_t(state.band.decimation) + 1);
-        const int32 n = decimate(signal.data(), int32(signal.size()), state.band.decimation, s.decimated.data());
+        const int32 n =
+            decimate(signal.data(), int32(signal.size()), state.band.decimation, s.decimated.data());
         if (n < 0)
             return false;
         s.decimated.resize(size_t(n));
@@ -458,7 +464,8 @@ bool CMathModuleResponse::computeSpectra(std::vector<double>& refRe, std::vector
                s.realFft.realForward(s.reference.data(), refRe.data(), refIm.data(), n, false) &&
                s.realFft.realForward(s.measurement.data(), meaRe.data(), meaIm.data(), n, false);
     }
-    auto channel = [&](const std::vector<double>& input, std::vector<double>& re, std::vector<double>& im) {
+    auto channel = [&](const std::vector<double>& input, std::vector<double>& re, std::vector<double>& im)
+    {
         std::vector<double> signal;
         if (s.preFactor > 1)
         {
@@ -508,8 +515,8 @@ void CMathModuleResponse::computeFrame(CDataSetResponse& frame, const std::vecto
 void CMathModuleResponse::averageFrame(CDataSetResponse& frame)
 {
     Setup& s = *setup;
-    const std::vector<double>* sources[kAveragerCount] = {&frame.reH, &frame.imH, &frame.magnitude, &s.reGrm,
-                                                          &s.imGrm,   &s.grr,     &s.gmm};
+    const std::vector<double>* sources[kAveragerCount] = {
+        &frame.reH, &frame.imH, &frame.magnitude, &s.reGrm, &s.imGrm, &s.grr, &s.gmm};
     for (int32 a = 0; a < kAveragerCount; ++a)
     {
         auto& input = s.averagerInput[size_t(a)];

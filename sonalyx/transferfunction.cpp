@@ -6,9 +6,11 @@
 #include <new>
 #include <numbers>
 
-namespace sonalyxtransferfunction {
+namespace sonalyxtransferfunction
+{
 
-namespace {
+namespace
+{
 using Band = CMathModuleResponse::Band;
 // The multi-time-window analysis, from high to low frequency: decimation relative to the band
 // before, window length in points, lowest and highest frequency in Hz.
@@ -161,7 +163,8 @@ std::unique_ptr<CDataSetTransferFunction> CTransferFunctionImpl::buildDataSet()
 
 } // namespace sonalyxtransferfunction
 
-namespace sonalyxspectra {
+namespace sonalyxspectra
+{
 
 using sonalyxtransferfunction::CDataSetTransferFunction;
 using sonalyxtransferfunction::CTransferFunctionImpl;

@@ -12,7 +12,8 @@
 #include <memory>
 #include <vector>
 
-namespace sonalyxtransferfunction {
+namespace sonalyxtransferfunction
+{
 
 struct CDataSetTransferFunction;
 
@@ -55,7 +56,8 @@ private:
 
 } // namespace sonalyxtransferfunction
 
-namespace sonalyxspectra {
+namespace sonalyxspectra
+{
 
 class TransferFunction final : public ITransferFunction
 {

@@ -13,7 +13,8 @@
 
 using namespace sonalyxtransferfunction;
 
-namespace {
+namespace
+{
 constexpr int kFftSize = 16384;
 constexpr int kRate = 48000;
 constexpr double kFrameSeconds = double(kFftSize) / double(kRate);

@@ -8,7 +8,8 @@
 
 using namespace sonalyxtransferfunction;
 
-namespace {
+namespace
+{
 double addOne(IAverage& averager, double x)
 {
     averager.addFrame(&x, 1);
@@ -24,7 +25,7 @@ TEST(AverageInfinite, CumulativeMean)
     EXPECT_NEAR(addOne(average, 4.0), 3.0, 1e-6);
     EXPECT_NEAR(addOne(average, 9.0), 5.0, 1e-6);
     EXPECT_NEAR(addOne(average, kMissingValue), 5.0, 1e-6); // skipped, not counted
-    EXPECT_NEAR(addOne(average, 0.0), 3.75, 1e-6);           // (2 + 4 + 9 + 0) / 4
+    EXPECT_NEAR(addOne(average, 0.0), 3.75, 1e-6);          // (2 + 4 + 9 + 0) / 4
 }
 
 TEST(AverageVariable, PlainMeanThenTwoSmoothers)

@@ -12,7 +12,8 @@ using namespace sonalyxtransferfunction;
 using sonalyxtest::shifted;
 using sonalyxtest::whiteNoise;
 
-namespace {
+namespace
+{
 constexpr int kRate = 48000;
 constexpr int kLength = 16384;
 constexpr int kBlock = 512;
@@ -39,15 +40,18 @@ class Feeder
 {
 public:
     Feeder(CDelayFinderImpl& finder, std::vector<float> measurement, std::vector<float> reference)
-        : mea(std::move(measurement)), ref(std::move(reference)), thread([this, &finder] {
-              size_t at = 0;
-              while (!stop)
+        : mea(std::move(measurement)), ref(std::move(reference)),
+          thread(
+              [this, &finder]
               {
-                  finder.feed(mea.data() + at, ref.data() + at, kBlock);
-                  at = (at + kBlock) % (ref.size() - kBlock + 1);
-                  std::this_thread::yield();
-              }
-          })
+                  size_t at = 0;
+                  while (!stop)
+                  {
+                      finder.feed(mea.data() + at, ref.data() + at, kBlock);
+                      at = (at + kBlock) % (ref.size() - kBlock + 1);
+                      std::this_thread::yield();
+                  }
+              })
     {
     }
     ~Feeder()
@@ -131,7 +135,7 @@ TEST(DelayFinder, FailsWithoutSettingsOrInput)
     CDelayFinderImpl finder;
     EXPECT_EQ(finder.findDelay(nullptr), -1.0f); // no length, no rate
     const float x[4] = {};
-    EXPECT_FALSE(finder.feed(x, x, 4));          // no rate yet
+    EXPECT_FALSE(finder.feed(x, x, 4)); // no rate yet
     EXPECT_FALSE(finder.setSampleRate(0));
     ASSERT_TRUE(finder.setSampleRate(kRate));
     EXPECT_FALSE(finder.feed(x, nullptr, 4));

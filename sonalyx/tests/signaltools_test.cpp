@@ -27,8 +27,8 @@ TEST(Units, FullScaleByBitDepth)
         int bits;
         double fullScale;
     };
-    const Case cases[] = {{16, 32767.0},      {18, 8388544.0},     {20, 8388592.0},
-                          {24, 8388607.0},    {32, 2147483647.0},  {12, 2047.0}};
+    const Case cases[] = {{16, 32767.0},   {18, 8388544.0},    {20, 8388592.0},
+                          {24, 8388607.0}, {32, 2147483647.0}, {12, 2047.0}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(fullScaleDb(c.bits), 20.0 * std::log10(c.fullScale)) << c.bits;
     EXPECT_NEAR(fullScaleDb(24), 138.4738, 1e-4);

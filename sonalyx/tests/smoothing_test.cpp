@@ -8,7 +8,8 @@
 
 using namespace sonalyxtransferfunction;
 
-namespace {
+namespace
+{
 // A linear FFT axis with entry 0 unused, as the transfer function produces it.
 std::vector<float> linearAxis(int points, float spacing)
 {

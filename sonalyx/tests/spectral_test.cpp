@@ -16,7 +16,8 @@
 
 using namespace sonalyxtransferfunction;
 
-namespace {
+namespace
+{
 constexpr double pi = std::numbers::pi;
 
 std::vector<double> windowOf(int type, int n)
@@ -53,8 +54,10 @@ TEST(Window, EachTypeFollowsItsFormula)
         bool normalised;
         std::function<double(int i, int n)> formula;
     };
-    auto cosines = [](std::vector<double> a) {
-        return [a](int i, int n) {
+    auto cosines = [](std::vector<double> a)
+    {
+        return [a](int i, int n)
+        {
             double sum = 0.0, sign = 1.0;
             for (size_t k = 0; k < a.size(); ++k, sign = -sign)
                 sum += sign * a[k] * std::cos(2.0 * pi * double(k) * i / (n - 1));
@@ -70,7 +73,8 @@ TEST(Window, EachTypeFollowsItsFormula)
         {6, true, cosines({0.5, 0.5})},
         {7, true, [](int i, int n) { return 1.0 - std::fabs((i - (n - 1) / 2.0) / ((n - 1) / 2.0)); }},
         {8, true,
-         [](int i, int n) {
+         [](int i, int n)
+         {
              const int t = n / 4;
              const int j = i < n / 2 ? i : n - 1 - i;
              return j < t ? 0.5 - 0.5 * std::cos(pi * (j + 1) / t) : 1.0;
@@ -87,7 +91,8 @@ TEST(Window, EachTypeFollowsItsFormula)
                 expected[size_t(i)] = c.formula(i, n);
             const double scale = c.normalised ? 1.0 / std::sqrt(meanSquare(expected)) : 1.0;
             for (int i = 0; i < n; ++i)
-                ASSERT_NEAR(w[size_t(i)], expected[size_t(i)] * scale, 1e-12) << "type " << c.type << " i " << i;
+                ASSERT_NEAR(w[size_t(i)], expected[size_t(i)] * scale, 1e-12)
+                    << "type " << c.type << " i " << i;
             if (c.normalised)
             {
                 EXPECT_NEAR(meanSquare(w), 1.0, 1e-12) << "type " << c.type;
@@ -260,7 +265,8 @@ TEST(InputSignalSync, AppendsPairsAndKeepsTheNewest)
     EXPECT_FALSE(unbound.feed(a, b, 2));
 }
 
-namespace {
+namespace
+{
 // Ignores the exit request until released, like a loop stuck in a long computation.
 class StubbornThread : public juce::Thread
 {

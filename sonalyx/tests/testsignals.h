@@ -5,7 +5,8 @@
 #include <random>
 #include <vector>
 
-namespace sonalyxtest {
+namespace sonalyxtest
+{
 
 // Uniform white noise in [-amplitude, amplitude) from a fixed seed.
 inline std::vector<float> whiteNoise(size_t n, float amplitude, std::uint32_t seed)

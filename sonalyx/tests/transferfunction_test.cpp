@@ -15,7 +15,8 @@ using namespace sonalyxtransferfunction;
 using sonalyxtest::shifted;
 using sonalyxtest::whiteNoise;
 
-namespace {
+namespace
+{
 constexpr float kRate = 48000.0f;
 
 // Drives the response module frame by frame, without its thread.
@@ -30,7 +31,8 @@ struct ModuleFixture
     CMathModuleResponse& module() { return impl.responseModule(); }
     void append(const std::vector<float>& reference, const std::vector<float>& measurement)
     {
-        ASSERT_TRUE(module().appendInput(reference.data(), measurement.data(), int(reference.size()), kRate, 24));
+        ASSERT_TRUE(
+            module().appendInput(reference.data(), measurement.data(), int(reference.size()), kRate, 24));
     }
     CTransferFunctionImpl impl;
 };
@@ -92,8 +94,9 @@ TEST(ResponseModule, MagnitudeAndCoherenceWithAveraging)
                  std::vector<float>(measurement.begin(), measurement.begin() + 56192));
         for (size_t at = 56192; at < reference.size(); at += 4096)
         {
-            f.append(std::vector<float>(reference.begin() + long(at), reference.begin() + long(at) + 4096),
-                     std::vector<float>(measurement.begin() + long(at), measurement.begin() + long(at) + 4096));
+            f.append(
+                std::vector<float>(reference.begin() + long(at), reference.begin() + long(at) + 4096),
+                std::vector<float>(measurement.begin() + long(at), measurement.begin() + long(at) + 4096));
             f.module().processOnce();
         }
         const auto r = f.module().latestResult();
