@@ -22,13 +22,22 @@ function(zyk_add_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark pthread)
 endfunction()
 
-# zyk_add_plugin(<name> [HWACCESS] SOURCES <files...> LIBS <targets...>)
+# zyk_add_plugin(<name> [HWACCESS] [OUTPUT_DIR <dir>] SOURCES <files...> LIBS <targets...>
+#                [EXPORTS <C symbols...>])
 # A dlopen-able module: hidden symbols, no undefined references, placed in the plug-in folder.
+# With EXPORTS a version script keeps everything else local, including the standard library's
+# template instantiations that hidden visibility alone would leave exported.
 function(zyk_add_plugin name)
-  cmake_parse_arguments(ARG "HWACCESS" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "HWACCESS" "OUTPUT_DIR" "SOURCES;LIBS;EXPORTS" ${ARGN})
   add_library(${name} MODULE ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  if(ARG_EXPORTS)
+    list(JOIN ARG_EXPORTS "; " symbols)
+    set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}.exports.map)
+    file(WRITE ${map} "{\n  global: ${symbols};\n  local: *;\n};\n")
+    target_link_options(${name} PRIVATE -Wl,--version-script=${map})
+  endif()
   set(dir ${ZYK_PLUGIN_DIR})
   if(ARG_HWACCESS)
     set(dir ${ZYK_HWACCESS_DIR})
