@@ -6,7 +6,8 @@
 
 #include <utility>
 
-namespace Zyk {
+namespace Zyk
+{
 
 // Holds one reference on T (anything with retain and release).
 template <class T>
@@ -17,7 +18,7 @@ public:
     // Takes a new reference on ptr.
     SharedPtr(T* ptr) : ptr(ptr)
     {
-        if(ptr)
+        if (ptr)
             ptr->retain();
     }
     SharedPtr(const SharedPtr& other) : SharedPtr(other.ptr) {}
@@ -31,7 +32,7 @@ public:
     }
     SharedPtr& operator=(SharedPtr&& other) noexcept
     {
-        if(this != &other)
+        if (this != &other)
         {
             reset();
             ptr = std::exchange(other.ptr, nullptr);
@@ -55,7 +56,7 @@ public:
     T* detach() { return std::exchange(ptr, nullptr); }
     void reset()
     {
-        if(T* old = std::exchange(ptr, nullptr))
+        if (T* old = std::exchange(ptr, nullptr))
             old->release();
     }
 
@@ -70,7 +71,7 @@ private:
 
     void assign(T* other)
     {
-        if(other)
+        if (other)
             other->retain();
         reset();
         ptr = other;
@@ -86,7 +87,7 @@ public:
     explicit UnknownPtr(IUnknown* object)
     {
         void* out = nullptr;
-        if(object && object->queryInterface(I::iid, &out) == kResultOk)
+        if (object && object->queryInterface(I::iid, &out) == kResultOk)
             held = SharedPtr<I>::adopt(static_cast<I*>(out));
     }
     I* get() const { return held.get(); }

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-namespace Zyk {
+namespace Zyk
+{
 
 using int8 = std::int8_t;
 using uint8 = std::uint8_t;

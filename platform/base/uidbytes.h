@@ -6,7 +6,8 @@
 
 #include <cstring>
 
-namespace Zyk {
+namespace Zyk
+{
 
 struct UIDBytes
 {

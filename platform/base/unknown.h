@@ -4,10 +4,11 @@
 
 #include "platform/base/uidbytes.h"
 
-namespace Zyk {
+namespace Zyk
+{
 
 // Declares the interface ID of an interface class, used as Interface::iid.
-#define ZYK_DECLARE_IID(d1, d2, d3, a, b, c, d, e, f, g, h)                                                      \
+#define ZYK_DECLARE_IID(d1, d2, d3, a, b, c, d, e, f, g, h)                                                  \
     static constexpr ::Zyk::UIDBytes iid{d1, d2, d3, a, b, c, d, e, f, g, h};
 
 struct IUnknown

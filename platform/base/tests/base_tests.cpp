@@ -5,7 +5,8 @@
 
 using namespace Zyk;
 
-namespace {
+namespace
+{
 
 struct ICounted : IUnknown
 {
@@ -20,7 +21,7 @@ struct Counted : ICounted
     explicit Counted(bool* destroyed) : destroyed(destroyed) {}
     tresult queryInterface(const UIDBytes& id, void** out) override
     {
-        if(id == ICounted::iid || id == IUnknown::iid)
+        if (id == ICounted::iid || id == IUnknown::iid)
         {
             retain();
             *out = static_cast<ICounted*>(this);
@@ -32,7 +33,7 @@ struct Counted : ICounted
     int32 retain() override { return ++count; }
     int32 release() override
     {
-        if(--count == 0)
+        if (--count == 0)
             *destroyed = true;
         return count;
     }
