@@ -5,7 +5,8 @@
 
 #include "platform/base/unknown.h"
 
-namespace Zyk {
+namespace Zyk
+{
 
 struct IStream : IUnknown
 {
