@@ -12,6 +12,13 @@ namespace Zyk
 struct IString;
 struct IMutableCString;
 struct VariantData;
+struct IStream;
+struct IStringDictionary;
+struct ICStringDictionary;
+struct IXmlParser;
+struct IXmlWriter;
+struct IJsonHandler;
+struct IJsonWriter;
 
 // libc's allocator, shared by every module, so a block may be freed in another module.
 // core_free ignores null.
@@ -39,5 +46,23 @@ ZYKTEXT_API uint32 HashCString(const char* text);
 ZYKTEXT_API tresult ParseVariantString(VariantData& value, IString* text);
 // Releases a held string or object of a value and empties it.
 ZYKTEXT_API void ClearVariantData(VariantData& value);
+
+// New, empty dictionaries (count 1), see istringdictionary.h.
+ZYKTEXT_API IStringDictionary* CreateStringDictionary();
+ZYKTEXT_API ICStringDictionary* CreateCStringDictionary();
+
+// A new XML parser (count 1), see ixml.h. No options are defined; pass 0.
+ZYKTEXT_API IXmlParser* CreateXmlParser(int32 options);
+// A new XML writer (count 1), see ixml.h.
+ZYKTEXT_API IXmlWriter* CreateXmlWriter();
+
+// A new JSON writer (count 1) onto stream, which it retains; options are JsonOptions bits.
+// Null without a stream. See ijson.h.
+ZYKTEXT_API IJsonWriter* JsonStringify(IStream* stream, int32 options);
+// Reads one JSON document from the stream to its end and hands its events to the handler.
+// kResultOk when the whole text was read; kResultAborted when the handler stopped it;
+// kResultFailed for malformed text (invalid UTF-8 included), nesting beyond kJsonMaxDepth,
+// trailing text after the root value, a stream that cannot be read, or no handler.
+ZYKTEXT_API tresult JsonParse(IStream* stream, IJsonHandler* handler);
 
 } // namespace Zyk

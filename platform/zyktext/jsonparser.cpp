@@ -1,0 +1,211 @@
+// JsonParse: RapidJSON's SAX reader over an IStream, its events turned into IJsonHandler calls.
+
+#include "platform/base/istream.h"
+#include "platform/base/sharedptr.h"
+#include "platform/base/variantdata.h"
+#include "platform/zyktext/ijson.h"
+#include "platform/zyktext/textobject.h"
+#include "platform/zyktext/unicodetext.h"
+#include "platform/zyktext/zyktext.h"
+
+#include <rapidjson/reader.h>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace Zyk
+{
+
+namespace
+{
+
+constexpr int32 kReadChunkBytes = 16384;
+
+// RapidJSON's input stream concept over an IStream, read in chunks.
+class ChunkedInput
+{
+public:
+    using Ch = char;
+
+    explicit ChunkedInput(IStream& stream) : stream(stream) { refill(); }
+
+    Ch Peek() const { return position < filled ? buffer[position] : '\0'; }
+    Ch Take()
+    {
+        if (position >= filled)
+            return '\0';
+        Ch c = buffer[position++];
+        if (position == filled)
+            refill();
+        return c;
+    }
+    std::size_t Tell() const { return consumed + position; }
+
+    // Only in-place parsing writes to its input; this stream is never used that way.
+    Ch* PutBegin() { return nullptr; }
+    void Put(Ch) {}
+    void Flush() {}
+    std::size_t PutEnd(Ch*) { return 0; }
+
+    bool readFailed() const { return failed; }
+    // False when bytes are left behind a NUL that ended the text.
+    bool atEnd() const { return position >= filled; }
+
+private:
+    IStream& stream;
+    char buffer[kReadChunkBytes];
+    int32 filled = 0;
+    int32 position = 0;
+    std::size_t consumed = 0;
+    bool failed = false;
+
+    void refill()
+    {
+        consumed += std::size_t(filled);
+        position = 0;
+        filled = stream.read(buffer, kReadChunkBytes);
+        if (filled < 0 || filled > kReadChunkBytes)
+        {
+            failed = true;
+            filled = 0;
+        }
+    }
+};
+
+// RapidJSON's handler concept: tracks member names and nesting and calls the IJsonHandler.
+class EventAdapter
+{
+public:
+    explicit EventAdapter(IJsonHandler& handler) : handler(handler) {}
+
+    bool depthExceeded = false;
+    bool handlerStopped = false;
+
+    bool Null() { return emit(VariantData()); }
+    bool Bool(bool b) { return Int64(b ? 1 : 0); }
+    bool Int(int i) { return Int64(i); }
+    bool Uint(unsigned u) { return Int64(int64(u)); }
+    bool Int64(int64_t i)
+    {
+        VariantData value;
+        value.type = VariantData::kInt;
+        value.lValue = i;
+        return emit(value);
+    }
+    bool Uint64(uint64_t u)
+    {
+        if (u <= uint64_t(std::numeric_limits<int64>::max()))
+            return Int64(int64_t(u));
+        return Double(double(u));
+    }
+    bool Double(double d)
+    {
+        VariantData value;
+        value.type = VariantData::kFloat;
+        value.fValue = d;
+        return emit(value);
+    }
+    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
+    bool String(const char* text, rapidjson::SizeType length, bool)
+    {
+        auto string = makeText(text, length);
+        VariantData value;
+        value.type = VariantData::kString;
+        value.string = string.get();
+        return emit(value);
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool)
+    {
+        name = makeText(text, length);
+        return true;
+    }
+    bool StartObject()
+    {
+        SharedPtr<IString> member = takeName();
+        return enter(true) && answer(handler.beginObject(*member));
+    }
+    bool EndObject(rapidjson::SizeType)
+    {
+        inObject.pop_back();
+        return answer(handler.endObject());
+    }
+    bool StartArray()
+    {
+        SharedPtr<IString> member = takeName();
+        return enter(false) && answer(handler.beginArray(*member));
+    }
+    bool EndArray(rapidjson::SizeType)
+    {
+        inObject.pop_back();
+        return answer(handler.endArray());
+    }
+
+private:
+    IJsonHandler& handler;
+    std::vector<bool> inObject;
+    SharedPtr<IString> name;
+
+    static SharedPtr<IString> makeText(const char* utf8, std::size_t bytes)
+    {
+        auto* text = new TextObject;
+        Unicode::decode(kEncodingUTF8, utf8, bytes, text->chars());
+        return SharedPtr<IString>::adopt(text);
+    }
+
+    // The member name of the value that follows; empty at the root and inside arrays.
+    SharedPtr<IString> takeName()
+    {
+        if (!inObject.empty() && inObject.back() && name)
+            return std::move(name);
+        name.reset();
+        return SharedPtr<IString>(GetEmptyString());
+    }
+
+    bool enter(bool object)
+    {
+        if (int32(inObject.size()) >= kJsonMaxDepth)
+        {
+            depthExceeded = true;
+            return false;
+        }
+        inObject.push_back(object);
+        return true;
+    }
+
+    bool answer(bool goOn)
+    {
+        handlerStopped = !goOn;
+        return goOn;
+    }
+
+    bool emit(const VariantData& value)
+    {
+        SharedPtr<IString> member = takeName();
+        return answer(handler.value(*member, value));
+    }
+};
+
+} // namespace
+
+tresult JsonParse(IStream* stream, IJsonHandler* handler)
+{
+    if (!stream || !handler)
+        return kResultFailed;
+    ChunkedInput input(*stream);
+    EventAdapter adapter(*handler);
+    rapidjson::Reader reader;
+    constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag |
+                                rapidjson::kParseFullPrecisionFlag;
+    rapidjson::ParseResult result = reader.Parse<kFlags>(input, adapter);
+    if (input.readFailed())
+        return kResultFailed;
+    if (result)
+        return input.atEnd() ? kResultOk : kResultFailed;
+    if (result.Code() == rapidjson::kParseErrorTermination && adapter.handlerStopped &&
+        !adapter.depthExceeded)
+        return kResultAborted;
+    return kResultFailed;
+}
+
+} // namespace Zyk

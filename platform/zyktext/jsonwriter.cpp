@@ -1,0 +1,213 @@
+// JsonStringify: an IJsonWriter on RapidJSON's SAX writer, compact or pretty, onto an IStream.
+
+#include "platform/base/istream.h"
+#include "platform/base/sharedptr.h"
+#include "platform/base/variantdata.h"
+#include "platform/zyktext/ijson.h"
+#include "platform/zyktext/textobject.h"
+#include "platform/zyktext/unicodetext.h"
+#include "platform/zyktext/zyktext.h"
+
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/writer.h>
+
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace Zyk
+{
+
+namespace
+{
+
+constexpr std::size_t kFlushThresholdBytes = 65536;
+
+// RapidJSON's output stream concept: a buffer that goes to the IStream in large pieces.
+class BufferedOutput
+{
+public:
+    using Ch = char;
+
+    explicit BufferedOutput(IStream& stream) : stream(stream) {}
+
+    void Put(Ch c)
+    {
+        buffer += c;
+        if (buffer.size() >= kFlushThresholdBytes)
+            Flush();
+    }
+    void Flush()
+    {
+        std::size_t done = 0;
+        while (!failed && done < buffer.size())
+        {
+            int32 written = stream.write(buffer.data() + done, int32(buffer.size() - done));
+            if (written <= 0)
+                failed = true;
+            else
+                done += std::size_t(written);
+        }
+        buffer.clear();
+    }
+    bool hasFailed() const { return failed; }
+
+private:
+    IStream& stream;
+    std::string buffer;
+    bool failed = false;
+};
+
+std::string toUTF8(const IString& text)
+{
+    return Unicode::encode(kEncodingUTF8, TextObject::charsOf(text));
+}
+
+// Checks every call against its own record of the open containers before RapidJSON sees it,
+// so a wrong sequence answers false instead of tripping RapidJSON's assertions.
+template <class RapidWriter>
+class JsonWriter final : public IJsonWriter
+{
+public:
+    explicit JsonWriter(IStream& target) : stream(&target), output(target), writer(output) {}
+
+    tresult queryInterface(const UIDBytes& iid, void** object) override
+    {
+        if (iid == IJsonWriter::iid || iid == IUnknown::iid)
+        {
+            retain();
+            *object = static_cast<IJsonWriter*>(this);
+            return kResultOk;
+        }
+        *object = nullptr;
+        return kNoInterface;
+    }
+    int32 retain() override { return ++count; }
+    int32 release() override
+    {
+        int32 left = --count;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+    bool beginObject(const IString& name) override
+    {
+        return beginContainer(name, true) && done(writer.StartObject());
+    }
+    bool endObject(const IString&) override { return endContainer(true) && done(writer.EndObject()); }
+    bool beginArray(const IString& name) override
+    {
+        return beginContainer(name, false) && done(writer.StartArray());
+    }
+    bool endArray(const IString&) override { return endContainer(false) && done(writer.EndArray()); }
+
+    bool value(const IString& name, const VariantData& value) override
+    {
+        if (!canWrite() || !isWritable(value) || !writeName(name))
+            return refuse();
+        bool ok = false;
+        switch (value.getType())
+        {
+        case VariantData::kInt:
+            ok = writer.Int64(value.lValue);
+            break;
+        case VariantData::kFloat:
+            ok = writer.Double(value.fValue);
+            break;
+        case VariantData::kString:
+        {
+            std::string text = value.string ? toUTF8(*value.string) : std::string();
+            ok = writer.String(text.data(), rapidjson::SizeType(text.size()));
+            break;
+        }
+        default:
+            ok = writer.Null();
+            break;
+        }
+        rootComplete = open.empty();
+        return done(ok);
+    }
+
+private:
+    std::atomic<int32> count{1};
+    SharedPtr<IStream> stream;
+    BufferedOutput output;
+    RapidWriter writer;
+    std::vector<bool> open; // true for an object
+    bool rootComplete = false;
+    bool failed = false;
+
+    bool canWrite() const { return !failed && !rootComplete; }
+
+    static bool isWritable(const VariantData& value)
+    {
+        switch (value.getType())
+        {
+        case VariantData::kEmpty:
+        case VariantData::kInt:
+        case VariantData::kString:
+            return true;
+        case VariantData::kFloat:
+            return std::isfinite(value.fValue);
+        default:
+            return false;
+        }
+    }
+
+    bool refuse()
+    {
+        failed = true;
+        return false;
+    }
+
+    bool writeName(const IString& name)
+    {
+        if (open.empty() || !open.back())
+            return true;
+        std::string text = toUTF8(name);
+        return writer.Key(text.data(), rapidjson::SizeType(text.size()));
+    }
+
+    bool beginContainer(const IString& name, bool object)
+    {
+        if (!canWrite() || int32(open.size()) >= kJsonMaxDepth || !writeName(name))
+            return refuse();
+        open.push_back(object);
+        return true;
+    }
+
+    bool endContainer(bool object)
+    {
+        if (failed || open.empty() || open.back() != object)
+            return refuse();
+        open.pop_back();
+        rootComplete = open.empty();
+        return true;
+    }
+
+    // RapidJSON flushes when the root value is complete.
+    bool done(bool ok)
+    {
+        if (!ok || output.hasFailed())
+            return refuse();
+        return true;
+    }
+};
+
+using CompactWriter = rapidjson::Writer<BufferedOutput>;
+using PrettyWriter = rapidjson::PrettyWriter<BufferedOutput>;
+
+} // namespace
+
+IJsonWriter* JsonStringify(IStream* stream, int32 options)
+{
+    if (!stream)
+        return nullptr;
+    if (options & kJsonPretty)
+        return new JsonWriter<PrettyWriter>(*stream);
+    return new JsonWriter<CompactWriter>(*stream);
+}
+
+} // namespace Zyk

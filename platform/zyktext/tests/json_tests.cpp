@@ -1,0 +1,312 @@
+#include "platform/base/sharedptr.h"
+#include "platform/base/variantdata.h"
+#include "platform/zyktext/ijson.h"
+#include "platform/zyktext/tests/teststream.h"
+#include "platform/zyktext/zyktext.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace Zyk;
+using Zyk::Test::TestStream;
+
+namespace
+{
+
+using Text = SharedPtr<IString>;
+
+Text text(const std::u16string& chars)
+{
+    return Text::adopt(CreateString(chars.data(), int32(chars.size())));
+}
+
+// One event of the reader or the writer, comparable.
+struct Event
+{
+    enum Kind
+    {
+        kBeginObject,
+        kEndObject,
+        kBeginArray,
+        kEndArray,
+        kValue
+    } kind;
+    std::u16string name;
+    uint16 type;
+    int64 integer = 0;
+    double number = 0;
+    std::u16string string;
+
+    Event(Kind kind, std::u16string name = {}, uint16 type = VariantData::kEmpty)
+        : kind(kind), name(std::move(name)), type(type)
+    {
+    }
+
+    bool operator==(const Event& other) const
+    {
+        bool sameNumber =
+            type != VariantData::kFloat || std::memcmp(&number, &other.number, sizeof(double)) == 0;
+        return kind == other.kind && name == other.name && type == other.type && integer == other.integer &&
+               sameNumber && string == other.string;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Event& e)
+{
+    return out << "kind " << int(e.kind) << " name length " << e.name.size() << " type " << e.type << " int "
+               << e.integer << " float " << e.number << " string length " << e.string.size();
+}
+
+Event container(Event::Kind kind, const std::u16string& name = {})
+{
+    return Event(kind, name);
+}
+Event integer(const std::u16string& name, int64 value)
+{
+    Event e(Event::kValue, name, VariantData::kInt);
+    e.integer = value;
+    return e;
+}
+Event number(const std::u16string& name, double value)
+{
+    Event e(Event::kValue, name, VariantData::kFloat);
+    e.number = value;
+    return e;
+}
+Event string(const std::u16string& name, const std::u16string& value)
+{
+    Event e(Event::kValue, name, VariantData::kString);
+    e.string = value;
+    return e;
+}
+Event null(const std::u16string& name)
+{
+    return Event(Event::kValue, name);
+}
+
+class Recorder final : public IJsonHandler
+{
+public:
+    std::vector<Event> events;
+    int stopAt = -1;
+
+    tresult queryInterface(const UIDBytes&, void** object) override
+    {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    int32 retain() override { return 1; }
+    int32 release() override { return 1; }
+
+    bool beginObject(const IString& name) override
+    {
+        return add(container(Event::kBeginObject, name.getText()));
+    }
+    bool endObject() override { return add(container(Event::kEndObject)); }
+    bool beginArray(const IString& name) override
+    {
+        return add(container(Event::kBeginArray, name.getText()));
+    }
+    bool endArray() override { return add(container(Event::kEndArray)); }
+    bool value(const IString& name, const VariantData& value) override
+    {
+        Event e(Event::kValue, name.getText(), value.getType());
+        if (value.getType() == VariantData::kInt)
+            e.integer = value.lValue;
+        else if (value.getType() == VariantData::kFloat)
+            e.number = value.fValue;
+        else if (value.getType() == VariantData::kString)
+            e.string.assign(value.string->getText(), std::size_t(value.string->getLength()));
+        return add(e);
+    }
+
+private:
+    bool add(const Event& e)
+    {
+        events.push_back(e);
+        return int(events.size()) != stopAt;
+    }
+};
+
+// Plays events into a writer; false at the first refusal.
+bool play(IJsonWriter& writer, const std::vector<Event>& events)
+{
+    for (const Event& e : events)
+    {
+        Text name = text(e.name);
+        bool ok = false;
+        switch (e.kind)
+        {
+        case Event::kBeginObject:
+            ok = writer.beginObject(*name);
+            break;
+        case Event::kEndObject:
+            ok = writer.endObject(*name);
+            break;
+        case Event::kBeginArray:
+            ok = writer.beginArray(*name);
+            break;
+        case Event::kEndArray:
+            ok = writer.endArray(*name);
+            break;
+        case Event::kValue:
+        {
+            Text s = text(e.string);
+            VariantData v;
+            v.type = e.type;
+            if (e.type == VariantData::kInt)
+                v.lValue = e.integer;
+            else if (e.type == VariantData::kFloat)
+                v.fValue = e.number;
+            else if (e.type == VariantData::kString)
+                v.string = s.get();
+            ok = writer.value(*name, v);
+            break;
+        }
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+std::string stringify(const std::vector<Event>& events, int32 options)
+{
+    TestStream stream;
+    auto writer = SharedPtr<IJsonWriter>::adopt(JsonStringify(&stream, options));
+    EXPECT_TRUE(play(*writer, events));
+    return stream.data;
+}
+
+tresult parse(const std::string& json, Recorder& recorder)
+{
+    TestStream stream(json);
+    return JsonParse(&stream, &recorder);
+}
+
+std::string nested(int depth)
+{
+    return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']');
+}
+
+} // namespace
+
+TEST(Json, WritesCompactTextAndReadsItBack)
+{
+    // Names inside arrays and at the root are the empty string both ways.
+    const std::vector<Event> tree = {
+        container(Event::kBeginObject),
+        integer(u"a", 1),
+        string(u"b", u"x"),
+        container(Event::kBeginObject, u"c"),
+        number(u"d", 2.5),
+        container(Event::kEndObject),
+        container(Event::kBeginArray, u"e"),
+        integer(u"", std::numeric_limits<int64>::min()),
+        integer(u"", std::numeric_limits<int64>::max()),
+        number(u"", 2.0),
+        number(u"", 0.1),
+        number(u"", -1e300),
+        null(u""),
+        container(Event::kBeginArray),
+        container(Event::kEndArray),
+        container(Event::kBeginObject),
+        container(Event::kEndObject),
+        container(Event::kEndArray),
+        string(u"q\"\\/\n", std::u16string(u"tab\t nul\0 \u00e9\U0001F3B9", 13)),
+        container(Event::kEndObject),
+    };
+    std::string compact = stringify(tree, 0);
+    EXPECT_EQ(compact,
+              "{\"a\":1,\"b\":\"x\",\"c\":{\"d\":2.5},\"e\":[-9223372036854775808,9223372036854775807,"
+              "2.0,0.1,-1e300,null,[],{}],\"q\\\"\\\\/\\n\":\"tab\\t nul\\u0000 \xC3\xA9\xF0\x9F\x8E\xB9\"}");
+    for (int32 options : {0, int32(kJsonPretty)})
+    {
+        Recorder recorder;
+        ASSERT_EQ(parse(stringify(tree, options), recorder), kResultOk);
+        EXPECT_EQ(recorder.events, tree) << "options " << options;
+    }
+}
+
+TEST(Json, ReadsLiteralsAndLargeNumbers)
+{
+    Recorder recorder;
+    ASSERT_EQ(parse(" [true, false, null, 18446744073709551615, 1.0, 1E2, -0] ", recorder), kResultOk);
+    const std::vector<Event> expected = {
+        container(Event::kBeginArray),       integer(u"", 1),  integer(u"", 0),    null(u""),
+        number(u"", 18446744073709551615.0), number(u"", 1.0), number(u"", 100.0), integer(u"", 0),
+        container(Event::kEndArray)};
+    EXPECT_EQ(recorder.events, expected);
+}
+
+TEST(Json, RefusesMalformedText)
+{
+    const std::string cases[] = {
+        "",
+        "{",
+        "[1,]",
+        "{\"a\" 1}",
+        "{\"a\":1} x",
+        "{} {}",
+        "[NaN]",
+        "[01]",
+        "\"\xFF\"",
+        "\"\xC3\"",
+        std::string("{}\0junk", 7),
+        nested(kJsonMaxDepth + 1),
+    };
+    for (const std::string& json : cases)
+    {
+        Recorder recorder;
+        EXPECT_EQ(parse(json, recorder), kResultFailed) << json;
+    }
+    Recorder deepest;
+    EXPECT_EQ(parse(nested(kJsonMaxDepth), deepest), kResultOk);
+    EXPECT_EQ(JsonParse(nullptr, &deepest), kResultFailed);
+}
+
+TEST(Json, AHandlerThatAnswersFalseStopsTheParse)
+{
+    Recorder recorder;
+    recorder.stopAt = 2;
+    EXPECT_EQ(parse("[1,2,3]", recorder), kResultAborted);
+    EXPECT_EQ(recorder.events.size(), 2u);
+}
+
+TEST(Json, TheWriterRefusesWhatJsonCannotHold)
+{
+    const std::vector<std::vector<Event>> cases = {
+        {container(Event::kBeginObject), container(Event::kEndArray)},
+        {container(Event::kBeginArray), container(Event::kEndObject)},
+        {container(Event::kEndObject)},
+        {container(Event::kBeginArray), container(Event::kEndArray), container(Event::kBeginArray)},
+        {integer(u"", 1), integer(u"", 2)},
+        {container(Event::kBeginArray), number(u"", std::nan(""))},
+        {container(Event::kBeginArray), number(u"", INFINITY)},
+        {Event(Event::kValue, u"", VariantData::kObject)},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        TestStream stream;
+        auto writer = SharedPtr<IJsonWriter>::adopt(JsonStringify(&stream, 0));
+        EXPECT_FALSE(play(*writer, cases[i])) << "case " << i;
+        EXPECT_FALSE(writer->endArray(*text(u""))) << "a refused writer stays refused, case " << i;
+    }
+
+    std::vector<Event> deep(std::size_t(kJsonMaxDepth + 1), container(Event::kBeginArray));
+    TestStream stream;
+    auto writer = SharedPtr<IJsonWriter>::adopt(JsonStringify(&stream, 0));
+    EXPECT_FALSE(play(*writer, deep));
+
+    TestStream full;
+    full.writeLimit = 4;
+    auto failing = SharedPtr<IJsonWriter>::adopt(JsonStringify(&full, 0));
+    EXPECT_FALSE(play(
+        *failing, {container(Event::kBeginObject), string(u"name", u"value"), container(Event::kEndObject)}));
+    EXPECT_EQ(JsonStringify(nullptr, 0), nullptr);
+}

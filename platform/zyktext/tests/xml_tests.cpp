@@ -1,0 +1,322 @@
+#include "platform/base/sharedptr.h"
+#include "platform/zyktext/istringdictionary.h"
+#include "platform/zyktext/ixml.h"
+#include "platform/zyktext/tests/teststream.h"
+#include "platform/zyktext/zyktext.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Zyk;
+using Zyk::Test::TestStream;
+
+namespace
+{
+
+using Text = SharedPtr<IString>;
+
+Text text(const std::u16string& chars)
+{
+    return Text::adopt(CreateString(chars.data(), int32(chars.size())));
+}
+
+std::string utf8(const IString& s)
+{
+    std::string out(std::size_t(s.getLength()) * 3 + 1, '\0');
+    s.toCString(kEncodingUTF8, out.data(), int32(out.size()));
+    out.resize(std::strlen(out.c_str()));
+    return out;
+}
+
+// Records every event as one line; answers 1 at the event numbered stopAt.
+class Recorder final : public IXmlContentHandler
+{
+public:
+    std::vector<std::string> events;
+    std::vector<std::u16string> texts; // character data, unconverted
+    std::vector<std::u16string> attributeValues;
+    int stopAt = -1;
+
+    tresult queryInterface(const UIDBytes&, void** object) override
+    {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    int32 retain() override { return 1; }
+    int32 release() override { return 1; }
+
+    tresult startElement(const IString& name, const IStringDictionary& attributes) override
+    {
+        std::string line = "<" + utf8(name);
+        for (int32 i = 0; i < attributes.countEntries(); ++i)
+        {
+            line += " " + utf8(*attributes.getKeyAt(i)) + "=" + utf8(*attributes.getValueAt(i));
+            attributeValues.emplace_back(attributes.getValueAt(i)->getText());
+        }
+        return add(line + ">");
+    }
+    tresult endElement(const IString& name) override { return add("</" + utf8(name) + ">"); }
+    tresult characters(const uchar16* chars, int32 count) override
+    {
+        texts.emplace_back(chars, std::size_t(count));
+        return add("text:" + utf8(*text(texts.back())));
+    }
+    tresult condition(const IString& key, const IString& value) override
+    {
+        return add("if " + utf8(key) + "=" + utf8(value));
+    }
+
+private:
+    tresult add(std::string line)
+    {
+        events.push_back(std::move(line));
+        return int(events.size()) == stopAt ? kResultFalse : kResultOk;
+    }
+};
+
+tresult parse(const std::string& document, Recorder& recorder, int32 maxRead = 1 << 30)
+{
+    TestStream stream(document);
+    stream.maxRead = maxRead;
+    auto parser = SharedPtr<IXmlParser>::adopt(CreateXmlParser(0));
+    parser->setHandler(&recorder);
+    return parser->parse(&stream);
+}
+
+SharedPtr<IStringDictionary>
+attributes(std::initializer_list<std::pair<std::u16string, std::u16string>> pairs)
+{
+    auto dictionary = SharedPtr<IStringDictionary>::adopt(CreateStringDictionary());
+    for (auto& [key, value] : pairs)
+        dictionary->setEntry(*text(key), *text(value));
+    return dictionary;
+}
+
+} // namespace
+
+TEST(XmlParser, ReportsElementsTextAndConditionsInDocumentOrder)
+{
+    const std::string document = "<?xml version=\"1.0\"?>\n"
+                                 "<Root b=\"2\" a=\"1 &amp; &#x41;\">\n"
+                                 "  <?condition platform=\"linux\" nested:not:config='debug'?>\n"
+                                 "  <Item x:id=\"i\"/>\n"
+                                 "  <?other ignored?>\n"
+                                 "  <?condition platform=\"\"?>\n"
+                                 "  <Text>a &lt; b<!-- c -->!<![CDATA[ <raw> ]]></Text>\n"
+                                 "  <Blank><![CDATA[  ]]></Blank>\n"
+                                 "</Root>\n";
+    // The same events whatever the size of the pieces the stream hands out.
+    for (int32 piece : {1 << 20, 7, 1})
+    {
+        Recorder recorder;
+        ASSERT_EQ(parse(document, recorder, piece), kResultOk);
+        std::vector<std::string> expected = {"<Root b=2 a=1 & A>",
+                                             "if platform=linux",
+                                             "if nested:not:config=debug",
+                                             "<Item x:id=i>",
+                                             "</Item>",
+                                             "if platform=",
+                                             "<Text>",
+                                             "text:a < b! <raw> ",
+                                             "</Text>",
+                                             "<Blank>",
+                                             "text:  ",
+                                             "</Blank>",
+                                             "</Root>"};
+        EXPECT_EQ(recorder.events, expected) << "piece " << piece;
+    }
+}
+
+TEST(XmlParser, AHandlerAnswerOtherThanZeroStopsTheParse)
+{
+    Recorder recorder;
+    recorder.stopAt = 2;
+    EXPECT_EQ(parse("<a><b/><c/></a>", recorder), kResultAborted);
+    EXPECT_EQ(recorder.events.size(), 2u);
+}
+
+TEST(XmlParser, RefusesMalformedAndHostileDocuments)
+{
+    const std::string laughs = "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\">"
+                               "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                               "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+                               "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+                               "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+                               "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">"
+                               "<!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">"
+                               "<!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">"
+                               "<!ENTITY i \"&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;\">]><r>&i;</r>";
+    const std::string cases[] = {
+        "",
+        "<a>",
+        "<a><b></a></b>",
+        "<a></b>",
+        "<a/><b/>",
+        "<a x=\"1\" x=\"2\"/>",
+        "<a><?condition platform?></a>",
+        "<a><?condition =\"x\"?></a>",
+        "<a><?condition platform=\"x?></a>",
+        "<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><a>&e;</a>",
+        "<!DOCTYPE a SYSTEM \"a.dtd\"><a>&e;</a>",
+        laughs,
+    };
+    for (const std::string& document : cases)
+    {
+        Recorder recorder;
+        auto parser = SharedPtr<IXmlParser>::adopt(CreateXmlParser(0));
+        parser->setHandler(&recorder);
+        TestStream stream(document);
+        EXPECT_EQ(parser->parse(&stream), kResultFailed) << document;
+        EXPECT_STRNE(parser->getErrorText(), "") << document;
+    }
+}
+
+TEST(XmlParser, LimitsTheNestingDepth)
+{
+    auto nested = [](int depth)
+    {
+        std::string open, close;
+        for (int i = 0; i < depth; ++i)
+        {
+            open += "<e>";
+            close += "</e>";
+        }
+        return open + close;
+    };
+    Recorder deepest;
+    EXPECT_EQ(parse(nested(kXmlMaxDepth), deepest), kResultOk);
+    Recorder tooDeep;
+    EXPECT_EQ(parse(nested(kXmlMaxDepth + 1), tooDeep), kResultFailed);
+}
+
+TEST(XmlWriter, WritesAnIndentedDocument)
+{
+    TestStream stream;
+    auto writer = SharedPtr<IXmlWriter>::adopt(CreateXmlWriter());
+    EXPECT_FALSE(writer->hasStartedElement());
+    ASSERT_EQ(writer->beginDocument(&stream, kEncodingUTF8), kResultOk);
+    ASSERT_EQ(writer->startElement(*text(u"Root"), attributes({{u"b", u"1"}, {u"a", u"x\"y"}}).get(), false),
+              kResultOk);
+    EXPECT_TRUE(writer->hasStartedElement());
+    ASSERT_EQ(writer->startElement(*text(u"List"), attributes({{u"x:id", u"q"}}).get(), false), kResultOk);
+    ASSERT_EQ(writer->startElement(*text(u"Item"), nullptr, true), kResultOk);
+    ASSERT_EQ(writer->endElement(*text(u"List")), kResultOk);
+    ASSERT_EQ(writer->startElement(*text(u"Data"), nullptr, false), kResultOk);
+    ASSERT_EQ(writer->writeCharacterData(u"abc", 3), kResultOk);
+    ASSERT_EQ(writer->endElement(*text(u"Data")), kResultOk);
+    ASSERT_EQ(writer->startElement(*text(u"Empty"), nullptr, false), kResultOk);
+    ASSERT_EQ(writer->endElement(*text(u"Empty")), kResultOk);
+    ASSERT_EQ(writer->endElement(*text(u"Root")), kResultOk);
+    ASSERT_EQ(writer->endDocument(), kResultOk);
+    EXPECT_EQ(stream.data, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<Root b=\"1\" a=\"x&quot;y\">\n"
+                           "\t<List x:id=\"q\">\n"
+                           "\t\t<Item/>\n"
+                           "\t</List>\n"
+                           "\t<Data><![CDATA[abc]]></Data>\n"
+                           "\t<Empty></Empty>\n"
+                           "</Root>\n");
+    EXPECT_EQ(stream.references, 1);
+}
+
+TEST(XmlWriter, AttributeValuesAndCharacterDataComeBackUnchanged)
+{
+    const std::u16string samples[] = {
+        u"",
+        u"plain",
+        u"&<>\"' mixed",
+        u"tab\tline\nreturn\r\ncr\r",
+        u"  leading and trailing  ",
+        u"\uFFF9"
+        u"007",
+        u"\U0001F3B9 keys",
+        u"]]>",
+        u"a]]>b]]]]>>c",
+        u"]]",
+        u"\r",
+    };
+    for (const std::u16string& sample : samples)
+    {
+        TestStream stream;
+        auto writer = SharedPtr<IXmlWriter>::adopt(CreateXmlWriter());
+        ASSERT_EQ(writer->beginDocument(&stream, kEncodingUTF8), kResultOk);
+        ASSERT_EQ(writer->startElement(*text(u"E"), attributes({{u"v", sample}}).get(), false), kResultOk);
+        ASSERT_EQ(writer->writeCharacterData(sample.data(), int32(sample.size())), kResultOk);
+        ASSERT_EQ(writer->endElement(*text(u"E")), kResultOk);
+        ASSERT_EQ(writer->endDocument(), kResultOk);
+
+        Recorder recorder;
+        ASSERT_EQ(parse(stream.data, recorder), kResultOk) << stream.data;
+        ASSERT_EQ(recorder.attributeValues.size(), 1u);
+        EXPECT_EQ(recorder.attributeValues[0], sample) << stream.data;
+        std::u16string textBack;
+        for (const std::u16string& piece : recorder.texts)
+            textBack += piece;
+        EXPECT_EQ(textBack, sample) << stream.data;
+        EXPECT_LE(recorder.texts.size(), 1u) << "one text run per element";
+    }
+}
+
+TEST(XmlWriter, RefusesWhatWouldNotReadBack)
+{
+    struct Case
+    {
+        const char* what;
+        std::u16string name;
+        std::u16string value;
+    };
+    const Case cases[] = {
+        {"control character", u"a", std::u16string(u"x\x01y")},
+        {"lone surrogate", u"a", std::u16string(1, char16_t(0xD800))},
+        {"non-character", u"a", std::u16string(1, char16_t(0xFFFF))},
+        {"name starting with a digit", u"1a", u"v"},
+        {"name with a space", u"a b", u"v"},
+        {"empty name", u"", u"v"},
+    };
+    for (const Case& c : cases)
+    {
+        TestStream stream;
+        auto writer = SharedPtr<IXmlWriter>::adopt(CreateXmlWriter());
+        ASSERT_EQ(writer->beginDocument(&stream, kEncodingUTF8), kResultOk);
+        EXPECT_NE(writer->startElement(*text(u"E"), attributes({{c.name, c.value}}).get(), true), kResultOk)
+            << c.what;
+        EXPECT_NE(writer->endDocument(), kResultOk) << c.what;
+    }
+
+    TestStream stream;
+    auto writer = SharedPtr<IXmlWriter>::adopt(CreateXmlWriter());
+    EXPECT_NE(writer->beginDocument(&stream, kEncodingASCII), kResultOk);
+    ASSERT_EQ(writer->beginDocument(&stream, kEncodingUTF8), kResultOk);
+    ASSERT_EQ(writer->startElement(*text(u"A"), nullptr, false), kResultOk);
+    const uchar16 control[] = {u'a', 0x0B};
+    EXPECT_NE(writer->writeCharacterData(control, 2), kResultOk);
+    EXPECT_NE(writer->endElement(*text(u"A")), kResultOk) << "a failed writer stays failed";
+    EXPECT_NE(writer->endDocument(), kResultOk);
+
+    auto unbalanced = SharedPtr<IXmlWriter>::adopt(CreateXmlWriter());
+    ASSERT_EQ(unbalanced->beginDocument(&stream, kEncodingUTF8), kResultOk);
+    ASSERT_EQ(unbalanced->startElement(*text(u"A"), nullptr, false), kResultOk);
+    EXPECT_NE(unbalanced->endElement(*text(u"B")), kResultOk);
+
+    auto secondRoot = SharedPtr<IXmlWriter>::adopt(CreateXmlWriter());
+    ASSERT_EQ(secondRoot->beginDocument(&stream, kEncodingUTF8), kResultOk);
+    ASSERT_EQ(secondRoot->startElement(*text(u"A"), nullptr, true), kResultOk);
+    EXPECT_NE(secondRoot->startElement(*text(u"B"), nullptr, true), kResultOk);
+
+    auto open = SharedPtr<IXmlWriter>::adopt(CreateXmlWriter());
+    ASSERT_EQ(open->beginDocument(&stream, kEncodingUTF8), kResultOk);
+    ASSERT_EQ(open->startElement(*text(u"A"), nullptr, false), kResultOk);
+    EXPECT_NE(open->endDocument(), kResultOk);
+}
+
+TEST(XmlWriter, AFailedStreamWriteFailsTheDocument)
+{
+    TestStream stream;
+    stream.writeLimit = 10;
+    auto writer = SharedPtr<IXmlWriter>::adopt(CreateXmlWriter());
+    ASSERT_EQ(writer->beginDocument(&stream, kEncodingUTF8), kResultOk);
+    ASSERT_EQ(writer->startElement(*text(u"A"), nullptr, true), kResultOk);
+    EXPECT_EQ(writer->endDocument(), kResultFailed);
+}

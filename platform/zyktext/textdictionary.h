@@ -1,0 +1,74 @@
+// The text library's dictionaries behind IStringDictionary and ICStringDictionary: entries in
+// a vector (the order of first insertion) with a hash index from key to position, so filling
+// a large dictionary stays linear. Internal.
+#pragma once
+
+#include "platform/base/sharedptr.h"
+#include "platform/zyktext/istringdictionary.h"
+
+#include <atomic>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Zyk
+{
+
+class TextDictionary final : public IStringDictionary
+{
+public:
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+    int32 retain() override;
+    int32 release() override;
+
+    int32 countEntries() const override;
+    IString* getKeyAt(int32 index) const override;
+    IString* getValueAt(int32 index) const override;
+    IString* lookupValue(const IString& key) const override;
+    tresult setEntry(const IString& key, const IString& value) override;
+    void removeAll() override;
+    tresult copyFrom(const IStringDictionary& other) override;
+
+    // The parser's path: takes the texts without another copy.
+    void setEntry(std::u16string key, std::u16string value);
+
+private:
+    struct Entry
+    {
+        SharedPtr<IString> key;
+        SharedPtr<IString> value;
+    };
+
+    std::atomic<int32> count{1};
+    std::vector<Entry> entries;
+    std::unordered_map<std::u16string, int32> positions;
+};
+
+class CTextDictionary final : public ICStringDictionary
+{
+public:
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+    int32 retain() override;
+    int32 release() override;
+
+    int32 countEntries() const override;
+    const char* getKeyAt(int32 index) const override;
+    const char* getValueAt(int32 index) const override;
+    const char* lookupValue(const char* key) const override;
+    tresult setEntry(const char* key, const char* value) override;
+    void removeAll() override;
+    tresult copyFrom(const ICStringDictionary& other) override;
+
+private:
+    struct Entry
+    {
+        std::string key;
+        std::string value;
+    };
+
+    std::atomic<int32> count{1};
+    std::vector<Entry> entries;
+    std::unordered_map<std::string, int32> positions;
+};
+
+} // namespace Zyk

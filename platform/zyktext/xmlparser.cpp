@@ -1,0 +1,329 @@
+#include "platform/zyktext/xmlparser.h"
+
+#include "platform/base/istream.h"
+#include "platform/base/sharedptr.h"
+#include "platform/zyktext/textdictionary.h"
+#include "platform/zyktext/textobject.h"
+#include "platform/zyktext/unicodetext.h"
+#include "platform/zyktext/zyktext.h"
+
+// The entity-expansion limits are declared only for builds with DTD support, which Debian's
+// expat has.
+#ifndef XML_DTD
+#define XML_DTD
+#endif
+#include <expat.h>
+
+#include <cstring>
+#include <string_view>
+
+namespace Zyk
+{
+
+namespace
+{
+
+constexpr int32 kReadChunkBytes = 16384;
+// Expansion beyond this factor of the input is refused once the output passes the threshold.
+constexpr float kMaxEntityAmplification = 100.0f;
+constexpr unsigned long long kEntityAmplificationThresholdBytes = 1024 * 1024;
+constexpr std::string_view kConditionTarget = "condition";
+
+bool isXmlSpace(uchar16 c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::u16string decode(const char* utf8, std::size_t bytes)
+{
+    std::u16string text;
+    Unicode::decode(kEncodingUTF8, utf8, bytes, text);
+    return text;
+}
+
+SharedPtr<IString> makeText(const char* utf8, std::size_t bytes)
+{
+    return SharedPtr<IString>::adopt(new TextObject(decode(utf8, bytes)));
+}
+
+// Splits the text of a condition instruction into key="value" pairs.
+template <class Visit>
+bool forEachConditionPair(std::string_view data, Visit visit)
+{
+    std::size_t i = 0;
+    int pairs = 0;
+    auto skipSpace = [&]
+    {
+        while (i < data.size() && isSpace(data[i]))
+            ++i;
+    };
+    for (skipSpace(); i < data.size(); skipSpace())
+    {
+        std::size_t keyStart = i;
+        while (i < data.size() && !isSpace(data[i]) && data[i] != '=' && data[i] != '"' && data[i] != '\'')
+            ++i;
+        std::string_view key = data.substr(keyStart, i - keyStart);
+        skipSpace();
+        if (key.empty() || i >= data.size() || data[i] != '=')
+            return false;
+        ++i;
+        skipSpace();
+        if (i >= data.size() || (data[i] != '"' && data[i] != '\''))
+            return false;
+        char quote = data[i++];
+        std::size_t end = data.find(quote, i);
+        if (end == std::string_view::npos)
+            return false;
+        if (!visit(key, data.substr(i, end - i)))
+            return true; // stopped by the handler; the caller knows
+        i = end + 1;
+        ++pairs;
+    }
+    return pairs > 0;
+}
+
+// The state of one parse: the expat parser, the handler and the text run being collected.
+class ParseRun
+{
+public:
+    ParseRun(IXmlContentHandler& handler) : handler(handler), parser(XML_ParserCreate(nullptr)) {}
+    ~ParseRun()
+    {
+        if (parser)
+            XML_ParserFree(parser);
+    }
+    ParseRun(const ParseRun&) = delete;
+    ParseRun& operator=(const ParseRun&) = delete;
+
+    tresult run(IStream& stream, std::string& errorText, int32& errorLine)
+    {
+        if (!parser)
+            return fail(errorText, errorLine, "out of memory", 0);
+        configure();
+        for (;;)
+        {
+            void* buffer = XML_GetBuffer(parser, kReadChunkBytes);
+            if (!buffer)
+                return fail(errorText, errorLine, "out of memory", 0);
+            int32 got = stream.read(buffer, kReadChunkBytes);
+            if (got < 0 || got > kReadChunkBytes)
+                return fail(errorText, errorLine, "the stream could not be read", 0);
+            bool last = got == 0;
+            if (XML_ParseBuffer(parser, got, last) != XML_STATUS_OK)
+                return reportFailure(errorText, errorLine);
+            if (last)
+                return kResultOk;
+        }
+    }
+
+private:
+    IXmlContentHandler& handler;
+    XML_Parser parser;
+    int32 depth = 0;
+    std::u16string textRun;
+    bool runHasCData = false;
+    tresult stopResult = kResultOk;
+    const char* stopReason = nullptr;
+    int32 stopLine = 0;
+
+    static ParseRun& of(void* userData) { return *static_cast<ParseRun*>(userData); }
+
+    void configure()
+    {
+        XML_SetUserData(parser, this);
+        XML_SetElementHandler(parser, &onStartElement, &onEndElement);
+        XML_SetCharacterDataHandler(parser, &onCharacters);
+        XML_SetCdataSectionHandler(parser, &onStartCData, nullptr);
+        XML_SetProcessingInstructionHandler(parser, &onInstruction);
+        XML_SetEntityDeclHandler(parser, &onEntityDeclaration);
+        XML_SetSkippedEntityHandler(parser, &onSkippedEntity);
+        XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+        XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser, kMaxEntityAmplification);
+        XML_SetBillionLaughsAttackProtectionActivationThreshold(parser, kEntityAmplificationThresholdBytes);
+    }
+
+    bool stopped() const { return stopResult != kResultOk; }
+
+    // Stops with an error of our own (the document is refused) or by the handler's answer.
+    void stop(tresult result, const char* reason, bool withLine)
+    {
+        if (stopped())
+            return;
+        stopResult = result;
+        stopReason = reason;
+        stopLine = withLine ? int32(XML_GetCurrentLineNumber(parser)) : 0;
+        XML_StopParser(parser, XML_FALSE);
+    }
+
+    // Answers false when the handler stopped the parse.
+    bool check(tresult answer)
+    {
+        if (answer != kResultOk)
+            stop(kResultAborted, "stopped by the content handler", false);
+        return answer == kResultOk;
+    }
+
+    tresult fail(std::string& errorText, int32& errorLine, const char* reason, int32 line)
+    {
+        errorText = reason;
+        errorLine = line;
+        return kResultFailed;
+    }
+
+    tresult reportFailure(std::string& errorText, int32& errorLine)
+    {
+        if (stopped())
+        {
+            errorText = stopReason;
+            errorLine = stopLine;
+            return stopResult;
+        }
+        return fail(errorText, errorLine, XML_ErrorString(XML_GetErrorCode(parser)),
+                    int32(XML_GetCurrentLineNumber(parser)));
+    }
+
+    // Hands the collected text run to the handler. Runs of white space outside CDATA sections
+    // are layout.
+    bool flushText()
+    {
+        bool layout = !runHasCData;
+        for (std::size_t i = 0; layout && i < textRun.size(); ++i)
+            layout = isXmlSpace(textRun[i]);
+        bool ok = true;
+        if (!textRun.empty() && !layout)
+            ok = check(handler.characters(textRun.data(), int32(textRun.size())));
+        textRun.clear();
+        runHasCData = false;
+        return ok;
+    }
+
+    static void XMLCALL onStartElement(void* userData, const XML_Char* name, const XML_Char** attributes)
+    {
+        ParseRun& self = of(userData);
+        if (self.stopped() || !self.flushText())
+            return;
+        if (++self.depth > kXmlMaxDepth)
+            return self.stop(kResultFailed, "elements nest too deeply", true);
+        auto dictionary = SharedPtr<TextDictionary>::adopt(new TextDictionary);
+        for (const XML_Char** a = attributes; a[0] && a[1]; a += 2)
+            dictionary->setEntry(decode(a[0], std::strlen(a[0])), decode(a[1], std::strlen(a[1])));
+        SharedPtr<IString> elementName = makeText(name, std::strlen(name));
+        self.check(self.handler.startElement(*elementName, *dictionary));
+    }
+
+    static void XMLCALL onEndElement(void* userData, const XML_Char* name)
+    {
+        ParseRun& self = of(userData);
+        if (self.stopped() || !self.flushText())
+            return;
+        --self.depth;
+        SharedPtr<IString> elementName = makeText(name, std::strlen(name));
+        self.check(self.handler.endElement(*elementName));
+    }
+
+    static void XMLCALL onCharacters(void* userData, const XML_Char* text, int length)
+    {
+        ParseRun& self = of(userData);
+        if (!self.stopped() && length > 0)
+            Unicode::decode(kEncodingUTF8, text, std::size_t(length), self.textRun);
+    }
+
+    static void XMLCALL onStartCData(void* userData) { of(userData).runHasCData = true; }
+
+    static void XMLCALL onInstruction(void* userData, const XML_Char* target, const XML_Char* data)
+    {
+        ParseRun& self = of(userData);
+        if (self.stopped() || kConditionTarget != target || !self.flushText())
+            return;
+        bool wellFormed =
+            forEachConditionPair(data ? data : "",
+                                 [&](std::string_view key, std::string_view value)
+                                 {
+                                     SharedPtr<IString> keyText = makeText(key.data(), key.size());
+                                     SharedPtr<IString> valueText = makeText(value.data(), value.size());
+                                     return self.check(self.handler.condition(*keyText, *valueText));
+                                 });
+        if (!wellFormed)
+            self.stop(kResultFailed, "malformed condition", true);
+    }
+
+    static void XMLCALL onEntityDeclaration(void* userData, const XML_Char*, int, const XML_Char*, int,
+                                            const XML_Char*, const XML_Char* systemId, const XML_Char*,
+                                            const XML_Char*)
+    {
+        if (systemId)
+            of(userData).stop(kResultFailed, "external entities are not read", true);
+    }
+
+    static void XMLCALL onSkippedEntity(void* userData, const XML_Char*, int)
+    {
+        of(userData).stop(kResultFailed, "reference to an undeclared entity", true);
+    }
+};
+
+} // namespace
+
+tresult XmlParser::queryInterface(const UIDBytes& iid, void** object)
+{
+    if (iid == IXmlParser::iid || iid == IUnknown::iid)
+    {
+        retain();
+        *object = static_cast<IXmlParser*>(this);
+        return kResultOk;
+    }
+    *object = nullptr;
+    return kNoInterface;
+}
+
+int32 XmlParser::retain()
+{
+    return ++count;
+}
+
+int32 XmlParser::release()
+{
+    int32 left = --count;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+void XmlParser::setHandler(IXmlContentHandler* newHandler)
+{
+    handler = newHandler;
+}
+
+tresult XmlParser::parse(IStream* stream)
+{
+    errorText.clear();
+    errorLine = 0;
+    if (!handler || !stream)
+    {
+        errorText = handler ? "no stream" : "no content handler";
+        return kResultFailed;
+    }
+    ParseRun run(*handler);
+    return run.run(*stream, errorText, errorLine);
+}
+
+const char* XmlParser::getErrorText() const
+{
+    return errorText.c_str();
+}
+
+int32 XmlParser::getErrorLine() const
+{
+    return errorLine;
+}
+
+IXmlParser* CreateXmlParser(int32)
+{
+    return new XmlParser;
+}
+
+} // namespace Zyk

@@ -1,0 +1,52 @@
+// The text library's XML writer behind IXmlWriter: UTF-8 into a buffer that goes to the
+// stream in large pieces. See ixml.h for the text it writes. Internal.
+#pragma once
+
+#include "platform/base/sharedptr.h"
+#include "platform/zyktext/ixml.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace Zyk
+{
+
+class XmlWriter final : public IXmlWriter
+{
+public:
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+    int32 retain() override;
+    int32 release() override;
+
+    tresult beginDocument(IStream* stream, uint32 encoding) override;
+    tresult endDocument() override;
+    tresult startElement(const IString& name, const IStringDictionary* attributes, bool empty) override;
+    tresult endElement(const IString& name) override;
+    tresult writeCharacterData(const uchar16* text, int32 count) override;
+    bool hasStartedElement() const override;
+
+private:
+    struct OpenElement
+    {
+        std::string name;
+        bool hasContent = false;
+    };
+
+    std::atomic<int32> count{1};
+    SharedPtr<IStream> stream;
+    std::string buffer;
+    std::vector<OpenElement> open;
+    bool started = false;
+    bool rootClosed = false;
+    bool failed = false;
+    // Character data ends without layout after it, so a reader sees exactly the text written.
+    bool afterCharacterData = false;
+
+    tresult failure();
+    bool canWriteElement() const;
+    void beginLine();
+    bool flush();
+};
+
+} // namespace Zyk
