@@ -10,6 +10,7 @@ namespace Zyk
 
 struct IString;
 struct ISignalHandler;
+struct ILocaleManager;
 
 // Monotonic milliseconds since an arbitrary start; never goes back.
 ZYKSYSTEM_API uint64 GetSystemTicks();
@@ -22,6 +23,8 @@ ZYKSYSTEM_API uint32 Hash(uint32 seed, const void* data, int32 size);
 ZYKSYSTEM_API tresult CreateSyncPrimitive(const UIDBytes& iid, void** object);
 
 ZYKSYSTEM_API ISignalHandler& GetSignalHandler();
+// The language, the modules' translation tables and the texts of sizes, durations and dates.
+ZYKSYSTEM_API ILocaleManager& GetLocaleManager();
 
 // Writes text to the debug output (standard error), unchanged.
 ZYKSYSTEM_API void DebugPrintCString(const char* text);
