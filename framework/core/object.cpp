@@ -1,5 +1,6 @@
 #include "framework/core/object.h"
 
+#include "framework/core/message.h"
 #include "framework/core/metaclass.h"
 #include "platform/zyksystem/isignalhandler.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -66,7 +67,7 @@ Object* Object::clone() const
 
 void Object::signalChanged()
 {
-    GetSignalHandler().signalChange(static_cast<ISubject*>(this));
+    GetSignalHandler().signalChange(static_cast<ISubject*>(this), new Message("changed"));
 }
 
 bool Object::equals(const Object& other) const

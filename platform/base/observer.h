@@ -4,6 +4,7 @@
 // reads them, so their types are only named here.
 #pragma once
 
+#include "platform/base/sharedptr.h"
 #include "platform/base/unknown.h"
 
 namespace Zyk
@@ -36,6 +37,10 @@ struct ISubject : IUnknown
     // Hands over a heap message for later delivery; the signal handler releases it.
     virtual void deferSignal(IMessage* message) = 0;
 
+    // Registers the observer on object when it is a subject; nothing for null or other objects.
+    static void addObserver(IUnknown* object, IObserver* observer);
+    static void removeObserver(IUnknown* object, IObserver* observer);
+
     // {DEFB56D5-495E-4F17-9D52-FAD48B2FC871}
     ZYK_DECLARE_IID(0xDEFB56D5, 0x495E, 0x4F17, 0x9D, 0x52, 0xFA, 0xD4, 0x8B, 0x2F, 0xC8, 0x71)
 };
@@ -47,5 +52,17 @@ struct IObserver : IUnknown
     // {FBB66AB6-CDF0-4E39-8E8E-0CB99F062C46}
     ZYK_DECLARE_IID(0xFBB66AB6, 0xCDF0, 0x4E39, 0x8E, 0x8E, 0x0C, 0xB9, 0x9F, 0x06, 0x2C, 0x46)
 };
+
+inline void ISubject::addObserver(IUnknown* object, IObserver* observer)
+{
+    if (UnknownPtr<ISubject> subject{object}; subject && observer)
+        subject->addObserver(observer);
+}
+
+inline void ISubject::removeObserver(IUnknown* object, IObserver* observer)
+{
+    if (UnknownPtr<ISubject> subject{object}; subject && observer)
+        subject->removeObserver(observer);
+}
 
 } // namespace Zyk

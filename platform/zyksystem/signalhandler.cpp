@@ -1,6 +1,6 @@
 #include "platform/zyksystem/signalhandler.h"
 
-#include "platform/zyksystem/zyksystem.h"
+#include "platform/zyksystem/mainloop.h"
 
 #include <algorithm>
 
@@ -10,10 +10,33 @@ namespace Zyk
 namespace
 {
 
+using Guard = std::lock_guard<std::recursive_mutex>;
+
 void releaseAll(std::vector<IMessage*>& messages)
 {
     for (IMessage* message : messages)
         message->release();
+}
+
+const void* targetOf(ISubject* subject, IObserver* observer)
+{
+    return subject ? static_cast<const void*>(subject) : static_cast<const void*>(observer);
+}
+
+template <class T>
+bool eraseValue(std::vector<T>& list, T value)
+{
+    auto at = std::find(list.begin(), list.end(), value);
+    if (at == list.end())
+        return false;
+    list.erase(at);
+    return true;
+}
+
+template <class Queue, class Match>
+void removeFrom(Queue& queue, Match match)
+{
+    queue.erase(std::remove_if(queue.begin(), queue.end(), match), queue.end());
 }
 
 } // namespace
@@ -33,32 +56,33 @@ tresult SignalHandler::addObserver(ISubject* subject, IObserver* observer)
 {
     if (!subject || !observer)
         return kResultFailed;
-    std::lock_guard<std::recursive_mutex> guard(lock);
+    Guard guard(lock);
     auto& list = observers[subject];
     if (std::find(list.begin(), list.end(), observer) == list.end())
+    {
         list.push_back(observer);
+        observed[observer].push_back(subject);
+    }
     return kResultOk;
 }
 
 tresult SignalHandler::removeObserver(ISubject* subject, IObserver* observer)
 {
-    std::lock_guard<std::recursive_mutex> guard(lock);
+    Guard guard(lock);
     auto it = observers.find(subject);
-    if (it == observers.end())
+    if (it == observers.end() || !eraseValue(it->second, observer))
         return kResultFalse;
-    auto& list = it->second;
-    auto at = std::find(list.begin(), list.end(), observer);
-    if (at == list.end())
-        return kResultFalse;
-    list.erase(at);
-    if (list.empty())
+    if (it->second.empty())
         observers.erase(it);
+    auto back = observed.find(observer);
+    if (back != observed.end() && eraseValue(back->second, subject) && back->second.empty())
+        observed.erase(back);
     return kResultOk;
 }
 
 bool SignalHandler::isObserving(ISubject* subject, IObserver* observer)
 {
-    std::lock_guard<std::recursive_mutex> guard(lock);
+    Guard guard(lock);
     auto it = observers.find(subject);
     return it != observers.end() &&
            std::find(it->second.begin(), it->second.end(), observer) != it->second.end();
@@ -68,13 +92,14 @@ tresult SignalHandler::performSignal(ISubject* subject, IMessage& message)
 {
     std::vector<IObserver*> snapshot;
     {
-        std::lock_guard<std::recursive_mutex> guard(lock);
+        Guard guard(lock);
         auto it = observers.find(subject);
         if (it == observers.end())
             return kResultOk;
         snapshot = it->second;
     }
-    // Observers may add or remove observers (themselves included) while being told.
+    // Observers may add or remove observers (themselves included) while being told, and may
+    // destroy the subject or each other.
     for (IObserver* observer : snapshot)
         if (isObserving(subject, observer))
             observer->notify(subject, message);
@@ -90,59 +115,36 @@ tresult SignalHandler::queueSignal(ISubject* subject, IMessage* message)
         message->release();
         return kResultFailed;
     }
-    enqueue(subject, nullptr, message, 0);
+    Pending entry;
+    entry.subject = subject;
+    entry.message = message;
+    enqueue(ready, entry);
     return kResultOk;
 }
 
-tresult SignalHandler::signalChange(ISubject*)
+tresult SignalHandler::signalChange(ISubject* subject, IMessage* message)
 {
-    return kNotImplemented;
-}
-
-tresult SignalHandler::cancelSignals(ISubject* subject)
-{
-    std::vector<IMessage*> dropped;
+    if (!message)
+        return kResultFailed;
+    if (!subject)
     {
-        std::lock_guard<std::recursive_mutex> guard(lock);
-        observers.erase(subject);
-        auto keep = std::remove_if(pending.begin(), pending.end(),
-                                   [&](const Pending& p)
-                                   {
-                                       if (p.subject != subject)
-                                           return false;
-                                       dropped.push_back(p.message);
-                                       return true;
-                                   });
-        pending.erase(keep, pending.end());
+        message->release();
+        return kResultFailed;
     }
-    // Releasing may run destructors that call back into the handler.
-    releaseAll(dropped);
-    return kResultOk;
-}
-
-tresult SignalHandler::cancelMessages(IObserver* observer)
-{
-    std::vector<IMessage*> dropped;
     {
-        std::lock_guard<std::recursive_mutex> guard(lock);
-        for (auto it = observers.begin(); it != observers.end();)
+        Guard guard(lock);
+        if (pendingChanges.insert(subject).second)
         {
-            auto& list = it->second;
-            list.erase(std::remove(list.begin(), list.end(), observer), list.end());
-            it = list.empty() ? observers.erase(it) : std::next(it);
+            Pending entry;
+            entry.subject = subject;
+            entry.message = message;
+            entry.change = true;
+            enqueue(ready, entry);
+            return kResultOk;
         }
-        auto keep = std::remove_if(pending.begin(), pending.end(),
-                                   [&](const Pending& p)
-                                   {
-                                       if (p.observer != observer)
-                                           return false;
-                                       dropped.push_back(p.message);
-                                       return true;
-                                   });
-        pending.erase(keep, pending.end());
     }
-    releaseAll(dropped);
-    return kResultOk;
+    message->release();
+    return kResultFalse;
 }
 
 tresult SignalHandler::postMessage(IObserver* observer, IMessage* message, int32 delay)
@@ -154,27 +156,135 @@ tresult SignalHandler::postMessage(IObserver* observer, IMessage* message, int32
         message->release();
         return kResultFailed;
     }
-    uint64 due = 0;
-    if (delay > 0)
-        due = GetSystemTicks() + uint64(delay);
-    enqueue(nullptr, observer, message, due);
+    Pending entry;
+    entry.observer = observer;
+    entry.message = message;
+    if (delay < 0)
+        enqueue(urgent, entry);
+    else if (delay == 0)
+        enqueue(ready, entry);
+    else
+        enqueueTimed(MainLoop::instance().getTicks() + uint64(delay), entry);
     return kResultOk;
 }
 
-void SignalHandler::enqueue(ISubject* subject, IObserver* observer, IMessage* message, uint64 due)
+void SignalHandler::enqueue(std::deque<Pending>& queue, Pending entry)
 {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    pending.push_back({subject, observer, message, due, nextSequence++});
+    {
+        Guard guard(lock);
+        entry.sequence = nextSequence++;
+        ++queuedPerTarget[targetOf(entry.subject, entry.observer)];
+        queue.push_back(entry);
+    }
+    MainLoop::instance().wakeUp();
 }
 
-bool SignalHandler::takeDue(uint64 nowTicks, uint64 before, Pending& out)
+void SignalHandler::enqueueTimed(uint64 due, Pending entry)
 {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    for (auto it = pending.begin(); it != pending.end() && it->sequence < before; ++it)
-        if (it->due <= nowTicks)
+    {
+        Guard guard(lock);
+        entry.sequence = nextSequence++;
+        ++queuedPerTarget[targetOf(entry.subject, entry.observer)];
+        timed.emplace(TimedKey(due, entry.sequence), entry);
+    }
+    MainLoop::instance().wakeUp();
+}
+
+void SignalHandler::forgetEntry(const Pending& entry)
+{
+    auto it = queuedPerTarget.find(targetOf(entry.subject, entry.observer));
+    if (it != queuedPerTarget.end() && --it->second <= 0)
+        queuedPerTarget.erase(it);
+    if (entry.change)
+        pendingChanges.erase(entry.subject);
+}
+
+void SignalHandler::purge(const void* target, std::vector<IMessage*>& dropped)
+{
+    if (queuedPerTarget.find(target) == queuedPerTarget.end())
+        return;
+    auto match = [&](const Pending& p)
+    {
+        if (targetOf(p.subject, p.observer) != target)
+            return false;
+        dropped.push_back(p.message);
+        return true;
+    };
+    removeFrom(urgent, match);
+    removeFrom(ready, match);
+    std::erase_if(timed, [&](const auto& item) { return match(item.second); });
+    queuedPerTarget.erase(target);
+}
+
+tresult SignalHandler::cancelSignals(ISubject* subject)
+{
+    std::vector<IMessage*> dropped;
+    {
+        Guard guard(lock);
+        auto it = observers.find(subject);
+        if (it != observers.end())
         {
-            out = *it;
-            pending.erase(it);
+            for (IObserver* observer : it->second)
+            {
+                auto back = observed.find(observer);
+                if (back != observed.end() && eraseValue(back->second, subject) && back->second.empty())
+                    observed.erase(back);
+            }
+            observers.erase(it);
+        }
+        pendingChanges.erase(subject);
+        purge(subject, dropped);
+    }
+    // Releasing may run destructors that call back into the handler.
+    releaseAll(dropped);
+    return kResultOk;
+}
+
+tresult SignalHandler::cancelMessages(IObserver* observer)
+{
+    std::vector<IMessage*> dropped;
+    {
+        Guard guard(lock);
+        auto back = observed.find(observer);
+        if (back != observed.end())
+        {
+            for (ISubject* subject : back->second)
+            {
+                auto it = observers.find(subject);
+                if (it != observers.end() && eraseValue(it->second, observer) && it->second.empty())
+                    observers.erase(it);
+            }
+            observed.erase(back);
+        }
+        purge(observer, dropped);
+    }
+    releaseAll(dropped);
+    return kResultOk;
+}
+
+bool SignalHandler::takeDue(uint64 nowTicks, uint64 limit, Pending& out)
+{
+    Guard guard(lock);
+    std::deque<Pending>* queue = nullptr;
+    if (!urgent.empty() && urgent.front().sequence < limit)
+        queue = &urgent;
+    else if (!ready.empty() && ready.front().sequence < limit)
+        queue = &ready;
+    if (queue)
+    {
+        out = queue->front();
+        queue->pop_front();
+        forgetEntry(out);
+        return true;
+    }
+    // Timed entries that fell due are few per pump: the first one due and queued before the
+    // limit is taken; later ones are looked at on the next take.
+    for (auto it = timed.begin(); it != timed.end() && it->first.first <= nowTicks; ++it)
+        if (it->second.sequence < limit)
+        {
+            out = it->second;
+            timed.erase(it);
+            forgetEntry(out);
             return true;
         }
     return false;
@@ -182,14 +292,16 @@ bool SignalHandler::takeDue(uint64 nowTicks, uint64 before, Pending& out)
 
 int32 SignalHandler::dispatchPending(uint64 nowTicks)
 {
-    uint64 before;
+    if (!MainLoop::instance().claimMainThread())
+        return 0;
+    uint64 limit;
     {
-        std::lock_guard<std::recursive_mutex> guard(lock);
-        before = nextSequence;
+        Guard guard(lock);
+        limit = nextSequence;
     }
     int32 delivered = 0;
-    Pending entry{};
-    while (takeDue(nowTicks, before, entry))
+    Pending entry;
+    while (takeDue(nowTicks, limit, entry))
     {
         if (entry.subject)
             performSignal(entry.subject, *entry.message);
@@ -199,6 +311,20 @@ int32 SignalHandler::dispatchPending(uint64 nowTicks)
         ++delivered;
     }
     return delivered;
+}
+
+bool SignalHandler::getNextDue(uint64& due)
+{
+    Guard guard(lock);
+    if (!urgent.empty() || !ready.empty())
+    {
+        due = 0;
+        return true;
+    }
+    if (timed.empty())
+        return false;
+    due = timed.begin()->first.first;
+    return true;
 }
 
 } // namespace Zyk

@@ -1,11 +1,19 @@
 // The system library's ISignalHandler. Internal; reached through GetSignalHandler.
+//
+// Queues: urgent posts (delay -1), the ready queue (deferred signals, change notices, posts
+// with delay 0) and the timed posts ordered by due time. Every entry is counted under its
+// target, and observers are indexed by the subjects they watch, so forgetting an object that
+// has no traffic (every object's destructor does it) costs two hash lookups.
 #pragma once
 
 #include "platform/zyksystem/isignalhandler.h"
 
 #include <deque>
+#include <map>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace Zyk
@@ -20,34 +28,52 @@ public:
 
     tresult addObserver(ISubject* subject, IObserver* observer) override;
     tresult removeObserver(ISubject* subject, IObserver* observer) override;
+    bool hasObserver(ISubject* subject, IObserver* observer) override
+    {
+        return isObserving(subject, observer);
+    }
     tresult performSignal(ISubject* subject, IMessage& message) override;
     tresult queueSignal(ISubject* subject, IMessage* message) override;
-    tresult signalChange(ISubject* subject) override;
+    tresult signalChange(ISubject* subject, IMessage* message) override;
     tresult cancelSignals(ISubject* subject) override;
     tresult cancelMessages(IObserver* observer) override;
     tresult postMessage(IObserver* observer, IMessage* message, int32 delay) override;
     int32 dispatchPending(uint64 nowTicks) override;
 
+    // The earliest due time of a queued entry (0 when one is ready now); false when the
+    // queues are empty.
+    bool getNextDue(uint64& due);
+
 private:
-    // A queued signal has a subject; a posted message has an observer.
+    // A queued signal or change notice has a subject; a posted message has an observer.
     struct Pending
     {
-        ISubject* subject;
-        IObserver* observer;
-        IMessage* message;
-        uint64 due;
-        uint64 sequence;
+        ISubject* subject = nullptr;
+        IObserver* observer = nullptr;
+        IMessage* message = nullptr;
+        uint64 sequence = 0;
+        bool change = false;
     };
+    using TimedKey = std::pair<uint64, uint64>; // due, sequence
 
     std::recursive_mutex lock;
     std::unordered_map<ISubject*, std::vector<IObserver*>> observers;
-    std::deque<Pending> pending;
+    std::unordered_map<IObserver*, std::vector<ISubject*>> observed;
+    std::deque<Pending> urgent;
+    std::deque<Pending> ready;
+    std::map<TimedKey, Pending> timed;
+    std::unordered_map<const void*, int32> queuedPerTarget;
+    std::unordered_set<ISubject*> pendingChanges;
     uint64 nextSequence = 0;
 
     bool isObserving(ISubject* subject, IObserver* observer);
-    void enqueue(ISubject* subject, IObserver* observer, IMessage* message, uint64 due);
-    // Takes the first entry queued before sequence that is due, or answers false.
-    bool takeDue(uint64 nowTicks, uint64 before, Pending& out);
+    void enqueue(std::deque<Pending>& queue, Pending entry);
+    void enqueueTimed(uint64 due, Pending entry);
+    // Takes the next entry queued before sequence limit that is due at nowTicks.
+    bool takeDue(uint64 nowTicks, uint64 limit, Pending& out);
+    void forgetEntry(const Pending& entry);
+    // Removes the entries of one target from every queue; their messages go to dropped.
+    void purge(const void* target, std::vector<IMessage*>& dropped);
 };
 
 } // namespace Zyk

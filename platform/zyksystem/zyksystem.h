@@ -10,6 +10,9 @@ namespace Zyk
 
 struct IString;
 struct ISignalHandler;
+struct IMainLoop;
+struct IAtomTable;
+struct IObjectTable;
 struct ILocaleManager;
 
 // Monotonic milliseconds since an arbitrary start; never goes back.
@@ -23,6 +26,9 @@ ZYKSYSTEM_API uint32 Hash(uint32 seed, const void* data, int32 size);
 ZYKSYSTEM_API tresult CreateSyncPrimitive(const UIDBytes& iid, void** object);
 
 ZYKSYSTEM_API ISignalHandler& GetSignalHandler();
+ZYKSYSTEM_API IMainLoop& GetMainLoop();
+ZYKSYSTEM_API IAtomTable& GetAtomTable();
+ZYKSYSTEM_API IObjectTable& GetObjectTable();
 // The language, the modules' translation tables and the texts of sizes, durations and dates.
 ZYKSYSTEM_API ILocaleManager& GetLocaleManager();
 

@@ -1,0 +1,45 @@
+// The system library's IObjectTable. Internal; reached through GetObjectTable.
+#pragma once
+
+#include "platform/zyksystem/iobjecttable.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Zyk
+{
+
+class ObjectTable final : public IObjectTable
+{
+public:
+    static ObjectTable& instance();
+
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+    int32 retain() override { return 1; }
+    int32 release() override { return 1; }
+
+    tresult registerObject(IUnknown* object, const UIDBytes& id, const char* name, int32 flags) override;
+    tresult unregisterObject(IUnknown* object) override;
+    IUnknown* getObjectByName(const char* name) override;
+    IUnknown* getObjectByID(const UIDBytes& id) override;
+    IUnknown* getObjectByUrl(const char* url) override;
+
+    // The name an "object" URL stands for; false for other protocols or an empty path.
+    static bool getUrlName(const char* url, std::string& name);
+
+private:
+    struct Entry
+    {
+        IUnknown* object;
+        IUnknown* identity; // the object's IUnknown answer, so any of its parts unregisters it
+        UIDBytes id;
+        std::string name;
+        int32 flags;
+    };
+
+    std::mutex lock;
+    std::vector<Entry> entries;
+};
+
+} // namespace Zyk
