@@ -51,4 +51,16 @@ ZYKSYSTEM_API void DebugClearWarnings();
 // Ends the process at once with the exit code, without running exit handlers.
 [[noreturn]] ZYKSYSTEM_API void DebugExitProcess(int32 code);
 
+struct IFileSystem;
+struct IFileUtilities;
+struct IFileTypeRegistry;
+struct ISystem;
+
+// Files, file names and file types on URLs (ifilesystem.h, ifileutilities.h,
+// ifiletyperegistry.h); the application's identity and the system folders (isystem.h).
+ZYKSYSTEM_API IFileSystem& GetFileSystem();
+ZYKSYSTEM_API IFileUtilities& GetFileUtilities();
+ZYKSYSTEM_API IFileTypeRegistry& GetFileTypeRegistry();
+ZYKSYSTEM_API ISystem& GetSystem();
+
 } // namespace Zyk

@@ -1,0 +1,433 @@
+#include "platform/zyksystem/filesystem.h"
+
+#include "platform/zyksystem/systeminfo.h"
+#include "platform/zyksystem/zyksystem.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Zyk
+{
+
+namespace
+{
+
+constexpr mode_t kNewFolderMode = 0700; // as the XDG rules ask for folders they create
+constexpr mode_t kNewFileMode = 0666;   // narrowed by the umask
+
+struct LocalFolder
+{
+    const char* host;
+    uint32 code;
+};
+
+const LocalFolder kLocalFolders[] = {
+    {"$appsettings", ISystem::kAppSettingsFolder}, {"$altappsettings", ISystem::kAltAppSettingsFolder},
+    {"$settings", ISystem::kSettingsFolder},       {"$appsupport", ISystem::kAppSupportFolder},
+    {"$content", ISystem::kContentFolder},
+};
+
+// A path below a root may not leave it: no empty, "." or ".." segment (a trailing "/" aside).
+bool isConfinedPath(const char* path)
+{
+    std::string_view rest(path);
+    if (!rest.empty() && rest.back() == '/')
+        rest.remove_suffix(1);
+    if (rest.empty())
+        return true;
+    for (;;)
+    {
+        std::size_t slash = rest.find('/');
+        std::string_view segment = rest.substr(0, slash);
+        if (segment.empty() || segment == "." || segment == "..")
+            return false;
+        if (slash == std::string_view::npos)
+            return true;
+        rest.remove_prefix(slash + 1);
+    }
+}
+
+bool joinBelow(std::string& path, const std::string& root, const char* relative)
+{
+    if (!isConfinedPath(relative))
+        return false;
+    path = root;
+    if (*relative)
+    {
+        if (path.empty() || path.back() != '/')
+            path += '/';
+        path += relative;
+    }
+    return true;
+}
+
+bool localFolder(std::string& root, const char* host)
+{
+    for (const LocalFolder& folder : kLocalFolders)
+        if (std::strcmp(folder.host, host) == 0)
+            return SystemInfo::instance().getFolder(root, folder.code);
+    return false;
+}
+
+bool isRootPath(const std::string& path)
+{
+    return path.find_first_not_of('/') == std::string::npos;
+}
+
+bool isDirectory(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool existsAnything(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+// Creates the folders above path that are missing.
+bool makeParentFolders(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    if (slash == 0 || slash == std::string::npos)
+        return true;
+    std::string folder = path.substr(0, slash);
+    if (isDirectory(folder))
+        return true;
+    if (!makeParentFolders(folder))
+        return false;
+    return mkdir(folder.c_str(), kNewFolderMode) == 0 || (errno == EEXIST && isDirectory(folder));
+}
+
+bool isPlainName(const char* name)
+{
+    return name && *name && !std::strchr(name, '/') && std::strcmp(name, ".") != 0 &&
+           std::strcmp(name, "..") != 0 && std::strlen(name) <= NAME_MAX;
+}
+
+// Copies a regular file; the destination is created new unless replacing is allowed.
+bool copyRegularFile(const std::string& destination, const std::string& source, bool replace)
+{
+    int input = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (input < 0)
+        return false;
+    struct stat info;
+    if (fstat(input, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        close(input);
+        return false;
+    }
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
+    int output = open(destination.c_str(), flags, info.st_mode & 0777);
+    if (output < 0)
+    {
+        close(input);
+        return false;
+    }
+    char chunk[64 * 1024];
+    bool ok = true;
+    for (;;)
+    {
+        ssize_t count = read(input, chunk, sizeof(chunk));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+        {
+            ok = count == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < count;)
+        {
+            ssize_t written = write(output, chunk + done, std::size_t(count - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            ok = written > 0;
+            done += written > 0 ? written : 0;
+        }
+        if (!ok)
+            break;
+    }
+    close(input);
+    if (close(output) != 0)
+        ok = false;
+    if (!ok)
+        unlink(destination.c_str());
+    return ok;
+}
+
+} // namespace
+
+tresult FileStream::queryInterface(const UIDBytes& iid, void** object)
+{
+    if (iid == IFileStream::iid || iid == IStream::iid || iid == IUnknown::iid)
+    {
+        retain();
+        *object = static_cast<IFileStream*>(this);
+        return kResultOk;
+    }
+    *object = nullptr;
+    return kNoInterface;
+}
+
+int32 FileStream::retain()
+{
+    return ++count;
+}
+
+int32 FileStream::release()
+{
+    int32 left = --count;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+FileStream::~FileStream()
+{
+    close(descriptor);
+}
+
+int32 FileStream::read(void* buffer, int32 size)
+{
+    if (!buffer || size <= 0)
+        return 0;
+    int32 total = 0;
+    while (total < size)
+    {
+        ssize_t count = ::read(descriptor, static_cast<char*>(buffer) + total, std::size_t(size - total));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        total += int32(count);
+    }
+    return total;
+}
+
+int32 FileStream::write(const void* buffer, int32 size)
+{
+    if (size <= 0)
+        return 0;
+    if (!buffer)
+        return -1;
+    int32 total = 0;
+    while (total < size)
+    {
+        ssize_t count =
+            ::write(descriptor, static_cast<const char*>(buffer) + total, std::size_t(size - total));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return -1;
+        total += int32(count);
+    }
+    return total;
+}
+
+int64 FileStream::tell()
+{
+    return int64(lseek(descriptor, 0, SEEK_CUR));
+}
+
+int64 FileStream::seek(int64 offset, int32 mode)
+{
+    int whence = mode == kSeekCur ? SEEK_CUR : mode == kSeekEnd ? SEEK_END : SEEK_SET;
+    off_t position = lseek(descriptor, off_t(offset), whence);
+    return position < 0 ? tell() : int64(position);
+}
+
+tresult FileStream::sync()
+{
+    return fsync(descriptor) == 0 ? kResultOk : kResultFailed;
+}
+
+FileSystem& FileSystem::instance()
+{
+    static FileSystem fileSystem;
+    return fileSystem;
+}
+
+tresult FileSystem::queryInterface(const UIDBytes& iid, void** object)
+{
+    if (iid == IFileSystem::iid || iid == IUnknown::iid)
+    {
+        *object = static_cast<IFileSystem*>(this);
+        return kResultOk;
+    }
+    *object = nullptr;
+    return kNoInterface;
+}
+
+bool FileSystem::resolve(std::string& path, const SystemUrl& url)
+{
+    const char* protocol = url.protocol ? url.protocol : "";
+    const char* host = url.host ? url.host : "";
+    const char* relative = url.path ? url.path : "";
+    std::string root;
+    if (std::strcmp(protocol, "file") == 0)
+    {
+        if (*host && strcasecmp(host, "localhost") != 0)
+            return false;
+        path = "/";
+        path += relative[0] == '/' ? relative + 1 : relative;
+    }
+    else if (std::strcmp(protocol, "resource") == 0)
+    {
+        if (!SystemInfo::getResourceFolder(root) || !joinBelow(path, root, relative))
+            return false;
+    }
+    else if (std::strcmp(protocol, "local") == 0)
+    {
+        if (!localFolder(root, host) || !joinBelow(path, root, relative))
+            return false;
+    }
+    else
+        return false;
+    if (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path.size() < PATH_MAX && path.find('\0') == std::string::npos;
+}
+
+tresult FileSystem::getNativePath(char* buffer, int32 size, const SystemUrl& url)
+{
+    std::string path;
+    if (!resolve(path, url))
+    {
+        copyText(buffer, size, {});
+        return kResultFailed;
+    }
+    return copyText(buffer, size, path);
+}
+
+IStream* FileSystem::openStream(const SystemUrl& url, int32 mode)
+{
+    std::string path;
+    if (!resolve(path, url) || !(mode & (kOpenRead | kOpenWrite)))
+        return nullptr;
+    int flags = O_CLOEXEC;
+    if ((mode & kOpenRead) && (mode & kOpenWrite))
+        flags |= O_RDWR;
+    else
+        flags |= (mode & kOpenWrite) ? O_WRONLY : O_RDONLY;
+    if (mode & kOpenCreate)
+    {
+        if (!(mode & kOpenWrite) || !makeParentFolders(path))
+            return nullptr;
+        flags |= O_CREAT | O_TRUNC;
+    }
+    int descriptor = open(path.c_str(), flags, kNewFileMode);
+    if (descriptor < 0)
+        return nullptr;
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode))
+    {
+        close(descriptor);
+        return nullptr;
+    }
+    return new FileStream(descriptor);
+}
+
+bool FileSystem::fileExists(const SystemUrl& url)
+{
+    std::string path;
+    if (!resolve(path, url))
+        return false;
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    return url.type == SystemUrl::kFolder ? S_ISDIR(info.st_mode) : !S_ISDIR(info.st_mode);
+}
+
+tresult FileSystem::removeFile(const SystemUrl& url, int32)
+{
+    std::string path;
+    if (!resolve(path, url))
+        return kResultFailed;
+    return unlink(path.c_str()) == 0 ? kResultOk : kResultFailed;
+}
+
+tresult FileSystem::removeFolder(const SystemUrl& url, int32 flags)
+{
+    std::string path;
+    if (!resolve(path, url) || isRootPath(path) || !isDirectory(path))
+        return kResultFailed;
+    if (flags & kRemoveRecursive)
+    {
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+        return error ? kResultFailed : kResultOk;
+    }
+    return rmdir(path.c_str()) == 0 ? kResultOk : kResultFailed;
+}
+
+tresult FileSystem::renameFile(const SystemUrl& url, const char* newName, int32 flags)
+{
+    std::string path;
+    if (!isPlainName(newName) || !resolve(path, url) || isRootPath(path))
+        return kResultFailed;
+    std::string target = path.substr(0, path.rfind('/') + 1) + newName;
+    if (target.size() >= PATH_MAX)
+        return kResultFailed;
+    if (flags & kReplaceExisting)
+        return ::rename(path.c_str(), target.c_str()) == 0 ? kResultOk : kResultFailed;
+    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return kResultOk;
+    // File systems without RENAME_NOREPLACE: a hard link never replaces, then the old name goes.
+    if ((errno == EINVAL || errno == ENOSYS) && link(path.c_str(), target.c_str()) == 0)
+        return unlink(path.c_str()) == 0 ? kResultOk : kResultFailed;
+    return kResultFailed;
+}
+
+tresult FileSystem::moveFile(const SystemUrl& destination, const SystemUrl& source, int32 flags)
+{
+    std::string from, to;
+    if (!resolve(from, source) || !resolve(to, destination) || isRootPath(from) || !existsAnything(from))
+        return kResultFailed;
+    bool replace = flags & kReplaceExisting;
+    if (!replace && existsAnything(to))
+        return kResultFailed;
+    if (!makeParentFolders(to))
+        return kResultFailed;
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return kResultOk;
+    if (errno != EXDEV || isDirectory(from) || !copyRegularFile(to, from, replace))
+        return kResultFailed;
+    return unlink(from.c_str()) == 0 ? kResultOk : kResultFailed;
+}
+
+tresult FileSystem::copyFile(const SystemUrl& destination, const SystemUrl& source, int32 flags)
+{
+    std::string from, to;
+    if (!resolve(from, source) || !resolve(to, destination) || !existsAnything(from))
+        return kResultFailed;
+    bool replace = flags & kReplaceExisting;
+    if ((!replace && existsAnything(to)) || !makeParentFolders(to))
+        return kResultFailed;
+    if (!isDirectory(from))
+        return copyRegularFile(to, from, replace) ? kResultOk : kResultFailed;
+    // A folder copied into itself would grow for ever.
+    if (to == from || to.compare(0, from.size() + 1, from + "/") == 0)
+        return kResultFailed;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    auto options = fs::copy_options::recursive | fs::copy_options::copy_symlinks;
+    if (replace)
+        options |= fs::copy_options::overwrite_existing;
+    fs::copy(from, to, options, error);
+    return error ? kResultFailed : kResultOk;
+}
+
+IFileSystem& GetFileSystem()
+{
+    return FileSystem::instance();
+}
+
+} // namespace Zyk

@@ -1,0 +1,61 @@
+// The system library's IFileSystem and its file streams. Internal; reached through
+// GetFileSystem.
+#pragma once
+
+#include "platform/zyksystem/ifilesystem.h"
+
+#include <atomic>
+#include <string>
+
+namespace Zyk
+{
+
+// A stream over an open file descriptor, which it closes when the last reference goes.
+class FileStream final : public IFileStream
+{
+public:
+    explicit FileStream(int descriptor) : descriptor(descriptor) {}
+
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+    int32 retain() override;
+    int32 release() override;
+
+    int32 read(void* buffer, int32 size) override;
+    int32 write(const void* buffer, int32 size) override;
+    int64 tell() override;
+    bool isSeekable() override { return true; }
+    int64 seek(int64 offset, int32 mode) override;
+    tresult sync() override;
+
+private:
+    std::atomic<int32> count{1};
+    int descriptor;
+
+    ~FileStream();
+};
+
+class FileSystem final : public IFileSystem
+{
+public:
+    static FileSystem& instance();
+
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+    int32 retain() override { return 1; }
+    int32 release() override { return 1; }
+
+    IStream* openStream(const SystemUrl& url, int32 mode) override;
+    bool fileExists(const SystemUrl& url) override;
+    tresult removeFile(const SystemUrl& url, int32 flags) override;
+    tresult removeFolder(const SystemUrl& url, int32 flags) override;
+    tresult renameFile(const SystemUrl& url, const char* newName, int32 flags) override;
+    tresult moveFile(const SystemUrl& destination, const SystemUrl& source, int32 flags) override;
+    tresult copyFile(const SystemUrl& destination, const SystemUrl& source, int32 flags) override;
+    bool isCaseSensitive() override { return true; }
+    tresult getNativePath(char* buffer, int32 size, const SystemUrl& url) override;
+
+    // The native path of a URL; false when it names nothing (unknown scheme or host, a
+    // confined path that climbs, a path longer than the system allows).
+    static bool resolve(std::string& path, const SystemUrl& url);
+};
+
+} // namespace Zyk

@@ -1,0 +1,121 @@
+#include "platform/zyksystem/filetyperegistry.h"
+
+#include "platform/zyksystem/zyksystem.h"
+
+#include <cstring>
+#include <strings.h>
+
+namespace Zyk
+{
+
+namespace
+{
+
+const FileTypeInfo kPredefinedTypes[] = {
+    {"Text File", "txt", "text/plain", 0, 0},
+    {"XML File", "xml", "text/xml", 0, 0},
+    {"JSON File", "json", "application/json", 0, 0},
+};
+
+} // namespace
+
+FileTypeRegistry::FileTypeRegistry()
+{
+    for (const FileTypeInfo& type : kPredefinedTypes)
+        add(type);
+}
+
+FileTypeRegistry& FileTypeRegistry::instance()
+{
+    static FileTypeRegistry registry;
+    return registry;
+}
+
+tresult FileTypeRegistry::queryInterface(const UIDBytes& iid, void** object)
+{
+    if (iid == IFileTypeRegistry::iid || iid == IUnknown::iid)
+    {
+        *object = static_cast<IFileTypeRegistry*>(this);
+        return kResultOk;
+    }
+    *object = nullptr;
+    return kNoInterface;
+}
+
+void FileTypeRegistry::add(const FileTypeInfo& type)
+{
+    Entry& entry = entries.emplace_back();
+    entry.description = type.description ? type.description : "";
+    entry.extension = type.extension ? type.extension : "";
+    entry.mimeType = type.mimeType ? type.mimeType : "";
+    entry.info = {entry.description.c_str(), entry.extension.c_str(), entry.mimeType.c_str(), type.macType,
+                  type.macCreator};
+}
+
+const FileTypeInfo* FileTypeRegistry::getStandardType(int32 kind)
+{
+    switch (kind)
+    {
+    case kPlainText:
+        return findByExtension("txt");
+    case kXml:
+        return findByExtension("xml");
+    default:
+        return nullptr;
+    }
+}
+
+const FileTypeInfo* FileTypeRegistry::findExtensionLocked(const char* extension)
+{
+    if (!extension || !*extension)
+        return nullptr;
+    for (const Entry& entry : entries)
+        if (strcasecmp(entry.extension.c_str(), extension) == 0)
+            return &entry.info;
+    return nullptr;
+}
+
+const FileTypeInfo* FileTypeRegistry::findByExtension(const char* extension)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return findExtensionLocked(extension);
+}
+
+const FileTypeInfo* FileTypeRegistry::findByMimeType(const char* mimeType)
+{
+    if (!mimeType || !*mimeType)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(lock);
+    for (const Entry& entry : entries)
+        if (strcasecmp(entry.mimeType.c_str(), mimeType) == 0)
+            return &entry.info;
+    return nullptr;
+}
+
+const FileTypeInfo* FileTypeRegistry::findForUrl(const SystemUrl& url)
+{
+    if (url.type == SystemUrl::kFolder || !url.path)
+        return nullptr;
+    const char* name = std::strrchr(url.path, '/');
+    name = name ? name + 1 : url.path;
+    const char* dot = std::strrchr(name, '.');
+    return dot ? findByExtension(dot + 1) : nullptr;
+}
+
+tresult FileTypeRegistry::registerFileType(const FileTypeInfo& type)
+{
+    if (!type.extension || !*type.extension)
+        return kResultFailed;
+    std::lock_guard<std::mutex> guard(lock);
+    if (findExtensionLocked(type.extension))
+        return kResultFalse;
+    add(type);
+    return kResultOk;
+}
+
+IFileTypeRegistry& GetFileTypeRegistry()
+{
+    return FileTypeRegistry::instance();
+}
+
+} // namespace Zyk

@@ -1,0 +1,29 @@
+// The system library's IFileUtilities. Internal; reached through GetFileUtilities.
+#pragma once
+
+#include "platform/zyksystem/ifileutilities.h"
+
+#include <string>
+
+namespace Zyk
+{
+
+class FileUtilities final : public IFileUtilities
+{
+public:
+    static FileUtilities& instance();
+
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+    int32 retain() override { return 1; }
+    int32 release() override { return 1; }
+
+    tresult makeUniqueName(char* buffer, int32 size, IFileSystem& fileSystem, const SystemUrl& url,
+                           bool forceSuffix) override;
+    int32 makeLegalFileName(uchar16* text, int32 length) override;
+    tresult copyStream(IStream& destination, IStream& source) override;
+};
+
+// The rule of makeLegalFileName on a UTF-8 name.
+std::string legalFileNameUtf8(const std::string& name);
+
+} // namespace Zyk

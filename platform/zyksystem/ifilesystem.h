@@ -1,0 +1,98 @@
+// The file system of the system library: streams on URLs, existence, removal, renaming,
+// moving and copying. The framework's Url is not known here: callers hand over a SystemUrl,
+// a plain record of UTF-8 texts that the framework's Url fills (NativeUrl in
+// framework/core/url.h).
+//
+// Schemes:
+//   "file"      an absolute path of this computer; the host is empty or "localhost".
+//   "resource"  a file below the resource folder: ZYK_RESOURCE_DIR when set, else the folder
+//               "resources" beside the executable. The host (a module identifier) is ignored.
+//   "local"     a file below a system folder named by the host: "$appsettings" ('Apps'),
+//               "$altappsettings" ('xAps'), "$settings" ('Sett'), "$appsupport" ('Supp'),
+//               "$content" ('Cont'); see isystem.h.
+// Paths of "resource" and "local" URLs come from names that others wrote (skins, packages,
+// documents): a path with an empty, "." or ".." segment names nothing there.
+//
+// Process-wide and thread-safe; the caller does not release it.
+#pragma once
+
+#include "platform/base/istream.h"
+
+namespace Zyk
+{
+
+// A URL as the system library reads it. Texts are UTF-8 and never null; the path has its
+// segments separated by "/" and, as a URL keeps it, no leading "/".
+struct SystemUrl
+{
+    enum Type : int32
+    {
+        kFile = 1,
+        kFolder = 2
+    };
+
+    const char* protocol = "";
+    const char* host = "";
+    const char* path = "";
+    int32 type = kFile;
+};
+
+// A stream on a file of the file system. Closed when its last reference goes.
+struct IFileStream : IStream
+{
+    // Hands what was written to the disk (fsync); for the safe write of a document before it
+    // replaces the old one.
+    virtual tresult sync() = 0;
+
+    // {5C0E8A43-2B7D-4F61-9E13-7A4D2C6B8F05}
+    ZYK_DECLARE_IID(0x5C0E8A43, 0x2B7D, 0x4F61, 0x9E, 0x13, 0x7A, 0x4D, 0x2C, 0x6B, 0x8F, 0x05)
+};
+
+struct IFileSystem : IUnknown
+{
+    // Bits of an open mode.
+    enum OpenFlags : int32
+    {
+        kOpenWrite = 1 << 0,
+        kOpenRead = 1 << 1,
+        kOpenShareRead = 1 << 2,
+        // Creates the file (emptying one that exists) and the folders above it that are missing.
+        kOpenCreate = 1 << 4,
+    };
+    static constexpr int32 kOpenModeRead = kOpenRead | kOpenShareRead;             // 6
+    static constexpr int32 kOpenModeCreate = kOpenCreate | kOpenRead | kOpenWrite; // 19
+    // removeFolder: also remove what the folder holds (symbolic links are removed, never
+    // followed). removeFile ignores it.
+    static constexpr int32 kRemoveRecursive = 2;
+    // renameFile, moveFile, copyFile: replace an existing target (a rename replaces it
+    // atomically). Without it an existing target makes the operation fail.
+    static constexpr int32 kReplaceExisting = 1;
+
+    // A new stream (one reference for the caller) or null: the file does not exist (reading),
+    // cannot be created, is a folder, or the URL names nothing (see the schemes above).
+    virtual IStream* openStream(const SystemUrl& url, int32 mode) = 0;
+    // A file URL exists when something that is not a folder is there; a folder URL when a
+    // folder is there.
+    virtual bool fileExists(const SystemUrl& url) = 0;
+    virtual tresult removeFile(const SystemUrl& url, int32 flags) = 0;
+    // Fails for a folder that is not empty unless kRemoveRecursive is set, and for a root path.
+    virtual tresult removeFolder(const SystemUrl& url, int32 flags) = 0;
+    // Renames within the same folder. newName (UTF-8) must be a plain name: not empty, no
+    // "/", not "." or "..".
+    virtual tresult renameFile(const SystemUrl& url, const char* newName, int32 flags) = 0;
+    // destination names the new location itself, not the folder that receives it. Across file
+    // systems a file is copied and then removed.
+    virtual tresult moveFile(const SystemUrl& destination, const SystemUrl& source, int32 flags) = 0;
+    // Copies a file, or a folder with everything in it.
+    virtual tresult copyFile(const SystemUrl& destination, const SystemUrl& source, int32 flags) = 0;
+    // Whether names differ by case (true on Linux).
+    virtual bool isCaseSensitive() = 0;
+    // The absolute native path (UTF-8, terminated) that a URL names. kResultFailed when the
+    // URL names nothing or when the path does not fit into size bytes (it is never cut).
+    virtual tresult getNativePath(char* buffer, int32 size, const SystemUrl& url) = 0;
+
+    // {9E1B5D72-4C38-4A0F-B6E9-2F7C1D8A3E64}
+    ZYK_DECLARE_IID(0x9E1B5D72, 0x4C38, 0x4A0F, 0xB6, 0xE9, 0x2F, 0x7C, 0x1D, 0x8A, 0x3E, 0x64)
+};
+
+} // namespace Zyk

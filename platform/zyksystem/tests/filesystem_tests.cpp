@@ -1,0 +1,424 @@
+#include "platform/base/sharedptr.h"
+#include "platform/zyksystem/ifilesystem.h"
+#include "platform/zyksystem/ifiletyperegistry.h"
+#include "platform/zyksystem/ifileutilities.h"
+#include "platform/zyksystem/isystem.h"
+#include "platform/zyksystem/zyksystem.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+
+using namespace Zyk;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// A scratch folder below the test's home, with the environment variables the tests change put
+// back afterwards.
+class FileSystemTest : public ::testing::Test
+{
+protected:
+    std::string root;
+    std::deque<std::string> paths;
+
+    void SetUp() override
+    {
+        const char* home = std::getenv("HOME");
+        ASSERT_NE(home, nullptr);
+        std::string pattern = std::string(home) + "/fs-XXXXXX";
+        fs::create_directories(home);
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_DOCUMENTS_DIR",
+                                 "ZYK_RESOURCE_DIR", "HOME"})
+        {
+            const char* value = std::getenv(name);
+            saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
+        }
+        GetSystem().setApplicationIdentity("Vantorin", "TestApp");
+    }
+
+    void TearDown() override
+    {
+        for (auto& [name, value] : saved)
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        GetSystem().setApplicationIdentity(nullptr, nullptr);
+        fs::remove_all(root);
+    }
+
+    // The texts of the URLs made here live as long as the test.
+    SystemUrl fileUrl(const std::string& absolute, int32 type = SystemUrl::kFile)
+    {
+        SystemUrl url;
+        url.protocol = "file";
+        url.path = paths.emplace_back(absolute).c_str() + 1;
+        url.type = type;
+        return url;
+    }
+
+    static void writeFile(const std::string& path, const std::string& text)
+    {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path) << text;
+    }
+
+    static std::string readFile(const std::string& path)
+    {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    static std::string folder(uint32 code)
+    {
+        char buffer[PATH_MAX];
+        return GetSystem().getLocation(buffer, sizeof(buffer), code) == kResultOk ? buffer : "<none>";
+    }
+
+    static std::string native(const SystemUrl& url)
+    {
+        char buffer[PATH_MAX];
+        return GetFileSystem().getNativePath(buffer, sizeof(buffer), url) == kResultOk ? buffer : "<none>";
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved;
+};
+
+TEST_F(FileSystemTest, FoldersFollowTheEnvironment)
+{
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    setenv("XDG_STATE_HOME", (root + "/state/").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (root + "/docs").c_str(), 1);
+    EXPECT_EQ(folder(ISystem::kSettingsFolder), root + "/config");
+    EXPECT_EQ(folder(ISystem::kAppSettingsFolder), root + "/config/Vantorin/TestApp");
+    EXPECT_EQ(folder(ISystem::kAltAppSettingsFolder), root + "/state/Vantorin/TestApp");
+    EXPECT_EQ(folder(ISystem::kAppSupportFolder), root + "/data/Vantorin/TestApp");
+    EXPECT_EQ(folder(ISystem::kContentFolder), root + "/docs/Vantorin/TestApp");
+    EXPECT_EQ(folder(FourCC("Nope")), "<none>");
+
+    // Relative XDG values are ignored; the home folder serves instead. Identity parts that are
+    // not legal names cannot climb out of the folder.
+    setenv("XDG_CONFIG_HOME", "relative/config", 1);
+    setenv("HOME", root.c_str(), 1);
+    GetSystem().setApplicationIdentity("", "../Evil/App");
+    EXPECT_EQ(folder(ISystem::kAppSettingsFolder), root + "/.config/.._Evil_App");
+    unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(folder(ISystem::kAltAppSettingsFolder), root + "/.local/state/.._Evil_App");
+
+    // A buffer that is too small gets nothing rather than a cut path.
+    char small[8] = "x";
+    EXPECT_EQ(GetSystem().getLocation(small, sizeof(small), ISystem::kSettingsFolder), kResultFailed);
+    EXPECT_STREQ(small, "");
+}
+
+TEST_F(FileSystemTest, IdentityAndNames)
+{
+    char text[256];
+    ASSERT_EQ(GetSystem().getApplicationTitle(text, sizeof(text)), kResultOk);
+    EXPECT_STREQ(text, "TestApp");
+    ASSERT_EQ(GetSystem().getCompanyName(text, sizeof(text)), kResultOk);
+    EXPECT_STREQ(text, "Vantorin");
+    ASSERT_EQ(GetSystem().getOSName(text, sizeof(text)), kResultOk);
+    EXPECT_EQ(std::string(text).rfind("Linux", 0), 0u);
+    ASSERT_EQ(GetSystem().getComputerName(text, sizeof(text)), kResultOk);
+    EXPECT_GT(std::string(text).size(), 0u);
+}
+
+TEST_F(FileSystemTest, SchemesResolveAndConfinedPathsStayInside)
+{
+    setenv("ZYK_RESOURCE_DIR", (root + "/res").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    struct Row
+    {
+        const char* protocol;
+        const char* host;
+        const char* path;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"file", "", "tmp/a.txt", "/tmp/a.txt"},
+        {"file", "localhost", "tmp/a.txt", "/tmp/a.txt"},
+        {"file", "LocalHost", "tmp/dir/", "/tmp/dir"},
+        {"file", "server", "share/a.txt", "<none>"},
+        {"resource", "", "commands.xml", root + "/res/commands.xml"},
+        {"resource", "module.id", "skins/a.xml", root + "/res/skins/a.xml"},
+        {"resource", "", "", root + "/res"},
+        {"resource", "", "../secret", "<none>"},
+        {"resource", "", "skins/../../secret", "<none>"},
+        {"resource", "", "skins//a.xml", "<none>"},
+        {"resource", "", "./a.xml", "<none>"},
+        {"local", "$appsettings", "developermode", root + "/config/Vantorin/TestApp/developermode"},
+        {"local", "$settings", "x/y.settings", root + "/config/x/y.settings"},
+        {"local", "$appsettings", "..", "<none>"},
+        {"local", "$nowhere", "a", "<none>"},
+        {"package", "", "a", "<none>"},
+        {"FILE", "", "tmp/a", "<none>"},
+    };
+    for (const Row& row : rows)
+    {
+        SystemUrl url;
+        url.protocol = row.protocol;
+        url.host = row.host;
+        url.path = row.path;
+        EXPECT_EQ(native(url), row.expected) << row.protocol << "://" << row.host << "/" << row.path;
+    }
+
+    // Too long for the system: an error, not a shorter path.
+    std::string longPath(PATH_MAX + 10, 'a');
+    SystemUrl url;
+    url.protocol = "file";
+    url.path = longPath.c_str();
+    EXPECT_EQ(native(url), "<none>");
+    char small[16] = "x";
+    EXPECT_EQ(GetFileSystem().getNativePath(small, sizeof(small), fileUrl(root + "/long-enough-name")),
+              kResultFailed);
+    EXPECT_STREQ(small, "");
+}
+
+TEST_F(FileSystemTest, StreamsCreateReadAndRefuse)
+{
+    std::string path = root + "/new/sub/file.txt";
+    IFileSystem& files = GetFileSystem();
+    {
+        auto stream =
+            SharedPtr<IStream>::adopt(files.openStream(fileUrl(path), IFileSystem::kOpenModeCreate));
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(stream->write("hello", 5), 5);
+        UnknownPtr<IFileStream> file(stream.get());
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->sync(), kResultOk);
+    }
+    struct stat info;
+    ASSERT_EQ(stat((root + "/new").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    {
+        auto stream = SharedPtr<IStream>::adopt(files.openStream(fileUrl(path), IFileSystem::kOpenModeRead));
+        ASSERT_TRUE(stream);
+        char buffer[16] = {};
+        EXPECT_EQ(stream->read(buffer, sizeof(buffer)), 5);
+        EXPECT_STREQ(buffer, "hello");
+        EXPECT_EQ(stream->seek(1, IStream::kSeekSet), 1);
+        EXPECT_EQ(stream->read(buffer, 2), 2);
+        EXPECT_EQ(stream->tell(), 3);
+        EXPECT_EQ(stream->write("x", 1), -1) << "opened for reading only";
+    }
+    EXPECT_EQ(files.openStream(fileUrl(root + "/missing.txt"), IFileSystem::kOpenModeRead), nullptr);
+    EXPECT_EQ(files.openStream(fileUrl(root + "/new"), IFileSystem::kOpenModeRead), nullptr);
+    EXPECT_EQ(files.openStream(fileUrl(root + "/new"), IFileSystem::kOpenModeCreate), nullptr);
+    // Creating truncates what was there.
+    {
+        auto stream =
+            SharedPtr<IStream>::adopt(files.openStream(fileUrl(path), IFileSystem::kOpenModeCreate));
+        ASSERT_TRUE(stream);
+    }
+    EXPECT_EQ(readFile(path), "");
+}
+
+TEST_F(FileSystemTest, ExistsAndRemove)
+{
+    IFileSystem& files = GetFileSystem();
+    writeFile(root + "/dir/a.txt", "a");
+    EXPECT_TRUE(files.fileExists(fileUrl(root + "/dir/a.txt")));
+    EXPECT_FALSE(files.fileExists(fileUrl(root + "/dir/a.txt", SystemUrl::kFolder)));
+    EXPECT_TRUE(files.fileExists(fileUrl(root + "/dir", SystemUrl::kFolder)));
+    EXPECT_FALSE(files.fileExists(fileUrl(root + "/dir")));
+
+    EXPECT_EQ(files.removeFile(fileUrl(root + "/dir", SystemUrl::kFolder), 0), kResultFailed);
+    EXPECT_EQ(files.removeFolder(fileUrl(root + "/dir/a.txt"), 2), kResultFailed);
+    EXPECT_EQ(files.removeFolder(fileUrl(root + "/dir", SystemUrl::kFolder), 0), kResultFailed)
+        << "not empty";
+    EXPECT_TRUE(fs::exists(root + "/dir/a.txt"));
+    EXPECT_EQ(files.removeFolder(fileUrl("/", SystemUrl::kFolder), IFileSystem::kRemoveRecursive),
+              kResultFailed);
+
+    // A link inside a folder removed with its content goes, its target stays.
+    writeFile(root + "/keep/precious.txt", "p");
+    fs::create_directory_symlink(root + "/keep", root + "/dir/link");
+    EXPECT_EQ(files.removeFolder(fileUrl(root + "/dir", SystemUrl::kFolder), IFileSystem::kRemoveRecursive),
+              kResultOk);
+    EXPECT_FALSE(fs::exists(root + "/dir"));
+    EXPECT_EQ(readFile(root + "/keep/precious.txt"), "p");
+    EXPECT_EQ(files.removeFile(fileUrl(root + "/keep/precious.txt"), 0), kResultOk);
+    EXPECT_EQ(files.removeFile(fileUrl(root + "/keep/precious.txt"), 0), kResultFailed);
+}
+
+TEST_F(FileSystemTest, RenameMoveAndCopyNeverReplaceUnasked)
+{
+    IFileSystem& files = GetFileSystem();
+    writeFile(root + "/a.txt", "A");
+    writeFile(root + "/b.txt", "B");
+    for (const char* bad : {"", ".", "..", "x/y", "../a.txt"})
+        EXPECT_EQ(files.renameFile(fileUrl(root + "/a.txt"), bad, 0), kResultFailed) << bad;
+    EXPECT_EQ(files.renameFile(fileUrl(root + "/a.txt"), "b.txt", 0), kResultFailed);
+    EXPECT_EQ(readFile(root + "/b.txt"), "B");
+    EXPECT_EQ(files.renameFile(fileUrl(root + "/a.txt"), "c.txt", 0), kResultOk);
+    EXPECT_EQ(files.renameFile(fileUrl(root + "/c.txt"), "b.txt", IFileSystem::kReplaceExisting), kResultOk);
+    EXPECT_EQ(readFile(root + "/b.txt"), "A");
+    EXPECT_FALSE(fs::exists(root + "/c.txt"));
+
+    writeFile(root + "/d.txt", "D");
+    EXPECT_EQ(files.moveFile(fileUrl(root + "/b.txt"), fileUrl(root + "/d.txt"), 0), kResultFailed);
+    EXPECT_EQ(files.copyFile(fileUrl(root + "/b.txt"), fileUrl(root + "/d.txt"), 0), kResultFailed);
+    EXPECT_EQ(readFile(root + "/b.txt"), "A");
+    EXPECT_EQ(files.moveFile(fileUrl(root + "/m/e.txt"), fileUrl(root + "/d.txt"), 0), kResultOk);
+    EXPECT_EQ(readFile(root + "/m/e.txt"), "D");
+    EXPECT_FALSE(fs::exists(root + "/d.txt"));
+    EXPECT_EQ(
+        files.copyFile(fileUrl(root + "/b.txt"), fileUrl(root + "/m/e.txt"), IFileSystem::kReplaceExisting),
+        kResultOk);
+    EXPECT_EQ(readFile(root + "/b.txt"), "D");
+    EXPECT_EQ(readFile(root + "/m/e.txt"), "D");
+
+    EXPECT_EQ(
+        files.copyFile(fileUrl(root + "/n", SystemUrl::kFolder), fileUrl(root + "/m", SystemUrl::kFolder), 0),
+        kResultOk);
+    EXPECT_EQ(readFile(root + "/n/e.txt"), "D");
+    EXPECT_EQ(files.copyFile(fileUrl(root + "/m/inner", SystemUrl::kFolder),
+                             fileUrl(root + "/m", SystemUrl::kFolder), 0),
+              kResultFailed);
+    EXPECT_EQ(files.copyFile(fileUrl(root + "/x"), fileUrl(root + "/missing"), 0), kResultFailed);
+}
+
+TEST_F(FileSystemTest, UniqueNames)
+{
+    IFileUtilities& utilities = GetFileUtilities();
+    char name[IFileUtilities::kNameBufferSize];
+    SystemUrl url = fileUrl(root + "/take.txt");
+    ASSERT_EQ(utilities.makeUniqueName(name, sizeof(name), GetFileSystem(), url, false), kResultOk);
+    EXPECT_STREQ(name, "take.txt");
+    ASSERT_EQ(utilities.makeUniqueName(name, sizeof(name), GetFileSystem(), url, true), kResultOk);
+    EXPECT_STREQ(name, "take (2).txt");
+    writeFile(root + "/take.txt", "");
+    writeFile(root + "/take (2).txt", "");
+    ASSERT_EQ(utilities.makeUniqueName(name, sizeof(name), GetFileSystem(), url, false), kResultOk);
+    EXPECT_STREQ(name, "take (3).txt");
+    fs::create_directory(root + "/v1.0");
+    ASSERT_EQ(utilities.makeUniqueName(name, sizeof(name), GetFileSystem(),
+                                       fileUrl(root + "/v1.0", SystemUrl::kFolder), false),
+              kResultOk);
+    EXPECT_STREQ(name, "v1.0 (2)");
+    EXPECT_EQ(utilities.makeUniqueName(name, 5, GetFileSystem(), url, false), kResultFailed);
+}
+
+TEST_F(FileSystemTest, LegalNames)
+{
+    struct Row
+    {
+        std::u16string in;
+        std::u16string out;
+    };
+    const Row rows[] = {
+        {u"Scene 1", u"Scene 1"},
+        {u"a/b\\c:d*e?f\"g<h>i|j", u"a_b_c_d_e_f_g_h_i_j"},
+        {u"tab\there", u"tab_here"},
+        {u".", u"_"},
+        {u"..", u"__"},
+        {u"...", u"..."},
+        {u"Gr\u00fc\u00dfe", u"Gr\u00fc\u00dfe"},
+        {std::u16string(300, u'x'), std::u16string(255, u'x')},
+        // Three bytes each in UTF-8: 85 fit into 255 bytes.
+        {std::u16string(100, u'\u20ac'), std::u16string(85, u'\u20ac')},
+    };
+    for (const Row& row : rows)
+    {
+        std::u16string text = row.in;
+        int32 length = GetFileUtilities().makeLegalFileName(text.data(), int32(text.size()));
+        EXPECT_EQ(text.substr(0, std::size_t(length)), row.out);
+    }
+}
+
+// A memory stream for copyStream; it can refuse writes after a limit.
+class MemoryStream : public IStream
+{
+public:
+    std::string data;
+    std::size_t position = 0;
+    std::size_t writeLimit = std::string::npos;
+
+    tresult queryInterface(const UIDBytes&, void** object) override
+    {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    int32 retain() override { return 1; }
+    int32 release() override { return 1; }
+    int32 read(void* buffer, int32 size) override
+    {
+        std::size_t count = std::min(std::size_t(size), data.size() - position);
+        data.copy(static_cast<char*>(buffer), count, position);
+        position += count;
+        return int32(count);
+    }
+    int32 write(const void* buffer, int32 size) override
+    {
+        if (data.size() + std::size_t(size) > writeLimit)
+            return -1;
+        data.append(static_cast<const char*>(buffer), std::size_t(size));
+        return size;
+    }
+    int64 tell() override { return int64(position); }
+    bool isSeekable() override { return false; }
+    int64 seek(int64, int32) override { return int64(position); }
+};
+
+TEST_F(FileSystemTest, CopyStreamReportsAFailedWrite)
+{
+    MemoryStream source, copy, full;
+    source.data = std::string(200000, 'z');
+    EXPECT_EQ(GetFileUtilities().copyStream(copy, source), kResultOk);
+    EXPECT_EQ(copy.data, source.data);
+    source.position = 0;
+    full.writeLimit = 1000;
+    EXPECT_EQ(GetFileUtilities().copyStream(full, source), kResultFailed);
+}
+
+TEST(FileTypeRegistry, LookupsAndRegistration)
+{
+    IFileTypeRegistry& types = GetFileTypeRegistry();
+    const FileTypeInfo* text = types.getStandardType(IFileTypeRegistry::kPlainText);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->extension, "txt");
+    EXPECT_STREQ(text->mimeType, "text/plain");
+    const FileTypeInfo* xml = types.getStandardType(IFileTypeRegistry::kXml);
+    ASSERT_NE(xml, nullptr);
+    EXPECT_STREQ(xml->mimeType, "text/xml");
+    EXPECT_EQ(types.getStandardType(3), nullptr);
+    EXPECT_EQ(types.findByExtension("XML"), xml);
+    EXPECT_EQ(types.findByMimeType("TEXT/XML"), xml);
+    EXPECT_EQ(types.findByExtension(""), nullptr);
+
+    FileTypeInfo scene{"Scene", "zykscene", "application/x-zyk-scene", FourCC("ZSCN"), 0};
+    EXPECT_EQ(types.registerFileType(scene), kResultOk);
+    EXPECT_EQ(types.registerFileType(FileTypeInfo{"Other", "ZYKSCENE", "", 0, 0}), kResultFalse);
+    EXPECT_EQ(types.registerFileType(FileTypeInfo{"None", "", "x/y", 0, 0}), kResultFailed);
+    const FileTypeInfo* found = types.findByExtension("zykscene");
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(found->description, "Scene");
+    EXPECT_EQ(found->macType, FourCC("ZSCN"));
+
+    SystemUrl url;
+    url.protocol = "file";
+    url.path = "dir.d/Show.ZykScene";
+    EXPECT_EQ(types.findForUrl(url), found);
+    url.type = SystemUrl::kFolder;
+    EXPECT_EQ(types.findForUrl(url), nullptr);
+    url.type = SystemUrl::kFile;
+    url.path = "dir.xml/README";
+    EXPECT_EQ(types.findForUrl(url), nullptr);
+}
+
+} // namespace
