@@ -13,9 +13,6 @@ struct ISignalHandler;
 struct IMainLoop;
 struct IAtomTable;
 struct IObjectTable;
-struct IMainLoop;
-struct IAtomTable;
-struct IObjectTable;
 struct ILocaleManager;
 
 // Monotonic milliseconds since an arbitrary start; never goes back.
@@ -29,9 +26,6 @@ ZYKSYSTEM_API uint32 Hash(uint32 seed, const void* data, int32 size);
 ZYKSYSTEM_API tresult CreateSyncPrimitive(const UIDBytes& iid, void** object);
 
 ZYKSYSTEM_API ISignalHandler& GetSignalHandler();
-ZYKSYSTEM_API IMainLoop& GetMainLoop();
-ZYKSYSTEM_API IAtomTable& GetAtomTable();
-ZYKSYSTEM_API IObjectTable& GetObjectTable();
 ZYKSYSTEM_API IMainLoop& GetMainLoop();
 ZYKSYSTEM_API IAtomTable& GetAtomTable();
 ZYKSYSTEM_API IObjectTable& GetObjectTable();
