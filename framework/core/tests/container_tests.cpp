@@ -1,4 +1,5 @@
 #include "framework/core/cstring.h"
+#include "framework/core/kernel.h"
 #include "framework/core/objectarray.h"
 #include "framework/core/objecthashtable.h"
 #include "framework/core/objectlist.h"
@@ -411,4 +412,23 @@ TEST(UnknownList, HoldsOneReferencePerElementAndComparesIdentity)
     EXPECT_EQ(deaths, 1);
     shared.reset();
     EXPECT_EQ(deaths, 2);
+}
+
+TEST(ContainerClasses, ConcreteClassesAreCreatedByNameAndTheBasesStayHidden)
+{
+    MetaClassRegistry& registry = Kernel::instance().getClassRegistry();
+    for (const char* name : {"ObjectList", "ObjectStack", "ObjectArray", "ObjectHashTable"})
+    {
+        auto object = SharedPtr<Object>::adopt(registry.createObject(name));
+        ASSERT_TRUE(bool(object)) << name;
+        EXPECT_STREQ(object->getMetaClass().getName(), name);
+    }
+    auto stack = SharedPtr<Object>::adopt(registry.createObject("ObjectStack"));
+    EXPECT_TRUE(stack->isKindOf(ObjectList::kClass));
+    auto table = SharedPtr<Object>::adopt(registry.createObject("ObjectHashTable"));
+    EXPECT_EQ(static_cast<ObjectHashTable*>(table.get())->getBucketCount(), 512);
+    auto array = SharedPtr<Object>::adopt(registry.createObject("ObjectArray"));
+    EXPECT_EQ(static_cast<ObjectArray*>(array.get())->getGrowStep(), 10);
+    EXPECT_EQ(registry.findClass("Container"), nullptr);
+    EXPECT_EQ(registry.findClass("Iterator"), nullptr);
 }

@@ -1,5 +1,6 @@
 #include "framework/core/cstring.h"
 #include "framework/core/iterator.h"
+#include "framework/core/kernel.h"
 #include "framework/core/objectnode.h"
 #include "framework/core/variant.h"
 
@@ -170,6 +171,10 @@ TEST(ObjectNode, TheInterfaceAnswersTheSameTree)
     EXPECT_EQ(node->getRoot()->lookupChild(String("master")), static_cast<IObjectNode*>(tree.master));
     EXPECT_EQ(node->getClassID(), Strip::kClass.getClassID());
     EXPECT_FALSE(node->isReserved());
+
+    auto byName = SharedPtr<Object>::adopt(Kernel::instance().getClassRegistry().createObject("ObjectNode"));
+    ASSERT_TRUE(bool(byName));
+    EXPECT_TRUE(static_cast<ObjectNode*>(byName.get())->getName().isEmpty());
 }
 
 TEST(ObjectNode, UIDIsMadeOnceAndNotCopied)
