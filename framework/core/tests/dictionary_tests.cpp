@@ -1,0 +1,95 @@
+#include "framework/core/association.h"
+#include "framework/core/kernel.h"
+#include "framework/core/stringdictionary.h"
+#include "platform/base/sharedptr.h"
+
+#include <gtest/gtest.h>
+
+using namespace Zyk;
+
+namespace
+{
+
+template <class T>
+SharedPtr<T> make()
+{
+    return SharedPtr<T>::adopt(new T);
+}
+
+void set(StringDictionary& dictionary, const String& key, const String& value)
+{
+    dictionary.setEntry(*key.getTextObject(), *value.getTextObject());
+}
+
+String valueOf(const StringDictionary& dictionary, const String& key)
+{
+    return String(dictionary.lookupValue(*key.getTextObject()));
+}
+
+} // namespace
+
+TEST(Association, IsCreatedByNameAndClonesItsPair)
+{
+    auto created =
+        SharedPtr<Object>::adopt(Kernel::instance().getClassRegistry().createObject("Association"));
+    ASSERT_NE(unknown_cast<Association>(static_cast<ISubject*>(created.get())), nullptr);
+    EXPECT_TRUE(static_cast<Association*>(created.get())->getKey().isEmpty());
+
+    Association pair("key", "007");
+    auto copy = SharedPtr<Object>::adopt(pair.clone());
+    auto* association = static_cast<Association*>(copy.get());
+    EXPECT_EQ(association->getKey(), String("key"));
+    EXPECT_EQ(association->getValue(), String("007"));
+    EXPECT_FALSE(copy->equals(pair)) << "associations keep identity equality";
+}
+
+TEST(StringDictionary, ClonesAreEqualAndIndependent)
+{
+    auto dictionary = make<StringDictionary>();
+    set(*dictionary, "a", "1");
+    set(*dictionary, "b", "2");
+
+    UnknownPtr<IStringDictionary> asInterface(static_cast<ISubject*>(dictionary.get()));
+    ASSERT_TRUE(bool(asInterface));
+    EXPECT_EQ(asInterface->countEntries(), 2);
+
+    auto clone = SharedPtr<Object>::adopt(dictionary->clone());
+    auto* copy = static_cast<StringDictionary*>(clone.get());
+    EXPECT_TRUE(copy->equals(*dictionary));
+    set(*copy, "a", "changed");
+    EXPECT_EQ(valueOf(*dictionary, "a"), String("1"));
+    EXPECT_FALSE(copy->equals(*dictionary));
+
+    // Copying a dictionary onto itself keeps its entries.
+    dictionary->copyFrom(*dictionary);
+    EXPECT_EQ(dictionary->countEntries(), 2);
+}
+
+TEST(StringDictionary, EqualityNeedsTheSamePairsInTheSameOrder)
+{
+    auto ab = make<StringDictionary>();
+    set(*ab, "a", "1");
+    set(*ab, "b", "2");
+    auto ba = make<StringDictionary>();
+    set(*ba, "b", "2");
+    set(*ba, "a", "1");
+    auto upper = make<StringDictionary>();
+    set(*upper, "a", "1");
+    set(*upper, "B", "2");
+    auto same = make<StringDictionary>();
+    same->copyFrom(*ab);
+
+    EXPECT_TRUE(ab->equals(*same));
+    EXPECT_FALSE(ab->equals(*ba));
+    EXPECT_FALSE(ab->equals(*upper));
+
+    auto bytes = make<CStringDictionary>();
+    bytes->setEntry("a", "1");
+    bytes->setEntry("b", "2");
+    auto bytesCopy = SharedPtr<Object>::adopt(bytes->clone());
+    EXPECT_TRUE(bytesCopy->equals(*bytes));
+    EXPECT_FALSE(bytes->equals(*ab)) << "dictionaries of different kinds are never equal";
+    EXPECT_FALSE(ab->equals(*bytes));
+    bytes->setEntry("b", "3");
+    EXPECT_FALSE(bytesCopy->equals(*bytes));
+}
