@@ -6,9 +6,11 @@
 // processing ("x:id" stays "x:id").
 //
 // What the parser reports:
-// - Character data arrives in one call per text run between two pieces of markup. A run that
-//   is only white space outside a CDATA section is layout and is not reported; a CDATA
-//   section is reported whole, as character data, even when it is only white space.
+// - Character data arrives in one call per text run between two tags (or a tag and a
+//   condition); comments and CDATA section markers do not end a run, and character and
+//   entity references arrive expanded. A run that is only white space and holds no CDATA
+//   section is layout and is not reported; a run with a CDATA section is reported whole, even
+//   when it is only white space.
 // - Conditional markup: the processing instruction "condition" carries one or more pairs
 //   key="value" (single quotes work too; values are taken as written, without entity
 //   expansion). Each pair is reported to the handler's `condition`, in document order, before
@@ -17,9 +19,9 @@
 //   condition, an empty value keeps the content, and the key prefixes "nested:" and "not:"
 //   refine it:
 //       <Settings>
-//         <?condition platform="linux"?>
-//         <Option name="only on Linux"/>
-//         <?condition platform=""?>
+//         <?condition language="de"?>
+//         <Option name="only in German"/>
+//         <?condition language=""?>
 //         <Option name="everywhere"/>
 //       </Settings>
 //   Any other processing instruction is ignored. A "condition" whose text is not a list of
@@ -75,11 +77,13 @@ struct IXmlParser : IUnknown
 };
 
 // Made by CreateXmlWriter. Writes UTF-8 with an XML declaration, one element per line,
-// indented by tabs. Text and attribute values are escaped; names must be XML names. Characters
-// that XML 1.0 cannot carry (control characters other than tab, line feed and carriage return)
-// fail the call rather than produce a document that cannot be read back. Output is buffered
-// and reaches the stream at the latest in endDocument. After a failure every further call
-// fails.
+// indented by tabs; character data sits between the tags with no layout around it, so the
+// parser above hands back exactly the text written. Text and attribute values are escaped.
+// Names must be ASCII XML names (letters, digits, "_", ":", "-" and ".", starting with a
+// letter, "_" or ":"). Characters that XML 1.0 cannot carry (control characters other than
+// tab, line feed and carriage return) fail the call rather than produce a document that
+// cannot be read back. Output is buffered and reaches the stream at the latest in
+// endDocument. After a failure every further call fails.
 struct IXmlWriter : IUnknown
 {
     // Only the encoding 'UTF8' is written. The stream is retained until endDocument.
