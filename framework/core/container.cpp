@@ -1,7 +1,9 @@
 #include "framework/core/container.h"
 
+#include "framework/core/attributes.h"
 #include "framework/core/cstring.h"
 #include "framework/core/iterator.h"
+#include "framework/core/storage.h"
 #include "framework/core/string.h"
 #include "framework/core/variant.h"
 #include "platform/base/sharedptr.h"
@@ -78,15 +80,19 @@ tresult Container::queryInterface(const UIDBytes& iid, void** object)
     return Object::queryInterface(iid, object);
 }
 
-// Persistence as attributes comes with the attribute lists; until then a container saves and
-// loads nothing and reports success, as Object does.
-bool Container::load(const Storage&)
+// Saved as "count" and the elements queued under "items"; loading ignores "count" and owns
+// what it reads.
+bool Container::load(const Storage& storage)
 {
+    storage.getAttributes().unqueueObjects("items", *this, Object::kClass);
     return true;
 }
 
-bool Container::save(const Storage&) const
+bool Container::save(const Storage& storage) const
 {
+    Attributes& list = storage.getAttributes();
+    list.setInt("count", count());
+    list.queueObjects("items", *this, IAttributes::kShare);
     return true;
 }
 

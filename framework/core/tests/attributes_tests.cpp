@@ -1,0 +1,585 @@
+#include "framework/core/attribute.h"
+#include "framework/core/attributefilter.h"
+#include "framework/core/attributequeue.h"
+#include "framework/core/attributes.h"
+#include "framework/core/persistentattributes.h"
+#include "framework/core/storage.h"
+#include "platform/base/sharedptr.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Zyk;
+
+namespace
+{
+
+// A value-like object: clones carry the same number.
+class Gain : public Object
+{
+    ZYK_DECLARE_CLASS(Gain, Object)
+
+    explicit Gain(int32 db = 0) : db(db) {}
+    Object* clone() const override { return new Gain(db); }
+
+    int32 db;
+};
+ZYK_DEFINE_CLASS(Gain, Object)
+
+class Unclonable : public Object
+{
+    ZYK_DECLARE_CLASS(Unclonable, Object)
+    Object* clone() const override { return nullptr; }
+};
+ZYK_DEFINE_CLASS(Unclonable, Object)
+
+// An interface that is no framework object, as one of another module looks from here.
+class Foreign : public Unknown
+{
+};
+
+int32 countOf(IUnknown* object)
+{
+    object->retain();
+    return object->release();
+}
+
+std::vector<std::string> namesOf(const IAttributes& list)
+{
+    std::vector<std::string> names;
+    MutableCString name;
+    for (int32 i = 0; list.getAttributeName(name, i); ++i)
+        names.emplace_back(name.str());
+    return names;
+}
+
+IUnknown* unknownOf(Object* object)
+{
+    return static_cast<IObject*>(object);
+}
+
+// A string value that holds its text, so it outlives the String it was made from.
+Variant heldText(const char* text)
+{
+    String string(text);
+    Variant value(string);
+    value.share();
+    return value;
+}
+
+template <class T>
+T* as(Object* object)
+{
+    return object && object->isKindOf(T::kClass) ? static_cast<T*>(object) : nullptr;
+}
+
+// An attribute list of another implementation: answers IAttributes but is no Attributes.
+class ForeignList : public Unknown, public IAttributes
+{
+public:
+    Attributes inner;
+
+    tresult queryInterface(const UIDBytes& iid, void** object) override
+    {
+        ZYK_QUERY_INTERFACE(IAttributes, iid, object)
+        return Unknown::queryInterface(iid, object);
+    }
+    int32 retain() override { return Unknown::retain(); }
+    int32 release() override { return Unknown::release(); }
+    tresult createInstance(const UIDBytes& c, const UIDBytes& i, void** o) override
+    {
+        return inner.createInstance(c, i, o);
+    }
+    bool isEmpty() const override { return inner.isEmpty(); }
+    int32 countAttributes() const override { return inner.countAttributes(); }
+    bool getAttributeName(MutableCString& n, int32 i) const override { return inner.getAttributeName(n, i); }
+    bool getAttributeValue(Variant& v, int32 i) const override { return inner.getAttributeValue(v, i); }
+    bool setAttribute(const CString& id, const Variant& v, int32 f) override
+    {
+        return inner.setAttribute(id, v, f);
+    }
+    bool getAttribute(Variant& v, const CString& id) const override { return inner.getAttribute(v, id); }
+    bool queueAttribute(const CString& id, const Variant& v, int32 f) override
+    {
+        return inner.queueAttribute(id, v, f);
+    }
+    bool unqueueAttribute(const CString& id, Variant& v) override { return inner.unqueueAttribute(id, v); }
+    bool contains(const CString& id) const override { return inner.contains(id); }
+    bool removeAttribute(const CString& id) override { return inner.removeAttribute(id); }
+    void removeAll() override { inner.removeAll(); }
+    void copyFrom(const IAttributes& other) override { inner.copyFrom(other); }
+    void addFrom(const IAttributes& other, const IAttributeFilter* f) override { inner.addFrom(other, f); }
+};
+
+// A script call: an identifier and its arguments.
+class Call : public Unknown, public IMessage
+{
+public:
+    Call(const char* id, std::vector<Variant> args) : id(id), args(std::move(args)) {}
+    tresult queryInterface(const UIDBytes& iid, void** object) override
+    {
+        return Unknown::queryInterface(iid, object);
+    }
+    int32 retain() override { return Unknown::retain(); }
+    int32 release() override { return Unknown::release(); }
+    const CString& getID() const override { return id; }
+    int32 getArgCount() const override { return int32(args.size()); }
+    const Variant& getArg(int32 index) const override
+    {
+        static const Variant none;
+        return index >= 0 && index < getArgCount() ? args[size_t(index)] : none;
+    }
+
+private:
+    CString id;
+    std::vector<Variant> args;
+};
+
+} // namespace
+
+TEST(Attributes, OrderIsInsertionOrderAndReplacingKeepsThePlace)
+{
+    Attributes list;
+    list.setInt("a", 1);
+    list.setInt("b", 2);
+    list.setInt("a", 3);
+    list.setInt("", 4); // the empty ID is a name like any other
+    EXPECT_EQ(namesOf(list), (std::vector<std::string>{"a", "b", ""}));
+    EXPECT_EQ(list.getInt64("a"), 3);
+    EXPECT_FALSE(list.contains("A")); // case-sensitive
+
+    EXPECT_TRUE(list.removeAttribute("a"));
+    EXPECT_FALSE(list.removeAttribute("a"));
+    list.setInt("a", 5);
+    EXPECT_EQ(namesOf(list), (std::vector<std::string>{"b", "", "a"}));
+
+    MutableCString name("kept");
+    Variant value(7);
+    EXPECT_FALSE(list.getAttributeName(name, 3));
+    EXPECT_TRUE(name.isEmpty());
+    EXPECT_FALSE(list.getAttributeValue(value, -1));
+    EXPECT_FALSE(list.getAttribute(value, "missing"));
+    EXPECT_EQ(value.asInt(), 7); // untouched
+}
+
+TEST(Attributes, StoreFlagsDecideWhoHoldsAnObject)
+{
+    enum class Stored
+    {
+        kSame,
+        kClone,
+        kNull
+    };
+    struct Row
+    {
+        const char* name;
+        int32 flags;
+        bool sourceHeld;
+        bool unclonable;
+        int32 delta; // on the original while the entry lives
+        Stored stored;
+        bool held;
+    };
+    const Row rows[] = {
+        {"none, borrowed source", 0, false, false, 0, Stored::kSame, false},
+        {"none, held source", 0, true, false, 1, Stored::kSame, true},
+        {"take", IAttributes::kTake, false, false, 0, Stored::kSame, true},
+        {"share", IAttributes::kShare, false, false, 1, Stored::kSame, true},
+        {"clone", IAttributes::kClone, false, false, 0, Stored::kClone, true},
+        {"take wins over clone and share", IAttributes::kTake | IAttributes::kClone | IAttributes::kShare,
+         false, false, 0, Stored::kSame, true},
+        {"clone before share", IAttributes::kClone | IAttributes::kShare, false, false, 0, Stored::kClone,
+         true},
+        {"clone of a class that does not copy", IAttributes::kClone, false, true, 0, Stored::kNull, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        SharedPtr<Object> original =
+            SharedPtr<Object>::adopt(row.unclonable ? static_cast<Object*>(new Unclonable) : new Gain(6));
+        const int32 before = countOf(unknownOf(original.get()));
+        {
+            Variant source;
+            source.setObject(unknownOf(original.get()));
+            if (row.sourceHeld)
+                source.share();
+            if (row.flags & IAttributes::kTake)
+                original->retain(); // the reference handed over
+            Attributes list;
+            list.setAttribute("x", source, row.flags);
+            const Variant& value = list.findAttribute("x")->getValue();
+            EXPECT_EQ(countOf(unknownOf(original.get())) - before,
+                      row.delta + ((row.flags & IAttributes::kTake) ? 1 : 0) + (row.sourceHeld ? 1 : 0));
+            EXPECT_EQ(value.isShared(), row.held);
+            Object* stored = list.getObject("x");
+            switch (row.stored)
+            {
+            case Stored::kSame:
+                EXPECT_EQ(stored, original.get());
+                break;
+            case Stored::kClone:
+                ASSERT_NE(stored, nullptr);
+                EXPECT_NE(stored, original.get());
+                EXPECT_EQ(static_cast<Gain*>(stored)->db, 6);
+                break;
+            case Stored::kNull:
+                EXPECT_EQ(value.getType(), VariantData::kObject);
+                EXPECT_EQ(value.getObject(), nullptr);
+                break;
+            }
+        }
+        EXPECT_EQ(countOf(unknownOf(original.get())), before); // the list gave back what it held
+    }
+}
+
+TEST(Attributes, CloneOfAnObjectOfNoFrameworkClassIsShared)
+{
+    SharedPtr<Foreign> foreign = SharedPtr<Foreign>::adopt(new Foreign);
+    Variant source;
+    source.setObject(foreign.get());
+    Attributes list;
+    list.setAttribute("x", source, IAttributes::kClone);
+    EXPECT_EQ(countOf(foreign.get()), 2);
+    EXPECT_EQ(list.AttributeReader::getObject("x"), foreign.get());
+}
+
+TEST(Attributes, StringsAreAlwaysHeldAndNumbersCopied)
+{
+    Attributes list;
+    {
+        String text("channel");
+        list.setAttribute("name", Variant(text), 0);
+    }
+    list.setCString("label", "Input 1", kEncodingASCII);
+    list.setDouble("gain", -2.9);
+    EXPECT_TRUE(list.findAttribute("name")->getValue().isShared());
+    EXPECT_EQ(list.getString("name"), String("channel"));
+    EXPECT_EQ(list.getCString("label", kEncodingASCII), "Input 1");
+    EXPECT_EQ(list.getInt64("gain"), -2);        // truncated toward zero
+    EXPECT_EQ(list.getString("gain"), String()); // not a string
+    EXPECT_EQ(list.getText("gain"), String("-2.9"));
+    EXPECT_TRUE(list.getCString("gain", kEncodingASCII).isEmpty());
+    EXPECT_EQ(list.getInt64("missing"), 0);
+}
+
+TEST(AttributeQueue, ValuesLeaveFirstInFirstOut)
+{
+    Attributes list;
+    list.setInt("q", 5);
+    list.queueAttribute("q", Variant(1), 0); // the 5 is replaced by a queue
+    ASSERT_NE(as<AttributeQueue>(list.getObject("q")), nullptr);
+    EXPECT_EQ(as<AttributeQueue>(list.getObject("q"))->count(), 1);
+    list.queueAttribute("q", Variant(2), 0);
+    list.queueAttribute("q", Variant(String("three")), 0);
+
+    Variant value;
+    ASSERT_TRUE(list.unqueueAttribute("q", value));
+    EXPECT_EQ(value.asInt(), 1);
+    ASSERT_TRUE(list.unqueueAttribute("q", value));
+    EXPECT_EQ(value.asInt(), 2);
+    ASSERT_TRUE(list.unqueueAttribute("q", value));
+    EXPECT_EQ(value.asString(), String("three"));
+    EXPECT_FALSE(list.unqueueAttribute("q", value));
+    EXPECT_TRUE(as<AttributeQueue>(list.getObject("q"))->isEmpty()); // the entry stays
+
+    list.setInt("n", 5);
+    EXPECT_FALSE(list.unqueueAttribute("n", value)); // no queue: nothing changes
+    EXPECT_FALSE(list.unqueueAttribute("absent", value));
+    EXPECT_EQ(list.getInt64("n"), 5);
+}
+
+TEST(AttributeQueue, UnqueuedObjectCarriesTheQueueReferenceToTheCaller)
+{
+    SharedPtr<Gain> gain = SharedPtr<Gain>::adopt(new Gain(3));
+    const int32 before = countOf(unknownOf(gain.get()));
+    Attributes list;
+    list.queueObject("q", gain.get(), IAttributes::kShare);
+    {
+        Variant out;
+        ASSERT_TRUE(list.unqueueAttribute("q", out));
+        EXPECT_EQ(out.getObject(), unknownOf(gain.get()));
+        EXPECT_TRUE(out.isShared());
+        EXPECT_EQ(countOf(unknownOf(gain.get())), before + 1); // and that one is out's
+    }
+    EXPECT_EQ(countOf(unknownOf(gain.get())), before);
+}
+
+TEST(AttributeQueue, UnqueueObjectSkipsOtherClassesAndStopsAtForeignValues)
+{
+    Attributes list;
+    auto queueNew = [&](Object* object)
+    {
+        SharedPtr<Object> held = SharedPtr<Object>::adopt(object);
+        list.queueObject("", object, IAttributes::kShare);
+    };
+    queueNew(new Unclonable);
+    queueNew(new Gain(1));
+    list.queueAttribute("", Variant(9), 0);
+    queueNew(new Gain(2));
+
+    SharedPtr<Object> first = list.unqueueObject("", Gain::kClass);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(static_cast<Gain*>(first.get())->db, 1);
+    EXPECT_EQ(countOf(unknownOf(first.get())), 1);      // only ours
+    EXPECT_FALSE(list.unqueueObject("", Gain::kClass)); // 9 consumed
+    SharedPtr<Object> last = list.unqueueObject("", Gain::kClass);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(static_cast<Gain*>(last.get())->db, 2);
+    EXPECT_FALSE(list.unqueueObject("", Gain::kClass));
+}
+
+TEST(AttributeQueue, CopiesAreDeepAndCreatedByInterface)
+{
+    Attributes list;
+    SharedPtr<Gain> gain = SharedPtr<Gain>::adopt(new Gain(4));
+    list.queueObject("q", gain.get(), IAttributes::kShare);
+    SharedPtr<Object> copy = SharedPtr<Object>::adopt(list.clone());
+    auto* copied = static_cast<Attributes*>(copy.get());
+    auto* queue = as<AttributeQueue>(copied->getObject("q"));
+    ASSERT_NE(queue, nullptr);
+    EXPECT_NE(queue, list.getObject("q"));
+    Variant out;
+    ASSERT_TRUE(copied->unqueueAttribute("q", out));
+    EXPECT_NE(out.getObject(), unknownOf(gain.get()));
+    EXPECT_EQ(unknown_cast<Gain>(out.getObject())->db, 4);
+
+    struct Row
+    {
+        UIDBytes classID;
+        tresult result;
+        UIDBytes iid;
+    };
+    const Row rows[] = {
+        {Attributes::kClass.getClassID(), kResultOk, IAttributes::iid},
+        {AttributeQueue::kClass.getClassID(), kResultOk, IAttributeQueue::iid},
+        {UIDBytes(0x12345678, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10), kNoInterface, IAttributes::iid},
+    };
+    for (const Row& row : rows)
+    {
+        void* created = reinterpret_cast<void*>(1);
+        EXPECT_EQ(list.createInstance(row.classID, row.iid, &created), row.result);
+        if (row.result != kResultOk)
+        {
+            EXPECT_EQ(created, nullptr);
+            continue;
+        }
+        ASSERT_NE(created, nullptr);
+        auto* unknown = static_cast<IUnknown*>(created);
+        if (row.iid == IAttributes::iid)
+            unknown = static_cast<IAttributes*>(created);
+        else
+            unknown = static_cast<IAttributeQueue*>(created);
+        EXPECT_EQ(unknown->release(), 0); // the only reference
+    }
+}
+
+TEST(Attributes, CopyFromClonesFromAttributesAndSharesFromOtherLists)
+{
+    SharedPtr<Gain> gain = SharedPtr<Gain>::adopt(new Gain(5));
+    Attributes source;
+    source.setObject("g", gain.get(), IAttributes::kShare);
+    ForeignList foreign;
+    foreign.inner.setObject("g", gain.get(), IAttributes::kShare);
+
+    Attributes fromList;
+    fromList.setInt("old", 1);
+    fromList.copyFrom(source);
+    EXPECT_EQ(namesOf(fromList), (std::vector<std::string>{"g"}));
+    ASSERT_NE(fromList.getObject("g"), nullptr);
+    EXPECT_NE(fromList.getObject("g"), gain.get());
+
+    Attributes fromForeign;
+    fromForeign.copyFrom(foreign);
+    EXPECT_EQ(fromForeign.getObject("g"), gain.get());
+
+    // Copying from itself or from a list nested in it loses nothing and never reads freed memory.
+    fromList.copyFrom(fromList);
+    EXPECT_EQ(namesOf(fromList), (std::vector<std::string>{"g"}));
+    SharedPtr<Attributes> child = SharedPtr<Attributes>::adopt(new Attributes);
+    child->setInt("inner", 7);
+    fromList.setObject("child", child.get(), IAttributes::kShare);
+    child.reset();
+    fromList.copyFrom(*static_cast<Attributes*>(fromList.getObject("child")));
+    EXPECT_EQ(namesOf(fromList), (std::vector<std::string>{"inner"}));
+}
+
+TEST(Attributes, AddFromPassesWhatTheFilterLets)
+{
+    const char* const listed[] = {"x"};
+    struct Row
+    {
+        const char* name;
+        bool withFilter;
+        int32 mode;
+        std::vector<std::string> names;
+    };
+    const Row rows[] = {
+        {"no filter", false, 0, {"keep", "x", "y"}},
+        {"mode 0 passes only the listed", true, AttributeFilter::kPassListed, {"keep", "x"}},
+        {"mode 1 passes all but the listed", true, AttributeFilter::kBlockListed, {"keep", "y"}},
+    };
+    Attributes source;
+    source.setInt("x", 1);
+    source.setInt("y", 2);
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Attributes target;
+        target.setInt("keep", 0);
+        AttributeFilter filter(listed, 1, row.mode);
+        target.addFrom(source, row.withFilter ? &filter : nullptr);
+        EXPECT_EQ(namesOf(target), row.names);
+    }
+    EXPECT_FALSE(AttributeFilter().matches("x")); // made by name: passes nothing
+}
+
+TEST(Attributes, MakeValidNameKeepsOnlyAsciiLettersAndDigits)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"Input 1/L", "Input_1_L"}, {"Gain", "Gain"}, {"\xc3\xa4q", "__q"}, {"", ""}};
+    Attributes list;
+    for (const auto& [input, expected] : rows)
+    {
+        MutableCString name(input);
+        list.makeValidName(name);
+        EXPECT_EQ(name, expected) << input;
+    }
+}
+
+TEST(Attributes, PersistentAttributesSaveAsAQueueOfEntries)
+{
+    PersistentAttributes original;
+    original.setInt("a", 1);
+    original.setAttribute("b", Variant(String("t")), 0);
+
+    Attributes tree;
+    ASSERT_TRUE(original.save(Storage(tree)));
+    EXPECT_EQ(namesOf(tree), (std::vector<std::string>{""}));
+    auto* queue = as<AttributeQueue>(tree.getObject(""));
+    ASSERT_NE(queue, nullptr);
+    ASSERT_EQ(queue->count(), 2);
+
+    // Each queued entry saves itself as "id" and "value".
+    Attributes entryTree;
+    auto* queued = as<Attribute>(queue->at(0));
+    ASSERT_NE(queued, nullptr);
+    auto* entry = unknown_cast<Attribute>(queued->getValue().getObject());
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->save(Storage(entryTree)));
+    EXPECT_EQ(entryTree.getCString("id", kEncodingASCII), "a");
+    EXPECT_EQ(entryTree.getInt64("value"), 1);
+    Attribute reloaded;
+    ASSERT_TRUE(reloaded.load(Storage(entryTree)));
+    EXPECT_EQ(reloaded.getID(), "a");
+    EXPECT_EQ(reloaded.getValue().asInt(), 1);
+
+    PersistentAttributes loaded;
+    loaded.setInt("stale", 0);
+    ASSERT_TRUE(loaded.load(Storage(tree)));
+    EXPECT_EQ(namesOf(loaded), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(loaded.getInt64("a"), 1);
+    EXPECT_EQ(loaded.getString("b"), String("t"));
+}
+
+TEST(Attributes, PlainListSavesItsEntriesDirectly)
+{
+    Attributes original;
+    original.setInt("a", 1);
+    SharedPtr<Gain> gain = SharedPtr<Gain>::adopt(new Gain(8));
+    original.setObject("g", gain.get(), IAttributes::kShare);
+    Attributes tree;
+    tree.setInt("stale", 0);
+    ASSERT_TRUE(original.save(Storage(tree)));
+    EXPECT_EQ(namesOf(tree), (std::vector<std::string>{"a", "g"}));
+    EXPECT_NE(tree.getObject("g"), gain.get()); // clones
+
+    Attributes loaded;
+    ASSERT_TRUE(loaded.load(Storage(tree)));
+    EXPECT_EQ(namesOf(loaded), (std::vector<std::string>{"a", "g"}));
+}
+
+TEST(Attributes, ScriptAccess)
+{
+    Attributes list;
+    list.setInt("level", 3);
+    struct Row
+    {
+        const char* method;
+        std::vector<Variant> args;
+        Variant expected;
+    };
+    const Row rows[] = {
+        {"countAttributes", {}, Variant(1)},
+        {"getAttributeName", {Variant(0.9)}, heldText("level")},
+        {"getAttributeValue", {Variant(0)}, Variant(3)},
+        {"getAttribute", {heldText("level")}, Variant(3)},
+        {"getAttribute", {Variant(7)}, Variant()}, // a non-string name is the empty one
+        {"setAttribute", {heldText("mute"), Variant(1)}, Variant(1)},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.method);
+        Call call(row.method, row.args);
+        Variant result;
+        ASSERT_TRUE(list.invokeMethod(result, call));
+        EXPECT_EQ(result.getType(), row.expected.getType());
+        EXPECT_FALSE(result < row.expected || result > row.expected);
+    }
+    EXPECT_EQ(list.getInt64("mute"), 1);
+    Call unknown("noSuchMethod", {});
+    Variant result;
+    EXPECT_FALSE(list.invokeMethod(result, unknown));
+
+    SharedPtr<Gain> gain = SharedPtr<Gain>::adopt(new Gain);
+    Variant object;
+    object.setObject(unknownOf(gain.get()));
+    ASSERT_TRUE(list.setProperty("gain", object));
+    EXPECT_TRUE(list.findAttribute("gain")->getValue().isShared()); // objects are shared
+    ASSERT_TRUE(list.getProperty(result, "level"));
+    EXPECT_EQ(result.asInt(), 3);
+    EXPECT_FALSE(list.getProperty(result, "absent"));
+}
+
+TEST(Attributes, ContainersSaveCountAndQueuedItems)
+{
+    ObjectArray array;
+    array.setOwnsObjects(true);
+    array.add(new Gain(1));
+    array.add(new Gain(2));
+    Attributes tree;
+    ASSERT_TRUE(array.save(Storage(tree)));
+    EXPECT_EQ(namesOf(tree), (std::vector<std::string>{"count", "items"}));
+    EXPECT_EQ(tree.getInt64("count"), 2);
+
+    ObjectArray loaded;
+    ASSERT_TRUE(loaded.load(Storage(tree)));
+    EXPECT_TRUE(loaded.ownsObjects());
+    ASSERT_EQ(loaded.count(), 2);
+    EXPECT_EQ(loaded.at(0), array.at(0)); // the tree shared them; nothing is left queued
+    EXPECT_EQ(static_cast<Gain*>(loaded.at(1))->db, 2);
+    EXPECT_TRUE(as<AttributeQueue>(tree.getObject("items"))->isEmpty());
+
+    ObjectArray empty;
+    Attributes emptyTree;
+    ASSERT_TRUE(empty.save(Storage(emptyTree)));
+    EXPECT_EQ(namesOf(emptyTree), (std::vector<std::string>{"count"}));
+    ASSERT_TRUE(loaded.load(Storage(emptyTree)));
+    EXPECT_EQ(loaded.count(), 2); // nothing added
+
+    // A queue value saves as a container of its entries and loads back in order.
+    AttributeQueue queue;
+    queue.enqueue(Variant(1), 0);
+    queue.enqueue(heldText("two"), 0);
+    Attributes queueTree;
+    ASSERT_TRUE(queue.save(Storage(queueTree)));
+    AttributeQueue reloaded;
+    ASSERT_TRUE(reloaded.load(Storage(queueTree)));
+    Variant value;
+    ASSERT_TRUE(reloaded.dequeue(value));
+    EXPECT_EQ(value.asInt(), 1);
+    ASSERT_TRUE(reloaded.dequeue(value));
+    EXPECT_EQ(value.asString(), String("two"));
+    EXPECT_FALSE(reloaded.dequeue(value));
+}
