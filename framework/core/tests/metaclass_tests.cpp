@@ -12,6 +12,7 @@ using namespace Zyk;
 namespace
 {
 
+// The framework's own Boxed::FileType is filed under "FileType"; this stand-in takes another name.
 class Boxed
 {
 public:
@@ -20,7 +21,7 @@ public:
         ZYK_DECLARE_CLASS(FileType, Object)
     };
 };
-ZYK_DEFINE_CLASS_PERSISTENT(Boxed::FileType, Object, "FileType")
+ZYK_DEFINE_CLASS_PERSISTENT(Boxed::FileType, Object, "TestFileType")
 ZYK_DEFINE_CLASS_UID(Boxed::FileType, 0x11223344, 0x5566, 0x7788, 1, 2, 3, 4, 5, 6, 7, 8)
 
 // Two records under one persistent name: the first registration wins.
@@ -121,9 +122,9 @@ struct DetailNames : IPropertyDetailsCollector
 TEST(MetaClassRegistry, FindsByPersistentNameElseClassName)
 {
     EXPECT_EQ(registry().findClass("Object"), &Object::kClass);
-    EXPECT_EQ(registry().findClass("FileType"), &Boxed::FileType::kClass);
+    EXPECT_EQ(registry().findClass("TestFileType"), &Boxed::FileType::kClass);
     EXPECT_EQ(registry().findClass("Boxed::FileType"), nullptr);
-    EXPECT_STREQ(Boxed::FileType::kClass.getClassName(), "FileType");
+    EXPECT_STREQ(Boxed::FileType::kClass.getClassName(), "TestFileType");
     EXPECT_STREQ(Boxed::FileType::kClass.getName(), "Boxed::FileType");
     EXPECT_EQ(Boxed::FileType::kClass.getClassID(), UID(0x11223344, 0x5566, 0x7788, 1, 2, 3, 4, 5, 6, 7, 8));
     EXPECT_EQ(registry().findClass("object"), nullptr); // case-sensitive

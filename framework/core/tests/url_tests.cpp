@@ -1,0 +1,524 @@
+#include "framework/core/cstring.h"
+#include "framework/core/message.h"
+#include "framework/core/url.h"
+#include "framework/core/urltextcoder.h"
+#include "framework/core/variant.h"
+#include "platform/zyktext/zyktext.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using namespace Zyk;
+
+namespace
+{
+
+std::string utf8(const String& text)
+{
+    return MutableCString(text, kEncodingUTF8).str();
+}
+
+// protocol|host|path|file-or-folder
+std::string fields(const Url& url)
+{
+    return utf8(url.getProtocol()) + "|" + utf8(url.getHostName()) + "|" + utf8(url.getPath()) + "|" +
+           (url.getType() == IUrl::kFolder ? "folder" : "file");
+}
+
+std::string text(const Url& url, bool withParameters = true)
+{
+    String out;
+    url.getUrl(out, withParameters);
+    return utf8(out);
+}
+
+std::string yesNo(bool value)
+{
+    return value ? "true" : "false";
+}
+
+struct Row
+{
+    const char* what;
+    const char* url;
+    int32 type;
+    std::function<std::string(Url&)> act;
+    std::string expected;
+};
+
+std::string parsed(Url& url)
+{
+    return fields(url) + " " + text(url);
+}
+
+// Every edge case of URLs in one table: a starting URL, what is done to it, and the outcome.
+const Row kUrlTable[] = {
+    // Parsing and the URL text.
+    {"file url", "file:///C:/Data/a.txt", IUrl::kDetect, parsed,
+     "file||C:/Data/a.txt|file file:///C:/Data/a.txt"},
+    {"same as folder", "file:///C:/Data/a.txt", IUrl::kFolder, parsed,
+     "file||C:/Data/a.txt|folder file:///C:/Data/a.txt/"},
+    {"resource", "resource:///commands.xml", IUrl::kFile, parsed,
+     "resource||commands.xml|file resource:///commands.xml"},
+    {"local with host", "local://$appsettings/developermode", IUrl::kDetect, parsed,
+     "local|$appsettings|developermode|file local://$appsettings/developermode"},
+    {"no scheme: drive is the host", "C:/x/", IUrl::kDetect, parsed, "|C:|x|folder ://C:/x/"},
+    {"host only", "file://server", IUrl::kDetect, parsed, "file|server||file file://server/"},
+    {"folder with empty path gets one slash", "file://host/", IUrl::kFolder, parsed,
+     "file|host||folder file://host/"},
+    {"path / keeps its slash (detect)", "", 0,
+     [](Url& u)
+     {
+         u.setPath("/", IUrl::kDetect);
+         return fields(u);
+     },
+     "||/|folder"},
+    {"path / keeps its slash (file)", "", 0,
+     [](Url& u)
+     {
+         u.setPath("/", IUrl::kFile);
+         return fields(u);
+     },
+     "||/|file"},
+    {"path / keeps its slash (keep)", "", 0,
+     [](Url& u)
+     {
+         u.setPath("/", IUrl::kKeep);
+         return fields(u);
+     },
+     "||/|file"},
+    {"a/ detected as folder", "", 0,
+     [](Url& u)
+     {
+         u.setPath("a/", IUrl::kDetect);
+         return fields(u);
+     },
+     "||a|folder"},
+    {"unknown type code changes nothing", "file:///a/", 7, parsed, "file||a/|file file:///a/"},
+    // Parameters.
+    {"parameters parsed", "file:///a?a=1&b;c=x%20y", IUrl::kFile,
+     [](Url& u)
+     {
+         IStringDictionary& p = u.getParameters();
+         std::string out;
+         for (int32 i = 0; i < p.countEntries(); ++i)
+             out += utf8(String(p.getKeyAt(i))) + "=[" + utf8(String(p.getValueAt(i))) + "] ";
+         return out + text(u);
+     },
+     "a=[1] b=[] c=[x y] file:///a?a=1&b&c=x%20y"},
+    {"a=1=2 is one entry", "file:///a?a=1=2", IUrl::kFile, [](Url& u) { return text(u); }, "file:///a?1=2"},
+    {"empty text keeps parameters", "file:///a?k=v", IUrl::kFile,
+     [](Url& u)
+     {
+         u.setUrl(String(), IUrl::kFile);
+         return fields(u) + " " + std::to_string(u.getParameters().countEntries());
+     },
+     "|||file 1"},
+    {"new text without ? keeps parameters", "file:///a?k=v", IUrl::kFile,
+     [](Url& u)
+     {
+         u.setUrl(String("file:///b"), IUrl::kFile);
+         return text(u);
+     },
+     "file:///b?k=v"},
+    {"umlaut encoded", "file:///a", IUrl::kFile,
+     [](Url& u)
+     {
+         u.getParameters().setEntry(*String("k").getTextObject(), *String(u"\u00e4").getTextObject());
+         return text(u);
+     },
+     "file:///a?k=%C3%A4"},
+    // Names and extensions.
+    {"name without extension of .settings", "file:///x/.settings", IUrl::kFile,
+     [](Url& u)
+     {
+         String name;
+         u.getName(name, false);
+         return "[" + utf8(name) + "]";
+     },
+     "[]"},
+    {"extension lower case", "file:///x/A.TXT", IUrl::kFile,
+     [](Url& u)
+     {
+         String ext;
+         bool found = u.getExtension(ext);
+         return utf8(ext) + " " + yesNo(found);
+     },
+     "txt true"},
+    {"no extension", "file:///x.d/README", IUrl::kFile,
+     [](Url& u)
+     {
+         String ext;
+         return yesNo(u.getExtension(ext));
+     },
+     "false"},
+    {"extension already there", "file:///a.XML", IUrl::kFile,
+     [](Url& u)
+     {
+         u.setExtension("xml", false);
+         return utf8(u.getPath());
+     },
+     "a.XML"},
+    {"extension appended", "file:///a.txt", IUrl::kFile,
+     [](Url& u)
+     {
+         u.setExtension("xml", false);
+         return utf8(u.getPath());
+     },
+     "a.txt.xml"},
+    {"extension replaced", "file:///d/a.txt", IUrl::kFile,
+     [](Url& u)
+     {
+         u.setExtension("settings", true);
+         return utf8(u.getPath());
+     },
+     "d/a.settings"},
+    {"empty extension replace: dot before the last slash stays", "file:///dir.d/file", IUrl::kFile,
+     [](Url& u)
+     {
+         u.setFileType(FileType("X", "", "x/y"), false);
+         u.setExtension(String(), true);
+         return utf8(u.getPath()) + " " + yesNo(u.getFileType().getMimeType().isEmpty());
+     },
+     "dir.d/file true"},
+    {"file type from the registry", "file:///a/b.XML", IUrl::kFile,
+     [](Url& u) { return utf8(u.getFileType().getMimeType()) + " " + utf8(u.getFileType().getExtension()); },
+     "text/xml xml"},
+    {"unknown file type keeps the extension", "file:///a/b.Qqq", IUrl::kFile,
+     [](Url& u)
+     { return utf8(u.getFileType().getExtension()) + yesNo(u.getFileType().getMimeType().isEmpty()); },
+     "qqqtrue"},
+    // Folders.
+    {"ascend C: fails", "file:///C:", IUrl::kFile,
+     [](Url& u)
+     {
+         bool ok = u.ascend();
+         return yesNo(ok) + " " + fields(u);
+     },
+     "false file||C:|file"},
+    {"ascend x", "file:///x", IUrl::kFile,
+     [](Url& u)
+     {
+         bool ok = u.ascend();
+         return yesNo(ok) + " " + fields(u);
+     },
+     "true file|||folder"},
+    {"ascend empty fails", "file:///", IUrl::kFile, [](Url& u) { return yesNo(u.ascend()); }, "false"},
+    {"ascend a/b", "file:///a/b.txt", IUrl::kFile,
+     [](Url& u)
+     {
+         bool ok = u.ascend();
+         return yesNo(ok) + " " + fields(u);
+     },
+     "true file||a|folder"},
+    {"descend", "file:///a", IUrl::kFolder,
+     [](Url& u)
+     {
+         u.descend("b/c.txt", IUrl::kFile);
+         return fields(u);
+     },
+     "file||a/b/c.txt|file"},
+    {"root paths", "", 0,
+     [](Url& u)
+     {
+         std::string out;
+         for (const char* p : {"", "/", "C:", "C:/", "C:/x", "x"})
+         {
+             u.setPath(p, IUrl::kKeep);
+             out += yesNo(u.isRootPath()) + " ";
+         }
+         return out;
+     },
+     "true true true true false false "},
+    {"relative forms", "", 0,
+     [](Url& u)
+     {
+         std::string out;
+         for (const char* p : {"", ".", "..", "./a", "../a", "a", ".a", "..a"})
+         {
+             u.setPath(p, IUrl::kKeep);
+             out += yesNo(u.isRelative()) + " ";
+         }
+         return out;
+     },
+     "true true true true true false false false "},
+    // Equality.
+    {"localhost is the empty host", "file://localhost/a", IUrl::kFile,
+     [](Url& u) { return yesNo(u.isEqualUrl(Url("file:///a"), false)); }, "true"},
+    {"localhost only for file", "res://localhost/a", IUrl::kFile,
+     [](Url& u) { return yesNo(u.isEqualUrl(Url("res:///a"), false)); }, "false"},
+    {"FILE is not file", "FILE:///a", IUrl::kFile,
+     [](Url& u) { return yesNo(u.isEqualUrl(Url("file:///a"), false)); }, "false"},
+    {"leading slash ignored", "", 0,
+     [](Url& u)
+     {
+         u.setProtocol("file");
+         u.setPath("/a", IUrl::kFile);
+         return yesNo(u.isEqualUrl(Url("file:///a"), false));
+     },
+     "true"},
+    {"parameters compared in order", "file:///a?x=1&y=2", IUrl::kFile,
+     [](Url& u)
+     {
+         return yesNo(u.isEqualUrl(Url("file:///a?y=2&x=1"), false)) +
+                yesNo(u.isEqualUrl(Url("file:///a?y=2&x=1"), true)) +
+                yesNo(u.isEqualUrl(Url("file:///a?x=1&y=2"), true));
+     },
+     "truefalsetrue"},
+    {"type matters", "file:///a", IUrl::kFolder,
+     [](Url& u) { return yesNo(u.isEqualUrl(Url("file:///a"), false)); }, "false"},
+    // Relative and absolute forms.
+    {"relative inside base", "file:///C:/a/b.txt", IUrl::kFile,
+     [](Url& u)
+     {
+         bool ok = u.makeRelative(Url("file:///C:/a", IUrl::kFolder));
+         return yesNo(ok) + " " + fields(u);
+     },
+     "true file||./b.txt|file"},
+    {"relative to itself", "file:///C:/a/b.txt", IUrl::kFile,
+     [](Url& u)
+     {
+         bool ok = u.makeRelative(Url("file:///C:/a/b.txt"));
+         return yesNo(ok) + " " + fields(u);
+     },
+     "true file||.|file"},
+    {"relative outside base", "file:///C:/ab/c.txt", IUrl::kFile,
+     [](Url& u)
+     {
+         bool ok = u.makeRelative(Url("file:///C:/a", IUrl::kFolder));
+         return yesNo(ok) + " " + fields(u);
+     },
+     "false file||C:/ab/c.txt|file"},
+    {"relative drops the host", "file://srv/a/b", IUrl::kFile,
+     [](Url& u)
+     {
+         bool ok = u.makeRelative(Url("file://srv/a", IUrl::kFolder));
+         return yesNo(ok) + " " + fields(u);
+     },
+     "true file||./b|file"},
+    {"relative other host", "file://srv/a/b", IUrl::kFile,
+     [](Url& u) { return yesNo(u.makeRelative(Url("file://other/a", IUrl::kFolder))); }, "false"},
+    {"absolute from relative", "./b/c.txt", IUrl::kFile,
+     [](Url& u)
+     {
+         u.makeAbsolute(Url("file:///C:/a", IUrl::kFolder));
+         return fields(u);
+     },
+     "file||C:/a/b/c.txt|file"},
+    {"absolute follows ..", "../x", IUrl::kFile,
+     [](Url& u)
+     {
+         u.setUrl(String(), IUrl::kFile);
+         u.setPath("../../x", IUrl::kFile);
+         u.makeAbsolute(Url("file:///home/u/docs", IUrl::kFolder));
+         return fields(u);
+     },
+     "file||home/x|file"},
+    {"normalize a/../b", "", 0,
+     [](Url& u)
+     {
+         u.setPath("a/../b", IUrl::kFile);
+         u.normalize(IUrl::kRemoveDotSegments);
+         return fields(u);
+     },
+     "||b|file"},
+    {"normalize leaves a/.. and a/.", "", 0,
+     [](Url& u)
+     {
+         u.setPath("a/..", IUrl::kFile);
+         u.normalize(IUrl::kRemoveDotSegments);
+         std::string out = utf8(u.getPath());
+         u.setPath("a/.", IUrl::kFile);
+         u.normalize(IUrl::kRemoveDotSegments);
+         return out + " " + utf8(u.getPath());
+     },
+     "a/.. a/."},
+    {"normalize keeps parameters", "file:///a/./b?k=v", IUrl::kFile,
+     [](Url& u)
+     {
+         u.normalize(IUrl::kRemoveDotSegments);
+         return text(u);
+     },
+     "file:///a/b?k=v"},
+    // Native and UTF-8 paths.
+    {"native path", "file:///home/u/a.txt", IUrl::kFile,
+     [](Url& u)
+     {
+         String native;
+         u.getNativePath(native);
+         return utf8(native);
+     },
+     "/home/u/a.txt"},
+    {"from native path", "", 0,
+     [](Url& u)
+     {
+         u.setNativePath(String("/home/u/dir/"), IUrl::kDetect);
+         return parsed(u);
+     },
+     "file||home/u/dir|folder file:///home/u/dir/"},
+    {"utf-8 path", "", 0,
+     [](Url& u)
+     {
+         u.fromUtf8Path("/tmp/\xc3\xa4.txt", IUrl::kFile);
+         char buffer[64];
+         bool ok = u.toUtf8Path(buffer, sizeof(buffer));
+         return yesNo(ok) + " " + buffer + " " + text(u);
+     },
+     "true /tmp/\xc3\xa4.txt file:///tmp/\xc3\xa4.txt"},
+};
+
+TEST(Url, EdgeCaseTable)
+{
+    for (const Row& row : kUrlTable)
+    {
+        Url url(String(row.url), row.type);
+        EXPECT_EQ(row.act(url), row.expected) << row.what;
+    }
+}
+
+TEST(Url, NativePathsAreNeverCut)
+{
+    Url url("file:///home/u/a.txt");
+    uchar16 small[8] = {u'x'};
+    EXPECT_FALSE(url.toNativePath(small, 8));
+    EXPECT_EQ(small[0], 0);
+    uchar16 exact[14];
+    EXPECT_TRUE(url.toNativePath(exact, 14));
+    EXPECT_EQ(std::u16string(exact), u"/home/u/a.txt");
+    char bytes[5] = "x";
+    EXPECT_FALSE(url.toUtf8Path(bytes, sizeof(bytes)));
+    EXPECT_STREQ(bytes, "");
+
+    // Longer than the 1024 characters a fixed buffer would hold: the whole path comes back.
+    std::string longPath = "file:///" + std::string(3000, 'd') + "/end.txt";
+    Url deep{String(longPath.c_str())};
+    String native;
+    deep.getNativePath(native);
+    EXPECT_EQ(native.length(), 3000 + 9);
+}
+
+TEST(Url, ConfinedResolveNeverLeavesTheBase)
+{
+    Url base("resource:///presets/scenes", IUrl::kFolder);
+    struct Case
+    {
+        const char* name;
+        const char* expected; // null: refused
+    };
+    const Case cases[] = {
+        {"a.scene", "resource:///presets/scenes/a.scene"},
+        {"sub/b.scene", "resource:///presets/scenes/sub/b.scene"},
+        {"sub/../c.scene", "resource:///presets/scenes/c.scene"},
+        {"./sub//d.scene", "resource:///presets/scenes/sub/d.scene"},
+        {"sub\\e.scene", "resource:///presets/scenes/sub/e.scene"},
+        {"..", nullptr},
+        {"../x", nullptr},
+        {"sub/../../x", nullptr},
+        {"..\\..\\x", nullptr},
+        {"/etc/passwd", nullptr},
+        {"\\etc\\passwd", nullptr},
+        {"file:///etc/passwd", nullptr},
+        {"", nullptr},
+        {".", nullptr},
+        {"sub/..", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        Url url("file:///untouched");
+        bool ok = url.resolveConfined(base, String(c.name));
+        if (c.expected)
+        {
+            EXPECT_TRUE(ok) << c.name;
+            EXPECT_EQ(text(url), c.expected) << c.name;
+        }
+        else
+        {
+            EXPECT_FALSE(ok) << c.name;
+            EXPECT_EQ(text(url), "file:///untouched") << c.name;
+        }
+    }
+    Url folder;
+    ASSERT_TRUE(folder.resolveConfined(base, "sub/deeper", IUrl::kFolder));
+    EXPECT_EQ(fields(folder), "resource||presets/scenes/sub/deeper|folder");
+}
+
+TEST(UrlTextCoder, EncodesAndDecodes)
+{
+    UrlTextCoder url;
+    UrlTextCoder form(UrlTextCoder::kFormMode);
+    EXPECT_EQ(utf8(url.encode(String(u"\u00e4"))), "%C3%A4");
+    EXPECT_EQ(utf8(url.encode(String("a-._~ b/"))), "a-._~%20b%2F");
+    EXPECT_EQ(utf8(form.encode(String("a-b c"))), "a%2Db+c");
+    EXPECT_EQ(url.decode(String("%c3%a4")), String(u"\u00e4"));
+    EXPECT_EQ(utf8(url.decode(String("a+b%20c"))), "a b c");
+    EXPECT_EQ(utf8(url.decode(String("ab%4"))), "ab");
+    EXPECT_EQ(utf8(url.decode(String("%G1x"))), "\x01x");
+}
+
+TEST(Url, CopiesOwnTheirParameters)
+{
+    Url original("file:///a?k=v");
+    Url copy(original);
+    copy.getParameters().setEntry(*String("k").getTextObject(), *String("changed").getTextObject());
+    EXPECT_EQ(text(original), "file:///a?k=v");
+    EXPECT_EQ(text(copy), "file:///a?k=changed");
+    IUrl* cloned = nullptr;
+    ASSERT_EQ(original.clone(cloned), kResultOk);
+    EXPECT_TRUE(cloned->isEqualUrl(original, true));
+    cloned->release();
+    EXPECT_TRUE(original.equals(copy) == false);
+}
+
+TEST(Url, ScriptAccess)
+{
+    Url url("file:///data/take.txt");
+    Variant value;
+    ASSERT_TRUE(url.getProperty(value, "name"));
+    EXPECT_EQ(value.asString(), String("take.txt"));
+    ASSERT_TRUE(url.getProperty(value, "url"));
+    EXPECT_EQ(value.asString(), String("file:///data/take.txt"));
+
+    Variant result;
+    String sub("sub");
+    Message descend("descend", Variant(sub), Variant(int32(1)));
+    ASSERT_TRUE(url.invokeMethod(result, descend));
+    EXPECT_EQ(fields(url), "file||data/take.txt/sub|folder");
+    Message ascend("ascend");
+    ASSERT_TRUE(url.invokeMethod(result, ascend));
+    EXPECT_EQ(result.asInt(), 1);
+}
+
+TEST(Url, TitleFileTypeAndLegalNames)
+{
+    UrlWithTitle titled(Url("file:///home/a.txt"), String());
+    String shown;
+    titled.toString(shown, 0);
+    EXPECT_EQ(utf8(shown), "/home/a.txt");
+    titled.setTitle("Take");
+    UrlWithTitle other(Url("file:///elsewhere"), String("Take"));
+    EXPECT_TRUE(titled.equals(other));
+
+    FileType settings("User Settings", "settings", "text/xml", 0x54584554);
+    EXPECT_TRUE(settings.isValid());
+    EXPECT_FALSE(FileType("Only a description", "", "").isValid());
+    EXPECT_EQ(settings, FileType("", "SETTINGS", ""));
+    Boxed::FileType a(settings), b(FileType("x", "Settings", ""));
+    EXPECT_TRUE(a.equals(b));
+    EXPECT_EQ(a.getHashCode(101), b.getHashCode(101));
+    String description;
+    a.toString(description, 0);
+    EXPECT_EQ(description, String("User Settings"));
+
+    Url target("local://$appsettings/x", IUrl::kFolder);
+    target.descend("TestApp", IUrl::kFile);
+    target.setFileType(settings, true);
+    EXPECT_EQ(text(target), "local://$appsettings/x/TestApp.settings");
+    EXPECT_EQ(target.getFileType().getDescription(), String("User Settings"));
+
+    EXPECT_EQ(utf8(LegalFileName(String("A/B: C?"))), "A_B_ C_");
+    EXPECT_EQ(text(ResourceUrl(String("commands.xml"))), "resource:///commands.xml");
+}
+
+} // namespace
