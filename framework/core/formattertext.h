@@ -1,0 +1,39 @@
+// Number helpers shared by the formatter objects. Texts are printed and read in the "C" locale
+// whatever the process's locale, because they are compared with the mixer's own texts.
+#pragma once
+
+#include "platform/base/types.h"
+
+#include <string>
+
+namespace Zyk
+{
+
+class String;
+
+namespace FormatterText
+{
+
+// printf in the "C" locale, as a String (ASCII; at most 4095 characters).
+String format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+
+// The text as ASCII, '?' for other characters.
+std::string toAscii(const String& text);
+
+// Reads the number at the start of text (after white space), as strtod does in the "C" locale;
+// false when there is none or it is not finite. What follows the number is ignored.
+bool readDouble(const String& text, double& value);
+bool readDouble(const char* text, double& value);
+// The same for a decimal integer (saturating at the 64-bit limits).
+bool readInt64(const String& text, int64& value);
+bool readInt64(const char* text, int64& value);
+
+// Truncation toward zero, defined for every input: out-of-range values saturate, NaN gives 0.
+int32 truncateToInt32(double value);
+int64 truncateToInt64(double value);
+// Rounded half away from zero to an integer, saturating like the truncations.
+int32 roundToInt32(double value);
+
+} // namespace FormatterText
+
+} // namespace Zyk
