@@ -1,5 +1,7 @@
 #include "framework/core/filetype.h"
 
+#include "framework/core/attributes.h"
+#include "framework/core/storage.h"
 #include "platform/zyksystem/ifiletyperegistry.h"
 #include "platform/zyksystem/zyksystem.h"
 
@@ -62,7 +64,7 @@ bool FileType::equals(const Object& other) const
     return Object::equals(other);
 }
 
-bool FileType::toString(String& text, int32) const
+bool FileType::toString(::Zyk::String& text, int32) const
 {
     text = value.getDescription();
     return true;
@@ -73,10 +75,43 @@ int32 FileType::getHashCode(int32 size) const
     if (size <= 0)
         return 0;
     // Types are equal when their extensions are equal in any case, so the hash ignores case too.
-    String extension = value.getExtension();
+    ::Zyk::String extension = value.getExtension();
     extension.toLowercase();
     uint32 hash = Hash(0, extension.getChars(), extension.length() * int32(sizeof(uchar16)));
     return int32((hash & 0x7FFFFFFF) % uint32(size));
+}
+
+bool FileType::save(const Storage& storage) const
+{
+    Attributes& attributes = storage.getAttributes();
+    bool ok = true;
+    auto text = [&](const char* id, const ::Zyk::String& value)
+    {
+        if (!value.isEmpty())
+            ok = attributes.setAttribute(id, ::Zyk::Variant(value), 0) && ok;
+    };
+    auto code = [&](const char* id, uint32 value)
+    {
+        if (value != 0)
+            ok = attributes.setInt64(id, int64(value)) && ok;
+    };
+    text("description", value.getDescription());
+    text("extension", value.getExtension());
+    text("mimeType", value.getMimeType());
+    code("macType", value.getMacType());
+    code("macCreator", value.getMacCreator());
+    return ok;
+}
+
+bool FileType::load(const Storage& storage)
+{
+    const Attributes& attributes = storage.getAttributes();
+    value.setDescription(attributes.getString("description"));
+    value.setExtension(attributes.getString("extension"));
+    value.setMimeType(attributes.getString("mimeType"));
+    value.setMacType(uint32(attributes.getInt64("macType")));
+    value.setMacCreator(uint32(attributes.getInt64("macCreator")));
+    return true;
 }
 
 } // namespace Boxed

@@ -74,9 +74,13 @@ public:
 
     Object* clone() const override { return new FileType(*this); }
     bool equals(const Object& other) const override;
-    bool toString(String& text, int32 flags) const override;
+    bool toString(::Zyk::String& text, int32 flags) const override;
     // The hash of the extension in lower case, top bit cleared.
     int32 getHashCode(int32 size) const override;
+    // "description", "extension", "mimeType" (each when not empty), "macType" and
+    // "macCreator" (each when not 0).
+    bool save(const Storage& storage) const override;
+    bool load(const Storage& storage) override;
 
 private:
     ::Zyk::FileType value;

@@ -1,6 +1,8 @@
 #include "framework/core/url.h"
 
+#include "framework/core/attributes.h"
 #include "framework/core/message.h"
+#include "framework/core/storage.h"
 #include "framework/core/urltextcoder.h"
 #include "framework/core/variant.h"
 #include "platform/zyksystem/ifiletyperegistry.h"
@@ -629,6 +631,21 @@ bool Url::equals(const Object& other) const
     return Object::equals(other);
 }
 
+bool Url::save(const Storage& storage) const
+{
+    Attributes& attributes = storage.getAttributes();
+    String text;
+    getUrl(text, true);
+    return attributes.setInt("type", type) && attributes.setAttribute("url", Variant(text), 0);
+}
+
+bool Url::load(const Storage& storage)
+{
+    const Attributes& attributes = storage.getAttributes();
+    setUrl(attributes.getString("url"), int32(attributes.getInt64("type")));
+    return true;
+}
+
 bool Url::getProperty(Variant& value, const CString& name)
 {
     String text;
@@ -682,6 +699,17 @@ bool UrlWithTitle::toString(String& text, int32) const
     else
         getNativePath(text);
     return true;
+}
+
+bool UrlWithTitle::save(const Storage& storage) const
+{
+    return storage.getAttributes().setAttribute("title", Variant(title), 0) && Url::save(storage);
+}
+
+bool UrlWithTitle::load(const Storage& storage)
+{
+    title = storage.getAttributes().getString("title");
+    return Url::load(storage);
 }
 
 ResourceUrl::ResourceUrl(const String& resourcePath, int32 type)

@@ -157,6 +157,9 @@ public:
     Object* clone() const override { return new Url(*this); }
     // With another Url: isEqualUrl with parameters.
     bool equals(const Object& other) const override;
+    // "type" (integer) and "url" (the text with parameters).
+    bool save(const Storage& storage) const override;
+    bool load(const Storage& storage) override;
     // Script: properties "name" and "url"; methods "ascend", "descend", "makeUnique".
     bool getProperty(Variant& value, const CString& name) override;
     bool invokeMethod(Variant& result, IMessage& call) override;
@@ -193,6 +196,9 @@ public:
     // Compares the two text forms, case-sensitively.
     bool equals(const Object& other) const override;
     bool toString(String& text, int32 flags) const override;
+    // "title", then the attributes of Url.
+    bool save(const Storage& storage) const override;
+    bool load(const Storage& storage) override;
 
 private:
     String title;
