@@ -26,7 +26,9 @@ std::string fixed(double value, int decimals)
 
 std::string twoDigits(int64 value)
 {
-    return (value < 10 ? "0" : "") + std::to_string(value);
+    std::string text = value < 10 ? "0" : "";
+    text.append(std::to_string(value));
+    return text;
 }
 
 bool isSpace(char c)
@@ -126,7 +128,9 @@ std::optional<std::string> byteSize(double bytes)
     if (std::round(magnitude) < kBytesPerUnit)
     {
         const double whole = std::round(magnitude);
-        return sign + fixed(whole, 0) + (whole == 1 ? " Byte" : " Bytes");
+        std::string text = sign;
+        text.append(fixed(whole, 0)).append(whole == 1 ? " Byte" : " Bytes");
+        return text;
     }
     static const char* const kUnits[] = {"KB", "MB", "GB"};
     static const int kDecimals[] = {1, 1, 2};
@@ -136,7 +140,11 @@ std::optional<std::string> byteSize(double bytes)
         const double scale = std::pow(10.0, kDecimals[unit]);
         // Rounding may reach the next unit ("1024.0 KB" is "1.0 MB").
         if (unit == 2 || std::round(magnitude * scale) / scale < kBytesPerUnit)
-            return sign + fixed(magnitude, kDecimals[unit]) + " " + kUnits[unit];
+        {
+            std::string text = sign;
+            text.append(fixed(magnitude, kDecimals[unit])).append(" ").append(kUnits[unit]);
+            return text;
+        }
     }
     return {};
 }
@@ -153,15 +161,19 @@ std::optional<std::string> duration(double seconds, bool longForm)
     if (longForm)
     {
         if (hours > 0)
-            text += std::to_string(hours) + " h ";
+            text.append(std::to_string(hours)).append(" h ");
         if (hours > 0 || minutes > 0)
-            text += std::to_string(minutes) + " min ";
-        text += std::to_string(secs) + " s";
+            text.append(std::to_string(minutes)).append(" min ");
+        text.append(std::to_string(secs)).append(" s");
     }
     else if (hours > 0)
-        text += std::to_string(hours) + ":" + twoDigits(minutes) + ":" + twoDigits(secs);
+        text.append(std::to_string(hours))
+            .append(":")
+            .append(twoDigits(minutes))
+            .append(":")
+            .append(twoDigits(secs));
     else
-        text += std::to_string(minutes) + ":" + twoDigits(secs);
+        text.append(std::to_string(minutes)).append(":").append(twoDigits(secs));
     return text;
 }
 
