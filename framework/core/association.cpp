@@ -1,5 +1,9 @@
 #include "framework/core/association.h"
 
+#include "framework/core/attributes.h"
+#include "framework/core/storage.h"
+#include "framework/core/variant.h"
+
 namespace Zyk
 {
 
@@ -8,6 +12,22 @@ ZYK_DEFINE_CLASS(Association, Object)
 Object* Association::clone() const
 {
     return new Association(*this);
+}
+
+bool Association::save(const Storage& storage) const
+{
+    Attributes& attributes = storage.getAttributes();
+    attributes.setAttribute("key", Variant(key), 0);
+    attributes.setAttribute("value", Variant(value), 0);
+    return true;
+}
+
+bool Association::load(const Storage& storage)
+{
+    const Attributes& attributes = storage.getAttributes();
+    key = attributes.getText("key");
+    value = attributes.getText("value");
+    return true;
 }
 
 } // namespace Zyk

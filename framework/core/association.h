@@ -1,5 +1,6 @@
 // Association: one key and one value, both text. Dictionaries travel through archives as a
 // queue of associations, one per entry. Keeps Object's identity for equality and ordering.
+// Stored as the strings "key" and "value"; loading takes the text form of whatever they hold.
 #pragma once
 
 #include "framework/core/metaclass.h"
@@ -24,6 +25,8 @@ public:
     void setValue(const String& newValue) { value = newValue; }
 
     Object* clone() const override;
+    bool save(const Storage& storage) const override;
+    bool load(const Storage& storage) override;
 
 private:
     String key;

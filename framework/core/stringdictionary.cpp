@@ -1,5 +1,11 @@
 #include "framework/core/stringdictionary.h"
 
+#include "framework/core/association.h"
+#include "framework/core/attributes.h"
+#include "framework/core/cstring.h"
+#include "framework/core/storage.h"
+#include "framework/core/string.h"
+
 #include "platform/zyktext/zyktext.h"
 
 #include <cstring>
@@ -40,6 +46,22 @@ bool sameEntries(const Dictionary& a, const Dictionary& b)
     return true;
 }
 
+void queueAssociation(const Storage& storage, const String& key, const String& value)
+{
+    storage.getAttributes().queueObject("", new Association(key, value), IAttributes::kTake);
+}
+
+// Hands every queued association to take, in order, until none is left.
+template <class Take>
+void unqueueAssociations(const Storage& storage, Take take)
+{
+    while (SharedPtr<Object> object = storage.getAttributes().unqueueObject("", Association::kClass))
+    {
+        auto& association = static_cast<const Association&>(*object);
+        take(association.getKey(), association.getValue());
+    }
+}
+
 } // namespace
 
 // CStringDictionary
@@ -70,6 +92,22 @@ bool CStringDictionary::equals(const Object& other) const
     if (!other.isKindOf(kClass))
         return Object::equals(other);
     return sameEntries<ICStringDictionary>(*this, static_cast<const CStringDictionary&>(other));
+}
+
+bool CStringDictionary::save(const Storage& storage) const
+{
+    for (int32 i = 0, n = countEntries(); i < n; ++i)
+        queueAssociation(storage, String(getKeyAt(i)), String(getValueAt(i)));
+    return true;
+}
+
+bool CStringDictionary::load(const Storage& storage)
+{
+    removeAll();
+    unqueueAssociations(
+        storage, [this](const String& key, const String& value)
+        { setEntry(MutableCString(key, kEncodingASCII), MutableCString(value, kEncodingASCII)); });
+    return true;
 }
 
 int32 CStringDictionary::countEntries() const
@@ -138,6 +176,21 @@ bool StringDictionary::equals(const Object& other) const
     if (!other.isKindOf(kClass))
         return Object::equals(other);
     return sameEntries<IStringDictionary>(*this, static_cast<const StringDictionary&>(other));
+}
+
+bool StringDictionary::save(const Storage& storage) const
+{
+    for (int32 i = 0, n = countEntries(); i < n; ++i)
+        queueAssociation(storage, String(getKeyAt(i)), String(getValueAt(i)));
+    return true;
+}
+
+bool StringDictionary::load(const Storage& storage)
+{
+    removeAll();
+    unqueueAssociations(storage, [this](const String& key, const String& value)
+                        { setEntry(*key.getTextObject(), *value.getTextObject()); });
+    return true;
 }
 
 int32 StringDictionary::countEntries() const

@@ -4,6 +4,9 @@
 // keep the order of insertion (see platform/zyktext/istringdictionary.h). Two dictionaries of
 // the same kind are equal when they hold the same pairs in the same order. One thread at a
 // time, like the dictionary inside.
+//
+// In an archive a dictionary is the queue of its entries as Association objects under the
+// empty ID, in order; loading replaces every entry.
 #pragma once
 
 #include "framework/core/metaclass.h"
@@ -28,6 +31,9 @@ public:
 
     Object* clone() const override;
     bool equals(const Object& other) const override;
+    // Keys and values travel as ASCII.
+    bool save(const Storage& storage) const override;
+    bool load(const Storage& storage) override;
 
     // ICStringDictionary
     int32 countEntries() const override;
@@ -58,6 +64,8 @@ public:
     Object* clone() const override;
     // Keys and values compare case-sensitively.
     bool equals(const Object& other) const override;
+    bool save(const Storage& storage) const override;
+    bool load(const Storage& storage) override;
 
     // IStringDictionary
     int32 countEntries() const override;

@@ -1,6 +1,9 @@
 #include "framework/core/association.h"
+#include "framework/core/attributes.h"
 #include "framework/core/kernel.h"
+#include "framework/core/storage.h"
 #include "framework/core/stringdictionary.h"
+#include "framework/core/variant.h"
 #include "platform/base/sharedptr.h"
 
 #include <gtest/gtest.h>
@@ -92,4 +95,44 @@ TEST(StringDictionary, EqualityNeedsTheSamePairsInTheSameOrder)
     EXPECT_FALSE(ab->equals(*bytes));
     bytes->setEntry("b", "3");
     EXPECT_FALSE(bytesCopy->equals(*bytes));
+}
+
+TEST(StringDictionary, TravelsAsAQueueOfAssociations)
+{
+    auto dictionary = make<StringDictionary>();
+    set(*dictionary, "a", "1");
+    set(*dictionary, "b", "007");
+    Attributes list;
+    ASSERT_TRUE(dictionary->save(Storage(list)));
+    ASSERT_FALSE(list.isEmpty());
+
+    // Loading replaces every entry, in the stored order.
+    auto loaded = make<StringDictionary>();
+    set(*loaded, "old", "x");
+    ASSERT_TRUE(loaded->load(Storage(list)));
+    EXPECT_TRUE(loaded->equals(*dictionary));
+
+    auto bytes = make<CStringDictionary>();
+    bytes->setEntry("k", "v");
+    Attributes byteList;
+    ASSERT_TRUE(bytes->save(Storage(byteList)));
+    auto bytesLoaded = make<CStringDictionary>();
+    ASSERT_TRUE(bytesLoaded->load(Storage(byteList)));
+    EXPECT_TRUE(bytesLoaded->equals(*bytes));
+}
+
+TEST(Association, LoadsTheTextFormOfAnyValue)
+{
+    Attributes list;
+    list.setAttribute("key", Variant(int32(42)), 0);
+    Association association("x", "y");
+    ASSERT_TRUE(association.load(Storage(list)));
+    EXPECT_EQ(association.getKey(), String("42"));
+    EXPECT_TRUE(association.getValue().isEmpty()) << "an absent value loads as empty text";
+
+    Attributes saved;
+    ASSERT_TRUE(Association("k", "007").save(Storage(saved)));
+    String value;
+    ASSERT_TRUE(saved.getString("value", value));
+    EXPECT_EQ(value, String("007")) << "stored as a string, never as a number";
 }
