@@ -1,0 +1,45 @@
+// The GUI library's command table: command handlers registered by the application and its
+// parts, asked in turn to interpret a command. The framework fills the command record
+// (CommandMsg, a framework type only named here); the table passes it on unchanged. Main thread
+// only.
+#pragma once
+
+#include "platform/base/unknown.h"
+
+namespace Zyk
+{
+
+struct CommandMsg;
+
+struct ICommandHandler : IUnknown
+{
+    // Whether the command may be for this handler (or one below it).
+    virtual bool checkCommandCategory(const CommandMsg& message) = 0;
+    // True when the command was handled (or, with the check-only flag, would be).
+    virtual bool interpretCommand(const CommandMsg& message) = 0;
+
+    // {CB8108A9-DC88-4152-ADE0-C3AE489D75B5}
+    ZYK_DECLARE_IID(0xCB8108A9, 0xDC88, 0x4152, 0xAD, 0xE0, 0xC3, 0xAE, 0x48, 0x9D, 0x75, 0xB5)
+};
+
+struct ICommandTable : IUnknown
+{
+    enum Mode : int32
+    {
+        kCheck = 0,   // only ask whether a handler would take the command
+        kExecute = 1, // let the first handler that takes it execute it
+    };
+
+    // The table holds a reference until the handler is removed. Handlers added later are asked
+    // first. Adding a handler twice changes nothing.
+    virtual tresult addHandler(ICommandHandler* handler) = 0;
+    virtual tresult removeHandler(ICommandHandler* handler) = 0;
+    // Asks each handler whose checkCommandCategory agrees; true at the first that interprets
+    // the command. The record's own check-only flag must match the mode.
+    virtual bool interpretCommand(const CommandMsg& message, int32 mode) = 0;
+
+    // {3A8C5E21-7D4B-4F90-B6E2-1C9A0D5F8E37}
+    ZYK_DECLARE_IID(0x3A8C5E21, 0x7D4B, 0x4F90, 0xB6, 0xE2, 0x1C, 0x9A, 0x0D, 0x5F, 0x8E, 0x37)
+};
+
+} // namespace Zyk

@@ -1,0 +1,192 @@
+#include "platform/zykgui/icommandtable.h"
+#include "platform/zykgui/igraphicshelper.h"
+#include "platform/zykgui/igui.h"
+#include "platform/zykgui/zykgui.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/zyksystem.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+// The command table only passes the framework's command record on; a stand-in completes it.
+namespace Zyk
+{
+struct CommandMsg
+{
+    int id;
+};
+} // namespace Zyk
+
+using namespace Zyk;
+
+namespace
+{
+
+struct FakeClock final : ITickSource
+{
+    uint64 now = 5000;
+    tresult queryInterface(const UIDBytes&, void** object) override
+    {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    int32 retain() override { return 1; }
+    int32 release() override { return 1; }
+    uint64 getTicks() override { return now; }
+};
+
+struct Task final : ITimerTask
+{
+    std::function<void()> body;
+    int calls = 0;
+    tresult queryInterface(const UIDBytes&, void** object) override
+    {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    int32 retain() override { return 1; }
+    int32 release() override { return 1; }
+    void onTimer() override
+    {
+        ++calls;
+        if (body)
+            body();
+    }
+};
+
+class GuiTimer : public ::testing::Test
+{
+protected:
+    FakeClock clock;
+    void SetUp() override { GetMainLoop().setTickSource(&clock); }
+    void TearDown() override { GetMainLoop().setTickSource(nullptr); }
+    void tick()
+    {
+        clock.now += uint64(GetGUI().getTimerPeriod());
+        GetMainLoop().pump(0);
+    }
+};
+
+TEST(GuiLibrary, LoadingClaimsTheMainThread)
+{
+    EXPECT_TRUE(GetMainLoop().isMainThread());
+}
+
+TEST_F(GuiTimer, TasksRunAtEachTickUntilRemoved)
+{
+    Task first, second;
+    GetGUI().addIdleTask(&first);
+    GetGUI().addIdleTask(&second);
+    GetGUI().addIdleTask(&first); // again: still once per tick
+    tick();
+    tick();
+    EXPECT_EQ(first.calls, 2);
+    EXPECT_EQ(second.calls, 2);
+    GetGUI().removeIdleTask(&first);
+    tick();
+    EXPECT_EQ(first.calls, 2);
+    EXPECT_EQ(second.calls, 3);
+    GetGUI().removeIdleTask(&second);
+    tick();
+    EXPECT_EQ(second.calls, 3);
+}
+
+TEST_F(GuiTimer, TaskRemovedByAnEarlierOneIsNotCalled)
+{
+    Task first, second;
+    first.body = [&]
+    {
+        GetGUI().removeIdleTask(&first);
+        GetGUI().removeIdleTask(&second);
+    };
+    GetGUI().addIdleTask(&first);
+    GetGUI().addIdleTask(&second);
+    tick();
+    EXPECT_EQ(first.calls, 1);
+    EXPECT_EQ(second.calls, 0);
+}
+
+TEST(GraphicsHelper, ColourTextRoundTrips)
+{
+    struct Row
+    {
+        uint32 color;
+        const char* text;
+    };
+    const Row rows[] = {
+        {0xFF000000u, "#000000"},
+        {0xFF12AB9Fu, "#12AB9F"},
+        {0x80FF0000u, "#FF000080"},
+        {0x00FFFFFFu, "#FFFFFF00"},
+    };
+    for (const Row& row : rows)
+    {
+        char buffer[16];
+        ASSERT_TRUE(GetGraphicsHelper().colorToCString(row.color, buffer, sizeof(buffer)));
+        EXPECT_STREQ(buffer, row.text);
+        uint32 back = 0;
+        ASSERT_TRUE(GetGraphicsHelper().colorFromCString(back, row.text));
+        EXPECT_EQ(back, row.color) << row.text;
+    }
+}
+
+TEST(GraphicsHelper, ReadsShortFormAndRefusesBadText)
+{
+    uint32 color = 0;
+    EXPECT_TRUE(GetGraphicsHelper().colorFromCString(color, "#f0a"));
+    EXPECT_EQ(color, 0xFFFF00AAu);
+    for (const char* bad : {"", "red", "#12345", "#12345G", "#1234567890", "12AB9F"})
+    {
+        color = 7;
+        EXPECT_FALSE(GetGraphicsHelper().colorFromCString(color, bad)) << bad;
+        EXPECT_EQ(color, 7u);
+    }
+    EXPECT_FALSE(GetGraphicsHelper().colorFromCString(color, nullptr));
+    char small[8];
+    EXPECT_FALSE(GetGraphicsHelper().colorToCString(0x80FF0000u, small, sizeof(small)));
+}
+
+struct Handler final : ICommandHandler
+{
+    bool category = true;
+    bool handles = true;
+    int asked = 0;
+    tresult queryInterface(const UIDBytes&, void** object) override
+    {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    int32 retain() override { return 1; }
+    int32 release() override { return 1; }
+    bool checkCommandCategory(const CommandMsg&) override { return category; }
+    bool interpretCommand(const CommandMsg&) override
+    {
+        ++asked;
+        return handles;
+    }
+};
+
+TEST(CommandTable, NewestHandlerFirstAndOnlyWithItsCategory)
+{
+    Handler older, newer, other;
+    other.category = false;
+    newer.handles = false;
+    ICommandTable& table = GetCommandTable();
+    table.addHandler(&older);
+    table.addHandler(&newer);
+    table.addHandler(&other);
+    CommandMsg message{1};
+    EXPECT_TRUE(table.interpretCommand(message, ICommandTable::kExecute));
+    EXPECT_EQ(other.asked, 0);
+    EXPECT_EQ(newer.asked, 1);
+    EXPECT_EQ(older.asked, 1);
+    table.removeHandler(&older);
+    EXPECT_FALSE(table.interpretCommand(message, ICommandTable::kCheck));
+    EXPECT_EQ(table.removeHandler(&older), kResultFalse);
+    table.removeHandler(&newer);
+    table.removeHandler(&other);
+}
+
+} // namespace
