@@ -56,5 +56,8 @@ ZYKSYSTEM_API IFileSystem& GetFileSystem();
 ZYKSYSTEM_API IFileUtilities& GetFileUtilities();
 ZYKSYSTEM_API IFileTypeRegistry& GetFileTypeRegistry();
 ZYKSYSTEM_API ISystem& GetSystem();
+// Log events to the log file, standard error and sinks (ilogger.h).
+struct ILogger;
+ZYKSYSTEM_API ILogger& GetLogger();
 
 } // namespace Zyk
