@@ -315,19 +315,35 @@ TEST(Variant, TypesReadersAndTextForms)
     EXPECT_EQ(text(object), u"[OBJECT]");
 }
 
-TEST(Variant, EqualityAndOrdering)
+TEST(Variant, EqualityAndOrderingTable)
 {
-    EXPECT_TRUE(Variant() == Variant());
-    EXPECT_FALSE(Variant() == Variant(0));
-    EXPECT_FALSE(Variant(1) == Variant(1.0));
-    EXPECT_FALSE(Variant(1) < Variant(1.0));
-    EXPECT_FALSE(Variant(1) > Variant(1.0));
-    // Integer against string: both as strings, the integer counting as empty.
-    EXPECT_TRUE(Variant(2) < Variant(String("10")));
-    EXPECT_TRUE(Variant(String("b")) > Variant(String("a")));
-    EXPECT_TRUE(Variant(String("a")) == Variant(String("a")));
-    EXPECT_TRUE(Variant(-1) < Variant(1));
-    EXPECT_TRUE(Variant(0.5) < Variant(1));
+    // Strings are kept alive by the table: a Variant borrows the text of a String.
+    const String ten("10"), a("a"), b("b");
+    struct Row
+    {
+        const char* what;
+        Variant left, right;
+        bool equal, less, greater;
+    };
+    const Row rows[] = {
+        {"two empties", Variant(), Variant(), true, false, false},
+        {"empty against int 0: tags differ", Variant(), Variant(0), false, false, false},
+        {"int 1 against float 1.0: order equal, not equal", Variant(1), Variant(1.0), false, false, false},
+        {"int 2 against string 10: both as strings", Variant(2), Variant(ten), false, true, false},
+        {"strings case-sensitively", Variant(b), Variant(a), false, false, true},
+        {"equal strings", Variant(a), Variant(a), true, false, false},
+        {"ints signed", Variant(-1), Variant(1), false, true, false},
+        {"float against int", Variant(0.5), Variant(1), false, true, false},
+        {"int 64 values", Variant(int64(1) << 40), Variant(int64(1) << 40), true, false, false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.left == row.right, row.equal);
+        EXPECT_EQ(row.left < row.right, row.less);
+        EXPECT_EQ(row.left > row.right, row.greater);
+        EXPECT_EQ(row.right < row.left, row.greater);
+    }
 }
 
 TEST(Variant, OwnershipFollowsTheSharedBit)
