@@ -1,6 +1,7 @@
 #include "framework/components/parameter.h"
 
 #include "framework/components/icontroller.h"
+#include "framework/components/iparamtypes.h"
 #include "framework/core/formatter.h"
 #include "framework/core/kernel.h"
 #include "framework/core/message.h"
@@ -185,6 +186,9 @@ void Parameter::notify(ISubject* subject, IMessage& message)
         setNormalized(floatArg(argument), update);
     else if (isMessage(message, "fromString"))
         fromString(argument.asString(), update);
+    else if (isMessage(message, "setImage"))
+        if (UnknownPtr<IImageProvider> provider{static_cast<IParameter*>(this)})
+            provider->setImage(argument.getObject(), update);
 }
 
 void Parameter::enable(bool enabled)

@@ -1,0 +1,178 @@
+#include "framework/components/paramcontainer.h"
+
+#include "framework/components/aliasparam.h"
+#include "framework/components/colorparam.h"
+#include "framework/components/commandparam.h"
+#include "framework/components/floatparam.h"
+#include "framework/components/imageprovider.h"
+#include "framework/components/listparam.h"
+#include "framework/components/stringparam.h"
+#include "framework/core/attributes.h"
+#include "framework/core/message.h"
+#include "framework/core/storage.h"
+#include "framework/core/string.h"
+#include "framework/core/variant.h"
+
+namespace Zyk
+{
+
+ZYK_DEFINE_CLASS_HIDDEN(ParamContainer, Object)
+
+namespace
+{
+
+MutableCString asciiArg(IMessage& call, int32 index)
+{
+    String text;
+    call.getArg(index).toString(text);
+    return MutableCString(text);
+}
+
+} // namespace
+
+tresult ParamContainer::queryInterface(const UIDBytes& iid, void** object)
+{
+    ZYK_QUERY_INTERFACE(IController, iid, object)
+    return Object::queryInterface(iid, object);
+}
+
+IParameter* ParamContainer::createParameter(const UIDBytes& classID)
+{
+    const UID id(classID);
+    Object* made = nullptr;
+    if (id == Parameter::kClass.getClassID())
+        made = new Parameter;
+    else if (id == AliasParam::kClass.getClassID())
+        made = new AliasParam;
+    else if (id == IntParam::kClass.getClassID())
+        made = new IntParam(0, 100);
+    else if (id == FloatParam::kClass.getClassID())
+        made = new FloatParam(0.0, 100.0);
+    else if (id == StringParam::kClass.getClassID())
+        made = new StringParam;
+    else if (id == ListParam::kClass.getClassID())
+        made = new ListParam;
+    else if (id == MenuParam::kClass.getClassID())
+        made = new MenuParam;
+    else if (id == PaletteParam::kClass.getClassID())
+        made = new PaletteParam;
+    else if (id == CommandParam::kClass.getClassID())
+        made = new CommandParam;
+    else if (id == ScrollParam::kClass.getClassID())
+        made = new ScrollParam(100);
+    else if (id == ColorParam::kClass.getClassID())
+        made = new ColorParam;
+    else if (id == ImageProvider::kClass.getClassID())
+        made = new ImageProvider;
+    else
+        return ParamList::createParameter(classID);
+    void* parameter = nullptr;
+    made->queryInterface(IParameter::iid, &parameter);
+    made->release();
+    return static_cast<IParameter*>(parameter);
+}
+
+bool ParamContainer::save(const Storage& storage) const
+{
+    Attributes& attributes = storage.getAttributes();
+    for (int32 i = 0; i < count(); ++i)
+    {
+        IParameter* parameter = at(i);
+        if (!parameter->getState(IParameter::kStorable))
+            continue;
+        MutableCString id(parameter->getName().str());
+        attributes.makeValidName(id);
+        Variant value;
+        parameter->getValue(value);
+        attributes.setAttribute(id, value, value.getType() == Variant::kString ? IAttributes::kClone : 0);
+    }
+    return true;
+}
+
+bool ParamContainer::load(const Storage& storage)
+{
+    const Attributes& attributes = storage.getAttributes();
+    for (int32 i = 0; i < count(); ++i)
+    {
+        IParameter* parameter = at(i);
+        if (!parameter->getState(IParameter::kStorable))
+            continue;
+        MutableCString id(parameter->getName().str());
+        attributes.makeValidName(id);
+        Variant value;
+        if (attributes.getAttribute(value, id))
+            Parameter::assignValue(*parameter, value, true);
+    }
+    return true;
+}
+
+IParameter* ParamContainer::invokeAdd(IMessage& call, bool& handled)
+{
+    handled = true;
+    const int32 tag = count() + kScriptTagBase;
+    if (isMessage(call, "add"))
+    {
+        UnknownPtr<IParameter> candidate{call.getArg(0).getObject()};
+        if (!candidate)
+            return nullptr;
+        candidate->retain(); // the list takes this reference
+        return add(candidate.get(), 0);
+    }
+    if (isMessage(call, "addParam"))
+        return addParam(asciiArg(call, 0), tag);
+    if (isMessage(call, "addString"))
+        return addString(asciiArg(call, 0), tag);
+    if (isMessage(call, "addList"))
+        return addList(asciiArg(call, 0), tag);
+    if (isMessage(call, "addMenu"))
+        return addMenu(asciiArg(call, 0), tag);
+    if (isMessage(call, "addColor"))
+        return addColor(asciiArg(call, 0), tag);
+    if (isMessage(call, "addAlias"))
+        return UnknownPtr<IParameter>(addAlias(asciiArg(call, 0), tag)).get();
+    if (isMessage(call, "addFloat"))
+        return addFloat(call.getArg(0).asDouble(), call.getArg(1).asDouble(), asciiArg(call, 2), tag);
+    if (isMessage(call, "addInteger"))
+        return addInteger(call.getArg(0).asInt(), call.getArg(1).asInt(), asciiArg(call, 2), tag);
+    if (isMessage(call, "addCommand"))
+        return addCommand(asciiArg(call, 0), asciiArg(call, 1), asciiArg(call, 2), 0);
+    handled = false;
+    return nullptr;
+}
+
+bool ParamContainer::invokeMethod(Variant& result, IMessage& call)
+{
+    const char* method = call.getID().str();
+    if (method[0] == 'a' && method[1] == 'd' && method[2] == 'd')
+    {
+        bool known = false;
+        IParameter* added = invokeAdd(call, known);
+        if (added)
+        {
+            added->setState(IParameter::kStorable, true);
+            added->setState(IParameter::kRemote, true);
+        }
+        result.clear();
+        result.setObject(added);
+        return known;
+    }
+    if (isMessage(call, "remove"))
+    {
+        if (IParameter* found = lookup(asciiArg(call, 0)))
+        {
+            remove(found);
+            found->release();
+            result = Variant(int64(1));
+        }
+        return true;
+    }
+    if (isMessage(call, "lookup"))
+    {
+        result.clear();
+        result.setObject(lookup(asciiArg(call, 0)));
+        return true;
+    }
+    return Object::invokeMethod(result, call);
+}
+
+} // namespace Zyk
