@@ -1,5 +1,7 @@
 #include "framework/core/storage.h"
 
+#include "framework/core/archive.h"
+#include "framework/core/attributes.h"
 #include "framework/core/metaclass.h"
 
 namespace Zyk
@@ -7,5 +9,11 @@ namespace Zyk
 
 // Made only by the code that saves or loads, never by name.
 ZYK_DEFINE_CLASS_ABSTRACT_HIDDEN(Storage, Object)
+
+Object* Storage::getContextObject(const CString& id) const
+{
+    Attributes* context = archive ? archive->getContext() : nullptr;
+    return context ? context->getObject(id) : nullptr;
+}
 
 } // namespace Zyk

@@ -25,6 +25,9 @@ class Storage : public Object
 
     Attributes& getAttributes() const { return attributes; }
     Archive* getArchive() const { return archive; }
+    // The object stored under the ID in the archive's context list, no reference added; null
+    // without an archive, a context, such an entry or an object value there.
+    Object* getContextObject(const CString& id) const;
 
 private:
     Attributes& attributes;

@@ -1,0 +1,147 @@
+#include "framework/core/jsonarchive.h"
+
+#include "framework/core/persistentattributes.h"
+#include "framework/core/tests/archivetestsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Zyk;
+using namespace Zyk::ArchiveTest;
+
+namespace
+{
+
+class Opaque : public Object
+{
+    ZYK_DECLARE_CLASS(Opaque, Object)
+};
+ZYK_DEFINE_CLASS(Opaque, Object)
+
+std::string save(const Attributes& list, bool expectSuccess = true)
+{
+    SharedPtr<MemoryStream> stream = SharedPtr<MemoryStream>::adopt(new MemoryStream);
+    JsonArchive archive(*stream, nullptr, CString());
+    EXPECT_EQ(archive.saveAttributes("ignored", list), expectSuccess);
+    return bytesOf(*stream);
+}
+
+bool load(const std::string& json, Attributes& list, int32 maxDepth = Archive::kDefaultMaxDepth)
+{
+    SharedPtr<MemoryStream> stream = streamOf(json);
+    JsonArchive archive(*stream, nullptr, CString());
+    archive.setMaxDepth(maxDepth);
+    return archive.loadAttributes("ignored", list);
+}
+
+SharedPtr<AttributeQueue> queueOf(std::initializer_list<Variant> values)
+{
+    SharedPtr<AttributeQueue> queue = SharedPtr<AttributeQueue>::adopt(new AttributeQueue);
+    for (const Variant& value : values)
+        queue->enqueue(value, IAttributes::kShare);
+    return queue;
+}
+
+} // namespace
+
+TEST(JsonArchive, NestedTreeRoundTrips)
+{
+    Attributes root;
+    root.setInt64("a", 1);
+    root.setAttribute("b", Variant(String("x \"quoted\" \xC3\xA4")), 0);
+    SharedPtr<Attributes> c = SharedPtr<Attributes>::adopt(new Attributes);
+    c->setDouble("d", 2.5);
+    SharedPtr<Attributes> e = SharedPtr<Attributes>::adopt(new Attributes);
+    e->setInt64("f", -3);
+    c->setObject("e", e.get(), IAttributes::kShare);
+    root.setObject("c", c.get(), IAttributes::kShare);
+    root.setAttribute("nothing", Variant(), 0);
+
+    SharedPtr<Attributes> inArray = SharedPtr<Attributes>::adopt(new Attributes);
+    inArray->setAttribute("g", Variant(String("007")), 0);
+    SharedPtr<AttributeQueue> inner = queueOf({Variant(int32(1)), Variant(2.25)});
+    SharedPtr<AttributeQueue> outer = queueOf({ArchiveTest::objectValue(inner.get()), Variant(String("two")),
+                                               ArchiveTest::objectValue(inArray.get())});
+    root.setObject("list", outer.get(), IAttributes::kShare);
+
+    std::string json = save(root);
+    EXPECT_EQ(json.substr(0, 9), "{\"a\":1,\"b") << json;
+
+    Attributes loaded;
+    ASSERT_TRUE(load(json, loaded)) << json;
+    EXPECT_TRUE(sameTree(root, loaded)) << json;
+}
+
+TEST(JsonArchive, ObjectsWithoutAJsonFormFailTheSave)
+{
+    // A list written as if the object were not there would look whole and lose it.
+    Attributes root;
+    root.setInt64("a", 1);
+    SharedPtr<Opaque> opaque = SharedPtr<Opaque>::adopt(new Opaque);
+    SharedPtr<Attributes> nested = SharedPtr<Attributes>::adopt(new Attributes);
+    nested->setObject("o", opaque.get(), IAttributes::kShare);
+    root.setObject("n", nested.get(), IAttributes::kShare);
+    save(root, false);
+
+    // A persistent list is a list: its entries are written as members.
+    Attributes withList;
+    SharedPtr<PersistentAttributes> persistent =
+        SharedPtr<PersistentAttributes>::adopt(new PersistentAttributes);
+    persistent->setInt64("a", 1);
+    withList.setObject("p", persistent.get(), IAttributes::kShare);
+    EXPECT_EQ(save(withList), "{\"p\":{\"a\":1}}");
+
+    // A null object is the empty value.
+    Attributes withNull;
+    withNull.setObject("o", nullptr, 0);
+    EXPECT_EQ(save(withNull), "{\"o\":null}");
+}
+
+TEST(JsonArchive, TopLevelArraysLoadingIntoAFilledListAndFaults)
+{
+    Attributes fromArray;
+    ASSERT_TRUE(load("[[1,2],[]]", fromArray));
+    Variant value;
+    ASSERT_TRUE(fromArray.getAttribute(value, ""));
+    auto* queue = unknown_cast<AttributeQueue>(value.getObject());
+    ASSERT_NE(queue, nullptr);
+    ASSERT_EQ(queue->count(), 2);
+    auto* first = unknown_cast<Attribute>(static_cast<IObject*>(queue->at(0)));
+    EXPECT_NE(unknown_cast<AttributeQueue>(first->getValue().getObject()), nullptr);
+
+    Attributes filled;
+    filled.setInt64("keep", 1);
+    filled.setInt64("replace", 1);
+    ASSERT_TRUE(load("{\"replace\":2,\"new\":3}", filled));
+    EXPECT_EQ(filled.countAttributes(), 3);
+    EXPECT_EQ(filled.getInt64("keep"), 1);
+    EXPECT_EQ(filled.getInt64("replace"), 2);
+
+    // What was read before a fault stays; the load fails.
+    Attributes partial;
+    EXPECT_FALSE(load("{\"a\":1,\"b\":", partial));
+    EXPECT_EQ(partial.getInt64("a"), 1);
+    Attributes empty;
+    EXPECT_FALSE(load("", empty));
+}
+
+TEST(JsonArchive, NestingBeyondTheDepthLimitFails)
+{
+    std::string deep;
+    for (int i = 0; i < 100; ++i)
+        deep += "{\"n\":";
+    deep += "1";
+    for (int i = 0; i < 100; ++i)
+        deep += "}";
+    Attributes refused;
+    EXPECT_FALSE(load(deep, refused));
+    Attributes allowed;
+    EXPECT_TRUE(load(deep, allowed, 200));
+
+    // The writer is bounded the same way, so a list that holds itself fails instead of
+    // recursing without end.
+    SharedPtr<Attributes> loop = SharedPtr<Attributes>::adopt(new Attributes);
+    loop->setObject("self", loop.get(), 0); // borrowed: no reference cycle
+    save(*loop, false);
+}
