@@ -1,14 +1,465 @@
-#include "framework/components/parameter.h"
+#include "framework/components/colorparam.h"
+#include "framework/components/commandmsg.h"
+#include "framework/components/commandparam.h"
+#include "framework/components/floatparam.h"
+#include "framework/components/intparam.h"
+#include "framework/components/listparam.h"
+#include "framework/components/paramcurve.h"
+#include "framework/components/stringparam.h"
+#include "framework/components/tests/paramtesthelpers.h"
+#include "framework/core/portable/interpolator.h"
+#include "framework/core/string.h"
 #include "framework/core/variant.h"
+#include "platform/zykgui/icommandtable.h"
+#include "platform/zykgui/zykgui.h"
 
 #include <gtest/gtest.h>
 
-using namespace Zyk;
+#include <cmath>
+#include <functional>
+#include <thread>
 
-TEST(Parameter, StartsOff)
+using namespace Zyk;
+using namespace ZykTest;
+
+namespace
 {
-    SharedPtr<Parameter> p = SharedPtr<Parameter>::adopt(new Parameter("mute"));
-    Variant v;
-    p->getValue(v);
-    EXPECT_EQ(v.asInt(), 0);
+
+template <class T, class... Args>
+SharedPtr<T> make(Args&&... args)
+{
+    return SharedPtr<T>::adopt(new T(std::forward<Args>(args)...));
 }
+
+double valueOf(const IParameter& parameter)
+{
+    Variant value;
+    parameter.getValue(value);
+    return value.asDouble();
+}
+
+class Params : public ::testing::Test
+{
+protected:
+    SharedPtr<RecordingController> controller = make<RecordingController>();
+    SharedPtr<RecordingObserver> observer = make<RecordingObserver>();
+
+    void TearDown() override
+    {
+        while (pump() > 0)
+        {
+        }
+    }
+    void watch(IParameter& parameter, int32 tag = 1)
+    {
+        parameter.connect(controller.get(), tag);
+        static_cast<ISubject&>(dynamic_cast<Object&>(parameter)).addObserver(observer.get());
+    }
+};
+
+TEST(ParameterBounds, EachClassBoundsItsValue)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<SharedPtr<Parameter>()> make;
+        Variant in;
+        double expected;
+    };
+    const Row rows[] = {
+        {"toggle 0.7 is off", [] { return make<Parameter>("t"); }, Variant(0.7), 0},
+        {"toggle 5 is on", [] { return make<Parameter>("t"); }, Variant(int64(5)), 1},
+        {"toggle -3 is off", [] { return make<Parameter>("t"); }, Variant(int64(-3)), 0},
+        {"float above max", [] { return SharedPtr<Parameter>(make<FloatParam>(0.0, 100.0, "f").get()); },
+         Variant(150.0), 100},
+        {"float below min", [] { return SharedPtr<Parameter>(make<FloatParam>(-10.0, 10.0, "f").get()); },
+         Variant(int64(-20)), -10},
+        {"float in single precision",
+         [] { return SharedPtr<Parameter>(make<FloatParam>(0.0, 100.0, "f").get()); }, Variant(33.333333333),
+         double(33.333333333f)},
+        {"int truncates", [] { return SharedPtr<Parameter>(make<IntParam>(0, 7, "i").get()); }, Variant(3.9),
+         3},
+        {"int above max", [] { return SharedPtr<Parameter>(make<IntParam>(0, 7, "i").get()); },
+         Variant(int64(9)), 7},
+        {"int min above max gives min", [] { return SharedPtr<Parameter>(make<IntParam>(5, 2, "i").get()); },
+         Variant(int64(3)), 5},
+    };
+    for (const Row& row : rows)
+    {
+        SharedPtr<Parameter> p = row.make();
+        p->setValue(row.in, false);
+        EXPECT_EQ(valueOf(*p), row.expected) << row.what;
+    }
+}
+
+TEST(ParameterRange, RangeChangesMoveTheValueWithoutTellingTheController)
+{
+    auto controller = make<RecordingController>();
+    auto f = make<FloatParam>(0.0, 100.0, "f");
+    f->connect(controller.get(), 1);
+    f->setValue(Variant(80.0), false);
+    f->setMax(Variant(50.0));
+    EXPECT_EQ(valueOf(*f), 50.0);
+    auto i = make<IntParam>(0, 100, "i");
+    i->connect(controller.get(), 2);
+    i->setValue(Variant(int64(5)), false);
+    i->setMin(Variant(int64(10)));
+    EXPECT_EQ(valueOf(*i), 10.0);
+    EXPECT_EQ(controller->changed, 0);
+    while (pump() > 0)
+    {
+    }
+}
+
+TEST(ParameterStepping, StepsStopAtTheLimitsAndSkipSeparators)
+{
+    auto i = make<IntParam>(0, 2, "i");
+    i->increment();
+    i->increment();
+    i->increment();
+    EXPECT_EQ(valueOf(*i), 2);
+    i->decrement();
+    EXPECT_EQ(valueOf(*i), 1);
+
+    auto f = make<FloatParam>(0.0, 1.0, "f");
+    f->setValue(Variant(0.995), false);
+    f->increment();
+    EXPECT_EQ(valueOf(*f), 1.0);
+    f->increment();
+    EXPECT_EQ(valueOf(*f), 1.0);
+    EXPECT_FALSE(f->setStepCount(0));
+    EXPECT_EQ(f->getStepCount(), 100);
+
+    auto list = make<ListParam>("l");
+    EXPECT_EQ(list->countEntries(), 0);
+    list->appendString(String("Off"), -1);
+    list->appendString(String("-"), -1);
+    list->appendString(String("On"), -1);
+    Variant max;
+    list->getMax(max);
+    EXPECT_EQ(max.asInt(), 2);
+    list->increment();
+    EXPECT_EQ(valueOf(*list), 2);
+    list->decrement();
+    EXPECT_EQ(valueOf(*list), 0);
+    list->decrement();
+    EXPECT_EQ(valueOf(*list), 0);
+    list->fromString(String("on"), false); // case-sensitive: no entry
+    EXPECT_EQ(valueOf(*list), 0);
+    list->fromString(String("On"), false);
+    EXPECT_EQ(valueOf(*list), 2);
+
+    auto scroll = make<ScrollParam>(100, "s");
+    scroll->setPageSize(0.25f);
+    scroll->increment();
+    EXPECT_EQ(valueOf(*scroll), 2); // a twelfth of a quarter of 100
+    while (pump() > 0)
+    {
+    }
+}
+
+TEST(ParameterNormalized, IntegerAndFloatMapping)
+{
+    auto i = make<IntParam>(0, 7, "i");
+    Variant v;
+    i->fromNormalized(v, 0.5f);
+    EXPECT_EQ(v.asInt(), 4);
+    EXPECT_FLOAT_EQ(i->toNormalized(Variant(int64(4))), 0.5714286f);
+    auto flat = make<FloatParam>(3.0, 3.0, "flat");
+    EXPECT_EQ(flat->toNormalized(Variant(3.0)), 0.f);
+}
+
+TEST(ParameterCurves, PositionsThroughCurvesBipolarAndReverse)
+{
+    auto concave = make<ConcaveCurve>();
+    auto convex = make<ConvexCurve>();
+    struct Row
+    {
+        const char* what;
+        IParamCurve* curve;
+        uint32 flags;
+        double normalized;
+        double position;
+    };
+    const Row rows[] = {
+        {"concave", concave.get(), 0, 0.25, 0.5},
+        {"convex", convex.get(), 0, 0.75, 0.5},
+        {"bipolar concave below centre", concave.get(), IParameter::kBipolar, 0.375, 0.25},
+        {"bipolar concave centre", concave.get(), IParameter::kBipolar, 0.5, 0.5},
+        {"bipolar concave above centre", concave.get(), IParameter::kBipolar, 0.625, 0.75},
+        {"reverse without curve", nullptr, IParameter::kReverse, 0.2, 0.8},
+        {"reverse concave", concave.get(), IParameter::kReverse, 0.25, 0.5},
+        {"bipolar reverse", concave.get(), IParameter::kBipolar | IParameter::kReverse, 0.375, 0.75},
+    };
+    for (const Row& row : rows)
+    {
+        auto p = make<FloatParam>(0.0, 1.0, "p");
+        p->setCurve(row.curve);
+        p->setState(row.flags, true);
+        EXPECT_NEAR(Parameter::toPosition(*p, row.normalized), row.position, 1e-9) << row.what;
+        EXPECT_NEAR(Parameter::fromPosition(*p, row.position), row.normalized, 1e-9) << row.what;
+    }
+    EXPECT_EQ(concave->applyOffset(0.2, 0.5, 0.9), 1.0);
+    while (pump() > 0)
+    {
+    }
+}
+
+TEST(ParameterCurves, NamedCurvesAndTheirCopiesOwnTheirParts)
+{
+    EXPECT_EQ(ParamCurveFactory::instance().createCurve("no such curve"), nullptr);
+    auto empty = make<InterpolatorCurve>();
+    EXPECT_EQ(empty->normalizedToPosition(0.5), 0.0);
+    EXPECT_EQ(empty->getName(), nullptr);
+
+    auto curve = SharedPtr<IParamCurve>::adopt(ParamCurveFactory::instance().createCurve("fader"));
+    ASSERT_TRUE(curve);
+    auto* fader = static_cast<InterpolatorCurve*>(curve.get());
+    fader->setRange(-80.f, 10.f, 0.f);
+    const double position = fader->normalizedToPosition(0.8);
+    auto copy = SharedPtr<Object>::adopt(fader->clone());
+    curve.reset(); // the source goes; the copy keeps working on its own parts
+    auto* copied = static_cast<InterpolatorCurve*>(copy.get());
+    EXPECT_STREQ(copied->getName(), "fader");
+    EXPECT_EQ(copied->normalizedToPosition(0.8), position);
+
+    // A curve made directly has no name to re-create it by: its copies share it safely.
+    auto direct = make<InterpolatorCurve>(new Core::LinearInterpolator(0.f, 10.f));
+    auto shared = SharedPtr<Object>::adopt(direct->clone());
+    direct.reset();
+    EXPECT_NEAR(static_cast<InterpolatorCurve*>(shared.get())->positionToNormalized(0.5), 0.5, 1e-6);
+}
+
+TEST_F(Params, SetValueWithAndWithoutUpdate)
+{
+    struct Row
+    {
+        const char* what;
+        uint32 flags;
+        double first;
+        bool update;
+        double second;
+        int controllerCalls;
+        int changedNotices; // to a controller with kNotifyController
+    };
+    const Row rows[] = {
+        {"mirrored value, no update", 0, 10, false, 20, 0, 0},
+        {"user change with update", 0, 10, true, 20, 2, 0},
+        {"equal value with update does nothing", 0, 10, true, 10, 1, 0},
+        {"equal value with signalAlways", IParameter::kSignalAlways, 10, true, 10, 2, 0},
+        {"notifyBefore calls twice per change", IParameter::kNotifyBefore, 10, true, 20, 4, 0},
+        {"controller as observer", IParameter::kNotifyController, 10, false, 20, 0, 2},
+    };
+    for (const Row& row : rows)
+    {
+        controller = make<RecordingController>();
+        auto p = make<FloatParam>(0.0, 100.0, "gain");
+        p->connect(controller.get(), 7);
+        p->setState(row.flags, true);
+        p->setValue(Variant(row.first), row.update);
+        p->setValue(Variant(row.second), row.update);
+        EXPECT_EQ(controller->changed, row.controllerCalls) << row.what;
+        EXPECT_EQ(int(controller->notices.size()), row.changedNotices) << row.what;
+        EXPECT_EQ(valueOf(*p), row.second) << row.what;
+    }
+    // kNotifyBefore: the controller sees the old value first.
+    controller = make<RecordingController>();
+    auto p = make<FloatParam>(0.0, 100.0, "gain");
+    p->connect(controller.get(), 7);
+    p->setState(IParameter::kNotifyBefore, true);
+    p->setValue(Variant(30.0), true);
+    EXPECT_EQ(controller->valueSeen, 30.0);
+}
+
+TEST_F(Params, ChangedIsDeferredToTheObserversAndCoalesced)
+{
+    auto p = make<FloatParam>(0.0, 100.0, "gain");
+    watch(*p);
+    p->setValue(Variant(10.0), true);
+    p->setValue(Variant(20.0), true);
+    EXPECT_EQ(controller->changed, 2); // the controller hears at once
+    EXPECT_EQ(observer->count("changed"), 0);
+    pump();
+    EXPECT_EQ(observer->count("changed"), 1);
+    // What others signal on a parameter arrives later too.
+    Message other("custom");
+    p->signal(other);
+    EXPECT_EQ(observer->count("custom"), 0);
+    pump();
+    EXPECT_EQ(observer->count("custom"), 1);
+}
+
+TEST_F(Params, EditGesturesReachTheControllerAndTheObserversAtOnce)
+{
+    auto p = make<FloatParam>(0.0, 1.0, "fader");
+    watch(*p);
+    p->beginEdit();
+    p->setNormalized(0.5f, true);
+    p->setNormalized(0.6f, true);
+    p->endEdit();
+    EXPECT_EQ(controller->edits, (std::vector<std::string>{"begin fader", "end fader"}));
+    EXPECT_EQ(controller->changed, 2);
+    EXPECT_EQ(observer->messages, (std::vector<std::string>{"beginEdit", "endEdit"}));
+    pump();
+    EXPECT_EQ(observer->count("changed"), 1);
+}
+
+TEST_F(Params, StateChangesSignalOnlyForDisplayBits)
+{
+    auto p = make<Parameter>("mute");
+    watch(*p);
+    p->setState(IParameter::kNotifyBefore, true);
+    p->setState(0x3, true); // already tests as set: nothing changes
+    EXPECT_FALSE(p->getState(0x1));
+    p->setState(IParameter::kStorable, true);
+    p->enable(true);
+    pump();
+    EXPECT_EQ(observer->count("changed"), 0);
+    p->setState(IParameter::kBipolar, true);
+    pump();
+    EXPECT_EQ(observer->count("changed"), 1);
+}
+
+TEST_F(Params, PlainParameterText)
+{
+    auto p = make<Parameter>("mute");
+    struct Row
+    {
+        const char* text;
+        double expected;
+    };
+    for (const Row& row : {Row{"1", 1}, Row{"2", 0}, Row{"1", 1}, Row{"yes", 0}, Row{"1.0", 1}})
+    {
+        p->fromString(String(row.text), false);
+        EXPECT_EQ(valueOf(*p), row.expected) << row.text;
+    }
+    p->setNormalized(0.99f, false);
+    EXPECT_EQ(valueOf(*p), 0);
+    p->setNormalized(1.f, false);
+    EXPECT_EQ(valueOf(*p), 1);
+}
+
+TEST_F(Params, CloneKeepsEverythingButTheController)
+{
+    auto curve = make<ConcaveCurve>();
+    auto p = make<FloatParam>(0.0, 10.0, "gain");
+    p->connect(controller.get(), 42);
+    p->setCurve(curve.get());
+    p->setState(IParameter::kStorable, true);
+    p->setVisualState(2);
+    p->setValue(Variant(4.0), false);
+    auto copy = SharedPtr<Object>::adopt(p->clone());
+    auto* c = static_cast<FloatParam*>(copy.get());
+    EXPECT_EQ(c->getTag(), 42);
+    EXPECT_EQ(c->getController(), nullptr);
+    EXPECT_EQ(c->getCurve(), curve.get());
+    EXPECT_TRUE(c->getState(IParameter::kStorable));
+    EXPECT_EQ(c->getVisualState(), 2);
+    EXPECT_EQ(valueOf(*c), 4.0);
+    EXPECT_STREQ(c->getName().str(), "gain");
+}
+
+TEST_F(Params, ScriptAssignmentFollowsTheType)
+{
+    auto text = make<StringParam>("name");
+    text->setValue(Variant(int64(5)), false); // not a string: ignored
+    String s;
+    text->getString(s);
+    EXPECT_TRUE(s.isEmpty());
+    text->setProperty("value", Variant(int64(5)));
+    text->getString(s);
+    EXPECT_TRUE(s == String("5"));
+
+    auto f = make<FloatParam>(0.0, 100.0, "f");
+    f->setProperty("value", Variant(String("12.5")));
+    EXPECT_EQ(valueOf(*f), 12.5);
+    f->getString(s);
+    EXPECT_TRUE(s == String("12.50"));
+}
+
+TEST_F(Params, ColourValues)
+{
+    auto c = make<ColorParam>("colour");
+    watch(*c);
+    EXPECT_EQ(c->toNormalized(Variant(int64(int32(0xFF000000u)))), 0.f);
+    Variant v;
+    c->fromNormalized(v, 1.f);
+    EXPECT_EQ(v.asInt64(), 0xFFFFFF);
+    c->fromString(String("#12AB9F"), true);
+    c->fromString(String("#12AB9F"), true);
+    c->fromString(String("not a colour"), true);
+    uint32 colour = 0;
+    c->getColor(colour);
+    EXPECT_EQ(colour, 0xFF12AB9Fu);
+    EXPECT_EQ(controller->changed, 1);
+    String text;
+    c->getString(text);
+    EXPECT_TRUE(text == String("#12AB9F"));
+}
+
+class Commands : public Object, public ICommandHandler
+{
+public:
+    bool refuse = false;
+    int executed = 0;
+    int checked = 0;
+
+    tresult queryInterface(const UIDBytes& iid, void** object) override
+    {
+        ZYK_QUERY_INTERFACE(ICommandHandler, iid, object)
+        return Object::queryInterface(iid, object);
+    }
+    int32 retain() override { return Object::retain(); }
+    int32 release() override { return Object::release(); }
+    bool checkCommandCategory(const CommandMsg& message) override { return message.category == "File"; }
+    bool interpretCommand(const CommandMsg& message) override
+    {
+        if (refuse || message.name != "Save")
+            return false;
+        (message.checkOnly() ? checked : executed)++;
+        return true;
+    }
+};
+
+TEST_F(Params, CommandButtonExecutesOnceAndReturnsToOff)
+{
+    auto commands = make<Commands>();
+    GetCommandTable().addHandler(commands.get());
+    auto button = make<CommandParam>("save", "File", "Save");
+    watch(*button);
+    button->setState(IParameter::kNotifyController, true);
+    button->setValue(Variant(int64(1)), true);
+    EXPECT_EQ(commands->executed, 1);
+    EXPECT_EQ(valueOf(*button), 0);
+    EXPECT_EQ(controller->changed, 0);
+    EXPECT_EQ(controller->notices, (std::vector<std::string>{"changed", "changed"})); // press and release
+    EXPECT_TRUE(button->updateEnabled());
+    commands->refuse = true;
+    EXPECT_FALSE(button->updateEnabled());
+    EXPECT_FALSE(button->isEnabled());
+    GetCommandTable().removeHandler(commands.get());
+}
+
+TEST_F(Params, ValuesSetOnAnotherThreadAreAppliedOnTheMainThread)
+{
+    auto p = make<FloatParam>(0.0, 100.0, "gain");
+    auto text = make<StringParam>("name");
+    watch(*p);
+    std::thread worker(
+        [&]
+        {
+            p->setValue(Variant(42.0), true);
+            text->fromString(String("from the network thread"), false);
+        });
+    worker.join();
+    EXPECT_EQ(valueOf(*p), 0.0);
+    EXPECT_EQ(controller->changed, 0);
+    pump();
+    EXPECT_EQ(valueOf(*p), 42.0);
+    EXPECT_EQ(controller->changed, 1);
+    String s;
+    text->getString(s);
+    EXPECT_TRUE(s == String("from the network thread"));
+}
+
+} // namespace
