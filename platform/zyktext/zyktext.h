@@ -65,4 +65,9 @@ ZYKTEXT_API IJsonWriter* JsonStringify(IStream* stream, int32 options);
 // trailing text after the root value, a stream that cannot be read, or no handler.
 ZYKTEXT_API tresult JsonParse(IStream* stream, IJsonHandler* handler);
 
+// A new text streamer (count 1) over the stream, which it retains: mode ITextStreamer::kRead
+// or kWrite (see itextstreamer.h). Null without a stream or for an unknown encoding.
+struct ITextStreamer;
+ZYKTEXT_API ITextStreamer* CreateTextStreamer(IStream* stream, uint32 encoding, int32 mode);
+
 } // namespace Zyk
