@@ -24,6 +24,26 @@ double cumulativeMean(double mean, double x, int32 count)
 
 IAverage::~IAverage() = default;
 
+bool installAveragerClones(std::span<std::unique_ptr<IAverage>> slots, IAverage* prototype)
+{
+    for (auto& slot : slots)
+        slot.reset();
+    if (!prototype)
+        return true;
+    std::unique_ptr<IAverage> owned(prototype);
+    for (auto& slot : slots)
+    {
+        slot.reset(owned->clone());
+        if (!slot)
+        {
+            for (auto& filled : slots)
+                filled.reset();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool IAverage::isValid(int32 point) const
 {
     const juce::ScopedLock guard(lock);

@@ -9,6 +9,8 @@
 #include <juce_core/juce_core.h>
 
 #include <deque>
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace sonalyxtransferfunction
@@ -46,6 +48,10 @@ protected:
     std::vector<double> outputValues;
     mutable juce::CriticalSection lock;
 };
+
+// Fills every slot with a clone of the prototype and deletes the prototype. A null prototype
+// empties the slots; when a clone fails, all slots are emptied and the answer is false.
+bool installAveragerClones(std::span<std::unique_ptr<IAverage>> slots, IAverage* prototype);
 
 // Cumulative mean of every frame so far.
 class CAverageInfinite : public IAverage

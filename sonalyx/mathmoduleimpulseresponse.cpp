@@ -20,22 +20,7 @@ void CMathModuleImpulseResponse::reset()
 bool CMathModuleImpulseResponse::setAverager(IAverage* prototype)
 {
     const juce::ScopedLock guard(moduleLock);
-    for (auto& averager : averagers)
-        averager.reset();
-    if (!prototype)
-        return true;
-    std::unique_ptr<IAverage> owned(prototype);
-    for (auto& averager : averagers)
-    {
-        averager.reset(owned->clone());
-        if (!averager)
-        {
-            for (auto& a : averagers)
-                a.reset();
-            return false;
-        }
-    }
-    return true;
+    return installAveragerClones(averagers, prototype);
 }
 
 bool CMathModuleImpulseResponse::isRunning() const

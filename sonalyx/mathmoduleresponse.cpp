@@ -114,22 +114,7 @@ void CMathModuleResponse::reset()
 bool CMathModuleResponse::setAverager(IAverage* prototype)
 {
     const juce::ScopedLock guard(moduleLock);
-    for (auto& averager : averagers)
-        averager.reset();
-    if (!prototype)
-        return true;
-    std::unique_ptr<IAverage> owned(prototype);
-    for (auto& averager : averagers)
-    {
-        averager.reset(owned->clone());
-        if (!averager)
-        {
-            for (auto& a : averagers)
-                a.reset();
-            return false;
-        }
-    }
-    return true;
+    return installAveragerClones(averagers, prototype);
 }
 
 bool CMathModuleResponse::isAveraging() const
