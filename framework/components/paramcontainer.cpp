@@ -9,6 +9,7 @@
 #include "framework/components/stringparam.h"
 #include "framework/core/attributes.h"
 #include "framework/core/message.h"
+#include "framework/core/persistentattributes.h"
 #include "framework/core/storage.h"
 #include "framework/core/string.h"
 #include "framework/core/variant.h"
@@ -20,6 +21,16 @@ ZYK_DEFINE_CLASS_HIDDEN(ParamContainer, Object)
 
 namespace
 {
+
+// The attribute ID of a parameter: its name as the list makes names valid. A persistent list
+// stores any name as it is.
+MutableCString attributeIdOf(const Attributes& attributes, const IParameter& parameter)
+{
+    MutableCString id(parameter.getName().str());
+    if (!attributes.isKindOf(PersistentAttributes::kClass))
+        attributes.makeValidName(id);
+    return id;
+}
 
 MutableCString asciiArg(IMessage& call, int32 index)
 {
@@ -80,8 +91,7 @@ bool ParamContainer::save(const Storage& storage) const
         IParameter* parameter = at(i);
         if (!parameter->getState(IParameter::kStorable))
             continue;
-        MutableCString id(parameter->getName().str());
-        attributes.makeValidName(id);
+        const MutableCString id = attributeIdOf(attributes, *parameter);
         Variant value;
         parameter->getValue(value);
         attributes.setAttribute(id, value, value.getType() == Variant::kString ? IAttributes::kClone : 0);
@@ -97,8 +107,7 @@ bool ParamContainer::load(const Storage& storage)
         IParameter* parameter = at(i);
         if (!parameter->getState(IParameter::kStorable))
             continue;
-        MutableCString id(parameter->getName().str());
-        attributes.makeValidName(id);
+        const MutableCString id = attributeIdOf(attributes, *parameter);
         Variant value;
         if (attributes.getAttribute(value, id))
             Parameter::assignValue(*parameter, value, true);

@@ -535,8 +535,9 @@ bool Parameter::getProperty(Variant& value, const CString& property)
         getDefault(value);
     else if (property == "name")
     {
-        value = Variant(String(name.str()));
-        value.share();
+        const String text(name.str());
+        value = Variant(text);
+        value.share(); // before text goes
     }
     else if (property == "string")
     {

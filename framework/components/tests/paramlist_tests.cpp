@@ -1,0 +1,324 @@
+#include "framework/components/aliasparam.h"
+#include "framework/components/floatparam.h"
+#include "framework/components/idleclient.h"
+#include "framework/components/paramcontainer.h"
+#include "framework/components/tests/paramtesthelpers.h"
+#include "framework/core/attributes.h"
+#include "framework/core/persistentattributes.h"
+#include "framework/core/storage.h"
+#include "framework/core/string.h"
+#include "framework/core/variant.h"
+#include "platform/zykgui/igui.h"
+#include "platform/zykgui/zykgui.h"
+
+#include <gtest/gtest.h>
+
+using namespace Zyk;
+using namespace ZykTest;
+
+namespace
+{
+
+template <class T, class... Args>
+SharedPtr<T> make(Args&&... args)
+{
+    return SharedPtr<T>::adopt(new T(std::forward<Args>(args)...));
+}
+
+double valueOf(const IParameter& parameter)
+{
+    Variant value;
+    parameter.getValue(value);
+    return value.asDouble();
+}
+
+// A string argument that holds its text (a plain Variant of a String only borrows it).
+Variant text(const char* ascii)
+{
+    const String held(ascii);
+    Variant value{held};
+    value.share();
+    return value;
+}
+
+void drain()
+{
+    while (pump() > 0)
+    {
+    }
+}
+
+TEST(ParamList, LookupByNameTagAndArrayElement)
+{
+    auto container = make<ParamContainer>();
+    IParameter* gain = container->addFloat(-80, 10, "gain", 1);
+    IParameter* mute = container->addParam("mute", 2);
+    container->addParam("@meters", 3); // a plain name that merely begins with "@"
+    auto& meters = container->addArray("meters");
+    for (int i = 0; i < 3; ++i)
+        meters.add(new FloatParam(0, 1, "meter"));
+    meters.at(2)->connect(nullptr, 77);
+
+    struct Row
+    {
+        const char* name;
+        IParameter* expected;
+    };
+    const Row rows[] = {
+        {"gain", gain},
+        {"mute", mute},
+        {"Gain", nullptr}, // byte for byte
+        {"@meters[1]", meters.at(1)},
+        {"@meters[x]", meters.at(0)}, // no number reads 0
+        {"@meters[3]", nullptr},
+        {"@meters[-1]", nullptr},
+        {"@faders[0]", nullptr},
+        {"@meters", container->at(2)},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(container->lookup(row.name), row.expected) << row.name;
+
+    EXPECT_EQ(container->findParameterByTag(2), mute);
+    EXPECT_EQ(container->findParameterByTag(77), meters.at(2));
+    EXPECT_EQ(container->findParameterByTag(99), nullptr);
+    EXPECT_EQ(container->count(), 3);
+    EXPECT_EQ(container->at(3), nullptr);
+
+    // The controller's view of the list.
+    UnknownPtr<IController> asController{static_cast<IObject*>(container.get())};
+    ASSERT_TRUE(asController);
+    EXPECT_EQ(asController->findParameter("gain"), gain);
+    EXPECT_EQ(asController->getParameterByTag(2), mute);
+
+    // remove hands the list's reference to the caller.
+    container->remove(mute);
+    EXPECT_EQ(container->lookup("mute"), nullptr);
+    auto held = SharedPtr<IParameter>::adopt(mute);
+    EXPECT_STREQ(held->getName().str(), "mute");
+    drain();
+}
+
+TEST(ParamList, AddedParametersReportToTheListsController)
+{
+    auto controller = make<RecordingController>();
+    auto container = make<ParamContainer>();
+    container->setController(controller.get());
+    IParameter* level = container->addInteger(0, 10, "level", 5);
+    EXPECT_EQ(level->getTag(), 5);
+    Variant max;
+    level->getMax(max);
+    EXPECT_EQ(max.asInt(), 10);
+    level->setValue(Variant(int64(3)), true);
+    EXPECT_EQ(controller->changed, 1);
+    container->setStateAll(true);
+    EXPECT_TRUE(level->getState(IParameter::kNotifyController));
+    drain();
+}
+
+TEST(ParamList, ScriptMethodsTagAndFlagWhatTheyAdd)
+{
+    auto container = make<ParamContainer>();
+    container->addParam("a", 1);
+    container->addParam("b", 2);
+    container->addParam("c", 3);
+    Variant result;
+    Message addParam("addParam", text("d"));
+    EXPECT_TRUE(container->invokeMethod(result, addParam));
+    UnknownPtr<IParameter> added{result.getObject()};
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->getTag(), 104);
+    EXPECT_TRUE(added->getState(IParameter::kStorable));
+    EXPECT_TRUE(added->getState(IParameter::kRemote));
+
+    Message addCommand("addCommand", text("File"), text("Save"), text("save"));
+    EXPECT_TRUE(container->invokeMethod(result, addCommand));
+    EXPECT_EQ(UnknownPtr<IParameter>(result.getObject())->getTag(), 0);
+
+    Message addFloat("addFloat", Variant(1.0), Variant(2.0), text("f"));
+    container->invokeMethod(result, addFloat);
+    EXPECT_EQ(UnknownPtr<IParameter>(result.getObject())->getTag(), 106);
+
+    Message unknownAdd("addSomething", text("x"));
+    EXPECT_FALSE(container->invokeMethod(result, unknownAdd));
+    EXPECT_EQ(result.getObject(), nullptr);
+
+    Message removeIt("remove", text("d"));
+    EXPECT_TRUE(container->invokeMethod(result, removeIt));
+    EXPECT_EQ(result.asInt(), 1);
+    EXPECT_EQ(container->lookup("d"), nullptr);
+    drain();
+}
+
+TEST(ParamContainerStorage, OnlyStorableParametersAreSavedAndRestored)
+{
+    auto source = make<ParamContainer>();
+    IParameter* gain = source->addFloat(-80, 10, "Gain L/R", 1);
+    IParameter* name = source->addString("name", 2);
+    IParameter* scratch = source->addInteger(0, 10, "scratch", 3);
+    gain->setState(IParameter::kStorable, true);
+    name->setState(IParameter::kStorable, true);
+    gain->setValue(Variant(-12.5), false);
+    name->fromString(String("Kick"), false);
+    scratch->setValue(Variant(int64(7)), false);
+
+    auto plain = make<Attributes>();
+    source->save(Storage(*plain));
+    EXPECT_TRUE(plain->contains("Gain_L_R"));
+    EXPECT_TRUE(plain->contains("name"));
+    EXPECT_FALSE(plain->contains("scratch"));
+    auto persistent = make<PersistentAttributes>();
+    source->save(Storage(*persistent));
+    EXPECT_TRUE(persistent->contains("Gain L/R"));
+
+    // The text is stored as a copy: changing the parameter later leaves the saved text alone.
+    name->fromString(String("Snare"), false);
+    String saved;
+    plain->getString("name", saved);
+    EXPECT_TRUE(saved == String("Kick"));
+
+    auto controller = make<RecordingController>();
+    auto target = make<ParamContainer>();
+    target->setController(controller.get());
+    IParameter* gain2 = target->addFloat(-80, 10, "Gain L/R", 1);
+    IParameter* name2 = target->addString("name", 2);
+    IParameter* scratch2 = target->addInteger(0, 10, "scratch", 3);
+    IParameter* absent = target->addInteger(0, 10, "absent", 4);
+    for (IParameter* p : {gain2, name2, absent})
+        p->setState(IParameter::kStorable, true);
+    absent->setValue(Variant(int64(4)), false);
+    target->load(Storage(*plain));
+    EXPECT_EQ(valueOf(*gain2), -12.5);
+    String text;
+    name2->getString(text);
+    EXPECT_TRUE(text == String("Kick"));
+    EXPECT_EQ(valueOf(*scratch2), 0);
+    EXPECT_EQ(valueOf(*absent), 4); // no saved attribute: keeps its value
+    EXPECT_EQ(controller->changed, 2);
+    drain();
+}
+
+TEST(AliasParam, FollowsRepointsAndSurvivesTheOriginal)
+{
+    auto originalController = make<RecordingController>();
+    auto aliasController = make<RecordingController>();
+    auto observer = make<RecordingObserver>();
+    auto first = make<FloatParam>(0, 10, "first");
+    auto second = make<FloatParam>(0, 100, "second");
+    first->connect(originalController.get(), 1);
+    auto alias = make<AliasParam>("alias");
+    alias->connect(aliasController.get(), 9);
+    alias->addObserver(observer.get());
+
+    alias->setOriginal(first.get());
+    EXPECT_EQ(observer->count("changed"), 1);
+    alias->setValue(Variant(3.0), true);
+    EXPECT_EQ(valueOf(*first), 3.0);
+    EXPECT_EQ(originalController->changed, 1);
+    EXPECT_EQ(aliasController->changed, 0);
+    pump();
+    EXPECT_EQ(observer->count("changed"), 2); // passed on from the original
+    EXPECT_EQ(alias->getTag(), 9);
+    EXPECT_EQ(alias->getOriginal(), first.get());
+
+    // Its own bits stay its own.
+    first->setState(IParameter::kNotifyController, true);
+    EXPECT_FALSE(alias->getState(IParameter::kNotifyController));
+    UnknownPtr<IParameter> asParameter{static_cast<IObject*>(alias.get())};
+    EXPECT_TRUE(asParameter);
+
+    alias->setOriginal(second.get());
+    EXPECT_EQ(valueOf(*alias), 0.0);
+    first->setValue(Variant(5.0), false);
+    pump();
+    const int before = observer->count("changed");
+    second->setValue(Variant(50.0), false);
+    pump();
+    EXPECT_EQ(observer->count("changed"), before + 1);
+
+    second.reset(); // the original goes away
+    EXPECT_EQ(observer->count("originalDestroyed"), 1);
+    Variant max;
+    alias->getMax(max);
+    EXPECT_EQ(max.asInt(), -1);
+    EXPECT_EQ(alias->getOriginal(), nullptr);
+    alias->setValue(Variant(1.0), true); // nothing to pass on to
+    EXPECT_TRUE(alias->getState(IParameter::kDisplayFlag));
+
+    // A copy observes the original as well, so it lets go of it too.
+    alias->setOriginal(first.get());
+    auto copy = SharedPtr<Object>::adopt(alias->clone());
+    first.reset();
+    EXPECT_EQ(static_cast<AliasParam*>(copy.get())->getOriginal(), nullptr);
+    drain();
+}
+
+class FakeClock final : public ITickSource
+{
+public:
+    uint64 now = 100000;
+    tresult queryInterface(const UIDBytes&, void** object) override
+    {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    int32 retain() override { return 1; }
+    int32 release() override { return 1; }
+    uint64 getTicks() override { return now; }
+};
+
+class CountingClient final : public IdleClient
+{
+public:
+    int calls = 0;
+    tresult queryInterface(const UIDBytes&, void** object) override
+    {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    int32 retain() override { return 1; }
+    int32 release() override { return 1; }
+
+protected:
+    void onIdleTimer() override { ++calls; }
+};
+
+class IdleClients : public ::testing::Test
+{
+protected:
+    FakeClock clock;
+    void SetUp() override { GetMainLoop().setTickSource(&clock); }
+    void TearDown() override { GetMainLoop().setTickSource(nullptr); }
+    void tick()
+    {
+        clock.now += uint64(GetGUI().getTimerPeriod());
+        pump();
+    }
+};
+
+TEST_F(IdleClients, OneShotFiresOnceAfterItsPeriod)
+{
+    CountingClient client;
+    client.startTimer(500, false);
+    for (int i = 0; i < 49; ++i)
+        tick();
+    EXPECT_EQ(client.calls, 0);
+    tick();
+    EXPECT_EQ(client.calls, 1);
+    EXPECT_FALSE(client.isTimerRunning());
+    tick();
+    EXPECT_EQ(client.calls, 1);
+}
+
+TEST_F(IdleClients, RepeatingWithPeriodZeroRunsAtEveryTick)
+{
+    CountingClient client;
+    client.startTimer(0, true);
+    for (int i = 0; i < 5; ++i)
+        tick();
+    EXPECT_EQ(client.calls, 5);
+    client.stopTimer();
+    tick();
+    EXPECT_EQ(client.calls, 5);
+}
+
+} // namespace
