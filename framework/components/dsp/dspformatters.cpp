@@ -118,33 +118,11 @@ bool PanFormatter::print(Data& data) const
 namespace
 {
 
-FreqFormatter& freqFormatter()
+// Each registered formatter is a static created on first use.
+template <class F>
+F& instance()
 {
-    static FreqFormatter formatter;
-    return formatter;
-}
-
-TimeFormatter& timeFormatter()
-{
-    static TimeFormatter formatter;
-    return formatter;
-}
-
-GainFormatter& gainFormatter()
-{
-    static GainFormatter formatter;
-    return formatter;
-}
-
-RatioFormatter& ratioFormatter()
-{
-    static RatioFormatter formatter;
-    return formatter;
-}
-
-PanFormatter& panFormatter()
-{
-    static PanFormatter formatter;
+    static F formatter;
     return formatter;
 }
 
@@ -152,11 +130,11 @@ PanFormatter& panFormatter()
 
 void registerDspFormatters()
 {
-    Core::Formatter::registerFormatter(&freqFormatter());
-    Core::Formatter::registerFormatter(&timeFormatter());
-    Core::Formatter::registerFormatter(&gainFormatter());
-    Core::Formatter::registerFormatter(&ratioFormatter());
-    Core::Formatter::registerFormatter(&panFormatter());
+    Core::Formatter::registerFormatter(&instance<FreqFormatter>());
+    Core::Formatter::registerFormatter(&instance<TimeFormatter>());
+    Core::Formatter::registerFormatter(&instance<GainFormatter>());
+    Core::Formatter::registerFormatter(&instance<RatioFormatter>());
+    Core::Formatter::registerFormatter(&instance<PanFormatter>());
 }
 
 } // namespace Vantorin::Dsp
