@@ -1,0 +1,97 @@
+// RuntimeEnvironment: the one root component of each module, named "root". The application
+// and the module's singletons hang under it. It carries the application's identity (id, title,
+// version, company) and the process-wide quit and restart requests, and loads the module's
+// translation table. The kernel starts it at start-up (initializer "Runtime", priority 900,
+// with the root itself as the context every top-level component receives) and stops it at
+// shut-down (terminator of priority 900: terminate, the message "destroyed", then every child
+// removed and released).
+//
+// Built during static initialisation; lives until the module's static objects go. Main thread
+// only.
+#pragma once
+
+#include "framework/components/component.h"
+#include "framework/core/cstring.h"
+
+namespace Zyk
+{
+
+class Attributes;
+class Url;
+struct ITranslationTable;
+
+struct ApplicationInfo
+{
+    String id;
+    String title; // the root's title, or its name when it has none
+    String version;
+    String company;
+};
+
+struct IApplicationInfo : IUnknown
+{
+    virtual void getApplicationInfo(ApplicationInfo& info) = 0;
+
+    // {483F5B4B-EB8E-4E50-B5E1-294BC222782C}
+    ZYK_DECLARE_IID(0x483F5B4B, 0xEB8E, 0x4E50, 0xB5, 0xE1, 0x29, 0x4B, 0xC2, 0x22, 0x78, 0x2C)
+};
+
+class RuntimeEnvironment : public Component, public IApplicationInfo
+{
+    ZYK_DECLARE_CLASS(RuntimeEnvironment, Component)
+public:
+    // The module's root.
+    static RuntimeEnvironment& instance();
+
+    // The kernel's "Runtime" hooks: start the root with itself as context (true when that
+    // succeeded) and stop it.
+    static bool startRuntime();
+    static void stopRuntime();
+
+    RuntimeEnvironment(const RuntimeEnvironment&) = delete;
+    RuntimeEnvironment& operator=(const RuntimeEnvironment&) = delete;
+
+    // Names the application in the object table and in "object" URLs.
+    void setApplicationId(const CString& id) { applicationId = MutableCString(id.str()); }
+    const CString& getApplicationId() const { return applicationId; }
+    void setCompany(const String& text) { company = text; }
+    const String& getCompany() const { return company; }
+    // Four numbers separated by ".".
+    void setVersion(const String& text) { version = text; }
+    const String& getVersion() const { return version; }
+
+    void setQuitRequested(bool state) { quitRequested = state; }
+    bool isQuitRequested() const { return quitRequested; }
+    // The program's exit path relaunches it with "/restart" when set.
+    void setRestartRequested(bool state) { restartRequested = state; }
+    bool isRestartRequested() const { return restartRequested; }
+
+    // Loads the module's translation table under the application id, with the entries of
+    // variables (may be null) as text variables, and installs it for localised strings.
+    // Reports no failure: true.
+    bool loadStrings(const Attributes* variables);
+    // Protocol "object", host the application id, the path: an object under the root.
+    void getObjectUrl(Url& url, const String& path) const;
+
+    // Object: answers IApplicationInfo first, then what Component answers.
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+    int32 retain() override { return Component::retain(); }
+    int32 release() override { return Component::release(); }
+    // The root is one of a kind.
+    Object* clone() const override { return nullptr; }
+
+    // IApplicationInfo
+    void getApplicationInfo(ApplicationInfo& info) override;
+
+private:
+    RuntimeEnvironment();
+
+    MutableCString applicationId;
+    String company;
+    String version;
+    bool quitRequested = false;
+    bool restartRequested = false;
+    ITranslationTable* loadedStrings = nullptr; // one load counted with the locale manager
+};
+
+} // namespace Zyk
