@@ -1,6 +1,8 @@
 #include "framework/components/aliasparam.h"
 #include "framework/components/floatparam.h"
 #include "framework/components/idleclient.h"
+#include "framework/components/intparam.h"
+#include "framework/components/multiparamproxy.h"
 #include "framework/components/paramcontainer.h"
 #include "framework/components/tests/paramtesthelpers.h"
 #include "framework/core/attributes.h"
@@ -319,6 +321,61 @@ TEST_F(IdleClients, RepeatingWithPeriodZeroRunsAtEveryTick)
     client.stopTimer();
     tick();
     EXPECT_EQ(client.calls, 5);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(MultiParamProxy, ProxyShowsTheGroupAndSetsEveryMember)
+{
+    auto controller = make<RecordingController>();
+    auto proxy = make<IntParam>(0, 10, "proxy");
+    auto handler = make<MultiParamProxyHandler>(MultiParamProxyHandler::kMinimum, proxy.get());
+    SharedPtr<IntParam> members[3];
+    const int64 start[3] = {3, 1, 2};
+    for (int i = 0; i < 3; ++i)
+    {
+        members[i] = make<IntParam>(0, 10, "member");
+        members[i]->connect(controller.get(), i);
+        members[i]->setValue(Variant(start[i]), false);
+        handler->addMember(members[i].get());
+    }
+    drain();
+    EXPECT_EQ(valueOf(*proxy), 1);
+    proxy->setValue(Variant(int64(5)), true);
+    for (auto& member : members)
+        EXPECT_EQ(valueOf(*member), 5);
+    EXPECT_EQ(controller->changed, 3);
+    drain();
+    EXPECT_EQ(valueOf(*proxy), 5);
+
+    // A handler that goes first leaves its proxy without a controller, not with a dangling one.
+    handler.reset();
+    EXPECT_EQ(proxy->getController(), nullptr);
+    proxy->setValue(Variant(int64(2)), true);
+    drain();
+}
+
+TEST(MultiParamProxy, AnyOnModeDisablesTheProxyWhileAllAreOff)
+{
+    auto proxy = make<Parameter>("anyMute");
+    auto handler = make<MultiParamProxyHandler>(MultiParamProxyHandler::kAnyOn, proxy.get());
+    auto a = make<Parameter>("a");
+    auto b = make<Parameter>("b");
+    handler->addMember(a.get());
+    handler->addMember(b.get());
+    drain();
+    EXPECT_FALSE(proxy->isEnabled());
+    b->setValue(Variant(int64(1)), false);
+    drain();
+    EXPECT_TRUE(proxy->isEnabled());
+    EXPECT_EQ(valueOf(*proxy), 1);
+    proxy->setValue(Variant(int64(0)), true); // any change of the proxy turns all off
+    EXPECT_EQ(valueOf(*b), 0);
+    drain();
+    EXPECT_FALSE(proxy->isEnabled());
 }
 
 } // namespace

@@ -1,0 +1,76 @@
+// Parameter costs: a value change that reaches one observer through the main loop, and finding a
+// parameter by name in a list of 1,000.
+#include "framework/components/floatparam.h"
+#include "framework/components/paramcontainer.h"
+#include "framework/core/message.h"
+#include "framework/core/variant.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/zyksystem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+using namespace Zyk;
+
+namespace
+{
+
+class CountingObserver : public Object
+{
+public:
+    int64 received = 0;
+    void notify(ISubject*, IMessage&) override { ++received; }
+};
+
+// setValue with an update, its deferred "changed" delivered by the loop to one observer.
+void BM_SetValueWithOneObserver(benchmark::State& state)
+{
+    auto parameter = SharedPtr<FloatParam>::adopt(new FloatParam(0.0, 1.0, "fader"));
+    auto observer = SharedPtr<CountingObserver>::adopt(new CountingObserver);
+    parameter->addObserver(observer.get());
+    double value = 0;
+    for (auto _ : state)
+    {
+        value = value > 0.5 ? 0.1 : 0.9;
+        parameter->setValue(Variant(value), true);
+        GetMainLoop().pump(0);
+    }
+    parameter->removeObserver(observer.get());
+    state.counters["delivered"] = double(observer->received);
+}
+BENCHMARK(BM_SetValueWithOneObserver);
+
+// The same without the loop: what the caller's thread pays for one change.
+void BM_SetValueOnly(benchmark::State& state)
+{
+    auto parameter = SharedPtr<FloatParam>::adopt(new FloatParam(0.0, 1.0, "fader"));
+    auto observer = SharedPtr<CountingObserver>::adopt(new CountingObserver);
+    parameter->addObserver(observer.get());
+    double value = 0;
+    for (auto _ : state)
+    {
+        value = value > 0.5 ? 0.1 : 0.9;
+        parameter->setValue(Variant(value), true);
+    }
+    GetMainLoop().pump(0);
+    parameter->removeObserver(observer.get());
+}
+BENCHMARK(BM_SetValueOnly);
+
+// Lookup of the first, the middle and the last of 1,000 parameters by name.
+void BM_LookupByName(benchmark::State& state)
+{
+    constexpr int kCount = 1000;
+    auto container = SharedPtr<ParamContainer>::adopt(new ParamContainer);
+    for (int i = 0; i < kCount; ++i)
+        container->addFloat(0, 1, MutableCString().appendFormat("ch%d/volume", i), i);
+    const MutableCString name = MutableCString().appendFormat("ch%d/volume", int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(container->lookup(name));
+}
+BENCHMARK(BM_LookupByName)->Arg(0)->Arg(500)->Arg(999);
+
+} // namespace
+
+BENCHMARK_MAIN();
