@@ -3,9 +3,11 @@
 #include "framework/components/parameter.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/attributes.h"
+#include "framework/core/localstring.h"
 #include "framework/core/message.h"
 #include "framework/core/storage.h"
 #include "framework/core/url.h"
+#include "platform/zyksystem/ilocalemanager.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 
@@ -536,4 +538,25 @@ TEST_F(ComponentTest, ForwardingResolverAsksTheRootOfItsTree)
     EXPECT_EQ(volume->resolve(), static_cast<IUnknown*>(static_cast<IParamObserver*>(channel)));
     channel->resolver.setTarget(channel);
     EXPECT_EQ(volume->resolve(), nullptr); // never asks itself
+}
+
+TEST_F(ComponentTest, RootLoadsTheTranslationTableWithItsVariablesAndInstallsIt)
+{
+    RuntimeEnvironment& root = RuntimeEnvironment::instance();
+    root.setApplicationId("componenttests");
+    Attributes variables;
+    String who("Ada");
+    variables.setAttribute("WHO", Variant(who), 0);
+    ASSERT_TRUE(root.loadStrings(&variables));
+    ITranslationTable* table = LocalString::getStringTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_STREQ(table->getTableId(), "componenttests");
+
+    IString* translated = nullptr;
+    table->translate(&translated, nullptr, "Hello $WHO");
+    ASSERT_NE(translated, nullptr);
+    String result(translated);
+    translated->release();
+    EXPECT_EQ(text(result), "Hello Ada");
+    LocalString::resetStringTable();
 }
