@@ -30,6 +30,11 @@ XmlParserClient::~XmlParserClient()
         parser->setHandler(nullptr);
 }
 
+XmlParserClient::ConditionEvaluator XmlParserClient::getConditionEvaluator()
+{
+    return conditionEvaluator;
+}
+
 bool XmlParserClient::parse(IStream& stream)
 {
     if (!parser)

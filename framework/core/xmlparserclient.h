@@ -34,6 +34,7 @@ public:
     // Module-wide; null restores "a condition changes nothing". Set on the main thread before
     // documents are read.
     static void setConditionEvaluator(ConditionEvaluator evaluator);
+    static ConditionEvaluator getConditionEvaluator();
 
     XmlParserClient();
     ~XmlParserClient() override;

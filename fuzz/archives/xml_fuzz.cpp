@@ -26,6 +26,7 @@ bool fuzzCondition(const Zyk::String&, const Zyk::String& value, bool)
 extern "C" int ZYK_FUZZ_ENTRY(const uint8_t* data, std::size_t size)
 {
     using namespace Zyk;
+    XmlParserClient::ConditionEvaluator previous = XmlParserClient::getConditionEvaluator();
     XmlParserClient::setConditionEvaluator(fuzzCondition);
     const int32 options = XmlArchive::kCharacterData | XmlArchive::kNamespace;
     SharedPtr<MemoryStream> input = Fuzz::streamOf(data, size);
@@ -40,6 +41,6 @@ extern "C" int ZYK_FUZZ_ENTRY(const uint8_t* data, std::size_t size)
         writer.setOptions(options);
         writer.saveAttributes("Root", *list);
     }
-    XmlParserClient::setConditionEvaluator(nullptr);
+    XmlParserClient::setConditionEvaluator(previous);
     return 0;
 }

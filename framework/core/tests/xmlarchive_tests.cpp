@@ -365,10 +365,13 @@ bool platformCondition(const String& key, const String& value, bool skipping)
     return !value.isEmpty() && value.compare(String("win"), false) != 0;
 }
 
+// Puts the module's own evaluator back afterwards.
 struct ConditionScope
 {
     ConditionScope() { XmlParserClient::setConditionEvaluator(platformCondition); }
-    ~ConditionScope() { XmlParserClient::setConditionEvaluator(nullptr); }
+    ~ConditionScope() { XmlParserClient::setConditionEvaluator(previous); }
+
+    XmlParserClient::ConditionEvaluator previous = XmlParserClient::getConditionEvaluator();
 };
 
 } // namespace
