@@ -3,6 +3,7 @@
 //   PV  -> the same PV back (the round trip of a parameter value)
 //   JM  -> a JM {"id":"Seen","source":<the client id the server saw>} and a ZM carrying
 //          {"id":"Big","text":<long text>} compressed
+//   ZM  -> the same ZM body back, untouched
 // and prints "ready <server id>" once it runs. A line "quit" on standard input removes the
 // server and ends the process.
 #include "platform/qxnet/messagecodec.h"
@@ -55,6 +56,15 @@ struct Server : IEventHandler
             sendBody(false, "{\"id\":\"Seen\",\"source\":" + std::to_string(packet->sourceId) + "}",
                      packet->sourceId);
             sendBody(true, "{\"id\":\"Big\",\"text\":\"" + std::string(20000, 'z') + "\"}", packet->sourceId);
+        }
+        else if (packet->code == kZipMessage)
+        {
+            const auto* message = static_cast<const BodyPacket*>(packet);
+            BodyPacket echo;
+            echo.init(true, message->body, message->bodyLength);
+            echo.sourceId = serverId;
+            echo.destinationId = packet->sourceId;
+            manager->send(&echo, kSendReliable);
         }
         return 0;
     }
