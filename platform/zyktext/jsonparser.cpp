@@ -10,8 +10,15 @@
 
 #include <rapidjson/reader.h>
 
+#include <algorithm>
+#include <charconv>
+#include <clocale>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <locale.h>
+#include <string>
 #include <vector>
 
 namespace Zyk
@@ -19,6 +26,16 @@ namespace Zyk
 
 namespace
 {
+
+bool parseDouble(const char* text, size_t length, double& number)
+{
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const std::string terminated(text, length);
+    char* last = nullptr;
+    number = strtod_l(terminated.c_str(), &last, cLocale);
+    // An underflow gives zero or a denormal, which is the nearest value; an overflow fails.
+    return last == terminated.c_str() + length && std::isfinite(number);
+}
 
 constexpr int32 kReadChunkBytes = 16384;
 
@@ -106,7 +123,24 @@ public:
         value.fValue = d;
         return emit(value);
     }
-    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
+    // Numbers arrive as their text and are converted here: integers exactly, fractions
+    // correctly rounded and independent of the C locale. (RapidJSON's own full-precision
+    // conversion misbehaves on zeros with long mantissas or large exponents.)
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool)
+    {
+        const char* end = text + length;
+        if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end)
+        {
+            int64_t integer = 0;
+            auto [last, error] = std::from_chars(text, end, integer);
+            if (error == std::errc() && last == end)
+                return Int64(integer);
+        }
+        double number = 0;
+        if (!parseDouble(text, length, number))
+            return false;
+        return Double(number);
+    }
     bool String(const char* text, rapidjson::SizeType length, bool)
     {
         auto string = makeText(text, length);
@@ -196,7 +230,7 @@ tresult JsonParse(IStream* stream, IJsonHandler* handler)
     EventAdapter adapter(*handler);
     rapidjson::Reader reader;
     constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag |
-                                rapidjson::kParseFullPrecisionFlag;
+                                rapidjson::kParseNumbersAsStringsFlag;
     rapidjson::ParseResult result = reader.Parse<kFlags>(input, adapter);
     if (input.readFailed())
         return kResultFailed;

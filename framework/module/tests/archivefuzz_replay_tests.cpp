@@ -40,10 +40,3 @@ TEST(ArchiveFuzzCorpus, EveryInputReadsSafely)
     EXPECT_GE(replay(corpus / "xml", ZykFuzzXmlArchive), 5);
     EXPECT_GE(replay(corpus / "json", ZykFuzzJsonArchive), 5);
 }
-
-// Inputs that fail below the archives, in a library they use, kept until the fix there lands
-// and then moved into the corpus. Run with --gtest_also_run_disabled_tests.
-TEST(ArchiveFuzzCorpus, DISABLED_PendingJsonInputs)
-{
-    replay(std::filesystem::path(ZYK_ARCHIVE_FUZZ_CORPUS).parent_path() / "pending", ZykFuzzJsonArchive);
-}

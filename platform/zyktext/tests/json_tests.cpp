@@ -244,6 +244,35 @@ TEST(Json, ReadsLiteralsAndLargeNumbers)
     EXPECT_EQ(recorder.events, expected);
 }
 
+TEST(Json, ReadsNumbersExactlyAndSafely)
+{
+    struct Row
+    {
+        const char* json;
+        Event expected;
+    };
+    const Row rows[] = {
+        {"[9223372036854775807]", integer(u"", std::numeric_limits<int64>::max())},
+        {"[-9223372036854775808]", integer(u"", std::numeric_limits<int64>::min())},
+        {"[-9223372036854775809]", number(u"", -9223372036854775809.0)},
+        {"[0.1]", number(u"", 0.1)},
+        {"[2.2250738585072014e-308]", number(u"", 2.2250738585072014e-308)},
+        // Zeros with large exponents or long mantissas, and underflow, read as zero.
+        {"[-0e150]", number(u"", -0.0)},
+        {"[0.000000000000000000000000000000000000000000000000000000000000000000000]", number(u"", 0.0)},
+        {"[1e-400]", number(u"", 0.0)},
+    };
+    for (const Row& row : rows)
+    {
+        Recorder recorder;
+        ASSERT_EQ(parse(row.json, recorder), kResultOk) << row.json;
+        ASSERT_EQ(recorder.events.size(), 3u) << row.json;
+        EXPECT_EQ(recorder.events[1], row.expected) << row.json;
+    }
+    Recorder overflow;
+    EXPECT_EQ(parse("[1e400]", overflow), kResultFailed);
+}
+
 TEST(Json, RefusesMalformedText)
 {
     const std::string cases[] = {
