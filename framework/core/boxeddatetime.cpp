@@ -73,7 +73,7 @@ int32* DateTime::field(const CString& name)
     struct Field
     {
         const char* name;
-        int32 ::Zyk::DateTimeData::*member;
+        int32 DateTimeData::*member;
     };
     static const Field kFields[] = {{"year", &DateTimeData::year},     {"month", &DateTimeData::month},
                                     {"day", &DateTimeData::day},       {"hour", &DateTimeData::hour},

@@ -19,7 +19,7 @@ const PropertyDefinition kMessageProperties[] = {
 
 const Variant& emptyVariant()
 {
-    static const Variant empty;
+    static const Variant empty{};
     return empty;
 }
 

@@ -4,6 +4,8 @@
 
 #include "platform/base/types.h"
 
+#include <compare>
+
 namespace Zyk
 {
 
