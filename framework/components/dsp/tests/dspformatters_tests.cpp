@@ -1,6 +1,7 @@
 #include "framework/components/dsp/dspformatters.h"
 
 #include "framework/core/portable/namedformatters.h"
+#include "framework/core/portable/tests/formattertestsupport.h"
 #include "framework/core/portable/tests/germannumericlocale.h"
 
 #include <gtest/gtest.h>
@@ -11,26 +12,7 @@ namespace
 {
 
 using Core::Formatter;
-
-std::string printed(const Formatter& formatter, float value, const float* range = nullptr, int size = 64)
-{
-    char buffer[64] = "untouched";
-    Formatter::Data data;
-    data.text = buffer;
-    data.textSize = size;
-    data.value = value;
-    data.range = range;
-    EXPECT_TRUE(formatter.print(data));
-    return buffer;
-}
-
-Formatter& find(const char* name)
-{
-    Formatter* formatter = Formatter::findFormatter(name);
-    EXPECT_TRUE(formatter) << name;
-    static Vantorin::Dsp::GainFormatter missing;
-    return formatter ? *formatter : missing;
-}
+using namespace FormatterTest;
 
 struct PrintCase
 {

@@ -1,6 +1,7 @@
 #include "framework/core/portable/formatter.h"
 
 #include "framework/core/portable/namedformatters.h"
+#include "framework/core/portable/tests/formattertestsupport.h"
 #include "framework/core/portable/tests/germannumericlocale.h"
 
 #include <gtest/gtest.h>
@@ -11,43 +12,7 @@ namespace
 {
 
 using Core::Formatter;
-
-std::string printed(const Formatter& formatter, float value, const float* range = nullptr, int size = 64)
-{
-    char buffer[64] = "untouched";
-    Formatter::Data data;
-    data.text = buffer;
-    data.textSize = size;
-    data.value = value;
-    data.range = range;
-    EXPECT_TRUE(formatter.print(data));
-    return buffer;
-}
-
-struct ScanResult
-{
-    bool ok;
-    float value;
-};
-
-ScanResult scanned(const Formatter& formatter, const char* text, float initial = -123.f)
-{
-    std::string copy = text ? text : "";
-    Formatter::Data data;
-    data.text = text ? copy.data() : nullptr;
-    data.textSize = -1;
-    data.value = initial;
-    const bool ok = formatter.scan(data);
-    return {ok, data.value};
-}
-
-Formatter& find(const char* name)
-{
-    Formatter* formatter = Formatter::findFormatter(name);
-    EXPECT_TRUE(formatter) << name;
-    static Core::FloatFormatter missing("missing");
-    return formatter ? *formatter : missing;
-}
+using namespace FormatterTest;
 
 struct PrintCase
 {
