@@ -58,8 +58,9 @@ void DebugPrintCString(const char* text)
 
 void DebugReportWarning(const void* module, IString* text)
 {
+    // The reporting side has already written the text to the debug output; printing it again
+    // here would show every warning twice.
     std::string utf8 = utf8Of(text);
-    std::fprintf(stderr, "[warning] %s\n", utf8.c_str());
     WarningLog& log = warningLog();
     std::lock_guard<std::mutex> guard(log.lock);
     log.newestFirst.push_front({std::move(utf8), module});

@@ -34,8 +34,8 @@ ZYKSYSTEM_API ILocaleManager& GetLocaleManager();
 
 // Writes text to the debug output (standard error), unchanged.
 ZYKSYSTEM_API void DebugPrintCString(const char* text);
-// Reports a warning of a module (its module reference): prints it to standard error and keeps
-// the last ones, newest first, for tools and tests.
+// Reports a warning of a module (its module reference): keeps the last ones, newest first, for
+// tools and tests. It does not print; the caller writes the text to the debug output itself.
 ZYKSYSTEM_API void DebugReportWarning(const void* module, IString* text);
 ZYKSYSTEM_API int32 DebugCountWarnings();
 // The warning at index (0 is the newest) as UTF-8, terminated and cut to size; its module
