@@ -4,6 +4,7 @@
 #include "componenttree/messageattributes.h"
 #include "componenttree/messagepacket.h"
 #include "framework/core/string.h"
+#include "platform/qxnet/tests/peerprocess.h"
 #include "platform/qxnet/tests/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -22,55 +23,6 @@ using Zyk::Variant;
 
 namespace
 {
-
-// The helper process; it reports its server id on its standard output once it runs.
-class Peer
-{
-public:
-    explicit Peer(uint16 port)
-    {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0)
-            return;
-        pid = fork();
-        if (pid == 0)
-        {
-            dup2(in[0], STDIN_FILENO);
-            dup2(out[1], STDOUT_FILENO);
-            close(in[1]);
-            close(out[0]);
-            std::string portText = std::to_string(port);
-            execl(QXNET_PEER_PATH, QXNET_PEER_PATH, portText.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        input = in[1];
-        output = fdopen(out[0], "r");
-    }
-    ~Peer()
-    {
-        if (input >= 0)
-        {
-            [[maybe_unused]] ssize_t written = write(input, "quit\n", 5);
-            close(input);
-        }
-        if (pid > 0)
-            waitpid(pid, nullptr, 0);
-        if (output)
-            fclose(output);
-    }
-    bool ready()
-    {
-        char line[64] = {};
-        return output && fgets(line, sizeof(line), output) && std::strncmp(line, "ready", 5) == 0;
-    }
-
-private:
-    pid_t pid = -1;
-    int input = -1;
-    FILE* output = nullptr;
-};
 
 // Decodes every message where the network library delivers it, as a client does.
 struct MessageLog : PacketLog
@@ -104,8 +56,8 @@ TEST(MessageLoopback, RealMessagesCrossToAnotherProcessAsJsonAndCompressedJson)
     ASSERT_EQ(manager->addClient(&clientId, &client), 0);
 
     {
-        Peer peer(port);
-        ASSERT_TRUE(peer.ready());
+        PeerProcess peer(port);
+        ASSERT_GT(peer.readyServerId(), 0);
         ASSERT_TRUE(pumpUntil([&] { return recorder.find("Peer Mixer/2") != nullptr; }));
         int32 serverId = recorder.find("Peer Mixer/2")->id;
         ASSERT_EQ(manager->setClientConnection(clientId, serverId, true, false), 0);

@@ -1,6 +1,7 @@
 // Two processes on loopback: this test process is the client side, the helper program
 // qxnet_peer serves one announced server.
 #include "platform/qxnet/messagecodec.h"
+#include "platform/qxnet/tests/peerprocess.h"
 #include "platform/qxnet/tests/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -14,77 +15,6 @@ using namespace QxTest;
 
 namespace
 {
-
-// The helper process with a pipe to its standard input and one from its standard output.
-class Peer
-{
-public:
-    explicit Peer(uint16 port)
-    {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0)
-            return;
-        pid = fork();
-        if (pid == 0)
-        {
-            dup2(in[0], STDIN_FILENO);
-            dup2(out[1], STDOUT_FILENO);
-            close(in[1]);
-            close(out[0]);
-            std::string portText = std::to_string(port);
-            execl(QXNET_PEER_PATH, QXNET_PEER_PATH, portText.c_str(), "600", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        input = in[1];
-        output = fdopen(out[0], "r");
-    }
-    ~Peer()
-    {
-        quit();
-        if (pid > 0)
-        {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (output)
-            fclose(output);
-    }
-    // Blocks until the helper reports its server id (it prints once it runs).
-    int readyServerId()
-    {
-        char line[64] = {};
-        if (!output || !fgets(line, sizeof(line), output))
-            return 0;
-        int id = 0;
-        std::sscanf(line, "ready %d", &id);
-        return id;
-    }
-    void quit()
-    {
-        if (input >= 0)
-        {
-            [[maybe_unused]] ssize_t written = write(input, "quit\n", 5);
-            close(input);
-            input = -1;
-        }
-    }
-    void waitForExit()
-    {
-        if (pid > 0)
-        {
-            waitpid(pid, nullptr, 0);
-            pid = -1;
-        }
-    }
-    void signal(int number) { kill(pid, number); }
-
-private:
-    pid_t pid = -1;
-    int input = -1;
-    FILE* output = nullptr;
-};
 
 class Loopback : public ::testing::Test
 {
@@ -130,7 +60,7 @@ TEST_F(Loopback, DiscoveryReportsTheServerWithItsInfoAndItsLeaving)
 {
     uint16 port = testPort(0);
     startOn(port);
-    Peer peer(port);
+    PeerProcess peer(port, "600");
     ASSERT_GT(peer.readyServerId(), 0);
 
     const Recorder::Server* server = waitForPeer();
@@ -156,7 +86,7 @@ TEST_F(Loopback, MessagesAndValuesArriveWithTheIdsTheReceiverGives)
 {
     uint16 port = testPort(1);
     startOn(port);
-    Peer peer(port);
+    PeerProcess peer(port, "600");
     int remoteServerId = peer.readyServerId();
     ASSERT_GT(remoteServerId, 0);
     const Recorder::Server* server = waitForPeer();
@@ -211,7 +141,7 @@ TEST_F(Loopback, ASilentSessionIsReportedAsConnectivityLost)
 {
     uint16 port = testPort(2);
     startOn(port);
-    Peer peer(port);
+    PeerProcess peer(port, "600");
     ASSERT_GT(peer.readyServerId(), 0);
     const Recorder::Server* server = waitForPeer();
     ASSERT_NE(server, nullptr);
