@@ -47,3 +47,19 @@ function(zyk_add_plugin name)
   endif()
   set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${dir})
 endfunction()
+
+# zyk_add_carried_library(<name> SOURCES <files...> [LINKS <targets...>])
+# A library that every module carries its own copy of (the framework, the portable core, the
+# component tree): an object library <name>_objects wrapped in an interface target <name>.
+# Every executable, shared library or module that links <name> gets all of its objects, so
+# no static registration is dropped by the linker and each module has its own copy.
+function(zyk_add_carried_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${name}_objects OBJECT ${ARG_SOURCES})
+  target_link_libraries(${name}_objects PUBLIC zyk_base)
+  add_library(${name} INTERFACE)
+  set(links_objects "$<OR:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>,$<STREQUAL:$<TARGET_PROPERTY:TYPE>,MODULE_LIBRARY>>")
+  target_sources(${name} INTERFACE "$<${links_objects}:$<TARGET_OBJECTS:${name}_objects>>")
+  target_link_libraries(${name} INTERFACE zyk_base ${ARG_LINKS})
+  add_dependencies(${name} ${name}_objects)
+endfunction()
