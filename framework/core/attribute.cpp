@@ -99,7 +99,8 @@ bool Attribute::save(const Storage& storage) const
 bool Attribute::load(const Storage& storage)
 {
     Attributes& list = storage.getAttributes();
-    id = list.getCString("id", kEncodingASCII);
+    // By its text form: an ID such as "7" comes back from the XML archive as a number.
+    id = MutableCString(list.getText("id"), kEncodingASCII);
     Variant loaded;
     list.getAttribute(loaded, "value");
     setValue(loaded, IAttributes::kShare);

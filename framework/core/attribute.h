@@ -38,7 +38,7 @@ class Attribute : public Object, public IAttribute
     int32 retain() override { return Object::retain(); }
     int32 release() override { return Object::release(); }
     Object* clone() const override;
-    // Writes "id" and "value"; loading a non-string "id" gives the empty ID.
+    // Writes "id" and "value"; loading reads "id" by its text form, so a numeric ID keeps its text.
     bool save(const Storage& storage) const override;
     bool load(const Storage& storage) override;
 

@@ -19,7 +19,8 @@ public:
     int64 getInt64(const CString& id) const;
     // The text of a string value; empty for every other value.
     String getString(const CString& id) const;
-    // The text form of any value.
+    // The text form of any value. Loaders read user text with this, not getString: the XML
+    // archive gives back a text that is exactly a number's text ("42") as that number.
     String getText(const CString& id) const;
     // A string value converted to 8-bit text in the encoding; empty for other values.
     MutableCString getCString(const CString& id, uint32 encoding) const;

@@ -133,7 +133,7 @@ bool String::save(const Storage& storage) const
 
 bool String::load(const Storage& storage)
 {
-    text = storage.getAttributes().getString("text");
+    text = storage.getAttributes().getText("text");
     return true;
 }
 

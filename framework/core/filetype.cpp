@@ -106,9 +106,9 @@ bool FileType::save(const Storage& storage) const
 bool FileType::load(const Storage& storage)
 {
     const Attributes& attributes = storage.getAttributes();
-    value.setDescription(attributes.getString("description"));
-    value.setExtension(attributes.getString("extension"));
-    value.setMimeType(attributes.getString("mimeType"));
+    value.setDescription(attributes.getText("description"));
+    value.setExtension(attributes.getText("extension"));
+    value.setMimeType(attributes.getText("mimeType"));
     value.setMacType(uint32(attributes.getInt64("macType")));
     value.setMacCreator(uint32(attributes.getInt64("macCreator")));
     return true;

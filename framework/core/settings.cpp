@@ -80,7 +80,7 @@ bool Settings::Section::save(const Storage& storage) const
 bool Settings::Section::load(const Storage& storage)
 {
     Attributes& attributes = storage.getAttributes();
-    name = attributes.getString("path");
+    name = attributes.getText("path");
     SharedPtr<Object> loaded = attributes.unqueueObject("", Attributes::kClass);
     values = loaded ? SharedPtr<Attributes>(static_cast<Attributes*>(loaded.get())) : SharedPtr<Attributes>();
     return true;
@@ -205,7 +205,7 @@ bool Settings::save(const Storage& storage) const
 bool Settings::load(const Storage& storage)
 {
     Attributes& attributes = storage.getAttributes();
-    String loadedName = attributes.getString("name");
+    String loadedName = attributes.getText("name");
     int32 loadedVersion = int32(attributes.getInt64("version"));
     if (flags & kCheckName)
     {
@@ -221,7 +221,7 @@ bool Settings::load(const Storage& storage)
     }
     else
         version = loadedVersion;
-    if ((flags & kCheckLanguage) && attributes.getString("language") != currentLanguage())
+    if ((flags & kCheckLanguage) && attributes.getText("language") != currentLanguage())
         return false;
     sections.clear();
     while (SharedPtr<Object> section = attributes.unqueueObject("", Section::kClass))

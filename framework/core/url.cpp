@@ -642,7 +642,7 @@ bool Url::save(const Storage& storage) const
 bool Url::load(const Storage& storage)
 {
     const Attributes& attributes = storage.getAttributes();
-    setUrl(attributes.getString("url"), int32(attributes.getInt64("type")));
+    setUrl(attributes.getText("url"), int32(attributes.getInt64("type")));
     return true;
 }
 
@@ -708,7 +708,7 @@ bool UrlWithTitle::save(const Storage& storage) const
 
 bool UrlWithTitle::load(const Storage& storage)
 {
-    title = storage.getAttributes().getString("title");
+    title = storage.getAttributes().getText("title");
     return Url::load(storage);
 }
 

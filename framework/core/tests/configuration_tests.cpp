@@ -75,6 +75,25 @@ TEST(ConfigurationTest, LoadedDocumentsFillTheRegistry)
     EXPECT_FALSE(Configuration::loadStream(*streamOf("<Settings/>"), registry.get()));
 }
 
+TEST(ConfigurationTest, AnIdThatReadsAsANumberStillNamesItsSectionAndKey)
+{
+    auto registry = SharedPtr<Configuration::Registry>::adopt(new Configuration::Registry);
+    const std::string document = R"(<Configuration>
+        <Attribute id="1.5" value="2026"/>
+        <Attribute id="7" value="kept"/>
+    </Configuration>)";
+    ASSERT_TRUE(Configuration::loadStream(*streamOf(document), registry.get()));
+    Variant value;
+    ASSERT_TRUE(registry->getValue(value, "1", "5"));
+    EXPECT_EQ(value.asInt(), 2026);
+
+    Configuration::Loader loader;
+    ASSERT_TRUE(loadFromXmlStream(loader, *streamOf(document), 0));
+    EXPECT_TRUE(loader.contains("1.5"));
+    EXPECT_TRUE(loader.contains("7"));
+    EXPECT_FALSE(loader.contains(""));
+}
+
 TEST(ConfigurationTest, LoaderKeepsEveryEntryInItsOwnList)
 {
     Configuration::Loader loader;

@@ -299,6 +299,29 @@ TEST_F(SettingsTest, SectionsInsertInNameOrderButLoadInFileOrder)
     EXPECT_EQ(ascii(settings.getSectionAttributes(String("m")).getString("k")), "v");
 }
 
+TEST_F(SettingsTest, ADocumentAndSectionNamedLikeNumbersComeBackFromTheirFile)
+{
+    // The file keeps "2026" and "12345" as plain numbers' texts; the next start must still
+    // find its document and the section's values.
+    XmlSettings written(String("2026"), 1);
+    written.getSectionAttributes(String("12345")).setAttribute("title", Variant(String("42")), 0);
+    ASSERT_TRUE(written.flush());
+    const std::string file = readFile(appFolder() / "2026.settings");
+    EXPECT_NE(file.find("name=\"2026\""), std::string::npos) << file;
+    EXPECT_NE(file.find("<Section path=\"12345\">"), std::string::npos) << file;
+
+    XmlSettings again(String("2026"), 1);
+    Listener listener;
+    again.addListener(&listener);
+    ASSERT_TRUE(again.restore());
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"restore", "restore"})); // the file was read
+    Settings::Section* section = again.getSection(String("12345"), false);
+    ASSERT_NE(section, nullptr);
+    ASSERT_NE(section->getAttributes(), nullptr);
+    EXPECT_EQ(ascii(section->getAttributes()->getText("title")), "42");
+    again.removeListener(&listener);
+}
+
 TEST_F(SettingsTest, AutoSaveReachesTheUserSettings)
 {
     Settings::signalAutoSave(); // nobody listens yet: nothing happens

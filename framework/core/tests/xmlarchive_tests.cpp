@@ -1,6 +1,9 @@
 #include "framework/core/xmlarchive.h"
 
+#include "framework/core/boxed.h"
+#include "framework/core/filetype.h"
 #include "framework/core/persistentattributes.h"
+#include "framework/core/settings.h"
 #include "framework/core/stringdictionary.h"
 #include "framework/core/tests/archivetestsupport.h"
 #include "framework/core/xmlparserclient.h"
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 using namespace Zyk;
@@ -209,6 +213,148 @@ TEST(XmlArchive, NumberTextsFollowTheirTextForm)
     EXPECT_EQ(value.getType(), VariantData::kInt);
     loaded.getAttribute(value, "word");
     EXPECT_EQ(value.getType(), VariantData::kString);
+}
+
+namespace
+{
+
+std::string entriesOf(const Attributes& list)
+{
+    std::string result;
+    for (int32 i = 0; i < list.countAttributes(); ++i)
+    {
+        const Attribute* entry = list.getAttributeAt(i);
+        String value;
+        entry->getValue().toString(value);
+        result += std::string(i ? "," : "") + entry->getID().str() + "=" + text(value);
+    }
+    return result;
+}
+
+std::string settingsOf(const Object& object)
+{
+    const auto& settings = static_cast<const Settings&>(object);
+    std::string result = "name=" + text(settings.getName());
+    for (int32 i = 0; i < settings.countSections(); ++i)
+    {
+        const Settings::Section* section = settings.getSectionAt(i);
+        result += " [" + text(section->getName()) + "]";
+        if (section->getAttributes())
+            result += entriesOf(*section->getAttributes());
+    }
+    return result;
+}
+
+std::string objectText(const Object& object)
+{
+    String value;
+    object.toString(value, 0);
+    return text(value);
+}
+
+template <class T, class... Args>
+SharedPtr<Object> make(Args&&... args)
+{
+    return SharedPtr<Object>::adopt(new T(std::forward<Args>(args)...));
+}
+
+SharedPtr<Object> settingsWith(const char* name, const char* section)
+{
+    auto settings = SharedPtr<Settings>::adopt(new Settings(String(name), 1));
+    settings->getSectionAttributes(String(section)).setAttribute("label", Variant(String("2024")), 0);
+    return SharedPtr<Object>(settings.get());
+}
+
+} // namespace
+
+TEST(XmlArchive, TextsThatLookLikeNumbersKeepTheirTextThroughTheirLoaders)
+{
+    // The archive gives a text that is exactly a number's text back as the number; every
+    // loader of user text reads it by its text form, so nothing is lost or merged.
+    struct Case
+    {
+        const char* what;
+        std::function<SharedPtr<Object>()> original;
+        std::function<SharedPtr<Object>()> fresh; // what the document is loaded into
+        std::function<std::string(const Object&)> texts;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"boxed string", [] { return make<Boxed::String>(String("42")); },
+         [] { return make<Boxed::String>(); }, objectText, "42"},
+        {"url title",
+         [] { return make<UrlWithTitle>(Url(String("file:///music/2024.wav")), String("2024")); },
+         [] { return make<UrlWithTitle>(); },
+         [](const Object& object)
+         {
+             String url;
+             static_cast<const UrlWithTitle&>(object).getUrl(url, true);
+             return objectText(object) + " " + text(url);
+         },
+         "2024 file:///music/2024.wav"},
+        {"persistent attribute IDs",
+         []
+         {
+             auto list = SharedPtr<PersistentAttributes>::adopt(new PersistentAttributes);
+             list->setInt("7", 1);
+             list->setAttribute("8", Variant(String("x")), 0);
+             list->setAttribute("1.5", Variant(String("2.5")), 0);
+             return SharedPtr<Object>(list.get());
+         },
+         [] { return make<PersistentAttributes>(); },
+         [](const Object& object) { return entriesOf(static_cast<const Attributes&>(object)); },
+         "7=1,8=x,1.5=2.5"},
+        {"settings section", [] { return settingsWith("App", "12345"); },
+         [] { return make<Settings>(String("App"), 1); }, settingsOf, "name=App [12345]label=2024"},
+        {"settings document name", [] { return settingsWith("2026", "S"); },
+         [] { return make<Settings>(String("2026"), 1); }, settingsOf, "name=2026 [S]label=2024"},
+        {"file type",
+         [] { return make<Boxed::FileType>(FileType(String("2024"), String("1"), String("text/x-roff"))); },
+         [] { return make<Boxed::FileType>(); },
+         [](const Object& object)
+         {
+             const FileType& type = static_cast<const Boxed::FileType&>(object).get();
+             return text(type.getDescription()) + " ." + text(type.getExtension()) + " " +
+                    text(type.getMimeType());
+         },
+         "2024 .1 text/x-roff"},
+        {"dictionary",
+         []
+         {
+             auto dictionary = SharedPtr<StringDictionary>::adopt(new StringDictionary);
+             dictionary->setEntry(*String("7").getTextObject(), *String("2026").getTextObject());
+             return SharedPtr<Object>(dictionary.get());
+         },
+         [] { return make<StringDictionary>(); },
+         [](const Object& object)
+         {
+             const auto& dictionary = static_cast<const StringDictionary&>(object);
+             std::string result;
+             for (int32 i = 0; i < dictionary.countEntries(); ++i)
+                 result +=
+                     text(String(dictionary.getKeyAt(i))) + "=" + text(String(dictionary.getValueAt(i)));
+             return result;
+         },
+         "7=2026"},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.what);
+        SharedPtr<Object> original = row.original();
+        ASSERT_EQ(row.texts(*original), row.expected); // the case holds what it claims to
+
+        SharedPtr<MemoryStream> stream = SharedPtr<MemoryStream>::adopt(new MemoryStream);
+        ASSERT_TRUE(saveToXmlStream(*original, *stream, 0));
+        const std::string xml = bytesOf(*stream);
+        EXPECT_EQ(xml.find(kMarker), std::string::npos) << xml; // each text is a number's own text
+
+        SharedPtr<Object> loaded = row.fresh();
+        stream->seek(0, IStream::kSeekSet);
+        const bool done = loadFromXmlStream(*loaded, *stream, 0);
+        EXPECT_TRUE(done) << xml;
+        if (done)
+            EXPECT_EQ(row.texts(*loaded), row.expected) << xml;
+    }
 }
 
 TEST(XmlArchive, EmptyQueuesAndUnwritableValues)
