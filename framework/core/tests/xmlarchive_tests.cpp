@@ -350,10 +350,12 @@ TEST(XmlArchive, TextsThatLookLikeNumbersKeepTheirTextThroughTheirLoaders)
 
         SharedPtr<Object> loaded = row.fresh();
         stream->seek(0, IStream::kSeekSet);
-        const bool done = loadFromXmlStream(*loaded, *stream, 0);
-        EXPECT_TRUE(done) << xml;
-        if (done)
-            EXPECT_EQ(row.texts(*loaded), row.expected) << xml;
+        if (!loadFromXmlStream(*loaded, *stream, 0))
+        {
+            ADD_FAILURE() << "not loaded: " << xml;
+            continue;
+        }
+        EXPECT_EQ(row.texts(*loaded), row.expected) << xml;
     }
 }
 
