@@ -35,6 +35,8 @@ void ColorParam::getValue(Variant& result) const
 
 void ColorParam::setValue(const Variant& value, bool update)
 {
+    if (isNotANumber(value))
+        return;
     setColor(uint32(value.asInt()), update);
 }
 
@@ -80,7 +82,13 @@ float ColorParam::toNormalized(const Variant& value) const
 
 void ColorParam::fromNormalized(Variant& result, float normalized) const
 {
-    result = Variant(int64(uint32(std::trunc(double(normalized) * 16777215.0)) & kColorBits));
+    // Through a saturating conversion: a position outside 0..1 or an infinity must not reach an
+    // undefined conversion. NaN stays a float NaN, which setValue refuses.
+    const Variant scaled(std::trunc(double(normalized) * 16777215.0));
+    if (isNotANumber(scaled))
+        result = scaled;
+    else
+        result = Variant(int64(scaled.asInt64() & kColorBits));
 }
 
 void ColorParam::toString(String& text, const Variant& value) const

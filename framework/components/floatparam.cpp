@@ -4,6 +4,8 @@
 #include "framework/core/variant.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace Zyk
 {
@@ -19,6 +21,15 @@ double numberOf(const Variant& value)
 {
     const uint16 type = value.getType();
     return (type == Variant::kInt || type == Variant::kFloat) ? value.asDouble() : 0.0;
+}
+
+// Rounded to single precision; beyond the single-precision range an infinity of the same sign
+// (the plain conversion would be undefined there), so bounding still places it at an end.
+double toSinglePrecision(double x)
+{
+    if (std::fabs(x) > double(std::numeric_limits<float>::max()))
+        return std::copysign(std::numeric_limits<double>::infinity(), x);
+    return double(float(x));
 }
 
 } // namespace
@@ -45,6 +56,8 @@ void FloatParam::getMax(Variant& result) const
 
 void FloatParam::setMin(const Variant& newMin)
 {
+    if (isNotANumber(newMin))
+        return;
     const double bound = numberOf(newMin);
     if (bound == min)
         return;
@@ -57,6 +70,8 @@ void FloatParam::setMin(const Variant& newMin)
 
 void FloatParam::setMax(const Variant& newMax)
 {
+    if (isNotANumber(newMax))
+        return;
     const double bound = numberOf(newMax);
     if (bound == max)
         return;
@@ -74,12 +89,14 @@ void FloatParam::getDefault(Variant& result) const
 
 void FloatParam::setDefault(const Variant& newDefault)
 {
+    if (isNotANumber(newDefault))
+        return;
     defaultValue = numberOf(newDefault);
 }
 
 void FloatParam::boundValue(Variant& result, const Variant& input) const
 {
-    double bounded = double(float(numberOf(input)));
+    double bounded = toSinglePrecision(numberOf(input));
     if (bounded > max)
         bounded = max;
     if (bounded < min)
@@ -109,7 +126,7 @@ float FloatParam::toNormalized(const Variant& input) const
 {
     if (max == min)
         return 0.f;
-    const double x = double(float(numberOf(input)));
+    const double x = toSinglePrecision(numberOf(input));
     if (x <= min)
         return 0.f;
     return float((x - min) / (max - min));

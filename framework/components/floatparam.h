@@ -24,7 +24,8 @@ class FloatParam : public Parameter
     void getMin(Variant& result) const override;
     void getMax(Variant& result) const override;
     // Lowers the value to the new bound when it is outside (signalled through setValue,
-    // without an update), else signals "changed"; neither tells the controller.
+    // without an update), else signals "changed"; neither tells the controller. A NaN is
+    // refused (also by setDefault).
     void setMin(const Variant& value) override;
     void setMax(const Variant& value) override;
     void getDefault(Variant& result) const override;

@@ -3,7 +3,9 @@
 #include "framework/core/string.h"
 #include "framework/core/variant.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Zyk
 {
@@ -18,6 +20,29 @@ namespace
 
 // A twelfth of a page, as the scroll bars step.
 constexpr float kPageStepFraction = 0.083333336f;
+
+constexpr int32 kLowest = std::numeric_limits<int32>::min();
+constexpr int32 kHighest = std::numeric_limits<int32>::max();
+
+// A number truncated toward zero and held within the 32-bit range, so an infinity or a huge
+// number lands beyond the matching end of any range; NaN gives 0 (setters refuse it first).
+int32 truncateToInt32(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    if (x <= double(kLowest))
+        return kLowest;
+    if (x >= double(kHighest))
+        return kHighest;
+    return int32(x);
+}
+
+// The value as a 32-bit integer: a kInt's low 32 bits, a kFloat truncated toward zero (held
+// within the 32-bit range), anything else 0.
+int32 int32Of(const Variant& value)
+{
+    return value.getType() == Variant::kFloat ? truncateToInt32(value.asDouble()) : value.asInt();
+}
 
 } // namespace
 
@@ -43,7 +68,9 @@ void IntParam::getMax(Variant& result) const
 
 void IntParam::setMin(const Variant& newMin)
 {
-    const int32 bound = newMin.asInt();
+    if (isNotANumber(newMin))
+        return;
+    const int32 bound = int32Of(newMin);
     if (bound == min)
         return;
     min = bound;
@@ -55,7 +82,9 @@ void IntParam::setMin(const Variant& newMin)
 
 void IntParam::setMax(const Variant& newMax)
 {
-    const int32 bound = newMax.asInt();
+    if (isNotANumber(newMax))
+        return;
+    const int32 bound = int32Of(newMax);
     if (bound == max)
         return;
     max = bound;
@@ -72,12 +101,14 @@ void IntParam::getDefault(Variant& result) const
 
 void IntParam::setDefault(const Variant& newDefault)
 {
-    defaultValue = newDefault.asInt();
+    if (isNotANumber(newDefault))
+        return;
+    defaultValue = int32Of(newDefault);
 }
 
 void IntParam::boundValue(Variant& result, const Variant& input) const
 {
-    int32 bounded = input.asInt();
+    int32 bounded = int32Of(input);
     if (bounded > max)
         bounded = max;
     if (bounded < min)
@@ -105,13 +136,23 @@ float IntParam::toNormalized(const Variant& input) const
 {
     if (max == min)
         return 0.f;
-    return float(int64(input.asInt()) - min) / float(int64(max) - min);
+    return float(int64(int32Of(input)) - min) / float(int64(max) - min);
 }
 
 void IntParam::fromNormalized(Variant& result, float normalized) const
 {
+    // No integer stands for NaN: it stays a float NaN, which every setter refuses.
+    if (std::isnan(normalized))
+    {
+        result = Variant(double(normalized));
+        return;
+    }
     const float span = float(int64(max) - min);
-    result = Variant(int64(min) + int64(std::trunc(span * normalized + 0.5f)));
+    // An empty range has one value; its span times an infinity would be NaN.
+    const double offset = span == 0.f ? 0.0 : std::trunc(double(span * normalized + 0.5f));
+    // Held within the 32-bit range, so bounding (which reads the low 32 bits) finds the end
+    // that the position lies beyond.
+    result = Variant(int64(truncateToInt32(double(min) + offset)));
 }
 
 void IntParam::toString(String& text, const Variant& input) const
@@ -141,18 +182,24 @@ tresult ScrollParam::queryInterface(const UIDBytes& iid, void** object)
 int32 ScrollParam::pageStep() const
 {
     const float span = float(int64(max) - min);
-    const int32 step = int32(std::trunc(span * pageSize * kPageStepFraction));
+    const int32 step = truncateToInt32(double(span * pageSize * kPageStepFraction));
     return step < 1 ? 1 : step;
+}
+
+void ScrollParam::scrollBy(int64 delta)
+{
+    // Held within the 32-bit range: bounding reads the low 32 bits of an integer.
+    setValue(Variant(std::clamp(int64(value) + delta, int64(kLowest), int64(kHighest))), true);
 }
 
 void ScrollParam::increment()
 {
-    setValue(Variant(int64(value) + pageStep()), true);
+    scrollBy(pageStep());
 }
 
 void ScrollParam::decrement()
 {
-    setValue(Variant(int64(value) - pageStep()), true);
+    scrollBy(-int64(pageStep()));
 }
 
 bool ScrollParam::getProperty(Variant& result, const CString& name)
@@ -164,7 +211,8 @@ bool ScrollParam::getProperty(Variant& result, const CString& name)
     }
     if (name == "currentPage")
     {
-        result = Variant(int64(pageSize == 0.f ? 0 : std::trunc(double(getNormalized()) / double(pageSize))));
+        result =
+            Variant(int64(pageSize == 0.f ? 0 : truncateToInt32(double(getNormalized()) / double(pageSize))));
         return true;
     }
     return IntParam::getProperty(result, name);
@@ -172,7 +220,7 @@ bool ScrollParam::getProperty(Variant& result, const CString& name)
 
 void ScrollParam::setPageSize(float size)
 {
-    if (size == pageSize)
+    if (std::isnan(size) || size == pageSize)
         return;
     const bool bothAll = pageSize > 1.f && size > 1.f;
     pageSize = size;
@@ -182,6 +230,8 @@ void ScrollParam::setPageSize(float size)
 
 void ScrollParam::setRange(int32 newMax, float size)
 {
+    if (std::isnan(size))
+        size = pageSize; // refused: the page stays as it was
     if (newMax == max && size == pageSize)
         return;
     const bool maxChanged = newMax != max;

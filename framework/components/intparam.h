@@ -22,17 +22,19 @@ class IntParam : public Parameter
     void getMin(Variant& result) const override;
     void getMax(Variant& result) const override;
     // Moves the value into the new range when it is outside (signalled through setValue,
-    // without an update), else signals "changed"; neither tells the controller.
+    // without an update), else signals "changed"; neither tells the controller. A NaN is
+    // refused (also by setDefault).
     void setMin(const Variant& value) override;
     void setMax(const Variant& value) override;
     void getDefault(Variant& result) const override;
     void setDefault(const Variant& value) override;
-    // When min > max the result is min.
+    // A kInt by its low 32 bits, a kFloat truncated toward zero (an infinity or a number
+    // beyond 32 bits lands at the matching end). When min > max the result is min.
     void boundValue(Variant& result, const Variant& value) const override;
     // max - min, at least 1.
     int32 getStepCount() const override;
     float toNormalized(const Variant& value) const override;
-    // Rounded half up.
+    // Rounded half up; NaN gives a float NaN, which the setters refuse.
     void fromNormalized(Variant& result, float normalized) const override;
     void toString(String& text, const Variant& value) const override;
     void fromString(const String& text, bool update) override;
@@ -66,7 +68,7 @@ class ScrollParam : public IntParam, public IScrollParam
     // "numPages" and "currentPage", then the common parameter properties.
     bool getProperty(Variant& value, const CString& name) override;
 
-    // IScrollParam
+    // IScrollParam; a NaN page size is refused and the old one kept.
     float getPageSize() const override { return pageSize; }
     void setPageSize(float size) override;
     void setRange(int32 max, float size) override;
@@ -76,6 +78,7 @@ private:
     float pageSize = 0.f;
 
     int32 pageStep() const;
+    void scrollBy(int64 delta);
 };
 
 } // namespace Zyk

@@ -84,6 +84,11 @@ bool Parameter::isTruthy(const Variant& value)
     }
 }
 
+bool Parameter::isNotANumber(const Variant& value)
+{
+    return value.getType() == Variant::kFloat && std::isnan(value.asDouble());
+}
+
 void Parameter::assignValue(IParameter& parameter, const Variant& value, bool update)
 {
     const int32 type = parameter.getType();
@@ -159,17 +164,19 @@ void Parameter::signalRangeChanged()
 
 void Parameter::signal(IMessage& message)
 {
-    deferSignal(new Message(message));
+    // The caller's message may borrow texts and objects that are gone before delivery: the
+    // deferred copy holds its own references.
+    auto* later = new Message(message);
+    later->holdArguments();
+    deferSignal(later);
 }
 
 bool Parameter::postToMainThread(const char* method, const Variant& argument, bool update)
 {
     if (GetMainLoop().isMainThread())
         return false;
-    Variant held(argument);
-    held.share();
-    auto* message = new Message(method, held, Variant(int32(update ? 1 : 0)));
-    message->post(static_cast<IObserver*>(this), 0);
+    // The posted message holds the argument, so the caller's text or image may go meanwhile.
+    (new Message(method, argument, Variant(int32(update ? 1 : 0))))->post(static_cast<IObserver*>(this), 0);
     return true;
 }
 
@@ -269,6 +276,8 @@ void Parameter::getValue(Variant& value) const
 
 void Parameter::setValue(const Variant& value, bool update)
 {
+    if (isNotANumber(value))
+        return;
     if (postToMainThread("setValue", value, update))
         return;
     applyValue(value, update);
@@ -391,6 +400,8 @@ float Parameter::getNormalized() const
 
 void Parameter::setNormalized(float normalized, bool update)
 {
+    if (std::isnan(normalized))
+        return;
     if (postToMainThread("setNormalized", Variant(normalized), update))
         return;
     Variant value;

@@ -34,6 +34,9 @@ class Parameter : public Object, public IParameter
     static void assignValue(IParameter& parameter, const Variant& value, bool update);
     // A kInt that is not 0 or a kFloat that is not 0 after truncation; nothing else.
     static bool isTruthy(const Variant& value);
+    // A kFloat that is not a number. Setters refuse it and keep what they had: no bounding can
+    // place it in a range, and a stored NaN would spread to every reader.
+    static bool isNotANumber(const Variant& value);
 
     // Tells an observing controller, then signals "rangeChanged" at once; owners call it after
     // they changed min or max.
@@ -46,7 +49,8 @@ class Parameter : public Object, public IParameter
     Object* clone() const override { return new Parameter(*this); }
     void signalChanged() override;
     using Object::toString;
-    // A message others signal on a parameter is copied and delivered later.
+    // A message others signal on a parameter is copied (holding its texts and objects) and
+    // delivered later.
     void signal(IMessage& message) override;
     // Applies the value changes handed over from other threads.
     void notify(ISubject* subject, IMessage& message) override;
@@ -73,6 +77,7 @@ class Parameter : public Object, public IParameter
     IParameter* getOriginal() override { return this; }
     IUnknown* resolve() override;
     void getValue(Variant& value) const override;
+    // A NaN is refused (isNotANumber): nothing changes, nothing is signalled.
     void setValue(const Variant& value, bool update) override;
     void getMin(Variant& value) const override;
     void getMax(Variant& value) const override;
@@ -88,6 +93,7 @@ class Parameter : public Object, public IParameter
     void decrement() override;
     void takeValue(IParameter* other, bool update) override;
     float getNormalized() const override;
+    // A NaN is refused, as by setValue.
     void setNormalized(float normalized, bool update) override;
     float toNormalized(const Variant& value) const override;
     void fromNormalized(Variant& result, float normalized) const override;

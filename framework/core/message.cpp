@@ -82,8 +82,16 @@ bool Message::appendArg(const Variant& value)
     return true;
 }
 
+void Message::holdArguments()
+{
+    for (int32 i = 0; i < argCount; ++i)
+        if (args[i].getType() == VariantData::kString || args[i].getType() == VariantData::kObject)
+            args[i].share();
+}
+
 void Message::post(IObserver* target, int32 delay)
 {
+    holdArguments();
     GetSignalHandler().postMessage(target, this, delay);
 }
 

@@ -1,8 +1,9 @@
 // Message: the framework's message object. An identifier ("changed", "destroyed",
 // "valueChanged" ...) with up to eight Variant arguments, passed to observers through the
 // system signal handler: on the stack for an immediate signal, on the heap for a deferred
-// signal or a post, after which the signal handler owns it. Script-readable (the identifier and
-// the arguments), so script observers can look into the messages they receive.
+// signal or a post, after which the signal handler owns it and the message holds its string and
+// object arguments. Script-readable (the identifier and the arguments), so script observers can
+// look into the messages they receive.
 #pragma once
 
 #include "framework/core/cstring.h"
@@ -37,10 +38,15 @@ public:
 
     // Appends an argument; false when eight are there already.
     bool appendArg(const Variant& value);
+    // Makes every borrowed string and object argument held. A message kept for later delivery
+    // must not point into texts and objects that its builder lets go meanwhile; copies keep
+    // the borrowed form, so only the message handed to the signal handler pays for this.
+    void holdArguments();
 
     // Gives this heap message to the signal handler, which delivers it to target's notify on
     // the main thread after delay milliseconds (0: next pump; -1: next pump, ahead of the rest)
-    // and releases it. The caller's reference passes to the handler.
+    // and releases it. The caller's reference passes to the handler. The arguments are held
+    // from then on (holdArguments).
     void post(IObserver* target, int32 delay = 0);
 
     Object* clone() const override;

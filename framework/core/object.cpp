@@ -127,6 +127,10 @@ void Object::signal(IMessage& message)
 
 void Object::deferSignal(IMessage* message)
 {
+    // Delivered after the caller returns, so the message must not borrow what the caller built
+    // it on. Messages of other kinds keep their arguments as their own classes decide.
+    if (Message* own = unknown_cast<Message>(message))
+        own->holdArguments();
     GetSignalHandler().queueSignal(this, message);
 }
 

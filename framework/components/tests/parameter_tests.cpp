@@ -1,3 +1,4 @@
+#include "framework/components/aliasparam.h"
 #include "framework/components/colorparam.h"
 #include "framework/components/commandmsg.h"
 #include "framework/components/commandparam.h"
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <thread>
 
 using namespace Zyk;
@@ -89,6 +91,182 @@ TEST(ParameterBounds, EachClassBoundsItsValue)
         SharedPtr<Parameter> p = row.make();
         p->setValue(row.in, false);
         EXPECT_EQ(valueOf(*p), row.expected) << row.what;
+    }
+}
+
+// A parameter under test and, for an alias, the original it stands for (an alias does not
+// count its original).
+struct Bounded
+{
+    SharedPtr<IParameter> original;
+    SharedPtr<IParameter> parameter;
+};
+
+Bounded floatParam()
+{
+    return {nullptr, SharedPtr<IParameter>(make<FloatParam>(0.0, 10.0, "f").get())};
+}
+
+Bounded intParam()
+{
+    return {nullptr, SharedPtr<IParameter>(make<IntParam>(0, 10, "i").get())};
+}
+
+Bounded aliasOf(Bounded (*makeOriginal)())
+{
+    auto alias = make<AliasParam>("alias");
+    Bounded made = makeOriginal();
+    alias->setOriginal(made.parameter.get());
+    return {made.parameter, SharedPtr<IParameter>(static_cast<IParameter*>(alias.get()))};
+}
+
+TEST(ParameterBounds, NaNIsRefusedAndInfinitiesEndAtTheBounds)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    enum Operation
+    {
+        kSetValue,
+        kSetNormalized,
+        kSetMin,
+        kSetMax
+    };
+    struct Row
+    {
+        const char* what;
+        Bounded (*make)();
+        Operation operation;
+        Variant in;
+        double value, min, max; // every parameter starts at 4 in 0..10
+    };
+    auto aliasOfFloat = [] { return aliasOf(floatParam); };
+    auto aliasOfInt = [] { return aliasOf(intParam); };
+    const Row rows[] = {
+        {"float: setValue NaN", floatParam, kSetValue, Variant(nan), 4, 0, 10},
+        {"float: setNormalized NaN", floatParam, kSetNormalized, Variant(nan), 4, 0, 10},
+        {"float: setMin NaN", floatParam, kSetMin, Variant(nan), 4, 0, 10},
+        {"float: setMax NaN", floatParam, kSetMax, Variant(nan), 4, 0, 10},
+        {"float: setValue +inf", floatParam, kSetValue, Variant(inf), 10, 0, 10},
+        {"float: setValue -inf", floatParam, kSetValue, Variant(-inf), 0, 0, 10},
+        {"float: setValue 1e10", floatParam, kSetValue, Variant(1e10), 10, 0, 10},
+        {"float: setValue 1e300", floatParam, kSetValue, Variant(1e300), 10, 0, 10},
+        {"float: setNormalized +inf", floatParam, kSetNormalized, Variant(inf), 10, 0, 10},
+        {"float: setNormalized -inf", floatParam, kSetNormalized, Variant(-inf), 0, 0, 10},
+        {"float alias: setValue NaN", aliasOfFloat, kSetValue, Variant(nan), 4, 0, 10},
+        {"float alias: setNormalized NaN", aliasOfFloat, kSetNormalized, Variant(nan), 4, 0, 10},
+        {"int: setValue NaN", intParam, kSetValue, Variant(nan), 4, 0, 10},
+        {"int: setNormalized NaN", intParam, kSetNormalized, Variant(nan), 4, 0, 10},
+        {"int: setMin NaN", intParam, kSetMin, Variant(nan), 4, 0, 10},
+        {"int: setMax NaN", intParam, kSetMax, Variant(nan), 4, 0, 10},
+        {"int: setValue +inf", intParam, kSetValue, Variant(inf), 10, 0, 10},
+        {"int: setValue -inf", intParam, kSetValue, Variant(-inf), 0, 0, 10},
+        {"int: setValue 1e10", intParam, kSetValue, Variant(1e10), 10, 0, 10},
+        {"int: setNormalized +inf", intParam, kSetNormalized, Variant(inf), 10, 0, 10},
+        {"int: setNormalized -inf", intParam, kSetNormalized, Variant(-inf), 0, 0, 10},
+        {"int: an integer keeps its low 32 bits", intParam, kSetValue, Variant(int64(0x100000003)), 3, 0, 10},
+        {"int: setMin -inf", intParam, kSetMin, Variant(-inf), 4, std::numeric_limits<int32>::min(), 10},
+        {"int: setMax +inf", intParam, kSetMax, Variant(inf), 4, 0, std::numeric_limits<int32>::max()},
+        {"int alias: setValue NaN", aliasOfInt, kSetValue, Variant(nan), 4, 0, 10},
+        {"int alias: setValue +inf", aliasOfInt, kSetValue, Variant(inf), 10, 0, 10},
+    };
+    for (const Row& row : rows)
+    {
+        Bounded made = row.make();
+        IParameter& p = *made.parameter;
+        auto controller = make<RecordingController>();
+        p.connect(controller.get(), 1);
+        p.setValue(Variant(4.0), false);
+        while (pump() > 0)
+        {
+        }
+        switch (row.operation)
+        {
+        case kSetValue:
+            p.setValue(row.in, true);
+            break;
+        case kSetNormalized:
+            p.setNormalized(row.in.asFloat(), true);
+            break;
+        case kSetMin:
+            p.setMin(row.in);
+            break;
+        case kSetMax:
+            p.setMax(row.in);
+            break;
+        }
+        Variant min, max;
+        p.getMin(min);
+        p.getMax(max);
+        EXPECT_EQ(valueOf(p), row.value) << row.what;
+        EXPECT_EQ(min.asDouble(), row.min) << row.what;
+        EXPECT_EQ(max.asDouble(), row.max) << row.what;
+        if (std::isnan(row.in.asDouble()))
+        {
+            // Refused: nothing was told or signalled.
+            EXPECT_EQ(controller->changed, 0) << row.what;
+            EXPECT_EQ(pump(), 0) << row.what;
+        }
+        while (pump() > 0)
+        {
+        }
+    }
+}
+
+TEST(ParameterBounds, NormalizedPositionsOutsideTheRangeGiveNumbersTheSettersPlace)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    Variant out;
+    make<IntParam>(0, 7, "i")->fromNormalized(out, nan);
+    EXPECT_TRUE(Parameter::isNotANumber(out)) << "no integer stands for NaN";
+
+    // On the full 32-bit range the top position must not wrap to the bottom.
+    auto full = make<IntParam>(std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max(), "full");
+    full->setNormalized(1.f, false);
+    EXPECT_EQ(valueOf(*full), std::numeric_limits<int32>::max());
+    full->setNormalized(-inf, false);
+    EXPECT_EQ(valueOf(*full), std::numeric_limits<int32>::min());
+
+    auto empty = make<IntParam>(3, 3, "empty");
+    empty->fromNormalized(out, inf);
+    EXPECT_EQ(out.getType(), Variant::kInt);
+    EXPECT_EQ(out.asInt(), 3);
+
+    auto colour = make<ColorParam>("colour");
+    colour->setColor(0xFF123456u, false);
+    colour->fromNormalized(out, nan);
+    EXPECT_TRUE(Parameter::isNotANumber(out));
+    colour->setNormalized(nan, false);
+    colour->setValue(Variant(double(nan)), false);
+    uint32 kept = 0;
+    colour->getColor(kept);
+    EXPECT_EQ(kept, 0xFF123456u);
+    colour->fromNormalized(out, inf);
+    EXPECT_EQ(out.asInt64(), 0xFFFFFF);
+    colour->fromNormalized(out, -1.f);
+    EXPECT_EQ(out.getType(), Variant::kInt);
+
+    auto scroll = make<ScrollParam>(100, "s");
+    scroll->setPageSize(0.25f);
+    scroll->setPageSize(nan);
+    scroll->setRange(50, nan);
+    EXPECT_EQ(scroll->getPageSize(), 0.25f) << "a NaN page size is refused";
+    Variant pages;
+    ASSERT_TRUE(scroll->getProperty(pages, "numPages"));
+    EXPECT_EQ(pages.asDouble(), 4.0);
+    scroll->setRange(100, inf);
+    scroll->setValue(Variant(int64(50)), false);
+    scroll->increment(); // an endless page steps to the end, not past the 32-bit range
+    EXPECT_EQ(valueOf(*scroll), 100);
+    scroll->decrement();
+    EXPECT_EQ(valueOf(*scroll), 0);
+    scroll->setRange(100, 1e-30f);
+    scroll->setValue(Variant(int64(100)), false);
+    Variant page;
+    ASSERT_TRUE(scroll->getProperty(page, "currentPage"));
+    EXPECT_EQ(page.asInt64(), std::numeric_limits<int32>::max());
+    while (pump() > 0)
+    {
     }
 }
 
@@ -438,6 +616,47 @@ TEST_F(Params, CommandButtonExecutesOnceAndReturnsToOff)
     EXPECT_FALSE(button->updateEnabled());
     EXPECT_FALSE(button->isEnabled());
     GetCommandTable().removeHandler(commands.get());
+}
+
+// An object argument that the observer reads at delivery: ASan sees a read of a freed one.
+class Token : public Object
+{
+public:
+    std::string name = "token";
+};
+
+// Reads the text and the token of each message while it is told.
+class ArgumentReader : public Object
+{
+public:
+    std::vector<std::string> heard; // "id: text, token"
+    void notify(ISubject*, IMessage& message) override
+    {
+        std::string entry = std::string(message.getID().str()) + ": ";
+        entry += MutableCString(message.getArg(0).asString()).str();
+        if (Object* token = Object::castFrom(message.getArg(1).getObject()))
+            entry += ", " + static_cast<Token*>(token)->name;
+        heard.push_back(entry);
+    }
+};
+
+TEST_F(Params, MessagesSignalledOnAParameterHoldTheTextsAndObjectsTheyWereBuiltOn)
+{
+    auto p = make<FloatParam>(0.0, 1.0, "gain");
+    auto reader = make<ArgumentReader>();
+    p->addObserver(reader.get());
+    {
+        String text("temporary text ");
+        text.appendIntValue(int32(7));
+        auto token = make<Token>();
+        Variant object;
+        object.setObject(static_cast<IObject*>(token.get()));
+        Message message("custom", Variant(text), object);
+        p->signal(message);
+        EXPECT_TRUE(reader->heard.empty()) << "delivered later";
+    } // the text, the token and the caller's message are gone
+    EXPECT_EQ(pump(), 1);
+    EXPECT_EQ(reader->heard, std::vector<std::string>{"custom: temporary text 7, token"});
 }
 
 TEST_F(Params, ValuesSetOnAnotherThreadAreAppliedOnTheMainThread)

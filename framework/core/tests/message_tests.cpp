@@ -253,6 +253,76 @@ TEST_F(Loop, AnObserverDestroyedByAnEarlierDeliveryHearsNothingMore)
     EXPECT_EQ(pump(), 2); // "kill" and the signal, which reaches nobody; the post was dropped
 }
 
+namespace
+{
+
+// An object argument that the receiver reads at delivery: ASan sees a read of a freed one.
+class Token : public Object
+{
+public:
+    std::string name = "token";
+};
+
+// Reads the text and the token of what it is told while it is told.
+class ArgumentReader : public Object
+{
+public:
+    std::vector<std::string> texts;
+    std::vector<std::string> tokens;
+    void notify(ISubject*, IMessage& message) override
+    {
+        texts.push_back(MutableCString(message.getArg(0).asString()).str());
+        if (Object* token = Object::castFrom(message.getArg(1).getObject()))
+            tokens.push_back(static_cast<Token*>(token)->name);
+    }
+};
+
+} // namespace
+
+TEST_F(Loop, DeferredAndPostedMessagesHoldTheTextsAndObjectsTheyWereBuiltOn)
+{
+    struct Path
+    {
+        const char* what;
+        void (*handOver)(Object& subject, ArgumentReader& reader, Message* message);
+    };
+    const Path paths[] = {
+        {"deferSignal",
+         [](Object& subject, ArgumentReader&, Message* message) { subject.deferSignal(message); }},
+        {"post", [](Object&, ArgumentReader& reader, Message* message) { message->post(&reader); }},
+    };
+    for (const Path& path : paths)
+    {
+        auto reader = SharedPtr<ArgumentReader>::adopt(new ArgumentReader);
+        auto subject = SharedPtr<Object>::adopt(new Object);
+        subject->addObserver(reader.get());
+        SharedPtr<Message> handedOver;
+        {
+            String text("temporary text ");
+            text.appendIntValue(int32(7));
+            auto token = SharedPtr<Token>::adopt(new Token);
+            Variant object;
+            object.setObject(static_cast<IObject*>(token.get()));
+            auto* message = new Message("built on temporaries", Variant(text), object);
+
+            // A copy keeps the borrowed form; only the message handed over holds.
+            Message copy(*message);
+            EXPECT_FALSE(copy.getArg(0).isShared()) << path.what;
+            EXPECT_FALSE(copy.getArg(1).isShared()) << path.what;
+
+            handedOver = SharedPtr<Message>(message);
+            path.handOver(*subject, *reader, message);
+        } // the text and the token are gone but for the message's references
+        EXPECT_TRUE(handedOver->getArg(0).isShared()) << path.what;
+        EXPECT_TRUE(handedOver->getArg(1).isShared()) << path.what;
+        handedOver.reset();
+
+        EXPECT_EQ(pump(), 1) << path.what;
+        EXPECT_EQ(reader->texts, std::vector<std::string>{"temporary text 7"}) << path.what;
+        EXPECT_EQ(reader->tokens, std::vector<std::string>{"token"}) << path.what;
+    }
+}
+
 TEST(SignalSlot, IdentifierSelectsMessagesButDestroyedAlwaysArrives)
 {
     auto subject = SharedPtr<Object>::adopt(new Object);
