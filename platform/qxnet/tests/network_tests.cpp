@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -370,6 +371,109 @@ TEST_F(InProcess, ActivityListenersSeeDiscoveryOnTheMainThread)
     EXPECT_GT(activity->getStatistics()->kinds[kConnectionDiscovery].bytesSent, 0u);
     activity->reset();
     EXPECT_EQ(activity->getStatistics()->kinds[kConnectionDiscovery].bytesSent, 0u);
+}
+
+namespace
+{
+// A listener on the heap that runs an action when it hears of a server (a panel that closes
+// another one).
+struct Panel final : INetworkListener
+{
+    int available = 0;
+    int unavailable = 0;
+    std::function<void()> onAvailable, onUnavailable;
+    void serverAvailable(int32, const ServerDescriptor*) override
+    {
+        ++available;
+        if (onAvailable)
+            onAvailable();
+    }
+    void serverUnavailable(int32) override
+    {
+        ++unavailable;
+        if (onUnavailable)
+            onUnavailable();
+    }
+};
+
+struct Watcher final : INetworkActivityListener
+{
+    int packets = 0;
+    std::function<void()> onPacket;
+    void packetSent(int32, const Packet*, int32, const char*) override { heard(); }
+    void packetReceived(int32, const Packet*, int32, const char*) override { heard(); }
+    void heard()
+    {
+        ++packets;
+        if (onPacket)
+            onPacket();
+    }
+};
+} // namespace
+
+TEST_F(InProcess, ANetworkListenerDestroyedByAnotherDuringANotificationIsNotCalled)
+{
+    PacketLog extra;
+    ServerDescriptor descriptor;
+    descriptor.title = "Extra/1";
+    descriptor.type = "AUD";
+    descriptor.identifier = "extra";
+    for (bool whenUnavailable : {false, true})
+    {
+        SCOPED_TRACE(whenUnavailable ? "serverUnavailable" : "serverAvailable");
+        auto* closing = new Panel;
+        Panel* closed = new Panel;
+        ASSERT_EQ(manager->addListener(closing), 0);
+        ASSERT_EQ(manager->addListener(closed), 0);
+        manager->processPeriodic(); // both hear of the servers known so far
+        auto closeOther = [&]
+        {
+            if (!closed)
+                return;
+            EXPECT_EQ(manager->removeListener(closed), 0);
+            delete closed; // the sanitizer catches a later call
+            closed = nullptr;
+        };
+        int32 extraId = 0;
+        if (!whenUnavailable)
+            closing->onAvailable = closeOther;
+        ASSERT_EQ(manager->addServer(&extraId, &extra, &descriptor, kServerLocalOnly), 0);
+        manager->processPeriodic();
+        if (whenUnavailable)
+        {
+            closing->onUnavailable = closeOther;
+            ASSERT_EQ(manager->removeServer(&extra), 0);
+            manager->processPeriodic();
+        }
+        EXPECT_EQ(closed, nullptr);
+        manager->removeServer(&extra);
+        manager->processPeriodic();
+        EXPECT_EQ(closing->unavailable, 1);
+        manager->removeListener(closing);
+        delete closing;
+    }
+}
+
+TEST_F(InProcess, AnActivityListenerDestroyedByAnotherIsNotCalled)
+{
+    INetworkActivityManager* activity = QXGetNetworkActivityManager();
+    auto* first = new Watcher;
+    Watcher* second = new Watcher;
+    activity->addListener(first);
+    activity->addListener(second);
+    first->onPacket = [&]
+    {
+        if (!second)
+            return;
+        EXPECT_EQ(activity->removeListener(second), 0);
+        delete second; // the sanitizer catches a later call
+        second = nullptr;
+    };
+    manager->rescan(1);
+    EXPECT_TRUE(pumpUntil([&] { return first->packets > 0; }));
+    EXPECT_EQ(second, nullptr);
+    activity->removeListener(first);
+    delete first;
 }
 
 TEST(MessageBodies, CompressedBodiesInflateWithinTheirCap)
