@@ -20,6 +20,9 @@ namespace Vantorin::QX
 namespace
 {
 constexpr std::size_t kReadChunkBytes = 65536;
+// Reads per connection and pass: a peer that sends without pause must not keep the thread (and
+// the lock that the other threads need) from every other connection and from writing.
+constexpr int kReadsPerPass = 4;
 constexpr std::size_t kMaxDatagramBytes = 2048;
 constexpr int kIdlePollMs = 50;
 constexpr int kChannelPollMs = 2;
@@ -445,7 +448,7 @@ void SocketIo::acceptSessions(int64 now)
 bool SocketIo::readConnection(int32 id, Connection& c, int64 now, int32& reason)
 {
     uint8 buffer[kReadChunkBytes];
-    for (;;)
+    for (int reads = 0; reads < kReadsPerPass;)
     {
         ssize_t got = ::read(c.fd, buffer, sizeof(buffer));
         if (got > 0)
@@ -456,6 +459,7 @@ bool SocketIo::readConnection(int32 id, Connection& c, int64 now, int32& reason)
                 reason = Arrival::kBroken;
                 return false;
             }
+            ++reads;
             continue;
         }
         if (got == 0)
@@ -470,12 +474,13 @@ bool SocketIo::readConnection(int32 id, Connection& c, int64 now, int32& reason)
         reason = Arrival::kFailed;
         return false;
     }
+    return true; // the rest waits for the next pass
 }
 
 bool SocketIo::readChannel(int32 id, Connection& c, int64 now, int32& reason)
 {
     uint8 buffer[kReadChunkBytes];
-    while (c.channel->hasInput(0))
+    for (int reads = 0; reads < kReadsPerPass && c.channel->hasInput(0); reads++)
     {
         int32 got = c.channel->read(buffer, int32(sizeof(buffer)));
         if (got <= 0)
