@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -96,6 +97,8 @@ public:
     {
         ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
     }
+    // What has arrived without waiting; 0 or less when nothing has.
+    ssize_t receive(uint8* buffer, std::size_t size) { return recv(fd, buffer, size, MSG_DONTWAIT); }
     // True once the library has closed the connection.
     bool closedByPeer(int timeoutMs)
     {
@@ -302,6 +305,53 @@ struct LoopChannel : IDataChannel
     }
 };
 } // namespace
+
+TEST_F(InProcess, APeerThatNeverPausesHoldsUpNeitherWritesNorTheMainThread)
+{
+    uint16 tcpPort = ownTcpPort(port);
+    ASSERT_NE(tcpPort, 0);
+    RawPeer peer(tcpPort);
+    ASSERT_TRUE(peer.connected);
+    HelloPacket hello;
+    hello.init();
+    hello.sourceId = 77;
+    hello.destinationId = serverId;
+    peer.sendRecord(&hello);
+
+    // The peer sends as fast as the socket takes it until the replies have reached it (or, if
+    // they never do, for some seconds), and counts what comes back.
+    constexpr std::size_t kReplies = 100;
+    constexpr std::size_t kReplyBytes = kReplies * sizeof(ParamValuePacket);
+    std::atomic<std::size_t> received{0};
+    std::thread flood(
+        [&]
+        {
+            Bytes frames;
+            PacketCopy copy;
+            ParamValuePacket value = valuePacket(77, serverId, 0.5f);
+            ASSERT_TRUE(copy.fromMemory(&value));
+            for (int i = 0; i < 64; i++)
+                copy.appendFrame(frames);
+            auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            uint8 buffer[65536];
+            while (received < kReplyBytes && std::chrono::steady_clock::now() < giveUp)
+            {
+                peer.sendBytes(frames);
+                for (ssize_t got; (got = peer.receive(buffer, sizeof(buffer))) > 0;)
+                    received += std::size_t(got);
+            }
+        });
+    bool heard = pumpUntil([&] { return !server.codes.empty(); }, 5000);
+    for (std::size_t i = 0; heard && i < kReplies; i++)
+    {
+        ParamValuePacket reply = valuePacket(serverId, server.sources[0], 0.25f);
+        EXPECT_EQ(manager->send(&reply, kSendReliable), 0);
+    }
+    // The I/O thread writes them while the peer goes on sending; the main thread need not help.
+    flood.join();
+    EXPECT_TRUE(heard);
+    EXPECT_GE(received.load(), kReplyBytes);
+}
 
 TEST_F(InProcess, AnAttachedChannelCarriesTheServersTraffic)
 {
