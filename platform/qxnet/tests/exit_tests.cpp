@@ -8,10 +8,10 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
-#include <thread>
-#include <vector>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -21,8 +21,11 @@ namespace
 {
 
 constexpr int kRunsPerMode = 50;
-constexpr int kParallelRuns = 4;
-constexpr int kFirstPortIndex = 4; // discovery ports 4 to 7 of this process; the others use the rest
+// ThreadSanitizer waits a second at exit for late races, so a dozen runs go at a time; each
+// slot has a discovery port of its own (the other tests of this program have stopped with
+// theirs), ports 4 to 15 of this process.
+constexpr int kParallelRuns = 12;
+constexpr int kFirstPortIndex = 4;
 
 struct ExitRun
 {
@@ -70,7 +73,6 @@ TEST(ProgramExit, EndsCleanlyWhileTheIOThreadIsBusyWithAndWithoutStop)
 {
     for (const char* mode : {"stop", "forget"})
     {
-        // A few runs at a time, each slot on a discovery port of its own.
         std::vector<std::vector<ExitRun>> results(kParallelRuns);
         std::vector<std::thread> runners;
         for (int slot = 0; slot < kParallelRuns; slot++)
@@ -88,7 +90,8 @@ TEST(ProgramExit, EndsCleanlyWhileTheIOThreadIsBusyWithAndWithoutStop)
             for (const ExitRun& result : slot)
             {
                 ++runs;
-                bool clean = WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0 && result.errors.empty();
+                bool clean =
+                    WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0 && result.errors.empty();
                 ASSERT_TRUE(clean) << mode << ": status " << result.status << "\n" << result.errors;
             }
         }

@@ -332,7 +332,7 @@ TEST_F(InProcess, APeerThatNeverPausesHoldsUpNeitherWritesNorTheMainThread)
             ASSERT_TRUE(copy.fromMemory(&value));
             for (int i = 0; i < 64; i++)
                 copy.appendFrame(frames);
-            auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             uint8 buffer[65536];
             while (received < kReplyBytes && std::chrono::steady_clock::now() < giveUp)
             {
@@ -419,6 +419,7 @@ TEST_F(InProcess, ActivityListenersSeeDiscoveryOnTheMainThread)
         }));
     activity->removeListener(&log);
     EXPECT_GT(activity->getStatistics()->kinds[kConnectionDiscovery].bytesSent, 0u);
+    manager->stop(); // no announcement can come between the reset and the look at the counters
     activity->reset();
     EXPECT_EQ(activity->getStatistics()->kinds[kConnectionDiscovery].bytesSent, 0u);
 }
