@@ -237,8 +237,9 @@ void NetworkManager::queueServerAvailable(int32 id, const ServerText& text, INet
 
 void NetworkManager::queueServerUnavailable(int32 id)
 {
-    callbacks.push_back([this, id]
-                        { listeners.forEach([id](INetworkListener* listener) { listener->serverUnavailable(id); }); });
+    callbacks.push_back(
+        [this, id]
+        { listeners.forEach([id](INetworkListener* listener) { listener->serverUnavailable(id); }); });
 }
 
 void NetworkManager::queueError(int32 code, int32 serverId)

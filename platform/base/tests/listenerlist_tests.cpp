@@ -112,10 +112,8 @@ TEST_P(ListenerRemoval, ARemovedListenerIsNotCalledAfterwards)
 INSTANTIATE_TEST_SUITE_P(
     ShortAndLongLists, ListenerRemoval,
     ::testing::Values(RemovalCase{"NextOfThree", 3, 0, 1}, RemovalCase{"LastOfThree", 3, 0, 2},
-                      RemovalCase{"ItselfOfThree", 3, 1, 1},
-                      RemovalCase{"EarlierOfThree", 3, 2, 0},
-                      RemovalCase{"NextOfTwenty", 20, 4, 5},
-                      RemovalCase{"LastOfTwenty", 20, 0, 19},
+                      RemovalCase{"ItselfOfThree", 3, 1, 1}, RemovalCase{"EarlierOfThree", 3, 2, 0},
+                      RemovalCase{"NextOfTwenty", 20, 4, 5}, RemovalCase{"LastOfTwenty", 20, 0, 19},
                       RemovalCase{"ItselfOfTwenty", 20, 11, 11}),
     [](const ::testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.name); });
 

@@ -90,7 +90,8 @@ bool findServer(uint16 discoveryPort, uint16& tcpPort, int32& serverId)
             continue;
         ListingPacket listing;
         if (recv(fd, &listing, sizeof(listing), 0) != ssize_t(sizeof(listing)) ||
-            listing.code != kDiscoveryListing || std::strncmp(listing.title, kServerTitle, sizeof(listing.title)) != 0)
+            listing.code != kDiscoveryListing ||
+            std::strncmp(listing.title, kServerTitle, sizeof(listing.title)) != 0)
             continue;
         tcpPort = listing.tcpPort;
         serverId = listing.serverId;

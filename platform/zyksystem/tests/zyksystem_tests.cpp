@@ -275,16 +275,16 @@ TEST_P(DestroyedDuringSignal, NoOneDestroyedIsCalledOrTouched)
     delete subject;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ShortAndLongLists, DestroyedDuringSignal,
-    ::testing::Values(DestructionCase{"NextObserverOfThree", 3, 0, 1},
-                      DestructionCase{"LastObserverOfThree", 3, 0, 2},
-                      DestructionCase{"EarlierObserverOfThree", 3, 2, 0},
-                      DestructionCase{"SubjectOfThree", 3, 0, kSubject},
-                      DestructionCase{"NextObserverOfTwelve", 12, 3, 4},
-                      DestructionCase{"LastObserverOfTwelve", 12, 0, 11},
-                      DestructionCase{"SubjectOfTwelve", 12, 5, kSubject}),
-    [](const ::testing::TestParamInfo<DestructionCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ShortAndLongLists, DestroyedDuringSignal,
+                         ::testing::Values(DestructionCase{"NextObserverOfThree", 3, 0, 1},
+                                           DestructionCase{"LastObserverOfThree", 3, 0, 2},
+                                           DestructionCase{"EarlierObserverOfThree", 3, 2, 0},
+                                           DestructionCase{"SubjectOfThree", 3, 0, kSubject},
+                                           DestructionCase{"NextObserverOfTwelve", 12, 3, 4},
+                                           DestructionCase{"LastObserverOfTwelve", 12, 0, 11},
+                                           DestructionCase{"SubjectOfTwelve", 12, 5, kSubject}),
+                         [](const ::testing::TestParamInfo<DestructionCase>& info)
+                         { return std::string(info.param.name); });
 
 TEST_F(SignalHandlerTest, QueuedSignalsWaitForDispatchAndAreReleased)
 {
