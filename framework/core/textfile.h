@@ -4,13 +4,14 @@
 #pragma once
 
 #include "framework/core/metaclass.h"
+#include "framework/core/string.h"
 #include "platform/base/sharedptr.h"
+#include "platform/zyktext/itextstreamer.h"
 
 namespace Zyk
 {
 
 struct IStream;
-struct ITextStreamer;
 struct IUrl;
 
 // Every line of the stream, each followed by lineEnd (the last one too). Empty for an

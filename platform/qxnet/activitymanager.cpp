@@ -1,14 +1,12 @@
 #include "platform/qxnet/activitymanager.h"
 
-#include <algorithm>
-
 namespace Vantorin::QX
 {
 
 ActivityManager& ActivityManager::instance()
 {
-    static ActivityManager manager;
-    return manager;
+    static ActivityManager* manager = new ActivityManager;
+    return *manager;
 }
 
 const NetworkStatistics* ActivityManager::getStatistics()
@@ -29,8 +27,7 @@ tresult ActivityManager::addListener(INetworkActivityListener* listener)
     if (!listener)
         return Zyk::kResultFailed;
     std::lock_guard guard(lock);
-    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
-        listeners.push_back(listener);
+    listeners.add(listener);
     listening = true;
     return Zyk::kResultOk;
 }
@@ -38,10 +35,8 @@ tresult ActivityManager::addListener(INetworkActivityListener* listener)
 tresult ActivityManager::removeListener(INetworkActivityListener* listener)
 {
     std::lock_guard guard(lock);
-    auto it = std::find(listeners.begin(), listeners.end(), listener);
-    if (it == listeners.end())
+    if (!listeners.remove(listener))
         return Zyk::kResultFalse;
-    listeners.erase(it);
     listening = !listeners.empty();
     if (!listening)
         queue.clear();
@@ -71,29 +66,24 @@ void ActivityManager::record(int32 kind, bool sent, const std::shared_ptr<const 
 
 void ActivityManager::deliver()
 {
+    // A listener may pump the main loop and so come back here: each call delivers its own batch.
     std::vector<Event> events;
-    std::vector<INetworkActivityListener*> targets;
     {
         std::lock_guard guard(lock);
         events.swap(queue);
-        targets = listeners;
     }
     for (const Event& event : events)
     {
-        for (INetworkActivityListener* listener : targets)
-        {
+        const char* host = event.host.empty() ? nullptr : event.host.c_str();
+        // A listener removed by an earlier callback hears nothing more.
+        listeners.forEach(
+            [&](INetworkActivityListener* listener)
             {
-                // A listener removed by an earlier callback hears nothing more.
-                std::lock_guard guard(lock);
-                if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
-                    continue;
-            }
-            const char* host = event.host.empty() ? nullptr : event.host.c_str();
-            if (event.sent)
-                listener->packetSent(event.kind, event.packet->get(), event.size, host);
-            else
-                listener->packetReceived(event.kind, event.packet->get(), event.size, host);
-        }
+                if (event.sent)
+                    listener->packetSent(event.kind, event.packet->get(), event.size, host);
+                else
+                    listener->packetReceived(event.kind, event.packet->get(), event.size, host);
+            });
     }
 }
 

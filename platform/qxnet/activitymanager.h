@@ -3,6 +3,7 @@
 // recorded packets to the listeners on the main thread. Counters may be read from any thread.
 #pragma once
 
+#include "platform/base/listenerlist.h"
 #include "platform/qxnet/packetcopy.h"
 #include "platform/qxnet/qxnet.h"
 
@@ -17,6 +18,8 @@ namespace Vantorin::QX
 class ActivityManager : public INetworkActivityManager
 {
 public:
+    // Never destroyed: the I/O thread records into it until it is stopped, which a program
+    // may forget.
     static ActivityManager& instance();
 
     const NetworkStatistics* getStatistics() override;
@@ -41,10 +44,10 @@ private:
     };
     static constexpr std::size_t kMaxQueuedEvents = 65536;
 
-    std::mutex lock;
+    std::mutex lock; // guards the counters and the queue
     NetworkStatistics counters;
     NetworkStatistics snapshot;
-    std::vector<INetworkActivityListener*> listeners;
+    Zyk::ListenerList<INetworkActivityListener> listeners;
     std::vector<Event> queue;
     bool listening = false;
 };

@@ -10,8 +10,8 @@ namespace Vantorin::QX
 
 FileTransferManager& FileTransferManager::instance()
 {
-    static FileTransferManager manager;
-    return manager;
+    static FileTransferManager* manager = new FileTransferManager;
+    return *manager;
 }
 
 tresult FileTransferManager::startTransfer(const FileRequestPacket* request, IFileTransferListener* listener,
@@ -44,7 +44,10 @@ tresult FileTransferManager::handlePacket(void* /*context*/, const Packet* packe
 {
     if (!packet)
         return Zyk::kResultFailed;
-    if (packet->code == kFileAbort && packet->size == sizeof(FileAbortPacket))
+    if ((packet->code == kFileAbort && packet->size != sizeof(FileAbortPacket)) ||
+        (packet->code == kFileData && packet->size != sizeof(FileDataPacket)))
+        return kResultBadPacket;
+    if (packet->code == kFileAbort)
     {
         const auto* abort = static_cast<const FileAbortPacket*>(packet);
         auto it = transfers.find(abort->transferId);
@@ -53,8 +56,8 @@ tresult FileTransferManager::handlePacket(void* /*context*/, const Packet* packe
         fail(abort->transferId, false);
         return Zyk::kResultOk;
     }
-    if (packet->code != kFileData || packet->size != sizeof(FileDataPacket))
-        return Zyk::kResultFalse;
+    if (packet->code != kFileData)
+        return Zyk::kResultFalse; // not a transfer's packet
     const auto* block = static_cast<const FileDataPacket*>(packet);
     auto it = transfers.find(block->transferId);
     // Blocks count only from the server the request went to, for the client that asked.

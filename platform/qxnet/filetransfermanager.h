@@ -14,8 +14,11 @@ namespace Vantorin::QX
 class FileTransferManager : public IFileTransferManager
 {
 public:
+    // Never destroyed, like the network manager that calls it.
     static FileTransferManager& instance();
 
+    // kResultFalse for a packet of no transfer of this process, kResultBadPacket for an FA or
+    // FD record of the wrong size.
     tresult handlePacket(void* context, const Packet* packet) override;
     tresult startTransfer(const FileRequestPacket* request, IFileTransferListener* listener,
                           int32 direction) override;

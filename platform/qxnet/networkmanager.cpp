@@ -5,6 +5,8 @@
 #include "platform/qxnet/filetransfermanager.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <unistd.h>
@@ -21,13 +23,39 @@ std::string fieldText(const char* field, std::size_t bytes)
     return std::string(readTextField(field, bytes));
 }
 
+// Without the kernel's generator (random_device throws when it cannot open it) the clocks, the
+// process and an address of this run still keep two processes on one host apart.
+uint64 fallbackSeed(uint64 round)
+{
+    uint64 seed = uint64(std::chrono::steady_clock::now().time_since_epoch().count());
+    seed ^= uint64(std::chrono::system_clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15ull;
+    seed ^= (uint64(::getpid()) << 32) ^ uint64(reinterpret_cast<std::uintptr_t>(&seed));
+    seed += round * 0xBF58476D1CE4E5B9ull;
+    // splitmix64's finaliser spreads every input bit over the result.
+    seed = (seed ^ (seed >> 30)) * 0xBF58476D1CE4E5B9ull;
+    seed = (seed ^ (seed >> 27)) * 0x94D049BB133111EBull;
+    return seed ^ (seed >> 31);
+}
+
 Zyk::UIDBytes randomInstanceId()
 {
-    std::random_device device;
     Zyk::UIDBytes id;
     uint8* bytes = reinterpret_cast<uint8*>(&id);
-    for (std::size_t i = 0; i < sizeof(id); i++)
-        bytes[i] = uint8(device());
+    try
+    {
+        std::random_device device;
+        for (std::size_t i = 0; i < sizeof(id); i++)
+            bytes[i] = uint8(device());
+        return id;
+    }
+    catch (...)
+    {
+    }
+    for (std::size_t i = 0; i < sizeof(id); i += sizeof(uint64))
+    {
+        uint64 word = fallbackSeed(i);
+        std::memcpy(bytes + i, &word, std::min(sizeof(word), sizeof(id) - i));
+    }
     return id;
 }
 
@@ -76,8 +104,8 @@ private:
 
 NetworkManager& NetworkManager::instance()
 {
-    static NetworkManager manager;
-    return manager;
+    static NetworkManager* manager = new NetworkManager;
+    return *manager;
 }
 
 NetworkManager::NetworkManager() : instanceId(randomInstanceId())
@@ -153,9 +181,8 @@ tresult NetworkManager::addListener(INetworkListener* listener)
     if (!listener)
         return Zyk::kResultFailed;
     std::lock_guard guard(lock);
-    if (std::find(listeners.begin(), listeners.end(), listener) != listeners.end())
+    if (!listeners.add(listener))
         return Zyk::kResultOk;
-    listeners.push_back(listener);
     // A listener that joins late still hears of every server known so far.
     for (const auto& [id, server] : servers)
         queueServerAvailable(id, server.text, listener);
@@ -166,32 +193,20 @@ tresult NetworkManager::addListener(INetworkListener* listener)
 
 tresult NetworkManager::removeListener(INetworkListener* listener)
 {
-    std::lock_guard guard(lock);
-    auto it = std::find(listeners.begin(), listeners.end(), listener);
-    if (it == listeners.end())
-        return Zyk::kResultFalse;
-    listeners.erase(it);
-    return Zyk::kResultOk;
+    return listeners.remove(listener) ? Zyk::kResultOk : Zyk::kResultFalse;
 }
 
 tresult NetworkManager::addErrorReporter(INetworkErrorReporter* reporter)
 {
     if (!reporter)
         return Zyk::kResultFailed;
-    std::lock_guard guard(lock);
-    if (std::find(reporters.begin(), reporters.end(), reporter) == reporters.end())
-        reporters.push_back(reporter);
+    reporters.add(reporter);
     return Zyk::kResultOk;
 }
 
 tresult NetworkManager::removeErrorReporter(INetworkErrorReporter* reporter)
 {
-    std::lock_guard guard(lock);
-    auto it = std::find(reporters.begin(), reporters.end(), reporter);
-    if (it == reporters.end())
-        return Zyk::kResultFalse;
-    reporters.erase(it);
-    return Zyk::kResultOk;
+    return reporters.remove(reporter) ? Zyk::kResultOk : Zyk::kResultFalse;
 }
 
 void NetworkManager::queueServerAvailable(int32 id, const ServerText& text, INetworkListener* only)
@@ -205,16 +220,18 @@ void NetworkManager::queueServerAvailable(int32 id, const ServerText& text, INet
             descriptor.modelClassId = textOrNull(text.modelClassId);
             descriptor.identifier = text.identifier.c_str();
             descriptor.flags = text.flags;
-            std::vector<INetworkListener*> targets;
             {
                 std::lock_guard guard(lock);
                 if (!servers.count(id) && !remoteServers.count(id))
                     return; // gone before it could be announced
-                targets = listeners;
             }
-            for (INetworkListener* listener : targets)
-                if (!only || listener == only)
-                    listener->serverAvailable(id, &descriptor);
+            // A listener may remove listeners (itself too) from inside its call.
+            listeners.forEach(
+                [&](INetworkListener* listener)
+                {
+                    if (!only || listener == only)
+                        listener->serverAvailable(id, &descriptor);
+                });
         });
 }
 
@@ -222,15 +239,7 @@ void NetworkManager::queueServerUnavailable(int32 id)
 {
     callbacks.push_back(
         [this, id]
-        {
-            std::vector<INetworkListener*> targets;
-            {
-                std::lock_guard guard(lock);
-                targets = listeners;
-            }
-            for (INetworkListener* listener : targets)
-                listener->serverUnavailable(id);
-        });
+        { listeners.forEach([id](INetworkListener* listener) { listener->serverUnavailable(id); }); });
 }
 
 void NetworkManager::queueError(int32 code, int32 serverId)
@@ -243,17 +252,11 @@ void NetworkManager::queueError(int32 code, int32 serverId)
     callbacks.push_back(
         [this, code, name, key]
         {
-            std::vector<INetworkErrorReporter*> targets;
-            {
-                std::lock_guard guard(lock);
-                targets = reporters;
-            }
             NetworkErrorReport report;
             report.code = code;
             report.text = name.c_str();
             report.key = key;
-            for (INetworkErrorReporter* reporter : targets)
-                reporter->reportError(&report);
+            reporters.forEach([&report](INetworkErrorReporter* reporter) { reporter->reportError(&report); });
         });
     QXReportMessage(0, "Connection error %d with server %d (%s)", int(code), int(serverId), name.c_str());
 }
@@ -489,11 +492,11 @@ tresult NetworkManager::sendToRemoteServer(int32 clientId, int32 serverId,
     {
         int64 now = monotonicMs();
         if (now < session.nextAttempt || !openClientSession(clientId, serverId, session, now))
-            return Zyk::kResultFalse;
+            return Zyk::kResultFailed;
     }
     packet->get()->destinationId = remoteServers[serverId].remoteId;
     return sendOnSession(session.session, kConnectionClient, packet, droppable) ? Zyk::kResultOk
-                                                                                : Zyk::kResultFalse;
+                                                                                : Zyk::kResultFailed;
 }
 
 tresult NetworkManager::send(const Packet* packet, int32 flags)
@@ -504,7 +507,7 @@ tresult NetworkManager::send(const Packet* packet, int32 flags)
     int32 destination = packet->destinationId;
     int32 source = packet->sourceId;
     if (destination == 0)
-        return Zyk::kResultFalse;
+        return kResultUnknownId;
     bool droppable = flags == kSendDroppable;
 
     std::lock_guard guard(lock);
@@ -517,7 +520,7 @@ tresult NetworkManager::send(const Packet* packet, int32 flags)
     if (client != clients.end())
     {
         if (!client->second.connected.count(source))
-            return Zyk::kResultFalse;
+            return Zyk::kResultFailed; // the client does not take this server's packets
         queueDelivery(destination, false, std::move(copy), source);
         return Zyk::kResultOk;
     }
@@ -526,10 +529,10 @@ tresult NetworkManager::send(const Packet* packet, int32 flags)
     {
         ServerSession& session = serverSessions[proxy->second];
         if (source != session.serverId)
-            return Zyk::kResultFalse;
+            return Zyk::kResultFailed; // a server speaks only to the clients of its own sessions
         copy->get()->destinationId = session.remoteClientId;
         return sendOnSession(proxy->second, kConnectionServer, copy, droppable) ? Zyk::kResultOk
-                                                                                : Zyk::kResultFalse;
+                                                                                : Zyk::kResultFailed;
     }
     if (remoteServers.count(destination))
         return sendToRemoteServer(source, destination, copy, droppable);

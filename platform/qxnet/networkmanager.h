@@ -4,6 +4,7 @@
 // are guarded by one lock so that send works from any thread; no callback runs under it.
 #pragma once
 
+#include "platform/base/listenerlist.h"
 #include "platform/base/uidbytes.h"
 #include "platform/qxnet/socketio.h"
 
@@ -16,6 +17,8 @@ namespace Vantorin::QX
 class NetworkManager : public INetworkManager
 {
 public:
+    // Created on first use and never destroyed: a program that ends without stop leaves the
+    // I/O thread running on it until the process is gone.
     static NetworkManager& instance();
 
     tresult start() override;
@@ -116,8 +119,8 @@ private:
     std::map<std::pair<int32, int32>, ClientSession> clientSessions; // (client id, remote server id)
     std::map<int32, ServerSession> serverSessions;                   // by session
     std::map<int32, int32> proxies;                                  // proxy client id -> session
-    std::vector<INetworkListener*> listeners;
-    std::vector<INetworkErrorReporter*> reporters;
+    Zyk::ListenerList<INetworkListener> listeners;
+    Zyk::ListenerList<INetworkErrorReporter> reporters;
     std::vector<std::function<void()>> callbacks; // run in order by processPeriodic
 
     NetworkManager();

@@ -20,6 +20,9 @@ namespace Vantorin::QX
 namespace
 {
 constexpr std::size_t kReadChunkBytes = 65536;
+// Reads per connection and pass: a peer that sends without pause must not keep the thread (and
+// the lock that the other threads need) from every other connection and from writing.
+constexpr int kReadsPerPass = 4;
 constexpr std::size_t kMaxDatagramBytes = 2048;
 constexpr int kIdlePollMs = 50;
 constexpr int kChannelPollMs = 2;
@@ -267,9 +270,49 @@ void SocketIo::pushArrival(Arrival&& arrival)
 {
     {
         std::lock_guard guard(arrivalLock);
-        if (arrivals.size() >= kMaxQueuedArrivals && arrival.kind == Arrival::kRecord)
-            return; // the main thread has stalled; shed load rather than grow without bound
-        arrivals.push_back(std::move(arrival));
+        queueArrival(std::move(arrival));
+    }
+    arrivalSignal.notify_all();
+}
+
+void SocketIo::queueArrival(Arrival&& arrival)
+{
+    if (arrivals.size() >= kMaxQueuedArrivals && arrival.kind == Arrival::kRecord)
+        return; // the main thread has stalled; shed load rather than grow without bound
+    arrivals.push_back(std::move(arrival));
+}
+
+void SocketIo::handOver()
+{
+    if (found.empty())
+        return;
+    std::vector<Arrival> batch;
+    batch.reserve(found.size());
+    for (const Found& item : found)
+    {
+        Arrival arrival;
+        arrival.kind = item.kind;
+        arrival.session = item.session;
+        arrival.arrivalMs = item.arrivalMs;
+        arrival.reason = item.reason;
+        if (item.kind == Arrival::kRecord)
+        {
+            auto packet = std::make_shared<PacketCopy>();
+            if (!packet->fromWire(foundBytes.data() + item.offset, item.bytes))
+                continue; // a record that breaks the size rules is dropped; the session goes on
+            if (packet->get()->code == kSessionPing)
+                continue;
+            arrival.packet = std::move(packet);
+            arrival.wireBytes = item.bytes + kFrameLengthBytes;
+        }
+        batch.push_back(std::move(arrival));
+    }
+    found.clear();
+    foundBytes.clear();
+    {
+        std::lock_guard guard(arrivalLock);
+        for (Arrival& arrival : batch)
+            queueArrival(std::move(arrival));
     }
     arrivalSignal.notify_all();
 }
@@ -316,68 +359,77 @@ void SocketIo::run()
         if (fds[2].revents & POLLIN)
             acceptSessions(now);
 
-        std::lock_guard guard(lock);
-        for (std::size_t i = 0; i < ids.size(); i++)
         {
-            auto it = connections.find(ids[i]);
-            if (it == connections.end() || it->second.fd != fds[i + 3].fd)
-                continue;
-            Connection& c = it->second;
-            short revents = fds[i + 3].revents;
-            int32 reason = Arrival::kClosed;
-            bool alive = true;
-            if (c.connecting && (revents & (POLLOUT | POLLERR | POLLHUP)))
-            {
-                int error = 0;
-                socklen_t length = sizeof(error);
-                getsockopt(c.fd, SOL_SOCKET, SO_ERROR, &error, &length);
-                c.connecting = false;
-                if (error != 0)
-                {
-                    alive = false;
-                    reason = Arrival::kFailed;
-                }
-            }
-            if (alive && !c.connecting && (revents & (POLLIN | POLLHUP | POLLERR)))
-                alive = readConnection(it->first, c, now, reason);
-            if (alive && !c.connecting && !c.out.empty())
-                alive = writeConnection(c, now, reason);
-            if (alive && c.closeWhenFlushed && c.out.empty())
-            {
-                closeConnection(it->first, c, false, Arrival::kClosed, now);
-                connections.erase(it);
-                continue;
-            }
-            if (!alive)
-            {
-                closeConnection(it->first, c, true, reason, now);
-                connections.erase(it);
-            }
+            std::lock_guard guard(lock);
+            serveConnections(fds, ids, now);
         }
-        for (auto it = connections.begin(); it != connections.end();)
-        {
-            Connection& c = it->second;
-            int32 reason = Arrival::kClosed;
-            bool alive = true;
-            if (c.channel)
-            {
-                alive = readChannel(it->first, c, now, reason);
-                if (alive && !c.out.empty())
-                    alive = writeConnection(c, now, reason);
-            }
-            if (!alive)
-            {
-                closeConnection(it->first, c, true, reason, now);
-                it = connections.erase(it);
-            }
-            else
-                ++it;
-        }
-        queuePings(now);
-        sendPendingDatagrams(now);
+        // Packets are made and queued without the lock, which the senders need.
+        handOver();
     }
     std::lock_guard guard(lock);
     sendPendingDatagrams(monotonicMs());
+}
+
+void SocketIo::serveConnections(const std::vector<pollfd>& fds, const std::vector<int32>& ids, int64 now)
+{
+    for (std::size_t i = 0; i < ids.size(); i++)
+    {
+        auto it = connections.find(ids[i]);
+        if (it == connections.end() || it->second.fd != fds[i + 3].fd)
+            continue;
+        Connection& c = it->second;
+        short revents = fds[i + 3].revents;
+        int32 reason = Arrival::kClosed;
+        bool alive = true;
+        if (c.connecting && (revents & (POLLOUT | POLLERR | POLLHUP)))
+        {
+            int error = 0;
+            socklen_t length = sizeof(error);
+            getsockopt(c.fd, SOL_SOCKET, SO_ERROR, &error, &length);
+            c.connecting = false;
+            if (error != 0)
+            {
+                alive = false;
+                reason = Arrival::kFailed;
+            }
+        }
+        if (alive && !c.connecting && (revents & (POLLIN | POLLHUP | POLLERR)))
+            alive = readConnection(it->first, c, now, reason);
+        if (alive && !c.connecting && !c.out.empty())
+            alive = writeConnection(c, now, reason);
+        if (alive && c.closeWhenFlushed && c.out.empty())
+        {
+            closeConnection(it->first, c, false, Arrival::kClosed, now);
+            connections.erase(it);
+            continue;
+        }
+        if (!alive)
+        {
+            closeConnection(it->first, c, true, reason, now);
+            connections.erase(it);
+        }
+    }
+    for (auto it = connections.begin(); it != connections.end();)
+    {
+        Connection& c = it->second;
+        int32 reason = Arrival::kClosed;
+        bool alive = true;
+        if (c.channel)
+        {
+            alive = readChannel(it->first, c, now, reason);
+            if (alive && !c.out.empty())
+                alive = writeConnection(c, now, reason);
+        }
+        if (!alive)
+        {
+            closeConnection(it->first, c, true, reason, now);
+            it = connections.erase(it);
+        }
+        else
+            ++it;
+    }
+    queuePings(now);
+    sendPendingDatagrams(now);
 }
 
 void SocketIo::readDatagrams(int64 now)
@@ -445,7 +497,7 @@ void SocketIo::acceptSessions(int64 now)
 bool SocketIo::readConnection(int32 id, Connection& c, int64 now, int32& reason)
 {
     uint8 buffer[kReadChunkBytes];
-    for (;;)
+    for (int reads = 0; reads < kReadsPerPass;)
     {
         ssize_t got = ::read(c.fd, buffer, sizeof(buffer));
         if (got > 0)
@@ -456,6 +508,7 @@ bool SocketIo::readConnection(int32 id, Connection& c, int64 now, int32& reason)
                 reason = Arrival::kBroken;
                 return false;
             }
+            ++reads;
             continue;
         }
         if (got == 0)
@@ -470,12 +523,13 @@ bool SocketIo::readConnection(int32 id, Connection& c, int64 now, int32& reason)
         reason = Arrival::kFailed;
         return false;
     }
+    return true; // the rest waits for the next pass
 }
 
 bool SocketIo::readChannel(int32 id, Connection& c, int64 now, int32& reason)
 {
     uint8 buffer[kReadChunkBytes];
-    while (c.channel->hasInput(0))
+    for (int reads = 0; reads < kReadsPerPass && c.channel->hasInput(0); reads++)
     {
         int32 got = c.channel->read(buffer, int32(sizeof(buffer)));
         if (got <= 0)
@@ -492,27 +546,16 @@ bool SocketIo::readChannel(int32 id, Connection& c, int64 now, int32& reason)
 
 bool SocketIo::takeFrames(int32 id, Connection& c, int64 now)
 {
-    std::vector<uint8> record;
     for (;;)
     {
-        FrameReader::Result result = c.reader.next(record);
+        FrameReader::Result result = c.reader.next(frame);
         if (result == FrameReader::kBroken)
             return false;
         if (result == FrameReader::kNeedMore)
             return true;
         c.lastArrival = now;
-        auto packet = std::make_shared<PacketCopy>();
-        if (!packet->fromWire(record.data(), record.size()))
-            continue; // a record that breaks the size rules is dropped; the session goes on
-        if (packet->get()->code == kSessionPing)
-            continue;
-        Arrival arrival;
-        arrival.kind = Arrival::kRecord;
-        arrival.session = id;
-        arrival.packet = std::move(packet);
-        arrival.wireBytes = record.size() + kFrameLengthBytes;
-        arrival.arrivalMs = now;
-        pushArrival(std::move(arrival));
+        found.push_back({Arrival::kRecord, id, foundBytes.size(), frame.size(), now, Arrival::kClosed});
+        foundBytes.insert(foundBytes.end(), frame.begin(), frame.end());
     }
 }
 
@@ -553,14 +596,8 @@ bool SocketIo::writeConnection(Connection& c, int64 now, int32& reason)
 void SocketIo::closeConnection(int32 id, Connection& c, bool report, int32 reason, int64 now)
 {
     closeFd(c.fd);
-    if (!report)
-        return;
-    Arrival arrival;
-    arrival.kind = Arrival::kSessionDown;
-    arrival.session = id;
-    arrival.reason = reason;
-    arrival.arrivalMs = now;
-    pushArrival(std::move(arrival));
+    if (report)
+        found.push_back({Arrival::kSessionDown, id, 0, 0, now, reason}); // after the session's records
 }
 
 void SocketIo::queuePings(int64 now)

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+struct pollfd;
+
 namespace Vantorin::QX
 {
 
@@ -127,9 +129,29 @@ private:
     std::condition_variable arrivalSignal;
     std::vector<Arrival> arrivals;
 
+    // What one pass over the connections found, in order: records as wire bytes in foundBytes,
+    // and the sessions that ended. The thread's own; handed over once the lock is let go.
+    struct Found
+    {
+        Arrival::Kind kind;
+        int32 session;
+        std::size_t offset;
+        std::size_t bytes;
+        int64 arrivalMs;
+        int32 reason;
+    };
+    std::vector<Found> found;
+    std::vector<uint8> foundBytes;
+    std::vector<uint8> frame; // the record being cut out of a stream
+
     void run();
     void wake();
     void pushArrival(Arrival&& arrival);
+    void queueArrival(Arrival&& arrival); // under arrivalLock
+    // Makes the packets of what a pass found and queues them for the main thread.
+    void handOver();
+    // Under the lock: reads, writes and closes the connections that poll reported.
+    void serveConnections(const std::vector<pollfd>& fds, const std::vector<int32>& ids, int64 now);
     void readDatagrams(int64 now);
     void acceptSessions(int64 now);
     // Each returns false when the connection must end; reason then tells why.

@@ -1,14 +1,14 @@
 #include "platform/zykgui/commandtable.h"
 
-#include <algorithm>
+#include "platform/base/sharedptr.h"
 
 namespace Zyk
 {
 
 CommandTable& CommandTable::instance()
 {
-    static CommandTable table;
-    return table;
+    static CommandTable* table = new CommandTable;
+    return *table;
 }
 
 tresult CommandTable::queryInterface(const UIDBytes& iid, void** object)
@@ -26,32 +26,29 @@ tresult CommandTable::addHandler(ICommandHandler* handler)
 {
     if (!handler)
         return kResultFailed;
-    for (const auto& held : handlers)
-        if (held.get() == handler)
-            return kResultOk;
-    handlers.emplace_back(handler);
+    if (handlers.addFirst(handler))
+        handler->retain();
     return kResultOk;
 }
 
 tresult CommandTable::removeHandler(ICommandHandler* handler)
 {
-    auto found =
-        std::find_if(handlers.begin(), handlers.end(),
-                     [handler](const SharedPtr<ICommandHandler>& held) { return held.get() == handler; });
-    if (found == handlers.end())
+    if (!handlers.remove(handler))
         return kResultFalse;
-    handlers.erase(found);
+    handler->release();
     return kResultOk;
 }
 
 bool CommandTable::interpretCommand(const CommandMsg& message, int32)
 {
-    // A handler may remove handlers while it runs: ask a snapshot that keeps each one alive.
-    const std::vector<SharedPtr<ICommandHandler>> snapshot = handlers;
-    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it)
-        if ((*it)->checkCommandCategory(message) && (*it)->interpretCommand(message))
-            return true;
-    return false;
+    // A handler may remove handlers, itself included, while it runs: the one being asked is
+    // kept alive for its call.
+    return handlers.forEachUntil(
+        [&message](ICommandHandler* handler)
+        {
+            SharedPtr<ICommandHandler> asked(handler);
+            return asked->checkCommandCategory(message) && asked->interpretCommand(message);
+        });
 }
 
 } // namespace Zyk

@@ -1,10 +1,10 @@
 // The command table: the registered command handlers, newest first. Main thread only.
+// The table holds a reference on each handler while it is registered; a handler removed while
+// a command is being interpreted is not asked any more.
 #pragma once
 
-#include "platform/base/sharedptr.h"
+#include "platform/base/listenerlist.h"
 #include "platform/zykgui/icommandtable.h"
-
-#include <vector>
 
 namespace Zyk
 {
@@ -12,6 +12,7 @@ namespace Zyk
 class CommandTable final : public ICommandTable
 {
 public:
+    // Never destroyed: modules may still remove their handlers while the process ends.
     static CommandTable& instance();
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
@@ -23,7 +24,7 @@ public:
     bool interpretCommand(const CommandMsg& message, int32 mode) override;
 
 private:
-    std::vector<SharedPtr<ICommandHandler>> handlers; // oldest first
+    ListenerList<ICommandHandler> handlers; // newest first; each holds one reference
 };
 
 } // namespace Zyk

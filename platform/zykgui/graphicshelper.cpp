@@ -25,8 +25,8 @@ int hexDigit(char c)
 
 GraphicsHelper& GraphicsHelper::instance()
 {
-    static GraphicsHelper helper;
-    return helper;
+    static GraphicsHelper* helper = new GraphicsHelper;
+    return *helper;
 }
 
 tresult GraphicsHelper::queryInterface(const UIDBytes& iid, void** object)

@@ -9,6 +9,7 @@ namespace Zyk
 class GraphicsHelper final : public IGraphicsHelper
 {
 public:
+    // Never destroyed: modules may still ask it while the process ends.
     static GraphicsHelper& instance();
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;

@@ -2,8 +2,6 @@
 
 #include "platform/zyksystem/zyksystem.h"
 
-#include <algorithm>
-
 namespace Zyk
 {
 
@@ -17,8 +15,8 @@ namespace
 
 GUI& GUI::instance()
 {
-    static GUI gui;
-    return gui;
+    static GUI* gui = new GUI;
+    return *gui;
 }
 
 tresult GUI::queryInterface(const UIDBytes& iid, void** object)
@@ -41,9 +39,8 @@ tresult GUI::addIdleTask(ITimerTask* task)
 {
     if (!task)
         return kResultFailed;
-    if (std::find(tasks.begin(), tasks.end(), task) != tasks.end())
+    if (!tasks.add(task))
         return kResultOk;
-    tasks.push_back(task);
     if (!ticking)
     {
         ticking = true;
@@ -54,10 +51,8 @@ tresult GUI::addIdleTask(ITimerTask* task)
 
 tresult GUI::removeIdleTask(ITimerTask* task)
 {
-    auto found = std::find(tasks.begin(), tasks.end(), task);
-    if (found == tasks.end())
+    if (!tasks.remove(task))
         return kResultFalse;
-    tasks.erase(found);
     if (tasks.empty() && ticking)
     {
         ticking = false;
@@ -73,12 +68,8 @@ uint64 GUI::getTicks() const
 
 void GUI::onTimer()
 {
-    // A task may add or remove tasks (itself included) while it runs: call a snapshot, and
-    // skip those removed meanwhile.
-    const std::vector<ITimerTask*> snapshot = tasks;
-    for (ITimerTask* task : snapshot)
-        if (std::find(tasks.begin(), tasks.end(), task) != tasks.end())
-            task->onTimer();
+    // A task may add or remove tasks (itself included) while it runs.
+    tasks.forEach([](ITimerTask* task) { task->onTimer(); });
 }
 
 } // namespace Zyk

@@ -2,10 +2,9 @@
 // were added. Main thread only.
 #pragma once
 
+#include "platform/base/listenerlist.h"
 #include "platform/zykgui/igui.h"
 #include "platform/zyksystem/imainloop.h"
-
-#include <vector>
 
 namespace Zyk
 {
@@ -15,6 +14,7 @@ class GUI final : public IGUI, public ITimerTask
 public:
     static constexpr int32 kTimerPeriodMilliseconds = 10;
 
+    // Never destroyed: modules may still remove their tasks while the process ends.
     static GUI& instance();
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
@@ -31,7 +31,7 @@ public:
     void onTimer() override;
 
 private:
-    std::vector<ITimerTask*> tasks;
+    ListenerList<ITimerTask> tasks;
     bool ticking = false;
 };
 

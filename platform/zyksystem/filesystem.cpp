@@ -251,8 +251,8 @@ tresult FileStream::sync()
 
 FileSystem& FileSystem::instance()
 {
-    static FileSystem fileSystem;
-    return fileSystem;
+    static FileSystem* fileSystem = new FileSystem;
+    return *fileSystem;
 }
 
 tresult FileSystem::queryInterface(const UIDBytes& iid, void** object)

@@ -37,6 +37,7 @@ private:
 class FileSystem final : public IFileSystem
 {
 public:
+    // Never destroyed: modules may still open and remove files while the process ends.
     static FileSystem& instance();
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;

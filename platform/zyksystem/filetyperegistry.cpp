@@ -27,8 +27,8 @@ FileTypeRegistry::FileTypeRegistry()
 
 FileTypeRegistry& FileTypeRegistry::instance()
 {
-    static FileTypeRegistry registry;
-    return registry;
+    static FileTypeRegistry* registry = new FileTypeRegistry;
+    return *registry;
 }
 
 tresult FileTypeRegistry::queryInterface(const UIDBytes& iid, void** object)

@@ -13,6 +13,7 @@ namespace Zyk
 class FileTypeRegistry final : public IFileTypeRegistry
 {
 public:
+    // Never destroyed: modules may still ask it while the process ends.
     static FileTypeRegistry& instance();
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;

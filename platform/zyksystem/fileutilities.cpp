@@ -63,8 +63,8 @@ std::string legalFileNameUtf8(const std::string& name)
 
 FileUtilities& FileUtilities::instance()
 {
-    static FileUtilities utilities;
-    return utilities;
+    static FileUtilities* utilities = new FileUtilities;
+    return *utilities;
 }
 
 tresult FileUtilities::queryInterface(const UIDBytes& iid, void** object)

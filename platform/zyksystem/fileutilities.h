@@ -11,6 +11,7 @@ namespace Zyk
 class FileUtilities final : public IFileUtilities
 {
 public:
+    // Never destroyed: modules may still use it while the process ends.
     static FileUtilities& instance();
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;

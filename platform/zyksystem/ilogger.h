@@ -10,8 +10,9 @@
 // is not empty. Line breaks inside the texts are written as spaces so that one event stays one
 // line.
 //
-// Process-wide and thread-safe; the caller does not release it. Sinks are called with the
-// logger's lock held, in the order they were added: a sink must not log itself.
+// Process-wide and thread-safe; the caller does not release it. Sinks are called in the order
+// they were added, after the line is written and without the logger's lock, so a sink may add
+// and remove sinks (one removed during an event does not hear it); a sink must not log itself.
 #pragma once
 
 #include "platform/base/unknown.h"

@@ -3,7 +3,6 @@
 #include "platform/zyksystem/filesystem.h"
 #include "platform/zyksystem/zyksystem.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -65,8 +64,8 @@ bool writeAll(int descriptor, const std::string& text)
 
 Logger& Logger::instance()
 {
-    static Logger logger;
-    return logger;
+    static Logger* logger = new Logger;
+    return *logger;
 }
 
 tresult Logger::queryInterface(const UIDBytes& iid, void** object)
@@ -118,14 +117,15 @@ bool Logger::appendToLogFile(const std::string& line)
 tresult Logger::logEvent(const LogRecord& record)
 {
     std::string line = formatLine(record, localNow());
-    std::lock_guard<std::mutex> guard(lock);
     bool ok = true;
-    if (destinations & kLogFile)
-        ok = appendToLogFile(line) && ok;
-    if (destinations & kStandardError)
-        ok = writeAll(STDERR_FILENO, line) && ok;
-    for (ILogSink* sink : sinks)
-        sink->logEvent(record);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (destinations & kLogFile)
+            ok = appendToLogFile(line) && ok;
+        if (destinations & kStandardError)
+            ok = writeAll(STDERR_FILENO, line) && ok;
+    }
+    sinks.forEach([&record](ILogSink* sink) { sink->logEvent(record); });
     return ok ? kResultOk : kResultFailed;
 }
 
@@ -145,21 +145,12 @@ tresult Logger::addSink(ILogSink* sink)
 {
     if (!sink)
         return kResultFailed;
-    std::lock_guard<std::mutex> guard(lock);
-    if (std::find(sinks.begin(), sinks.end(), sink) != sinks.end())
-        return kResultFalse;
-    sinks.push_back(sink);
-    return kResultOk;
+    return sinks.add(sink) ? kResultOk : kResultFalse;
 }
 
 tresult Logger::removeSink(ILogSink* sink)
 {
-    std::lock_guard<std::mutex> guard(lock);
-    auto found = std::find(sinks.begin(), sinks.end(), sink);
-    if (found == sinks.end())
-        return kResultFalse;
-    sinks.erase(found);
-    return kResultOk;
+    return sinks.remove(sink) ? kResultOk : kResultFalse;
 }
 
 ILogger& GetLogger()

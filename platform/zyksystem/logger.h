@@ -1,11 +1,11 @@
 // The process-wide ILogger behind GetLogger. Internal to the system library.
 #pragma once
 
+#include "platform/base/listenerlist.h"
 #include "platform/zyksystem/ilogger.h"
 
 #include <mutex>
 #include <string>
-#include <vector>
 
 namespace Zyk
 {
@@ -13,6 +13,7 @@ namespace Zyk
 class Logger final : public ILogger
 {
 public:
+    // Never destroyed: modules and their threads may still log while the process ends.
     static Logger& instance();
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
@@ -29,9 +30,9 @@ public:
     static std::string formatLine(const LogRecord& record, const DateTimeData& now);
 
 private:
-    mutable std::mutex lock;
+    mutable std::mutex lock; // keeps the lines of concurrent events whole
     int32 destinations = kLogFile;
-    std::vector<ILogSink*> sinks;
+    ListenerList<ILogSink> sinks;
 
     static bool appendToLogFile(const std::string& line);
 };

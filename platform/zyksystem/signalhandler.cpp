@@ -58,25 +58,31 @@ tresult SignalHandler::addObserver(ISubject* subject, IObserver* observer)
         return kResultFailed;
     Guard guard(lock);
     auto& list = observers[subject];
-    if (std::find(list.begin(), list.end(), observer) == list.end())
-    {
-        list.push_back(observer);
+    if (!list)
+        list = std::make_shared<ObserverList>();
+    if (list->add(observer))
         observed[observer].push_back(subject);
-    }
     return kResultOk;
+}
+
+void SignalHandler::detach(ISubject* subject, IObserver* observer)
+{
+    auto it = observers.find(subject);
+    if (it == observers.end() || !it->second->remove(observer))
+        return;
+    if (it->second->empty())
+        observers.erase(it);
 }
 
 tresult SignalHandler::removeObserver(ISubject* subject, IObserver* observer)
 {
     Guard guard(lock);
-    auto it = observers.find(subject);
-    if (it == observers.end() || !eraseValue(it->second, observer))
-        return kResultFalse;
-    if (it->second.empty())
-        observers.erase(it);
     auto back = observed.find(observer);
-    if (back != observed.end() && eraseValue(back->second, subject) && back->second.empty())
+    if (back == observed.end() || !eraseValue(back->second, subject))
+        return kResultFalse;
+    if (back->second.empty())
         observed.erase(back);
+    detach(subject, observer);
     return kResultOk;
 }
 
@@ -84,25 +90,22 @@ bool SignalHandler::isObserving(ISubject* subject, IObserver* observer)
 {
     Guard guard(lock);
     auto it = observers.find(subject);
-    return it != observers.end() &&
-           std::find(it->second.begin(), it->second.end(), observer) != it->second.end();
+    return it != observers.end() && it->second->contains(observer);
 }
 
 tresult SignalHandler::performSignal(ISubject* subject, IMessage& message)
 {
-    std::vector<IObserver*> snapshot;
+    std::shared_ptr<ObserverList> list;
     {
         Guard guard(lock);
         auto it = observers.find(subject);
         if (it == observers.end())
             return kResultOk;
-        snapshot = it->second;
+        list = it->second;
     }
     // Observers may add or remove observers (themselves included) while being told, and may
-    // destroy the subject or each other.
-    for (IObserver* observer : snapshot)
-        if (isObserving(subject, observer))
-            observer->notify(subject, message);
+    // forget or destroy the subject or each other; the list outlives this call through list.
+    list->forEach([&](IObserver* observer) { observer->notify(subject, message); });
     return kResultOk;
 }
 
@@ -224,13 +227,17 @@ tresult SignalHandler::cancelSignals(ISubject* subject)
         auto it = observers.find(subject);
         if (it != observers.end())
         {
-            for (IObserver* observer : it->second)
-            {
-                auto back = observed.find(observer);
-                if (back != observed.end() && eraseValue(back->second, subject) && back->second.empty())
-                    observed.erase(back);
-            }
+            std::shared_ptr<ObserverList> list = std::move(it->second);
             observers.erase(it);
+            list->forEach(
+                [&](IObserver* observer)
+                {
+                    auto back = observed.find(observer);
+                    if (back != observed.end() && eraseValue(back->second, subject) && back->second.empty())
+                        observed.erase(back);
+                });
+            // A signal of the subject that is still running calls no one else.
+            list->clear();
         }
         pendingChanges.erase(subject);
         purge(subject, dropped);
@@ -248,13 +255,10 @@ tresult SignalHandler::cancelMessages(IObserver* observer)
         auto back = observed.find(observer);
         if (back != observed.end())
         {
-            for (ISubject* subject : back->second)
-            {
-                auto it = observers.find(subject);
-                if (it != observers.end() && eraseValue(it->second, observer) && it->second.empty())
-                    observers.erase(it);
-            }
+            std::vector<ISubject*> subjects = std::move(back->second);
             observed.erase(back);
+            for (ISubject* subject : subjects)
+                detach(subject, observer);
         }
         purge(observer, dropped);
     }

@@ -4,12 +4,18 @@
 // with delay 0) and the timed posts ordered by due time. Every entry is counted under its
 // target, and observers are indexed by the subjects they watch, so forgetting an object that
 // has no traffic (every object's destructor does it) costs two hash lookups.
+//
+// Each subject's observers are a listener list held through a shared holder: a signal keeps
+// the list alive while it calls out, so an observer may remove others, forget the subject or
+// destroy it, and the observers removed meanwhile are not called.
 #pragma once
 
+#include "platform/base/listenerlist.h"
 #include "platform/zyksystem/isignalhandler.h"
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -55,9 +61,11 @@ private:
         bool change = false;
     };
     using TimedKey = std::pair<uint64, uint64>; // due, sequence
+    using ObserverList = ListenerList<IObserver>;
 
+    // Guards the maps and queues; a list's own lock is taken inside it, never the other way.
     std::recursive_mutex lock;
-    std::unordered_map<ISubject*, std::vector<IObserver*>> observers;
+    std::unordered_map<ISubject*, std::shared_ptr<ObserverList>> observers;
     std::unordered_map<IObserver*, std::vector<ISubject*>> observed;
     std::deque<Pending> urgent;
     std::deque<Pending> ready;
@@ -67,6 +75,8 @@ private:
     uint64 nextSequence = 0;
 
     bool isObserving(ISubject* subject, IObserver* observer);
+    // Takes observer off subject's list, and the list off the map once it is empty.
+    void detach(ISubject* subject, IObserver* observer);
     void enqueue(std::deque<Pending>& queue, Pending entry);
     void enqueueTimed(uint64 due, Pending entry);
     // Takes the next entry queued before sequence limit that is due at nowTicks.

@@ -91,8 +91,8 @@ tresult copyText(char* buffer, int32 size, const std::string& text)
 
 SystemInfo& SystemInfo::instance()
 {
-    static SystemInfo system;
-    return system;
+    static SystemInfo* system = new SystemInfo;
+    return *system;
 }
 
 tresult SystemInfo::queryInterface(const UIDBytes& iid, void** object)

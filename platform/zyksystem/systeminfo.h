@@ -12,6 +12,7 @@ namespace Zyk
 class SystemInfo final : public ISystem
 {
 public:
+    // Never destroyed: modules may still ask it while the process ends.
     static SystemInfo& instance();
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -95,6 +97,8 @@ public:
     {
         ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
     }
+    // What has arrived without waiting; 0 or less when nothing has.
+    ssize_t receive(uint8* buffer, std::size_t size) { return recv(fd, buffer, size, MSG_DONTWAIT); }
     // True once the library has closed the connection.
     bool closedByPeer(int timeoutMs)
     {
@@ -302,6 +306,53 @@ struct LoopChannel : IDataChannel
 };
 } // namespace
 
+TEST_F(InProcess, APeerThatNeverPausesHoldsUpNeitherWritesNorTheMainThread)
+{
+    uint16 tcpPort = ownTcpPort(port);
+    ASSERT_NE(tcpPort, 0);
+    RawPeer peer(tcpPort);
+    ASSERT_TRUE(peer.connected);
+    HelloPacket hello;
+    hello.init();
+    hello.sourceId = 77;
+    hello.destinationId = serverId;
+    peer.sendRecord(&hello);
+
+    // The peer sends as fast as the socket takes it until the replies have reached it (or, if
+    // they never do, for some seconds), and counts what comes back.
+    constexpr std::size_t kReplies = 100;
+    constexpr std::size_t kReplyBytes = kReplies * sizeof(ParamValuePacket);
+    std::atomic<std::size_t> received{0};
+    std::thread flood(
+        [&]
+        {
+            Bytes frames;
+            PacketCopy copy;
+            ParamValuePacket value = valuePacket(77, serverId, 0.5f);
+            ASSERT_TRUE(copy.fromMemory(&value));
+            for (int i = 0; i < 64; i++)
+                copy.appendFrame(frames);
+            auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            uint8 buffer[65536];
+            while (received < kReplyBytes && std::chrono::steady_clock::now() < giveUp)
+            {
+                peer.sendBytes(frames);
+                for (ssize_t got; (got = peer.receive(buffer, sizeof(buffer))) > 0;)
+                    received += std::size_t(got);
+            }
+        });
+    bool heard = pumpUntil([&] { return !server.codes.empty(); }, 5000);
+    for (std::size_t i = 0; heard && i < kReplies; i++)
+    {
+        ParamValuePacket reply = valuePacket(serverId, server.sources[0], 0.25f);
+        EXPECT_EQ(manager->send(&reply, kSendReliable), 0);
+    }
+    // The I/O thread writes them while the peer goes on sending; the main thread need not help.
+    flood.join();
+    EXPECT_TRUE(heard);
+    EXPECT_GE(received.load(), kReplyBytes);
+}
+
 TEST_F(InProcess, AnAttachedChannelCarriesTheServersTraffic)
 {
     LoopChannel channel;
@@ -368,8 +419,112 @@ TEST_F(InProcess, ActivityListenersSeeDiscoveryOnTheMainThread)
         }));
     activity->removeListener(&log);
     EXPECT_GT(activity->getStatistics()->kinds[kConnectionDiscovery].bytesSent, 0u);
+    manager->stop(); // no announcement can come between the reset and the look at the counters
     activity->reset();
     EXPECT_EQ(activity->getStatistics()->kinds[kConnectionDiscovery].bytesSent, 0u);
+}
+
+namespace
+{
+// A listener on the heap that runs an action when it hears of a server (a panel that closes
+// another one).
+struct Panel final : INetworkListener
+{
+    int available = 0;
+    int unavailable = 0;
+    std::function<void()> onAvailable, onUnavailable;
+    void serverAvailable(int32, const ServerDescriptor*) override
+    {
+        ++available;
+        if (onAvailable)
+            onAvailable();
+    }
+    void serverUnavailable(int32) override
+    {
+        ++unavailable;
+        if (onUnavailable)
+            onUnavailable();
+    }
+};
+
+struct Watcher final : INetworkActivityListener
+{
+    int packets = 0;
+    std::function<void()> onPacket;
+    void packetSent(int32, const Packet*, int32, const char*) override { heard(); }
+    void packetReceived(int32, const Packet*, int32, const char*) override { heard(); }
+    void heard()
+    {
+        ++packets;
+        if (onPacket)
+            onPacket();
+    }
+};
+} // namespace
+
+TEST_F(InProcess, ANetworkListenerDestroyedByAnotherDuringANotificationIsNotCalled)
+{
+    PacketLog extra;
+    ServerDescriptor descriptor;
+    descriptor.title = "Extra/1";
+    descriptor.type = "AUD";
+    descriptor.identifier = "extra";
+    for (bool whenUnavailable : {false, true})
+    {
+        SCOPED_TRACE(whenUnavailable ? "serverUnavailable" : "serverAvailable");
+        auto* closing = new Panel;
+        Panel* closed = new Panel;
+        ASSERT_EQ(manager->addListener(closing), 0);
+        ASSERT_EQ(manager->addListener(closed), 0);
+        manager->processPeriodic(); // both hear of the servers known so far
+        auto closeOther = [&]
+        {
+            if (!closed)
+                return;
+            EXPECT_EQ(manager->removeListener(closed), 0);
+            delete closed; // the sanitizer catches a later call
+            closed = nullptr;
+        };
+        int32 extraId = 0;
+        if (!whenUnavailable)
+            closing->onAvailable = closeOther;
+        ASSERT_EQ(manager->addServer(&extraId, &extra, &descriptor, kServerLocalOnly), 0);
+        manager->processPeriodic();
+        if (whenUnavailable)
+        {
+            closing->onUnavailable = closeOther;
+            ASSERT_EQ(manager->removeServer(&extra), 0);
+            manager->processPeriodic();
+        }
+        EXPECT_EQ(closed, nullptr);
+        manager->removeServer(&extra);
+        manager->processPeriodic();
+        EXPECT_EQ(closing->unavailable, 1);
+        manager->removeListener(closing);
+        delete closing;
+    }
+}
+
+TEST_F(InProcess, AnActivityListenerDestroyedByAnotherIsNotCalled)
+{
+    INetworkActivityManager* activity = QXGetNetworkActivityManager();
+    auto* first = new Watcher;
+    Watcher* second = new Watcher;
+    activity->addListener(first);
+    activity->addListener(second);
+    first->onPacket = [&]
+    {
+        if (!second)
+            return;
+        EXPECT_EQ(activity->removeListener(second), 0);
+        delete second; // the sanitizer catches a later call
+        second = nullptr;
+    };
+    manager->rescan(1);
+    EXPECT_TRUE(pumpUntil([&] { return first->packets > 0; }));
+    EXPECT_EQ(second, nullptr);
+    activity->removeListener(first);
+    delete first;
 }
 
 TEST(MessageBodies, CompressedBodiesInflateWithinTheirCap)

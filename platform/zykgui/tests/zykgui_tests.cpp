@@ -189,4 +189,51 @@ TEST(CommandTable, NewestHandlerFirstAndOnlyWithItsCategory)
     table.removeHandler(&other);
 }
 
+// A handler on the heap that the table's reference keeps alive.
+struct CountedHandler final : ICommandHandler
+{
+    int32 count = 1;
+    std::function<void()> onAsked;
+    tresult queryInterface(const UIDBytes&, void** object) override
+    {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    int32 retain() override { return ++count; }
+    int32 release() override
+    {
+        if (--count > 0)
+            return count;
+        delete this;
+        return 0;
+    }
+    bool checkCommandCategory(const CommandMsg&) override { return true; }
+    bool interpretCommand(const CommandMsg&) override
+    {
+        if (onAsked)
+            onAsked();
+        return false;
+    }
+};
+
+TEST(CommandTable, AHandlerRemovedWhileACommandRunsIsNotAskedAndItsReferenceGoes)
+{
+    ICommandTable& table = GetCommandTable();
+    auto* older = new CountedHandler;
+    auto* newer = new CountedHandler;
+    table.addHandler(older);
+    table.addHandler(newer);
+    older->release(); // the table's reference is the last one: removal destroys it
+    bool olderAsked = false;
+    older->onAsked = [&] { olderAsked = true; };
+    newer->onAsked = [&] { EXPECT_EQ(table.removeHandler(older), kResultOk); };
+    CommandMsg message{2};
+    EXPECT_FALSE(table.interpretCommand(message, ICommandTable::kExecute));
+    EXPECT_FALSE(olderAsked);
+    EXPECT_EQ(newer->count, 2);
+    table.removeHandler(newer);
+    EXPECT_EQ(newer->count, 1);
+    newer->release();
+}
+
 } // namespace

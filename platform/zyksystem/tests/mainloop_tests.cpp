@@ -331,6 +331,25 @@ TEST_F(MainLoopTest, TimerTasksRepeatOnTheirIntervalUntilRemoved)
     EXPECT_EQ(loop.getTimeUntilDue(), -1);
 }
 
+TEST_F(MainLoopTest, ATimerTaskDestroyedByAnotherInTheSamePumpIsNotCalled)
+{
+    Task first;
+    Task* second = new Task;
+    first.onCall = [&]
+    {
+        loop.removeTimerTask(second);
+        delete second; // the sanitizer catches a later call
+        second = nullptr;
+    };
+    ASSERT_EQ(loop.addTimerTask(&first, 10), kResultOk);
+    ASSERT_EQ(loop.addTimerTask(second, 10), kResultOk);
+    clock.now += 10;
+    EXPECT_EQ(loop.pump(0), 1);
+    EXPECT_EQ(first.calls, 1);
+    EXPECT_EQ(second, nullptr);
+    loop.removeTimerTask(&first);
+}
+
 TEST(AtomTable, SameNameGivesTheSameSubject)
 {
     IAtomTable& table = GetAtomTable();

@@ -103,6 +103,31 @@ struct TestObserver : IObserver
     }
 };
 
+// Heap objects that forget themselves when destroyed, as the framework's objects do.
+struct HeapSubject final : TestSubject
+{
+    ~HeapSubject() { GetSignalHandler().cancelSignals(this); }
+};
+struct HeapObserver final : TestObserver
+{
+    ~HeapObserver() { GetSignalHandler().cancelMessages(this); }
+};
+
+// count observers on the heap; while observer `actor` is told, it destroys observer `victim`
+// (kSubject: the subject).
+struct DestructionCase
+{
+    const char* name;
+    int count;
+    int actor;
+    int victim;
+};
+constexpr int kSubject = -1;
+
+class DestroyedDuringSignal : public ::testing::TestWithParam<DestructionCase>
+{
+};
+
 class SignalHandlerTest : public ::testing::Test
 {
 protected:
@@ -206,6 +231,60 @@ TEST_F(SignalHandlerTest, ObserverRemovedDuringDeliveryIsNotCalled)
     EXPECT_EQ(first.heard.size(), 1u);
     EXPECT_TRUE(second.heard.empty());
 }
+
+TEST_P(DestroyedDuringSignal, NoOneDestroyedIsCalledOrTouched)
+{
+    const DestructionCase& c = GetParam();
+    ISignalHandler& handler = GetSignalHandler();
+    HeapSubject* subject = new HeapSubject;
+    std::vector<HeapObserver*> observers;
+    for (int i = 0; i < c.count; i++)
+    {
+        observers.push_back(new HeapObserver);
+        handler.addObserver(subject, observers.back());
+    }
+    bool done = false;
+    observers[c.actor]->onNotify = [&]
+    {
+        if (done)
+            return;
+        done = true;
+        if (c.victim == kSubject)
+        {
+            delete subject;
+            subject = nullptr;
+            return;
+        }
+        delete observers[c.victim]; // the sanitizer catches a later call
+        observers[c.victim] = nullptr;
+    };
+    TestMessage message("changed", nullptr);
+    handler.performSignal(subject, message);
+
+    EXPECT_TRUE(done);
+    for (int i = 0; i < c.count; i++)
+    {
+        if (!observers[i])
+            continue;
+        // Once the subject is gone, the observers after the one that destroyed it hear nothing.
+        std::size_t expected = (c.victim == kSubject && i > c.actor) ? 0 : 1;
+        EXPECT_EQ(observers[i]->heard.size(), expected) << "observer " << i;
+    }
+    for (HeapObserver* observer : observers)
+        delete observer;
+    delete subject;
+}
+
+INSTANTIATE_TEST_SUITE_P(ShortAndLongLists, DestroyedDuringSignal,
+                         ::testing::Values(DestructionCase{"NextObserverOfThree", 3, 0, 1},
+                                           DestructionCase{"LastObserverOfThree", 3, 0, 2},
+                                           DestructionCase{"EarlierObserverOfThree", 3, 2, 0},
+                                           DestructionCase{"SubjectOfThree", 3, 0, kSubject},
+                                           DestructionCase{"NextObserverOfTwelve", 12, 3, 4},
+                                           DestructionCase{"LastObserverOfTwelve", 12, 0, 11},
+                                           DestructionCase{"SubjectOfTwelve", 12, 5, kSubject}),
+                         [](const ::testing::TestParamInfo<DestructionCase>& info)
+                         { return std::string(info.param.name); });
 
 TEST_F(SignalHandlerTest, QueuedSignalsWaitForDispatchAndAreReleased)
 {
