@@ -1,8 +1,9 @@
 // Value curves as a peer configures them (a PR packet names the curve and sends min, max and
 // mid), the wire-value mapping through a parameter's curve and state flags, and the named
-// formatters that show and read the values. Every result is finite; every position lies within
-// 0..1 ("fadercurve" gives an amplitude, which its fader law bounds); a formatter writes within
-// the buffer it is given and leaves the value alone when it reads no number.
+// formatters that show and read the values. Every result is finite (a value, when the range is
+// finite); every position lies within 0..1 ("fadercurve" gives an amplitude, which its fader law
+// bounds); a formatter writes within the buffer it is given and leaves the value alone when it
+// reads no number.
 //
 // Input: curve, flags, formatter and buffer size (one byte each), the number of values (one
 // byte), min, max and mid, the values (32-bit floats, little-endian), then a text to read. The
@@ -117,9 +118,11 @@ void checkCurve(const char* name, float min, float max, float mid, const std::ve
     check(curve != nullptr);
     curve->setRange(min, max, mid);
     const bool amplitude = isAmplitudeCurve(name);
+    // An infinite bound may come back as the value at that end ("ratio" keeps its maximum).
+    const bool finiteRange = std::isfinite(min) && std::isfinite(max) && std::isfinite(mid);
     for (float value : values)
     {
-        check(std::isfinite(curve->toValue(value)));
+        check(!finiteRange || std::isfinite(curve->toValue(value)));
         checkPosition(curve->toNormalized(value), amplitude);
     }
 }
