@@ -1,7 +1,7 @@
 // Message bodies from peers: the JSON text of a JM packet or the zlib stream of a ZM packet, read
 // by MessageAttributes. A body that reads as a message is sent again, as JM and as ZM, and reads
-// back to the same name, target URL and peer ids; a body that does not read leaves an empty,
-// nameless message.
+// back to the same name, target URL and peer ids, and from then on to the same bytes; a body that
+// does not read leaves an empty, nameless message.
 //
 // Input: the low bit of the first byte selects ZM, the rest is the body. The same entry replays
 // the corpus in componenttree_tests.
@@ -49,6 +49,10 @@ void checkSentAgain(const MessageAttributes& message, bool compressed)
     check(std::strcmp(back->getId(), message.getId()) == 0);
     check(back->getUrl() == message.getUrl());
     check(back->getSenderId().asInt() == kSenderId && back->getReceiverId().asInt() == kReceiverId);
+    // What was read back is sent as the very same bytes.
+    MessagePacket again(*back, compressed);
+    check(again.isValid() && again.bodyLength == packet.bodyLength);
+    check(std::memcmp(again.body, packet.body, packet.bodyLength) == 0);
 }
 
 } // namespace
