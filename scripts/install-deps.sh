@@ -5,6 +5,9 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang-format
+  # The fuzz targets: clang with libFuzzer and the sanitizer runtimes, which clang only
+  # recommends (and recommended packages are skipped here).
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev locales
   libexpat1-dev rapidjson-dev zlib1g-dev
   libfftw3-dev libboost-dev juce-modules-source

@@ -46,6 +46,21 @@ bool isSeparator(uchar16 c)
     return c == u'&' || c == u';' || c == u'=';
 }
 
+bool holdsNul(const String& text)
+{
+    for (int32 i = 0, length = text.length(); i < length; ++i)
+        if (text.charAt(i) == 0)
+            return true;
+    return false;
+}
+
+// A parameter entry the URL text can carry: a key (an empty one would read back as no entry)
+// and no NUL, which the byte texts of the coder and of every reader end at.
+bool isPrintableParameter(const String& key, const String& value)
+{
+    return !key.isEmpty() && !holdsNul(key) && !holdsNul(value);
+}
+
 // The segments of a path between "/" (empty ones included).
 std::vector<String> splitPath(const String& path)
 {
@@ -193,7 +208,10 @@ void Url::getUrl(String& text, bool withParameters) const
 {
     text = protocol;
     text.append("://").append(host).append("/").append(path);
-    if (type == kFolder && !endsWith(text, String("/")))
+    // Parsing takes one trailing "/" off a path of two or more characters, so such a path is
+    // written with one more; a folder shows its "/" (after an empty path the host's serves).
+    bool trailingSlash = endsWith(path, String("/"));
+    if ((trailingSlash && path.length() >= 2) || (type == kFolder && !path.isEmpty() && !trailingSlash))
         text.append("/");
     if (withParameters)
     {
@@ -579,10 +597,13 @@ void Url::getParameterString(String& text) const
     UrlTextCoder coder;
     for (int32 i = 0, count = parameters->countEntries(); i < count; ++i)
     {
-        if (i > 0)
-            text.append("&");
-        text.append(coder.encode(String(parameters->getKeyAt(i))));
+        String key(parameters->getKeyAt(i));
         String value(parameters->getValueAt(i));
+        if (!isPrintableParameter(key, value))
+            continue;
+        if (!text.isEmpty())
+            text.append("&");
+        text.append(coder.encode(key));
         if (!value.isEmpty())
             text.append("=").append(coder.encode(value));
     }
@@ -596,7 +617,8 @@ IStringDictionary& Url::getParameters()
 }
 
 // Tokens between "&", ";" and "=". A token followed by "=" names the key of the next one; any
-// other token ends an entry. Entries with an empty key are dropped.
+// other token ends an entry. Entries that the URL text could not carry back (an empty key, a
+// NUL decoded from "%00") are dropped.
 void Url::setParameters(const String& text)
 {
     IStringDictionary& dictionary = getParameters();
@@ -615,8 +637,9 @@ void Url::setParameters(const String& text)
         {
             bool hasKey = before == u'=';
             const String& entryKey = hasKey ? key : token;
-            if (!entryKey.isEmpty())
-                dictionary.setEntry(*entryKey.getTextObject(), *(hasKey ? token : String()).getTextObject());
+            const String entryValue = hasKey ? token : String();
+            if (isPrintableParameter(entryKey, entryValue))
+                dictionary.setEntry(*entryKey.getTextObject(), *entryValue.getTextObject());
         }
         key = token;
         before = after;

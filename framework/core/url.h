@@ -43,6 +43,8 @@ struct IUrl : IUnknown
     virtual bool isEmpty() const = 0;
     virtual int32 getType() const = 0;
     // protocol "://" host "/" path, a "/" after a folder, "?" and the parameters when asked.
+    // A path that itself ends with "/" (two characters or more) gets one more, and parameter
+    // entries with an empty key or a NUL are left out, so that the text parses back to itself.
     virtual void getUrl(String& text, bool withParameters) const = 0;
     virtual void setUrl(const String& text, int32 type) = 0;
     virtual const String& getProtocol() const = 0;

@@ -1,5 +1,6 @@
 #include "framework/components/dsp/dspinterpolators.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -151,12 +152,27 @@ void ExpInterpolator::setRange(float newMin, float newMax, float newMid)
     // Ratios at the ends of float's range leave no exponential that float can carry.
     if (!isUsable(newScale) || !isUsable(newLogRatio) || !std::isfinite(float(std::exp(double(newLogRatio)))))
         return;
-    shape = Shape::kExponential;
     scale = newScale;
     logRatio = newLogRatio;
     offset = newMin - newScale;
     inverseScale = 1.f / newScale;
     inverseLogRatio = 1.f / newLogRatio;
+    // Where the offset swamps the scale, rounding can push the logarithm's argument out of its
+    // domain at an end; since both directions are monotonic, finite ends keep every value
+    // between them finite.
+    if (std::isfinite(positionOf(newMin)) && std::isfinite(positionOf(newMax)) &&
+        std::isfinite(valueAt(0.f)) && std::isfinite(valueAt(1.f)))
+        shape = Shape::kExponential;
+}
+
+float ExpInterpolator::valueAt(float position) const
+{
+    return float(std::exp(double(logRatio * position))) * scale + offset;
+}
+
+float ExpInterpolator::positionOf(float value) const
+{
+    return naturalLog((value - offset) * inverseScale) * inverseLogRatio;
 }
 
 float ExpInterpolator::toValue(float position) const
@@ -166,7 +182,7 @@ float ExpInterpolator::toValue(float position) const
     position = clampPosition(position);
     if (shape == Shape::kLinear)
         return min + position * (max - min);
-    return float(std::exp(double(logRatio * position))) * scale + offset;
+    return valueAt(position);
 }
 
 float ExpInterpolator::toNormalized(float value) const
@@ -175,10 +191,8 @@ float ExpInterpolator::toNormalized(float value) const
         return 0.f;
     value = clampValue(value);
     if (shape == Shape::kLinear)
-        return (value - min) / (max - min);
-    const float position = naturalLog((value - offset) * inverseScale) * inverseLogRatio;
-    // At extreme ratios rounding can leave the logarithm's domain; the ends stand in for it.
-    return std::isfinite(position) ? position : clampPosition(position);
+        return boundedPosition((value - min) / (max - min));
+    return boundedPosition(positionOf(value));
 }
 
 //------------------------------------------------------------------------------------------------
@@ -272,8 +286,12 @@ float BilinearInterpolator::toValue(float position) const
         return 0.f;
     position = clampPosition(position);
     if (position < split)
-        return min + lowerSlope * position;
-    return (position - split) * upperSlope + mid;
+    {
+        const float value = min + lowerSlope * position;
+        return std::isfinite(value) ? value : min + (mid - min) * (position / split);
+    }
+    const float value = (position - split) * upperSlope + mid;
+    return std::isfinite(value) ? value : mid + (max - mid) * ((position - split) / (1.f - split));
 }
 
 float BilinearInterpolator::toNormalized(float value) const
@@ -282,8 +300,20 @@ float BilinearInterpolator::toNormalized(float value) const
         return 0.f;
     value = clampValue(value);
     if (value < mid)
-        return (value - min) * inverseLowerSlope;
-    return (value - mid) * inverseUpperSlope + split;
+        return std::clamp(segmentPosition(value - min, mid - min, inverseLowerSlope, split), 0.f, split);
+    return std::clamp(split + segmentPosition(value - mid, max - mid, inverseUpperSlope, 1.f - split), split,
+                      1.f);
+}
+
+// The mixer's product with the inverse slope wherever float can carry it; a slope too steep for
+// float (kept without a reciprocal) or so shallow that its reciprocal overflows gives the same
+// fraction of the segment's width by division.
+float BilinearInterpolator::segmentPosition(float offset, float span, float inverseSlope, float width)
+{
+    const float position = offset * inverseSlope;
+    if (std::isfinite(position) && (inverseSlope != 0.f || !(span > 0.f)))
+        return position;
+    return span > 0.f ? width * (offset / span) : 0.f;
 }
 
 //------------------------------------------------------------------------------------------------

@@ -25,7 +25,8 @@ private:
 };
 
 // Exponential through (0, min), (0.5, mid) and (1, max). A mid exactly halfway, or outside
-// (min, max), makes the curve linear; a range that does not increase maps everything to 0.
+// (min, max), makes the curve linear, and so do coefficients that float cannot evaluate at the
+// ends of the range; a range that does not increase maps everything to 0.
 class ExpInterpolator : public Core::Interpolator
 {
 public:
@@ -48,6 +49,10 @@ private:
     float inverseScale = 1.f;
     float logRatio = 0.f;
     float inverseLogRatio = 0.f;
+
+    // The exponential's two directions, without clamping.
+    float valueAt(float position) const;
+    float positionOf(float value) const;
 };
 
 // Fader gain in dB through a fixed table: -84 dB at 0, -10 dB at 0.47, +10 dB at 1.
@@ -88,7 +93,8 @@ private:
 };
 
 // Two straight segments meeting at (0.5, mid). A mid outside [min, max] is moved to the nearer
-// end, so the curve stays continuous and inside its range.
+// end, so the curve stays continuous and inside its range. Each segment maps onto its own part
+// of 0..1, also where its slope or the slope's reciprocal leaves float's range.
 class BilinearInterpolator : public Core::Interpolator
 {
 public:
@@ -102,6 +108,9 @@ private:
     float upperSlope = 1.f;
     float inverseLowerSlope = 1.f;
     float inverseUpperSlope = 1.f;
+
+    // Where value offset lies in a segment of the given value span and position width.
+    static float segmentPosition(float offset, float span, float inverseSlope, float width);
 };
 
 // Registers the seven curves in the order "skew", "exp", "fader", "fadercurve", "gaterange",

@@ -92,6 +92,13 @@ float Interpolator::clampValue(float value) const
     return value;
 }
 
+float Interpolator::boundedPosition(float position)
+{
+    if (!(position > 0.f))
+        return 0.f;
+    return position < 1.f ? position : 1.f;
+}
+
 void Interpolator::registerInterpolator(const char* name, CreateFunction create)
 {
     registry().push_back({name, create});
@@ -134,7 +141,7 @@ float LinearInterpolator::toNormalized(float value) const
 {
     if (!hasUsableRange())
         return 0.f;
-    return (clampValue(value) - min) / (max - min);
+    return boundedPosition((clampValue(value) - min) / (max - min));
 }
 
 //------------------------------------------------------------------------------------------------
@@ -162,7 +169,11 @@ float LogInterpolator::toNormalized(float value) const
         return 0.f;
     const float low = naturalLog(min) * kLog2OfE;
     const float high = naturalLog(max) * kLog2OfE;
-    return (naturalLog(clampValue(value)) * kLog2OfE - low) * (1.f / (high - low));
+    const float inverseSpan = 1.f / (high - low);
+    // Bounds so close that their logarithms round to one float leave no scale between them.
+    if (!(high > low) || !std::isfinite(inverseSpan))
+        return 0.f;
+    return boundedPosition((naturalLog(clampValue(value)) * kLog2OfE - low) * inverseSpan);
 }
 
 //------------------------------------------------------------------------------------------------
@@ -193,7 +204,7 @@ float ZoomInterpolator::toNormalized(float value) const
 {
     if (!hasUsableRange())
         return 0.f;
-    return std::pow((clampValue(value) - min) / (max - min), mid);
+    return boundedPosition(std::pow((clampValue(value) - min) / (max - min), mid));
 }
 
 //------------------------------------------------------------------------------------------------
@@ -241,7 +252,8 @@ float SegmentInterpolator::toNormalized(float value) const
         {
             if (!(to.y > from.y))
                 return to.x;
-            return from.x + (value - from.y) / (to.y - from.y) * (to.x - from.x);
+            // A minimum set below the table's first value reaches past its first point.
+            return boundedPosition(from.x + (value - from.y) / (to.y - from.y) * (to.x - from.x));
         }
     }
     return 1.f;

@@ -47,6 +47,9 @@ protected:
     bool hasUsableRange() const;
     float clampPosition(float position) const;
     float clampValue(float value) const;
+    // What a position-giving toNormalized returns: rounding at the ends of float's range must
+    // not carry a position past 0..1, and a NaN, which names no position, gives 0.
+    static float boundedPosition(float position);
 
     float min = 0.f;
     float max = 1.f;

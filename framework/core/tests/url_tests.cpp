@@ -96,7 +96,8 @@ const Row kUrlTable[] = {
          return fields(u);
      },
      "||a|folder"},
-    {"unknown type code changes nothing", "file:///a/", 7, parsed, "file||a/|file file:///a/"},
+    // The path keeps its "/"; its text carries one more, which parsing takes off again.
+    {"unknown type code changes nothing", "file:///a/", 7, parsed, "file||a/|file file:///a//"},
     // Parameters.
     {"parameters parsed", "file:///a?a=1&b;c=x%20y", IUrl::kFile,
      [](Url& u)
@@ -375,6 +376,56 @@ TEST(Url, EdgeCaseTable)
     {
         Url url(String(row.url), row.type);
         EXPECT_EQ(row.act(url), row.expected) << row.what;
+    }
+}
+
+// URL texts that print, parse and print to the same text: parsed with the given type code,
+// printed, then parsed again both with type detection and with the URL's own type (as a stored
+// URL is loaded). Parameter entries that the text cannot carry back are dropped when read.
+TEST(Url, PrintParsePrintKeepsTheText)
+{
+    struct Case
+    {
+        std::string text;
+        int32 type;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"////", IUrl::kDetect, "://////"},
+        {"////", IUrl::kFile, "://////"},
+        {std::string("a?\0x=1", 6), IUrl::kDetect, "://a/"},
+        {std::string("a?x=1&%00y=2&z=%00", 18), IUrl::kDetect, "://a/?x=1"},
+        {std::string("file:///a?k=v\0w", 15), IUrl::kFile, "file:///a"},
+        {"a?=1&k", IUrl::kDetect, "://a/?k"},
+        {"a?b=1=2", IUrl::kDetect, "://a/?1=2"},
+        {"a?k=%C3%A4&%3D=%26;x", IUrl::kDetect, "://a/?k=%C3%A4&%3D=%26&x"},
+        {"", IUrl::kDetect, ":///"},
+        {"?", IUrl::kFolder, ":///"},
+        {"C:/x/", IUrl::kDetect, "://C:/x/"},
+        {"file:///C:/Data/a.txt", IUrl::kDetect, "file:///C:/Data/a.txt"},
+        {"file:///C:/Data/", IUrl::kDetect, "file:///C:/Data/"},
+        {"file:///C:/Data", IUrl::kFolder, "file:///C:/Data/"},
+        {"file:///a//", IUrl::kFile, "file:///a//"},
+        {"file:///a///", IUrl::kDetect, "file:///a///"},
+        {"file:///a/", 7, "file:///a//"},
+        {"file://host", IUrl::kFolder, "file://host/"},
+        {"x:////", IUrl::kDetect, "x:////"},
+        {"x:////", IUrl::kFile, "x:////"},
+        {"f:////x", IUrl::kDetect, "f:////x"},
+        {"a://b://c/d", IUrl::kDetect, "a://b://c/d"},
+        {"x::///p", IUrl::kDetect, "x::///p"},
+    };
+    for (const Case& c : cases)
+    {
+        const String source = String::fromUTF8(c.text.data(), int32(c.text.size()));
+        Url url(source, c.type);
+        const std::string printed = text(url);
+        EXPECT_EQ(printed, c.printed) << c.text;
+        for (int32 type : {int32(IUrl::kDetect), url.getType()})
+        {
+            Url again(String::fromUTF8(printed.c_str()), type);
+            EXPECT_EQ(text(again), printed) << c.text << " read as type " << type;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -205,6 +206,80 @@ TEST(DspCurves, NeverProduceNaNOrInfinity)
             }
         }
     }
+}
+
+// Ranges at the ends of float's range, found by fuzzing. Every curve's toNormalized gives a
+// finite position within 0..1, except "fadercurve", whose result is an amplitude from about
+// 2.0e-8 (silence) to about 1.00002 (+10 dB). expected NaN: only the bounds are checked.
+struct BoundsCase
+{
+    const char* curve;
+    float min, max, mid;
+    float value;
+    float expected;
+    float tolerance;
+};
+
+constexpr float kAnyPosition = std::numeric_limits<float>::quiet_NaN();
+
+const BoundsCase kBoundsCases[] = {
+    // The inverse slope of a segment only denormals wide overflows.
+    {"bilinear", 0, 5.5e-44f, 3.5e-41f, 0.f, 0.f, 0},
+    {"bilinear", 0, 5.5e-44f, 3.5e-41f, 2.8e-44f, 0.25f, 0.01f},
+    {"bilinear", 0, 5.5e-44f, 3.5e-41f, 5.5e-44f, 0.5f, 0},
+    // A slope too steep for float: the segment still spans its half.
+    {"bilinear", -1.7e38f, 1.7e38f, 1.7e38f, 0.f, 0.25f, 1e-6f},
+    {"bilinear", -1.7e38f, 1.7e38f, 1.7e38f, -1.7e38f, 0.f, 0},
+    // The offset swamps the scale: rounding carried the top past 1.
+    {"exp", -1.9e16f, 4.7e-10f, -6.4e12f, 4.7e-10f, 1.f, 0},
+    {"exp", -1.9e16f, 4.7e-10f, -6.4e12f, -1.9e16f, 0.f, 0},
+    {"exp", -1.9e16f, 4.7e-10f, -3.3e12f, -1.f, kAnyPosition, 0},
+    {"exp", -1.9e16f, 4.7e-10f, -3.3e12f, -1e10f, kAnyPosition, 0},
+    // Bounds whose logarithms round to the same float.
+    {"log", 1e30f, 1.0000001e30f, 0, 1e30f, 0.f, 0},
+    {"log", 1e30f, 1.0000001e30f, 0, 2e30f, 0.f, 0},
+    // A minimum below the table's first point.
+    {"fader", -1e30f, 10, 0, -1e30f, 0.f, 0},
+    {"gaterange", -1e30f, 0, 0, -500.f, 0.f, 0},
+    {"linear", -1e38f, 1e38f, 0, 1e38f, 1.f, 0},
+    {"zoom", 0, 1, 1e-30f, 0.5f, kAnyPosition, 0},
+    {"skew", 0, 1, 0.99999994f, 0.5f, kAnyPosition, 0},
+    {"ratio", 1e-38f, 20, 0, 1e-45f, 0.f, 0},
+};
+
+TEST(DspCurves, PositionsAreFiniteAndWithinZeroToOne)
+{
+    for (const BoundsCase& c : kBoundsCases)
+    {
+        auto curve = makeCurve(c.curve, c.min, c.max, c.mid);
+        ASSERT_TRUE(curve) << c.curve;
+        const float position = curve->toNormalized(c.value);
+        const std::string row = std::string(c.curve) + " [" + std::to_string(c.min) + ", " +
+                                std::to_string(c.max) + ", " + std::to_string(c.mid) + "] " +
+                                std::to_string(c.value);
+        EXPECT_TRUE(position >= 0.f && position <= 1.f) << row << " gives " << position;
+        if (!std::isnan(c.expected))
+        {
+            EXPECT_NEAR(position, c.expected, c.tolerance) << row;
+        }
+    }
+}
+
+// "fadercurve" ignores its range, so no range takes its amplitudes past the bounds that its
+// fader law fixes.
+TEST(DspCurves, FaderCurveAmplitudesKeepTheirOwnBounds)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    auto curve = makeCurve("fadercurve", -1.9e16f, 4.7e-10f, 3.5e-41f);
+    for (float position : {-inf, -1.f, 0.f, 0.5f, 1.f, 2.f, inf, nan})
+    {
+        const float amplitude = curve->toNormalized(position);
+        EXPECT_GE(amplitude, 1.99e-8f) << position;
+        EXPECT_LE(amplitude, 1.00003f) << position;
+    }
+    EXPECT_NEAR(curve->toNormalized(1.f), 1.0000245f, 1e-6f);
+    EXPECT_NEAR(curve->toNormalized(0.f), 1.9953e-8f, 1e-12f);
 }
 
 struct RoundTripCase

@@ -1,0 +1,15 @@
+// The corpora of the message-body and curve fuzz targets, replayed through the targets' entries.
+#include "fuzz/corpusreplay.h"
+
+extern "C" int ZykFuzzMessageBody(const uint8_t* data, std::size_t size);
+extern "C" int ZykFuzzCurves(const uint8_t* data, std::size_t size);
+
+TEST(MessageBodyFuzzCorpus, EveryBodyThatReadsIsSentAndReadAgain)
+{
+    EXPECT_GE(Zyk::Fuzz::replayCorpus(ZYK_FUZZ_CORPORA "/componenttree/corpus", ZykFuzzMessageBody), 20);
+}
+
+TEST(CurvesFuzzCorpus, EveryResultIsFiniteAndEveryPositionInRange)
+{
+    EXPECT_GE(Zyk::Fuzz::replayCorpus(ZYK_FUZZ_CORPORA "/curves/corpus", ZykFuzzCurves), 20);
+}

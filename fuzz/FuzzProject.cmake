@@ -1,0 +1,65 @@
+# What every libFuzzer project under fuzz/ shares; each includes it right after project().
+# Everything it builds is instrumented (AddressSanitizer, UndefinedBehaviorSanitizer and the
+# fuzzer's coverage); only the fuzz targets link the fuzzer's main. The flags are the same in
+# every project, so ccache serves the sources they share. scripts/build-fuzz.sh configures and
+# builds every project with clang.
+cmake_minimum_required(VERSION 3.25)
+
+get_filename_component(root ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+# The libraries include by path from the repository root.
+set(PROJECT_SOURCE_DIR ${root})
+list(APPEND CMAKE_MODULE_PATH ${root}/cmake)
+include(ZykOptions)
+include(ZykTargets)
+set(ZYK_BUILD_TESTS OFF)
+
+add_compile_options(-g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all
+                    -fsanitize=fuzzer-no-link)
+add_link_options(-fsanitize=address,undefined)
+
+# Of the framework core, what its readers and values reach: objects, classes, strings,
+# variants, attributes and their archives, URLs, messages. Projects list what they add.
+set(core ${root}/framework/core)
+set(ZYK_FUZZ_CORE_SOURCES
+  ${core}/archive.cpp ${core}/xmlarchive.cpp ${core}/jsonarchive.cpp ${core}/xmlparserclient.cpp
+  ${core}/storage.cpp ${core}/attribute.cpp ${core}/attributes.cpp ${core}/attributequeue.cpp
+  ${core}/attributeaccessor.cpp ${core}/persistentattributes.cpp ${core}/association.cpp
+  ${core}/stringdictionary.cpp ${core}/object.cpp ${core}/unknown.cpp ${core}/metaclass.cpp
+  ${core}/metaclassregistry.cpp ${core}/kernel.cpp ${core}/debug.cpp ${core}/string.cpp ${core}/cstring.cpp
+  ${core}/variant.cpp ${core}/memorystream.cpp ${core}/container.cpp ${core}/objectarray.cpp
+  ${core}/iterator.cpp ${core}/url.cpp ${core}/urltextcoder.cpp ${core}/filetype.cpp ${core}/message.cpp
+)
+
+# zyk_fuzz_add_folders(<folder>...): builds the repository's library folders (platform/base,
+# platform/zyktext, framework/core/portable, ...) inside this project.
+macro(zyk_fuzz_add_folders)
+  foreach(folder ${ARGN})
+    add_subdirectory(${root}/${folder} ${CMAKE_CURRENT_BINARY_DIR}/${folder})
+  endforeach()
+  # The layers' shared libraries refuse undefined symbols, but their coverage hooks are defined
+  # by the fuzzer's runtime in the executable that loads them.
+  foreach(layer zyktext zyksystem)
+    if(TARGET ${layer})
+      target_link_options(${layer} PRIVATE -Wl,-z,undefs)
+    endif()
+  endforeach()
+  if(TARGET zyktext)
+    # Debian's RapidJSON 1.1 offsets a null pointer when its empty stack first grows
+    # (internal/stack.h), which clang's pointer-overflow check reports for every document, and
+    # when it reads a zero with many digits or a large exponent at full precision ("-0e150",
+    # internal/diyfp.h) it passes zero to clz and overflows an int (g++'s checks catch that
+    # too). Those checks stay off in the text library's JSON sources only, so the fuzzers go
+    # past them.
+    set_source_files_properties(${root}/platform/zyktext/jsonparser.cpp ${root}/platform/zyktext/jsonwriter.cpp
+      TARGET_DIRECTORY zyktext PROPERTIES
+      COMPILE_OPTIONS "-fno-sanitize=pointer-overflow,builtin,signed-integer-overflow")
+  endif()
+endmacro()
+
+# zyk_add_fuzz_target(<name> SOURCES <files...> LIBS <targets...>): a libFuzzer program.
+function(zyk_add_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
