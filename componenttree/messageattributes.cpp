@@ -1,7 +1,7 @@
 #include "componenttree/messageattributes.h"
 
-#include "framework/core/jsonarchive.h"
-#include "framework/core/string.h"
+#include "framework/core/archives/jsonarchive.h"
+#include "platform/zyktext/string.h"
 #include "platform/base/istream.h"
 #include "platform/qxnet/messagecodec.h"
 #include "platform/qxnet/packet.h"

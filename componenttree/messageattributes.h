@@ -12,9 +12,9 @@
 // delivering thread) and never shared. Decoding uses the calling thread's codec.
 #pragma once
 
-#include "framework/core/attributes.h"
-#include "framework/core/cstring.h"
-#include "framework/core/variant.h"
+#include "framework/core/archives/attributes.h"
+#include "platform/zyktext/cstring.h"
+#include "platform/zyktext/variant.h"
 
 namespace Zyk
 {

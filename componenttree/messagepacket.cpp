@@ -1,8 +1,8 @@
 #include "componenttree/messagepacket.h"
 
 #include "componenttree/messageattributes.h"
-#include "framework/core/jsonarchive.h"
-#include "framework/core/memorystream.h"
+#include "framework/core/archives/jsonarchive.h"
+#include "framework/core/containers/memorystream.h"
 #include "platform/qxnet/messagecodec.h"
 #include "platform/zyktext/ijson.h"
 

@@ -21,13 +21,13 @@ add_link_options(-fsanitize=address,undefined)
 # variants, attributes and their archives, URLs, messages. Projects list what they add.
 set(core ${root}/framework/core)
 set(ZYK_FUZZ_CORE_SOURCES
-  ${core}/archive.cpp ${core}/xmlarchive.cpp ${core}/jsonarchive.cpp ${core}/xmlparserclient.cpp
-  ${core}/storage.cpp ${core}/attribute.cpp ${core}/attributes.cpp ${core}/attributequeue.cpp
-  ${core}/attributeaccessor.cpp ${core}/persistentattributes.cpp ${core}/association.cpp
-  ${core}/stringdictionary.cpp ${core}/object.cpp ${core}/unknown.cpp ${core}/metaclass.cpp
-  ${core}/metaclassregistry.cpp ${core}/kernel.cpp ${core}/debug.cpp ${core}/string.cpp ${core}/cstring.cpp
-  ${core}/variant.cpp ${core}/memorystream.cpp ${core}/container.cpp ${core}/objectarray.cpp
-  ${core}/iterator.cpp ${core}/url.cpp ${core}/urltextcoder.cpp ${core}/filetype.cpp ${core}/message.cpp
+  ${core}/archives/archive.cpp ${core}/archives/xmlarchive.cpp ${core}/archives/jsonarchive.cpp ${core}/archives/xmlparserclient.cpp
+  ${core}/archives/storage.cpp ${core}/archives/attribute.cpp ${core}/archives/attributes.cpp ${core}/archives/attributequeue.cpp
+  ${core}/archives/attributeaccessor.cpp ${core}/archives/persistentattributes.cpp ${core}/containers/association.cpp
+  ${core}/text/stringdictionary.cpp ${core}/objects/object.cpp ${core}/objects/unknown.cpp ${core}/objects/metaclass.cpp
+  ${core}/objects/metaclassregistry.cpp ${core}/objects/kernel.cpp ${core}/objects/debug.cpp  
+   ${core}/containers/memorystream.cpp ${core}/containers/container.cpp ${core}/containers/objectarray.cpp
+  ${core}/containers/iterator.cpp ${core}/files/url.cpp ${core}/files/urltextcoder.cpp ${core}/files/filetype.cpp ${core}/messaging/message.cpp
 )
 
 # zyk_fuzz_add_folders(<folder>...): builds the repository's library folders (platform/base,

@@ -2,12 +2,12 @@
 // same file, the JSON archive beside RapidJSON's raw SAX parse of the same text, and the binary
 // archive for comparison. The tree is shaped like a large settings file or preset: sections of
 // numbers and strings, with queues of small objects.
-#include "framework/core/association.h"
-#include "framework/core/attributes.h"
-#include "framework/core/jsonarchive.h"
-#include "framework/core/memorystream.h"
-#include "framework/core/string.h"
-#include "framework/core/xmlarchive.h"
+#include "framework/core/containers/association.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/archives/jsonarchive.h"
+#include "framework/core/containers/memorystream.h"
+#include "platform/zyktext/string.h"
+#include "framework/core/archives/xmlarchive.h"
 #include "framework/module/binaryarchive.h"
 
 #include <benchmark/benchmark.h>

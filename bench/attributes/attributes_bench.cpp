@@ -1,8 +1,8 @@
 // Attribute lookup by ID: the linear scan every read of a setting, message argument or saved
 // value goes through, at list sizes from a message's few entries to a large settings section.
 // Beside it the typed read that most callers use, and a list built the way loaders build one.
-#include "framework/core/attributes.h"
-#include "framework/core/variant.h"
+#include "framework/core/archives/attributes.h"
+#include "platform/zyktext/variant.h"
 
 #include <benchmark/benchmark.h>
 

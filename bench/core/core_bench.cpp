@@ -1,7 +1,7 @@
 // String and class-registry costs, beside std::u16string doing the same work.
-#include "framework/core/kernel.h"
-#include "framework/core/metaclass.h"
-#include "framework/core/string.h"
+#include "framework/core/objects/kernel.h"
+#include "framework/core/objects/metaclass.h"
+#include "platform/zyktext/string.h"
 
 #include <benchmark/benchmark.h>
 

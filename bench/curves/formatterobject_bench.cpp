@@ -1,8 +1,8 @@
 // Cost per call of the formatter objects that parameters hold: creation by name (once per
 // parameter while a mixer's tree is built) and printing (for every text shown beside a control).
-#include "framework/core/formatter.h"
-#include "framework/core/string.h"
-#include "framework/core/variant.h"
+#include "framework/core/formatters/formatter.h"
+#include "platform/zyktext/string.h"
+#include "platform/zyktext/variant.h"
 #include "platform/base/sharedptr.h"
 
 #include <benchmark/benchmark.h>

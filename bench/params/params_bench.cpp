@@ -2,8 +2,8 @@
 // parameter by name in a list of 1,000.
 #include "framework/components/floatparam.h"
 #include "framework/components/paramcontainer.h"
-#include "framework/core/message.h"
-#include "framework/core/variant.h"
+#include "framework/core/messaging/message.h"
+#include "platform/zyktext/variant.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 

@@ -1,6 +1,6 @@
 // Signals delivered per second: immediate signals on the caller's thread, and deferred signals,
 // posts and change notices through the main loop (queue, pump, delivery, release).
-#include "framework/core/message.h"
+#include "framework/core/messaging/message.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"

@@ -3,7 +3,7 @@
 // ZM "Big", and sends every ZM body back as it came.
 #include "componenttree/messageattributes.h"
 #include "componenttree/messagepacket.h"
-#include "framework/core/string.h"
+#include "platform/zyktext/string.h"
 #include "platform/qxnet/tests/peerprocess.h"
 #include "platform/qxnet/tests/testsupport.h"
 

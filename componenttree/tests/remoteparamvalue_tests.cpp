@@ -2,7 +2,7 @@
 #include "framework/components/floatparam.h"
 #include "framework/components/icontroller.h"
 #include "framework/components/paramcurve.h"
-#include "framework/core/variant.h"
+#include "platform/zyktext/variant.h"
 #include "platform/qxnet/remotevalue.h"
 
 #include <gtest/gtest.h>

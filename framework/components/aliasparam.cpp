@@ -2,9 +2,9 @@
 
 #include "framework/components/icontroller.h"
 #include "framework/components/parameter.h"
-#include "framework/core/message.h"
-#include "framework/core/string.h"
-#include "framework/core/variant.h"
+#include "framework/core/messaging/message.h"
+#include "platform/zyktext/string.h"
+#include "platform/zyktext/variant.h"
 
 namespace Zyk
 {

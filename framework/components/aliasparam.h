@@ -7,8 +7,8 @@
 
 #include "framework/components/iparameter.h"
 #include "framework/components/iparamtypes.h"
-#include "framework/core/cstring.h"
-#include "framework/core/metaclass.h"
+#include "platform/zyktext/cstring.h"
+#include "framework/core/objects/metaclass.h"
 
 namespace Zyk
 {

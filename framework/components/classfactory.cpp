@@ -1,7 +1,7 @@
 #include "framework/components/classfactory.h"
 
-#include "framework/core/kernel.h"
-#include "framework/core/metaclass.h"
+#include "framework/core/objects/kernel.h"
+#include "framework/core/objects/metaclass.h"
 
 namespace Zyk
 {

@@ -1,7 +1,7 @@
 #include "framework/components/colorparam.h"
 
-#include "framework/core/string.h"
-#include "framework/core/variant.h"
+#include "platform/zyktext/string.h"
+#include "platform/zyktext/variant.h"
 #include "platform/zykgui/igraphicshelper.h"
 #include "platform/zykgui/zykgui.h"
 

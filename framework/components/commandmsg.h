@@ -3,7 +3,7 @@
 // whether it would be handled. Lives on the caller's stack for one call.
 #pragma once
 
-#include "framework/core/cstring.h"
+#include "platform/zyktext/cstring.h"
 
 namespace Zyk
 {

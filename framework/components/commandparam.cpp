@@ -2,7 +2,7 @@
 
 #include "framework/components/commandmsg.h"
 #include "framework/components/icontroller.h"
-#include "framework/core/variant.h"
+#include "platform/zyktext/variant.h"
 #include "platform/zykgui/icommandtable.h"
 #include "platform/zykgui/zykgui.h"
 

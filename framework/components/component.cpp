@@ -3,10 +3,10 @@
 #include "framework/components/commandmsg.h"
 #include "framework/components/iparameter.h"
 #include "framework/components/parameter.h"
-#include "framework/core/attributes.h"
-#include "framework/core/message.h"
-#include "framework/core/storage.h"
-#include "framework/core/variant.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/messaging/message.h"
+#include "framework/core/archives/storage.h"
+#include "platform/zyktext/variant.h"
 
 #include <cstring>
 

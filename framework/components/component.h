@@ -13,8 +13,8 @@
 #include "framework/components/icontroller.h"
 #include "framework/components/iparameter.h"
 #include "framework/components/paramcontainer.h"
-#include "framework/core/objectnode.h"
-#include "framework/core/signalslot.h"
+#include "framework/core/containers/objectnode.h"
+#include "framework/core/messaging/signalslot.h"
 #include "platform/zykgui/icommandtable.h"
 
 #include <vector>

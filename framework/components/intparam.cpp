@@ -1,7 +1,7 @@
 #include "framework/components/intparam.h"
 
-#include "framework/core/string.h"
-#include "framework/core/variant.h"
+#include "platform/zyktext/string.h"
+#include "platform/zyktext/variant.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "framework/components/listparam.h"
 #include "framework/components/icontroller.h"
 
-#include "framework/core/boxed.h"
-#include "framework/core/formatter.h"
-#include "framework/core/message.h"
-#include "framework/core/string.h"
+#include "framework/core/objects/boxed.h"
+#include "framework/core/formatters/formatter.h"
+#include "framework/core/messaging/message.h"
+#include "platform/zyktext/string.h"
 
 namespace Zyk
 {

@@ -2,8 +2,8 @@
 
 #include "framework/components/iparameter.h"
 #include "framework/components/parameter.h"
-#include "framework/core/message.h"
-#include "framework/core/variant.h"
+#include "framework/core/messaging/message.h"
+#include "platform/zyktext/variant.h"
 
 namespace Zyk
 {

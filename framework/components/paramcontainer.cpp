@@ -7,12 +7,12 @@
 #include "framework/components/imageprovider.h"
 #include "framework/components/listparam.h"
 #include "framework/components/stringparam.h"
-#include "framework/core/attributes.h"
-#include "framework/core/message.h"
-#include "framework/core/persistentattributes.h"
-#include "framework/core/storage.h"
-#include "framework/core/string.h"
-#include "framework/core/variant.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/messaging/message.h"
+#include "framework/core/archives/persistentattributes.h"
+#include "framework/core/archives/storage.h"
+#include "platform/zyktext/string.h"
+#include "platform/zyktext/variant.h"
 
 namespace Zyk
 {

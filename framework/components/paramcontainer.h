@@ -6,7 +6,7 @@
 
 #include "framework/components/icontroller.h"
 #include "framework/components/paramlist.h"
-#include "framework/core/metaclass.h"
+#include "framework/core/objects/metaclass.h"
 
 namespace Zyk
 {

@@ -1,6 +1,6 @@
 #include "framework/components/paramcurve.h"
 
-#include "framework/core/cstring.h"
+#include "platform/zyktext/cstring.h"
 #include "framework/core/portable/interpolator.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "framework/components/iparameter.h"
-#include "framework/core/metaclass.h"
+#include "framework/core/objects/metaclass.h"
 
 #include <memory>
 

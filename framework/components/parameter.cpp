@@ -2,10 +2,10 @@
 
 #include "framework/components/icontroller.h"
 #include "framework/components/iparamtypes.h"
-#include "framework/core/formatter.h"
-#include "framework/core/kernel.h"
-#include "framework/core/message.h"
-#include "framework/core/string.h"
+#include "framework/core/formatters/formatter.h"
+#include "framework/core/objects/kernel.h"
+#include "framework/core/messaging/message.h"
+#include "platform/zyktext/string.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 

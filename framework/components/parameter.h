@@ -11,8 +11,8 @@
 #pragma once
 
 #include "framework/components/iparameter.h"
-#include "framework/core/cstring.h"
-#include "framework/core/metaclass.h"
+#include "platform/zyktext/cstring.h"
+#include "framework/core/objects/metaclass.h"
 #include "platform/base/sharedptr.h"
 
 namespace Zyk

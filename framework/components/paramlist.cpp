@@ -8,8 +8,8 @@
 #include "framework/components/imageprovider.h"
 #include "framework/components/listparam.h"
 #include "framework/components/stringparam.h"
-#include "framework/core/string.h"
-#include "framework/core/variant.h"
+#include "platform/zyktext/string.h"
+#include "platform/zyktext/variant.h"
 
 #include <algorithm>
 #include <cstring>

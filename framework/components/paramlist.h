@@ -4,7 +4,7 @@
 // locks.
 #pragma once
 
-#include "framework/core/cstring.h"
+#include "platform/zyktext/cstring.h"
 #include "platform/base/sharedptr.h"
 
 #include <memory>

@@ -1,10 +1,10 @@
 #include "framework/components/runtimeenvironment.h"
 
-#include "framework/core/attributes.h"
-#include "framework/core/kernel.h"
-#include "framework/core/localstring.h"
-#include "framework/core/message.h"
-#include "framework/core/url.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/objects/kernel.h"
+#include "framework/core/text/localstring.h"
+#include "framework/core/messaging/message.h"
+#include "framework/core/files/url.h"
 #include "platform/zyksystem/ilocalemanager.h"
 #include "platform/zyksystem/zyksystem.h"
 

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "framework/components/component.h"
-#include "framework/core/cstring.h"
+#include "platform/zyktext/cstring.h"
 
 namespace Zyk
 {

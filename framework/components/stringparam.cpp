@@ -1,6 +1,6 @@
 #include "framework/components/stringparam.h"
 
-#include "framework/core/variant.h"
+#include "platform/zyktext/variant.h"
 
 namespace Zyk
 {

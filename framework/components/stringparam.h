@@ -4,7 +4,7 @@
 #pragma once
 
 #include "framework/components/parameter.h"
-#include "framework/core/string.h"
+#include "platform/zyktext/string.h"
 
 namespace Zyk
 {

@@ -4,8 +4,8 @@
 // held by the operation they are set on; they run on the thread that finishes the operation.
 #pragma once
 
-#include "framework/core/asyncoperation.h"
-#include "framework/core/unknown.h"
+#include "framework/core/messaging/asyncoperation.h"
+#include "framework/core/objects/unknown.h"
 
 #include <utility>
 

@@ -8,7 +8,7 @@
 // AsyncOperation with the same state, result and completion handler.
 #pragma once
 
-#include "framework/core/asyncoperation.h"
+#include "framework/core/messaging/asyncoperation.h"
 
 namespace Zyk
 {

@@ -1,9 +1,9 @@
 #include "framework/module/binaryarchive.h"
 
-#include "framework/core/attributequeue.h"
-#include "framework/core/attributes.h"
-#include "framework/core/storage.h"
-#include "framework/core/string.h"
+#include "framework/core/archives/attributequeue.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/archives/storage.h"
+#include "platform/zyktext/string.h"
 #include "framework/module/streamaccessor.h"
 
 namespace Zyk

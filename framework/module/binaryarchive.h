@@ -26,7 +26,7 @@
 // One thread, one save or load at a time.
 #pragma once
 
-#include "framework/core/archive.h"
+#include "framework/core/archives/archive.h"
 
 namespace Zyk
 {

@@ -5,8 +5,8 @@
 // its listeners: a listener removes itself before it goes. Main thread only.
 #pragma once
 
-#include "framework/core/metaclass.h"
-#include "framework/core/settings.h"
+#include "framework/core/objects/metaclass.h"
+#include "framework/core/settings/settings.h"
 
 namespace Zyk
 {

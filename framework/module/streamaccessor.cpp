@@ -1,7 +1,7 @@
 #include "framework/module/streamaccessor.h"
 
-#include "framework/core/cstring.h"
-#include "framework/core/string.h"
+#include "platform/zyktext/cstring.h"
+#include "platform/zyktext/string.h"
 #include "platform/base/istream.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "framework/module/urlfilter.h"
 
-#include "framework/core/url.h"
+#include "framework/core/files/url.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 // a time.
 #pragma once
 
-#include "framework/core/filetype.h"
-#include "framework/core/unknown.h"
+#include "framework/core/files/filetype.h"
+#include "framework/core/objects/unknown.h"
 
 #include <vector>
 

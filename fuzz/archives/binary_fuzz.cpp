@@ -1,6 +1,6 @@
 // The binary attribute archive reader over arbitrary bytes, as a preset or backup from outside
 // reaches it; whatever it reads is written again.
-#include "framework/core/attributes.h"
+#include "framework/core/archives/attributes.h"
 #include "framework/module/binaryarchive.h"
 #include "fuzz/archives/fuzzsupport.h"
 

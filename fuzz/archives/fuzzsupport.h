@@ -2,12 +2,12 @@
 // outside may create, as a preset or backup reader would allow them.
 #pragma once
 
-#include "framework/core/archive.h"
-#include "framework/core/association.h"
-#include "framework/core/attribute.h"
-#include "framework/core/memorystream.h"
-#include "framework/core/persistentattributes.h"
-#include "framework/core/stringdictionary.h"
+#include "framework/core/archives/archive.h"
+#include "framework/core/containers/association.h"
+#include "framework/core/archives/attribute.h"
+#include "framework/core/containers/memorystream.h"
+#include "framework/core/archives/persistentattributes.h"
+#include "framework/core/text/stringdictionary.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The JSON archive reader over arbitrary text; whatever it reads is written again.
-#include "framework/core/attributes.h"
-#include "framework/core/jsonarchive.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/archives/jsonarchive.h"
 #include "fuzz/archives/fuzzsupport.h"
 
 #ifdef ZYK_FUZZ_REPLAY

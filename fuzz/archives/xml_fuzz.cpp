@@ -1,9 +1,9 @@
 // The XML archive reader over arbitrary text, with conditional sections in force and character
 // data collected; whatever it reads is written again.
-#include "framework/core/attributes.h"
-#include "framework/core/string.h"
-#include "framework/core/xmlarchive.h"
-#include "framework/core/xmlparserclient.h"
+#include "framework/core/archives/attributes.h"
+#include "platform/zyktext/string.h"
+#include "framework/core/archives/xmlarchive.h"
+#include "framework/core/archives/xmlparserclient.h"
 #include "fuzz/archives/fuzzsupport.h"
 
 #ifdef ZYK_FUZZ_REPLAY

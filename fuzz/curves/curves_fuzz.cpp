@@ -9,7 +9,7 @@
 // byte), min, max and mid, the values (32-bit floats, little-endian), then a text to read. The
 // same entry replays the corpus in componenttree_tests.
 #include "framework/components/paramcurve.h"
-#include "framework/core/cstring.h"
+#include "platform/zyktext/cstring.h"
 #include "framework/core/portable/formatter.h"
 #include "framework/core/portable/interpolator.h"
 #include "platform/qxnet/remotevalue.h"

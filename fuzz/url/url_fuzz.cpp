@@ -5,8 +5,8 @@
 //
 // Input: one byte selects the type code, one byte the length of the URL text; the text follows
 // and the rest is the name resolved below it. The same entry replays the corpus in core_tests.
-#include "framework/core/cstring.h"
-#include "framework/core/url.h"
+#include "platform/zyktext/cstring.h"
+#include "framework/core/files/url.h"
 
 #include <algorithm>
 #include <cstdint>

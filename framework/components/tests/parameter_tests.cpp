@@ -9,8 +9,8 @@
 #include "framework/components/stringparam.h"
 #include "framework/components/tests/paramtesthelpers.h"
 #include "framework/core/portable/interpolator.h"
-#include "framework/core/string.h"
-#include "framework/core/variant.h"
+#include "platform/zyktext/string.h"
+#include "platform/zyktext/variant.h"
 #include "platform/zykgui/icommandtable.h"
 #include "platform/zykgui/zykgui.h"
 

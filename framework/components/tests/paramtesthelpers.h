@@ -4,8 +4,8 @@
 
 #include "framework/components/icontroller.h"
 #include "framework/components/iparameter.h"
-#include "framework/core/message.h"
-#include "framework/core/object.h"
+#include "framework/core/messaging/message.h"
+#include "framework/core/objects/object.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 

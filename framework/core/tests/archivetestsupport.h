@@ -2,11 +2,11 @@
 // in-memory streams over fixed bytes.
 #pragma once
 
-#include "framework/core/attributequeue.h"
-#include "framework/core/attributes.h"
-#include "framework/core/memorystream.h"
-#include "framework/core/storage.h"
-#include "framework/core/string.h"
+#include "framework/core/archives/attributequeue.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/containers/memorystream.h"
+#include "framework/core/archives/storage.h"
+#include "platform/zyktext/string.h"
 #include "platform/base/sharedptr.h"
 
 #include <gtest/gtest.h>

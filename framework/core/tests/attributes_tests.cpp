@@ -1,9 +1,9 @@
-#include "framework/core/attribute.h"
-#include "framework/core/attributefilter.h"
-#include "framework/core/attributequeue.h"
-#include "framework/core/attributes.h"
-#include "framework/core/persistentattributes.h"
-#include "framework/core/storage.h"
+#include "framework/core/archives/attribute.h"
+#include "framework/core/archives/attributefilter.h"
+#include "framework/core/archives/attributequeue.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/archives/persistentattributes.h"
+#include "framework/core/archives/storage.h"
 #include "platform/base/sharedptr.h"
 
 #include <gtest/gtest.h>

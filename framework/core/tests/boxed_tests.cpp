@@ -1,12 +1,12 @@
-#include "framework/core/attributes.h"
-#include "framework/core/boxed.h"
-#include "framework/core/boxeddatetime.h"
-#include "framework/core/boxedformatter.h"
-#include "framework/core/kernel.h"
-#include "framework/core/message.h"
-#include "framework/core/metaclassregistry.h"
-#include "framework/core/storage.h"
-#include "framework/core/url.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/objects/boxed.h"
+#include "framework/core/objects/boxeddatetime.h"
+#include "framework/core/formatters/boxedformatter.h"
+#include "framework/core/objects/kernel.h"
+#include "framework/core/messaging/message.h"
+#include "framework/core/objects/metaclassregistry.h"
+#include "framework/core/archives/storage.h"
+#include "framework/core/files/url.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "framework/core/attributes.h"
-#include "framework/core/configuration.h"
-#include "framework/core/memorystream.h"
-#include "framework/core/message.h"
-#include "framework/core/string.h"
-#include "framework/core/xmlarchive.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/settings/configuration.h"
+#include "framework/core/containers/memorystream.h"
+#include "framework/core/messaging/message.h"
+#include "platform/zyktext/string.h"
+#include "framework/core/archives/xmlarchive.h"
 
 #include <gtest/gtest.h>
 

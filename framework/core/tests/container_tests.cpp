@@ -1,11 +1,11 @@
-#include "framework/core/cstring.h"
-#include "framework/core/kernel.h"
-#include "framework/core/objectarray.h"
-#include "framework/core/objecthashtable.h"
-#include "framework/core/objectlist.h"
-#include "framework/core/string.h"
-#include "framework/core/unknownlist.h"
-#include "framework/core/variant.h"
+#include "platform/zyktext/cstring.h"
+#include "framework/core/objects/kernel.h"
+#include "framework/core/containers/objectarray.h"
+#include "framework/core/containers/objecthashtable.h"
+#include "framework/core/containers/objectlist.h"
+#include "platform/zyktext/string.h"
+#include "framework/core/containers/unknownlist.h"
+#include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "framework/core/association.h"
-#include "framework/core/attributes.h"
-#include "framework/core/kernel.h"
-#include "framework/core/storage.h"
-#include "framework/core/stringdictionary.h"
-#include "framework/core/variant.h"
+#include "framework/core/containers/association.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/objects/kernel.h"
+#include "framework/core/archives/storage.h"
+#include "framework/core/text/stringdictionary.h"
+#include "platform/zyktext/variant.h"
 #include "platform/base/sharedptr.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "framework/core/file.h"
-#include "framework/core/filedescriptor.h"
-#include "framework/core/message.h"
-#include "framework/core/variant.h"
+#include "framework/core/files/file.h"
+#include "framework/core/files/filedescriptor.h"
+#include "framework/core/messaging/message.h"
+#include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "framework/core/formatter.h"
+#include "framework/core/formatters/formatter.h"
 
-#include "framework/core/cstring.h"
-#include "framework/core/datetime.h"
+#include "platform/zyktext/cstring.h"
+#include "framework/core/objects/datetime.h"
 #include "framework/core/portable/formatter.h"
 #include "framework/core/portable/tests/germannumericlocale.h"
-#include "framework/core/string.h"
-#include "framework/core/variant.h"
+#include "platform/zyktext/string.h"
+#include "platform/zyktext/variant.h"
 #include "platform/base/sharedptr.h"
 
 #include <gtest/gtest.h>

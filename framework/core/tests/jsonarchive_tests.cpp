@@ -1,6 +1,6 @@
-#include "framework/core/jsonarchive.h"
+#include "framework/core/archives/jsonarchive.h"
 
-#include "framework/core/persistentattributes.h"
+#include "framework/core/archives/persistentattributes.h"
 #include "framework/core/tests/archivetestsupport.h"
 
 #include <gtest/gtest.h>

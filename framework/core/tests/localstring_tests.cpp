@@ -1,4 +1,4 @@
-#include "framework/core/localstring.h"
+#include "framework/core/text/localstring.h"
 
 #include "platform/base/sharedptr.h"
 #include "platform/zyksystem/ilocalemanager.h"

@@ -1,8 +1,8 @@
-#include "framework/core/mediaformatters.h"
+#include "framework/core/formatters/mediaformatters.h"
 
 #include "framework/core/portable/tests/germannumericlocale.h"
-#include "framework/core/string.h"
-#include "framework/core/variant.h"
+#include "platform/zyktext/string.h"
+#include "platform/zyktext/variant.h"
 #include "platform/base/sharedptr.h"
 
 #include <gtest/gtest.h>

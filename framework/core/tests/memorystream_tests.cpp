@@ -1,5 +1,5 @@
-#include "framework/core/memorystream.h"
-#include "framework/core/object.h"
+#include "framework/core/containers/memorystream.h"
+#include "framework/core/objects/object.h"
 #include "platform/base/sharedptr.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "framework/core/kernel.h"
-#include "framework/core/metaclass.h"
+#include "framework/core/objects/kernel.h"
+#include "framework/core/objects/metaclass.h"
 #include "platform/base/sharedptr.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // How a module keeps its own framework: a plug-in's classes, kernel and cast key stay its own.
-#include "framework/core/kernel.h"
-#include "framework/core/metaclass.h"
+#include "framework/core/objects/kernel.h"
+#include "framework/core/objects/metaclass.h"
 #include "framework/core/tests/testplugin/pluginprobe.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyksystem/zyksystem.h"

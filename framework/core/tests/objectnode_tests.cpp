@@ -1,8 +1,8 @@
-#include "framework/core/cstring.h"
-#include "framework/core/iterator.h"
-#include "framework/core/kernel.h"
-#include "framework/core/objectnode.h"
-#include "framework/core/variant.h"
+#include "platform/zyktext/cstring.h"
+#include "framework/core/containers/iterator.h"
+#include "framework/core/objects/kernel.h"
+#include "framework/core/containers/objectnode.h"
+#include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "framework/core/settings.h"
-#include "framework/core/variant.h"
+#include "framework/core/settings/settings.h"
+#include "platform/zyktext/variant.h"
 #include "platform/zyksystem/isystem.h"
 #include "platform/zyksystem/zyksystem.h"
 

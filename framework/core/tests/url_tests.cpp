@@ -1,8 +1,8 @@
-#include "framework/core/cstring.h"
-#include "framework/core/message.h"
-#include "framework/core/url.h"
-#include "framework/core/urltextcoder.h"
-#include "framework/core/variant.h"
+#include "platform/zyktext/cstring.h"
+#include "framework/core/messaging/message.h"
+#include "framework/core/files/url.h"
+#include "framework/core/files/urltextcoder.h"
+#include "platform/zyktext/variant.h"
 #include "platform/zyktext/zyktext.h"
 
 #include <gtest/gtest.h>

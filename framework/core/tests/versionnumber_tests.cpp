@@ -1,6 +1,6 @@
-#include "framework/core/cstring.h"
-#include "framework/core/logevent.h"
-#include "framework/core/versionnumber.h"
+#include "platform/zyktext/cstring.h"
+#include "framework/core/settings/logevent.h"
+#include "framework/core/objects/versionnumber.h"
 #include "platform/zyksystem/ilogger.h"
 #include "platform/zyksystem/zyksystem.h"
 

@@ -1,9 +1,9 @@
-#include "framework/core/configuration.h"
-#include "framework/core/memorystream.h"
-#include "framework/core/string.h"
-#include "framework/core/variant.h"
-#include "framework/core/xmlconditions.h"
-#include "framework/core/xmlparserclient.h"
+#include "framework/core/settings/configuration.h"
+#include "framework/core/containers/memorystream.h"
+#include "platform/zyktext/string.h"
+#include "platform/zyktext/variant.h"
+#include "framework/core/archives/xmlconditions.h"
+#include "framework/core/archives/xmlparserclient.h"
 #include "platform/zyktext/istringdictionary.h"
 
 #include <gtest/gtest.h>

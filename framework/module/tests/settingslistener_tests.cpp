@@ -1,4 +1,4 @@
-#include "framework/core/settings.h"
+#include "framework/core/settings/settings.h"
 #include "framework/module/settingslistener.h"
 
 #include <gtest/gtest.h>

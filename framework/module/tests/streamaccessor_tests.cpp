@@ -1,5 +1,5 @@
-#include "framework/core/cstring.h"
-#include "framework/core/string.h"
+#include "platform/zyktext/cstring.h"
+#include "platform/zyktext/string.h"
 #include "framework/module/streamaccessor.h"
 #include "platform/zyktext/tests/teststream.h"
 

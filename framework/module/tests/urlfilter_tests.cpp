@@ -1,5 +1,5 @@
-#include "framework/core/string.h"
-#include "framework/core/url.h"
+#include "platform/zyktext/string.h"
+#include "framework/core/files/url.h"
 #include "framework/module/urlfilter.h"
 
 #include <gtest/gtest.h>

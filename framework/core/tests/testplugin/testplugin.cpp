@@ -2,9 +2,9 @@
 // core, one exported entry, loaded with RTLD_LOCAL.
 #include "framework/core/tests/testplugin/pluginprobe.h"
 
-#include "framework/core/debug.h"
-#include "framework/core/kernel.h"
-#include "framework/core/metaclass.h"
+#include "framework/core/objects/debug.h"
+#include "framework/core/objects/kernel.h"
+#include "framework/core/objects/metaclass.h"
 #include "platform/base/export.h"
 
 using namespace Zyk;

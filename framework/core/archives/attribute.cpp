@@ -1,0 +1,110 @@
+#include "framework/core/archives/attribute.h"
+
+#include "framework/core/archives/attributes.h"
+#include "framework/core/objects/metaclass.h"
+#include "framework/core/archives/storage.h"
+
+namespace Zyk
+{
+
+ZYK_DEFINE_CLASS(Attribute, Object)
+
+namespace
+{
+
+// A copy that owns exactly one reference on its string or object, or none for other values.
+Variant storedFormOf(const Variant& source, int32 flags)
+{
+    Variant stored;
+    if (source.getType() != VariantData::kObject)
+    {
+        stored = source;
+        if (stored.getType() == VariantData::kString)
+            stored.share();
+        return stored;
+    }
+    if (flags & IAttributes::kTake)
+    {
+        // The caller's reference is adopted as it stands: no retain.
+        stored.type = uint16((source.type & VariantData::kCopyMask) | VariantData::kShared);
+        stored.object = source.object;
+        return stored;
+    }
+    if (flags & IAttributes::kClone)
+    {
+        if (Object* original = Object::castFrom(source.object))
+        {
+            Object* copy = original->clone(); // a class that does not copy gives a held null
+            stored.setObject(copy ? static_cast<IObject*>(copy) : nullptr);
+            stored.type |= VariantData::kShared;
+            return stored;
+        }
+        flags |= IAttributes::kShare;
+    }
+    stored = source;
+    if (flags & IAttributes::kShare)
+        stored.share();
+    return stored;
+}
+
+} // namespace
+
+Attribute::Attribute(const CString& id) : id(id) {}
+
+Attribute::Attribute(const Attribute& other) : Object(other), IAttribute(), id(other.id)
+{
+    setValue(other.value, other.value.isShared() ? IAttributes::kClone : 0);
+}
+
+void Attribute::setValue(const Variant& source, int32 flags)
+{
+    // Built aside first, so a source that lives in this entry survives the assignment.
+    value = storedFormOf(source, flags);
+}
+
+void Attribute::takeValue(Variant& out)
+{
+    if (value.getType() == VariantData::kObject)
+    {
+        out.clear();
+        out.type = value.type;
+        out.object = value.object;
+        value.type = VariantData::kEmpty; // the reference went to out
+        value.lValue = 0;
+        return;
+    }
+    out = value;
+    value.clear();
+}
+
+tresult Attribute::queryInterface(const UIDBytes& iid, void** object)
+{
+    ZYK_QUERY_INTERFACE(IAttribute, iid, object)
+    return Object::queryInterface(iid, object);
+}
+
+Object* Attribute::clone() const
+{
+    return new Attribute(*this);
+}
+
+bool Attribute::save(const Storage& storage) const
+{
+    Attributes& list = storage.getAttributes();
+    list.setCString("id", id, kEncodingASCII);
+    list.setAttribute("value", value, 0);
+    return true;
+}
+
+bool Attribute::load(const Storage& storage)
+{
+    Attributes& list = storage.getAttributes();
+    // By its text form: an ID such as "7" comes back from the XML archive as a number.
+    id = MutableCString(list.getText("id"), kEncodingASCII);
+    Variant loaded;
+    list.getAttribute(loaded, "value");
+    setValue(loaded, IAttributes::kShare);
+    return true;
+}
+
+} // namespace Zyk

@@ -1,0 +1,369 @@
+#include "framework/core/archives/attributes.h"
+
+#include "framework/core/archives/attribute.h"
+#include "framework/core/archives/attributequeue.h"
+#include "framework/core/containers/iterator.h"
+#include "framework/core/archives/storage.h"
+
+#include <cstring>
+
+namespace Zyk
+{
+
+ZYK_DEFINE_CLASS(Attributes, Object)
+ZYK_DEFINE_CLASS_UID(Attributes, 0x138ED4E7, 0x1786, 0x4A9D, 0xA0, 0xEF, 0xD7, 0x6F, 0xBA, 0x49, 0xB4, 0xDA)
+ZYK_DEFINE_CLASS_NAMESPACE(Attributes, "System")
+
+namespace
+{
+
+const MethodDefinition kAttributesMethods[] = {
+    {"countAttributes", nullptr, nullptr},     {"getAttributeName", "index", "string"},
+    {"getAttributeValue", "index", "Variant"}, {"getAttribute", "name", "Variant"},
+    {"setAttribute", "name, value", "bool"},   {nullptr, nullptr, nullptr}};
+
+Variant objectValue(Object* object)
+{
+    Variant value;
+    value.setObject(object ? static_cast<IObject*>(object) : nullptr);
+    return value;
+}
+
+// A script's name argument: a string converted to ASCII; anything else is the empty name.
+MutableCString scriptName(const Variant& argument)
+{
+    if (argument.getType() != VariantData::kString)
+        return MutableCString();
+    return MutableCString(argument.asString(), kEncodingASCII);
+}
+
+AttributeQueue* queueOf(const Attribute* entry)
+{
+    return entry ? unknown_cast<AttributeQueue>(entry->getValue().getObject()) : nullptr;
+}
+
+} // namespace
+
+ZYK_DEFINE_CLASS_METHODS(Attributes, kAttributesMethods)
+
+Attributes::Attributes(const Attributes& other)
+    : Object(other), IAttributes(), AttributeReader(), AttributeWriter()
+{
+    appendClonesOf(other);
+}
+
+Attributes::~Attributes()
+{
+    removeAll();
+}
+
+void Attributes::makeValidName(MutableCString& name) const
+{
+    MutableCString valid;
+    for (const char* p = name.str(); *p; ++p)
+    {
+        char c = *p;
+        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        char out = keep ? c : '_';
+        valid.append(&out, 1);
+    }
+    name = valid;
+}
+
+bool Attributes::getString(const CString& id, String& text) const
+{
+    const Attribute* entry = findAttribute(id);
+    if (!entry)
+        return false;
+    const Variant& value = entry->getValue();
+    if (value.getType() == VariantData::kObject)
+    {
+        const Object* object = Object::castFrom(value.getObject());
+        return object && object->toString(text, 0);
+    }
+    return value.toString(text);
+}
+
+bool Attributes::setObject(const CString& id, Object* object, int32 flags)
+{
+    return setAttribute(id, objectValue(object), flags);
+}
+
+Object* Attributes::getObject(const CString& id) const
+{
+    const Attribute* entry = findAttribute(id);
+    return entry ? Object::castFrom(entry->getValue().getObject()) : nullptr;
+}
+
+bool Attributes::queueObject(const CString& id, Object* object, int32 flags)
+{
+    return queueAttribute(id, objectValue(object), flags);
+}
+
+bool Attributes::queueObjects(const CString& id, const Container& container, int32 flags)
+{
+    SharedPtr<Iterator> it = SharedPtr<Iterator>::adopt(container.newIterator());
+    while (Object* object = it->next())
+        queueObject(id, object, flags);
+    return true;
+}
+
+SharedPtr<Object> Attributes::unqueueObject(const CString& id, const MetaClass& metaClass)
+{
+    Variant value;
+    while (unqueueAttribute(id, value))
+    {
+        Object* object = Object::castFrom(value.getObject());
+        if (!object)
+            return {}; // the foreign value is consumed with the Variant
+        if (object->isKindOf(metaClass))
+            return SharedPtr<Object>(object);
+    }
+    return {};
+}
+
+void Attributes::unqueueObjects(const CString& id, Container& container, const MetaClass& metaClass)
+{
+    container.setOwnsObjects(true);
+    Variant value;
+    while (unqueueAttribute(id, value))
+    {
+        Object* object = Object::castFrom(value.getObject());
+        if (!object)
+            return;
+        if (object->isKindOf(metaClass))
+        {
+            SharedPtr<Object> held(object); // the container's own reference
+            if (container.add(object))
+                held.detach();
+        }
+    }
+}
+
+Attribute* Attributes::findAttribute(const CString& id) const
+{
+    int32 index = indexOf(id);
+    return index >= 0 ? entries[size_t(index)].get() : nullptr;
+}
+
+Attribute* Attributes::getAttributeAt(int32 index) const
+{
+    return (index >= 0 && index < countAttributes()) ? entries[size_t(index)].get() : nullptr;
+}
+
+int32 Attributes::indexOf(const CString& id) const
+{
+    const char* wanted = id.str();
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const char* name = entries[i]->getID().str();
+        if (name[0] == wanted[0] && std::strcmp(name, wanted) == 0)
+            return int32(i);
+    }
+    return -1;
+}
+
+void Attributes::appendClonesOf(const Attributes& other)
+{
+    entries.reserve(entries.size() + other.entries.size());
+    for (const SharedPtr<Attribute>& entry : other.entries)
+        entries.push_back(SharedPtr<Attribute>::adopt(new Attribute(*entry)));
+}
+
+tresult Attributes::queryInterface(const UIDBytes& iid, void** object)
+{
+    if (iid == IAttributes::iid || iid == IAttributes::iid2)
+    {
+        retain();
+        *object = static_cast<IAttributes*>(this);
+        return kResultOk;
+    }
+    return Object::queryInterface(iid, object);
+}
+
+Object* Attributes::clone() const
+{
+    return new Attributes(*this);
+}
+
+bool Attributes::save(const Storage& storage) const
+{
+    storage.getAttributes().copyFrom(*this);
+    return true;
+}
+
+bool Attributes::load(const Storage& storage)
+{
+    copyFrom(storage.getAttributes());
+    return true;
+}
+
+bool Attributes::getProperty(Variant& value, const CString& name)
+{
+    return getAttribute(value, name);
+}
+
+bool Attributes::setProperty(const CString& name, const Variant& value)
+{
+    return setAttribute(name, value, value.getType() == VariantData::kObject ? kShare : 0);
+}
+
+bool Attributes::invokeMethod(Variant& result, IMessage& call)
+{
+    const CString& method = call.getID();
+    if (method == "countAttributes")
+    {
+        result = Variant(countAttributes());
+        return true;
+    }
+    if (method == "getAttributeName")
+    {
+        MutableCString name;
+        getAttributeName(name, call.getArg(0).asInt());
+        String text(name.str());
+        result = Variant(text);
+        result.share(); // while text still holds it
+        return true;
+    }
+    if (method == "getAttributeValue")
+    {
+        getAttributeValue(result, call.getArg(0).asInt());
+        result.share();
+        return true;
+    }
+    if (method == "getAttribute")
+    {
+        getAttribute(result, scriptName(call.getArg(0)));
+        return true;
+    }
+    if (method == "setAttribute")
+    {
+        result = Variant(int32(setAttribute(scriptName(call.getArg(0)), call.getArg(1), kShare)));
+        return true;
+    }
+    return Object::invokeMethod(result, call);
+}
+
+tresult Attributes::createInstance(const UIDBytes& classID, const UIDBytes& iid, void** out)
+{
+    SharedPtr<Object> created;
+    if (classID == Attributes::kClass.getClassID())
+        created = SharedPtr<Object>::adopt(new Attributes);
+    else if (classID == AttributeQueue::kClass.getClassID())
+        created = SharedPtr<Object>::adopt(new AttributeQueue);
+    if (!created)
+    {
+        *out = nullptr;
+        return kNoInterface;
+    }
+    return created->queryInterface(iid, out);
+}
+
+bool Attributes::getAttributeName(MutableCString& name, int32 index) const
+{
+    if (index < 0 || index >= countAttributes())
+    {
+        name.empty();
+        return false;
+    }
+    name = entries[size_t(index)]->getID();
+    return true;
+}
+
+bool Attributes::getAttributeValue(Variant& value, int32 index) const
+{
+    if (index < 0 || index >= countAttributes())
+        return false;
+    value = entries[size_t(index)]->getValue();
+    return true;
+}
+
+bool Attributes::setAttribute(const CString& id, const Variant& value, int32 flags)
+{
+    Attribute* entry = findAttribute(id);
+    if (!entry)
+    {
+        entries.push_back(SharedPtr<Attribute>::adopt(new Attribute(id)));
+        entry = entries.back().get();
+    }
+    entry->setValue(value, flags);
+    return true;
+}
+
+bool Attributes::getAttribute(Variant& value, const CString& id) const
+{
+    const Attribute* entry = findAttribute(id);
+    if (!entry)
+        return false;
+    value = entry->getValue();
+    return true;
+}
+
+bool Attributes::queueAttribute(const CString& id, const Variant& value, int32 flags)
+{
+    AttributeQueue* queue = queueOf(findAttribute(id));
+    if (!queue)
+    {
+        SharedPtr<AttributeQueue> created = SharedPtr<AttributeQueue>::adopt(new AttributeQueue);
+        setObject(id, created.get(), kShare); // a value that was no queue is replaced
+        queue = created.get();
+    }
+    queue->enqueue(value, flags);
+    return true;
+}
+
+bool Attributes::unqueueAttribute(const CString& id, Variant& value)
+{
+    AttributeQueue* queue = queueOf(findAttribute(id));
+    return queue && queue->dequeue(value);
+}
+
+bool Attributes::removeAttribute(const CString& id)
+{
+    int32 index = indexOf(id);
+    if (index < 0)
+        return false;
+    // Out of the list before it is released, so a destructor that reads the list never
+    // meets it.
+    SharedPtr<Attribute> entry = std::move(entries[size_t(index)]);
+    entries.erase(entries.begin() + index);
+    return true;
+}
+
+void Attributes::removeAll()
+{
+    std::vector<SharedPtr<Attribute>> old;
+    old.swap(entries);
+}
+
+void Attributes::copyFrom(const IAttributes& other)
+{
+    if (&other == static_cast<const IAttributes*>(this))
+        return; // emptying first would lose everything
+    // The other list may live inside one of the entries about to be removed.
+    SharedPtr<IAttributes> keep(const_cast<IAttributes*>(&other));
+    const auto* list = unknown_cast<Attributes>(keep.get());
+    removeAll();
+    if (list)
+    {
+        appendClonesOf(*list);
+        return;
+    }
+    addFrom(other, nullptr);
+}
+
+void Attributes::addFrom(const IAttributes& other, const IAttributeFilter* filter)
+{
+    int32 count = other.countAttributes();
+    for (int32 i = 0; i < count; ++i)
+    {
+        MutableCString name;
+        Variant value;
+        if (!other.getAttributeName(name, i) || !other.getAttributeValue(value, i))
+            continue;
+        if (!filter || filter->matches(name))
+            setAttribute(name, value, kShare);
+    }
+}
+
+} // namespace Zyk

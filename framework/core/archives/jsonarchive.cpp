@@ -1,0 +1,210 @@
+#include "framework/core/archives/jsonarchive.h"
+
+#include "framework/core/archives/attributequeue.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/objects/debug.h"
+#include "platform/zyktext/string.h"
+#include "platform/zyktext/ijson.h"
+#include "platform/zyktext/zyktext.h"
+
+#include <vector>
+
+namespace Zyk
+{
+
+namespace
+{
+
+class Writer
+{
+public:
+    Writer(const Archive& archive, IJsonWriter& writer) : archive(archive), writer(writer) {}
+
+    bool writeList(const Attributes& list, const String& name, int32 depth);
+
+private:
+    const Archive& archive;
+    IJsonWriter& writer;
+
+    bool writeValue(const Variant& value, const String& name, int32 depth);
+    bool writeQueue(const AttributeQueue& queue, const String& name, int32 depth);
+};
+
+bool Writer::writeList(const Attributes& list, const String& name, int32 depth)
+{
+    if (depth > archive.getMaxDepth() || !writer.beginObject(*name.getTextObject()))
+        return false;
+    for (int32 i = 0, count = list.countAttributes(); i < count; ++i)
+    {
+        const Attribute* entry = list.getAttributeAt(i);
+        if (!writeValue(entry->getValue(), String(entry->getID().str()), depth))
+            return false;
+    }
+    return writer.endObject(*name.getTextObject());
+}
+
+bool Writer::writeValue(const Variant& value, const String& name, int32 depth)
+{
+    if (value.getType() != VariantData::kObject)
+        return writer.value(*name.getTextObject(), value);
+    if (!value.getObject())
+        return writer.value(*name.getTextObject(), Variant());
+    Object* object = Object::castFrom(value.getObject());
+    if (const auto* list =
+            object && object->isKindOf(Attributes::kClass) ? static_cast<Attributes*>(object) : nullptr)
+        return writeList(*list, name, depth + 1);
+    if (const auto* queue = object && object->isKindOf(AttributeQueue::kClass)
+                                ? static_cast<AttributeQueue*>(object)
+                                : nullptr)
+        return writeQueue(*queue, name, depth + 1);
+    // JSON has no form for it: failing beats a save that looks whole but lost the object.
+    debugWarning("JsonArchive: an object of class \"%s\" has no JSON form\n",
+                 object ? object->getMetaClass().getRegistryName() : "(not a framework object)");
+    return false;
+}
+
+bool Writer::writeQueue(const AttributeQueue& queue, const String& name, int32 depth)
+{
+    if (depth > archive.getMaxDepth() || !writer.beginArray(*name.getTextObject()))
+        return false;
+    String noName;
+    for (int32 i = 0, count = queue.count(); i < count; ++i)
+    {
+        const auto* entry = unknown_cast<Attribute>(static_cast<IObject*>(queue.at(i)));
+        if (!entry || !writeValue(entry->getValue(), noName, depth))
+            return false;
+    }
+    return writer.endArray(*name.getTextObject());
+}
+
+// The reader: a stack of the open lists and queues over the target list.
+class Reader : public Unknown, public IJsonHandler
+{
+public:
+    Reader(const Archive& archive, Attributes& target) : archive(archive), target(target) {}
+
+    tresult queryInterface(const UIDBytes& iid, void** object) override
+    {
+        ZYK_QUERY_INTERFACE(IJsonHandler, iid, object)
+        return Unknown::queryInterface(iid, object);
+    }
+    int32 retain() override { return Unknown::retain(); }
+    int32 release() override { return Unknown::release(); }
+
+    bool beginObject(const IString& name) override;
+    bool endObject() override { return pop(); }
+    bool beginArray(const IString& name) override;
+    bool endArray() override { return pop(); }
+    bool value(const IString& name, const VariantData& value) override;
+
+private:
+    struct Entry
+    {
+        SharedPtr<Attributes> list; // exactly one of the two
+        SharedPtr<AttributeQueue> queue;
+    };
+
+    const Archive& archive;
+    Attributes& target;
+    std::vector<Entry> stack;
+
+    bool mayNest() const;
+    void attach(const IString& name, Object* object);
+    bool pop();
+};
+
+bool Reader::mayNest() const
+{
+    if (int32(stack.size()) < archive.getMaxDepth())
+        return true;
+    debugWarning("JsonArchive: containers nest deeper than %d\n", int(archive.getMaxDepth()));
+    return false;
+}
+
+void Reader::attach(const IString& name, Object* object)
+{
+    Variant value;
+    value.setObject(static_cast<IObject*>(object));
+    if (stack.empty())
+        target.setAttribute("", value, IAttributes::kTake);
+    else if (stack.back().list)
+        stack.back().list->setAttribute(MutableCString(String(const_cast<IString*>(&name)), kEncodingASCII),
+                                        value, IAttributes::kTake);
+    else
+        stack.back().queue->enqueue(value, IAttributes::kTake);
+}
+
+bool Reader::beginObject(const IString& name)
+{
+    if (!mayNest())
+        return false;
+    if (stack.empty())
+    {
+        stack.push_back({SharedPtr<Attributes>(&target), {}});
+        return true;
+    }
+    SharedPtr<Attributes> list = SharedPtr<Attributes>::adopt(new Attributes);
+    list->retain(); // the reference that attach hands to the parent
+    attach(name, list.get());
+    stack.push_back({std::move(list), {}});
+    return true;
+}
+
+bool Reader::beginArray(const IString& name)
+{
+    if (!mayNest())
+        return false;
+    SharedPtr<AttributeQueue> queue = SharedPtr<AttributeQueue>::adopt(new AttributeQueue);
+    queue->retain(); // the reference that attach hands to the parent
+    attach(name, queue.get());
+    stack.push_back({{}, std::move(queue)});
+    return true;
+}
+
+bool Reader::value(const IString& name, const VariantData& data)
+{
+    if (stack.empty())
+        return true;
+    // The parser lends a string's text object for the call; the entry takes its own reference.
+    Variant value;
+    static_cast<VariantData&>(value) = data;
+    value.type &= uint16(~VariantData::kShared);
+    if (value.getType() == VariantData::kObject)
+        value.clear();
+    if (stack.back().list)
+        stack.back().list->setAttribute(MutableCString(String(const_cast<IString*>(&name)), kEncodingASCII),
+                                        value, 0);
+    else
+        stack.back().queue->enqueue(value, 0);
+    value.type = VariantData::kEmpty; // lent, not held
+    return true;
+}
+
+bool Reader::pop()
+{
+    if (stack.empty())
+        return false;
+    stack.pop_back();
+    return true;
+}
+
+} // namespace
+
+JsonArchive::JsonArchive(IStream& stream, Attributes* context, const CString& name)
+    : Archive(stream, context, name)
+{
+}
+
+bool JsonArchive::saveAttributes(const CString&, const Attributes& attributes)
+{
+    SharedPtr<IJsonWriter> writer = SharedPtr<IJsonWriter>::adopt(JsonStringify(&getStream(), getOptions()));
+    return writer && Writer(*this, *writer).writeList(attributes, String(), 1);
+}
+
+bool JsonArchive::loadAttributes(const CString&, Attributes& attributes)
+{
+    Reader reader(*this, attributes);
+    return JsonParse(&getStream(), &reader) == kResultOk;
+}
+
+} // namespace Zyk

@@ -1,0 +1,425 @@
+#include "framework/core/archives/xmlarchive.h"
+
+#include "framework/core/archives/attributequeue.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/objects/debug.h"
+#include "framework/core/containers/memorystream.h"
+#include "framework/core/archives/storage.h"
+#include "platform/zyktext/string.h"
+#include "framework/core/files/url.h"
+#include "framework/core/archives/xmlparserclient.h"
+#include "platform/zyksystem/ifilesystem.h"
+#include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/istringdictionary.h"
+#include "platform/zyktext/zyktext.h"
+
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace Zyk
+{
+
+namespace
+{
+
+constexpr const char* kListElement = "List";
+constexpr const char* kIdAttribute = "x:id";
+constexpr const char* kNamespaceAttribute = "xmlns:x";
+constexpr const char* kCharacterDataID = "CDATA";
+constexpr const char* kAttributesElement = "Attributes";
+
+bool isNamed(const IString& name, const char* literal)
+{
+    return String(const_cast<IString*>(&name)) == String::constant(literal);
+}
+
+// The XML attribute text of a value that is no object.
+String attributeText(const Variant& value)
+{
+    String text;
+    value.toString(text);
+    if (value.getType() != VariantData::kString)
+        return text;
+    bool marked = text.length() > 0 && text.charAt(0) == XmlArchive::kStringMarker;
+    if (!marked)
+    {
+        Variant parsed;
+        parsed.parse(text);
+        if (parsed.getType() == VariantData::kInt || parsed.getType() == VariantData::kFloat)
+        {
+            String numberText;
+            parsed.toString(numberText);
+            marked = numberText != text;
+        }
+    }
+    if (!marked)
+        return text;
+    const uchar16 marker = XmlArchive::kStringMarker;
+    String result;
+    result.append(&marker, 1);
+    result.append(text);
+    return result;
+}
+
+// The value of an XML attribute as the writer above meant it.
+Variant attributeValue(IString* source)
+{
+    String text(source);
+    Variant value;
+    if (text.length() > 0 && text.charAt(0) == XmlArchive::kStringMarker)
+    {
+        String unmarked = text.subString(1);
+        value = Variant(unmarked);
+        value.share();
+    }
+    else
+        value.parse(text);
+    return value;
+}
+
+class Writer
+{
+public:
+    Writer(XmlArchive& archive, IXmlWriter& writer) : archive(archive), writer(writer) {}
+
+    bool writeList(const Attributes& list, const String& elementName, const CString& id, int32 depth);
+
+private:
+    XmlArchive& archive;
+    IXmlWriter& writer;
+
+    bool writeQueue(const AttributeQueue& queue, const CString& id, int32 depth);
+    bool writeObject(IUnknown* value, const CString& id, int32 depth);
+    bool writeCharacterData(IUnknown* value);
+};
+
+bool Writer::writeList(const Attributes& list, const String& elementName, const CString& id, int32 depth)
+{
+    if (depth > archive.getMaxDepth())
+        return false;
+    SharedPtr<IStringDictionary> xmlAttributes =
+        SharedPtr<IStringDictionary>::adopt(CreateStringDictionary());
+    if (!xmlAttributes)
+        return false;
+    if ((archive.getOptions() & XmlArchive::kNamespace) && !writer.hasStartedElement())
+        xmlAttributes->setEntry(*String::constant(kNamespaceAttribute).getTextObject(),
+                                *String(XmlArchive::kNamespaceUri).getTextObject());
+    if (!id.isEmpty())
+        xmlAttributes->setEntry(*String::constant(kIdAttribute).getTextObject(),
+                                *String(id.str()).getTextObject());
+
+    bool hasObjects = false;
+    for (int32 i = 0, count = list.countAttributes(); i < count; ++i)
+    {
+        const Attribute* entry = list.getAttributeAt(i);
+        const Variant& value = entry->getValue();
+        if (value.getType() == VariantData::kObject)
+        {
+            hasObjects = true;
+            continue;
+        }
+        if (xmlAttributes->setEntry(*String(entry->getID().str()).getTextObject(),
+                                    *attributeText(value).getTextObject()) != kResultOk)
+            return false;
+    }
+    if (writer.startElement(*elementName.getTextObject(), xmlAttributes.get(), !hasObjects) != kResultOk)
+        return false;
+    if (!hasObjects)
+        return true;
+
+    for (int32 i = 0, count = list.countAttributes(); i < count; ++i)
+    {
+        const Attribute* entry = list.getAttributeAt(i);
+        const Variant& value = entry->getValue();
+        if (value.getType() != VariantData::kObject)
+            continue;
+        bool written = true;
+        if (const auto* queue = unknown_cast<AttributeQueue>(value.getObject()))
+            written = writeQueue(*queue, entry->getID(), depth);
+        else if (entry->getID() == kCharacterDataID)
+            written =
+                !(archive.getOptions() & XmlArchive::kCharacterData) || writeCharacterData(value.getObject());
+        else
+            written = writeObject(value.getObject(), entry->getID(), depth);
+        if (!written)
+            return false;
+    }
+    return writer.endElement(*elementName.getTextObject()) == kResultOk;
+}
+
+bool Writer::writeQueue(const AttributeQueue& queue, const CString& id, int32 depth)
+{
+    if (queue.count() == 0)
+        return true;
+    const String& listName = String::constant(kListElement);
+    if (!id.isEmpty())
+    {
+        SharedPtr<IStringDictionary> xmlAttributes =
+            SharedPtr<IStringDictionary>::adopt(CreateStringDictionary());
+        if (!xmlAttributes)
+            return false;
+        xmlAttributes->setEntry(*String::constant(kIdAttribute).getTextObject(),
+                                *String(id.str()).getTextObject());
+        if (writer.startElement(*listName.getTextObject(), xmlAttributes.get(), false) != kResultOk)
+            return false;
+        depth++;
+    }
+    for (int32 i = 0, count = queue.count(); i < count; ++i)
+    {
+        const auto* entry = unknown_cast<Attribute>(static_cast<IObject*>(queue.at(i)));
+        if (!entry || entry->getValue().getType() != VariantData::kObject)
+            return false;
+        if (!writeObject(entry->getValue().getObject(), CString(), depth))
+            return false;
+    }
+    return id.isEmpty() || writer.endElement(*listName.getTextObject()) == kResultOk;
+}
+
+bool Writer::writeObject(IUnknown* value, const CString& id, int32 depth)
+{
+    Object* object = Object::castFrom(value);
+    if (!object)
+        return false;
+    if (object->isClass(Attributes::kClass))
+        return writeList(*static_cast<Attributes*>(object), String::constant(kAttributesElement), id,
+                         depth + 1);
+    SharedPtr<Attributes> saved = SharedPtr<Attributes>::adopt(new Attributes);
+    if (!object->save(Storage(*saved, &archive)))
+        return false;
+    return writeList(*saved, String(object->getMetaClass().getRegistryName()), id, depth + 1);
+}
+
+bool Writer::writeCharacterData(IUnknown* value)
+{
+    UnknownPtr<IStream> stream(value);
+    if (!stream)
+        return false;
+    // Copied out: the stream's bytes need not be aligned for UTF-16 units.
+    std::vector<uchar16> units;
+    UnknownPtr<IMemoryStream> memory(value);
+    if (memory)
+    {
+        int64 size = memory->getDataSize();
+        if (size < 0 || size / 2 > std::numeric_limits<int32>::max())
+            return false;
+        units.resize(size_t(size / 2));
+        if (!units.empty())
+            std::memcpy(units.data(), memory->getDataPointer(), units.size() * 2);
+    }
+    else
+    {
+        if (stream->seek(0, IStream::kSeekSet) != 0)
+            return false;
+        uchar16 piece[512];
+        int32 read = 0;
+        while ((read = stream->read(piece, int32(sizeof(piece)))) > 0)
+            units.insert(units.end(), piece, piece + read / 2);
+    }
+    return writer.writeCharacterData(units.data(), int32(units.size())) == kResultOk;
+}
+
+// The reader: a stack of open elements over the target list.
+class Reader : public XmlParserClient
+{
+public:
+    Reader(XmlArchive& archive, const CString& rootName, Attributes& target)
+        : archive(archive), rootName(rootName), target(target)
+    {
+    }
+
+    // After a parse: the root element was read and closed.
+    bool isComplete() const { return rootClosed; }
+
+protected:
+    tresult onStartElement(const IString& name, const IStringDictionary& attributes) override;
+    tresult onEndElement(const IString& name) override;
+    tresult onCharacters(const uchar16* text, int32 count) override;
+
+private:
+    enum Kind
+    {
+        kRoot,
+        kObject,
+        kList,
+    };
+    struct Entry
+    {
+        Kind kind;
+        SharedPtr<Attributes> list;
+        String name;
+        MutableCString id;
+    };
+
+    XmlArchive& archive;
+    MutableCString rootName;
+    Attributes& target;
+    std::vector<Entry> stack;
+    bool rootClosed = false;
+
+    void readAttributes(Attributes& list, const IStringDictionary& attributes) const;
+    SharedPtr<Object> makeObject(const Entry& entry) const;
+    void attach(Object* object, const MutableCString& id);
+};
+
+tresult Reader::onStartElement(const IString& name, const IStringDictionary& attributes)
+{
+    if (stack.empty())
+    {
+        if (rootClosed || MutableCString(String(const_cast<IString*>(&name))) != rootName)
+            return kResultFalse;
+        stack.push_back({kRoot, SharedPtr<Attributes>(&target), String(), MutableCString()});
+        readAttributes(target, attributes);
+        return kResultOk;
+    }
+    if (int32(stack.size()) >= archive.getMaxDepth())
+    {
+        debugWarning("XmlArchive: elements nest deeper than %d\n", int(archive.getMaxDepth()));
+        return kResultFalse;
+    }
+    MutableCString id;
+    if (IString* idText = attributes.lookupValue(*String::constant(kIdAttribute).getTextObject()))
+        id = MutableCString(String(idText), kEncodingASCII);
+    if (isNamed(name, kListElement))
+    {
+        stack.push_back({kList, stack.back().list, String(), id});
+        return kResultOk;
+    }
+    Entry entry{kObject, SharedPtr<Attributes>::adopt(new Attributes), String(const_cast<IString*>(&name)),
+                id};
+    readAttributes(*entry.list, attributes);
+    stack.push_back(std::move(entry));
+    return kResultOk;
+}
+
+tresult Reader::onEndElement(const IString&)
+{
+    if (stack.empty())
+        return kResultFalse;
+    Entry entry = std::move(stack.back());
+    stack.pop_back();
+    if (entry.kind == kRoot)
+        rootClosed = true;
+    if (entry.kind != kObject)
+        return kResultOk;
+    if (stack.empty())
+        return kResultFalse;
+    if (SharedPtr<Object> object = makeObject(entry))
+        attach(object.detach(), entry.id);
+    return kResultOk;
+}
+
+tresult Reader::onCharacters(const uchar16* text, int32 count)
+{
+    if (!(archive.getOptions() & XmlArchive::kCharacterData) || stack.empty() || count <= 0)
+        return kResultOk;
+    Attributes& list = *stack.back().list;
+    Variant existing;
+    UnknownPtr<IStream> stream;
+    if (list.getAttribute(existing, kCharacterDataID))
+        stream = UnknownPtr<IStream>(existing.getObject());
+    if (!stream)
+    {
+        Variant created;
+        created.setObject(static_cast<IStream*>(new MemoryStream(MemoryStream::kDefaultGrowStep)));
+        list.setAttribute(kCharacterDataID, created, IAttributes::kTake);
+        stream = UnknownPtr<IStream>(created.getObject());
+    }
+    int64 bytes = int64(count) * 2;
+    return (bytes <= std::numeric_limits<int32>::max() && stream->write(text, int32(bytes)) == bytes)
+               ? kResultOk
+               : kResultFalse;
+}
+
+void Reader::readAttributes(Attributes& list, const IStringDictionary& attributes) const
+{
+    const String& idName = String::constant(kIdAttribute);
+    const String& namespaceName = String::constant(kNamespaceAttribute);
+    for (int32 i = 0, count = attributes.countEntries(); i < count; ++i)
+    {
+        String name(attributes.getKeyAt(i));
+        // The namespace declaration belongs to the format, not to the list.
+        if (name == idName || name == namespaceName)
+            continue;
+        list.setAttribute(MutableCString(name, kEncodingASCII), attributeValue(attributes.getValueAt(i)),
+                          IAttributes::kClone);
+    }
+}
+
+SharedPtr<Object> Reader::makeObject(const Entry& entry) const
+{
+    if (entry.name == String::constant(kAttributesElement))
+        return SharedPtr<Object>(entry.list.get());
+    MutableCString className(entry.name, kEncodingASCII);
+    SharedPtr<Object> object = archive.createObject(className.str());
+    if (object && !object->load(Storage(*entry.list, &archive)))
+    {
+        debugWarning("XmlArchive: an object of class \"%s\" did not load; it is skipped\n", className.str());
+        return {};
+    }
+    return object;
+}
+
+void Reader::attach(Object* object, const MutableCString& id)
+{
+    Variant value;
+    value.setObject(static_cast<IObject*>(object));
+    const Entry& top = stack.back();
+    if (top.kind == kList)
+        top.list->queueAttribute(top.id, value, IAttributes::kTake);
+    else if (!id.isEmpty())
+        top.list->setAttribute(id, value, IAttributes::kTake);
+    else
+        top.list->queueAttribute("", value, IAttributes::kTake);
+}
+
+const char* rootNameOf(const Object& object)
+{
+    return object.getMetaClass().getRegistryName();
+}
+
+} // namespace
+
+XmlArchive::XmlArchive(IStream& stream, Attributes* context, const CString& name)
+    : Archive(stream, context, name)
+{
+}
+
+bool XmlArchive::saveAttributes(const CString& rootName, const Attributes& attributes)
+{
+    SharedPtr<IXmlWriter> writer = SharedPtr<IXmlWriter>::adopt(CreateXmlWriter());
+    if (!writer || writer->beginDocument(&getStream(), kEncodingUTF8) != kResultOk)
+        return false;
+    if (!Writer(*this, *writer).writeList(attributes, String(rootName.str()), CString(), 1))
+        return false;
+    return writer->endDocument() == kResultOk;
+}
+
+bool XmlArchive::loadAttributes(const CString& rootName, Attributes& attributes)
+{
+    Reader reader(*this, rootName, attributes);
+    return reader.parse(getStream()) && reader.isComplete();
+}
+
+bool loadFromXmlStream(Object& object, IStream& stream, int32 options)
+{
+    XmlArchive archive(stream, nullptr, CString());
+    archive.setOptions(options);
+    return archive.loadObject(rootNameOf(object), object);
+}
+
+bool saveToXmlStream(const Object& object, IStream& stream, int32 options)
+{
+    XmlArchive archive(stream, nullptr, CString());
+    archive.setOptions(options);
+    return archive.saveObject(rootNameOf(object), object);
+}
+
+bool loadFromXmlFile(Object& object, const IUrl& url, int32 options)
+{
+    SharedPtr<IStream> stream =
+        SharedPtr<IStream>::adopt(GetFileSystem().openStream(NativeUrl(url), IFileSystem::kOpenModeRead));
+    return stream && loadFromXmlStream(object, *stream, options);
+}
+
+} // namespace Zyk

@@ -1,0 +1,97 @@
+#include "framework/core/archives/xmlparserclient.h"
+
+#include "platform/zyktext/string.h"
+#include "platform/zyktext/zyktext.h"
+
+namespace Zyk
+{
+
+namespace
+{
+
+XmlParserClient::ConditionEvaluator conditionEvaluator = nullptr;
+
+} // namespace
+
+void XmlParserClient::setConditionEvaluator(ConditionEvaluator evaluator)
+{
+    conditionEvaluator = evaluator;
+}
+
+XmlParserClient::XmlParserClient() : parser(SharedPtr<IXmlParser>::adopt(CreateXmlParser(0)))
+{
+    if (parser)
+        parser->setHandler(this);
+}
+
+XmlParserClient::~XmlParserClient()
+{
+    if (parser)
+        parser->setHandler(nullptr);
+}
+
+XmlParserClient::ConditionEvaluator XmlParserClient::getConditionEvaluator()
+{
+    return conditionEvaluator;
+}
+
+bool XmlParserClient::parse(IStream& stream)
+{
+    if (!parser)
+        return false;
+    skipping = false;
+    skippedDepth = 0;
+    return parser->parse(&stream) == kResultOk;
+}
+
+tresult XmlParserClient::queryInterface(const UIDBytes& iid, void** object)
+{
+    ZYK_QUERY_INTERFACE(IXmlContentHandler, iid, object)
+    return Unknown::queryInterface(iid, object);
+}
+
+tresult XmlParserClient::startElement(const IString& name, const IStringDictionary& attributes)
+{
+    if (skippedDepth > 0 || skipping)
+    {
+        skippedDepth++;
+        return kResultOk;
+    }
+    return onStartElement(name, attributes);
+}
+
+tresult XmlParserClient::endElement(const IString& name)
+{
+    if (skippedDepth > 0)
+    {
+        skippedDepth--;
+        return kResultOk;
+    }
+    return onEndElement(name);
+}
+
+tresult XmlParserClient::characters(const uchar16* text, int32 count)
+{
+    if (skippedDepth > 0 || skipping)
+        return kResultOk;
+    return onCharacters(text, count);
+}
+
+tresult XmlParserClient::condition(const IString& key, const IString& value)
+{
+    skipping =
+        evaluateCondition(String(const_cast<IString*>(&key)), String(const_cast<IString*>(&value)), skipping);
+    return kResultOk;
+}
+
+tresult XmlParserClient::onCharacters(const uchar16*, int32)
+{
+    return kResultOk;
+}
+
+bool XmlParserClient::evaluateCondition(const String& key, const String& value, bool state)
+{
+    return conditionEvaluator ? conditionEvaluator(key, value, state) : state;
+}
+
+} // namespace Zyk

@@ -1,0 +1,73 @@
+// XmlParserClient: the base of the framework's XML readers (the XML archive's reader and the
+// component-model reader). It owns a parser of the text library, hands it itself as the content
+// handler and keeps the skip flag that conditional sections drive.
+//
+// Skipping works on whole elements, so a reader's view of the document always nests the way
+// the document does: an element that starts while the skip flag is set is skipped with
+// everything inside it, whatever conditions inside it say, and an element that started while
+// the flag was clear always gets its end, even when a condition inside it set the flag.
+// Character data is passed on only while the flag is clear and outside skipped elements.
+//
+// What a condition means is decided by the module's condition evaluator (set once at start-up
+// by the code that knows platforms, languages and definitions); without one a condition
+// changes nothing. A subclass may decide for itself by overriding evaluateCondition.
+//
+// One parse at a time, on one thread. A client may live on the stack: the parser does not
+// retain it.
+#pragma once
+
+#include "framework/core/objects/unknown.h"
+#include "platform/base/sharedptr.h"
+#include "platform/zyktext/ixml.h"
+
+namespace Zyk
+{
+
+class String;
+
+class XmlParserClient : public Unknown, public IXmlContentHandler
+{
+public:
+    // Answers the new skip flag for a condition's key and value, given the flag before it.
+    using ConditionEvaluator = bool (*)(const String& key, const String& value, bool skipping);
+
+    // Module-wide; null restores "a condition changes nothing". Set on the main thread before
+    // documents are read.
+    static void setConditionEvaluator(ConditionEvaluator evaluator);
+    static ConditionEvaluator getConditionEvaluator();
+
+    XmlParserClient();
+    ~XmlParserClient() override;
+
+    // Runs the parser over the stream from its current position. False without a parser, for
+    // a malformed document or when a handler stopped the parse.
+    bool parse(IStream& stream);
+
+    bool isSkipping() const { return skipping; }
+    void setSkipping(bool state) { skipping = state; }
+
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+    int32 retain() override { return Unknown::retain(); }
+    int32 release() override { return Unknown::release(); }
+
+    // IXmlContentHandler: whole-element skipping, then the on... operations below.
+    tresult startElement(const IString& name, const IStringDictionary& attributes) final;
+    tresult endElement(const IString& name) final;
+    tresult characters(const uchar16* text, int32 count) final;
+    tresult condition(const IString& key, const IString& value) final;
+
+protected:
+    // Any answer but kResultOk stops the parse, which then fails.
+    virtual tresult onStartElement(const IString& name, const IStringDictionary& attributes) = 0;
+    virtual tresult onEndElement(const IString& name) = 0;
+    virtual tresult onCharacters(const uchar16* text, int32 count);
+    // The module's evaluator, else the flag as it is.
+    virtual bool evaluateCondition(const String& key, const String& value, bool skipping);
+
+private:
+    SharedPtr<IXmlParser> parser;
+    bool skipping = false;
+    int32 skippedDepth = 0; // open elements of the subtree being skipped
+};
+
+} // namespace Zyk

@@ -1,0 +1,193 @@
+#include "framework/core/containers/objectarray.h"
+
+#include "platform/zyktext/zyktext.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace Zyk
+{
+
+ZYK_DEFINE_CLASS(ObjectArray, Container)
+ZYK_DEFINE_CLASS_ABSTRACT_HIDDEN(ObjectArrayIterator, Iterator)
+
+namespace
+{
+
+constexpr int32 kCopyGrowStep = 5;
+
+int compareElements(const void* a, const void* b)
+{
+    const Object* first = *static_cast<Object* const*>(a);
+    const Object* second = *static_cast<Object* const*>(b);
+    return first->compare(*second);
+}
+
+} // namespace
+
+//------------------------------------------------------------------------------------------------
+// ObjectArray
+//------------------------------------------------------------------------------------------------
+
+ObjectArray::ObjectArray(int32 initialCapacity, int32 step) : growStep(step < 1 ? 1 : step)
+{
+    if (initialCapacity > 0)
+        resize(initialCapacity);
+}
+
+ObjectArray::ObjectArray(const ObjectArray& other) : Container(other), growStep(kCopyGrowStep)
+{
+    copyFrom(other);
+}
+
+ObjectArray::~ObjectArray()
+{
+    removeAll();
+}
+
+bool ObjectArray::resize(int32 newCapacity)
+{
+    if (newCapacity <= 0)
+    {
+        if (total > 0)
+            return false;
+        core_free(items);
+        items = nullptr;
+        capacity = 0;
+        return true;
+    }
+    if (newCapacity < total)
+        return false;
+    int64 rounded = (int64(newCapacity) + growStep - 1) / growStep * growStep;
+    if (rounded > INT32_MAX)
+        return false;
+    void* grown = core_realloc(items, std::size_t(rounded) * sizeof(Object*));
+    if (!grown)
+        return false;
+    items = static_cast<Object**>(grown);
+    capacity = int32(rounded);
+    return true;
+}
+
+bool ObjectArray::makeRoom()
+{
+    if (total < capacity)
+        return true;
+    return total < INT32_MAX && resize(total + 1);
+}
+
+bool ObjectArray::insertAt(int32 index, Object* object)
+{
+    if (!object || index < 0 || index > total || !makeRoom())
+        return false;
+    std::memmove(items + index + 1, items + index, std::size_t(total - index) * sizeof(Object*));
+    items[index] = object;
+    ++total;
+    return true;
+}
+
+bool ObjectArray::removeAt(int32 index)
+{
+    if (index < 0 || index >= total)
+        return false;
+    std::memmove(items + index, items + index + 1, std::size_t(total - index - 1) * sizeof(Object*));
+    --total;
+    return true;
+}
+
+void ObjectArray::sort(CompareFunction compare)
+{
+    if (total > 1)
+        std::qsort(items, std::size_t(total), sizeof(Object*), compare);
+}
+
+void ObjectArray::sortByCompare()
+{
+    sort(compareElements);
+}
+
+Iterator* ObjectArray::newIterator() const
+{
+    return new ObjectArrayIterator(*this);
+}
+
+int32 ObjectArray::index(const Object* object) const
+{
+    for (int32 i = 0; i < total; ++i)
+        if (items[i] == object)
+            return i;
+    return -1;
+}
+
+int32 ObjectArray::indexOfEqual(const Object& object) const
+{
+    for (int32 i = 0; i < total; ++i)
+        if (items[i]->equals(object))
+            return i;
+    return -1;
+}
+
+bool ObjectArray::add(Object* object)
+{
+    return insertAt(total, object);
+}
+
+bool ObjectArray::remove(Object* object)
+{
+    return removeAt(index(object));
+}
+
+void ObjectArray::removeAll()
+{
+    // Emptied first, so that an element's destructor never sees a half-released array.
+    Object** old = items;
+    int32 oldTotal = total;
+    items = nullptr;
+    total = capacity = 0;
+    for (int32 i = 0; i < oldTotal; ++i)
+        dispose(old[i]);
+    core_free(old);
+}
+
+Object* ObjectArray::findEqual(const Object& object) const
+{
+    int32 i = indexOfEqual(object);
+    return i >= 0 ? items[i] : nullptr;
+}
+
+bool ObjectArray::addSorted(Object* object)
+{
+    if (!object)
+        return false;
+    int32 i = 0;
+    while (i < total && items[i]->compare(*object) <= 0)
+        ++i;
+    return insertAt(i, object);
+}
+
+//------------------------------------------------------------------------------------------------
+// ObjectArrayIterator
+//------------------------------------------------------------------------------------------------
+
+ObjectArrayIterator::ObjectArrayIterator(const ObjectArray& array) : array(const_cast<ObjectArray*>(&array))
+{
+}
+
+Object* ObjectArrayIterator::next()
+{
+    Object* object = array->at(position);
+    if (position < INT32_MAX)
+        ++position;
+    return object;
+}
+
+Object* ObjectArrayIterator::previous()
+{
+    Object* object = array->at(position);
+    if (position > INT32_MIN)
+        --position;
+    return object;
+}
+
+} // namespace Zyk

@@ -1,0 +1,118 @@
+#include "framework/core/formatters/formatter.h"
+
+#include "platform/zyktext/cstring.h"
+#include "framework/core/portable/formatter.h"
+#include "platform/zyktext/string.h"
+#include "platform/zyktext/variant.h"
+
+#include <cstring>
+#include <vector>
+
+namespace Zyk
+{
+
+namespace
+{
+
+// Registration order decides between equal names: the first registered wins.
+std::vector<const FormatterRegistrar*>& registrarList()
+{
+    static std::vector<const FormatterRegistrar*> list;
+    return list;
+}
+
+} // namespace
+
+//------------------------------------------------------------------------------------------------
+// Formatter
+//------------------------------------------------------------------------------------------------
+
+tresult Formatter::queryInterface(const UIDBytes& iid, void** object)
+{
+    ZYK_QUERY_INTERFACE(IFormatter, iid, object)
+    return Unknown::queryInterface(iid, object);
+}
+
+double Formatter::numberOf(const Variant& value)
+{
+    if (value.getType() == VariantData::kInt)
+        return double(value.lValue);
+    if (value.getType() == VariantData::kFloat)
+        return value.fValue;
+    return 0.0;
+}
+
+//------------------------------------------------------------------------------------------------
+// FormatterRegistrar
+//------------------------------------------------------------------------------------------------
+
+FormatterRegistrar::FormatterRegistrar(const char* name) : name(name ? name : "")
+{
+    registrarList().push_back(this);
+}
+
+IFormatter* FormatterRegistrar::createFormatter(const CString& name)
+{
+    const char* text = name.str();
+    for (const FormatterRegistrar* registrar : registrarList())
+    {
+        if (std::strcmp(registrar->getName(), text) == 0)
+            return registrar->create();
+    }
+    Core::Formatter* portable = Core::Formatter::findFormatter(text);
+    if (!portable)
+        return nullptr;
+    return new PortableFormatterAdapter(portable);
+}
+
+//------------------------------------------------------------------------------------------------
+// PortableFormatterAdapter
+//------------------------------------------------------------------------------------------------
+
+PortableFormatterAdapter::PortableFormatterAdapter(Core::Formatter* formatter)
+    : Formatter(formatter->getName()), formatter(formatter)
+{
+}
+
+tresult PortableFormatterAdapter::queryInterface(const UIDBytes& iid, void** object)
+{
+    ZYK_QUERY_INTERFACE(IFormatterRange, iid, object)
+    return Formatter::queryInterface(iid, object);
+}
+
+bool PortableFormatterAdapter::printString(String& text, const Variant& value)
+{
+    std::vector<char> buffer(kPrintBufferSize, 0);
+    Core::Formatter::Data data;
+    data.text = buffer.data();
+    data.textSize = kPrintBufferSize;
+    data.value = float(numberOf(value));
+    data.range = range;
+    const bool printed = formatter->print(data);
+    text = String(buffer.data());
+    return printed;
+}
+
+bool PortableFormatterAdapter::scanString(Variant& value, const String& text)
+{
+    const int32 size = text.length() + 1;
+    std::vector<char> ascii(std::size_t(size), 0);
+    text.toASCII(ascii.data(), size);
+    Core::Formatter::Data data;
+    data.text = ascii.data();
+    data.textSize = -1;
+    data.value = 0.f;
+    data.range = range;
+    if (!formatter->scan(data))
+        return false;
+    value = Variant(data.value);
+    return true;
+}
+
+void PortableFormatterAdapter::setRange(const Variant& minimum, const Variant& maximum)
+{
+    range[0] = float(numberOf(minimum));
+    range[1] = float(numberOf(maximum));
+}
+
+} // namespace Zyk

@@ -1,0 +1,139 @@
+// Formatter objects: a parameter's value (a Variant) to the text the user reads, and back.
+// Parameters hold one; the component tree creates one by name for each parameter whose model
+// gives "units". Names are looked up among the registrars ("System.Percent", "Media.SampleRate")
+// and then among the portable formatters ("freq", "freq/off"), which are wrapped into adapters
+// that know the parameter's range.
+//
+// Registrars register during static initialisation, before any lookup; formatters are called on
+// the thread that shows or edits the parameter.
+#pragma once
+
+#include "platform/zyktext/cstring.h"
+#include "framework/core/objects/unknown.h"
+
+namespace Core
+{
+class Formatter;
+}
+
+namespace Zyk
+{
+
+class String;
+class Variant;
+
+struct IFormatter : IUnknown
+{
+    enum Flags : int32
+    {
+        // Shows and reads the parameter's normalized value (0 to 1) instead of its plain value.
+        kNormalized = 1 << 0,
+    };
+
+    virtual int32 getFlags() = 0;
+    // Replaces text with the value's text.
+    virtual bool printString(String& text, const Variant& value) = 0;
+    // False when the text cannot be read; value is then unchanged.
+    virtual bool scanString(Variant& value, const String& text) = 0;
+    // The name that creates the formatter again (written back as a parameter's "units"); null
+    // for a formatter made directly.
+    virtual const char* getFactoryName() = 0;
+
+    // {08E5A60D-B0AC-4D1C-8BF6-6F9A27FE416F}
+    ZYK_DECLARE_IID(0x08E5A60D, 0xB0AC, 0x4D1C, 0x8B, 0xF6, 0x6F, 0x9A, 0x27, 0xFE, 0x41, 0x6F)
+};
+
+// The range of the parameter a formatter shows, for texts at its ends ("off").
+struct IFormatterRange : IUnknown
+{
+    // Integers and floats are taken as numbers, any other value as 0.
+    virtual void setRange(const Variant& minimum, const Variant& maximum) = 0;
+
+    // {B273E100-D284-4E07-8DC7-5747BD464D1A}
+    ZYK_DECLARE_IID(0xB273E100, 0xD284, 0x4E07, 0x8D, 0xC7, 0x57, 0x47, 0xBD, 0x46, 0x4D, 0x1A)
+};
+
+// Base of the formatter objects: reference counted from 1, answering IFormatter. Prints and
+// reads nothing by itself.
+class Formatter : public Unknown, public IFormatter
+{
+public:
+    // factoryName: a static text, or null for a formatter made directly.
+    explicit Formatter(const char* factoryName = nullptr) : factoryName(factoryName) {}
+
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+    int32 retain() override { return Unknown::retain(); }
+    int32 release() override { return Unknown::release(); }
+
+    int32 getFlags() override { return 0; }
+    bool printString(String&, const Variant&) override { return false; }
+    bool scanString(Variant&, const String&) override { return false; }
+    const char* getFactoryName() override { return factoryName; }
+
+    // The number of a value: an integer as a double, a float as it is, anything else 0.
+    static double numberOf(const Variant& value);
+
+private:
+    const char* factoryName;
+};
+
+// A static record that creates formatters of one name. Each appends itself to the process-wide
+// registrar list when it is constructed; registrars are never freed.
+class FormatterRegistrar
+{
+public:
+    // name: a static text.
+    explicit FormatterRegistrar(const char* name);
+    FormatterRegistrar(const FormatterRegistrar&) = delete;
+    FormatterRegistrar& operator=(const FormatterRegistrar&) = delete;
+
+    const char* getName() const { return name; }
+    // A new formatter (one reference for the caller) whose factory name is this name, or null.
+    virtual IFormatter* create() const = 0;
+
+    // A new formatter of that name (one reference for the caller): the first registrar of the
+    // name (byte-wise, case-sensitive), else an adapter of the portable formatter of the name
+    // (composite names included). Null for an unknown or empty name.
+    static IFormatter* createFormatter(const CString& name);
+
+protected:
+    ~FormatterRegistrar() = default;
+
+private:
+    const char* name;
+};
+
+// Registers formatter class F under a name; F is constructed with the name as factory name.
+template <class F>
+class FormatterRegistrarOf final : public FormatterRegistrar
+{
+public:
+    using FormatterRegistrar::FormatterRegistrar;
+    IFormatter* create() const override { return new F(getName()); }
+};
+
+// A formatter object over a portable formatter, which it shares and does not own. Its range is
+// 0 to 1 until setRange.
+class PortableFormatterAdapter final : public Formatter, public IFormatterRange
+{
+public:
+    explicit PortableFormatterAdapter(Core::Formatter* formatter);
+
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+    int32 retain() override { return Unknown::retain(); }
+    int32 release() override { return Unknown::release(); }
+
+    // The portable formatter's answer: false when it wrote nothing.
+    bool printString(String& text, const Variant& value) override;
+    bool scanString(Variant& value, const String& text) override;
+    void setRange(const Variant& minimum, const Variant& maximum) override;
+
+    // Size of the buffer a portable formatter prints into.
+    static constexpr int32 kPrintBufferSize = 4096;
+
+private:
+    Core::Formatter* formatter;
+    float range[2] = {0.f, 1.f};
+};
+
+} // namespace Zyk

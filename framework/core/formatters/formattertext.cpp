@@ -1,0 +1,91 @@
+#include "framework/core/formatters/formattertext.h"
+
+#include "framework/core/portable/numbertext.h"
+#include "platform/zyktext/string.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <limits>
+#include <vector>
+
+namespace Zyk::FormatterText
+{
+
+namespace
+{
+
+constexpr int kFormatBufferSize = 4096;
+
+template <class Int>
+Int truncateTo(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    // Both limits are powers of two, so they are exact as doubles.
+    constexpr double kLimit = -double(std::numeric_limits<Int>::min());
+    if (value >= kLimit)
+        return std::numeric_limits<Int>::max();
+    if (value <= -kLimit)
+        return std::numeric_limits<Int>::min();
+    return Int(value);
+}
+
+} // namespace
+
+String format(const char* pattern, ...)
+{
+    char buffer[kFormatBufferSize];
+    va_list args;
+    va_start(args, pattern);
+    Core::NumberText::printv(buffer, kFormatBufferSize, pattern, args);
+    va_end(args);
+    return String(buffer);
+}
+
+std::string toAscii(const String& text)
+{
+    std::vector<char> buffer(std::size_t(text.length()) + 1, 0);
+    text.toASCII(buffer.data(), int32(buffer.size()));
+    return buffer.data();
+}
+
+bool readDouble(const char* text, double& value)
+{
+    return Core::NumberText::scanDouble(text, value);
+}
+
+bool readDouble(const String& text, double& value)
+{
+    return readDouble(toAscii(text).c_str(), value);
+}
+
+bool readInt64(const char* text, int64& value)
+{
+    int64_t number = 0;
+    if (!Core::NumberText::scanInt64(text, number))
+        return false;
+    value = number;
+    return true;
+}
+
+bool readInt64(const String& text, int64& value)
+{
+    return readInt64(toAscii(text).c_str(), value);
+}
+
+int32 truncateToInt32(double value)
+{
+    return truncateTo<int32>(value);
+}
+
+int64 truncateToInt64(double value)
+{
+    return truncateTo<int64>(value);
+}
+
+int32 roundToInt32(double value)
+{
+    return truncateToInt32(value < 0 ? value - 0.5 : value + 0.5);
+}
+
+} // namespace Zyk::FormatterText

@@ -1,0 +1,65 @@
+// Variant: the framework's one dynamically typed value (nothing, a 64-bit integer, a double, a
+// string or an interface), with the layout the text library knows (VariantData). A string or
+// object value is borrowed unless it is shared (kShared): a shared value holds a reference
+// and releases it when cleared. Copies take their own reference exactly when the source holds
+// one. Not synchronised: one thread at a time.
+#pragma once
+
+#include "platform/base/export.h"
+#include "platform/base/variantdata.h"
+
+namespace Zyk
+{
+
+class String;
+
+class ZYKTEXT_API Variant : public VariantData
+{
+public:
+    Variant() = default;
+    Variant(double value);
+    Variant(float value);
+    Variant(int64 value);
+    Variant(int32 value);
+    // Borrows the String's text object; a caller that keeps the Variant calls share.
+    Variant(const String& value);
+    Variant(const Variant& other);
+    Variant& operator=(const Variant& other);
+    ~Variant() { clear(); }
+
+    Variant& assignInt(int32 value);
+    Variant& assignBool(bool value);
+    Variant& setObject(IUnknown* object);
+    Variant& setObjectShared(IUnknown* object);
+
+    // kInt: the low 32 bits; kFloat: truncated toward zero; else 0.
+    int32 asInt() const;
+    int64 asInt64() const;
+    double asDouble() const;
+    float asFloat() const;
+    // The String of a string value; empty for every other type (no conversion).
+    String asString() const;
+    // The interface of an object value, no reference added; else null.
+    IUnknown* getObject() const;
+    // The text form: decimal integer, float text, the string, "[OBJECT]", or empty.
+    bool toString(String& text) const;
+
+    // Releases a held value; the whole type word becomes 0.
+    void clear();
+    // Makes a borrowed string or object value held (one retain).
+    void share();
+    // An integer, a float or a held string value, as the text library reads the text.
+    void parse(const String& text);
+
+    bool operator==(const Variant& other) const;
+    bool operator!=(const Variant& other) const { return !(*this == other); }
+    bool operator<(const Variant& other) const;
+    bool operator>(const Variant& other) const;
+
+private:
+    void copyFrom(const Variant& other);
+};
+
+static_assert(sizeof(Variant) == sizeof(VariantData), "arrays of Variant are handed on as VariantData");
+
+} // namespace Zyk
