@@ -18,8 +18,19 @@ if(ZYK_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${ZYK_CCACHE})
 endif()
 
+# ThreadSanitizer builds the threaded test programs in a folder of their own; its runtime cannot
+# share a process with AddressSanitizer's.
+option(ZYK_TSAN "Build with ThreadSanitizer" OFF)
+if(ZYK_SANITIZE AND ZYK_TSAN)
+  message(FATAL_ERROR "ZYK_SANITIZE and ZYK_TSAN exclude each other: use one build folder for each")
+endif()
+
 if(ZYK_SANITIZE)
   set(ZYK_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+elseif(ZYK_TSAN)
+  set(ZYK_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+endif()
+if(ZYK_SANITIZER_FLAGS)
   add_compile_options(${ZYK_SANITIZER_FLAGS})
   add_link_options(${ZYK_SANITIZER_FLAGS})
 endif()

@@ -1,6 +1,7 @@
 # Helpers for the project's targets.
 
 set(ZYK_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+get_filename_component(ZYK_ROOT_DIR ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
 
 # zyk_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable per library, registered with CTest. Every test runs with its
@@ -93,7 +94,7 @@ endfunction()
 
 function(zyk_add_export_check)
   set(libraries "")
-  zyk_collect_shared_libraries(${PROJECT_SOURCE_DIR} libraries)
+  zyk_collect_shared_libraries(${CMAKE_SOURCE_DIR} libraries)
   set(lines "")
   foreach(target IN LISTS libraries)
     get_target_property(type ${target} TYPE)
@@ -102,7 +103,7 @@ function(zyk_add_export_check)
     if(NOT entries)
       set(entries "")
     endif()
-    string(FIND "${dir}/" "${PROJECT_SOURCE_DIR}/platform/" at)
+    string(FIND "${dir}/" "${ZYK_ROOT_DIR}/platform/" at)
     if(type STREQUAL "SHARED_LIBRARY" AND at EQUAL 0)
       set(kind layer)
     else()
@@ -127,5 +128,6 @@ function(zyk_add_export_check)
 endfunction()
 
 if(ZYK_BUILD_TESTS)
-  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL zyk_add_export_check)
+  # Runs at the end of the including folder (the top level), after every add_subdirectory.
+  cmake_language(DEFER CALL zyk_add_export_check)
 endif()

@@ -368,6 +368,8 @@ TEST_F(InProcess, ActivityListenersSeeDiscoveryOnTheMainThread)
         }));
     activity->removeListener(&log);
     EXPECT_GT(activity->getStatistics()->kinds[kConnectionDiscovery].bytesSent, 0u);
+    // The I/O thread keeps announcing the server; stopped, it sends nothing more after the reset.
+    manager->stop();
     activity->reset();
     EXPECT_EQ(activity->getStatistics()->kinds[kConnectionDiscovery].bytesSent, 0u);
 }
