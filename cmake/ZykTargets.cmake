@@ -1,5 +1,8 @@
 # Helpers for the project's targets.
 
+set(ZYK_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+get_filename_component(ZYK_ROOT_DIR ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
+
 # zyk_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable per library, registered with CTest. Every test runs with its
 # home and XDG folders redirected into the build tree, so no test touches the real home.
@@ -38,6 +41,8 @@ function(zyk_add_plugin name)
     file(WRITE ${map} "{\n  global: ${symbols};\n  local: *;\n};\n")
     target_link_options(${name} PRIVATE -Wl,--version-script=${map})
   endif()
+  # The export check lets a module define these besides the standard module entries.
+  set_property(TARGET ${name} PROPERTY ZYK_MODULE_ENTRIES ${ARG_EXPORTS})
   set(dir ${ZYK_PLUGIN_DIR})
   if(ARG_HWACCESS)
     set(dir ${ZYK_HWACCESS_DIR})
@@ -62,4 +67,67 @@ function(zyk_add_carried_library name)
   target_sources(${name} INTERFACE "$<${links_objects}:$<TARGET_OBJECTS:${name}_objects>>")
   target_link_libraries(${name} INTERFACE zyk_base ${ARG_LINKS})
   add_dependencies(${name} ${name}_objects)
+  # The export check refuses a platform layer that exports anything these objects define.
+  set_property(GLOBAL APPEND PROPERTY ZYK_CARRIED_OBJECT_LIBRARIES ${name}_objects)
 endfunction()
+
+# The "exported_symbols" test checks what every shared library and module of the build exports
+# (cmake/checkexports.cmake states the rules). It is added once the whole tree is configured, and
+# finds the libraries by walking every folder's targets, so a library added later is checked
+# without anyone registering it. Shared libraries under platform/ are platform layers; every
+# other shared library or module is a module.
+function(zyk_collect_shared_libraries dir out)
+  set(found ${${out}})
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    zyk_collect_shared_libraries(${subdir} found)
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(zyk_add_export_check)
+  set(libraries "")
+  zyk_collect_shared_libraries(${CMAKE_SOURCE_DIR} libraries)
+  set(lines "")
+  foreach(target IN LISTS libraries)
+    get_target_property(type ${target} TYPE)
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(entries ${target} ZYK_MODULE_ENTRIES)
+    if(NOT entries)
+      set(entries "")
+    endif()
+    string(FIND "${dir}/" "${ZYK_ROOT_DIR}/platform/" at)
+    if(type STREQUAL "SHARED_LIBRARY" AND at EQUAL 0)
+      set(kind layer)
+    else()
+      set(kind module)
+    endif()
+    list(JOIN entries "," entries)
+    string(APPEND lines "${kind}|${target}|$<TARGET_FILE:${target}>|${entries}\n")
+  endforeach()
+  set(objects "")
+  get_property(carried GLOBAL PROPERTY ZYK_CARRIED_OBJECT_LIBRARIES)
+  foreach(library IN LISTS carried)
+    string(APPEND objects "$<JOIN:$<TARGET_OBJECTS:${library}>,\n>\n")
+  endforeach()
+  set(out ${CMAKE_BINARY_DIR}/exportcheck)
+  file(GENERATE OUTPUT ${out}/libraries.txt CONTENT "${lines}")
+  file(GENERATE OUTPUT ${out}/carried-objects.txt CONTENT "${objects}")
+  find_program(ZYK_CXXFILT c++filt)
+  add_test(NAME exported_symbols
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DCXXFILT=${ZYK_CXXFILT}
+      -DLIBRARIES=${out}/libraries.txt -DCARRIED_OBJECTS=${out}/carried-objects.txt
+      -P ${ZYK_CMAKE_DIR}/checkexports.cmake)
+endfunction()
+
+if(ZYK_BUILD_TESTS)
+  # Runs at the end of the including folder (the top level), after every add_subdirectory.
+  cmake_language(DEFER CALL zyk_add_export_check)
+endif()

@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs every test. This is what CI runs.
+# UndefinedBehaviorSanitizer and runs every test, builds every fuzz target with clang, and
+# builds and runs the threaded test programs with ThreadSanitizer. This is what CI runs.
+# ZYK_JOBS sets the parallel jobs (default: the processors this script may use).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 
+STAGE_TIMES=()
 stage() { STAGE_NAME=$1; STAGE_START=$(date +%s); echo "== $1"; }
-stage_end() { echo "== $STAGE_NAME took $(( $(date +%s) - STAGE_START ))s"; }
+stage_end() {
+  local took=$(($(date +%s) - STAGE_START))
+  STAGE_TIMES+=("$(printf '%6ss  %s' "$took" "$STAGE_NAME")")
+  echo "== $STAGE_NAME took ${took}s"
+}
 
 stage "install dependencies"
 bash scripts/install-deps.sh
@@ -17,7 +24,8 @@ export CCACHE_BASEDIR="$ROOT"
 export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 BUILD=${ZYK_BUILD_DIR:-build/ci}
-JOBS=$(nproc)
+TSAN_BUILD=${ZYK_TSAN_BUILD_DIR:-build/tsan}
+JOBS=${ZYK_JOBS:-$(nproc)}
 
 stage "configure"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZYK_SANITIZE=ON \
@@ -34,3 +42,50 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
 stage_end
+
+# Building only: the corpora replay through the ordinary tests above.
+stage "build fuzz targets"
+bash scripts/build-fuzz.sh
+stage_end
+
+# The programs whose threads meet: the main loop, the socket I/O thread, the measurement
+# engine's threads and the framework's asynchronous operations. ThreadSanitizer cannot share a
+# process with AddressSanitizer, so they build again in a folder of their own, limited to the
+# folders they need.
+TSAN_FOLDERS="platform/zyktext;platform/zyksystem;platform/zykgui;platform/qxnet"
+TSAN_FOLDERS+=";framework/core/portable;framework/core;framework/components/dsp;framework/components"
+TSAN_FOLDERS+=";sonalyx"
+TSAN_PROGRAMS=(zyksystem_tests qxnet_tests components_tests sonalyx_tests core_tests)
+
+stage "ThreadSanitizer build"
+cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZYK_SANITIZE=OFF -DZYK_TSAN=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DZYK_BUILD_BENCH=OFF \
+  -DZYK_ONLY="$TSAN_FOLDERS"
+cmake --build "$TSAN_BUILD" -j "$JOBS" --target "${TSAN_PROGRAMS[@]}"
+stage_end
+
+stage "ThreadSanitizer tests"
+# Any report ends the program with exit code 66, which fails its test and the run.
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66:second_deadlock_stack=1}
+# Kernels with high address-space randomisation give mappings that ThreadSanitizer refuses at
+# start ("unexpected memory mapping"); the programs then run with randomisation off.
+RUN=()
+probe_log="$TSAN_BUILD/tsan-probe.log"
+if ! "$TSAN_BUILD/platform/zyksystem/tests/zyksystem_tests" --gtest_list_tests >/dev/null 2>"$probe_log"; then
+  if grep -q "unexpected memory mapping" "$probe_log"; then
+    RUN=(setarch "$(uname -m)" -R)
+    echo "ThreadSanitizer refuses this kernel's address-space layout; running under ${RUN[*]}"
+    "${RUN[@]}" true
+  else
+    cat "$probe_log"
+    exit 1
+  fi
+fi
+# The framework core's tests run whole: their asynchronous operations are what matters here,
+# and the rest adds well under a second.
+"${RUN[@]}" ctest --test-dir "$TSAN_BUILD" --output-on-failure --no-tests=error -j "$JOBS" \
+  -R "^($(IFS='|'; echo "${TSAN_PROGRAMS[*]}"))\$"
+stage_end
+
+echo "== stage times ($JOBS jobs)"
+printf '%s\n' "${STAGE_TIMES[@]}"
