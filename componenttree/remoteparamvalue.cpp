@@ -1,6 +1,6 @@
 #include "componenttree/remoteparamvalue.h"
 
-#include "framework/components/iparameter.h"
+#include "platform/base/iparameter.h"
 #include "platform/qxnet/remotevalue.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 // thread that may change the parameter.
 #pragma once
 
-#include "framework/components/iparameter.h"
+#include "platform/base/iparameter.h"
 #include "platform/base/sharedptr.h"
 
 namespace Vantorin::QX

@@ -1,6 +1,6 @@
 #include "componenttree/remoteparamvalue.h"
 #include "framework/components/floatparam.h"
-#include "framework/components/icontroller.h"
+#include "platform/base/icontroller.h"
 #include "framework/components/paramcurve.h"
 #include "platform/zyktext/variant.h"
 #include "platform/qxnet/remotevalue.h"

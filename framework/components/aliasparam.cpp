@@ -1,6 +1,6 @@
 #include "framework/components/aliasparam.h"
 
-#include "framework/components/icontroller.h"
+#include "platform/base/icontroller.h"
 #include "framework/components/parameter.h"
 #include "framework/core/messaging/message.h"
 #include "platform/zyktext/string.h"

@@ -5,8 +5,8 @@
 // signals "originalDestroyed" itself. Main thread only.
 #pragma once
 
-#include "framework/components/iparameter.h"
-#include "framework/components/iparamtypes.h"
+#include "platform/base/iparameter.h"
+#include "platform/base/iparamtypes.h"
 #include "platform/zyktext/cstring.h"
 #include "framework/core/objects/metaclass.h"
 

@@ -3,7 +3,7 @@
 // library's colour text. Main thread only.
 #pragma once
 
-#include "framework/components/iparamtypes.h"
+#include "platform/base/iparamtypes.h"
 #include "framework/components/parameter.h"
 
 namespace Zyk

@@ -1,7 +1,7 @@
 #include "framework/components/commandparam.h"
 
-#include "framework/components/commandmsg.h"
-#include "framework/components/icontroller.h"
+#include "platform/zykgui/commandmsg.h"
+#include "platform/base/icontroller.h"
 #include "platform/zyktext/variant.h"
 #include "platform/zykgui/icommandtable.h"
 #include "platform/zykgui/zykgui.h"

@@ -5,7 +5,7 @@
 // thread only.
 #pragma once
 
-#include "framework/components/iparamtypes.h"
+#include "platform/base/iparamtypes.h"
 #include "framework/components/parameter.h"
 
 namespace Zyk

@@ -1,7 +1,7 @@
 #include "framework/components/component.h"
 
-#include "framework/components/commandmsg.h"
-#include "framework/components/iparameter.h"
+#include "platform/zykgui/commandmsg.h"
+#include "platform/base/iparameter.h"
 #include "framework/components/parameter.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/messaging/message.h"

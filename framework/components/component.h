@@ -10,8 +10,9 @@
 // started, stopped and asked on the main thread; the component takes no locks.
 #pragma once
 
-#include "framework/components/icontroller.h"
-#include "framework/components/iparameter.h"
+#include "platform/base/icontroller.h"
+#include "platform/base/iparameter.h"
+#include "platform/base/iviewfactory.h"
 #include "framework/components/paramcontainer.h"
 #include "framework/core/containers/objectnode.h"
 #include "framework/core/messaging/signalslot.h"
@@ -23,8 +24,6 @@ namespace Zyk
 {
 
 struct IContextMenu;
-struct IView;
-struct Rect;
 
 struct IComponent : IUnknown
 {
@@ -38,15 +37,6 @@ struct IComponent : IUnknown
 
     // {11688BDB-F961-4535-ACDA-1D29758EC6C8}
     ZYK_DECLARE_IID(0x11688BDB, 0xF961, 0x4535, 0xAC, 0xDA, 0x1D, 0x29, 0x75, 0x8E, 0xC6, 0xC8)
-};
-
-struct IViewFactory : IUnknown
-{
-    // A new view of the named form with data, or null; one reference for the caller.
-    virtual IView* createView(const CString& name, const Variant& data, const Rect& bounds) = 0;
-
-    // {94FD1217-5A3B-4AA1-9A4A-067E57052B95}
-    ZYK_DECLARE_IID(0x94FD1217, 0x5A3B, 0x4AA1, 0x9A, 0x4A, 0x06, 0x7E, 0x57, 0x05, 0x2B, 0x95)
 };
 
 struct IContextMenuHandler : IUnknown

@@ -2,7 +2,7 @@
 // views that offer a choice of images. Main thread only.
 #pragma once
 
-#include "framework/components/iparamtypes.h"
+#include "platform/base/iparamtypes.h"
 #include "framework/components/parameter.h"
 
 namespace Zyk

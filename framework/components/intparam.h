@@ -2,7 +2,7 @@
 // scroll position over 0..max with the visible page as a fraction of the range. Main thread only.
 #pragma once
 
-#include "framework/components/iparamtypes.h"
+#include "platform/base/iparamtypes.h"
 #include "framework/components/parameter.h"
 
 namespace Zyk

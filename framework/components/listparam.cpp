@@ -1,8 +1,8 @@
 #include "framework/components/listparam.h"
-#include "framework/components/icontroller.h"
+#include "platform/base/icontroller.h"
 
 #include "framework/core/objects/boxed.h"
-#include "framework/core/formatters/formatter.h"
+#include "platform/base/iformatter.h"
 #include "framework/core/messaging/message.h"
 #include "platform/zyktext/string.h"
 

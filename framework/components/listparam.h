@@ -5,7 +5,7 @@
 #pragma once
 
 #include "framework/components/intparam.h"
-#include "framework/components/iparamtypes.h"
+#include "platform/base/iparamtypes.h"
 
 #include <vector>
 

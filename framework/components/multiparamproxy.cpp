@@ -1,6 +1,6 @@
 #include "framework/components/multiparamproxy.h"
 
-#include "framework/components/iparameter.h"
+#include "platform/base/iparameter.h"
 #include "framework/components/parameter.h"
 #include "framework/core/messaging/message.h"
 #include "platform/zyktext/variant.h"

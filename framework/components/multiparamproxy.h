@@ -5,7 +5,7 @@
 // after the current change has finished (a posted "syncProxyParameter"). Main thread only.
 #pragma once
 
-#include "framework/components/icontroller.h"
+#include "platform/base/icontroller.h"
 #include "framework/core/objects/metaclass.h"
 #include "platform/base/sharedptr.h"
 

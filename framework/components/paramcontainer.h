@@ -4,7 +4,7 @@
 // ("addParam", "addFloat", ...). Main thread only.
 #pragma once
 
-#include "framework/components/icontroller.h"
+#include "platform/base/icontroller.h"
 #include "framework/components/paramlist.h"
 #include "framework/core/objects/metaclass.h"
 

@@ -5,7 +5,7 @@
 // Main thread only.
 #pragma once
 
-#include "framework/components/iparameter.h"
+#include "platform/base/iparameter.h"
 #include "framework/core/objects/metaclass.h"
 
 #include <memory>

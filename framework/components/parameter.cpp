@@ -1,8 +1,8 @@
 #include "framework/components/parameter.h"
 
-#include "framework/components/icontroller.h"
-#include "framework/components/iparamtypes.h"
-#include "framework/core/formatters/formatter.h"
+#include "platform/base/icontroller.h"
+#include "platform/base/iparamtypes.h"
+#include "platform/base/iformatter.h"
 #include "framework/core/objects/kernel.h"
 #include "framework/core/messaging/message.h"
 #include "platform/zyktext/string.h"

@@ -10,7 +10,7 @@
 // out at once.
 #pragma once
 
-#include "framework/components/iparameter.h"
+#include "platform/base/iparameter.h"
 #include "platform/zyktext/cstring.h"
 #include "framework/core/objects/metaclass.h"
 #include "platform/base/sharedptr.h"

@@ -1,7 +1,7 @@
 // The interfaces of subject/observer traffic. They cross the boundary between the framework
-// and the system library's signal handler, so they live below both. A message's identifier
-// and arguments are framework values; the signal handler only passes messages on and never
-// reads them, so their types are only named here.
+// and the system library's signal handler, so they live below both. A message's identifier and
+// arguments are the text library's CString and Variant; like every header here, this one names
+// them only by declaration, and code that reads a message includes and links the text library.
 #pragma once
 
 #include "platform/base/sharedptr.h"

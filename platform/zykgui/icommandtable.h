@@ -1,7 +1,6 @@
 // The GUI library's command table: command handlers registered by the application and its
 // parts, asked in turn to interpret a command. The framework fills the command record
-// (CommandMsg, a framework type only named here); the table passes it on unchanged. Main thread
-// only.
+// (CommandMsg, commandmsg.h); the table passes it on unchanged. Main thread only.
 #pragma once
 
 #include "platform/base/unknown.h"

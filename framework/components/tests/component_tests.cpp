@@ -1,4 +1,4 @@
-#include "framework/components/commandmsg.h"
+#include "platform/zykgui/commandmsg.h"
 #include "framework/components/component.h"
 #include "framework/components/parameter.h"
 #include "framework/components/runtimeenvironment.h"

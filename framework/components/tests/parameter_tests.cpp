@@ -1,6 +1,6 @@
 #include "framework/components/aliasparam.h"
 #include "framework/components/colorparam.h"
-#include "framework/components/commandmsg.h"
+#include "platform/zykgui/commandmsg.h"
 #include "framework/components/commandparam.h"
 #include "framework/components/floatparam.h"
 #include "framework/components/intparam.h"

@@ -2,8 +2,8 @@
 // tell it and an observer that records the messages it receives.
 #pragma once
 
-#include "framework/components/icontroller.h"
-#include "framework/components/iparameter.h"
+#include "platform/base/icontroller.h"
+#include "platform/base/iparameter.h"
 #include "framework/core/messaging/message.h"
 #include "framework/core/objects/object.h"
 #include "platform/zyksystem/imainloop.h"

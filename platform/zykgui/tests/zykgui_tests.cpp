@@ -1,3 +1,4 @@
+#include "platform/zykgui/commandmsg.h"
 #include "platform/zykgui/icommandtable.h"
 #include "platform/zykgui/igraphicshelper.h"
 #include "platform/zykgui/igui.h"
@@ -9,15 +10,6 @@
 
 #include <functional>
 #include <string>
-
-// The command table only passes the framework's command record on; a stand-in completes it.
-namespace Zyk
-{
-struct CommandMsg
-{
-    int id;
-};
-} // namespace Zyk
 
 using namespace Zyk;
 
@@ -177,7 +169,7 @@ TEST(CommandTable, NewestHandlerFirstAndOnlyWithItsCategory)
     table.addHandler(&older);
     table.addHandler(&newer);
     table.addHandler(&other);
-    CommandMsg message{1};
+    CommandMsg message{"File", "Open"};
     EXPECT_TRUE(table.interpretCommand(message, ICommandTable::kExecute));
     EXPECT_EQ(other.asked, 0);
     EXPECT_EQ(newer.asked, 1);
@@ -227,7 +219,7 @@ TEST(CommandTable, AHandlerRemovedWhileACommandRunsIsNotAskedAndItsReferenceGoes
     bool olderAsked = false;
     older->onAsked = [&] { olderAsked = true; };
     newer->onAsked = [&] { EXPECT_EQ(table.removeHandler(older), kResultOk); };
-    CommandMsg message{2};
+    CommandMsg message{"File", "Save"};
     EXPECT_FALSE(table.interpretCommand(message, ICommandTable::kExecute));
     EXPECT_FALSE(olderAsked);
     EXPECT_EQ(newer->count, 2);

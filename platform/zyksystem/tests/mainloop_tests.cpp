@@ -4,6 +4,8 @@
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/isignalhandler.h"
 #include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/cstring.h"
+#include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +15,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-// The loop never reads a message's identifier or arguments; this program does not link the
-// framework, so stand-ins complete the two names (the same ones as the other test file).
-namespace Zyk
-{
-class CString
-{
-};
-class Variant
-{
-};
-} // namespace Zyk
 
 using namespace Zyk;
 

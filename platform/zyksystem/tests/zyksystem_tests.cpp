@@ -2,7 +2,9 @@
 #include "platform/zyksystem/isignalhandler.h"
 #include "platform/zyksystem/isyncprimitive.h"
 #include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/cstring.h"
 #include "platform/zyktext/istring.h"
+#include "platform/zyktext/variant.h"
 #include "platform/zyktext/zyktext.h"
 
 #include <gtest/gtest.h>
@@ -11,18 +13,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-// The signal handler never reads a message's identifier or arguments; this program does not
-// link the framework, so stand-ins complete the two names.
-namespace Zyk
-{
-class CString
-{
-};
-class Variant
-{
-};
-} // namespace Zyk
 
 using namespace Zyk;
 

@@ -3,6 +3,9 @@
 // value (0..1, linear in the parameter's own range) is what travels to a device, its display
 // position comes from the parameter's curve (IParamCurve).
 //
+// The GUI library binds its controls to parameters through this interface alone, so every
+// module's parameters bind alike and the GUI carries no framework.
+//
 // Parameters are changed on the main thread. A value change tells the controller (paramChanged,
 // only when the setter asked for an update) at once and signals "changed" to the observers
 // deferred, through the main loop.
