@@ -34,8 +34,7 @@ public:
         ZYK_QUERY_INTERFACE(IStream, iid, object)
         return Unknown::queryInterface(iid, object);
     }
-    int32 retain() override { return Unknown::retain(); }
-    int32 release() override { return Unknown::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
 
     int32 read(void* buffer, int32 size) override
     {
@@ -77,8 +76,7 @@ public:
         ZYK_QUERY_INTERFACE(IStream, iid, object)
         return Unknown::queryInterface(iid, object);
     }
-    int32 retain() override { return Unknown::retain(); }
-    int32 release() override { return Unknown::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
 
     int32 read(void* buffer, int32 size) override
     {

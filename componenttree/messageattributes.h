@@ -79,8 +79,7 @@ class MessageAttributes : public Zyk::Attributes, public Zyk::IMessage
 
     // Object
     Zyk::tresult queryInterface(const Zyk::UIDBytes& iid, void** object) override;
-    Zyk::int32 retain() override { return Object::retain(); }
-    Zyk::int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
     Zyk::Object* clone() const override;
 
     // IMessage: the name, two arguments: 0 the sender id, any other index the receiver id.

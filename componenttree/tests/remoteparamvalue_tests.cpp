@@ -27,8 +27,7 @@ public:
         ZYK_QUERY_INTERFACE(IParamObserver, iid, object)
         return Object::queryInterface(iid, object);
     }
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
     bool paramChanged(IParameter*) override
     {
         ++changed;

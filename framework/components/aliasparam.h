@@ -24,8 +24,7 @@ class AliasParam : public Object, public IParameter, public IAliasParam
 
     // IParameter and IAliasParam are its own; anything else is asked of the original.
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
     Object* clone() const override { return new AliasParam(*this); }
     using Object::toString;
     // Passes on what the original signals.

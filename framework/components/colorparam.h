@@ -22,8 +22,7 @@ class ColorParam : public Parameter, public IColorParam, public IPaletteProvider
     ColorParam(const ColorParam& other) = default;
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
     Object* clone() const override { return new ColorParam(*this); }
 
     int32 getType() const override { return kColor; }

@@ -20,8 +20,7 @@ class CommandParam : public Parameter, public ICommandParameter
     CommandParam(const CommandParam& other);
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
     Object* clone() const override { return new CommandParam(*this); }
 
     int32 getType() const override { return kCommand; }

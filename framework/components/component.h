@@ -97,8 +97,7 @@ class Component : public ObjectNode,
 
     // Object
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return ObjectNode::retain(); }
-    int32 release() override { return ObjectNode::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(ObjectNode)
     Object* clone() const override { return new Component(*this); }
     // The parameters, when there are any. True.
     bool load(const Storage& storage) override;
@@ -165,23 +164,17 @@ namespace Zyk
 // component of its tree knows how to find (the root of a remote tree): resolve passes the
 // request on to that component's resolver. Embedded in its owner, whose reference count and
 // interfaces it shares.
-class ForwardingResolver : public IResolver
+class ForwardingResolver : public EmbeddedPart<IResolver>
 {
 public:
-    explicit ForwardingResolver(Component& owner) : owner(owner) {}
-    ForwardingResolver(const ForwardingResolver&) = delete;
-    ForwardingResolver& operator=(const ForwardingResolver&) = delete;
+    explicit ForwardingResolver(Component& owner)
+        : EmbeddedPart(static_cast<IComponent&>(owner)), owner(owner)
+    {
+    }
 
     // Not counted: the root of a tree outlives its components.
     void setTarget(Component* component) { target = component; }
     Component* getTarget() const { return target; }
-
-    tresult queryInterface(const UIDBytes& iid, void** object) override
-    {
-        return owner.queryInterface(iid, object);
-    }
-    int32 retain() override { return owner.retain(); }
-    int32 release() override { return owner.release(); }
 
     // The target's resolver's answer; null without a target, when the target is the owner
     // itself or when it has no resolver. Not counted for the caller.

@@ -21,8 +21,7 @@ class ImageProvider : public Parameter, public IImageProvider, public IPalettePr
     ImageProvider(const ImageProvider& other) = default;
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
     Object* clone() const override { return new ImageProvider(*this); }
 
     int32 getType() const override { return kImage; }

@@ -57,8 +57,7 @@ class ScrollParam : public IntParam, public IScrollParam
     ScrollParam(const ScrollParam& other) = default;
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
     Object* clone() const override { return new ScrollParam(*this); }
 
     // Steps by a twelfth of a page, at least 1.

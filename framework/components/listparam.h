@@ -22,8 +22,7 @@ class ListParam : public IntParam, public IListParam
     ~ListParam() override;
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
     Object* clone() const override { return new ListParam(*this); }
     bool invokeMethod(Variant& result, IMessage& call) override;
 
@@ -68,8 +67,7 @@ class MenuParam : public ListParam, public IMenuExtension
     MenuParam(const MenuParam& other) = default;
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
     Object* clone() const override { return new MenuParam(*this); }
 
     // Hands "extendMenu" (the menu as its argument) to a controller that observes; nothing
@@ -86,8 +84,7 @@ class PaletteParam : public ListParam, public IPaletteProvider
     PaletteParam(const PaletteParam& other) = default;
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
     Object* clone() const override { return new PaletteParam(*this); }
     // "palette", then the list's properties.
     bool getProperty(Variant& value, const CString& name) override;

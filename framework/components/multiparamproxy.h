@@ -34,8 +34,7 @@ class MultiParamProxyHandler : public Object, public IParamObserver
     ~MultiParamProxyHandler() override;
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
     Object* clone() const override { return new MultiParamProxyHandler(*this); }
     void notify(ISubject* subject, IMessage& message) override;
 

@@ -18,8 +18,7 @@ class ParamContainer : public Object, public ParamList, public IController
     ParamContainer() = default;
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
 
     // The framework's own classes are built here; other UIDs go to the class factory.
     IParameter* createParameter(const UIDBytes& classID) override;

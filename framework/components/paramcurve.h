@@ -24,8 +24,7 @@ class ParamCurve : public Object, public IParamCurve
     ZYK_DECLARE_CLASS(ParamCurve, Object)
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
 
     // Moves p by to - from, kept within 0..1.
     double applyOffset(double from, double to, double position) override;

@@ -44,8 +44,7 @@ class Parameter : public Object, public IParameter
 
     // Object
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
     Object* clone() const override { return new Parameter(*this); }
     void signalChanged() override;
     using Object::toString;

@@ -75,8 +75,7 @@ public:
 
     // Object: answers IApplicationInfo first, then what Component answers.
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Component::retain(); }
-    int32 release() override { return Component::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Component)
     // The root is one of a kind.
     Object* clone() const override { return nullptr; }
 

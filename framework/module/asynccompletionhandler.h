@@ -16,8 +16,7 @@ class AsyncCompletionHandler : public Unknown, public IAsyncCompletionHandler
 {
 public:
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Unknown::retain(); }
-    int32 release() override { return Unknown::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
 
     void onCompletion(IAsyncOperation*) override {}
 };

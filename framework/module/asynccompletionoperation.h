@@ -21,8 +21,7 @@ public:
 
     // Answers IAsyncCompletionHandler, then what AsyncOperation answers.
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return AsyncOperation::retain(); }
-    int32 release() override { return AsyncOperation::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(AsyncOperation)
 
     // IAsyncCompletionHandler
     void onCompletion(IAsyncOperation* source) override;

@@ -16,8 +16,7 @@ class SettingsListener : public Object, public ISettingsListener
 public:
     // Answers ISettingsListener, then what Object answers.
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
 };
 
 } // namespace Zyk

@@ -35,8 +35,7 @@ class UrlFilter : public Unknown, public IUrlFilter
 {
 public:
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Unknown::retain(); }
-    int32 release() override { return Unknown::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
 
     // Every URL, null included.
     bool matches(const IUrl*) const override { return true; }
@@ -52,8 +51,7 @@ public:
     const std::vector<FileType>& getFileTypes() const { return fileTypes; }
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return UrlFilter::retain(); }
-    int32 release() override { return UrlFilter::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(UrlFilter)
 
     // A folder when folders are accepted; a file whose type has the extension of a collected
     // type, ignoring case. Null matches nothing.

@@ -11,17 +11,6 @@ CommandTable& CommandTable::instance()
     return *table;
 }
 
-tresult CommandTable::queryInterface(const UIDBytes& iid, void** object)
-{
-    if (iid == ICommandTable::iid || iid == IUnknown::iid)
-    {
-        *object = static_cast<ICommandTable*>(this);
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
-}
-
 tresult CommandTable::addHandler(ICommandHandler* handler)
 {
     if (!handler)

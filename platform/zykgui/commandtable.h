@@ -4,20 +4,17 @@
 #pragma once
 
 #include "platform/base/listenerlist.h"
+#include "platform/base/refcounted.h"
 #include "platform/zykgui/icommandtable.h"
 
 namespace Zyk
 {
 
-class CommandTable final : public ICommandTable
+class CommandTable final : public Uncounted<ICommandTable>
 {
 public:
     // Never destroyed: modules may still remove their handlers while the process ends.
     static CommandTable& instance();
-
-    tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
 
     tresult addHandler(ICommandHandler* handler) override;
     tresult removeHandler(ICommandHandler* handler) override;

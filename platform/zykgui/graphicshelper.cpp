@@ -29,17 +29,6 @@ GraphicsHelper& GraphicsHelper::instance()
     return *helper;
 }
 
-tresult GraphicsHelper::queryInterface(const UIDBytes& iid, void** object)
-{
-    if (iid == IGraphicsHelper::iid || iid == IUnknown::iid)
-    {
-        *object = static_cast<IGraphicsHelper*>(this);
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
-}
-
 bool GraphicsHelper::colorToCString(uint32 color, char* buffer, int32 size)
 {
     static const char digits[] = "0123456789ABCDEF";

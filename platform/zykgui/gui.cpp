@@ -19,22 +19,6 @@ GUI& GUI::instance()
     return *gui;
 }
 
-tresult GUI::queryInterface(const UIDBytes& iid, void** object)
-{
-    if (iid == IGUI::iid || iid == IUnknown::iid)
-    {
-        *object = static_cast<IGUI*>(this);
-        return kResultOk;
-    }
-    if (iid == ITimerTask::iid)
-    {
-        *object = static_cast<ITimerTask*>(this);
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
-}
-
 tresult GUI::addIdleTask(ITimerTask* task)
 {
     if (!task)

@@ -3,23 +3,20 @@
 #pragma once
 
 #include "platform/base/listenerlist.h"
+#include "platform/base/refcounted.h"
 #include "platform/zykgui/igui.h"
 #include "platform/zyksystem/imainloop.h"
 
 namespace Zyk
 {
 
-class GUI final : public IGUI, public ITimerTask
+class GUI final : public Uncounted<IGUI, ITimerTask>
 {
 public:
     static constexpr int32 kTimerPeriodMilliseconds = 10;
 
     // Never destroyed: modules may still remove their tasks while the process ends.
     static GUI& instance();
-
-    tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
 
     // IGUI
     tresult addIdleTask(ITimerTask* task) override;

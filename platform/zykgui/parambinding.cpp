@@ -56,17 +56,6 @@ void ParamBinding::getText(String& text) const
         text = String();
 }
 
-tresult ParamBinding::queryInterface(const UIDBytes& iid, void** object)
-{
-    if (iid == IObserver::iid || iid == IUnknown::iid)
-    {
-        *object = static_cast<IObserver*>(this);
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
-}
-
 void ParamBinding::notify(ISubject*, IMessage& message)
 {
     if (!parameter || message.getID() != "changed")

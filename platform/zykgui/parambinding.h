@@ -10,6 +10,7 @@
 
 #include "platform/base/export.h"
 #include "platform/base/observer.h"
+#include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 
 namespace Zyk
@@ -21,7 +22,7 @@ class Variant;
 struct IController;
 struct IParameter;
 
-class ZYKGUI_API ParamBinding final : public IObserver
+class ZYKGUI_API ParamBinding final : public Uncounted<IObserver>
 {
 public:
     // What the bound control is told.
@@ -56,10 +57,6 @@ public:
     // The parameter's text, through its formatter when it has one.
     void getText(String& text) const;
 
-    // Not counted: retain and release answer 1.
-    tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
     void notify(ISubject* subject, IMessage& message) override;
 
 private:

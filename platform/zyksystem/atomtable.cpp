@@ -15,27 +15,8 @@ Atom::~Atom()
 
 tresult Atom::queryInterface(const UIDBytes& iid, void** object)
 {
-    if (iid == IAtom::iid || iid == ISubject::iid || iid == IUnknown::iid)
-    {
-        retain();
-        *object = static_cast<IAtom*>(this);
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
-}
-
-int32 Atom::retain()
-{
-    return count.fetch_add(1) + 1;
-}
-
-int32 Atom::release()
-{
-    int32 left = count.fetch_sub(1) - 1;
-    if (left == 0)
-        delete this;
-    return left;
+    ZYK_QUERY_INTERFACE(ISubject, iid, object)
+    return RefCounted::queryInterface(iid, object);
 }
 
 void Atom::addObserver(IObserver* observer)
@@ -69,17 +50,6 @@ AtomTable& AtomTable::instance()
 IAtomTable& GetAtomTable()
 {
     return AtomTable::instance();
-}
-
-tresult AtomTable::queryInterface(const UIDBytes& iid, void** object)
-{
-    if (iid == IAtomTable::iid || iid == IUnknown::iid)
-    {
-        *object = static_cast<IAtomTable*>(this);
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
 }
 
 IAtom* AtomTable::createAtom(const char* name)

@@ -1,10 +1,10 @@
 // The system library's IAtomTable and its atoms. Internal; reached through GetAtomTable.
 #pragma once
 
+#include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyksystem/iatomtable.h"
 
-#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -13,14 +13,13 @@ namespace Zyk
 {
 
 // A named subject. Reference counted; the table keeps one reference for the process's life.
-class Atom final : public IAtom
+class Atom final : public RefCounted<IAtom>
 {
 public:
     explicit Atom(std::string name) : name(std::move(name)) {}
 
+    // Also answers ISubject, the part observers are registered with.
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override;
-    int32 release() override;
 
     void addObserver(IObserver* observer) override;
     void removeObserver(IObserver* observer) override;
@@ -30,20 +29,15 @@ public:
     const char* getName() const override { return name.c_str(); }
 
 private:
-    std::atomic<int32> count{1};
     std::string name;
 
     ~Atom();
 };
 
-class AtomTable final : public IAtomTable
+class AtomTable final : public Uncounted<IAtomTable>
 {
 public:
     static AtomTable& instance();
-
-    tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
 
     IAtom* createAtom(const char* name) override;
 

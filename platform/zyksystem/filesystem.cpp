@@ -167,27 +167,8 @@ bool copyRegularFile(const std::string& destination, const std::string& source, 
 
 tresult FileStream::queryInterface(const UIDBytes& iid, void** object)
 {
-    if (iid == IFileStream::iid || iid == IStream::iid || iid == IUnknown::iid)
-    {
-        retain();
-        *object = static_cast<IFileStream*>(this);
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
-}
-
-int32 FileStream::retain()
-{
-    return ++count;
-}
-
-int32 FileStream::release()
-{
-    int32 left = --count;
-    if (left == 0)
-        delete this;
-    return left;
+    ZYK_QUERY_INTERFACE(IStream, iid, object)
+    return RefCounted::queryInterface(iid, object);
 }
 
 FileStream::~FileStream()
@@ -253,17 +234,6 @@ FileSystem& FileSystem::instance()
 {
     static FileSystem* fileSystem = new FileSystem;
     return *fileSystem;
-}
-
-tresult FileSystem::queryInterface(const UIDBytes& iid, void** object)
-{
-    if (iid == IFileSystem::iid || iid == IUnknown::iid)
-    {
-        *object = static_cast<IFileSystem*>(this);
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
 }
 
 bool FileSystem::resolve(std::string& path, const SystemUrl& url)

@@ -2,23 +2,22 @@
 // GetFileSystem.
 #pragma once
 
+#include "platform/base/refcounted.h"
 #include "platform/zyksystem/ifilesystem.h"
 
-#include <atomic>
 #include <string>
 
 namespace Zyk
 {
 
 // A stream over an open file descriptor, which it closes when the last reference goes.
-class FileStream final : public IFileStream
+class FileStream final : public RefCounted<IFileStream>
 {
 public:
     explicit FileStream(int descriptor) : descriptor(descriptor) {}
 
+    // Also answers IStream, the part every reader and writer takes.
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override;
-    int32 release() override;
 
     int32 read(void* buffer, int32 size) override;
     int32 write(const void* buffer, int32 size) override;
@@ -28,21 +27,16 @@ public:
     tresult sync() override;
 
 private:
-    std::atomic<int32> count{1};
     int descriptor;
 
     ~FileStream();
 };
 
-class FileSystem final : public IFileSystem
+class FileSystem final : public Uncounted<IFileSystem>
 {
 public:
     // Never destroyed: modules may still open and remove files while the process ends.
     static FileSystem& instance();
-
-    tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
 
     IStream* openStream(const SystemUrl& url, int32 mode) override;
     bool fileExists(const SystemUrl& url) override;

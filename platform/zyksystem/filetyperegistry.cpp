@@ -31,17 +31,6 @@ FileTypeRegistry& FileTypeRegistry::instance()
     return *registry;
 }
 
-tresult FileTypeRegistry::queryInterface(const UIDBytes& iid, void** object)
-{
-    if (iid == IFileTypeRegistry::iid || iid == IUnknown::iid)
-    {
-        *object = static_cast<IFileTypeRegistry*>(this);
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
-}
-
 void FileTypeRegistry::add(const FileTypeInfo& type)
 {
     Entry& entry = entries.emplace_back();

@@ -1,6 +1,7 @@
 // The system library's IFileTypeRegistry. Internal; reached through GetFileTypeRegistry.
 #pragma once
 
+#include "platform/base/refcounted.h"
 #include "platform/zyksystem/ifiletyperegistry.h"
 
 #include <deque>
@@ -10,15 +11,11 @@
 namespace Zyk
 {
 
-class FileTypeRegistry final : public IFileTypeRegistry
+class FileTypeRegistry final : public Uncounted<IFileTypeRegistry>
 {
 public:
     // Never destroyed: modules may still ask it while the process ends.
     static FileTypeRegistry& instance();
-
-    tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
 
     const FileTypeInfo* getStandardType(int32 kind) override;
     const FileTypeInfo* findByExtension(const char* extension) override;

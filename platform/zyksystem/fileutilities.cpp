@@ -67,17 +67,6 @@ FileUtilities& FileUtilities::instance()
     return *utilities;
 }
 
-tresult FileUtilities::queryInterface(const UIDBytes& iid, void** object)
-{
-    if (iid == IFileUtilities::iid || iid == IUnknown::iid)
-    {
-        *object = static_cast<IFileUtilities*>(this);
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
-}
-
 tresult FileUtilities::makeUniqueName(char* buffer, int32 size, IFileSystem& fileSystem, const SystemUrl& url,
                                       bool forceSuffix)
 {

@@ -1,6 +1,7 @@
 // The system library's IFileUtilities. Internal; reached through GetFileUtilities.
 #pragma once
 
+#include "platform/base/refcounted.h"
 #include "platform/zyksystem/ifileutilities.h"
 
 #include <string>
@@ -8,15 +9,11 @@
 namespace Zyk
 {
 
-class FileUtilities final : public IFileUtilities
+class FileUtilities final : public Uncounted<IFileUtilities>
 {
 public:
     // Never destroyed: modules may still use it while the process ends.
     static FileUtilities& instance();
-
-    tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
 
     tresult makeUniqueName(char* buffer, int32 size, IFileSystem& fileSystem, const SystemUrl& url,
                            bool forceSuffix) override;

@@ -68,17 +68,6 @@ bool LocaleManager::isPlainName(const char* name, std::size_t maxLength, bool al
     return true;
 }
 
-tresult LocaleManager::queryInterface(const UIDBytes& iid, void** object)
-{
-    if (iid == ILocaleManager::iid || iid == IUnknown::iid)
-    {
-        *object = static_cast<ILocaleManager*>(this);
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
-}
-
 const char* LocaleManager::getLanguage() const
 {
     std::lock_guard guard(lock);

@@ -1,6 +1,7 @@
 // The process-wide locale manager behind GetLocaleManager. Internal to the system library.
 #pragma once
 
+#include "platform/base/refcounted.h"
 #include "platform/zyksystem/ilocalemanager.h"
 #include "platform/zyksystem/translationtable.h"
 
@@ -12,15 +13,10 @@
 namespace Zyk
 {
 
-class LocaleManager final : public ILocaleManager
+class LocaleManager final : public Uncounted<ILocaleManager>
 {
 public:
     LocaleManager();
-
-    // Never destroyed: the count stays above zero.
-    tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return 2; }
-    int32 release() override { return 1; }
 
     const char* getLanguage() const override;
     tresult setLanguage(const char* language) override;

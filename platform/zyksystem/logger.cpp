@@ -68,17 +68,6 @@ Logger& Logger::instance()
     return *logger;
 }
 
-tresult Logger::queryInterface(const UIDBytes& iid, void** object)
-{
-    if (iid == ILogger::iid || iid == IUnknown::iid)
-    {
-        *object = static_cast<ILogger*>(this);
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
-}
-
 std::string Logger::formatLine(const LogRecord& record, const DateTimeData& now)
 {
     char stamp[64];

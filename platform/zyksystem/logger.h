@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/base/listenerlist.h"
+#include "platform/base/refcounted.h"
 #include "platform/zyksystem/ilogger.h"
 
 #include <mutex>
@@ -10,15 +11,11 @@
 namespace Zyk
 {
 
-class Logger final : public ILogger
+class Logger final : public Uncounted<ILogger>
 {
 public:
     // Never destroyed: modules and their threads may still log while the process ends.
     static Logger& instance();
-
-    tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
 
     tresult logEvent(const LogRecord& record) override;
     void setDestinations(int32 newDestinations) override;

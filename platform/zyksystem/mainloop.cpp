@@ -43,17 +43,6 @@ IMainLoop& GetMainLoop()
     return MainLoop::instance();
 }
 
-tresult MainLoop::queryInterface(const UIDBytes& iid, void** object)
-{
-    if (iid == IMainLoop::iid || iid == IUnknown::iid)
-    {
-        *object = static_cast<IMainLoop*>(this);
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
-}
-
 void MainLoop::setMainThread()
 {
     mainThread.store(std::this_thread::get_id());

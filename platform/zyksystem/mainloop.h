@@ -3,6 +3,7 @@
 // and the timer tasks, and drives the handler's delivery.
 #pragma once
 
+#include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyksystem/imainloop.h"
 
@@ -14,7 +15,7 @@
 namespace Zyk
 {
 
-class MainLoop final : public IMainLoop
+class MainLoop final : public Uncounted<IMainLoop>
 {
 public:
     MainLoop();
@@ -23,10 +24,6 @@ public:
 
     // Never destroyed: modules may still queue and forget while the process ends.
     static MainLoop& instance();
-
-    tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
 
     void setMainThread() override;
     bool isMainThread() const override;

@@ -34,17 +34,6 @@ IObjectTable& GetObjectTable()
     return ObjectTable::instance();
 }
 
-tresult ObjectTable::queryInterface(const UIDBytes& iid, void** object)
-{
-    if (iid == IObjectTable::iid || iid == IUnknown::iid)
-    {
-        *object = static_cast<IObjectTable*>(this);
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
-}
-
 tresult ObjectTable::registerObject(IUnknown* object, const UIDBytes& id, const char* name, int32 flags)
 {
     std::string_view text = name ? name : "";

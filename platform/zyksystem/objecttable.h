@@ -1,6 +1,7 @@
 // The system library's IObjectTable. Internal; reached through GetObjectTable.
 #pragma once
 
+#include "platform/base/refcounted.h"
 #include "platform/zyksystem/iobjecttable.h"
 
 #include <mutex>
@@ -10,14 +11,10 @@
 namespace Zyk
 {
 
-class ObjectTable final : public IObjectTable
+class ObjectTable final : public Uncounted<IObjectTable>
 {
 public:
     static ObjectTable& instance();
-
-    tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
 
     tresult registerObject(IUnknown* object, const UIDBytes& id, const char* name, int32 flags) override;
     tresult unregisterObject(IUnknown* object) override;

@@ -41,17 +41,6 @@ void removeFrom(Queue& queue, Match match)
 
 } // namespace
 
-tresult SignalHandler::queryInterface(const UIDBytes& iid, void** object)
-{
-    if (iid == ISignalHandler::iid || iid == IUnknown::iid)
-    {
-        *object = static_cast<ISignalHandler*>(this);
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
-}
-
 tresult SignalHandler::addObserver(ISubject* subject, IObserver* observer)
 {
     if (!subject || !observer)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/base/listenerlist.h"
+#include "platform/base/refcounted.h"
 #include "platform/zyksystem/isignalhandler.h"
 
 #include <deque>
@@ -25,13 +26,9 @@
 namespace Zyk
 {
 
-class SignalHandler final : public ISignalHandler
+class SignalHandler final : public Uncounted<ISignalHandler>
 {
 public:
-    tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
-
     tresult addObserver(ISubject* subject, IObserver* observer) override;
     tresult removeObserver(ISubject* subject, IObserver* observer) override;
     bool hasObserver(ISubject* subject, IObserver* observer) override

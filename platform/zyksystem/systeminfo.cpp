@@ -95,17 +95,6 @@ SystemInfo& SystemInfo::instance()
     return *system;
 }
 
-tresult SystemInfo::queryInterface(const UIDBytes& iid, void** object)
-{
-    if (iid == ISystem::iid || iid == IUnknown::iid)
-    {
-        *object = static_cast<ISystem*>(this);
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
-}
-
 tresult SystemInfo::setApplicationIdentity(const char* newCompany, const char* newTitle)
 {
     std::lock_guard<std::mutex> guard(lock);

@@ -1,6 +1,7 @@
 // The system library's ISystem: identity, folders, names. Internal; reached through GetSystem.
 #pragma once
 
+#include "platform/base/refcounted.h"
 #include "platform/zyksystem/isystem.h"
 
 #include <mutex>
@@ -9,15 +10,11 @@
 namespace Zyk
 {
 
-class SystemInfo final : public ISystem
+class SystemInfo final : public Uncounted<ISystem>
 {
 public:
     // Never destroyed: modules may still ask it while the process ends.
     static SystemInfo& instance();
-
-    tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
 
     tresult setApplicationIdentity(const char* company, const char* title) override;
     tresult getCompanyName(char* buffer, int32 size) override;

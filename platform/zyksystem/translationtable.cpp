@@ -182,34 +182,6 @@ void TranslationTable::loadText(const std::string& text, const std::string& orig
     }
 }
 
-tresult TranslationTable::queryInterface(const UIDBytes& iid, void** object)
-{
-    if (iid == ITranslationTable::iid || iid == IUnknown::iid)
-    {
-        retain();
-        *object = static_cast<ITranslationTable*>(this);
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
-}
-
-int32 TranslationTable::retain()
-{
-    return retainCount.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
-int32 TranslationTable::release()
-{
-    const int32 before = retainCount.fetch_sub(1, std::memory_order_acq_rel);
-    if (before == 1)
-    {
-        delete this;
-        return 0;
-    }
-    return before - 1;
-}
-
 tresult TranslationTable::translate(IString** text, const char* scope, const char* key)
 {
     if (!text)

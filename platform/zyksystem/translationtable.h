@@ -2,9 +2,9 @@
 // system library; modules reach tables through ILocaleManager.
 #pragma once
 
+#include "platform/base/refcounted.h"
 #include "platform/zyksystem/ilocalemanager.h"
 
-#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -29,7 +29,7 @@ private:
     std::map<std::string, std::string, std::less<>> values;
 };
 
-class TranslationTable final : public ITranslationTable
+class TranslationTable final : public RefCounted<ITranslationTable>
 {
 public:
     // An English table: no entries of its own. variables must outlive the table.
@@ -42,9 +42,6 @@ public:
     // Reads entries from text, as loadFile does; origin names it in reports.
     void loadText(const std::string& text, const std::string& origin);
 
-    tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override;
-    int32 release() override;
     tresult translate(IString** text, const char* scope, const char* key) override;
     const char* getTableId() const override { return tableId.c_str(); }
     const char* getLanguage() const override { return language.c_str(); }
@@ -53,7 +50,6 @@ public:
     static constexpr std::size_t kMaxFileSizeBytes = 16 * 1024 * 1024;
 
 private:
-    std::atomic<int32> retainCount{1};
     std::string tableId;
     std::string language = "en";
     const TranslationVariables& variables;

@@ -25,31 +25,6 @@ CStringBuffer::~CStringBuffer()
     core_free(text);
 }
 
-tresult CStringBuffer::queryInterface(const UIDBytes& iid, void** object)
-{
-    if (iid == IMutableCString::iid || iid == IUnknown::iid)
-    {
-        retain();
-        *object = static_cast<IMutableCString*>(this);
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
-}
-
-int32 CStringBuffer::retain()
-{
-    return count.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
-int32 CStringBuffer::release()
-{
-    int32 left = count.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 bool CStringBuffer::resize(int32 length)
 {
     if (length < 0)

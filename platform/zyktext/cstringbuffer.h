@@ -1,14 +1,13 @@
 // The text library's counted C-string buffer behind IMutableCString. Internal.
 #pragma once
 
+#include "platform/base/refcounted.h"
 #include "platform/zyktext/imutablecstring.h"
-
-#include <atomic>
 
 namespace Zyk
 {
 
-class CStringBuffer final : public IMutableCString
+class CStringBuffer final : public RefCounted<IMutableCString>
 {
 public:
     // Copies length bytes of text (text may be null when length is 0).
@@ -19,15 +18,11 @@ public:
 
     bool isValid() const { return text != nullptr; }
 
-    tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override;
-    int32 release() override;
     bool resize(int32 length) override;
     char* getText() override;
     IMutableCString* clone() override;
 
 private:
-    std::atomic<int32> count{1};
     char* text = nullptr;
     int32 capacity = 0; // bytes, terminator included
 };

@@ -1,6 +1,7 @@
 // JsonStringify: an IJsonWriter on RapidJSON's SAX writer, compact or pretty, onto an IStream.
 
 #include "platform/base/istream.h"
+#include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/base/variantdata.h"
 #include "platform/zyktext/ijson.h"
@@ -11,7 +12,6 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/writer.h>
 
-#include <atomic>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -67,30 +67,10 @@ std::string toUTF8(const IString& text)
 // Checks every call against its own record of the open containers before RapidJSON sees it,
 // so a wrong sequence answers false instead of tripping RapidJSON's assertions.
 template <class RapidWriter>
-class JsonWriter final : public IJsonWriter
+class JsonWriter final : public RefCounted<IJsonWriter>
 {
 public:
     explicit JsonWriter(IStream& target) : stream(&target), output(target), writer(output) {}
-
-    tresult queryInterface(const UIDBytes& iid, void** object) override
-    {
-        if (iid == IJsonWriter::iid || iid == IUnknown::iid)
-        {
-            retain();
-            *object = static_cast<IJsonWriter*>(this);
-            return kResultOk;
-        }
-        *object = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return ++count; }
-    int32 release() override
-    {
-        int32 left = --count;
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
     bool beginObject(const IString& name) override
     {
@@ -131,7 +111,6 @@ public:
     }
 
 private:
-    std::atomic<int32> count{1};
     SharedPtr<IStream> stream;
     BufferedOutput output;
     RapidWriter writer;

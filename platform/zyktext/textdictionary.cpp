@@ -9,28 +9,6 @@ namespace Zyk
 namespace
 {
 
-template <class Interface>
-tresult answerInterface(Interface* self, const UIDBytes& iid, void** object)
-{
-    if (iid == Interface::iid || iid == IUnknown::iid)
-    {
-        self->retain();
-        *object = self;
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
-}
-
-template <class Dictionary>
-int32 releaseDictionary(Dictionary* self, std::atomic<int32>& count)
-{
-    int32 left = --count;
-    if (left == 0)
-        delete self;
-    return left;
-}
-
 bool inRange(int32 index, std::size_t size)
 {
     return index >= 0 && std::size_t(index) < size;
@@ -39,21 +17,6 @@ bool inRange(int32 index, std::size_t size)
 } // namespace
 
 // TextDictionary
-
-tresult TextDictionary::queryInterface(const UIDBytes& iid, void** object)
-{
-    return answerInterface<IStringDictionary>(this, iid, object);
-}
-
-int32 TextDictionary::retain()
-{
-    return ++count;
-}
-
-int32 TextDictionary::release()
-{
-    return releaseDictionary(this, count);
-}
 
 int32 TextDictionary::countEntries() const
 {
@@ -117,21 +80,6 @@ tresult TextDictionary::copyFrom(const IStringDictionary& other)
 }
 
 // CTextDictionary
-
-tresult CTextDictionary::queryInterface(const UIDBytes& iid, void** object)
-{
-    return answerInterface<ICStringDictionary>(this, iid, object);
-}
-
-int32 CTextDictionary::retain()
-{
-    return ++count;
-}
-
-int32 CTextDictionary::release()
-{
-    return releaseDictionary(this, count);
-}
 
 int32 CTextDictionary::countEntries() const
 {

@@ -3,10 +3,10 @@
 // a large dictionary stays linear. Internal.
 #pragma once
 
+#include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyktext/istringdictionary.h"
 
-#include <atomic>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,13 +14,9 @@
 namespace Zyk
 {
 
-class TextDictionary final : public IStringDictionary
+class TextDictionary final : public RefCounted<IStringDictionary>
 {
 public:
-    tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override;
-    int32 release() override;
-
     int32 countEntries() const override;
     IString* getKeyAt(int32 index) const override;
     IString* getValueAt(int32 index) const override;
@@ -39,18 +35,13 @@ private:
         SharedPtr<IString> value;
     };
 
-    std::atomic<int32> count{1};
     std::vector<Entry> entries;
     std::unordered_map<std::u16string, int32> positions;
 };
 
-class CTextDictionary final : public ICStringDictionary
+class CTextDictionary final : public RefCounted<ICStringDictionary>
 {
 public:
-    tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override;
-    int32 release() override;
-
     int32 countEntries() const override;
     const char* getKeyAt(int32 index) const override;
     const char* getValueAt(int32 index) const override;
@@ -66,7 +57,6 @@ private:
         std::string value;
     };
 
-    std::atomic<int32> count{1};
     std::vector<Entry> entries;
     std::unordered_map<std::string, int32> positions;
 };

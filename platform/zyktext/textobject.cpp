@@ -67,33 +67,13 @@ void appendAscii(std::u16string& out, const std::string& ascii)
     out.append(ascii.begin(), ascii.end());
 }
 
-class Tokenizer final : public IStringTokenizer
+class Tokenizer final : public RefCounted<IStringTokenizer>
 {
 public:
     Tokenizer(std::u16string text, std::u16string delimiters, int32 flags)
         : text(std::move(text)), delimiters(std::move(delimiters)), keepEmpty(flags & kKeepEmptyTokens)
     {
         skipEmpty();
-    }
-
-    tresult queryInterface(const UIDBytes& iid, void** object) override
-    {
-        if (iid == IStringTokenizer::iid || iid == IUnknown::iid)
-        {
-            retain();
-            *object = static_cast<IStringTokenizer*>(this);
-            return kResultOk;
-        }
-        *object = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return ++count; }
-    int32 release() override
-    {
-        int32 left = --count;
-        if (left == 0)
-            delete this;
-        return left;
     }
 
     bool done() const override { return position > text.size(); }
@@ -114,7 +94,6 @@ public:
     }
 
 private:
-    std::atomic<int32> count{1};
     std::u16string text;
     std::u16string delimiters;
     bool keepEmpty;
@@ -139,8 +118,7 @@ TextObject::TextObject(std::u16string text) : text(std::move(text)) {}
 TextObject* TextObject::makeImmortal(std::u16string text)
 {
     auto* object = new TextObject(std::move(text));
-    object->immortal = true;
-    object->count = kImmortalCount;
+    object->retainCount.store(kImmortalCount, std::memory_order_relaxed);
     return object;
 }
 
@@ -148,34 +126,6 @@ const std::u16string& TextObject::charsOf(const IString& string)
 {
     // Every IString in the process is made by this library.
     return static_cast<const TextObject&>(string).text;
-}
-
-tresult TextObject::queryInterface(const UIDBytes& iid, void** object)
-{
-    if (iid == IString::iid || iid == IUnknown::iid)
-        *object = static_cast<IString*>(this);
-    else if (iid == INumberFormat::iid)
-        *object = static_cast<INumberFormat*>(this);
-    else
-    {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    retain();
-    return kResultOk;
-}
-
-int32 TextObject::retain()
-{
-    return count.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
-int32 TextObject::release()
-{
-    int32 left = count.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0 && !immortal)
-        delete this;
-    return left;
 }
 
 int32 TextObject::getLength() const

@@ -2,15 +2,15 @@
 // Internal: other modules reach it only through the interfaces.
 #pragma once
 
+#include "platform/base/refcounted.h"
 #include "platform/zyktext/istring.h"
 
-#include <atomic>
 #include <string>
 
 namespace Zyk
 {
 
-class TextObject final : public IString, public INumberFormat
+class TextObject final : public RefCounted<IString, INumberFormat>
 {
 public:
     explicit TextObject(std::u16string text = {});
@@ -21,11 +21,6 @@ public:
     std::u16string& chars() { return text; }
     const std::u16string& chars() const { return text; }
     static const std::u16string& charsOf(const IString& string);
-
-    // IUnknown
-    tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override;
-    int32 release() override;
 
     // IString
     int32 getLength() const override;
@@ -69,8 +64,6 @@ public:
 private:
     static constexpr int32 kImmortalCount = 0x10000000;
 
-    std::atomic<int32> count{1};
-    bool immortal = false;
     std::u16string text;
 };
 

@@ -66,31 +66,6 @@ bool TextStreamer::isKnownEncoding(uint32 encoding)
            encoding == kEncodingUTF16BE;
 }
 
-tresult TextStreamer::queryInterface(const UIDBytes& iid, void** object)
-{
-    if (iid == ITextStreamer::iid || iid == IUnknown::iid)
-    {
-        retain();
-        *object = static_cast<ITextStreamer*>(this);
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
-}
-
-int32 TextStreamer::retain()
-{
-    return ++count;
-}
-
-int32 TextStreamer::release()
-{
-    int32 left = --count;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 bool TextStreamer::fill(std::size_t need)
 {
     if (position > 0 && position == bytes.size())

@@ -2,25 +2,21 @@
 #pragma once
 
 #include "platform/base/istream.h"
+#include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyktext/itextstreamer.h"
 
-#include <atomic>
 #include <string>
 
 namespace Zyk
 {
 
-class TextStreamer final : public ITextStreamer
+class TextStreamer final : public RefCounted<ITextStreamer>
 {
 public:
     TextStreamer(IStream& stream, uint32 encoding, int32 mode);
 
     static bool isKnownEncoding(uint32 encoding);
-
-    tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override;
-    int32 release() override;
 
     tresult readLine(IString** line) override;
     bool isEndOfStream() override;
@@ -29,7 +25,6 @@ public:
 private:
     static constexpr int32 kChunkSize = 4096;
 
-    std::atomic<int32> count{1};
     SharedPtr<IStream> stream;
     uint32 encoding;
     int32 mode;

@@ -268,31 +268,6 @@ private:
 
 } // namespace
 
-tresult XmlParser::queryInterface(const UIDBytes& iid, void** object)
-{
-    if (iid == IXmlParser::iid || iid == IUnknown::iid)
-    {
-        retain();
-        *object = static_cast<IXmlParser*>(this);
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
-}
-
-int32 XmlParser::retain()
-{
-    return ++count;
-}
-
-int32 XmlParser::release()
-{
-    int32 left = --count;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 void XmlParser::setHandler(IXmlContentHandler* newHandler)
 {
     handler = newHandler;

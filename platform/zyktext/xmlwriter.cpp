@@ -133,31 +133,6 @@ void appendCDataSections(std::string& out, std::u16string_view text)
 
 } // namespace
 
-tresult XmlWriter::queryInterface(const UIDBytes& iid, void** object)
-{
-    if (iid == IXmlWriter::iid || iid == IUnknown::iid)
-    {
-        retain();
-        *object = static_cast<IXmlWriter*>(this);
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
-}
-
-int32 XmlWriter::retain()
-{
-    return ++count;
-}
-
-int32 XmlWriter::release()
-{
-    int32 left = --count;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 tresult XmlWriter::failure()
 {
     failed = true;

@@ -2,23 +2,19 @@
 // stream in large pieces. See ixml.h for the text it writes. Internal.
 #pragma once
 
+#include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyktext/ixml.h"
 
-#include <atomic>
 #include <string>
 #include <vector>
 
 namespace Zyk
 {
 
-class XmlWriter final : public IXmlWriter
+class XmlWriter final : public RefCounted<IXmlWriter>
 {
 public:
-    tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override;
-    int32 release() override;
-
     tresult beginDocument(IStream* stream, uint32 encoding) override;
     tresult endDocument() override;
     tresult startElement(const IString& name, const IStringDictionary* attributes, bool empty) override;
@@ -33,7 +29,6 @@ private:
         bool hasContent = false;
     };
 
-    std::atomic<int32> count{1};
     SharedPtr<IStream> stream;
     std::string buffer;
     std::vector<OpenElement> open;

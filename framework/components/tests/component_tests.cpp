@@ -505,8 +505,7 @@ TEST_F(ComponentTest, ForwardingResolverAsksTheRootOfItsTree)
             ZYK_QUERY_INTERFACE(IResolver, iid, object)
             return Component::queryInterface(iid, object);
         }
-        int32 retain() override { return Component::retain(); }
-        int32 release() override { return Component::release(); }
+        ZYK_FORWARD_RETAIN_RELEASE(Component)
         IUnknown* resolve(IParameter* parameter) override
         {
             return parameter ? static_cast<IUnknown*>(parameter->getController()) : nullptr;

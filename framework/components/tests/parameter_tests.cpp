@@ -587,8 +587,7 @@ public:
         ZYK_QUERY_INTERFACE(ICommandHandler, iid, object)
         return Object::queryInterface(iid, object);
     }
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
     bool checkCommandCategory(const CommandMsg& message) override { return message.category == "File"; }
     bool interpretCommand(const CommandMsg& message) override
     {

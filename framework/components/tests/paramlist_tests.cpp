@@ -254,31 +254,17 @@ TEST(AliasParam, FollowsRepointsAndSurvivesTheOriginal)
     drain();
 }
 
-class FakeClock final : public ITickSource
+class FakeClock final : public Uncounted<ITickSource>
 {
 public:
     uint64 now = 100000;
-    tresult queryInterface(const UIDBytes&, void** object) override
-    {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
     uint64 getTicks() override { return now; }
 };
 
-class CountingClient final : public IdleClient
+class CountingClient final : public Uncounted<IdleClient>
 {
 public:
     int calls = 0;
-    tresult queryInterface(const UIDBytes&, void** object) override
-    {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
 
 protected:
     void onIdleTimer() override { ++calls; }

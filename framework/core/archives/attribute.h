@@ -35,8 +35,7 @@ class Attribute : public Object, public IAttribute
     void takeValue(Variant& out);
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
     Object* clone() const override;
     // Writes "id" and "value"; loading reads "id" by its text form, so a numeric ID keeps its text.
     bool save(const Storage& storage) const override;

@@ -29,8 +29,7 @@ class AttributeFilter : public Object, public IAttributeFilter
     AttributeFilter(const AttributeFilter& other) = default;
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
     Object* clone() const override { return new AttributeFilter(*this); }
 
     // IAttributeFilter: a listed name is compared byte by byte.

@@ -34,8 +34,7 @@ class AttributeQueue : public ObjectArray, public IAttributeQueue
 
     // Object
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return ObjectArray::retain(); }
-    int32 release() override { return ObjectArray::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(ObjectArray)
     Object* clone() const override { return new AttributeQueue(*this); }
 
     // IAttributeQueue

@@ -172,12 +172,9 @@ void Attributes::appendClonesOf(const Attributes& other)
 
 tresult Attributes::queryInterface(const UIDBytes& iid, void** object)
 {
-    if (iid == IAttributes::iid || iid == IAttributes::iid2)
-    {
-        retain();
-        *object = static_cast<IAttributes*>(this);
-        return kResultOk;
-    }
+    ZYK_QUERY_INTERFACE(IAttributes, iid, object)
+    if (iid == IAttributes::iid2)
+        return Attributes::queryInterface(IAttributes::iid, object);
     return Object::queryInterface(iid, object);
 }
 

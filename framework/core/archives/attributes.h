@@ -57,8 +57,7 @@ class Attributes : public Object, public IAttributes, public AttributeReader, pu
 
     // Object
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
     Object* clone() const override;
     bool save(const Storage& storage) const override;
     bool load(const Storage& storage) override;

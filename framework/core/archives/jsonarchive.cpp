@@ -88,8 +88,7 @@ public:
         ZYK_QUERY_INTERFACE(IJsonHandler, iid, object)
         return Unknown::queryInterface(iid, object);
     }
-    int32 retain() override { return Unknown::retain(); }
-    int32 release() override { return Unknown::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
 
     bool beginObject(const IString& name) override;
     bool endObject() override { return pop(); }

@@ -44,8 +44,7 @@ public:
     bool loadFromFile(const IUrl& url);
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
     // Script: "saveToFile" and "loadFromFile" take a URL object ("path") and answer 1 or 0;
     // anything but a URL answers 0 without touching a file.
     bool invokeMethod(Variant& result, IMessage& call) override;

@@ -47,8 +47,7 @@ public:
     void setSkipping(bool state) { skipping = state; }
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Unknown::retain(); }
-    int32 release() override { return Unknown::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
 
     // IXmlContentHandler: whole-element skipping, then the on... operations below.
     tresult startElement(const IString& name, const IStringDictionary& attributes) final;

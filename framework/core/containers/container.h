@@ -80,8 +80,7 @@ class Container : public Object, public IContainer
 
     // Object
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
     bool load(const Storage& storage) override;
     bool save(const Storage& storage) const override;
     bool getProperty(Variant& value, const CString& name) override;

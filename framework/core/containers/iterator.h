@@ -25,8 +25,7 @@ class Iterator : public Object, public IUnknownIterator
 
     // Object
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
     bool invokeMethod(Variant& result, IMessage& call) override;
 
     // IUnknownIterator: done stays for the concrete class.

@@ -5,12 +5,8 @@ namespace Zyk
 
 tresult MemoryStream::queryInterface(const UIDBytes& iid, void** object)
 {
-    if (iid == IStream::iid || iid == IMemoryStream::iid)
-    {
-        retain();
-        *object = static_cast<IMemoryStream*>(this);
-        return kResultOk;
-    }
+    ZYK_QUERY_INTERFACE(IMemoryStream, iid, object)
+    ZYK_QUERY_INTERFACE(IStream, iid, object)
     return Unknown::queryInterface(iid, object);
 }
 

@@ -25,8 +25,7 @@ public:
 
     // Answers IStream and IMemoryStream with the same part, else as Unknown.
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Unknown::retain(); }
-    int32 release() override { return Unknown::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
 
     // IStream
     int32 read(void* buffer, int32 size) override { return stream.read(buffer, size); }

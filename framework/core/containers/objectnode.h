@@ -74,8 +74,7 @@ class ObjectNode : public Object, public IObjectNode
 
     // Object
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
     Object* clone() const override { return new ObjectNode(*this); }
     // "find" with a path text: the node lookupChild finds, or a null object.
     bool invokeMethod(Variant& result, IMessage& call) override;

@@ -31,8 +31,7 @@ public:
         ZYK_QUERY_INTERFACE(IUnknownIterator, iid, object)
         return Unknown::queryInterface(iid, object);
     }
-    int32 retain() override { return Unknown::retain(); }
-    int32 release() override { return Unknown::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
 
     bool done() const override { return current == nullptr; }
     IUnknown* nextUnknown() override

@@ -40,8 +40,7 @@ public:
 
     // Unknown
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Unknown::retain(); }
-    int32 release() override { return Unknown::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
 
     // IUnknownList
     IUnknownIterator* createIterator() const override;

@@ -32,8 +32,7 @@ public:
     }
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
 
     bool getTitle(String& title) const override;
     bool getFileName(String& name) const override;

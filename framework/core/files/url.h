@@ -112,8 +112,7 @@ public:
     bool resolveConfined(const IUrl& base, const String& relativePath, int32 type = kFile);
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
 
     // IUrl
     tresult clone(IUrl*& url) const override;

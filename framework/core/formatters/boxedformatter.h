@@ -22,8 +22,7 @@ public:
     Formatter(const Formatter& other) : Object(other), IFormatter(), formatter(other.formatter) {}
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
 
     // IFormatter, passed on to the held formatter.
     int32 getFlags() override;

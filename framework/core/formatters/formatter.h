@@ -42,8 +42,7 @@ public:
     explicit Formatter(const char* factoryName = nullptr) : factoryName(factoryName) {}
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Unknown::retain(); }
-    int32 release() override { return Unknown::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
 
     int32 getFlags() override { return 0; }
     bool printString(String&, const Variant&) override { return false; }
@@ -100,8 +99,7 @@ public:
     explicit PortableFormatterAdapter(Core::Formatter* formatter);
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Unknown::retain(); }
-    int32 release() override { return Unknown::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
 
     // The portable formatter's answer: false when it wrote nothing.
     bool printString(String& text, const Variant& value) override;

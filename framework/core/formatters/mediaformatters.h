@@ -77,8 +77,7 @@ class MusicNote : public Formatter, public IMidiValueFormatter
 public:
     using Formatter::Formatter;
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Unknown::retain(); }
-    int32 release() override { return Unknown::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
     bool printString(String& text, const Variant& value) override;
     bool scanString(Variant& value, const String& text) override;
     bool makeValue(Variant& value, int32 data, float normalized) override;
@@ -96,8 +95,7 @@ class MusicVelocity : public Formatter, public IMidiValueFormatter
 public:
     using Formatter::Formatter;
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Unknown::retain(); }
-    int32 release() override { return Unknown::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
     bool printString(String& text, const Variant& value) override;
     bool scanString(Variant& value, const String& text) override;
     bool makeValue(Variant& value, int32 data, float normalized) override;

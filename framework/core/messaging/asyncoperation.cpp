@@ -14,7 +14,7 @@ namespace
 
 // Receives the "deferDestruction" messages of this module; the object goes when the delivered
 // message is released. Static for the module's life; at unload it drops what still waits.
-class DeferredDestroyer final : public IObserver
+class DeferredDestroyer final : public Uncounted<IObserver>
 {
 public:
     DeferredDestroyer() = default;
@@ -22,18 +22,6 @@ public:
     DeferredDestroyer& operator=(const DeferredDestroyer&) = delete;
     ~DeferredDestroyer() { GetSignalHandler().cancelMessages(this); }
 
-    tresult queryInterface(const UIDBytes& iid, void** object) override
-    {
-        if (iid == IObserver::iid || iid == IUnknown::iid)
-        {
-            *object = static_cast<IObserver*>(this);
-            return kResultOk;
-        }
-        *object = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
     void notify(ISubject*, IMessage&) override {}
 };
 

@@ -79,8 +79,7 @@ public:
 
     // Object: answers IAsyncOperation and IAsyncInfo (the same part), then Object's interfaces.
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
     Object* clone() const override;
     // "setState" with the new state as its first argument (an integer, or a float truncated
     // toward zero; anything else counts as 0).

@@ -28,8 +28,7 @@ public:
     Message(const Message& other);
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
 
     // IMessage
     const CString& getID() const override { return id; }

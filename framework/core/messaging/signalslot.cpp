@@ -21,17 +21,6 @@ SignalSlot::~SignalSlot()
     unadvise();
 }
 
-tresult SignalSlot::queryInterface(const UIDBytes& iid, void** object)
-{
-    if (iid == IObserver::iid || iid == IUnknown::iid)
-    {
-        *object = static_cast<IObserver*>(this);
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
-}
-
 void SignalSlot::notify(ISubject*, IMessage& message)
 {
     if (isMessage(message, kDestroyed))

@@ -3,15 +3,16 @@
 // parameters of others and reacts to some of their messages. Main thread only.
 #pragma once
 
-#include "platform/zyktext/cstring.h"
 #include "platform/base/observer.h"
+#include "platform/base/refcounted.h"
+#include "platform/zyktext/cstring.h"
 
 namespace Zyk
 {
 
 // An observer of one subject. Its life is governed by the list that holds it: retain and
 // release do nothing. The subject is not reference counted.
-class SignalSlot : public IObserver
+class SignalSlot : public Uncounted<IObserver>
 {
 public:
     // An empty id means every message of the subject.
@@ -21,9 +22,6 @@ public:
     // Unregisters from the subject when still registered.
     virtual ~SignalSlot();
 
-    tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
     // "destroyed" always reaches onSignal and ends the registration; other messages reach it
     // when the id is empty or equal.
     void notify(ISubject* subject, IMessage& message) override;

@@ -48,8 +48,7 @@ public:
     const ::Zyk::Variant& get() const { return value; }
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
 
     void setVariant(const ::Zyk::Variant& newValue) override;
     void getVariant(::Zyk::Variant& out) const override;
@@ -122,8 +121,7 @@ public:
     const ::Zyk::UID& get() const { return uid; }
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
 
     void setUID(const UIDBytes& newUid) override { uid = newUid; }
     void getUID(UIDBytes& out) const override { out = uid; }

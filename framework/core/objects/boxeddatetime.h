@@ -22,8 +22,7 @@ public:
     static int64 secondsKey(const ::Zyk::DateTime& value);
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
 
     void setDateTime(const ::Zyk::DateTime& newValue) override { value = newValue; }
     void getDateTime(::Zyk::DateTime& out) const override { out = value; }

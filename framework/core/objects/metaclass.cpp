@@ -49,13 +49,9 @@ void MetaClass::setNamespace(const char* name)
 
 tresult MetaClass::queryInterface(const UIDBytes& iid, void** object)
 {
-    if (iid == ITypeInfo::iid || iid == ITypeInfo::iid2 || iid == IUnknown::iid)
-    {
-        *object = static_cast<ITypeInfo*>(this);
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
+    if (iid == ITypeInfo::iid2)
+        return Uncounted::queryInterface(ITypeInfo::iid, object);
+    return Uncounted::queryInterface(iid, object);
 }
 
 uint32 MetaClass::getClassFlags() const

@@ -61,7 +61,7 @@ struct ITypeInfo : IUnknown
                                    0x29,       0x8F,   0xB3,   0xDA, 0x4B};
 };
 
-class MetaClass : public ITypeInfo
+class MetaClass : public Uncounted<ITypeInfo>
 {
 public:
     using CreateFunction = Object* (*)();
@@ -98,9 +98,8 @@ public:
     void setNamespace(const char* name);
 
     // ITypeInfo
+    // Also answers the second ID of ITypeInfo.
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
     ITypeInfo* getParentClass() const override { return parent; }
     uint32 getClassFlags() const override;
     const char* getClassName() const override { return getRegistryName(); }

@@ -22,8 +22,7 @@ public:
         ZYK_QUERY_INTERFACE(IUnknownIterator, iid, object)
         return Unknown::queryInterface(iid, object);
     }
-    int32 retain() override { return Unknown::retain(); }
-    int32 release() override { return Unknown::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
     bool done() const override { return position >= classes.size(); }
     IUnknown* nextUnknown() override
     {
@@ -66,17 +65,6 @@ Object* MetaClassRegistry::createObject(const char* name) const
 {
     MetaClass* metaClass = findClass(name);
     return metaClass ? metaClass->createObject() : nullptr;
-}
-
-tresult MetaClassRegistry::queryInterface(const UIDBytes& iid, void** object)
-{
-    if (iid == ITypeLibrary::iid || iid == IUnknown::iid)
-    {
-        *object = static_cast<ITypeLibrary*>(this);
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
 }
 
 const char* MetaClassRegistry::getLibraryName() const

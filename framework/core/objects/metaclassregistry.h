@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/core/containers/iunknowniterator.h"
+#include "platform/base/refcounted.h"
 
 #include <vector>
 
@@ -45,7 +46,7 @@ struct ITypeLibrary : IUnknown
     ZYK_DECLARE_IID(0x25CA4B07, 0x72B2, 0x46D9, 0xA5, 0x9F, 0xC5, 0xB3, 0x98, 0xB4, 0xC3, 0xBF)
 };
 
-class MetaClassRegistry final : public ITypeLibrary
+class MetaClassRegistry final : public Uncounted<ITypeLibrary>
 {
 public:
     static constexpr int32 kBucketCount = 100;
@@ -64,9 +65,6 @@ public:
     void setName(const char* newName) { name = newName; }
 
     // ITypeLibrary
-    tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
     const char* getLibraryName() const override;
     IUnknownIterator* newTypeIterator() const override;
     ITypeInfo* findEnumType(const char* name) const override;

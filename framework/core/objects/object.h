@@ -68,8 +68,7 @@ public:
     // Answers IObjectCast (no reference), ISubject, IObserver, IObject and IUnknown (the
     // ISubject part). Derived classes check their own IDs first, then call their base.
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Unknown::retain(); }
-    int32 release() override { return Unknown::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
 
     virtual MetaClass& getMetaClass() const;
     // Exactly this class.

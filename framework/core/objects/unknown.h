@@ -3,7 +3,8 @@
 // and may be called from any thread; everything else of a derived class is the owner's thread's.
 #pragma once
 
-#include "platform/base/unknown.h"
+// The query-interface and forwarding macros that derived classes use come with the layers' base.
+#include "platform/base/refcounted.h"
 
 #include <atomic>
 
@@ -32,14 +33,5 @@ public:
 protected:
     std::atomic<int32> retainCount{1};
 };
-
-// Answers an interface part of object when iid names Interface: one added reference.
-#define ZYK_QUERY_INTERFACE(Interface, iidArg, objectArg)                                                    \
-    if ((iidArg) == Interface::iid)                                                                          \
-    {                                                                                                        \
-        this->retain();                                                                                      \
-        *(objectArg) = static_cast<Interface*>(this);                                                        \
-        return ::Zyk::kResultOk;                                                                             \
-    }
 
 } // namespace Zyk

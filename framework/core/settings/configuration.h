@@ -58,8 +58,7 @@ public:
     bool getString(String& out, const char* sectionPath, const char* key);
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
     // Script: "getValue" (section path, key).
     bool invokeMethod(Variant& result, IMessage& call) override;
 

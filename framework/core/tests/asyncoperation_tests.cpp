@@ -30,8 +30,7 @@ public:
         ZYK_QUERY_INTERFACE(IAsyncCompletionHandler, iid, object)
         return Unknown::queryInterface(iid, object);
     }
-    int32 retain() override { return Unknown::retain(); }
-    int32 release() override { return Unknown::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
     void onCompletion(IAsyncOperation* operation) override
     {
         calls.push_back({operation, operation->getState()});
@@ -226,8 +225,7 @@ TEST(AsyncOperation, HandlerMayDropTheLastReferenceOnTheOperation)
             ZYK_QUERY_INTERFACE(IAsyncCompletionHandler, iid, object)
             return Unknown::queryInterface(iid, object);
         }
-        int32 retain() override { return Unknown::retain(); }
-        int32 release() override { return Unknown::release(); }
+        ZYK_FORWARD_RETAIN_RELEASE(Unknown)
         void onCompletion(IAsyncOperation*) override { operation.reset(); }
     };
     auto dropper = SharedPtr<Dropper>::adopt(new Dropper);

@@ -86,8 +86,7 @@ public:
         ZYK_QUERY_INTERFACE(IAttributes, iid, object)
         return Unknown::queryInterface(iid, object);
     }
-    int32 retain() override { return Unknown::retain(); }
-    int32 release() override { return Unknown::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
     tresult createInstance(const UIDBytes& c, const UIDBytes& i, void** o) override
     {
         return inner.createInstance(c, i, o);
@@ -122,8 +121,7 @@ public:
     {
         return Unknown::queryInterface(iid, object);
     }
-    int32 retain() override { return Unknown::retain(); }
-    int32 release() override { return Unknown::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
     const CString& getID() const override { return id; }
     int32 getArgCount() const override { return int32(args.size()); }
     const Variant& getArg(int32 index) const override

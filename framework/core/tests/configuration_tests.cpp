@@ -37,8 +37,7 @@ struct ChangeRecorder : Unknown, IObserver
         ZYK_QUERY_INTERFACE(IObserver, iid, object)
         return Unknown::queryInterface(iid, object);
     }
-    int32 retain() override { return Unknown::retain(); }
-    int32 release() override { return Unknown::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
     void notify(ISubject*, IMessage& message) override
     {
         if (isMessage(message, "changed"))

@@ -62,8 +62,7 @@ public:
         ZYK_QUERY_INTERFACE(IBoxedDateTime, iid, object)
         return Unknown::queryInterface(iid, object);
     }
-    int32 retain() override { return Unknown::retain(); }
-    int32 release() override { return Unknown::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
     void setDateTime(const DateTime& dateTime) override { value = dateTime; }
     void getDateTime(DateTime& dateTime) const override { dateTime = value; }
 };

@@ -1,5 +1,6 @@
 #include "framework/core/text/localstring.h"
 
+#include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyksystem/ilocalemanager.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -30,7 +31,7 @@ std::string utf8(const String& text)
 
 // A table with fixed entries that records what it was asked. Without an entry it answers
 // status 1 and, when told to, the key marked as untranslated.
-class FakeTable final : public ITranslationTable
+class FakeTable final : public Uncounted<ITranslationTable>
 {
 public:
     std::map<std::pair<std::string, std::string>, std::string> entries;
@@ -38,13 +39,6 @@ public:
     int asked = 0;
     const char* lastScope = "unset";
 
-    tresult queryInterface(const UIDBytes&, void** object) override
-    {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
     const char* getTableId() const override { return "fake"; }
     const char* getLanguage() const override { return "de"; }
 

@@ -30,7 +30,7 @@ public:
 };
 
 // A message of another kind with more arguments than a Message keeps.
-class WideMessage final : public IMessage
+class WideMessage final : public Uncounted<IMessage>
 {
 public:
     WideMessage()
@@ -38,13 +38,6 @@ public:
         for (int32 i = 0; i < 10; ++i)
             args[i] = Variant(i * 10);
     }
-    tresult queryInterface(const UIDBytes&, void** object) override
-    {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
     const CString& getID() const override { return id; }
     int32 getArgCount() const override { return 10; }
     const Variant& getArg(int32 index) const override { return args[index]; }

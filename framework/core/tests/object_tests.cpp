@@ -33,8 +33,7 @@ class Fader : public Object, public IFader
         ZYK_QUERY_INTERFACE(IFader, iid, object)
         return Object::queryInterface(iid, object);
     }
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
     int32 position() const override { return 7; }
 };
 ZYK_DEFINE_CLASS(Fader, Object)
@@ -94,8 +93,7 @@ public:
     {
         return Unknown::queryInterface(iid, object);
     }
-    int32 retain() override { return Unknown::retain(); }
-    int32 release() override { return Unknown::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
     const CString& getID() const override { return id; }
     int32 getArgCount() const override { return 0; }
     const Variant& getArg(int32) const override { return none; }

@@ -38,8 +38,7 @@ public:
     {
         return Unknown::queryInterface(iid, object);
     }
-    int32 retain() override { return Unknown::retain(); }
-    int32 release() override { return Unknown::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
     const CString& getID() const override { return id; }
     int32 getArgCount() const override { return 1; }
     const Variant& getArg(int32) const override { return path; }

@@ -94,8 +94,7 @@ struct Listener : Unknown, ISettingsListener
         ZYK_QUERY_INTERFACE(ISettingsListener, iid, object)
         return Unknown::queryInterface(iid, object);
     }
-    int32 retain() override { return Unknown::retain(); }
-    int32 release() override { return Unknown::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
     void restore(Settings& settings) override
     {
         calls.push_back("restore");

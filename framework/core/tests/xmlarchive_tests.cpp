@@ -91,8 +91,7 @@ public:
         ZYK_QUERY_INTERFACE(IXmlContentHandler, iid, object)
         return Unknown::queryInterface(iid, object);
     }
-    int32 retain() override { return Unknown::retain(); }
-    int32 release() override { return Unknown::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
     tresult startElement(const IString&, const IStringDictionary&) override
     {
         elements++;

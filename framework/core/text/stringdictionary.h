@@ -26,8 +26,7 @@ public:
     CStringDictionary(const CStringDictionary& other);
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
 
     Object* clone() const override;
     bool equals(const Object& other) const override;
@@ -58,8 +57,7 @@ public:
     StringDictionary(const StringDictionary& other);
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
 
     Object* clone() const override;
     // Keys and values compare case-sensitively.

@@ -1,3 +1,4 @@
+#include "platform/base/refcounted.h"
 #include "platform/zykgui/commandmsg.h"
 #include "platform/zykgui/icommandtable.h"
 #include "platform/zykgui/igraphicshelper.h"
@@ -16,30 +17,16 @@ using namespace Zyk;
 namespace
 {
 
-struct FakeClock final : ITickSource
+struct FakeClock final : Uncounted<ITickSource>
 {
     uint64 now = 5000;
-    tresult queryInterface(const UIDBytes&, void** object) override
-    {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
     uint64 getTicks() override { return now; }
 };
 
-struct Task final : ITimerTask
+struct Task final : Uncounted<ITimerTask>
 {
     std::function<void()> body;
     int calls = 0;
-    tresult queryInterface(const UIDBytes&, void** object) override
-    {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
     void onTimer() override
     {
         ++calls;
@@ -140,18 +127,11 @@ TEST(GraphicsHelper, ReadsShortFormAndRefusesBadText)
     EXPECT_FALSE(GetGraphicsHelper().colorToCString(0x80FF0000u, small, sizeof(small)));
 }
 
-struct Handler final : ICommandHandler
+struct Handler final : Uncounted<ICommandHandler>
 {
     bool category = true;
     bool handles = true;
     int asked = 0;
-    tresult queryInterface(const UIDBytes&, void** object) override
-    {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
     bool checkCommandCategory(const CommandMsg&) override { return category; }
     bool interpretCommand(const CommandMsg&) override
     {

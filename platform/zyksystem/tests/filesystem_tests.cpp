@@ -1,3 +1,4 @@
+#include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/ifiletyperegistry.h"
@@ -342,20 +343,13 @@ TEST_F(FileSystemTest, LegalNames)
 }
 
 // A memory stream for copyStream; it can refuse writes after a limit.
-class MemoryStream : public IStream
+class MemoryStream : public Uncounted<IStream>
 {
 public:
     std::string data;
     std::size_t position = 0;
     std::size_t writeLimit = std::string::npos;
 
-    tresult queryInterface(const UIDBytes&, void** object) override
-    {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
     int32 read(void* buffer, int32 size) override
     {
         std::size_t count = std::min(std::size_t(size), data.size() - position);

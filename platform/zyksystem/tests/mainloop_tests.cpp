@@ -1,3 +1,4 @@
+#include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyksystem/iatomtable.h"
 #include "platform/zyksystem/imainloop.h"
@@ -21,24 +22,16 @@ using namespace Zyk;
 namespace
 {
 
-struct FakeClock final : ITickSource
+struct FakeClock final : Uncounted<ITickSource>
 {
     uint64 now = 1000;
 
-    tresult queryInterface(const UIDBytes&, void** object) override
-    {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
     uint64 getTicks() override { return now; }
 };
 
 // A heap message that names itself and tells when it is released.
-struct Note final : IMessage
+struct Note final : RefCounted<IMessage>
 {
-    std::atomic<int32> count{1};
     std::string name;
     std::vector<std::string>* released;
 
@@ -46,22 +39,10 @@ struct Note final : IMessage
         : name(std::move(name)), released(released)
     {
     }
-    tresult queryInterface(const UIDBytes&, void** object) override
+    ~Note()
     {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return ++count; }
-    int32 release() override
-    {
-        int32 left = --count;
-        if (left == 0)
-        {
-            if (released)
-                released->push_back(name);
-            delete this;
-        }
-        return left;
+        if (released)
+            released->push_back(name);
     }
     const CString& getID() const override
     {
@@ -76,40 +57,21 @@ struct Note final : IMessage
     }
 };
 
-struct Subject final : ISubject
+struct Subject final : Uncounted<ISubject>
 {
-    tresult queryInterface(const UIDBytes& iid, void** object) override
-    {
-        if (iid == ISubject::iid || iid == IUnknown::iid)
-        {
-            *object = static_cast<ISubject*>(this);
-            return kResultOk;
-        }
-        *object = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
     void addObserver(IObserver* observer) override { GetSignalHandler().addObserver(this, observer); }
     void removeObserver(IObserver* observer) override { GetSignalHandler().removeObserver(this, observer); }
     void signal(IMessage& message) override { GetSignalHandler().performSignal(this, message); }
     void deferSignal(IMessage* message) override { GetSignalHandler().queueSignal(this, message); }
 };
 
-struct Observer final : IObserver
+struct Observer final : Uncounted<IObserver>
 {
     std::vector<std::string> heard;
     std::vector<std::thread::id> threads;
     std::function<void()> onNotify;
 
     ~Observer() { GetSignalHandler().cancelMessages(this); }
-    tresult queryInterface(const UIDBytes&, void** object) override
-    {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
     void notify(ISubject*, IMessage& message) override
     {
         heard.push_back(static_cast<Note&>(message).name);
@@ -119,18 +81,11 @@ struct Observer final : IObserver
     }
 };
 
-struct Task final : ITimerTask
+struct Task final : Uncounted<ITimerTask>
 {
     int32 calls = 0;
     std::function<void()> onCall;
 
-    tresult queryInterface(const UIDBytes&, void** object) override
-    {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
     void onTimer() override
     {
         ++calls;

@@ -1,3 +1,4 @@
+#include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyksystem/isignalhandler.h"
 #include "platform/zyksystem/isyncprimitive.h"
@@ -20,9 +21,8 @@ namespace
 {
 
 // A heap message that counts its references and records its release.
-struct TestMessage final : IMessage
+struct TestMessage final : RefCounted<IMessage>
 {
-    int32 count = 1;
     std::string name;
     std::vector<std::string>* released;
 
@@ -30,20 +30,10 @@ struct TestMessage final : IMessage
         : name(std::move(name)), released(released)
     {
     }
-    tresult queryInterface(const UIDBytes&, void** object) override
+    ~TestMessage()
     {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return ++count; }
-    int32 release() override
-    {
-        if (--count > 0)
-            return count;
         if (released)
             released->push_back(name);
-        delete this;
-        return 0;
     }
     const CString& getID() const override
     {
@@ -58,33 +48,19 @@ struct TestMessage final : IMessage
     }
 };
 
-struct TestSubject : ISubject
+struct TestSubject : Uncounted<ISubject>
 {
-    tresult queryInterface(const UIDBytes&, void** object) override
-    {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
     void addObserver(IObserver*) override {}
     void removeObserver(IObserver*) override {}
     void signal(IMessage&) override {}
     void deferSignal(IMessage*) override {}
 };
 
-struct TestObserver : IObserver
+struct TestObserver : Uncounted<IObserver>
 {
     std::vector<std::string> heard;
     std::function<void()> onNotify;
 
-    tresult queryInterface(const UIDBytes&, void** object) override
-    {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
     void notify(ISubject*, IMessage& message) override
     {
         heard.push_back(static_cast<TestMessage&>(message).name);

@@ -1,3 +1,4 @@
+#include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/base/variantdata.h"
 #include "platform/zyktext/ijson.h"
@@ -89,19 +90,11 @@ Event null(const std::u16string& name)
     return Event(Event::kValue, name);
 }
 
-class Recorder final : public IJsonHandler
+class Recorder final : public Uncounted<IJsonHandler>
 {
 public:
     std::vector<Event> events;
     int stopAt = -1;
-
-    tresult queryInterface(const UIDBytes&, void** object) override
-    {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
 
     bool beginObject(const IString& name) override
     {

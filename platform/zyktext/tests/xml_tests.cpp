@@ -1,3 +1,4 @@
+#include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyktext/istringdictionary.h"
 #include "platform/zyktext/ixml.h"
@@ -31,21 +32,13 @@ std::string utf8(const IString& s)
 }
 
 // Records every event as one line; answers 1 at the event numbered stopAt.
-class Recorder final : public IXmlContentHandler
+class Recorder final : public Uncounted<IXmlContentHandler>
 {
 public:
     std::vector<std::string> events;
     std::vector<std::u16string> texts; // character data, unconverted
     std::vector<std::u16string> attributeValues;
     int stopAt = -1;
-
-    tresult queryInterface(const UIDBytes&, void** object) override
-    {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
 
     tresult startElement(const IString& name, const IStringDictionary& attributes) override
     {

@@ -26,8 +26,7 @@ class PluginProbe : public Object, public PluginTest::IPluginProbe
         ZYK_QUERY_INTERFACE(PluginTest::IPluginProbe, iid, object)
         return Object::queryInterface(iid, object);
     }
-    int32 retain() override { return Object::retain(); }
-    int32 release() override { return Object::release(); }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
     bool hasClass(const char* name) const override
     {
         return Kernel::instance().getClassRegistry().findClass(name) != nullptr;
