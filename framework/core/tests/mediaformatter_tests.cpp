@@ -1,4 +1,7 @@
-#include "framework/core/formatters/mediaformatters.h"
+#include "framework/core/formatters/audioformatters.h"
+#include "framework/core/formatters/levelformatters.h"
+#include "framework/core/formatters/midiformatters.h"
+#include "framework/core/formatters/musicformatters.h"
 
 #include "framework/core/portable/tests/germannumericlocale.h"
 #include "platform/zyktext/string.h"
