@@ -361,7 +361,6 @@ bool NetworkManager::openClientSession(int32 clientId, int32 serverId, ClientSes
     const ServerDiscovery::RemoteServer* remote = discovery.findRemoteServer(serverId);
     if (!remote || !running)
         return false;
-    session.welcomed = false;
     session.refused = false;
     session.nextAttempt = now + settings.reconnectIntervalMs;
     session.session = io.openSession(remote->text.host, remote->port);
@@ -543,7 +542,7 @@ void NetworkManager::simulateErrors()
         for (int32 session : sessions)
         {
             io.closeSession(session, true);
-            handleSessionDown(session, false);
+            handleSessionDown(session);
         }
     }
 }
@@ -646,7 +645,6 @@ void NetworkManager::handleClientSessionRecord(Arrival& arrival, int32 clientId,
                                        remote->text.host);
     if (packet->code == kSessionWelcome)
     {
-        session.welcomed = true;
         if (session.lost)
         {
             session.lost = false;
@@ -677,7 +675,7 @@ void NetworkManager::handleChannelRecord(Arrival& arrival, int32 serverId)
     queueDelivery(packet->destinationId, false, arrival.packet, serverId);
 }
 
-void NetworkManager::handleSessionDown(int32 sessionId, bool /*refusedByPeer*/)
+void NetworkManager::handleSessionDown(int32 sessionId)
 {
     if (auto it = serverSessions.find(sessionId); it != serverSessions.end())
     {
@@ -722,7 +720,7 @@ void NetworkManager::handleArrival(Arrival& arrival)
         serverSessions[arrival.session].host = arrival.host;
         return;
     case Arrival::kSessionDown:
-        handleSessionDown(arrival.session, false);
+        handleSessionDown(arrival.session);
         return;
     case Arrival::kRecord:
         break;
@@ -762,7 +760,7 @@ void NetworkManager::checkTimeouts(int64 now)
     for (int32 session : dead)
     {
         io.closeSession(session, true);
-        handleSessionDown(session, false);
+        handleSessionDown(session);
     }
 
     for (int32 id : discovery.silentServers(now, settings.serverSilenceMs))

@@ -74,7 +74,6 @@ private:
     struct ClientSession
     {
         int32 session = 0;
-        bool welcomed = false;
         bool refused = false;
         bool lost = false;
         int64 nextAttempt = 0;
@@ -124,7 +123,7 @@ private:
     void handleServerSessionRecord(Arrival& arrival, ServerSession& session);
     void handleClientSessionRecord(Arrival& arrival, int32 clientId, int32 serverId, ClientSession& session);
     void handleChannelRecord(Arrival& arrival, int32 serverId);
-    void handleSessionDown(int32 session, bool refusedByPeer);
+    void handleSessionDown(int32 session);
     void checkTimeouts(int64 now);
     void runCallbacks();
 };
