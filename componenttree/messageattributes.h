@@ -56,6 +56,7 @@ class MessageAttributes : public Zyk::Attributes, public Zyk::IMessage
     MessageAttributes(const MessageAttributes& other);
 
     // The message name; "" when the message has none. Read once from "id", then cached.
+    // getId is the protocol's message name; getID is the same text as the IMessage identifier.
     const char* getId() const;
     // The target component's path; empty addresses the receiving root itself.
     Zyk::String getUrl() const;
@@ -82,7 +83,8 @@ class MessageAttributes : public Zyk::Attributes, public Zyk::IMessage
     ZYK_FORWARD_RETAIN_RELEASE(Object)
     Zyk::Object* clone() const override;
 
-    // IMessage: the name, two arguments: 0 the sender id, any other index the receiver id.
+    // IMessage: the identifier (the message name that getId gives), two arguments: 0 the sender
+    // id, any other index the receiver id.
     const Zyk::CString& getID() const override;
     Zyk::int32 getArgCount() const override { return 2; }
     const Zyk::Variant& getArg(Zyk::int32 index) const override;

@@ -39,7 +39,6 @@ protected:
 
     juce::String name;
     int32 fftSize = kDefaultFftSize;
-    int32 fftSizeCopy = kDefaultFftSize;
     float delayMilliseconds = 0.0f; // the reference is read this much further back
     int32 loopPeriodMs = kLoopPeriodMs;
     mutable juce::CriticalSection moduleLock;

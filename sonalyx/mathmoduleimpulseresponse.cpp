@@ -50,7 +50,6 @@ bool CMathModuleImpulseResponse::setLength(int32 n)
     const juce::ScopedLock guard(moduleLock);
     length = n;
     fftSize = n;
-    fftSizeCopy = n;
     return true;
 }
 

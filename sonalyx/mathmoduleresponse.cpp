@@ -178,7 +178,6 @@ void CMathModuleResponse::setFFTSize(int32 size)
     reset();
     const juce::ScopedLock guard(moduleLock);
     fftSize = size;
-    fftSizeCopy = size;
 }
 
 bool CMathModuleResponse::setDelay(float milliseconds)

@@ -24,11 +24,15 @@ const MethodDefinition kComponentMethods[] = {
     {nullptr, nullptr, nullptr},
 };
 
-// 0x301: a string the script may read; 2: an object.
+// Type codes of the scripting layer, which reads them through ITypeInfo; the table carries them
+// unchanged.
+constexpr int32 kReadableStringProperty = 0x301; // a string the script may read
+constexpr int32 kObjectProperty = 2;             // an object
+
 const PropertyDefinition kComponentProperties[] = {
-    {"name", 0x301, nullptr},
-    {"title", 0x301, nullptr},
-    {"parent", 2, nullptr},
+    {"name", kReadableStringProperty, nullptr},
+    {"title", kReadableStringProperty, nullptr},
+    {"parent", kObjectProperty, nullptr},
     {nullptr, 0, nullptr},
 };
 

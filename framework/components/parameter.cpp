@@ -23,7 +23,7 @@ namespace
 // The state bits whose change the views draw.
 constexpr uint32 kDisplayBits = IParameter::kBipolar | IParameter::kReverse | IParameter::kDisplayFlag;
 
-// The argument at index as a float: kFloat as is, kInt converted, anything else 0.
+// A message argument as a float: kFloat as is, kInt converted, anything else 0.
 float floatArg(const Variant& value)
 {
     switch (value.getType())

@@ -16,6 +16,7 @@ struct IObserver;
 
 // A message: an 8-bit identifier and up to 8 arguments. Deferred and posted messages are
 // heap objects that belong to the signal handler once handed over.
+// getID is the IMessage identifier; a component-tree message's getId is its name, the same text.
 struct IMessage : IUnknown
 {
     virtual const CString& getID() const = 0;

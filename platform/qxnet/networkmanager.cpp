@@ -4,66 +4,12 @@
 #include "platform/qxnet/discoverypacket.h"
 #include "platform/qxnet/filetransfermanager.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cstdint>
-#include <cstring>
-#include <random>
-#include <unistd.h>
-
 namespace Vantorin::QX
 {
 
 namespace
 {
 constexpr int32 kMaxId = 0x7FFFFFFF;
-
-std::string fieldText(const char* field, std::size_t bytes)
-{
-    return std::string(readTextField(field, bytes));
-}
-
-// Without the kernel's generator (random_device throws when it cannot open it) the clocks, the
-// process and an address of this run still keep two processes on one host apart.
-uint64 fallbackSeed(uint64 round)
-{
-    uint64 seed = uint64(std::chrono::steady_clock::now().time_since_epoch().count());
-    seed ^= uint64(std::chrono::system_clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15ull;
-    seed ^= (uint64(::getpid()) << 32) ^ uint64(reinterpret_cast<std::uintptr_t>(&seed));
-    seed += round * 0xBF58476D1CE4E5B9ull;
-    // splitmix64's finaliser spreads every input bit over the result.
-    seed = (seed ^ (seed >> 30)) * 0xBF58476D1CE4E5B9ull;
-    seed = (seed ^ (seed >> 27)) * 0x94D049BB133111EBull;
-    return seed ^ (seed >> 31);
-}
-
-Zyk::UIDBytes randomInstanceId()
-{
-    Zyk::UIDBytes id;
-    uint8* bytes = reinterpret_cast<uint8*>(&id);
-    try
-    {
-        std::random_device device;
-        for (std::size_t i = 0; i < sizeof(id); i++)
-            bytes[i] = uint8(device());
-        return id;
-    }
-    catch (...)
-    {
-    }
-    for (std::size_t i = 0; i < sizeof(id); i += sizeof(uint64))
-    {
-        uint64 word = fallbackSeed(i);
-        std::memcpy(bytes + i, &word, std::min(sizeof(word), sizeof(id) - i));
-    }
-    return id;
-}
-
-std::vector<uint8> recordBytes(const void* record, std::size_t size)
-{
-    const uint8* bytes = static_cast<const uint8*>(record);
-    return std::vector<uint8>(bytes, bytes + size);
-}
 
 const char* textOrNull(const std::string& text)
 {
@@ -108,14 +54,6 @@ NetworkManager& NetworkManager::instance()
     return *manager;
 }
 
-NetworkManager::NetworkManager() : instanceId(randomInstanceId())
-{
-    char name[256] = {};
-    if (gethostname(name, sizeof(name) - 1) == 0)
-        hostName = name;
-    localName = hostName;
-}
-
 int32 NetworkManager::allocateId()
 {
     int32 id = nextId;
@@ -136,7 +74,7 @@ void NetworkManager::setSettings(const Settings& newSettings)
 void NetworkManager::setLocalName(const char* name)
 {
     std::lock_guard guard(lock);
-    localName = name ? std::string(name, ::strnlen(name, kDiscoveryTextBytes - 1)) : std::string();
+    discovery.setLocalName(name);
 }
 
 tresult NetworkManager::start()
@@ -144,15 +82,13 @@ tresult NetworkManager::start()
     std::lock_guard guard(lock);
     if (running)
         return Zyk::kResultOk;
+    uint16 tcpPort = 0;
     if (!io.start(settings, tcpPort))
         return Zyk::kResultFailed;
     running = true;
-    instanceId = randomInstanceId();
+    discovery.start(tcpPort);
     refreshAnnouncements();
-    InstancePacket query;
-    query.init(kDiscoveryQuery);
-    query.instance = instanceId;
-    io.sendDatagram(recordBytes(&query, sizeof(query)));
+    discovery.sendQuery();
     return Zyk::kResultOk;
 }
 
@@ -161,16 +97,13 @@ tresult NetworkManager::stop()
     std::lock_guard guard(lock);
     if (!running)
         return Zyk::kResultOk;
-    InstancePacket gone;
-    gone.init(kDiscoveryGone);
-    gone.instance = instanceId;
-    io.sendDatagram(recordBytes(&gone, sizeof(gone)));
+    discovery.sendGone(0);
     io.stop();
     running = false;
     clientSessions.clear();
     serverSessions.clear();
     proxies.clear();
-    remoteServers.clear();
+    discovery.forgetAll();
     for (auto& [id, server] : servers)
         server.channelSession = 0;
     return Zyk::kResultOk;
@@ -186,7 +119,7 @@ tresult NetworkManager::addListener(INetworkListener* listener)
     // A listener that joins late still hears of every server known so far.
     for (const auto& [id, server] : servers)
         queueServerAvailable(id, server.text, listener);
-    for (const auto& [id, server] : remoteServers)
+    for (const auto& [id, server] : discovery.getRemoteServers())
         queueServerAvailable(id, server.text, listener);
     return Zyk::kResultOk;
 }
@@ -222,7 +155,7 @@ void NetworkManager::queueServerAvailable(int32 id, const ServerText& text, INet
             descriptor.flags = text.flags;
             {
                 std::lock_guard guard(lock);
-                if (!servers.count(id) && !remoteServers.count(id))
+                if (!servers.count(id) && !discovery.isRemoteServer(id))
                     return; // gone before it could be announced
             }
             // A listener may remove listeners (itself too) from inside its call.
@@ -245,9 +178,8 @@ void NetworkManager::queueServerUnavailable(int32 id)
 void NetworkManager::queueError(int32 code, int32 serverId)
 {
     std::string name;
-    auto it = remoteServers.find(serverId);
-    if (it != remoteServers.end())
-        name = it->second.text.name;
+    if (const ServerDiscovery::RemoteServer* remote = discovery.findRemoteServer(serverId))
+        name = remote->text.name;
     uint16 key = uint16(serverId & 0xFFFF);
     callbacks.push_back(
         [this, code, name, key]
@@ -290,48 +222,15 @@ void NetworkManager::queueDelivery(int32 targetId, bool toServer, std::shared_pt
         });
 }
 
-std::vector<uint8> NetworkManager::listingFor(int32 id, const LocalServer& server) const
-{
-    ListingPacket listing;
-    listing.init();
-    listing.serverId = id;
-    listing.instance = instanceId;
-    listing.tcpPort = tcpPort;
-    listing.descriptorFlags = server.text.flags;
-    writeTextField(listing.title, sizeof(listing.title), server.text.title.c_str());
-    writeTextField(listing.type, sizeof(listing.type), server.text.type.c_str());
-    writeTextField(listing.modelClassId, sizeof(listing.modelClassId), server.text.modelClassId.c_str());
-    writeTextField(listing.identifier, sizeof(listing.identifier), server.text.identifier.c_str());
-    writeTextField(listing.name, sizeof(listing.name), localName.c_str());
-    writeTextField(listing.host, sizeof(listing.host), hostName.c_str());
-    return recordBytes(&listing, sizeof(listing));
-}
-
 void NetworkManager::refreshAnnouncements()
 {
     if (!running)
         return;
-    std::vector<std::vector<uint8>> list;
-    AnnouncePacket announce;
-    announce.init();
-    announce.tcpPort = tcpPort;
-    announce.instance = instanceId;
-    writeTextField(announce.name, sizeof(announce.name), localName.c_str());
-    writeTextField(announce.category, sizeof(announce.category), "qxnet");
-    writeTextField(announce.processId, sizeof(announce.processId), std::to_string(getpid()).c_str());
-    writeTextField(announce.host, sizeof(announce.host), hostName.c_str());
-    uint16 count = 0;
-    list.emplace_back();
+    std::vector<ServerDiscovery::Announced> announced;
     for (const auto& [id, server] : servers)
-    {
-        if (!server.announced)
-            continue;
-        list.push_back(listingFor(id, server));
-        count++;
-    }
-    announce.serverCount = count;
-    list.front() = recordBytes(&announce, sizeof(announce));
-    io.setAnnouncements(std::move(list));
+        if (server.announced)
+            announced.push_back({id, &server.text});
+    discovery.announce(announced);
 }
 
 tresult NetworkManager::addServer(int32* outId, IEventHandler* handler, const ServerDescriptor* descriptor,
@@ -380,11 +279,7 @@ void NetworkManager::removeServerLocked(int32 serverId)
     queueServerUnavailable(serverId);
     if (announced && running)
     {
-        InstancePacket gone;
-        gone.init(kDiscoveryGone);
-        gone.serverId = serverId;
-        gone.instance = instanceId;
-        io.sendDatagram(recordBytes(&gone, sizeof(gone)));
+        discovery.sendGone(serverId);
         refreshAnnouncements();
     }
 }
@@ -463,20 +358,19 @@ bool NetworkManager::sendOnSession(int32 session, int32 kind, const std::shared_
 
 bool NetworkManager::openClientSession(int32 clientId, int32 serverId, ClientSession& session, int64 now)
 {
-    auto remote = remoteServers.find(serverId);
-    if (remote == remoteServers.end() || !running)
+    const ServerDiscovery::RemoteServer* remote = discovery.findRemoteServer(serverId);
+    if (!remote || !running)
         return false;
-    session.welcomed = false;
     session.refused = false;
     session.nextAttempt = now + settings.reconnectIntervalMs;
-    session.session = io.openSession(remote->second.text.host, remote->second.port);
+    session.session = io.openSession(remote->text.host, remote->port);
     if (session.session == 0)
         return false;
     auto hello = std::make_shared<PacketCopy>();
     HelloPacket record;
     record.init();
     record.sourceId = clientId;
-    record.destinationId = remote->second.remoteId;
+    record.destinationId = remote->remoteId;
     hello->fromMemory(&record);
     sendOnSession(session.session, kConnectionClient, hello, false);
     return true;
@@ -487,6 +381,9 @@ tresult NetworkManager::sendToRemoteServer(int32 clientId, int32 serverId,
 {
     if (!clients.count(clientId))
         return kResultUnknownId; // only a client of this process talks to a remote server
+    const ServerDiscovery::RemoteServer* remote = discovery.findRemoteServer(serverId);
+    if (!remote)
+        return kResultUnknownId;
     ClientSession& session = clientSessions[{clientId, serverId}];
     if (session.session == 0)
     {
@@ -494,7 +391,7 @@ tresult NetworkManager::sendToRemoteServer(int32 clientId, int32 serverId,
         if (now < session.nextAttempt || !openClientSession(clientId, serverId, session, now))
             return Zyk::kResultFailed;
     }
-    packet->get()->destinationId = remoteServers[serverId].remoteId;
+    packet->get()->destinationId = remote->remoteId;
     return sendOnSession(session.session, kConnectionClient, packet, droppable) ? Zyk::kResultOk
                                                                                 : Zyk::kResultFailed;
 }
@@ -534,7 +431,7 @@ tresult NetworkManager::send(const Packet* packet, int32 flags)
         return sendOnSession(proxy->second, kConnectionServer, copy, droppable) ? Zyk::kResultOk
                                                                                 : Zyk::kResultFailed;
     }
-    if (remoteServers.count(destination))
+    if (discovery.isRemoteServer(destination))
         return sendToRemoteServer(source, destination, copy, droppable);
     return kResultUnknownId;
 }
@@ -550,10 +447,10 @@ tresult NetworkManager::setClientConnection(int32 clientId, int32 serverId, bool
         client->second.connected.erase(serverId);
         return Zyk::kResultOk;
     }
-    if (!servers.count(serverId) && !remoteServers.count(serverId))
+    if (!servers.count(serverId) && !discovery.isRemoteServer(serverId))
         return kResultUnknownId;
     client->second.connected.insert(serverId);
-    if (remoteServers.count(serverId))
+    if (discovery.isRemoteServer(serverId))
     {
         ClientSession& session = clientSessions[{clientId, serverId}];
         if (session.session == 0)
@@ -568,13 +465,13 @@ tresult NetworkManager::getServerInfo(ServerInfo* info, int32 serverId)
         return Zyk::kResultFailed;
     std::lock_guard guard(lock);
     const ServerText* text = nullptr;
-    std::string name = localName;
-    std::string host = hostName;
+    std::string name = discovery.getLocalName();
+    std::string host = discovery.getHostName();
     if (auto local = servers.find(serverId); local != servers.end())
         text = &local->second.text;
-    else if (auto remote = remoteServers.find(serverId); remote != remoteServers.end())
+    else if (const ServerDiscovery::RemoteServer* remote = discovery.findRemoteServer(serverId))
     {
-        text = &remote->second.text;
+        text = &remote->text;
         name = text->name;
         host = text->host;
     }
@@ -630,10 +527,7 @@ tresult NetworkManager::rescan(int32 /*flags*/)
     std::lock_guard guard(lock);
     if (!running)
         return kResultNotStarted;
-    InstancePacket query;
-    query.init(kDiscoveryQuery);
-    query.instance = instanceId;
-    io.sendDatagram(recordBytes(&query, sizeof(query)));
+    discovery.sendQuery();
     return Zyk::kResultOk;
 }
 
@@ -648,7 +542,7 @@ void NetworkManager::simulateErrors()
         for (int32 session : sessions)
         {
             io.closeSession(session, true);
-            handleSessionDown(session, false);
+            handleSessionDown(session);
         }
     }
 }
@@ -665,7 +559,7 @@ bool NetworkManager::waitForEvents(int32 timeoutMs)
 
 void NetworkManager::forgetRemoteServer(int32 serverId, bool fellSilent)
 {
-    if (!remoteServers.count(serverId))
+    if (!discovery.isRemoteServer(serverId))
         return;
     for (auto session = clientSessions.begin(); session != clientSessions.end();)
     {
@@ -683,7 +577,7 @@ void NetworkManager::forgetRemoteServer(int32 serverId, bool fellSilent)
             io.closeSession(session->second.session, true);
         session = clientSessions.erase(session);
     }
-    remoteServers.erase(serverId);
+    discovery.forget(serverId);
     for (auto& [id, client] : clients)
         client.connected.erase(serverId);
     queueServerUnavailable(serverId);
@@ -691,52 +585,11 @@ void NetworkManager::forgetRemoteServer(int32 serverId, bool fellSilent)
 
 void NetworkManager::handleDatagram(const Arrival& arrival)
 {
-    const Packet* packet = arrival.packet->get();
-    ActivityManager::instance().record(kConnectionDiscovery, false, arrival.packet, arrival.wireBytes,
-                                       arrival.host);
-    if (packet->code == kDiscoveryListing)
-    {
-        const auto* listing = static_cast<const ListingPacket*>(packet);
-        if (listing->instance == instanceId || listing->serverId == 0)
-            return;
-        for (auto& [id, server] : remoteServers)
-        {
-            if (server.instance == listing->instance && server.remoteId == listing->serverId)
-            {
-                server.lastHeard = std::max(server.lastHeard, arrival.arrivalMs);
-                return;
-            }
-        }
-        int32 id = allocateId();
-        RemoteServer& server = remoteServers[id];
-        server.instance = listing->instance;
-        server.remoteId = listing->serverId;
-        server.port = listing->tcpPort;
-        server.lastHeard = arrival.arrivalMs;
-        server.text.title = fieldText(listing->title, sizeof(listing->title));
-        server.text.type = fieldText(listing->type, sizeof(listing->type));
-        server.text.modelClassId = fieldText(listing->modelClassId, sizeof(listing->modelClassId));
-        server.text.identifier = fieldText(listing->identifier, sizeof(listing->identifier));
-        server.text.name = fieldText(listing->name, sizeof(listing->name));
-        server.text.host = arrival.host;
-        server.text.flags = listing->descriptorFlags;
-        queueServerAvailable(id, server.text, nullptr);
-        QXReportMessage(0, "Server %d available: %s at %s", int(id), server.text.title.c_str(),
-                        server.text.host.c_str());
-    }
-    else if (packet->code == kDiscoveryGone)
-    {
-        const auto* gone = static_cast<const InstancePacket*>(packet);
-        if (gone->instance == instanceId)
-            return;
-        std::vector<int32> ids;
-        for (const auto& [id, server] : remoteServers)
-            if (server.instance == gone->instance &&
-                (gone->serverId == 0 || server.remoteId == gone->serverId))
-                ids.push_back(id);
-        for (int32 id : ids)
-            forgetRemoteServer(id, false);
-    }
+    ServerDiscovery::Change change = discovery.handleDatagram(arrival, [this] { return allocateId(); });
+    if (const ServerDiscovery::RemoteServer* found = discovery.findRemoteServer(change.found))
+        queueServerAvailable(change.found, found->text, nullptr);
+    for (int32 id : change.gone)
+        forgetRemoteServer(id, false);
 }
 
 void NetworkManager::handleServerSessionRecord(Arrival& arrival, ServerSession& session)
@@ -785,12 +638,13 @@ void NetworkManager::handleClientSessionRecord(Arrival& arrival, int32 clientId,
                                                ClientSession& session)
 {
     Packet* packet = arrival.packet->get();
-    RemoteServer& remote = remoteServers[serverId];
+    const ServerDiscovery::RemoteServer* remote = discovery.findRemoteServer(serverId);
+    if (!remote)
+        return; // forgetRemoteServer ends a server's sessions before it forgets the server
     ActivityManager::instance().record(kConnectionClient, false, arrival.packet, arrival.wireBytes,
-                                       remote.text.host);
+                                       remote->text.host);
     if (packet->code == kSessionWelcome)
     {
-        session.welcomed = true;
         if (session.lost)
         {
             session.lost = false;
@@ -803,7 +657,7 @@ void NetworkManager::handleClientSessionRecord(Arrival& arrival, int32 clientId,
         session.refused = true;
         return;
     }
-    if (packet->sourceId != remote.remoteId || packet->destinationId != clientId)
+    if (packet->sourceId != remote->remoteId || packet->destinationId != clientId)
         return;
     packet->sourceId = serverId;
     queueDelivery(clientId, false, arrival.packet, serverId);
@@ -821,7 +675,7 @@ void NetworkManager::handleChannelRecord(Arrival& arrival, int32 serverId)
     queueDelivery(packet->destinationId, false, arrival.packet, serverId);
 }
 
-void NetworkManager::handleSessionDown(int32 sessionId, bool /*refusedByPeer*/)
+void NetworkManager::handleSessionDown(int32 sessionId)
 {
     if (auto it = serverSessions.find(sessionId); it != serverSessions.end())
     {
@@ -866,7 +720,7 @@ void NetworkManager::handleArrival(Arrival& arrival)
         serverSessions[arrival.session].host = arrival.host;
         return;
     case Arrival::kSessionDown:
-        handleSessionDown(arrival.session, false);
+        handleSessionDown(arrival.session);
         return;
     case Arrival::kRecord:
         break;
@@ -906,14 +760,10 @@ void NetworkManager::checkTimeouts(int64 now)
     for (int32 session : dead)
     {
         io.closeSession(session, true);
-        handleSessionDown(session, false);
+        handleSessionDown(session);
     }
 
-    std::vector<int32> silent;
-    for (auto& [id, server] : remoteServers)
-        if (now - server.lastHeard > settings.serverSilenceMs)
-            silent.push_back(id);
-    for (int32 id : silent)
+    for (int32 id : discovery.silentServers(now, settings.serverSilenceMs))
     {
         QXReportMessage(0, "Server %d fell silent", int(id));
         forgetRemoteServer(id, true);

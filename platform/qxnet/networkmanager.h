@@ -1,11 +1,12 @@
-// The process-wide network manager: local servers and clients, servers found by discovery,
-// TCP sessions between a local client and a remote server or a remote client and a local
-// server, attached byte channels, and the delivery of everything on the main thread. Its tables
-// are guarded by one lock so that send works from any thread; no callback runs under it.
+// The process-wide network manager: local servers and clients, TCP sessions between a local
+// client and a remote server or a remote client and a local server, attached byte channels, and
+// the delivery of everything on the main thread. Servers of other processes come from its
+// ServerDiscovery. Its tables are guarded by one lock so that send works from any thread; no
+// callback runs under it.
 #pragma once
 
 #include "platform/base/listenerlist.h"
-#include "platform/base/uidbytes.h"
+#include "platform/qxnet/serverdiscovery.h"
 #include "platform/qxnet/socketio.h"
 
 #include <functional>
@@ -54,12 +55,6 @@ public:
     };
 
 private:
-    struct ServerText
-    {
-        std::string title, type, modelClassId, identifier, name, host;
-        uint32 flags = 0;
-        uint32 infoFlags = 0;
-    };
     class ChannelSink;
     struct LocalServer
     {
@@ -75,19 +70,10 @@ private:
         IEventHandler* handler = nullptr;
         std::set<int32> connected;
     };
-    struct RemoteServer
-    {
-        Zyk::UIDBytes instance;
-        int32 remoteId = 0;
-        uint16 port = 0;
-        ServerText text;
-        int64 lastHeard = 0;
-    };
     // A local client's session to a remote server.
     struct ClientSession
     {
         int32 session = 0;
-        bool welcomed = false;
         bool refused = false;
         bool lost = false;
         int64 nextAttempt = 0;
@@ -105,17 +91,13 @@ private:
     Settings settings;
     std::string discoveryAddress = "255.255.255.255";
     std::string bindAddress = "0.0.0.0";
-    std::string localName;
-    std::string hostName;
-    Zyk::UIDBytes instanceId;
-    uint16 tcpPort = 0;
     SocketIo io;
+    ServerDiscovery discovery{io};
     bool running = false;
     int32 nextId = 1;
 
     std::map<int32, LocalServer> servers;
     std::map<int32, LocalClient> clients;
-    std::map<int32, RemoteServer> remoteServers;
     std::map<std::pair<int32, int32>, ClientSession> clientSessions; // (client id, remote server id)
     std::map<int32, ServerSession> serverSessions;                   // by session
     std::map<int32, int32> proxies;                                  // proxy client id -> session
@@ -123,10 +105,9 @@ private:
     Zyk::ListenerList<INetworkErrorReporter> reporters;
     std::vector<std::function<void()>> callbacks; // run in order by processPeriodic
 
-    NetworkManager();
+    NetworkManager() = default;
     int32 allocateId();
     void refreshAnnouncements();
-    std::vector<uint8> listingFor(int32 id, const LocalServer& server) const;
     void queueServerAvailable(int32 id, const ServerText& text, INetworkListener* only);
     void queueServerUnavailable(int32 id);
     void queueError(int32 code, int32 serverId);
@@ -142,7 +123,7 @@ private:
     void handleServerSessionRecord(Arrival& arrival, ServerSession& session);
     void handleClientSessionRecord(Arrival& arrival, int32 clientId, int32 serverId, ClientSession& session);
     void handleChannelRecord(Arrival& arrival, int32 serverId);
-    void handleSessionDown(int32 session, bool refusedByPeer);
+    void handleSessionDown(int32 session);
     void checkTimeouts(int64 now);
     void runCallbacks();
 };

@@ -294,7 +294,6 @@ void SocketIo::handOver()
         arrival.kind = item.kind;
         arrival.session = item.session;
         arrival.arrivalMs = item.arrivalMs;
-        arrival.reason = item.reason;
         if (item.kind == Arrival::kRecord)
         {
             auto packet = std::make_shared<PacketCopy>();
@@ -379,7 +378,6 @@ void SocketIo::serveConnections(const std::vector<pollfd>& fds, const std::vecto
             continue;
         Connection& c = it->second;
         short revents = fds[i + 3].revents;
-        int32 reason = Arrival::kClosed;
         bool alive = true;
         if (c.connecting && (revents & (POLLOUT | POLLERR | POLLHUP)))
         {
@@ -388,41 +386,37 @@ void SocketIo::serveConnections(const std::vector<pollfd>& fds, const std::vecto
             getsockopt(c.fd, SOL_SOCKET, SO_ERROR, &error, &length);
             c.connecting = false;
             if (error != 0)
-            {
                 alive = false;
-                reason = Arrival::kFailed;
-            }
         }
         if (alive && !c.connecting && (revents & (POLLIN | POLLHUP | POLLERR)))
-            alive = readConnection(it->first, c, now, reason);
+            alive = readConnection(it->first, c, now);
         if (alive && !c.connecting && !c.out.empty())
-            alive = writeConnection(c, now, reason);
+            alive = writeConnection(c, now);
         if (alive && c.closeWhenFlushed && c.out.empty())
         {
-            closeConnection(it->first, c, false, Arrival::kClosed, now);
+            closeConnection(it->first, c, false, now);
             connections.erase(it);
             continue;
         }
         if (!alive)
         {
-            closeConnection(it->first, c, true, reason, now);
+            closeConnection(it->first, c, true, now);
             connections.erase(it);
         }
     }
     for (auto it = connections.begin(); it != connections.end();)
     {
         Connection& c = it->second;
-        int32 reason = Arrival::kClosed;
         bool alive = true;
         if (c.channel)
         {
-            alive = readChannel(it->first, c, now, reason);
+            alive = readChannel(it->first, c, now);
             if (alive && !c.out.empty())
-                alive = writeConnection(c, now, reason);
+                alive = writeConnection(c, now);
         }
         if (!alive)
         {
-            closeConnection(it->first, c, true, reason, now);
+            closeConnection(it->first, c, true, now);
             it = connections.erase(it);
         }
         else
@@ -494,7 +488,7 @@ void SocketIo::acceptSessions(int64 now)
     }
 }
 
-bool SocketIo::readConnection(int32 id, Connection& c, int64 now, int32& reason)
+bool SocketIo::readConnection(int32 id, Connection& c, int64 now)
 {
     uint8 buffer[kReadChunkBytes];
     for (int reads = 0; reads < kReadsPerPass;)
@@ -504,29 +498,22 @@ bool SocketIo::readConnection(int32 id, Connection& c, int64 now, int32& reason)
         {
             c.reader.append(buffer, std::size_t(got));
             if (!takeFrames(id, c, now))
-            {
-                reason = Arrival::kBroken;
                 return false;
-            }
             ++reads;
             continue;
         }
         if (got == 0)
-        {
-            reason = Arrival::kClosed;
             return false;
-        }
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             return true;
         if (errno == EINTR)
             continue;
-        reason = Arrival::kFailed;
         return false;
     }
     return true; // the rest waits for the next pass
 }
 
-bool SocketIo::readChannel(int32 id, Connection& c, int64 now, int32& reason)
+bool SocketIo::readChannel(int32 id, Connection& c, int64 now)
 {
     uint8 buffer[kReadChunkBytes];
     for (int reads = 0; reads < kReadsPerPass && c.channel->hasInput(0); reads++)
@@ -536,10 +523,7 @@ bool SocketIo::readChannel(int32 id, Connection& c, int64 now, int32& reason)
             break;
         c.reader.append(buffer, std::size_t(std::min<int32>(got, int32(sizeof(buffer)))));
         if (!takeFrames(id, c, now))
-        {
-            reason = Arrival::kBroken;
             return false;
-        }
     }
     return true;
 }
@@ -554,18 +538,15 @@ bool SocketIo::takeFrames(int32 id, Connection& c, int64 now)
         if (result == FrameReader::kNeedMore)
             return true;
         c.lastArrival = now;
-        found.push_back({Arrival::kRecord, id, foundBytes.size(), frame.size(), now, Arrival::kClosed});
+        found.push_back({Arrival::kRecord, id, foundBytes.size(), frame.size(), now});
         foundBytes.insert(foundBytes.end(), frame.begin(), frame.end());
     }
 }
 
-bool SocketIo::writeConnection(Connection& c, int64 now, int32& reason)
+bool SocketIo::writeConnection(Connection& c, int64 now)
 {
     if (c.outBytes > kMaxBacklogBytes)
-    {
-        reason = Arrival::kTooSlow;
         return false;
-    }
     while (!c.out.empty())
     {
         std::vector<uint8>& front = c.out.front();
@@ -576,12 +557,7 @@ bool SocketIo::writeConnection(Connection& c, int64 now, int32& reason)
         else
             written = ::send(c.fd, front.data() + c.outOffset, remaining, MSG_NOSIGNAL);
         if (written < 0)
-        {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-                return true;
-            reason = Arrival::kFailed;
-            return false;
-        }
+            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; // else it failed
         c.lastSent = now;
         c.outOffset += std::size_t(written);
         if (c.outOffset < front.size())
@@ -593,11 +569,11 @@ bool SocketIo::writeConnection(Connection& c, int64 now, int32& reason)
     return true;
 }
 
-void SocketIo::closeConnection(int32 id, Connection& c, bool report, int32 reason, int64 now)
+void SocketIo::closeConnection(int32 id, Connection& c, bool report, int64 now)
 {
     closeFd(c.fd);
     if (report)
-        found.push_back({Arrival::kSessionDown, id, 0, 0, now, reason}); // after the session's records
+        found.push_back({Arrival::kSessionDown, id, 0, 0, now}); // after the session's records
 }
 
 void SocketIo::queuePings(int64 now)
@@ -613,8 +589,7 @@ void SocketIo::queuePings(int64 now)
         frame.insert(frame.end(), bytes, bytes + sizeof(ping));
         c.outBytes += frame.size();
         c.out.push_back(std::move(frame));
-        int32 reason;
-        writeConnection(c, now, reason);
+        writeConnection(c, now);
     }
 }
 

@@ -38,14 +38,7 @@ struct Arrival
         kRecord,     // a checked record on a session or channel
         kDatagram,   // a checked discovery record
         kAccepted,   // a new session from a peer
-        kSessionDown // a session or channel ended (the reason tells why)
-    };
-    enum Reason
-    {
-        kClosed = 0, // the peer closed it
-        kFailed = 1, // connect or I/O failed
-        kBroken = 2, // the peer sent a frame that cannot be read
-        kTooSlow = 3 // the peer did not take what we sent
+        kSessionDown // a session or channel ended
     };
     Kind kind = kRecord;
     int32 session = 0;
@@ -53,7 +46,6 @@ struct Arrival
     std::size_t wireBytes = 0;
     int64 arrivalMs = 0;
     std::string host;
-    int32 reason = kClosed;
 };
 
 class SocketIo
@@ -138,7 +130,6 @@ private:
         std::size_t offset;
         std::size_t bytes;
         int64 arrivalMs;
-        int32 reason;
     };
     std::vector<Found> found;
     std::vector<uint8> foundBytes;
@@ -154,12 +145,13 @@ private:
     void serveConnections(const std::vector<pollfd>& fds, const std::vector<int32>& ids, int64 now);
     void readDatagrams(int64 now);
     void acceptSessions(int64 now);
-    // Each returns false when the connection must end; reason then tells why.
-    bool readConnection(int32 id, Connection& c, int64 now, int32& reason);
-    bool readChannel(int32 id, Connection& c, int64 now, int32& reason);
+    // Each returns false when the connection must end: the peer closed it, connect or I/O
+    // failed, the peer sent a frame that cannot be read or did not take what we sent.
+    bool readConnection(int32 id, Connection& c, int64 now);
+    bool readChannel(int32 id, Connection& c, int64 now);
     bool takeFrames(int32 id, Connection& c, int64 now);
-    bool writeConnection(Connection& c, int64 now, int32& reason);
-    void closeConnection(int32 id, Connection& c, bool report, int32 reason, int64 now);
+    bool writeConnection(Connection& c, int64 now);
+    void closeConnection(int32 id, Connection& c, bool report, int64 now);
     void sendPendingDatagrams(int64 now);
     void queuePings(int64 now);
 };

@@ -22,7 +22,9 @@ double numberOf(const Variant& v)
     return 0.0;
 }
 
-// -1, 0 or 1 by the ordering rules; `same` tells whether the rule found them equal.
+// -1, 0 or 1. Values of one type compare by their own order (objects by address); across
+// types a float compares by number (anything else counts as 0), then a string by text (anything
+// else counts as empty), else the integer words compare.
 int orderOf(const Variant& a, const Variant& b)
 {
     uint16 ta = a.getType(), tb = b.getType();

@@ -164,7 +164,7 @@ TEST(FFT, DftOfAnySizeAndScaledInverse)
     }
 }
 
-TEST(DecimationFilter, MeetsItsSpecification)
+TEST(DecimationFilter, KernelsAreSymmetricFlatInPassbandAndStopAliasesBy97dB)
 {
     struct Case
     {

@@ -2,6 +2,7 @@
 
 #include "framework/core/files/filetype.h"
 #include "framework/core/files/url.h"
+#include "framework/core/files/nativeurl.h"
 #include "platform/zyktext/variant.h"
 #include "framework/core/archives/xmlarchive.h"
 #include "platform/zyksystem/ifilesystem.h"

@@ -7,6 +7,7 @@
 #include "framework/core/archives/storage.h"
 #include "platform/zyktext/string.h"
 #include "framework/core/files/url.h"
+#include "framework/core/files/nativeurl.h"
 #include "framework/core/archives/xmlparserclient.h"
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/zyksystem.h"

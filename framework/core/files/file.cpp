@@ -1,5 +1,6 @@
 #include "framework/core/files/file.h"
 
+#include "framework/core/files/nativeurl.h"
 #include "platform/zyktext/variant.h"
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/zyksystem.h"

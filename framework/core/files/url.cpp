@@ -1,5 +1,6 @@
 #include "framework/core/files/url.h"
 
+#include "framework/core/files/nativeurl.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/messaging/message.h"
 #include "framework/core/archives/storage.h"
@@ -17,7 +18,6 @@ namespace Zyk
 {
 
 ZYK_DEFINE_CLASS(Url, Object)
-ZYK_DEFINE_CLASS(UrlWithTitle, Url)
 
 namespace
 {
@@ -707,34 +707,6 @@ bool Url::invokeMethod(Variant& result, IMessage& call)
     return Object::invokeMethod(result, call);
 }
 
-bool UrlWithTitle::equals(const Object& other) const
-{
-    String mine, theirs;
-    toString(mine, 0);
-    other.toString(theirs, 0);
-    return mine == theirs;
-}
-
-bool UrlWithTitle::toString(String& text, int32) const
-{
-    if (!title.isEmpty())
-        text = title;
-    else
-        getNativePath(text);
-    return true;
-}
-
-bool UrlWithTitle::save(const Storage& storage) const
-{
-    return storage.getAttributes().setAttribute("title", Variant(title), 0) && Url::save(storage);
-}
-
-bool UrlWithTitle::load(const Storage& storage)
-{
-    title = storage.getAttributes().getText("title");
-    return Url::load(storage);
-}
-
 ResourceUrl::ResourceUrl(const String& resourcePath, int32 type)
 {
     setProtocol(String("resource"));
@@ -748,16 +720,6 @@ String LegalFileName(const String& name)
     String result;
     result.assign(text.data(), length);
     return result;
-}
-
-NativeUrl::NativeUrl(const IUrl& url)
-    : protocol(url.getProtocol(), kEncodingUTF8), host(url.getHostName(), kEncodingUTF8),
-      path(url.getPath(), kEncodingUTF8)
-{
-    record.protocol = protocol.str();
-    record.host = host.str();
-    record.path = path.str();
-    record.type = url.getType() == IUrl::kFolder ? SystemUrl::kFolder : SystemUrl::kFile;
 }
 
 } // namespace Zyk

@@ -1,7 +1,8 @@
 // Url: the name of a file, a folder or a resource ("file:///home/a.txt",
 // "resource:///commands.xml", "local://$appsettings/developermode"). Pure text processing:
 // protocol, host and path are kept apart and nothing is resolved here. The system library's
-// file system resolves URLs; NativeUrl hands a Url to it as the plain record it reads.
+// file system resolves URLs; NativeUrl (nativeurl.h) hands a Url to it as the plain record it
+// reads.
 //
 // Names that come from outside (package members, remote files, preset sub-files) are placed
 // below a base with resolveConfined, which refuses to leave the base, and never with
@@ -14,7 +15,6 @@
 #include "platform/zyktext/cstring.h"
 #include "framework/core/files/filetype.h"
 #include "platform/base/sharedptr.h"
-#include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyktext/istringdictionary.h"
 
 namespace Zyk
@@ -179,32 +179,6 @@ private:
     String nativeText() const;
 };
 
-// A URL with a display title. Its text form is the title, or the native path without one.
-class UrlWithTitle : public Url
-{
-    ZYK_DECLARE_CLASS(UrlWithTitle, Url)
-public:
-    UrlWithTitle() = default;
-    UrlWithTitle(const IUrl& url, const String& title) : Url(url), title(title) {}
-    UrlWithTitle(const UrlWithTitle& other) = default;
-
-    using Url::clone;
-
-    const String& getTitle() const { return title; }
-    void setTitle(const String& text) { title = text; }
-
-    Object* clone() const override { return new UrlWithTitle(*this); }
-    // Compares the two text forms, case-sensitively.
-    bool equals(const Object& other) const override;
-    bool toString(String& text, int32 flags) const override;
-    // "title", then the attributes of Url.
-    bool save(const Storage& storage) const override;
-    bool load(const Storage& storage) override;
-
-private:
-    String title;
-};
-
 // A URL of the running module's resources: protocol "resource", path below it.
 class ResourceUrl : public Url
 {
@@ -214,23 +188,5 @@ public:
 
 // The name made legal as a file name by the system library (see IFileUtilities).
 String LegalFileName(const String& name);
-
-// A Url as the plain record of the system library (UTF-8 texts), valid while this lives.
-class NativeUrl
-{
-public:
-    explicit NativeUrl(const IUrl& url);
-    NativeUrl(const NativeUrl&) = delete;
-    NativeUrl& operator=(const NativeUrl&) = delete;
-
-    const SystemUrl& get() const { return record; }
-    operator const SystemUrl&() const { return record; }
-
-private:
-    MutableCString protocol;
-    MutableCString host;
-    MutableCString path;
-    SystemUrl record;
-};
 
 } // namespace Zyk

@@ -1,8 +1,11 @@
 #include "framework/core/formatters/formattertext.h"
 
+#include "framework/core/formatters/formatter.h"
 #include "framework/core/portable/numbertext.h"
 #include "platform/zyktext/string.h"
+#include "platform/zyktext/variant.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <limits>
@@ -86,6 +89,44 @@ int64 truncateToInt64(double value)
 int32 roundToInt32(double value)
 {
     return truncateToInt32(value < 0 ? value - 0.5 : value + 0.5);
+}
+
+float asFloat(const Variant& value)
+{
+    return float(Formatter::numberOf(value));
+}
+
+float signOf(float value)
+{
+    return value > 0 ? 1.f : (value < 0 ? -1.f : 0.f);
+}
+
+double signOf(double value)
+{
+    return value > 0 ? 1.0 : (value < 0 ? -1.0 : 0.0);
+}
+
+bool readHexValue(Variant& value, const String& text)
+{
+    int64 number = 0;
+    const bool read =
+        text.index(String("#")) == 0 ? text.subString(1).getHexValue(number) : text.getIntValue(number);
+    if (!read)
+        return false;
+    value = Variant(number);
+    return true;
+}
+
+// The text as trimmed lower-case ASCII.
+std::string lowerAscii(const String& text)
+{
+    std::string ascii = toAscii(text);
+    std::size_t first = ascii.find_first_not_of(" \t\r\n");
+    std::size_t last = ascii.find_last_not_of(" \t\r\n");
+    ascii = first == std::string::npos ? std::string() : ascii.substr(first, last - first + 1);
+    for (char& c : ascii)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ascii;
 }
 
 } // namespace Zyk::FormatterText

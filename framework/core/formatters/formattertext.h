@@ -10,6 +10,7 @@ namespace Zyk
 {
 
 class String;
+class Variant;
 
 namespace FormatterText
 {
@@ -33,6 +34,17 @@ int32 truncateToInt32(double value);
 int64 truncateToInt64(double value);
 // Rounded half away from zero to an integer, saturating like the truncations.
 int32 roundToInt32(double value);
+
+// The number a formatter reads from a Variant (see Formatter::numberOf), as a float.
+float asFloat(const Variant& value);
+// 1, -1 or 0 after the sign of value.
+float signOf(float value);
+double signOf(double value);
+// "#" and hexadecimal digits, or a decimal integer, as an integer value; false when the text
+// holds neither.
+bool readHexValue(Variant& value, const String& text);
+// The text as trimmed lower-case ASCII.
+std::string lowerAscii(const String& text);
 
 } // namespace FormatterText
 

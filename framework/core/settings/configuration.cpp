@@ -6,6 +6,7 @@
 #include "framework/core/settings/settings.h"
 #include "framework/core/archives/storage.h"
 #include "framework/core/files/url.h"
+#include "framework/core/files/nativeurl.h"
 #include "framework/core/archives/xmlarchive.h"
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/zyksystem.h"

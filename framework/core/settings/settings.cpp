@@ -1,5 +1,6 @@
 #include "framework/core/settings/settings.h"
 
+#include "framework/core/files/nativeurl.h"
 #include "framework/core/objects/kernel.h"
 #include "framework/core/messaging/message.h"
 #include "framework/core/archives/storage.h"

@@ -7,6 +7,7 @@
 #include "framework/core/objects/metaclassregistry.h"
 #include "framework/core/archives/storage.h"
 #include "framework/core/files/url.h"
+#include "framework/core/files/urlwithtitle.h"
 
 #include <gtest/gtest.h>
 

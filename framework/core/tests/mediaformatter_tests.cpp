@@ -1,4 +1,7 @@
-#include "framework/core/formatters/mediaformatters.h"
+#include "framework/core/formatters/audioformatters.h"
+#include "framework/core/formatters/levelformatters.h"
+#include "framework/core/formatters/midiformatters.h"
+#include "framework/core/formatters/musicformatters.h"
 
 #include "framework/core/portable/tests/germannumericlocale.h"
 #include "platform/zyktext/string.h"
@@ -138,7 +141,7 @@ class MediaPrint : public testing::TestWithParam<PrintCase>
 {
 };
 
-TEST_P(MediaPrint, PrintsAsSpecified)
+TEST_P(MediaPrint, PrintsEachQuantityInItsOwnNotation)
 {
     const PrintCase& c = GetParam();
     EXPECT_EQ(printed(c.formatter, c.value), c.text) << c.formatter << " " << c.value.number;
@@ -242,7 +245,7 @@ class MediaScan : public testing::TestWithParam<ScanCase>
 {
 };
 
-TEST_P(MediaScan, ReadsAsSpecified)
+TEST_P(MediaScan, ReadsValueOfItsTypeOrLeavesItUntouched)
 {
     const ScanCase& c = GetParam();
     auto formatter = create(c.formatter);

@@ -1,6 +1,7 @@
 #include "platform/zyktext/cstring.h"
 #include "framework/core/messaging/message.h"
 #include "framework/core/files/url.h"
+#include "framework/core/files/urlwithtitle.h"
 #include "framework/core/files/urltextcoder.h"
 #include "platform/zyktext/variant.h"
 #include "platform/zyktext/zyktext.h"

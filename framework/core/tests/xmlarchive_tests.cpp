@@ -2,6 +2,7 @@
 
 #include "framework/core/objects/boxed.h"
 #include "framework/core/files/filetype.h"
+#include "framework/core/files/urlwithtitle.h"
 #include "framework/core/archives/persistentattributes.h"
 #include "framework/core/settings/settings.h"
 #include "framework/core/text/stringdictionary.h"

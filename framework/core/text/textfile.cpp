@@ -2,6 +2,7 @@
 
 #include "platform/zyktext/string.h"
 #include "framework/core/files/url.h"
+#include "framework/core/files/nativeurl.h"
 #include "platform/zyktext/variant.h"
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/zyksystem.h"

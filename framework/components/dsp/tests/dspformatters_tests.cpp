@@ -36,7 +36,7 @@ class DspFormatterPrint : public testing::TestWithParam<PrintCase>
 {
 };
 
-TEST_P(DspFormatterPrint, PrintsAsSpecified)
+TEST_P(DspFormatterPrint, PrintsUnitAndPrecisionForTheMagnitude)
 {
     const PrintCase& c = GetParam();
     EXPECT_EQ(printed(find(c.formatter), c.value), c.text) << c.formatter << " of " << c.value;
@@ -66,7 +66,7 @@ class DspFormatterScan : public testing::TestWithParam<ScanCase>
 {
 };
 
-TEST_P(DspFormatterScan, ScansAsSpecified)
+TEST_P(DspFormatterScan, ReadsNumberWithUnitOrLeavesValueUntouched)
 {
     const ScanCase& c = GetParam();
     std::string text = c.text;

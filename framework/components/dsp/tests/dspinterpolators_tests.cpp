@@ -119,7 +119,7 @@ class DspCurveExamples : public testing::TestWithParam<CurveCase>
 {
 };
 
-TEST_P(DspCurveExamples, MapAsSpecified)
+TEST_P(DspCurveExamples, MapKnownPointsBothWaysAndFallBackOnBadRanges)
 {
     const CurveCase& c = GetParam();
     auto curve = makeCurve(c.curve, c.min, c.max, c.mid);

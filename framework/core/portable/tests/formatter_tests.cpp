@@ -42,7 +42,7 @@ class FormatterPrint : public testing::TestWithParam<PrintCase>
 {
 };
 
-TEST_P(FormatterPrint, PrintsAsSpecified)
+TEST_P(FormatterPrint, PrintsRoundedPercentsTruncatedIntsAndTwoDecimalFloats)
 {
     const PrintCase& c = GetParam();
     EXPECT_EQ(printed(find(c.formatter), c.value), c.text) << c.formatter << " of " << c.value;
@@ -80,7 +80,7 @@ class FormatterScan : public testing::TestWithParam<ScanCase>
 {
 };
 
-TEST_P(FormatterScan, ScansAsSpecified)
+TEST_P(FormatterScan, ReadsLeadingFiniteNumberAndRefusesOtherText)
 {
     const ScanCase& c = GetParam();
     const ScanResult result = scanned(find(c.formatter), c.text);

@@ -76,7 +76,7 @@ class CurveExamples : public testing::TestWithParam<CurveCase>
 {
 };
 
-TEST_P(CurveExamples, MapAsSpecified)
+TEST_P(CurveExamples, MapKnownPointsBothWaysAndFallBackOnBadRanges)
 {
     const CurveCase& c = GetParam();
     auto curve = makeCurve(c.curve, c.min, c.max, c.mid);
