@@ -1,6 +1,9 @@
 #include "platform/zykgui/commandtable.h"
 
 #include "platform/base/sharedptr.h"
+#include "platform/base/zykassert.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/zyksystem.h"
 
 namespace Zyk
 {
@@ -24,6 +27,8 @@ tresult CommandTable::queryInterface(const UIDBytes& iid, void** object)
 
 tresult CommandTable::addHandler(ICommandHandler* handler)
 {
+    // Handlers are the GUI's objects: registered, removed and asked on the main thread only.
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     if (!handler)
         return kResultFailed;
     if (handlers.addFirst(handler))
@@ -33,6 +38,7 @@ tresult CommandTable::addHandler(ICommandHandler* handler)
 
 tresult CommandTable::removeHandler(ICommandHandler* handler)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     if (!handlers.remove(handler))
         return kResultFalse;
     handler->release();
@@ -41,6 +47,7 @@ tresult CommandTable::removeHandler(ICommandHandler* handler)
 
 bool CommandTable::interpretCommand(const CommandMsg& message, int32)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     // A handler may remove handlers, itself included, while it runs: the one being asked is
     // kept alive for its call.
     return handlers.forEachUntil(

@@ -1,5 +1,6 @@
 #include "platform/zykgui/gui.h"
 
+#include "platform/base/zykassert.h"
 #include "platform/zyksystem/zyksystem.h"
 
 namespace Zyk
@@ -37,6 +38,8 @@ tresult GUI::queryInterface(const UIDBytes& iid, void** object)
 
 tresult GUI::addIdleTask(ITimerTask* task)
 {
+    // The tick's state is the main thread's; a task added or removed elsewhere races its tick.
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     if (!task)
         return kResultFailed;
     if (!tasks.add(task))
@@ -51,6 +54,7 @@ tresult GUI::addIdleTask(ITimerTask* task)
 
 tresult GUI::removeIdleTask(ITimerTask* task)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     if (!tasks.remove(task))
         return kResultFalse;
     if (tasks.empty() && ticking)
