@@ -11,6 +11,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev locales
   libexpat1-dev rapidjson-dev zlib1g-dev
   libfftw3-dev libboost-dev juce-modules-source
+  # The Unicode character database that scripts/gen-texttables.py reads (its python3 comes
+  # with clang-format).
+  unicode-data
 )
 
 missing=()

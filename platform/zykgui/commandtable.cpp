@@ -1,6 +1,9 @@
 #include "platform/zykgui/commandtable.h"
 
 #include "platform/base/sharedptr.h"
+#include "platform/base/zykassert.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/zyksystem.h"
 
 namespace Zyk
 {
@@ -13,6 +16,8 @@ CommandTable& CommandTable::instance()
 
 tresult CommandTable::addHandler(ICommandHandler* handler)
 {
+    // Handlers are the GUI's objects: registered, removed and asked on the main thread only.
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     if (!handler)
         return kResultFailed;
     if (handlers.addFirst(handler))
@@ -22,6 +27,7 @@ tresult CommandTable::addHandler(ICommandHandler* handler)
 
 tresult CommandTable::removeHandler(ICommandHandler* handler)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     if (!handlers.remove(handler))
         return kResultFalse;
     handler->release();
@@ -30,6 +36,7 @@ tresult CommandTable::removeHandler(ICommandHandler* handler)
 
 bool CommandTable::interpretCommand(const CommandMsg& message, int32)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     // A handler may remove handlers, itself included, while it runs: the one being asked is
     // kept alive for its call.
     return handlers.forEachUntil(

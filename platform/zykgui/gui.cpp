@@ -1,5 +1,6 @@
 #include "platform/zykgui/gui.h"
 
+#include "platform/base/zykassert.h"
 #include "platform/zyksystem/zyksystem.h"
 
 namespace Zyk
@@ -21,6 +22,8 @@ GUI& GUI::instance()
 
 tresult GUI::addIdleTask(ITimerTask* task)
 {
+    // The tick's state is the main thread's; a task added or removed elsewhere races its tick.
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     if (!task)
         return kResultFailed;
     if (!tasks.add(task))
@@ -35,6 +38,7 @@ tresult GUI::addIdleTask(ITimerTask* task)
 
 tresult GUI::removeIdleTask(ITimerTask* task)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     if (!tasks.remove(task))
         return kResultFalse;
     if (tasks.empty() && ticking)

@@ -1,6 +1,7 @@
 // The GUI library's run loop as the framework sees it: timer tasks that the GUI calls at each of
 // its ticks on the main thread (the framework's idle clients). The ticks come from the system
-// library's main loop, so the headless pump and a toolkit's loop drive them alike.
+// library's main loop, so the headless pump and a toolkit's loop drive them alike. Tasks are
+// added and removed on the main thread only.
 #pragma once
 
 #include "platform/base/unknown.h"

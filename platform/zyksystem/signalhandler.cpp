@@ -1,5 +1,6 @@
 #include "platform/zyksystem/signalhandler.h"
 
+#include "platform/base/zykassert.h"
 #include "platform/zyksystem/mainloop.h"
 
 #include <algorithm>
@@ -185,6 +186,9 @@ void SignalHandler::enqueueTimed(uint64 due, Pending entry)
 void SignalHandler::forgetEntry(const Pending& entry)
 {
     auto it = queuedPerTarget.find(targetOf(entry.subject, entry.observer));
+    // Every queued entry is counted under its target; purge trusts the count to find them all,
+    // so a lost count would leave messages for a destroyed object in the queues.
+    ZYK_ASSERT(it != queuedPerTarget.end() && it->second > 0);
     if (it != queuedPerTarget.end() && --it->second <= 0)
         queuedPerTarget.erase(it);
     if (entry.change)

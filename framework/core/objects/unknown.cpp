@@ -1,5 +1,7 @@
 #include "framework/core/objects/unknown.h"
 
+#include "platform/base/zykassert.h"
+
 namespace Zyk
 {
 
@@ -18,6 +20,10 @@ int32 Unknown::retain()
 int32 Unknown::release()
 {
     int32 before = retainCount.fetch_sub(1, std::memory_order_acq_rel);
+    // A live object's count never reaches zero (its last release destroys it), and a destructor
+    // only gives back what it took on top of kDestroyingCount: a release below either is one
+    // that no retain paid for, and the object would be destroyed while still in use.
+    ZYK_ASSERT(before > 0 && before != kDestroyingCount);
     if (before == 1)
     {
         retainCount.store(kDestroyingCount, std::memory_order_relaxed);

@@ -103,6 +103,13 @@ private:
     Variant none;
 };
 
+// Gives back, while it is destroyed, a reference it never took.
+class OverReleasing final : public Unknown
+{
+public:
+    ~OverReleasing() override { release(); }
+};
+
 } // namespace
 
 TEST(Unknown, CountsFromOneAndRetainAnswersTheNewCount)
@@ -121,6 +128,17 @@ TEST(Unknown, DestructorMayTakeAndDropReferencesWithoutASecondDestruction)
     auto* object = new SelfQuerying(&destructions);
     EXPECT_EQ(object->release(), 0);
     EXPECT_EQ(destructions, 1);
+}
+
+TEST(UnknownDeathTest, AReleaseThatNoRetainPaidForStopsADebugBuild)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions are compiled out with NDEBUG";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH((new OverReleasing)->release(),
+                 "### ASSERT FAILED: before > 0 && before != kDestroyingCount");
+#endif
 }
 
 TEST(Object, QueryInterfaceFollowsTheTable)

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 
 using namespace Zyk;
 
@@ -85,6 +86,22 @@ TEST_F(GuiTimer, TaskRemovedByAnEarlierOneIsNotCalled)
     tick();
     EXPECT_EQ(first.calls, 1);
     EXPECT_EQ(second.calls, 0);
+}
+
+TEST(GuiLibraryDeathTest, AnIdleTaskAddedOnAnotherThreadStopsADebugBuild)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions are compiled out with NDEBUG";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            Task task;
+            std::thread other([&task] { GetGUI().addIdleTask(&task); });
+            other.join();
+        },
+        "### ASSERT FAILED: GetMainLoop\\(\\)\\.isMainThread\\(\\)");
+#endif
 }
 
 TEST(GraphicsHelper, ColourTextRoundTrips)
