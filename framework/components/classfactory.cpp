@@ -2,6 +2,7 @@
 
 #include "framework/core/objects/kernel.h"
 #include "framework/core/objects/metaclass.h"
+#include "platform/base/sharedptr.h"
 
 namespace Zyk
 {
@@ -16,12 +17,10 @@ tresult ClassFactory::createInstance(const UIDBytes& classID, const UIDBytes& ii
     {
         if (!(metaClass->getClassID() == wanted) || metaClass->isAbstract())
             continue;
-        Object* created = metaClass->createObject();
+        auto created = SharedPtr<Object>::adopt(metaClass->createObject());
         if (!created)
             return kClassNotRegistered;
-        const tresult result = created->queryInterface(iid, object);
-        created->release();
-        return result;
+        return created->queryInterface(iid, object);
     }
     return kClassNotRegistered;
 }

@@ -47,7 +47,7 @@ class ColorParam : public Parameter, public IColorParam, public IPaletteProvider
 
     // IPaletteProvider
     IUnknown* getPalette() const override { return palette.get(); }
-    void setPalette(IUnknown* newPalette) override { palette = newPalette; }
+    void setPalette(IUnknown* newPalette) override { palette = SharedPtr<IUnknown>(newPalette); }
 
 private:
     uint32 color = kOpaqueBlack;

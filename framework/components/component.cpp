@@ -44,12 +44,6 @@ bool beginsWith(const char* text, const char* prefix)
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-void setSharedString(Variant& value, const String& text)
-{
-    value = Variant(text);
-    value.share();
-}
-
 } // namespace
 
 ZYK_DEFINE_CLASS_METHODS(Component, kComponentMethods)
@@ -88,8 +82,7 @@ void Component::cloneParametersOf(const Component& other)
         UnknownPtr<IParameter> cloned(static_cast<ISubject*>(copy.get()));
         if (!cloned)
             continue;
-        cloned->retain();
-        params.add(cloned.get(), parameter->getTag());
+        params.add(SharedPtr<IParameter>(cloned.get()), parameter->getTag());
     }
 }
 
@@ -148,7 +141,7 @@ bool Component::toString(String& text, int32) const
 
 tresult Component::initialize(IUnknown* newContext)
 {
-    context = newContext;
+    context = SharedPtr<IUnknown>(newContext);
     // The count is read again after each child: a child may add siblings as it starts.
     for (int32 i = 0; i < countChildren(); ++i)
     {
@@ -241,12 +234,12 @@ bool Component::getProperty(Variant& value, const CString& name)
 {
     if (name == "name")
     {
-        setSharedString(value, getName());
+        value = Variant::held(getName());
         return true;
     }
     if (name == "title")
     {
-        setSharedString(value, getDisplayTitle());
+        value = Variant::held(getDisplayTitle());
         return true;
     }
     if (name == "parent")

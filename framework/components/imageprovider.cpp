@@ -43,7 +43,7 @@ void ImageProvider::setImage(IUnknown* newImage, bool update)
         return;
     if (newImage == image.get())
         return;
-    image = newImage;
+    image = SharedPtr<IUnknown>(newImage);
     signalChanged();
     if (update)
         performUpdate();

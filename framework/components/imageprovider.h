@@ -37,7 +37,7 @@ class ImageProvider : public Parameter, public IImageProvider, public IPalettePr
 
     // IPaletteProvider
     IUnknown* getPalette() const override { return palette.get(); }
-    void setPalette(IUnknown* newPalette) override { palette = newPalette; }
+    void setPalette(IUnknown* newPalette) override { palette = SharedPtr<IUnknown>(newPalette); }
 
 private:
     SharedPtr<IUnknown> image;

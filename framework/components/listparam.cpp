@@ -107,10 +107,7 @@ void ListParam::getValueAt(Variant& result, int32 index) const
     if (entry->isKindOf(Boxed::Variant::kClass))
         static_cast<Boxed::Variant*>(entry)->getVariant(result);
     else if (entry->isKindOf(Boxed::String::kClass))
-    {
-        result = Variant(static_cast<Boxed::String*>(entry)->get());
-        result.share();
-    }
+        result = Variant::held(static_cast<Boxed::String*>(entry)->get());
     else
         result.setObject(static_cast<IObject*>(entry));
 }

@@ -91,7 +91,7 @@ class PaletteParam : public ListParam, public IPaletteProvider
     bool setProperty(const CString& name, const Variant& value) override;
 
     IUnknown* getPalette() const override { return palette.get(); }
-    void setPalette(IUnknown* newPalette) override { palette = newPalette; }
+    void setPalette(IUnknown* newPalette) override { palette = SharedPtr<IUnknown>(newPalette); }
 
     // {BC2A3778-2BB7-4144-932D-DD5E85F41415}: what a palette object answers.
     static constexpr UIDBytes kPaletteIID{0xBC2A3778, 0x2BB7, 0x4144, 0x93, 0x2D, 0xDD,

@@ -50,36 +50,35 @@ tresult ParamContainer::queryInterface(const UIDBytes& iid, void** object)
 IParameter* ParamContainer::createParameter(const UIDBytes& classID)
 {
     const UID id(classID);
-    Object* made = nullptr;
+    SharedPtr<Object> made;
     if (id == Parameter::kClass.getClassID())
-        made = new Parameter;
+        made = makeShared<Parameter>();
     else if (id == AliasParam::kClass.getClassID())
-        made = new AliasParam;
+        made = makeShared<AliasParam>();
     else if (id == IntParam::kClass.getClassID())
-        made = new IntParam(0, 100);
+        made = makeShared<IntParam>(0, 100);
     else if (id == FloatParam::kClass.getClassID())
-        made = new FloatParam(0.0, 100.0);
+        made = makeShared<FloatParam>(0.0, 100.0);
     else if (id == StringParam::kClass.getClassID())
-        made = new StringParam;
+        made = makeShared<StringParam>();
     else if (id == ListParam::kClass.getClassID())
-        made = new ListParam;
+        made = makeShared<ListParam>();
     else if (id == MenuParam::kClass.getClassID())
-        made = new MenuParam;
+        made = makeShared<MenuParam>();
     else if (id == PaletteParam::kClass.getClassID())
-        made = new PaletteParam;
+        made = makeShared<PaletteParam>();
     else if (id == CommandParam::kClass.getClassID())
-        made = new CommandParam;
+        made = makeShared<CommandParam>();
     else if (id == ScrollParam::kClass.getClassID())
-        made = new ScrollParam(100);
+        made = makeShared<ScrollParam>(100);
     else if (id == ColorParam::kClass.getClassID())
-        made = new ColorParam;
+        made = makeShared<ColorParam>();
     else if (id == ImageProvider::kClass.getClassID())
-        made = new ImageProvider;
+        made = makeShared<ImageProvider>();
     else
         return ParamList::createParameter(classID);
     void* parameter = nullptr;
     made->queryInterface(IParameter::iid, &parameter);
-    made->release();
     return static_cast<IParameter*>(parameter);
 }
 
@@ -124,8 +123,7 @@ IParameter* ParamContainer::invokeAdd(IMessage& call, bool& handled)
         UnknownPtr<IParameter> candidate{call.getArg(0).getObject()};
         if (!candidate)
             return nullptr;
-        candidate->retain(); // the list takes this reference
-        return add(candidate.get(), 0);
+        return add(SharedPtr<IParameter>(candidate.get()), 0);
     }
     if (isMessage(call, "addParam"))
         return addParam(asciiArg(call, 0), tag);
@@ -169,8 +167,7 @@ bool ParamContainer::invokeMethod(Variant& result, IMessage& call)
     {
         if (IParameter* found = lookup(asciiArg(call, 0)))
         {
-            remove(found);
-            found->release();
+            take(found); // the taken reference ends with the holder
             result = Variant(int64(1));
         }
         return true;

@@ -60,15 +60,11 @@ Parameter::~Parameter()
 
 Parameter* Parameter::createByClassName(const CString& className)
 {
-    Object* object = Kernel::instance().getClassRegistry().createObject(className.str());
-    if (!object)
+    auto object =
+        SharedPtr<Object>::adopt(Kernel::instance().getClassRegistry().createObject(className.str()));
+    if (!object || !object->isKindOf(Parameter::kClass))
         return nullptr;
-    if (!object->isKindOf(Parameter::kClass))
-    {
-        object->release();
-        return nullptr;
-    }
-    return static_cast<Parameter*>(object);
+    return static_cast<Parameter*>(object.detach());
 }
 
 bool Parameter::isTruthy(const Variant& value)
@@ -433,7 +429,7 @@ void Parameter::setCurve(IParamCurve* newCurve)
 {
     if (newCurve == curve.get())
         return;
-    curve = newCurve;
+    curve = SharedPtr<IParamCurve>(newCurve);
     signalChanged();
 }
 
@@ -441,7 +437,7 @@ void Parameter::setFormatter(IFormatter* newFormatter)
 {
     if (newFormatter == formatter.get())
         return;
-    formatter = newFormatter;
+    formatter = SharedPtr<IFormatter>(newFormatter);
     signalChanged();
 }
 
@@ -545,17 +541,12 @@ bool Parameter::getProperty(Variant& value, const CString& property)
     else if (property == "default")
         getDefault(value);
     else if (property == "name")
-    {
-        const String text(name.str());
-        value = Variant(text);
-        value.share(); // before text goes
-    }
+        value = Variant::held(String(name.str()));
     else if (property == "string")
     {
         String text;
         getString(text);
-        value = Variant(text);
-        value.share();
+        value = Variant::held(text);
     }
     else if (property == "enabled")
         value = Variant(int64(isEnabled() ? 1 : 0));

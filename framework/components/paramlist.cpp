@@ -47,87 +47,97 @@ IParameter* ParamList::createParameter(const UIDBytes& classID)
 
 IParameter* ParamList::add(IParameter* parameter, int32 tag)
 {
+    return add(SharedPtr<IParameter>::adopt(parameter), tag);
+}
+
+IParameter* ParamList::add(SharedPtr<IParameter> parameter, int32 tag)
+{
     if (!parameter)
         return nullptr;
     parameter->connect(controller, tag);
-    parameters.push_back(SharedPtr<IParameter>::adopt(parameter));
-    return parameter;
+    parameters.push_back(std::move(parameter));
+    return parameters.back().get();
 }
 
-IParameter* ParamList::append(IParameter* created, const CString& name, int32 tag)
+IParameter* ParamList::append(SharedPtr<IParameter> created, const CString& name, int32 tag)
 {
     if (!created)
         return nullptr;
     created->setName(name);
-    return add(created, tag);
+    return add(std::move(created), tag);
+}
+
+SharedPtr<IParameter> ParamList::createHeld(const UIDBytes& classID)
+{
+    return SharedPtr<IParameter>::adopt(createParameter(classID));
 }
 
 IParameter* ParamList::addParam(const CString& name, int32 tag)
 {
-    return append(createParameter(Parameter::kClass.getClassID()), name, tag);
+    return append(createHeld(Parameter::kClass.getClassID()), name, tag);
 }
 
 IParameter* ParamList::addFloat(double min, double max, const CString& name, int32 tag)
 {
-    IParameter* created = createParameter(FloatParam::kClass.getClassID());
-    if (created)
+    SharedPtr<IParameter> parameter = createHeld(FloatParam::kClass.getClassID());
+    if (parameter)
     {
-        created->setMin(Variant(min));
-        created->setMax(Variant(max));
+        parameter->setMin(Variant(min));
+        parameter->setMax(Variant(max));
     }
-    return append(created, name, tag);
+    return append(std::move(parameter), name, tag);
 }
 
 IParameter* ParamList::addInteger(int32 min, int32 max, const CString& name, int32 tag)
 {
-    IParameter* created = createParameter(IntParam::kClass.getClassID());
-    if (created)
+    SharedPtr<IParameter> parameter = createHeld(IntParam::kClass.getClassID());
+    if (parameter)
     {
-        created->setMin(Variant(int64(min)));
-        created->setMax(Variant(int64(max)));
+        parameter->setMin(Variant(int64(min)));
+        parameter->setMax(Variant(int64(max)));
     }
-    return append(created, name, tag);
+    return append(std::move(parameter), name, tag);
 }
 
 IParameter* ParamList::addString(const CString& name, int32 tag)
 {
-    return append(createParameter(StringParam::kClass.getClassID()), name, tag);
+    return append(createHeld(StringParam::kClass.getClassID()), name, tag);
 }
 
 IParameter* ParamList::addList(const CString& name, int32 tag)
 {
-    return append(createParameter(ListParam::kClass.getClassID()), name, tag);
+    return append(createHeld(ListParam::kClass.getClassID()), name, tag);
 }
 
 IParameter* ParamList::addMenu(const CString& name, int32 tag)
 {
-    return append(createParameter(MenuParam::kClass.getClassID()), name, tag);
+    return append(createHeld(MenuParam::kClass.getClassID()), name, tag);
 }
 
 IParameter* ParamList::addColor(const CString& name, int32 tag)
 {
-    return append(createParameter(ColorParam::kClass.getClassID()), name, tag);
+    return append(createHeld(ColorParam::kClass.getClassID()), name, tag);
 }
 
 IParameter* ParamList::addCommand(const CString& category, const CString& command, const CString& name,
                                   int32 tag)
 {
-    IParameter* created = createParameter(CommandParam::kClass.getClassID());
-    if (created)
-        if (UnknownPtr<ICommandParameter> commandPart{created})
+    SharedPtr<IParameter> parameter = createHeld(CommandParam::kClass.getClassID());
+    if (parameter)
+        if (UnknownPtr<ICommandParameter> commandPart{parameter.get()})
             commandPart->setCommand(category, command);
-    return append(created, name, tag);
+    return append(std::move(parameter), name, tag);
 }
 
 IImageProvider* ParamList::addImage(const CString& name, int32 tag)
 {
-    IParameter* added = append(createParameter(ImageProvider::kClass.getClassID()), name, tag);
+    IParameter* added = append(createHeld(ImageProvider::kClass.getClassID()), name, tag);
     return UnknownPtr<IImageProvider>(added).get(); // the list keeps the object alive
 }
 
 IAliasParam* ParamList::addAlias(const CString& name, int32 tag)
 {
-    IParameter* added = append(createParameter(AliasParam::kClass.getClassID()), name, tag);
+    IParameter* added = append(createHeld(AliasParam::kClass.getClassID()), name, tag);
     return UnknownPtr<IAliasParam>(added).get(); // the list keeps the object alive
 }
 
@@ -190,24 +200,30 @@ IParameter* ParamList::findParameterByTag(int32 tag) const
 
 void ParamList::remove(IParameter* parameter)
 {
+    take(parameter).detach(); // the list's reference goes to the caller
+}
+
+SharedPtr<IParameter> ParamList::take(IParameter* parameter)
+{
     auto matches = [parameter](const SharedPtr<IParameter>& held) { return held.get() == parameter; };
     auto found = std::find_if(parameters.begin(), parameters.end(), matches);
     if (found != parameters.end())
     {
-        found->detach(); // the list's reference goes to the caller
+        SharedPtr<IParameter> taken = std::move(*found);
         parameters.erase(found);
-        return;
+        return taken;
     }
     for (const auto& array : arrays)
     {
         auto inArray = std::find_if(array->parameters.begin(), array->parameters.end(), matches);
         if (inArray != array->parameters.end())
         {
-            inArray->detach();
+            SharedPtr<IParameter> taken = std::move(*inArray);
             array->parameters.erase(inArray);
-            return;
+            return taken;
         }
     }
+    return {};
 }
 
 void ParamList::removeAll()

@@ -56,6 +56,9 @@ public:
     // reference; null in, null out. The result is the list's (not counted for the caller), as
     // for every add... below; they return null and append nothing when creation fails.
     IParameter* add(IParameter* parameter, int32 tag);
+    // As above; the list keeps the holder's reference (a caller that keeps its own holder shares
+    // the parameter with the list).
+    IParameter* add(SharedPtr<IParameter> parameter, int32 tag);
     IParameter* addParam(const CString& name, int32 tag);
     IParameter* addFloat(double min, double max, const CString& name, int32 tag);
     IParameter* addInteger(int32 min, int32 max, const CString& name, int32 tag);
@@ -80,13 +83,16 @@ public:
     // Takes the parameter out of the list (or of the first array that holds it); the list's
     // reference goes to the caller. Nothing when it is in neither.
     void remove(IParameter* parameter);
+    // As remove, with the list's reference handed back in a holder; empty when the parameter is
+    // in neither.
+    SharedPtr<IParameter> take(IParameter* parameter);
     void removeAll();
     // Sets or clears kNotifyController on every parameter of the list (not of the arrays).
     void setStateAll(bool on);
 
 protected:
     // Names the created parameter and adds it; null when creation failed.
-    IParameter* append(IParameter* created, const CString& name, int32 tag);
+    IParameter* append(SharedPtr<IParameter> created, const CString& name, int32 tag);
 
 private:
     std::vector<SharedPtr<IParameter>> parameters;
@@ -94,6 +100,8 @@ private:
     IParamObserver* controller = nullptr;
 
     IParameter* lookupArray(const char* text) const;
+    // createParameter's result in a holder.
+    SharedPtr<IParameter> createHeld(const UIDBytes& classID);
 };
 
 } // namespace Zyk

@@ -10,8 +10,7 @@ ZYK_DEFINE_CLASS_UID(StringParam, 0xAF7656DC, 0xDD3E, 0x47B7, 0xA7, 0x63, 0x74, 
 
 void StringParam::getValue(Variant& result) const
 {
-    result = Variant(text);
-    result.share();
+    result = Variant::held(text);
 }
 
 void StringParam::setValue(const Variant& value, bool update)
@@ -32,8 +31,7 @@ void StringParam::getMax(Variant& result) const
 
 void StringParam::getDefault(Variant& result) const
 {
-    result = Variant(defaultText);
-    result.share();
+    result = Variant::held(defaultText);
 }
 
 void StringParam::setDefault(const Variant& value)

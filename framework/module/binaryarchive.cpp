@@ -176,8 +176,7 @@ bool BinaryArchive::readList(BinaryAccessor& in, Attributes& list, int32 depth)
             String text;
             if (!in.readString(text))
                 return false;
-            value = Variant(text);
-            value.share();
+            value = Variant::held(text);
             break;
         }
         case kUTF8StringTag:
@@ -186,8 +185,7 @@ bool BinaryArchive::readList(BinaryAccessor& in, Attributes& list, int32 depth)
             if (!in.readCString(bytes))
                 return false;
             String text = String::fromUTF8(bytes.str());
-            value = Variant(text);
-            value.share();
+            value = Variant::held(text);
             break;
         }
         default:

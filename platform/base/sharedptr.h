@@ -1,9 +1,13 @@
 // RAII holders of reference-counted interfaces. New code never pairs retain and release by
-// hand: it holds references in these.
+// hand: it holds references in these. A raw pointer becomes a holder only by saying how: the
+// explicit constructor adds a reference, adopt takes over one the caller owns, makeShared
+// creates the object.
 #pragma once
 
 #include "platform/base/unknown.h"
 
+#include <cstddef>
+#include <type_traits>
 #include <utility>
 
 namespace Zyk
@@ -15,14 +19,26 @@ class SharedPtr
 {
 public:
     SharedPtr() = default;
-    // Takes a new reference on ptr.
-    SharedPtr(T* ptr) : ptr(ptr)
+    SharedPtr(std::nullptr_t) {}
+    // Takes a new reference on ptr; explicit so that a borrowed pointer never turns into a
+    // holder unnoticed (an owned one is adopted instead). For the same reason a raw pointer is
+    // not assigned: assign SharedPtr<T>(ptr) or adopt(ptr).
+    explicit SharedPtr(T* ptr) : ptr(ptr)
     {
         if (ptr)
             ptr->retain();
     }
     SharedPtr(const SharedPtr& other) : SharedPtr(other.ptr) {}
     SharedPtr(SharedPtr&& other) noexcept : ptr(std::exchange(other.ptr, nullptr)) {}
+    // A holder of a derived class converts to a holder of its base (or interface).
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    SharedPtr(const SharedPtr<U>& other) : SharedPtr(static_cast<T*>(other.get()))
+    {
+    }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    SharedPtr(SharedPtr<U>&& other) noexcept : ptr(other.detach())
+    {
+    }
     ~SharedPtr() { reset(); }
 
     SharedPtr& operator=(const SharedPtr& other)
@@ -39,9 +55,9 @@ public:
         }
         return *this;
     }
-    SharedPtr& operator=(T* other)
+    SharedPtr& operator=(std::nullptr_t)
     {
-        assign(other);
+        reset();
         return *this;
     }
 
@@ -77,6 +93,13 @@ private:
         ptr = other;
     }
 };
+
+// Creates a T and holds its creation reference (the count starts at 1, which the holder adopts).
+template <class T, class... Args>
+SharedPtr<T> makeShared(Args&&... args)
+{
+    return SharedPtr<T>::adopt(new T(std::forward<Args>(args)...));
+}
 
 // Queries interface I on an object and holds the result (empty when not answered).
 template <class I>

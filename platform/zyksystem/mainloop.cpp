@@ -119,7 +119,7 @@ int32 MainLoop::runDue()
 void MainLoop::setTickSource(ITickSource* source)
 {
     std::lock_guard<std::mutex> guard(clockLock);
-    tickSource = source;
+    tickSource = SharedPtr<ITickSource>(source);
 }
 
 uint64 MainLoop::getTicks()

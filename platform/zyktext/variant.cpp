@@ -100,6 +100,27 @@ void Variant::copyFrom(const Variant& other)
     }
 }
 
+Variant Variant::held(const String& text)
+{
+    Variant value(text);
+    value.share();
+    return value;
+}
+
+Variant Variant::heldObject(IUnknown* object)
+{
+    Variant value;
+    value.setObjectShared(object);
+    return value;
+}
+
+Variant Variant::borrowedObject(IUnknown* object)
+{
+    Variant value;
+    value.setObject(object);
+    return value;
+}
+
 Variant& Variant::assignInt(int32 value)
 {
     clear();

@@ -21,15 +21,26 @@ public:
     Variant(float value);
     Variant(int64 value);
     Variant(int32 value);
-    // Borrows the String's text object; a caller that keeps the Variant calls share.
+    // Borrows the String's text object; a Variant that outlives the String is made with held.
     Variant(const String& value);
     Variant(const Variant& other);
     Variant& operator=(const Variant& other);
     ~Variant() { clear(); }
 
+    // A string value that holds its own reference on the text: it stays valid after the String
+    // it came from is gone, as a stored or returned text must.
+    static Variant held(const String& text);
+    // An object value that holds a reference on the object until it is cleared.
+    static Variant heldObject(IUnknown* object);
+    // An object value without a reference: whoever keeps the object keeps it alive while the
+    // Variant is used (an existing object handed back as a result).
+    static Variant borrowedObject(IUnknown* object);
+
     Variant& assignInt(int32 value);
     Variant& assignBool(bool value);
+    // Borrows the object, as borrowedObject.
     Variant& setObject(IUnknown* object);
+    // Holds a reference on the object, as heldObject.
     Variant& setObjectShared(IUnknown* object);
 
     // kInt: the low 32 bits; kFloat: truncated toward zero; else 0.

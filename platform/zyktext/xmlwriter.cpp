@@ -143,7 +143,7 @@ tresult XmlWriter::beginDocument(IStream* target, uint32 encoding)
 {
     if (!target || encoding != kEncodingUTF8 || stream)
         return kResultFailed;
-    stream = target;
+    stream = SharedPtr<IStream>(target);
     buffer.assign(kDeclaration);
     open.clear();
     started = rootClosed = failed = afterCharacterData = false;

@@ -110,12 +110,6 @@ public:
     void notify(ISubject*, IMessage& message) override { heard.push_back(message.getID().str()); }
 };
 
-template <class T>
-SharedPtr<T> make(T* object)
-{
-    return SharedPtr<T>::adopt(object);
-}
-
 IUnknown* unknownOf(Component& component)
 {
     return static_cast<IComponent*>(&component);
@@ -130,7 +124,7 @@ protected:
     // parent with children a, b, c.
     SharedPtr<Probe> family(Probe*& a, Probe*& b, Probe*& c)
     {
-        auto parent = make(new Probe("parent", &log));
+        auto parent = makeShared<Probe>("parent", &log);
         parent->addChild(a = new Probe("a", &log));
         parent->addChild(b = new Probe("b", &log));
         parent->addChild(c = new Probe("c", &log));
@@ -144,7 +138,7 @@ TEST_F(ComponentTest, InitializeStartsChildrenInOrderAndTerminateStopsThemLastTo
 {
     Probe *a, *b, *c;
     auto parent = family(a, b, c);
-    auto context = make(new Component(String("context")));
+    auto context = makeShared<Component>(String("context"));
     EXPECT_EQ(parent->initialize(unknownOf(*context)), kResultOk);
     EXPECT_EQ(parent->getContext(), unknownOf(*context));
     EXPECT_EQ(c->heardContext, unknownOf(*context));
@@ -159,7 +153,7 @@ TEST_F(ComponentTest, FailingChildStopsTheStartWithItsCodeAndTheStartedOnesAreSt
     Probe *a, *b, *c;
     auto parent = family(a, b, c);
     b->failWith = 5;
-    auto context = make(new Component(String("context")));
+    auto context = makeShared<Component>(String("context"));
     EXPECT_EQ(parent->initialize(unknownOf(*context)), 5);
     EXPECT_EQ(parent->getContext(), nullptr);
     EXPECT_EQ(log, (Log{"init parent", "init a", "init b", "term a"}));
@@ -168,8 +162,8 @@ TEST_F(ComponentTest, FailingChildStopsTheStartWithItsCodeAndTheStartedOnesAreSt
 
 TEST_F(ComponentTest, LeafKeepsItsContextRoutesNoCommandAndMayTerminate)
 {
-    auto leaf = make(new Component(String("leaf")));
-    auto context = make(new Component(String("context")));
+    auto leaf = makeShared<Component>(String("leaf"));
+    auto context = makeShared<Component>(String("context"));
     EXPECT_EQ(leaf->initialize(unknownOf(*context)), kResultOk);
     EXPECT_EQ(leaf->getContext(), unknownOf(*context));
     CommandMsg message{"File", "Open"};
@@ -219,7 +213,7 @@ TEST_F(ComponentTest, ScriptCommandsRunWithTwoArgumentsAndCheckWithFourAndAnInvo
     EXPECT_EQ(result.asInt(), 1);
     EXPECT_EQ(a->lastInvoker, nullptr);
 
-    auto invoker = make(new Component(String("button")));
+    auto invoker = makeShared<Component>(String("button"));
     Message checkCall("interpretCommand", Variant(edit), Variant(paste), Variant(1));
     Variant who;
     who.setObject(unknownOf(*invoker));
@@ -235,7 +229,7 @@ TEST_F(ComponentTest, ScriptCommandsRunWithTwoArgumentsAndCheckWithFourAndAnInvo
 
 TEST_F(ComponentTest, PathsAndLookupsThroughTheParent)
 {
-    auto root = make(new Component(String("root")));
+    auto root = makeShared<Component>(String("root"));
     auto* line = new Component(String("line"));
     auto* bus = new Component(String("bus"));
     auto* ch1 = new Component(String("ch1"));
@@ -253,7 +247,7 @@ TEST_F(ComponentTest, PathsAndLookupsThroughTheParent)
 
 TEST_F(ComponentTest, ScriptPropertiesNameTitleParentAndChildren)
 {
-    auto parent = make(new Component(String("line"), String("Line Inputs")));
+    auto parent = makeShared<Component>(String("line"), String("Line Inputs"));
     auto* ch1 = new Component(String("ch1"));
     parent->addChild(ch1);
     parent->addChild(new Component(String("ch2")));
@@ -284,7 +278,7 @@ TEST_F(ComponentTest, ScriptPropertiesNameTitleParentAndChildren)
 
 TEST_F(ComponentTest, ChildrenSaveIntoListsOfTheirOwnAndLoadBack)
 {
-    auto parent = make(new Component(String("panel")));
+    auto parent = makeShared<Component>(String("panel"));
     auto* kept = new Keeper("kept");
     auto* empty = new Keeper("empty");
     auto* other = new Keeper("other");
@@ -350,7 +344,7 @@ TEST_F(ComponentTest, RootKeepsTheIdentityAndStartsItsTopLevelComponentsWithItse
     EXPECT_EQ(text(path), "root/app");
     ASSERT_TRUE(RuntimeEnvironment::startRuntime());
     EXPECT_EQ(app->heardContext, unknownOf(root));
-    auto listener = make(new Listener);
+    auto listener = makeShared<Listener>();
     ISubject::addObserver(unknownOf(root), listener.get());
     RuntimeEnvironment::stopRuntime();
     ISubject::removeObserver(unknownOf(root), listener.get());
@@ -396,7 +390,7 @@ IParameter* addToggle(Component& component, const char* name, int32 tag, bool st
 
 TEST_F(ComponentTest, ParametersReportToTheirComponentAndAreFoundByNameAndTag)
 {
-    auto mixer = make(new Mixer("mixer"));
+    auto mixer = makeShared<Mixer>("mixer");
     IParameter* mute = addToggle(*mixer, "mute", 12, false);
     EXPECT_EQ(mute->getController(), static_cast<IParamObserver*>(mixer.get()));
     mute->setValue(Variant(1), true);
@@ -428,7 +422,7 @@ TEST_F(ComponentTest, ParametersReportToTheirComponentAndAreFoundByNameAndTag)
 
 TEST_F(ComponentTest, StorableParametersSaveAndLoadAndTellTheComponent)
 {
-    auto mixer = make(new Mixer("mixer"));
+    auto mixer = makeShared<Mixer>("mixer");
     IParameter* mute = addToggle(*mixer, "mute", 1, true);
     IParameter* solo = addToggle(*mixer, "solo", 2, false);
     mute->setValue(Variant(1), false);
@@ -447,7 +441,7 @@ TEST_F(ComponentTest, StorableParametersSaveAndLoadAndTellTheComponent)
     ASSERT_EQ(mixer->changed.size(), 1u);
     EXPECT_EQ(mixer->changed[0], mute);
 
-    auto bare = make(new Component(String("bare")));
+    auto bare = makeShared<Component>(String("bare"));
     Attributes nothing;
     EXPECT_TRUE(bare->save(Storage(nothing)));
     EXPECT_TRUE(nothing.isEmpty());
@@ -455,7 +449,7 @@ TEST_F(ComponentTest, StorableParametersSaveAndLoadAndTellTheComponent)
 
 TEST_F(ComponentTest, CloneOwnsItsParametersAndSharesNoSlotsOrNamedObjects)
 {
-    auto mixer = make(new Mixer("mixer"));
+    auto mixer = makeShared<Mixer>("mixer");
     mixer->setTitle(String("Mixer"));
     mixer->setPersistent(true);
     IParameter* mute = addToggle(*mixer, "mute", 12, true);
@@ -463,10 +457,10 @@ TEST_F(ComponentTest, CloneOwnsItsParametersAndSharesNoSlotsOrNamedObjects)
     mixer->addObject("self", unknownOf(*mixer));
     mixer->getSignalSlots().append(new NullSlot(static_cast<ISubject*>(mixer.get()), "changed"));
     mixer->addChild(new Mixer("ch1"));
-    auto context = make(new Component(String("context")));
+    auto context = makeShared<Component>(String("context"));
     mixer->initialize(unknownOf(*context));
 
-    auto copy = make(unknown_cast<Mixer>(static_cast<ISubject*>(mixer->clone())));
+    auto copy = SharedPtr<Mixer>::adopt(unknown_cast<Mixer>(static_cast<ISubject*>(mixer->clone())));
     ASSERT_TRUE(copy);
     EXPECT_EQ(text(copy->getTitle()), "Mixer");
     EXPECT_TRUE(copy->isPersistent());
@@ -528,7 +522,7 @@ TEST_F(ComponentTest, ForwardingResolverAsksTheRootOfItsTree)
         }
     };
 
-    auto root = make(new RemoteRoot);
+    auto root = makeShared<RemoteRoot>();
     auto* channel = new RemoteNode("ch1");
     root->addChild(channel);
     IParameter* volume = addToggle(*channel, "volume", 1, false);

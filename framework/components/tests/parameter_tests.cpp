@@ -27,12 +27,6 @@ using namespace ZykTest;
 namespace
 {
 
-template <class T, class... Args>
-SharedPtr<T> make(Args&&... args)
-{
-    return SharedPtr<T>::adopt(new T(std::forward<Args>(args)...));
-}
-
 double valueOf(const IParameter& parameter)
 {
     Variant value;
@@ -43,8 +37,8 @@ double valueOf(const IParameter& parameter)
 class Params : public ::testing::Test
 {
 protected:
-    SharedPtr<RecordingController> controller = make<RecordingController>();
-    SharedPtr<RecordingObserver> observer = make<RecordingObserver>();
+    SharedPtr<RecordingController> controller = makeShared<RecordingController>();
+    SharedPtr<RecordingObserver> observer = makeShared<RecordingObserver>();
 
     void TearDown() override
     {
@@ -69,22 +63,24 @@ TEST(ParameterBounds, EachClassBoundsItsValue)
         double expected;
     };
     const Row rows[] = {
-        {"toggle 0.7 is off", [] { return make<Parameter>("t"); }, Variant(0.7), 0},
-        {"toggle 5 is on", [] { return make<Parameter>("t"); }, Variant(int64(5)), 1},
-        {"toggle -3 is off", [] { return make<Parameter>("t"); }, Variant(int64(-3)), 0},
-        {"float above max", [] { return SharedPtr<Parameter>(make<FloatParam>(0.0, 100.0, "f").get()); },
-         Variant(150.0), 100},
-        {"float below min", [] { return SharedPtr<Parameter>(make<FloatParam>(-10.0, 10.0, "f").get()); },
+        {"toggle 0.7 is off", [] { return makeShared<Parameter>("t"); }, Variant(0.7), 0},
+        {"toggle 5 is on", [] { return makeShared<Parameter>("t"); }, Variant(int64(5)), 1},
+        {"toggle -3 is off", [] { return makeShared<Parameter>("t"); }, Variant(int64(-3)), 0},
+        {"float above max",
+         [] { return SharedPtr<Parameter>(makeShared<FloatParam>(0.0, 100.0, "f").get()); }, Variant(150.0),
+         100},
+        {"float below min",
+         [] { return SharedPtr<Parameter>(makeShared<FloatParam>(-10.0, 10.0, "f").get()); },
          Variant(int64(-20)), -10},
         {"float in single precision",
-         [] { return SharedPtr<Parameter>(make<FloatParam>(0.0, 100.0, "f").get()); }, Variant(33.333333333),
-         double(33.333333333f)},
-        {"int truncates", [] { return SharedPtr<Parameter>(make<IntParam>(0, 7, "i").get()); }, Variant(3.9),
-         3},
-        {"int above max", [] { return SharedPtr<Parameter>(make<IntParam>(0, 7, "i").get()); },
+         [] { return SharedPtr<Parameter>(makeShared<FloatParam>(0.0, 100.0, "f").get()); },
+         Variant(33.333333333), double(33.333333333f)},
+        {"int truncates", [] { return SharedPtr<Parameter>(makeShared<IntParam>(0, 7, "i").get()); },
+         Variant(3.9), 3},
+        {"int above max", [] { return SharedPtr<Parameter>(makeShared<IntParam>(0, 7, "i").get()); },
          Variant(int64(9)), 7},
-        {"int min above max gives min", [] { return SharedPtr<Parameter>(make<IntParam>(5, 2, "i").get()); },
-         Variant(int64(3)), 5},
+        {"int min above max gives min",
+         [] { return SharedPtr<Parameter>(makeShared<IntParam>(5, 2, "i").get()); }, Variant(int64(3)), 5},
     };
     for (const Row& row : rows)
     {
@@ -104,17 +100,17 @@ struct Bounded
 
 Bounded floatParam()
 {
-    return {nullptr, SharedPtr<IParameter>(make<FloatParam>(0.0, 10.0, "f").get())};
+    return {nullptr, SharedPtr<IParameter>(makeShared<FloatParam>(0.0, 10.0, "f").get())};
 }
 
 Bounded intParam()
 {
-    return {nullptr, SharedPtr<IParameter>(make<IntParam>(0, 10, "i").get())};
+    return {nullptr, SharedPtr<IParameter>(makeShared<IntParam>(0, 10, "i").get())};
 }
 
 Bounded aliasOf(Bounded (*makeOriginal)())
 {
-    auto alias = make<AliasParam>("alias");
+    auto alias = makeShared<AliasParam>("alias");
     Bounded made = makeOriginal();
     alias->setOriginal(made.parameter.get());
     return {made.parameter, SharedPtr<IParameter>(static_cast<IParameter*>(alias.get()))};
@@ -173,7 +169,7 @@ TEST(ParameterBounds, NaNIsRefusedAndInfinitiesEndAtTheBounds)
     {
         Bounded made = row.make();
         IParameter& p = *made.parameter;
-        auto controller = make<RecordingController>();
+        auto controller = makeShared<RecordingController>();
         p.connect(controller.get(), 1);
         p.setValue(Variant(4.0), false);
         while (pump() > 0)
@@ -217,22 +213,23 @@ TEST(ParameterBounds, NormalizedPositionsOutsideTheRangeGiveNumbersTheSettersPla
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     constexpr float inf = std::numeric_limits<float>::infinity();
     Variant out;
-    make<IntParam>(0, 7, "i")->fromNormalized(out, nan);
+    makeShared<IntParam>(0, 7, "i")->fromNormalized(out, nan);
     EXPECT_TRUE(Parameter::isNotANumber(out)) << "no integer stands for NaN";
 
     // On the full 32-bit range the top position must not wrap to the bottom.
-    auto full = make<IntParam>(std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max(), "full");
+    auto full =
+        makeShared<IntParam>(std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max(), "full");
     full->setNormalized(1.f, false);
     EXPECT_EQ(valueOf(*full), std::numeric_limits<int32>::max());
     full->setNormalized(-inf, false);
     EXPECT_EQ(valueOf(*full), std::numeric_limits<int32>::min());
 
-    auto empty = make<IntParam>(3, 3, "empty");
+    auto empty = makeShared<IntParam>(3, 3, "empty");
     empty->fromNormalized(out, inf);
     EXPECT_EQ(out.getType(), Variant::kInt);
     EXPECT_EQ(out.asInt(), 3);
 
-    auto colour = make<ColorParam>("colour");
+    auto colour = makeShared<ColorParam>("colour");
     colour->setColor(0xFF123456u, false);
     colour->fromNormalized(out, nan);
     EXPECT_TRUE(Parameter::isNotANumber(out));
@@ -246,7 +243,7 @@ TEST(ParameterBounds, NormalizedPositionsOutsideTheRangeGiveNumbersTheSettersPla
     colour->fromNormalized(out, -1.f);
     EXPECT_EQ(out.getType(), Variant::kInt);
 
-    auto scroll = make<ScrollParam>(100, "s");
+    auto scroll = makeShared<ScrollParam>(100, "s");
     scroll->setPageSize(0.25f);
     scroll->setPageSize(nan);
     scroll->setRange(50, nan);
@@ -272,13 +269,13 @@ TEST(ParameterBounds, NormalizedPositionsOutsideTheRangeGiveNumbersTheSettersPla
 
 TEST(ParameterRange, RangeChangesMoveTheValueWithoutTellingTheController)
 {
-    auto controller = make<RecordingController>();
-    auto f = make<FloatParam>(0.0, 100.0, "f");
+    auto controller = makeShared<RecordingController>();
+    auto f = makeShared<FloatParam>(0.0, 100.0, "f");
     f->connect(controller.get(), 1);
     f->setValue(Variant(80.0), false);
     f->setMax(Variant(50.0));
     EXPECT_EQ(valueOf(*f), 50.0);
-    auto i = make<IntParam>(0, 100, "i");
+    auto i = makeShared<IntParam>(0, 100, "i");
     i->connect(controller.get(), 2);
     i->setValue(Variant(int64(5)), false);
     i->setMin(Variant(int64(10)));
@@ -291,7 +288,7 @@ TEST(ParameterRange, RangeChangesMoveTheValueWithoutTellingTheController)
 
 TEST(ParameterStepping, StepsStopAtTheLimitsAndSkipSeparators)
 {
-    auto i = make<IntParam>(0, 2, "i");
+    auto i = makeShared<IntParam>(0, 2, "i");
     i->increment();
     i->increment();
     i->increment();
@@ -299,7 +296,7 @@ TEST(ParameterStepping, StepsStopAtTheLimitsAndSkipSeparators)
     i->decrement();
     EXPECT_EQ(valueOf(*i), 1);
 
-    auto f = make<FloatParam>(0.0, 1.0, "f");
+    auto f = makeShared<FloatParam>(0.0, 1.0, "f");
     f->setValue(Variant(0.995), false);
     f->increment();
     EXPECT_EQ(valueOf(*f), 1.0);
@@ -308,7 +305,7 @@ TEST(ParameterStepping, StepsStopAtTheLimitsAndSkipSeparators)
     EXPECT_FALSE(f->setStepCount(0));
     EXPECT_EQ(f->getStepCount(), 100);
 
-    auto list = make<ListParam>("l");
+    auto list = makeShared<ListParam>("l");
     EXPECT_EQ(list->countEntries(), 0);
     list->appendString(String("Off"), -1);
     list->appendString(String("-"), -1);
@@ -327,7 +324,7 @@ TEST(ParameterStepping, StepsStopAtTheLimitsAndSkipSeparators)
     list->fromString(String("On"), false);
     EXPECT_EQ(valueOf(*list), 2);
 
-    auto scroll = make<ScrollParam>(100, "s");
+    auto scroll = makeShared<ScrollParam>(100, "s");
     scroll->setPageSize(0.25f);
     scroll->increment();
     EXPECT_EQ(valueOf(*scroll), 2); // a twelfth of a quarter of 100
@@ -338,19 +335,19 @@ TEST(ParameterStepping, StepsStopAtTheLimitsAndSkipSeparators)
 
 TEST(ParameterNormalized, IntegerAndFloatMapping)
 {
-    auto i = make<IntParam>(0, 7, "i");
+    auto i = makeShared<IntParam>(0, 7, "i");
     Variant v;
     i->fromNormalized(v, 0.5f);
     EXPECT_EQ(v.asInt(), 4);
     EXPECT_FLOAT_EQ(i->toNormalized(Variant(int64(4))), 0.5714286f);
-    auto flat = make<FloatParam>(3.0, 3.0, "flat");
+    auto flat = makeShared<FloatParam>(3.0, 3.0, "flat");
     EXPECT_EQ(flat->toNormalized(Variant(3.0)), 0.f);
 }
 
 TEST(ParameterCurves, PositionsThroughCurvesBipolarAndReverse)
 {
-    auto concave = make<ConcaveCurve>();
-    auto convex = make<ConvexCurve>();
+    auto concave = makeShared<ConcaveCurve>();
+    auto convex = makeShared<ConvexCurve>();
     struct Row
     {
         const char* what;
@@ -371,7 +368,7 @@ TEST(ParameterCurves, PositionsThroughCurvesBipolarAndReverse)
     };
     for (const Row& row : rows)
     {
-        auto p = make<FloatParam>(0.0, 1.0, "p");
+        auto p = makeShared<FloatParam>(0.0, 1.0, "p");
         p->setCurve(row.curve);
         p->setState(row.flags, true);
         EXPECT_NEAR(Parameter::toPosition(*p, row.normalized), row.position, 1e-9) << row.what;
@@ -386,7 +383,7 @@ TEST(ParameterCurves, PositionsThroughCurvesBipolarAndReverse)
 TEST(ParameterCurves, NamedCurvesAndTheirCopiesOwnTheirParts)
 {
     EXPECT_EQ(ParamCurveFactory::instance().createCurve("no such curve"), nullptr);
-    auto empty = make<InterpolatorCurve>();
+    auto empty = makeShared<InterpolatorCurve>();
     EXPECT_EQ(empty->normalizedToPosition(0.5), 0.0);
     EXPECT_EQ(empty->getName(), nullptr);
 
@@ -402,7 +399,7 @@ TEST(ParameterCurves, NamedCurvesAndTheirCopiesOwnTheirParts)
     EXPECT_EQ(copied->normalizedToPosition(0.8), position);
 
     // A curve made directly has no name to re-create it by: its copies share it safely.
-    auto direct = make<InterpolatorCurve>(new Core::LinearInterpolator(0.f, 10.f));
+    auto direct = makeShared<InterpolatorCurve>(new Core::LinearInterpolator(0.f, 10.f));
     auto shared = SharedPtr<Object>::adopt(direct->clone());
     direct.reset();
     EXPECT_NEAR(static_cast<InterpolatorCurve*>(shared.get())->positionToNormalized(0.5), 0.5, 1e-6);
@@ -430,8 +427,8 @@ TEST_F(Params, SetValueWithAndWithoutUpdate)
     };
     for (const Row& row : rows)
     {
-        controller = make<RecordingController>();
-        auto p = make<FloatParam>(0.0, 100.0, "gain");
+        controller = makeShared<RecordingController>();
+        auto p = makeShared<FloatParam>(0.0, 100.0, "gain");
         p->connect(controller.get(), 7);
         p->setState(row.flags, true);
         p->setValue(Variant(row.first), row.update);
@@ -441,8 +438,8 @@ TEST_F(Params, SetValueWithAndWithoutUpdate)
         EXPECT_EQ(valueOf(*p), row.second) << row.what;
     }
     // kNotifyBefore: the controller sees the old value first.
-    controller = make<RecordingController>();
-    auto p = make<FloatParam>(0.0, 100.0, "gain");
+    controller = makeShared<RecordingController>();
+    auto p = makeShared<FloatParam>(0.0, 100.0, "gain");
     p->connect(controller.get(), 7);
     p->setState(IParameter::kNotifyBefore, true);
     p->setValue(Variant(30.0), true);
@@ -451,7 +448,7 @@ TEST_F(Params, SetValueWithAndWithoutUpdate)
 
 TEST_F(Params, ChangedIsDeferredToTheObserversAndCoalesced)
 {
-    auto p = make<FloatParam>(0.0, 100.0, "gain");
+    auto p = makeShared<FloatParam>(0.0, 100.0, "gain");
     watch(*p);
     p->setValue(Variant(10.0), true);
     p->setValue(Variant(20.0), true);
@@ -469,7 +466,7 @@ TEST_F(Params, ChangedIsDeferredToTheObserversAndCoalesced)
 
 TEST_F(Params, EditGesturesReachTheControllerAndTheObserversAtOnce)
 {
-    auto p = make<FloatParam>(0.0, 1.0, "fader");
+    auto p = makeShared<FloatParam>(0.0, 1.0, "fader");
     watch(*p);
     p->beginEdit();
     p->setNormalized(0.5f, true);
@@ -484,7 +481,7 @@ TEST_F(Params, EditGesturesReachTheControllerAndTheObserversAtOnce)
 
 TEST_F(Params, StateChangesSignalOnlyForDisplayBits)
 {
-    auto p = make<Parameter>("mute");
+    auto p = makeShared<Parameter>("mute");
     watch(*p);
     p->setState(IParameter::kNotifyBefore, true);
     p->setState(0x3, true); // already tests as set: nothing changes
@@ -500,7 +497,7 @@ TEST_F(Params, StateChangesSignalOnlyForDisplayBits)
 
 TEST_F(Params, PlainParameterText)
 {
-    auto p = make<Parameter>("mute");
+    auto p = makeShared<Parameter>("mute");
     struct Row
     {
         const char* text;
@@ -519,8 +516,8 @@ TEST_F(Params, PlainParameterText)
 
 TEST_F(Params, CloneKeepsEverythingButTheController)
 {
-    auto curve = make<ConcaveCurve>();
-    auto p = make<FloatParam>(0.0, 10.0, "gain");
+    auto curve = makeShared<ConcaveCurve>();
+    auto p = makeShared<FloatParam>(0.0, 10.0, "gain");
     p->connect(controller.get(), 42);
     p->setCurve(curve.get());
     p->setState(IParameter::kStorable, true);
@@ -539,7 +536,7 @@ TEST_F(Params, CloneKeepsEverythingButTheController)
 
 TEST_F(Params, ScriptAssignmentFollowsTheType)
 {
-    auto text = make<StringParam>("name");
+    auto text = makeShared<StringParam>("name");
     text->setValue(Variant(int64(5)), false); // not a string: ignored
     String s;
     text->getString(s);
@@ -548,7 +545,7 @@ TEST_F(Params, ScriptAssignmentFollowsTheType)
     text->getString(s);
     EXPECT_TRUE(s == String("5"));
 
-    auto f = make<FloatParam>(0.0, 100.0, "f");
+    auto f = makeShared<FloatParam>(0.0, 100.0, "f");
     f->setProperty("value", Variant(String("12.5")));
     EXPECT_EQ(valueOf(*f), 12.5);
     f->getString(s);
@@ -557,7 +554,7 @@ TEST_F(Params, ScriptAssignmentFollowsTheType)
 
 TEST_F(Params, ColourValues)
 {
-    auto c = make<ColorParam>("colour");
+    auto c = makeShared<ColorParam>("colour");
     watch(*c);
     EXPECT_EQ(c->toNormalized(Variant(int64(int32(0xFF000000u)))), 0.f);
     Variant v;
@@ -600,9 +597,9 @@ public:
 
 TEST_F(Params, CommandButtonExecutesOnceAndReturnsToOff)
 {
-    auto commands = make<Commands>();
+    auto commands = makeShared<Commands>();
     GetCommandTable().addHandler(commands.get());
-    auto button = make<CommandParam>("save", "File", "Save");
+    auto button = makeShared<CommandParam>("save", "File", "Save");
     watch(*button);
     button->setState(IParameter::kNotifyController, true);
     button->setValue(Variant(int64(1)), true);
@@ -641,13 +638,13 @@ public:
 
 TEST_F(Params, MessagesSignalledOnAParameterHoldTheTextsAndObjectsTheyWereBuiltOn)
 {
-    auto p = make<FloatParam>(0.0, 1.0, "gain");
-    auto reader = make<ArgumentReader>();
+    auto p = makeShared<FloatParam>(0.0, 1.0, "gain");
+    auto reader = makeShared<ArgumentReader>();
     p->addObserver(reader.get());
     {
         String text("temporary text ");
         text.appendIntValue(int32(7));
-        auto token = make<Token>();
+        auto token = makeShared<Token>();
         Variant object;
         object.setObject(static_cast<IObject*>(token.get()));
         Message message("custom", Variant(text), object);
@@ -660,8 +657,8 @@ TEST_F(Params, MessagesSignalledOnAParameterHoldTheTextsAndObjectsTheyWereBuiltO
 
 TEST_F(Params, ValuesSetOnAnotherThreadAreAppliedOnTheMainThread)
 {
-    auto p = make<FloatParam>(0.0, 100.0, "gain");
-    auto text = make<StringParam>("name");
+    auto p = makeShared<FloatParam>(0.0, 100.0, "gain");
+    auto text = makeShared<StringParam>("name");
     watch(*p);
     std::thread worker(
         [&]

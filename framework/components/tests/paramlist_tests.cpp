@@ -21,12 +21,6 @@ using namespace ZykTest;
 namespace
 {
 
-template <class T, class... Args>
-SharedPtr<T> make(Args&&... args)
-{
-    return SharedPtr<T>::adopt(new T(std::forward<Args>(args)...));
-}
-
 double valueOf(const IParameter& parameter)
 {
     Variant value;
@@ -37,10 +31,7 @@ double valueOf(const IParameter& parameter)
 // A string argument that holds its text (a plain Variant of a String only borrows it).
 Variant text(const char* ascii)
 {
-    const String held(ascii);
-    Variant value{held};
-    value.share();
-    return value;
+    return Variant::held(String(ascii));
 }
 
 void drain()
@@ -50,9 +41,20 @@ void drain()
     }
 }
 
+// A parameter that records its destruction, so a test sees who still holds it.
+class TrackedParam : public FloatParam
+{
+public:
+    TrackedParam(const char* name, bool* destroyed) : FloatParam(0.0, 1.0, name), destroyed(destroyed) {}
+    ~TrackedParam() override { *destroyed = true; }
+
+private:
+    bool* destroyed;
+};
+
 TEST(ParamList, LookupByNameTagAndArrayElement)
 {
-    auto container = make<ParamContainer>();
+    auto container = makeShared<ParamContainer>();
     IParameter* gain = container->addFloat(-80, 10, "gain", 1);
     IParameter* mute = container->addParam("mute", 2);
     container->addParam("@meters", 3); // a plain name that merely begins with "@"
@@ -102,8 +104,8 @@ TEST(ParamList, LookupByNameTagAndArrayElement)
 
 TEST(ParamList, AddedParametersReportToTheListsController)
 {
-    auto controller = make<RecordingController>();
-    auto container = make<ParamContainer>();
+    auto controller = makeShared<RecordingController>();
+    auto container = makeShared<ParamContainer>();
     container->setController(controller.get());
     IParameter* level = container->addInteger(0, 10, "level", 5);
     EXPECT_EQ(level->getTag(), 5);
@@ -119,7 +121,7 @@ TEST(ParamList, AddedParametersReportToTheListsController)
 
 TEST(ParamList, ScriptMethodsTagAndFlagWhatTheyAdd)
 {
-    auto container = make<ParamContainer>();
+    auto container = makeShared<ParamContainer>();
     container->addParam("a", 1);
     container->addParam("b", 2);
     container->addParam("c", 3);
@@ -151,9 +153,42 @@ TEST(ParamList, ScriptMethodsTagAndFlagWhatTheyAdd)
     drain();
 }
 
+TEST(ParamList, AddKeepsItsOwnReferenceAndTakeHandsItBack)
+{
+    bool gainGone = false, meterGone = false;
+    auto gain = makeShared<TrackedParam>("gain", &gainGone);
+    SharedPtr<IParameter> taken, fromArray;
+    {
+        ParamList list;
+        IParameter* added = list.add(gain, 7);
+        EXPECT_EQ(added, static_cast<IParameter*>(gain.get()));
+        EXPECT_EQ(added->getTag(), 7);
+        gain.reset();
+        EXPECT_FALSE(gainGone); // the list holds its own reference
+
+        auto& meters = list.addArray("meters");
+        meters.add(new TrackedParam("meter", &meterGone));
+        IParameter* meter = meters.at(0);
+
+        taken = list.take(added);
+        fromArray = list.take(meter);
+        EXPECT_EQ(taken.get(), added);
+        EXPECT_EQ(fromArray.get(), meter);
+        EXPECT_EQ(list.count(), 0);
+        EXPECT_EQ(meters.count(), 0);
+        EXPECT_FALSE(list.take(added)); // no longer there: an empty holder, nothing released
+    }
+    EXPECT_FALSE(gainGone); // the emptied list released nothing it had handed back
+    EXPECT_FALSE(meterGone);
+    taken.reset();
+    fromArray.reset();
+    EXPECT_TRUE(gainGone);
+    EXPECT_TRUE(meterGone);
+}
+
 TEST(ParamContainerStorage, OnlyStorableParametersAreSavedAndRestored)
 {
-    auto source = make<ParamContainer>();
+    auto source = makeShared<ParamContainer>();
     IParameter* gain = source->addFloat(-80, 10, "Gain L/R", 1);
     IParameter* name = source->addString("name", 2);
     IParameter* scratch = source->addInteger(0, 10, "scratch", 3);
@@ -163,12 +198,12 @@ TEST(ParamContainerStorage, OnlyStorableParametersAreSavedAndRestored)
     name->fromString(String("Kick"), false);
     scratch->setValue(Variant(int64(7)), false);
 
-    auto plain = make<Attributes>();
+    auto plain = makeShared<Attributes>();
     source->save(Storage(*plain));
     EXPECT_TRUE(plain->contains("Gain_L_R"));
     EXPECT_TRUE(plain->contains("name"));
     EXPECT_FALSE(plain->contains("scratch"));
-    auto persistent = make<PersistentAttributes>();
+    auto persistent = makeShared<PersistentAttributes>();
     source->save(Storage(*persistent));
     EXPECT_TRUE(persistent->contains("Gain L/R"));
 
@@ -178,8 +213,8 @@ TEST(ParamContainerStorage, OnlyStorableParametersAreSavedAndRestored)
     plain->getString("name", saved);
     EXPECT_TRUE(saved == String("Kick"));
 
-    auto controller = make<RecordingController>();
-    auto target = make<ParamContainer>();
+    auto controller = makeShared<RecordingController>();
+    auto target = makeShared<ParamContainer>();
     target->setController(controller.get());
     IParameter* gain2 = target->addFloat(-80, 10, "Gain L/R", 1);
     IParameter* name2 = target->addString("name", 2);
@@ -201,13 +236,13 @@ TEST(ParamContainerStorage, OnlyStorableParametersAreSavedAndRestored)
 
 TEST(AliasParam, FollowsRepointsAndSurvivesTheOriginal)
 {
-    auto originalController = make<RecordingController>();
-    auto aliasController = make<RecordingController>();
-    auto observer = make<RecordingObserver>();
-    auto first = make<FloatParam>(0, 10, "first");
-    auto second = make<FloatParam>(0, 100, "second");
+    auto originalController = makeShared<RecordingController>();
+    auto aliasController = makeShared<RecordingController>();
+    auto observer = makeShared<RecordingObserver>();
+    auto first = makeShared<FloatParam>(0, 10, "first");
+    auto second = makeShared<FloatParam>(0, 100, "second");
     first->connect(originalController.get(), 1);
-    auto alias = make<AliasParam>("alias");
+    auto alias = makeShared<AliasParam>("alias");
     alias->connect(aliasController.get(), 9);
     alias->addObserver(observer.get());
 
@@ -316,14 +351,14 @@ namespace
 
 TEST(MultiParamProxy, ProxyShowsTheGroupAndSetsEveryMember)
 {
-    auto controller = make<RecordingController>();
-    auto proxy = make<IntParam>(0, 10, "proxy");
-    auto handler = make<MultiParamProxyHandler>(MultiParamProxyHandler::kMinimum, proxy.get());
+    auto controller = makeShared<RecordingController>();
+    auto proxy = makeShared<IntParam>(0, 10, "proxy");
+    auto handler = makeShared<MultiParamProxyHandler>(MultiParamProxyHandler::kMinimum, proxy.get());
     SharedPtr<IntParam> members[3];
     const int64 start[3] = {3, 1, 2};
     for (int i = 0; i < 3; ++i)
     {
-        members[i] = make<IntParam>(0, 10, "member");
+        members[i] = makeShared<IntParam>(0, 10, "member");
         members[i]->connect(controller.get(), i);
         members[i]->setValue(Variant(start[i]), false);
         handler->addMember(members[i].get());
@@ -346,10 +381,10 @@ TEST(MultiParamProxy, ProxyShowsTheGroupAndSetsEveryMember)
 
 TEST(MultiParamProxy, AnyOnModeDisablesTheProxyWhileAllAreOff)
 {
-    auto proxy = make<Parameter>("anyMute");
-    auto handler = make<MultiParamProxyHandler>(MultiParamProxyHandler::kAnyOn, proxy.get());
-    auto a = make<Parameter>("a");
-    auto b = make<Parameter>("b");
+    auto proxy = makeShared<Parameter>("anyMute");
+    auto handler = makeShared<MultiParamProxyHandler>(MultiParamProxyHandler::kAnyOn, proxy.get());
+    auto a = makeShared<Parameter>("a");
+    auto b = makeShared<Parameter>("b");
     handler->addMember(a.get());
     handler->addMember(b.get());
     drain();

@@ -24,7 +24,7 @@ Archive::~Archive() = default;
 
 void Archive::setContext(Attributes* newContext)
 {
-    context = newContext;
+    context = SharedPtr<Attributes>(newContext);
 }
 
 bool Archive::loadObject(const CString& rootName, Object& object)

@@ -34,10 +34,9 @@ Variant storedFormOf(const Variant& source, int32 flags)
     {
         if (Object* original = Object::castFrom(source.object))
         {
-            Object* copy = original->clone(); // a class that does not copy gives a held null
-            stored.setObject(copy ? static_cast<IObject*>(copy) : nullptr);
-            stored.type |= VariantData::kShared;
-            return stored;
+            // A class that does not copy gives a held null.
+            auto copy = SharedPtr<Object>::adopt(original->clone());
+            return Variant::heldObject(copy ? static_cast<IObject*>(copy.get()) : nullptr);
         }
         flags |= IAttributes::kShare;
     }

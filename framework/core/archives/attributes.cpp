@@ -217,9 +217,7 @@ bool Attributes::invokeMethod(Variant& result, IMessage& call)
     {
         MutableCString name;
         getAttributeName(name, call.getArg(0).asInt());
-        String text(name.str());
-        result = Variant(text);
-        result.share(); // while text still holds it
+        result = Variant::held(String(name.str()));
         return true;
     }
     if (method == "getAttributeValue")

@@ -122,15 +122,15 @@ bool Reader::mayNest() const
 
 void Reader::attach(const IString& name, Object* object)
 {
-    Variant value;
-    value.setObject(static_cast<IObject*>(object));
+    // The parent takes its own reference; the stack keeps another while the container is open.
+    const Variant value = Variant::borrowedObject(static_cast<IObject*>(object));
     if (stack.empty())
-        target.setAttribute("", value, IAttributes::kTake);
+        target.setAttribute("", value, IAttributes::kShare);
     else if (stack.back().list)
         stack.back().list->setAttribute(MutableCString(String(const_cast<IString*>(&name)), kEncodingASCII),
-                                        value, IAttributes::kTake);
+                                        value, IAttributes::kShare);
     else
-        stack.back().queue->enqueue(value, IAttributes::kTake);
+        stack.back().queue->enqueue(value, IAttributes::kShare);
 }
 
 bool Reader::beginObject(const IString& name)
@@ -142,8 +142,7 @@ bool Reader::beginObject(const IString& name)
         stack.push_back({SharedPtr<Attributes>(&target), {}});
         return true;
     }
-    SharedPtr<Attributes> list = SharedPtr<Attributes>::adopt(new Attributes);
-    list->retain(); // the reference that attach hands to the parent
+    SharedPtr<Attributes> list = makeShared<Attributes>();
     attach(name, list.get());
     stack.push_back({std::move(list), {}});
     return true;
@@ -153,8 +152,7 @@ bool Reader::beginArray(const IString& name)
 {
     if (!mayNest())
         return false;
-    SharedPtr<AttributeQueue> queue = SharedPtr<AttributeQueue>::adopt(new AttributeQueue);
-    queue->retain(); // the reference that attach hands to the parent
+    SharedPtr<AttributeQueue> queue = makeShared<AttributeQueue>();
     attach(name, queue.get());
     stack.push_back({{}, std::move(queue)});
     return true;

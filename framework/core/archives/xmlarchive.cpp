@@ -70,9 +70,7 @@ Variant attributeValue(IString* source)
     Variant value;
     if (text.length() > 0 && text.charAt(0) == XmlArchive::kStringMarker)
     {
-        String unmarked = text.subString(1);
-        value = Variant(unmarked);
-        value.share();
+        value = Variant::held(text.subString(1));
     }
     else
         value.parse(text);

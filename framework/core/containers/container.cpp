@@ -45,18 +45,20 @@ void Container::addAll(const Container& other, int32 mode)
         Object* object = it->next();
         if (!object)
             break;
+        SharedPtr<Object> offered; // the reference offered to add: none for kAddPointer
         if (mode == kAddClone)
         {
-            object = object->clone();
-            if (!object)
+            offered = SharedPtr<Object>::adopt(object->clone());
+            if (!offered)
                 continue;
+            object = offered.get();
         }
         else if (mode == kAddShared)
         {
-            object->retain();
+            offered = SharedPtr<Object>(object);
         }
-        if (!add(object) && mode != kAddPointer)
-            object->release();
+        if (add(object))
+            offered.detach(); // the container took it over
     }
 }
 

@@ -33,11 +33,9 @@ ObjectNode::ObjectNode(const ObjectNode& other) : Object(other), IObjectNode(oth
 {
     for (int32 i = 0, n = other.countChildren(); i < n; ++i)
     {
-        Object* copy = other.getChild(i)->clone();
-        if (!copy)
-            continue;
-        if (!copy->isKindOf(ObjectNode::kClass) || !addChild(static_cast<ObjectNode*>(copy)))
-            copy->release();
+        auto copy = SharedPtr<Object>::adopt(other.getChild(i)->clone());
+        if (copy && copy->isKindOf(ObjectNode::kClass) && addChild(static_cast<ObjectNode*>(copy.get())))
+            copy.detach(); // the node took it over
     }
 }
 

@@ -52,9 +52,7 @@ bool Formatter::invokeMethod(::Zyk::Variant& result, IMessage& call)
     {
         ::Zyk::String text;
         printString(text, call.getArg(0));
-        ::Zyk::Variant held(text);
-        held.share();
-        result = held;
+        result = ::Zyk::Variant::held(text);
         return true;
     }
     if (call.getID() == "scan")

@@ -114,7 +114,7 @@ void AsyncOperation::close()
 
 void AsyncOperation::setCompletionHandler(IAsyncCompletionHandler* newHandler)
 {
-    handler = newHandler;
+    handler = SharedPtr<IAsyncCompletionHandler>(newHandler);
     if (newHandler && isFinal(state))
         callHandler();
 }
@@ -123,11 +123,10 @@ void deferDestruction(IUnknown* object)
 {
     if (!object)
         return;
-    Variant held;
-    held.setObjectShared(object);
-    auto* message = new Message("deferDestruction", held);
+    // The message holds its own reference; the caller's ends here, once the message is posted.
+    auto callersReference = SharedPtr<IUnknown>::adopt(object);
+    auto* message = new Message("deferDestruction", Variant::heldObject(object));
     GetSignalHandler().postMessage(&deferredDestroyer(), message, 0);
-    object->release();
 }
 
 } // namespace Zyk

@@ -104,9 +104,7 @@ bool Message::getProperty(Variant& value, const CString& name)
 {
     if (name == "id")
     {
-        String text(id.str());
-        value = Variant(text);
-        value.share(); // before text lets its reference go
+        value = Variant::held(String(id.str()));
         return true;
     }
     if (name == "argCount")

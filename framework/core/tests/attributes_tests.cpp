@@ -63,10 +63,7 @@ IUnknown* unknownOf(Object* object)
 // A string value that holds its text, so it outlives the String it was made from.
 Variant heldText(const char* text)
 {
-    String string(text);
-    Variant value(string);
-    value.share();
-    return value;
+    return Variant::held(String(text));
 }
 
 template <class T>

@@ -93,10 +93,7 @@ private:
 // A string value that holds its text.
 Variant textValue(const char* text)
 {
-    String string(text);
-    Variant value(string);
-    value.share();
-    return value;
+    return Variant::held(String(text));
 }
 
 template <class C>

@@ -13,12 +13,6 @@ using namespace Zyk;
 namespace
 {
 
-template <class T>
-SharedPtr<T> make()
-{
-    return SharedPtr<T>::adopt(new T);
-}
-
 void set(StringDictionary& dictionary, const String& key, const String& value)
 {
     dictionary.setEntry(*key.getTextObject(), *value.getTextObject());
@@ -48,7 +42,7 @@ TEST(Association, IsCreatedByNameAndClonesItsPair)
 
 TEST(StringDictionary, ClonesAreEqualAndIndependent)
 {
-    auto dictionary = make<StringDictionary>();
+    auto dictionary = makeShared<StringDictionary>();
     set(*dictionary, "a", "1");
     set(*dictionary, "b", "2");
 
@@ -70,23 +64,23 @@ TEST(StringDictionary, ClonesAreEqualAndIndependent)
 
 TEST(StringDictionary, EqualityNeedsTheSamePairsInTheSameOrder)
 {
-    auto ab = make<StringDictionary>();
+    auto ab = makeShared<StringDictionary>();
     set(*ab, "a", "1");
     set(*ab, "b", "2");
-    auto ba = make<StringDictionary>();
+    auto ba = makeShared<StringDictionary>();
     set(*ba, "b", "2");
     set(*ba, "a", "1");
-    auto upper = make<StringDictionary>();
+    auto upper = makeShared<StringDictionary>();
     set(*upper, "a", "1");
     set(*upper, "B", "2");
-    auto same = make<StringDictionary>();
+    auto same = makeShared<StringDictionary>();
     same->copyFrom(*ab);
 
     EXPECT_TRUE(ab->equals(*same));
     EXPECT_FALSE(ab->equals(*ba));
     EXPECT_FALSE(ab->equals(*upper));
 
-    auto bytes = make<CStringDictionary>();
+    auto bytes = makeShared<CStringDictionary>();
     bytes->setEntry("a", "1");
     bytes->setEntry("b", "2");
     auto bytesCopy = SharedPtr<Object>::adopt(bytes->clone());
@@ -99,7 +93,7 @@ TEST(StringDictionary, EqualityNeedsTheSamePairsInTheSameOrder)
 
 TEST(StringDictionary, TravelsAsAQueueOfAssociations)
 {
-    auto dictionary = make<StringDictionary>();
+    auto dictionary = makeShared<StringDictionary>();
     set(*dictionary, "a", "1");
     set(*dictionary, "b", "007");
     Attributes list;
@@ -107,16 +101,16 @@ TEST(StringDictionary, TravelsAsAQueueOfAssociations)
     ASSERT_FALSE(list.isEmpty());
 
     // Loading replaces every entry, in the stored order.
-    auto loaded = make<StringDictionary>();
+    auto loaded = makeShared<StringDictionary>();
     set(*loaded, "old", "x");
     ASSERT_TRUE(loaded->load(Storage(list)));
     EXPECT_TRUE(loaded->equals(*dictionary));
 
-    auto bytes = make<CStringDictionary>();
+    auto bytes = makeShared<CStringDictionary>();
     bytes->setEntry("k", "v");
     Attributes byteList;
     ASSERT_TRUE(bytes->save(Storage(byteList)));
-    auto bytesLoaded = make<CStringDictionary>();
+    auto bytesLoaded = makeShared<CStringDictionary>();
     ASSERT_TRUE(bytesLoaded->load(Storage(byteList)));
     EXPECT_TRUE(bytesLoaded->equals(*bytes));
 }

@@ -25,6 +25,17 @@ std::u16string chars(const String& s)
     return s.getChars();
 }
 
+// An object that records its destruction, so a test sees who still holds it.
+class DestructionProbe : public Object
+{
+public:
+    explicit DestructionProbe(bool* gone) : gone(gone) {}
+    ~DestructionProbe() override { *gone = true; }
+
+private:
+    bool* gone;
+};
+
 std::string lastWarning()
 {
     char buffer[8192];
@@ -377,6 +388,49 @@ TEST(Variant, OwnershipFollowsTheSharedBit)
         EXPECT_EQ(count(), 2);
     }
     EXPECT_EQ(count(), 1);
+}
+
+TEST(Variant, HeldTextOutlivesTheStringItCameFrom)
+{
+    Variant fromNamed;
+    {
+        String source("Scene 1");
+        source.append(" (copy)");
+        fromNamed = Variant::held(source);
+    }
+    const Variant fromTemporary = Variant::held(String("Scene 2"));
+    const Variant* values[] = {&fromNamed, &fromTemporary};
+    for (const Variant* value : values)
+    {
+        EXPECT_EQ(value->getType(), Variant::kString);
+        EXPECT_TRUE(value->isShared());
+    }
+    EXPECT_EQ(chars(fromNamed.asString()), u"Scene 1 (copy)");
+    EXPECT_EQ(chars(fromTemporary.asString()), u"Scene 2");
+}
+
+TEST(Variant, HeldObjectKeepsItAliveBorrowedObjectDoesNot)
+{
+    bool gone = false;
+    auto object = makeShared<DestructionProbe>(&gone);
+    Variant held = Variant::heldObject(static_cast<IObject*>(object.get()));
+    EXPECT_TRUE(held.isShared());
+    object.reset();
+    EXPECT_FALSE(gone); // the Variant's reference keeps it
+    held.clear();
+    EXPECT_TRUE(gone);
+
+    gone = false;
+    object = makeShared<DestructionProbe>(&gone);
+    {
+        const Variant borrowed = Variant::borrowedObject(static_cast<IObject*>(object.get()));
+        const Variant copy = borrowed;
+        EXPECT_EQ(borrowed.getObject(), static_cast<IObject*>(object.get()));
+        EXPECT_FALSE(borrowed.isShared());
+        EXPECT_FALSE(copy.isShared());
+        object.reset();
+        EXPECT_TRUE(gone); // neither value held it, and clearing them releases nothing
+    }
 }
 
 TEST(Variant, ParseHoldsStrings)

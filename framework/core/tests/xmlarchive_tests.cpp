@@ -252,12 +252,6 @@ std::string objectText(const Object& object)
     return text(value);
 }
 
-template <class T, class... Args>
-SharedPtr<Object> make(Args&&... args)
-{
-    return SharedPtr<Object>::adopt(new T(std::forward<Args>(args)...));
-}
-
 SharedPtr<Object> settingsWith(const char* name, const char* section)
 {
     auto settings = SharedPtr<Settings>::adopt(new Settings(String(name), 1));
@@ -280,11 +274,11 @@ TEST(XmlArchive, TextsThatLookLikeNumbersKeepTheirTextThroughTheirLoaders)
         std::string expected;
     };
     const Case cases[] = {
-        {"boxed string", [] { return make<Boxed::String>(String("42")); },
-         [] { return make<Boxed::String>(); }, objectText, "42"},
+        {"boxed string", [] { return makeShared<Boxed::String>(String("42")); },
+         [] { return makeShared<Boxed::String>(); }, objectText, "42"},
         {"url title",
-         [] { return make<UrlWithTitle>(Url(String("file:///music/2024.wav")), String("2024")); },
-         [] { return make<UrlWithTitle>(); },
+         [] { return makeShared<UrlWithTitle>(Url(String("file:///music/2024.wav")), String("2024")); },
+         [] { return makeShared<UrlWithTitle>(); },
          [](const Object& object)
          {
              String url;
@@ -301,16 +295,18 @@ TEST(XmlArchive, TextsThatLookLikeNumbersKeepTheirTextThroughTheirLoaders)
              list->setAttribute("1.5", Variant(String("2.5")), 0);
              return SharedPtr<Object>(list.get());
          },
-         [] { return make<PersistentAttributes>(); },
+         [] { return makeShared<PersistentAttributes>(); },
          [](const Object& object) { return entriesOf(static_cast<const Attributes&>(object)); },
          "7=1,8=x,1.5=2.5"},
         {"settings section", [] { return settingsWith("App", "12345"); },
-         [] { return make<Settings>(String("App"), 1); }, settingsOf, "name=App [12345]label=2024"},
+         [] { return makeShared<Settings>(String("App"), 1); }, settingsOf, "name=App [12345]label=2024"},
         {"settings document name", [] { return settingsWith("2026", "S"); },
-         [] { return make<Settings>(String("2026"), 1); }, settingsOf, "name=2026 [S]label=2024"},
+         [] { return makeShared<Settings>(String("2026"), 1); }, settingsOf, "name=2026 [S]label=2024"},
         {"file type",
-         [] { return make<Boxed::FileType>(FileType(String("2024"), String("1"), String("text/x-roff"))); },
-         [] { return make<Boxed::FileType>(); },
+         [] {
+             return makeShared<Boxed::FileType>(FileType(String("2024"), String("1"), String("text/x-roff")));
+         },
+         [] { return makeShared<Boxed::FileType>(); },
          [](const Object& object)
          {
              const FileType& type = static_cast<const Boxed::FileType&>(object).get();
@@ -325,7 +321,7 @@ TEST(XmlArchive, TextsThatLookLikeNumbersKeepTheirTextThroughTheirLoaders)
              dictionary->setEntry(*String("7").getTextObject(), *String("2026").getTextObject());
              return SharedPtr<Object>(dictionary.get());
          },
-         [] { return make<StringDictionary>(); },
+         [] { return makeShared<StringDictionary>(); },
          [](const Object& object)
          {
              const auto& dictionary = static_cast<const StringDictionary&>(object);

@@ -30,8 +30,8 @@ bool nextLine(ITextStreamer& streamer, String& line)
     IString* text = nullptr;
     if (streamer.readLine(&text) != kResultOk)
         return false;
+    auto read = SharedPtr<IString>::adopt(text);
     line = String(text); // takes its own reference
-    text->release();
     return true;
 }
 
@@ -90,9 +90,7 @@ bool TextFile::invokeMethod(Variant& result, IMessage& call)
     const CString& id = call.getID();
     if (id == "readLine")
     {
-        String line = readLine();
-        result = Variant(line);
-        result.share();
+        result = Variant::held(readLine());
     }
     else if (id == "writeLine")
         result.assignBool(writeLine(call.getArg(0).asString()));

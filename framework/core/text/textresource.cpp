@@ -29,8 +29,9 @@ bool TextResource::loadFromStream(IStream& stream)
         SharedPtr<ITextStreamer>::adopt(CreateTextStreamer(&stream, kEncodingUTF8, ITextStreamer::kRead));
     if (!streamer)
         return true;
-    for (IString* line = nullptr; streamer->readLine(&line) == kResultOk; line->release())
+    for (IString* line = nullptr; streamer->readLine(&line) == kResultOk;)
     {
+        auto read = SharedPtr<IString>::adopt(line);
         text.append(String(line));
         if (!streamer->isEndOfStream())
             text.append(String::getLineEnd(1));

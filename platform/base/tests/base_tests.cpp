@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 using namespace Zyk;
 
 namespace
@@ -36,6 +38,20 @@ struct Counted : ICounted
         if (--count == 0)
             *destroyed = true;
         return count;
+    }
+};
+
+// A Counted created on the heap that deletes itself at its last release.
+struct Created final : Counted
+{
+    int32 value;
+    Created(bool* destroyed, int32 value) : Counted(destroyed), value(value) {}
+    int32 release() override
+    {
+        const int32 left = Counted::release();
+        if (left == 0)
+            delete this;
+        return left;
     }
 };
 
@@ -86,4 +102,26 @@ TEST(Base, UnknownPtrQueriesAndReleases)
     UnknownPtr<IOther> missing(static_cast<IUnknown*>(&object));
     EXPECT_FALSE(missing);
     EXPECT_EQ(object.count, 1);
+}
+
+// A raw pointer becomes a holder only by saying how: retain (the explicit constructor), adopt or
+// makeShared.
+static_assert(!std::is_convertible_v<Counted*, SharedPtr<Counted>>);
+static_assert(!std::is_assignable_v<SharedPtr<Counted>&, Counted*>);
+static_assert(std::is_constructible_v<SharedPtr<Counted>, Counted*>);
+
+TEST(Base, MakeSharedHoldsTheCreationReference)
+{
+    bool destroyed = false;
+    {
+        SharedPtr<Created> made = makeShared<Created>(&destroyed, 7);
+        EXPECT_EQ(made->value, 7);
+        EXPECT_EQ(made->count, 1); // the creation reference is the holder's, none added
+        SharedPtr<ICounted> asInterface = made;
+        EXPECT_EQ(made->count, 2);
+        SharedPtr<ICounted> moved = std::move(made);
+        EXPECT_FALSE(made);
+        EXPECT_EQ(static_cast<Created*>(moved.get())->count, 2);
+    }
+    EXPECT_TRUE(destroyed);
 }
