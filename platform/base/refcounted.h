@@ -21,6 +21,7 @@
 #pragma once
 
 #include "platform/base/unknown.h"
+#include "platform/base/zykassert.h"
 
 #include <atomic>
 
@@ -95,6 +96,8 @@ public:
     int32 release() override
     {
         const int32 before = retainCount.fetch_sub(1, std::memory_order_acq_rel);
+        // A release that no retain paid for, or one made by the destructor itself.
+        ZYK_ASSERT(before > 0 && before != kDestroyingCount);
         if (before != 1)
             return before - 1;
         retainCount.store(kDestroyingCount, std::memory_order_relaxed);

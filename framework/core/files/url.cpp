@@ -75,13 +75,6 @@ std::vector<String> splitPath(const String& path)
     return segments;
 }
 
-Variant heldString(const String& text)
-{
-    Variant value(text);
-    value.share();
-    return value;
-}
-
 } // namespace
 
 ZYK_DEFINE_CLASS_METHODS(Url, kUrlMethods)
@@ -678,7 +671,7 @@ bool Url::getProperty(Variant& value, const CString& name)
         getUrl(text, false);
     else
         return Object::getProperty(value, name);
-    value = heldString(text);
+    value = Variant::held(text);
     return true;
 }
 
