@@ -11,13 +11,13 @@
 //   interfaces it shares.
 //
 // The interface table answers each listed interface and IUnknown (with the first one); a
-// class that answers more (an interface it reaches through a listed one, a part of a member)
-// checks its own IDs with ZYK_QUERY_INTERFACE and hands every other ID to its base. A class
-// that adds interfaces beside a base that already counts forwards to that base with
-// ZYK_FORWARD_RETAIN_RELEASE.
+// class that answers more checks its own IDs with ZYK_QUERY_INTERFACE (an interface it reaches
+// through a listed one) or ZYK_QUERY_PART (an embedded part of a member) and hands every other
+// ID to its base. A class that adds interfaces beside a base that already counts forwards to
+// that base with ZYK_FORWARD_RETAIN_RELEASE.
 //
-// Threads: retain, release and isShared may be called from any thread; the rest of a derived
-// class is its owner's business.
+// Threads: retain, release, isShared and getRetainCount may be called from any thread; the
+// rest of a derived class is its owner's business.
 #pragma once
 
 #include "platform/base/unknown.h"
@@ -28,15 +28,19 @@
 namespace Zyk
 {
 
-// Answers an interface part of the object when iid names Interface, with one added reference.
-// Used in a queryInterface override that then hands every other ID to its base.
-#define ZYK_QUERY_INTERFACE(Interface, iidArg, objectArg)                                                    \
+// Answers part (a pointer to the object or to a part it embeds, which shares its count) when
+// iid names Interface, with one added reference on the object.
+#define ZYK_QUERY_PART(Interface, part, iidArg, objectArg)                                                   \
     if ((iidArg) == Interface::iid)                                                                          \
     {                                                                                                        \
         this->retain();                                                                                      \
-        *(objectArg) = static_cast<Interface*>(this);                                                        \
+        *(objectArg) = static_cast<Interface*>(part);                                                        \
         return ::Zyk::kResultOk;                                                                             \
     }
+
+// Answers an interface part of the object when iid names Interface, with one added reference.
+// Used in a queryInterface override that then hands every other ID to its base.
+#define ZYK_QUERY_INTERFACE(Interface, iidArg, objectArg) ZYK_QUERY_PART(Interface, this, iidArg, objectArg)
 
 // Makes retain and release of every interface of a class those of Base, the base class that
 // implements them (interfaces beside that base declare them again, unimplemented).
@@ -109,6 +113,9 @@ public:
     // object in place copies it first. Acquire, so that a false answer also sees every
     // change the other holders made before they let go.
     bool isShared() const { return retainCount.load(std::memory_order_acquire) > 1; }
+    // The count as it stands, for tests and diagnostics: another thread may change it the
+    // next moment, so no decision of the object's users may rest on it.
+    int32 getRetainCount() const { return retainCount.load(std::memory_order_relaxed); }
 
 protected:
     RefCounted() = default;

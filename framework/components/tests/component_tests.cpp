@@ -512,12 +512,7 @@ TEST_F(ComponentTest, ForwardingResolverAsksTheRootOfItsTree)
         ForwardingResolver resolver;
         tresult queryInterface(const UIDBytes& iid, void** object) override
         {
-            if (iid == IResolver::iid)
-            {
-                retain();
-                *object = static_cast<IResolver*>(&resolver);
-                return kResultOk;
-            }
+            ZYK_QUERY_PART(IResolver, &resolver, iid, object)
             return Component::queryInterface(iid, object);
         }
     };

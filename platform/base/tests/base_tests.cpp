@@ -1,3 +1,4 @@
+#include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/base/types.h"
 
@@ -15,44 +16,20 @@ struct ICounted : IUnknown
     ZYK_DECLARE_IID(0x11111111, 0x2222, 0x3333, 1, 2, 3, 4, 5, 6, 7, 8)
 };
 
-// Counts its references and records when it would be destroyed.
-struct Counted : ICounted
+// Records when it is destroyed. On the test's stack its count must come back to 1 and never
+// reach 0.
+struct Counted : RefCounted<ICounted>
 {
-    int32 count = 1;
     bool* destroyed;
     explicit Counted(bool* destroyed) : destroyed(destroyed) {}
-    tresult queryInterface(const UIDBytes& id, void** out) override
-    {
-        if (id == ICounted::iid || id == IUnknown::iid)
-        {
-            retain();
-            *out = static_cast<ICounted*>(this);
-            return kResultOk;
-        }
-        *out = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return ++count; }
-    int32 release() override
-    {
-        if (--count == 0)
-            *destroyed = true;
-        return count;
-    }
+    ~Counted() override { *destroyed = true; }
 };
 
-// A Counted created on the heap that deletes itself at its last release.
+// A Counted with a value, made on the heap.
 struct Created final : Counted
 {
     int32 value;
     Created(bool* destroyed, int32 value) : Counted(destroyed), value(value) {}
-    int32 release() override
-    {
-        const int32 left = Counted::release();
-        if (left == 0)
-            delete this;
-        return left;
-    }
 };
 
 struct IOther : IUnknown
@@ -71,19 +48,22 @@ TEST(Base, FourCCPutsTheFirstLetterHighest)
 TEST(Base, SharedPtrBalancesReferences)
 {
     bool destroyed = false;
-    Counted object(&destroyed);
+    // On the heap: adopting the creation reference and letting it go destroys it.
+    auto* created = new Counted(&destroyed);
+    Counted& object = *created;
     {
         SharedPtr<Counted> a(&object);
-        EXPECT_EQ(object.count, 2);
+        EXPECT_EQ(object.getRetainCount(), 2);
         SharedPtr<Counted> b = a;
-        EXPECT_EQ(object.count, 3);
+        EXPECT_EQ(object.getRetainCount(), 3);
         SharedPtr<Counted> c = std::move(b);
-        EXPECT_EQ(object.count, 3);
+        EXPECT_EQ(object.getRetainCount(), 3);
         a = c; // self-equal assignment keeps the count
-        EXPECT_EQ(object.count, 3);
+        EXPECT_EQ(object.getRetainCount(), 3);
     }
-    EXPECT_EQ(object.count, 1);
-    auto owned = SharedPtr<Counted>::adopt(&object);
+    EXPECT_EQ(object.getRetainCount(), 1);
+    EXPECT_FALSE(destroyed);
+    auto owned = SharedPtr<Counted>::adopt(created);
     owned.reset();
     EXPECT_TRUE(destroyed);
 }
@@ -95,13 +75,13 @@ TEST(Base, UnknownPtrQueriesAndReleases)
     {
         UnknownPtr<ICounted> found(static_cast<IUnknown*>(&object));
         EXPECT_TRUE(found);
-        EXPECT_EQ(object.count, 2);
+        EXPECT_EQ(object.getRetainCount(), 2);
     }
-    EXPECT_EQ(object.count, 1);
+    EXPECT_EQ(object.getRetainCount(), 1);
 
     UnknownPtr<IOther> missing(static_cast<IUnknown*>(&object));
     EXPECT_FALSE(missing);
-    EXPECT_EQ(object.count, 1);
+    EXPECT_EQ(object.getRetainCount(), 1);
 }
 
 // A raw pointer becomes a holder only by saying how: retain (the explicit constructor), adopt or
@@ -116,12 +96,12 @@ TEST(Base, MakeSharedHoldsTheCreationReference)
     {
         SharedPtr<Created> made = makeShared<Created>(&destroyed, 7);
         EXPECT_EQ(made->value, 7);
-        EXPECT_EQ(made->count, 1); // the creation reference is the holder's, none added
+        EXPECT_EQ(made->getRetainCount(), 1); // the creation reference is the holder's, none added
         SharedPtr<ICounted> asInterface = made;
-        EXPECT_EQ(made->count, 2);
+        EXPECT_EQ(made->getRetainCount(), 2);
         SharedPtr<ICounted> moved = std::move(made);
         EXPECT_FALSE(made);
-        EXPECT_EQ(static_cast<Created*>(moved.get())->count, 2);
+        EXPECT_EQ(static_cast<Created*>(moved.get())->getRetainCount(), 2);
     }
     EXPECT_TRUE(destroyed);
 }

@@ -348,12 +348,7 @@ TEST(EmbeddedPart, SharesItsOwnersCountAndInterfaces)
         int32 first() override { return 1; }
         tresult queryInterface(const UIDBytes& iid, void** object) override
         {
-            if (iid == ISecond::iid)
-            {
-                retain();
-                *object = static_cast<ISecond*>(&part);
-                return kResultOk;
-            }
+            ZYK_QUERY_PART(ISecond, &part, iid, object)
             return RefCounted::queryInterface(iid, object);
         }
     };

@@ -6,6 +6,7 @@
 #include "platform/base/iformatter.h"
 #include "platform/base/iparameter.h"
 #include "platform/base/iviewfactory.h"
+#include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zykgui/parambinding.h"
 #include "platform/zyksystem/imainloop.h"
@@ -35,25 +36,11 @@ std::string toUtf8(const String& text)
 }
 
 // A heap message as the framework's objects send them: the signal handler releases it.
-struct HeapMessage final : IMessage
+struct HeapMessage final : RefCounted<IMessage>
 {
-    int32 count = 1;
     MutableCString id;
 
     explicit HeapMessage(const char* id) : id(id) {}
-    tresult queryInterface(const UIDBytes&, void** object) override
-    {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return ++count; }
-    int32 release() override
-    {
-        if (--count > 0)
-            return count;
-        delete this;
-        return 0;
-    }
     const CString& getID() const override { return id; }
     int32 getArgCount() const override { return 0; }
     const Variant& getArg(int32) const override
@@ -64,20 +51,8 @@ struct HeapMessage final : IMessage
 };
 
 // Decibel text with one decimal.
-struct DecibelFormatter final : IFormatter
+struct DecibelFormatter final : Uncounted<IFormatter>
 {
-    tresult queryInterface(const UIDBytes& iid, void** object) override
-    {
-        if (iid == IFormatter::iid || iid == IUnknown::iid)
-        {
-            *object = static_cast<IFormatter*>(this);
-            return kResultOk;
-        }
-        *object = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
     int32 getFlags() override { return 0; }
     bool printString(String& text, const Variant& value) override
     {
@@ -91,38 +66,15 @@ struct DecibelFormatter final : IFormatter
 
 // A float parameter from -60 to +10 that signals "changed" through the signal handler, as the
 // framework's parameters do, and forgets itself there when it is destroyed.
-class GainParam final : public IParameter, public ISubject
+class GainParam final : public RefCounted<IParameter, ISubject>
 {
 public:
     explicit GainParam(const char* name, bool* destroyed = nullptr) : name(name), destroyed(destroyed) {}
-    ~GainParam()
+    ~GainParam() override
     {
         GetSignalHandler().cancelSignals(this);
         if (destroyed)
             *destroyed = true;
-    }
-
-    tresult queryInterface(const UIDBytes& iid, void** object) override
-    {
-        if (iid == IParameter::iid || iid == IUnknown::iid)
-            *object = static_cast<IParameter*>(this);
-        else if (iid == ISubject::iid)
-            *object = static_cast<ISubject*>(this);
-        else
-        {
-            *object = nullptr;
-            return kNoInterface;
-        }
-        retain();
-        return kResultOk;
-    }
-    int32 retain() override { return ++count; }
-    int32 release() override
-    {
-        if (--count > 0)
-            return count;
-        delete this;
-        return 0;
     }
 
     void addObserver(IObserver* observer) override { GetSignalHandler().addObserver(this, observer); }
@@ -205,7 +157,6 @@ public:
     static constexpr double kMax = 10.0;
 
 private:
-    int32 count = 1;
     MutableCString name;
     Variant value{0.0};
     IFormatter* formatter = nullptr; // the fixture's, which outlives every parameter
@@ -213,55 +164,19 @@ private:
 };
 
 // A view that remembers how it was made.
-struct TestView final : IView
+struct TestView final : RefCounted<IView>
 {
-    int32 count = 1;
     MutableCString name;
     Rect bounds;
 
     TestView(const CString& name, const Rect& bounds) : name(name), bounds(bounds) {}
-    tresult queryInterface(const UIDBytes& iid, void** object) override
-    {
-        if (iid == IView::iid || iid == IUnknown::iid)
-        {
-            *object = static_cast<IView*>(this);
-            retain();
-            return kResultOk;
-        }
-        *object = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return ++count; }
-    int32 release() override
-    {
-        if (--count > 0)
-            return count;
-        delete this;
-        return 0;
-    }
 };
 
 // A controller with named parameters that makes the view "MeterDisplay".
-class Panel final : public IController, public IViewFactory
+class Panel final : public Uncounted<IController, IViewFactory>
 {
 public:
     void add(IParameter* parameter) { params.push_back(SharedPtr<IParameter>(parameter)); }
-
-    tresult queryInterface(const UIDBytes& iid, void** object) override
-    {
-        if (iid == IController::iid || iid == IUnknown::iid)
-            *object = static_cast<IController*>(this);
-        else if (iid == IViewFactory::iid)
-            *object = static_cast<IViewFactory*>(this);
-        else
-        {
-            *object = nullptr;
-            return kNoInterface;
-        }
-        return kResultOk;
-    }
-    int32 retain() override { return 1; }
-    int32 release() override { return 1; }
 
     int32 countParameters() override { return int32(params.size()); }
     IParameter* getParameterAt(int32 index) override

@@ -179,23 +179,9 @@ TEST(CommandTable, NewestHandlerFirstAndOnlyWithItsCategory)
 }
 
 // A handler on the heap that the table's reference keeps alive.
-struct CountedHandler final : ICommandHandler
+struct CountedHandler final : RefCounted<ICommandHandler>
 {
-    int32 count = 1;
     std::function<void()> onAsked;
-    tresult queryInterface(const UIDBytes&, void** object) override
-    {
-        *object = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return ++count; }
-    int32 release() override
-    {
-        if (--count > 0)
-            return count;
-        delete this;
-        return 0;
-    }
     bool checkCommandCategory(const CommandMsg&) override { return true; }
     bool interpretCommand(const CommandMsg&) override
     {
@@ -219,9 +205,9 @@ TEST(CommandTable, AHandlerRemovedWhileACommandRunsIsNotAskedAndItsReferenceGoes
     CommandMsg message{"File", "Save"};
     EXPECT_FALSE(table.interpretCommand(message, ICommandTable::kExecute));
     EXPECT_FALSE(olderAsked);
-    EXPECT_EQ(newer->count, 2);
+    EXPECT_EQ(newer->getRetainCount(), 2);
     table.removeHandler(newer);
-    EXPECT_EQ(newer->count, 1);
+    EXPECT_EQ(newer->getRetainCount(), 1);
     newer->release();
 }
 

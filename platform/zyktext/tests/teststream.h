@@ -1,8 +1,10 @@
-// A byte stream over a std::string for tests: it lives on the test's stack (release never
-// frees it), can hand out reads in small pieces and can refuse writes beyond a limit.
+// A byte stream over a std::string for tests: it lives on the test's stack, so every reference
+// a user takes must be given back (the count returns to 1 and never reaches 0); it can hand out
+// reads in small pieces and can refuse writes beyond a limit.
 #pragma once
 
 #include "platform/base/istream.h"
+#include "platform/base/refcounted.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +13,7 @@
 namespace Zyk::Test
 {
 
-class TestStream final : public IStream
+class TestStream final : public RefCounted<IStream>
 {
 public:
     explicit TestStream(std::string bytes = {}) : data(std::move(bytes)) {}
@@ -21,21 +23,6 @@ public:
     int32 maxRead = 1 << 30;           // the largest piece one read hands out
     int64 writeLimit = int64(1) << 40; // writes beyond this size fail
     bool seekable = true;
-    int32 references = 1;
-
-    tresult queryInterface(const UIDBytes& iid, void** object) override
-    {
-        if (iid == IStream::iid || iid == IUnknown::iid)
-        {
-            retain();
-            *object = static_cast<IStream*>(this);
-            return kResultOk;
-        }
-        *object = nullptr;
-        return kNoInterface;
-    }
-    int32 retain() override { return ++references; }
-    int32 release() override { return --references; }
 
     int32 read(void* buffer, int32 size) override
     {

@@ -115,7 +115,7 @@ TEST(TextStreamerTest, WritesWhatItReadsBack)
             EXPECT_EQ(streamer->readLine(&line), kResultFailed);
             EXPECT_TRUE(streamer->isEndOfStream());
         }
-        EXPECT_EQ(stream.references, 1); // the streamer gave its reference back
+        EXPECT_EQ(stream.getRetainCount(), 1); // the streamer gave its reference back
         EXPECT_EQ(stream.data, row.expected);
         stream.rewind();
         EXPECT_EQ(readAll(stream, row.encoding).lines, (std::vector<std::u16string>{text, u"x"}));

@@ -211,7 +211,7 @@ TEST(XmlWriter, WritesAnIndentedDocument)
                            "\t<Data><![CDATA[abc]]></Data>\n"
                            "\t<Empty></Empty>\n"
                            "</Root>\n");
-    EXPECT_EQ(stream.references, 1);
+    EXPECT_EQ(stream.getRetainCount(), 1);
 }
 
 TEST(XmlWriter, AttributeValuesAndCharacterDataComeBackUnchanged)
