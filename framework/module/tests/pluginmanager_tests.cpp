@@ -1,0 +1,168 @@
+// The plug-in road end to end: the system library's plug-in manager scans a folder, loads the
+// test module (its own framework copy, its own kernel), lists, creates and releases its classes,
+// and unloads it; modules that others could write or that fail to start are refused.
+#include "framework/core/archives/attributes.h"
+#include "framework/module/tests/testmodule/testmodule.h"
+#include "platform/base/sharedptr.h"
+#include "platform/zyksystem/iclassfactory.h"
+#include "platform/zyksystem/ipluginmanager.h"
+#include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/cstring.h"
+#include "platform/zyktext/variant.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+
+using namespace Zyk;
+using namespace Zyk::ModuleTest;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::string utf8(const String& text)
+{
+    char buffer[256] = {};
+    text.toCString(FourCC("UTF8"), buffer, sizeof(buffer));
+    return buffer;
+}
+
+bool hasWarning(const std::string& text)
+{
+    char buffer[512];
+    for (int32 i = 0; i < DebugCountWarnings(); i++)
+        if (DebugGetWarning(i, buffer, sizeof(buffer), nullptr) == kResultOk && text == buffer)
+            return true;
+    return false;
+}
+
+std::string refusal(int32 index)
+{
+    char buffer[1024] = {};
+    return GetPlugInManager().getRefusal(index, buffer, sizeof(buffer)) ? buffer : "";
+}
+
+// A private folder (mode 0700, ours) into which a test copies the modules it scans, so the
+// checks see the modes the test sets whatever the build tree's umask was.
+class PlugInManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/zyk-plugins-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder = pattern;
+        GetPlugInManager().clearRefusals();
+        DebugClearWarnings();
+    }
+    void TearDown() override
+    {
+        GetPlugInManager().unloadAll();
+        std::error_code ignored;
+        fs::permissions(folder, fs::perms::owner_all, ignored);
+        fs::remove_all(folder, ignored);
+    }
+
+    std::string place(const char* source, const char* name, mode_t mode = 0755)
+    {
+        std::string target = folder + "/" + name;
+        fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+        ::chmod(target.c_str(), mode);
+        return target;
+    }
+
+    std::string folder;
+};
+
+} // namespace
+
+TEST_F(PlugInManagerTest, TestModuleIsFoundListedCreatedAndUnloaded)
+{
+    IPlugInManager& manager = GetPlugInManager();
+    const std::string path = place(ZYK_TEST_MODULE_PATH, "testmodule.so");
+    ASSERT_EQ(manager.scanFolder(folder.c_str(), "Native"), 1);
+    EXPECT_EQ(manager.countRefusals(), 0);
+    EXPECT_TRUE(hasWarning(kKernelStartedText));
+    ASSERT_EQ(manager.countClasses(), 2);
+
+    ClassDesc description;
+    ASSERT_TRUE(manager.getClassDescription(description, 0));
+    EXPECT_EQ(utf8(description.category), "FrameworkService");
+    ASSERT_TRUE(manager.findClassDescription(description, kPanelClassID));
+    EXPECT_EQ(utf8(description.category), "ControlPanel");
+    EXPECT_EQ(utf8(description.name), "TestPanel");
+    EXPECT_EQ(utf8(description.subCategory), "Mixers");
+
+    auto attributes = SharedPtr<Attributes>::adopt(new Attributes);
+    ASSERT_TRUE(manager.getClassAttributes(*static_cast<IAttributes*>(attributes.get()), kPanelClassID));
+    Variant revision;
+    ASSERT_TRUE(attributes->getAttribute(revision, CString("Class:Revision")));
+    EXPECT_EQ(revision.asInt(), 1);
+
+    void* object = nullptr;
+    ASSERT_EQ(manager.createInstance(kPanelClassID, IModuleProbe::iid, &object), kResultOk);
+    auto* probe = static_cast<IModuleProbe*>(object);
+    EXPECT_EQ(probe->countLiveObjects(), 1);
+
+    // Failed creations answer their codes and leave nothing alive.
+    object = nullptr;
+    constexpr UIDBytes kUnknownClassID{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    EXPECT_EQ(manager.createInstance(kUnknownClassID, IUnknown::iid, &object), tresult(0x80040154u));
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(manager.createInstance(kPanelClassID, IMissing::iid, &object), tresult(0x80004002u));
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(probe->countLiveObjects(), 1);
+
+    // An instance given back is gone; one kept is released by the unload.
+    ASSERT_EQ(manager.createInstance(kServiceClassID, IUnknown::iid, &object), kResultOk);
+    EXPECT_EQ(probe->countLiveObjects(), 2);
+    EXPECT_EQ(manager.releaseInstance(static_cast<IUnknown*>(object)), kResultOk);
+    EXPECT_EQ(probe->countLiveObjects(), 1);
+
+    EXPECT_EQ(manager.unloadModule(path.c_str()), kResultOk);
+    EXPECT_TRUE(hasWarning(kKernelStoppedText));
+    EXPECT_EQ(manager.countClasses(), 0);
+    EXPECT_EQ(manager.countModules(), 0);
+    EXPECT_EQ(manager.unloadModule(path.c_str()), kResultFalse);
+}
+
+TEST_F(PlugInManagerTest, FilesOthersCanWriteAreRefusedWithTheirReason)
+{
+    IPlugInManager& manager = GetPlugInManager();
+    const std::string path = place(ZYK_TEST_MODULE_PATH, "testmodule.so", 0775);
+    EXPECT_EQ(manager.scanFolder(folder.c_str(), "Native"), 0);
+    ASSERT_EQ(manager.countRefusals(), 1);
+    EXPECT_EQ(refusal(0), path + ": writable by group or others");
+    EXPECT_EQ(manager.countClasses(), 0);
+    EXPECT_FALSE(hasWarning(kKernelStartedText)); // never loaded
+
+    manager.clearRefusals();
+    ::chmod(path.c_str(), 0755);
+    ::chmod(folder.c_str(), 0707);
+    EXPECT_EQ(manager.scanFolder(folder.c_str(), "Native"), -1);
+    ASSERT_EQ(manager.countRefusals(), 1);
+    EXPECT_EQ(refusal(0), folder + ": writable by group or others");
+    EXPECT_EQ(manager.countClasses(), 0);
+}
+
+TEST_F(PlugInManagerTest, ModulesThatCannotStartAreUnloadedAndListNothing)
+{
+    IPlugInManager& manager = GetPlugInManager();
+    const std::string failing = place(ZYK_TEST_MODULE_FAILING_PATH, "a-failing.so");
+    const std::string entryless = place(ZYK_TEST_MODULE_ENTRYLESS_PATH, "b-entryless.so");
+    const std::string good = place(ZYK_TEST_MODULE_PATH, "c-good.so");
+    EXPECT_EQ(manager.scanFolder(folder.c_str(), "Native"), 1);
+    ASSERT_EQ(manager.countRefusals(), 2);
+    EXPECT_EQ(refusal(0), failing + ": its entry answered no class factory (the module failed to start)");
+    EXPECT_EQ(refusal(1), entryless + ": has no entry ZykGetClassFactory");
+    // The failing module started its kernel, stopped it again, and left no class behind.
+    EXPECT_TRUE(hasWarning(kKernelStoppedText));
+    EXPECT_EQ(manager.countModules(), 1);
+    EXPECT_EQ(manager.countClasses(), 2);
+    ClassDesc description;
+    ASSERT_TRUE(manager.findClassDescription(description, kPanelClassID));
+}
