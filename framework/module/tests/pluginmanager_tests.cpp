@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -165,4 +166,27 @@ TEST_F(PlugInManagerTest, ModulesThatCannotStartAreUnloadedAndListNothing)
     EXPECT_EQ(manager.countClasses(), 2);
     ClassDesc description;
     ASSERT_TRUE(manager.findClassDescription(description, kPanelClassID));
+}
+
+// The host may call the entry more than once: each call answers one more reference on the same
+// factory, and the classes are registered only by the first.
+TEST(ModuleEntry, SecondCallDoesNotRegisterAgain)
+{
+    void* handle = ::dlopen(ZYK_TEST_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr);
+    auto entry = reinterpret_cast<GetClassFactoryFunction>(::dlsym(handle, kClassFactoryEntryName));
+    ASSERT_NE(entry, nullptr);
+    DebugClearWarnings();
+    auto first = SharedPtr<IClassFactory>::adopt(entry());
+    auto second = SharedPtr<IClassFactory>::adopt(entry());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.get(), second.get());
+    EXPECT_EQ(second->getNumClasses(), 2);
+    EXPECT_FALSE(hasWarning("UID conflict on class registration: TestPanel (ControlPanel Mixers)"));
+    ModuleVersion version;
+    second->getVersion(version);
+    EXPECT_EQ(utf8(version.title), "Test Module");
+    first.reset();
+    second.reset();
+    ::dlclose(handle);
 }
