@@ -108,6 +108,9 @@ TEST_F(PlugInManagerTest, TestModuleIsFoundListedCreatedAndUnloaded)
     ASSERT_EQ(manager.createInstance(kPanelClassID, IModuleProbe::iid, &object), kResultOk);
     auto* probe = static_cast<IModuleProbe*>(object);
     EXPECT_EQ(probe->countLiveObjects(), 1);
+    // The module's own registry holds its statically registered classes and the framework's.
+    EXPECT_TRUE(probe->hasClass(kStaticOnlyClassName));
+    EXPECT_TRUE(probe->hasClass("PlugInClass"));
 
     // Failed creations answer their codes and leave nothing alive.
     object = nullptr;

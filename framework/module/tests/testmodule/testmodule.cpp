@@ -7,6 +7,7 @@
 #include "framework/core/archives/attributes.h"
 #include "framework/core/objects/debug.h"
 #include "framework/core/objects/kernel.h"
+#include "framework/core/objects/metaclass.h"
 #include "framework/module/classfactory.h"
 #include "platform/base/export.h"
 #include "platform/zyktext/cstring.h"
@@ -42,6 +43,15 @@ public:
     }
     ZYK_FORWARD_RETAIN_RELEASE(Unknown)
     int32 countLiveObjects() const override { return liveObjects; }
+    bool hasClass(const char* name) const override
+    {
+        return Kernel::instance().getClassRegistry().findClass(name) != nullptr;
+    }
+};
+
+class StaticOnlyClass : public Object
+{
+    ZYK_DECLARE_CLASS(StaticOnlyClass, Object)
 };
 
 bool started = false;
@@ -85,6 +95,8 @@ void registerClasses(ClassFactory& factory)
 }
 
 } // namespace
+
+ZYK_DEFINE_CLASS(StaticOnlyClass, Object)
 
 #ifdef ZYK_TEST_MODULE_WITHOUT_ENTRY
 // Stands for a module whose export has another name: the host finds no class-factory entry.

@@ -18,10 +18,15 @@ struct IModuleProbe : IUnknown
 {
     // How many instances of the module's classes are alive.
     virtual int32 countLiveObjects() const = 0;
+    // Whether the module's own class registry knows the run-time class.
+    virtual bool hasClass(const char* name) const = 0;
 
     // {4A0B1C2D-3333-4E5F-8A9B-0C1D2E3F4A03}
     ZYK_DECLARE_IID(0x4A0B1C2D, 0x3333, 0x4E5F, 0x8A, 0x9B, 0x0C, 0x1D, 0x2E, 0x3F, 0x4A, 0x03)
 };
+
+// A run-time class of the module that nothing refers to: only its static registration makes it.
+constexpr const char* kStaticOnlyClassName = "StaticOnlyClass";
 
 // An interface no class of the module offers.
 struct IMissing : IUnknown
