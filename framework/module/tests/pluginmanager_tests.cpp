@@ -2,6 +2,7 @@
 // test module (its own framework copy, its own kernel), lists, creates and releases its classes,
 // and unloads it; modules that others could write or that fail to start are refused.
 #include "framework/core/archives/attributes.h"
+#include "framework/module/pluginmetainfo.h"
 #include "framework/module/tests/testmodule/testmodule.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyksystem/iclassfactory.h"
@@ -98,11 +99,25 @@ TEST_F(PlugInManagerTest, TestModuleIsFoundListedCreatedAndUnloaded)
     EXPECT_EQ(utf8(description.name), "TestPanel");
     EXPECT_EQ(utf8(description.subCategory), "Mixers");
 
-    auto attributes = SharedPtr<Attributes>::adopt(new Attributes);
-    ASSERT_TRUE(manager.getClassAttributes(*static_cast<IAttributes*>(attributes.get()), kPanelClassID));
-    Variant revision;
-    ASSERT_TRUE(attributes->getAttribute(revision, CString("Class:Revision")));
-    EXPECT_EQ(revision.asInt(), 1);
+    {
+        // The list shares the module's objects: it goes before the module does.
+        auto attributes = SharedPtr<Attributes>::adopt(new Attributes);
+        ASSERT_TRUE(manager.getClassAttributes(*static_cast<IAttributes*>(attributes.get()), kPanelClassID));
+        Variant revision;
+        ASSERT_TRUE(attributes->getAttribute(revision, CString("Class:Revision")));
+        EXPECT_EQ(revision.asInt(), 1);
+        const AttributeReader& reader = *attributes;
+        EXPECT_NE(reader.getObject(CString("Class:TextResource")), nullptr);
+    }
+
+    // The presentation of the class: its description file, each line ended by "\r\n"; no image
+    // until the GUI library offers theme images.
+    PlugInMetaInfo info;
+    ASSERT_TRUE(info.load(kPanelClassID));
+    EXPECT_EQ(utf8(info.getDescription()), "First line\r\nSecond line\r\n");
+    EXPECT_EQ(info.getImage(), nullptr);
+    EXPECT_TRUE(info.load(kServiceClassID)); // known, without attributes
+    EXPECT_TRUE(info.getDescription().isEmpty());
 
     void* object = nullptr;
     ASSERT_EQ(manager.createInstance(kPanelClassID, IModuleProbe::iid, &object), kResultOk);
@@ -132,6 +147,8 @@ TEST_F(PlugInManagerTest, TestModuleIsFoundListedCreatedAndUnloaded)
     EXPECT_EQ(manager.countClasses(), 0);
     EXPECT_EQ(manager.countModules(), 0);
     EXPECT_EQ(manager.unloadModule(path.c_str()), kResultFalse);
+    EXPECT_FALSE(info.load(kPanelClassID));
+    EXPECT_TRUE(info.getDescription().isEmpty());
 }
 
 TEST_F(PlugInManagerTest, FilesOthersCanWriteAreRefusedWithTheirReason)

@@ -5,6 +5,7 @@
 #include "framework/module/tests/testmodule/testmodule.h"
 
 #include "framework/core/archives/attributes.h"
+#include "framework/core/files/url.h"
 #include "framework/core/objects/debug.h"
 #include "framework/core/objects/kernel.h"
 #include "framework/core/objects/metaclass.h"
@@ -14,6 +15,8 @@
 #include "platform/zyktext/variant.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
 
 using namespace Zyk;
 using namespace Zyk::ModuleTest;
@@ -89,6 +92,13 @@ void registerClasses(ClassFactory& factory)
     auto* attributes = new Attributes;
     attributes->setAttribute(CString("Class:Revision"), Variant(int32(1)), 0);
     attributes->setAttribute(CString("DeviceFamily"), Variant(String("Test")), 0);
+    if (const char* data = std::getenv("ZYK_TEST_DATA"))
+    {
+        auto text = SharedPtr<Url>::adopt(new Url);
+        text->fromUtf8Path((std::string(data) + "/" + kDescriptionFileName).c_str(), IUrl::kFile);
+        attributes->setAttribute(CString("Class:TextResource"),
+                                 Variant().setObject(static_cast<IUrl*>(text.get())), IAttributes::kShare);
+    }
     factory.registerClass({0, kPanelClassID, "ControlPanel", "TestPanel", "Mixers", "a control panel"},
                           PluginConstructor<PanelObject, IModuleProbe>, nullptr, attributes);
     attributes->release();

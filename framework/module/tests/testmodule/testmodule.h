@@ -28,6 +28,9 @@ struct IModuleProbe : IUnknown
 // A run-time class of the module that nothing refers to: only its static registration makes it.
 constexpr const char* kStaticOnlyClassName = "StaticOnlyClass";
 
+// The panel class's description file in the tests' data folder ($ZYK_TEST_DATA).
+constexpr const char* kDescriptionFileName = "paneldescription.txt";
+
 // An interface no class of the module offers.
 struct IMissing : IUnknown
 {
