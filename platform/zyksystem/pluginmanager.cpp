@@ -1,5 +1,6 @@
 #include "platform/zyksystem/pluginmanager.h"
 
+#include "platform/base/observer.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/isignalhandler.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -247,11 +248,17 @@ void PlugInManager::closeModule(Module& module)
         else
             ++it;
     }
-    for (IUnknown* object : left)
-        object->release();
     // Messages already due may be addressed to the module's objects: deliver them while the
-    // module's code is still mapped.
+    // module's code is still mapped; what waits for later is dropped for the instances.
     GetSignalHandler().dispatchPending(GetMainLoop().getTicks());
+    for (IUnknown* object : left)
+    {
+        if (UnknownPtr<IObserver> observer(object); observer)
+            GetSignalHandler().cancelMessages(observer.get());
+        if (UnknownPtr<ISubject> subject(object); subject)
+            GetSignalHandler().cancelSignals(subject.get());
+        object->release();
+    }
     module.factory.reset();
     if (module.handle)
         ::dlclose(module.handle); // runs the module's ELF destructors, which stop its kernel
