@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Zyk;
 using namespace Zyk::ModuleTest;
@@ -209,4 +210,18 @@ TEST(ModuleEntry, SecondCallDoesNotRegisterAgain)
     first.reset();
     second.reset();
     ::dlclose(handle);
+}
+
+TEST_F(PlugInManagerTest, FilesOfAnotherOwnerAreRefusedWithTheirReason)
+{
+    IPlugInManager& manager = GetPlugInManager();
+    const std::string path = place(ZYK_TEST_MODULE_PATH, "testmodule.so");
+    // Only root can give a file away; other users cannot make this case.
+    constexpr uid_t kSomeOtherUser = 54321;
+    if (::geteuid() != 0 || ::chown(path.c_str(), kSomeOtherUser, gid_t(-1)) != 0)
+        GTEST_SKIP() << "needs root to hand the module to another user";
+    EXPECT_EQ(manager.scanFolder(folder.c_str(), "Native"), 0);
+    ASSERT_EQ(manager.countRefusals(), 1);
+    EXPECT_EQ(refusal(0), path + ": owned by neither root nor the running user");
+    EXPECT_EQ(manager.countClasses(), 0);
 }
