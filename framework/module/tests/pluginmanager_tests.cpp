@@ -127,6 +127,11 @@ TEST_F(PlugInManagerTest, TestModuleIsFoundListedCreatedAndUnloaded)
     // The module's own registry holds its statically registered classes and the framework's.
     EXPECT_TRUE(probe->hasClass(kStaticOnlyClassName));
     EXPECT_TRUE(probe->hasClass("PlugInClass"));
+    EXPECT_FALSE(probe->hasClass("ModuleComponent")); // a module makes it itself, never by name
+    // The portable formatters register first and the named formatters last, so a library name
+    // never hides a framework one.
+    EXPECT_TRUE(probe->namedFormattersCameLast());
+    EXPECT_TRUE(probe->isPortableFormatter("percent"));
 
     // Failed creations answer their codes and leave nothing alive.
     object = nullptr;

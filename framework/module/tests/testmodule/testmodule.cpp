@@ -9,6 +9,8 @@
 #include "framework/core/objects/debug.h"
 #include "framework/core/objects/kernel.h"
 #include "framework/core/objects/metaclass.h"
+#include "framework/core/portable/formatter.h"
+#include "framework/core/portable/namedformatters.h"
 #include "framework/module/classfactory.h"
 #include "platform/base/export.h"
 #include "platform/zyktext/cstring.h"
@@ -46,6 +48,8 @@ public:
     }
     ZYK_FORWARD_RETAIN_RELEASE(Unknown)
     int32 countLiveObjects() const override { return liveObjects; }
+    bool namedFormattersCameLast() const override;
+    bool isPortableFormatter(const char* name) const override;
     bool hasClass(const char* name) const override
     {
         return Kernel::instance().getClassRegistry().findClass(name) != nullptr;
@@ -104,9 +108,37 @@ void registerClasses(ClassFactory& factory)
     attributes->release();
 }
 
+bool namedFormattersSawTheRest = false;
+// A library name that collides with a portable one: the portable formatter, registered
+// first, must stay the one found. Made by the hook itself, which runs before ordinary statics.
+const Core::Formatter* namedPercent = nullptr;
+
+bool PanelObject::namedFormattersCameLast() const
+{
+    return namedFormattersSawTheRest;
+}
+
+bool PanelObject::isPortableFormatter(const char* name) const
+{
+    const Core::Formatter* found = Core::Formatter::findFormatter(name);
+    return found && found != namedPercent;
+}
+
 } // namespace
 
 ZYK_DEFINE_CLASS(StaticOnlyClass, Object)
+
+// The module plays the component-tree library: its hook replaces the framework's empty one
+// and runs after the framework's formatter registrations.
+void registerNamedFormatters()
+{
+    namedFormattersSawTheRest =
+        Core::Formatter::findFormatter("int") && Core::Formatter::findFormatter("percent.2") &&
+        Core::Formatter::findFormatter("freq") && Core::Formatter::findFormatter("pan");
+    static Core::IntFormatter percent("percent", "pc");
+    namedPercent = &percent;
+    Core::Formatter::registerFormatter(&percent);
+}
 
 #ifdef ZYK_TEST_MODULE_WITHOUT_ENTRY
 // Stands for a module whose export has another name: the host finds no class-factory entry.

@@ -20,6 +20,11 @@ struct IModuleProbe : IUnknown
     virtual int32 countLiveObjects() const = 0;
     // Whether the module's own class registry knows the run-time class.
     virtual bool hasClass(const char* name) const = 0;
+    // Whether, when the module's named formatters registered (the last formatter registrations),
+    // the portable formatters and the DSP formatters were already there.
+    virtual bool namedFormattersCameLast() const = 0;
+    // The module's formatter of the name, as its formatter registry finds it.
+    virtual bool isPortableFormatter(const char* name) const = 0;
 
     // {4A0B1C2D-3333-4E5F-8A9B-0C1D2E3F4A03}
     ZYK_DECLARE_IID(0x4A0B1C2D, 0x3333, 0x4E5F, 0x8A, 0x9B, 0x0C, 0x1D, 0x2E, 0x3F, 0x4A, 0x03)
