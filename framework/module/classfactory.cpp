@@ -3,7 +3,9 @@
 #include "framework/core/archives/iattributes.h"
 #include "framework/core/objects/debug.h"
 #include "framework/core/objects/uid.h"
+#include "framework/core/text/localstring.h"
 #include "platform/base/sharedptr.h"
+#include "platform/zyksystem/ilocalemanager.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/istring.h"
 #include "platform/zyktext/variant.h"
@@ -23,6 +25,32 @@ std::string toUtf8(const String& text)
     char buffer[512] = {};
     text.toCString(kEncodingUTF8, buffer, int32(sizeof(buffer)));
     return buffer;
+}
+
+// The module's translation of text (outside any scope); the text itself without a table or an entry.
+String translated(const String& text)
+{
+    ITranslationTable* table = LocalString::getStringTable();
+    IString* result = nullptr;
+    if (!table || table->translate(&result, nullptr, toUtf8(text).c_str()) != kResultOk || !result)
+    {
+        if (result)
+            result->release();
+        return text;
+    }
+    String translation(result);
+    result->release();
+    return translation;
+}
+
+// Sets key to the translation of text when it differs from text (case-sensitive).
+bool setTranslation(IAttributes& attributes, const char* key, const String& text)
+{
+    String translation = translated(text);
+    if (translation.compare(text, true) == 0)
+        return false;
+    attributes.setAttribute(CString(key), Variant(translation), 0);
+    return true;
 }
 
 } // namespace
@@ -125,6 +153,13 @@ bool ClassFactory::getClassAttributes(IUnknown& list, const UIDBytes& classID, i
     {
         attributes->setAttribute(CString("Class:Folder"), Variant(entry->description.subCategory), 0);
         result = true;
+    }
+    if (addLocalizedAttributes)
+    {
+        result |= setTranslation(*attributes, "Class:LocalizedName", entry->description.name);
+        if (!entry->description.description.isEmpty())
+            result |=
+                setTranslation(*attributes, "Class:LocalizedDescription", entry->description.description);
     }
     return result;
 }

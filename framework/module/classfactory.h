@@ -45,6 +45,9 @@ public:
 
     // With the folder attribute on, a non-empty sub-category is reported as "Class:Folder".
     void setAddFolderAttribute(bool state) { addFolderAttribute = state; }
+    // With localized attributes on, a name or description that the module's translation table
+    // translates differently is reported as "Class:LocalizedName" or "Class:LocalizedDescription".
+    void setAddLocalizedAttributes(bool state) { addLocalizedAttributes = state; }
     // The provider is not held; it must outlive the factory or be reset to null.
     void setAttributeProvider(IClassAttributeProvider* provider) { attributeProvider = provider; }
 
@@ -71,6 +74,7 @@ private:
     static int32 bucketOf(const UIDBytes& classID);
 
     bool addFolderAttribute = false;
+    bool addLocalizedAttributes = false;
     IClassAttributeProvider* attributeProvider = nullptr;
     ModuleVersion version;
     std::vector<std::unique_ptr<Entry>> entries; // registration order

@@ -1,7 +1,9 @@
 // The module's class factory: registration order, attributes, duplicate UIDs, creation.
 #include "framework/core/archives/attributes.h"
+#include "framework/core/text/localstring.h"
 #include "framework/module/classfactory.h"
 #include "platform/base/sharedptr.h"
+#include "platform/zyksystem/ilocalemanager.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
@@ -193,4 +195,41 @@ TEST_F(ClassFactoryTest, AnswersBothFactoryIdentifiersAndIsOneObjectPerModule)
     }
     auto again = SharedPtr<ClassFactory>::adopt(ClassFactory::instance());
     EXPECT_EQ(again.get(), factory.get());
+}
+
+TEST_F(ClassFactoryTest, LocalizedAttributesOnlyForTextsTheTableTranslatesDifferently)
+{
+    // A table that knows "Panel" and "mixes" and answers every other key unchanged.
+    struct Table : Uncounted<ITranslationTable>
+    {
+        tresult translate(IString** text, const char*, const char* key) override
+        {
+            const std::string k(key);
+            const bool known = k == "Panel" || k == "mixes";
+            String answer(known ? (k == "Panel" ? "Pult" : "mischt") : key);
+            *text = answer.getTextObject();
+            (*text)->retain();
+            return known ? kResultOk : kResultFalse;
+        }
+        const char* getTableId() const override { return "test"; }
+        const char* getLanguage() const override { return "de"; }
+    } table;
+    factory->registerClass({0, kFirstID, "ControlPanel", "Panel", "", "mixes"},
+                           PluginConstructor<Counted, IUnknown>, nullptr, nullptr);
+    ASSERT_TRUE(add(kSecondID, "Plain"));
+    LocalString::setStringTable(&table);
+    factory->setAddLocalizedAttributes(true);
+
+    auto list = SharedPtr<Attributes>::adopt(new Attributes);
+    EXPECT_TRUE(factory->getClassAttributes(*static_cast<IAttributes*>(list.get()), kFirstID, 0));
+    String text;
+    ASSERT_TRUE(list->getString(CString("Class:LocalizedName"), text));
+    EXPECT_EQ(utf8(text), "Pult");
+    ASSERT_TRUE(list->getString(CString("Class:LocalizedDescription"), text));
+    EXPECT_EQ(utf8(text), "mischt");
+
+    list->removeAll();
+    EXPECT_FALSE(factory->getClassAttributes(*static_cast<IAttributes*>(list.get()), kSecondID, 0));
+    EXPECT_EQ(list->countAttributes(), 0);
+    LocalString::resetStringTable();
 }
