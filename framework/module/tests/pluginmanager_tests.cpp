@@ -1,6 +1,7 @@
 // The plug-in road end to end: the system library's plug-in manager scans a folder, loads the
 // test module (its own framework copy, its own kernel), lists, creates and releases its classes,
 // and unloads it; modules that others could write or that fail to start are refused.
+#include "framework/components/component.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/module/pluginmetainfo.h"
 #include "framework/module/tests/testmodule/testmodule.h"
@@ -32,6 +33,13 @@ std::string utf8(const String& text)
     char buffer[256] = {};
     text.toCString(FourCC("UTF8"), buffer, sizeof(buffer));
     return buffer;
+}
+
+int32 referencesOf(IUnknown& object)
+{
+    const int32 count = object.retain();
+    object.release();
+    return count - 1;
 }
 
 bool hasWarning(const std::string& text)
@@ -142,9 +150,17 @@ TEST_F(PlugInManagerTest, TestModuleIsFoundListedCreatedAndUnloaded)
     EXPECT_EQ(object, nullptr);
     EXPECT_EQ(probe->countLiveObjects(), 1);
 
-    // An instance given back is gone; one kept is released by the unload.
-    ASSERT_EQ(manager.createInstance(kServiceClassID, IUnknown::iid, &object), kResultOk);
+    // An instance given back is gone; one kept is released by the unload. The service keeps
+    // the context it is started with until it is stopped.
+    ASSERT_EQ(manager.createInstance(kServiceClassID, IComponent::iid, &object), kResultOk);
     EXPECT_EQ(probe->countLiveObjects(), 2);
+    auto* service = static_cast<IComponent*>(object);
+    auto context = SharedPtr<Attributes>::adopt(new Attributes);
+    EXPECT_EQ(service->initialize(static_cast<IAttributes*>(context.get())), kResultOk);
+    EXPECT_EQ(referencesOf(*static_cast<IAttributes*>(context.get())), 2);
+    EXPECT_TRUE(service->canTerminate());
+    EXPECT_EQ(service->terminate(), kResultOk);
+    EXPECT_EQ(referencesOf(*static_cast<IAttributes*>(context.get())), 1);
     EXPECT_EQ(manager.releaseInstance(static_cast<IUnknown*>(object)), kResultOk);
     EXPECT_EQ(probe->countLiveObjects(), 1);
 

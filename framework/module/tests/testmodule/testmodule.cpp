@@ -12,6 +12,7 @@
 #include "framework/core/portable/formatter.h"
 #include "framework/core/portable/namedformatters.h"
 #include "framework/module/classfactory.h"
+#include "framework/module/moduleservice.h"
 #include "platform/base/export.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
@@ -28,7 +29,7 @@ namespace
 
 std::atomic<int32> liveObjects{0};
 
-class ServiceObject : public Unknown
+class ServiceObject : public ModuleService
 {
 public:
     ServiceObject() { liveObjects++; }
@@ -92,7 +93,7 @@ void registerClasses(ClassFactory& factory)
 {
     factory.setVersion({"Test Module", "1.0", "Zyk Test", "(c) nobody", "https://example.invalid"});
     factory.registerClass({0, kServiceClassID, "FrameworkService", "TestService", "", "the module's service"},
-                          PluginConstructor<ServiceObject, IUnknown>, nullptr, nullptr);
+                          PluginConstructor<ServiceObject, IComponent>, nullptr, nullptr);
     auto* attributes = new Attributes;
     attributes->setAttribute(CString("Class:Revision"), Variant(int32(1)), 0);
     attributes->setAttribute(CString("DeviceFamily"), Variant(String("Test")), 0);
