@@ -51,6 +51,11 @@ function(zyk_add_plugin name)
     set(dir ${ARG_OUTPUT_DIR})
   endif()
   set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${dir})
+  # The plug-in scan refuses modules that group or others may write; taking that permission
+  # away lets the program load its plug-ins from any build tree whatever the umask.
+  if(NOT ARG_OUTPUT_DIR)
+    add_custom_command(TARGET ${name} POST_BUILD COMMAND chmod go-w ${dir} $<TARGET_FILE:${name}> VERBATIM)
+  endif()
 endfunction()
 
 # zyk_add_carried_library(<name> SOURCES <files...> [LINKS <targets...>])

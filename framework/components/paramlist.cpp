@@ -1,7 +1,7 @@
 #include "framework/components/paramlist.h"
 
 #include "framework/components/aliasparam.h"
-#include "framework/components/classfactory.h"
+#include "framework/components/builtinclasses.h"
 #include "framework/components/colorparam.h"
 #include "framework/components/commandparam.h"
 #include "framework/components/floatparam.h"
@@ -40,7 +40,7 @@ IParameter* ParamList::createParameter(const UIDBytes& classID)
 {
     const UIDBytes& wanted = (UID(classID) == UID()) ? IParameter::iid : classID;
     void* object = nullptr;
-    if (ClassFactory::createInstance(wanted, IParameter::iid, &object) != kResultOk)
+    if (BuiltInClasses::createInstance(wanted, IParameter::iid, &object) != kResultOk)
         return nullptr;
     return static_cast<IParameter*>(object);
 }

@@ -59,5 +59,8 @@ ZYKSYSTEM_API ISystem& GetSystem();
 // Log events to the log file, standard error and sinks (ilogger.h).
 struct ILogger;
 ZYKSYSTEM_API ILogger& GetLogger();
+// The modules' classes by class UID: scanning, listing, creating and unloading (ipluginmanager.h).
+struct IPlugInManager;
+ZYKSYSTEM_API IPlugInManager& GetPlugInManager();
 
 } // namespace Zyk

@@ -1,4 +1,4 @@
-#include "framework/components/classfactory.h"
+#include "framework/components/builtinclasses.h"
 
 #include "framework/core/objects/kernel.h"
 #include "framework/core/objects/metaclass.h"
@@ -7,7 +7,7 @@
 namespace Zyk
 {
 
-tresult ClassFactory::createInstance(const UIDBytes& classID, const UIDBytes& iid, void** object)
+tresult BuiltInClasses::createInstance(const UIDBytes& classID, const UIDBytes& iid, void** object)
 {
     *object = nullptr;
     const UID wanted(classID);

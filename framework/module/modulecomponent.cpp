@@ -1,0 +1,40 @@
+#include "framework/module/modulecomponent.h"
+
+#include "framework/components/runtimeenvironment.h"
+#include "platform/zyksystem/iobjecttable.h"
+#include "platform/zyksystem/zyksystem.h"
+
+namespace Zyk
+{
+
+namespace
+{
+
+// A module's component is made by its module at start-up, never by name.
+Object* createNothing()
+{
+    return nullptr;
+}
+
+} // namespace
+
+ZYK_DEFINE_CLASS_FULL(ModuleComponent, Component, createNothing, nullptr, true)
+
+ModuleComponent::ModuleComponent(const CString& moduleId, const String& company, const String& title)
+    : Component(String(kComponentName), title)
+{
+    RuntimeEnvironment& root = RuntimeEnvironment::instance();
+    root.setApplicationId(moduleId);
+    root.loadStrings(nullptr);
+    root.addChild(this);
+    root.setCompany(company);
+    root.setTitle(getDisplayTitle());
+    GetObjectTable().registerObject(static_cast<IObject*>(&root), UIDBytes(), moduleId.str(), 0);
+}
+
+ModuleComponent::~ModuleComponent()
+{
+    GetObjectTable().unregisterObject(static_cast<IObject*>(&RuntimeEnvironment::instance()));
+}
+
+} // namespace Zyk

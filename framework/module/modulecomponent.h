@@ -1,0 +1,28 @@
+// ModuleComponent: the component a plug-in module creates once, during its static
+// initialisation, to give its module root an identity (the module id, the maker, the title),
+// its translation table and a name in the object table, and to take them away again when the
+// module is unloaded. The root owns it once it is constructed. Main thread only.
+#pragma once
+
+#include "framework/components/component.h"
+#include "platform/zyktext/cstring.h"
+
+namespace Zyk
+{
+
+class ModuleComponent : public Component
+{
+    ZYK_DECLARE_CLASS(ModuleComponent, Component)
+
+public:
+    // Named "Module"; adds itself to the module root, which takes the construction's reference.
+    ModuleComponent(const CString& moduleId, const String& company, const String& title);
+    ModuleComponent(const ModuleComponent& other) : Component(other) {}
+    ~ModuleComponent() override;
+
+    Object* clone() const override { return new ModuleComponent(*this); }
+
+    static constexpr const char* kComponentName = "Module";
+};
+
+} // namespace Zyk

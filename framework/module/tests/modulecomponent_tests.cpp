@@ -1,0 +1,47 @@
+// The module component gives the module root its identity and takes it away again.
+#include "framework/components/runtimeenvironment.h"
+#include "framework/core/objects/kernel.h"
+#include "framework/module/modulecomponent.h"
+#include "platform/zyksystem/iobjecttable.h"
+#include "platform/zyksystem/zyksystem.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Zyk;
+
+namespace
+{
+
+std::string utf8(const String& text)
+{
+    char buffer[256] = {};
+    text.toCString(FourCC("UTF8"), buffer, sizeof(buffer));
+    return buffer;
+}
+
+} // namespace
+
+TEST(ModuleComponent, HasAMetaClassWithItsParentButCannotBeCreatedByName)
+{
+    EXPECT_EQ(ModuleComponent::kClass.getParent(), &Component::kClass);
+    EXPECT_EQ(Kernel::instance().getClassRegistry().findClass("ModuleComponent"), nullptr);
+    EXPECT_EQ(Kernel::instance().getClassRegistry().createObject("ModuleComponent"), nullptr);
+}
+
+TEST(ModuleComponent, NamesTheRootAndPublishesItUntilDestroyed)
+{
+    RuntimeEnvironment& root = RuntimeEnvironment::instance();
+    auto* component = new ModuleComponent("zyk.testmodule", String("Maker"), String());
+    EXPECT_EQ(utf8(component->getName()), "Module");
+    EXPECT_EQ(component->getParent(), static_cast<IObjectNode*>(&root));
+    EXPECT_STREQ(root.getApplicationId().str(), "zyk.testmodule");
+    EXPECT_EQ(utf8(root.getCompany()), "Maker");
+    EXPECT_EQ(utf8(root.getTitle()), "Module"); // an untitled module lends its component's name
+    EXPECT_EQ(GetObjectTable().getObjectByName("zyk.testmodule"), static_cast<IObject*>(&root));
+
+    ASSERT_TRUE(root.removeChild(component)); // hands the root's reference back
+    component->release();
+    EXPECT_EQ(GetObjectTable().getObjectByName("zyk.testmodule"), nullptr);
+}

@@ -1,0 +1,59 @@
+// The plug-in manager: the process-wide list of the classes that modules offer, by class UID.
+// Plug-in modules come from scanned folders (each loaded with its own symbols and its own
+// framework copy); a platform layer adds its class factory directly. Main thread only.
+#pragma once
+
+#include "platform/base/unknown.h"
+
+namespace Zyk
+{
+
+struct ClassDesc;
+struct IClassFactory;
+
+struct IPlugInManager : IUnknown
+{
+    // Loads every module of the kind ("Native": shared objects "*.so") in the local folder at
+    // path. A folder or module that group or others may write, or that belongs to neither root
+    // nor the running user, is refused, and so is a module whose entry is missing or answers
+    // null; each refusal is written to the debug output with the file and the reason and kept
+    // for getRefusal. A module already loaded is skipped. Answers the number of modules loaded,
+    // or -1 when the folder itself is refused or cannot be read.
+    virtual int32 scanFolder(const char* path, const char* kind) = 0;
+    // Adds a factory of the calling layer (one reference taken); it stays until the process ends.
+    virtual tresult registerFactory(IClassFactory* factory) = 0;
+
+    // The classes of every module, module by module in load order; a class UID offered by an
+    // earlier module hides a later one's.
+    virtual int32 countClasses() = 0;
+    virtual bool getClassDescription(ClassDesc& description, int32 index) = 0;
+    virtual bool findClassDescription(ClassDesc& description, const UIDBytes& classID) = 0;
+    // Adds the class's attributes to list (a framework attribute list); false for an unknown
+    // class or one without attributes.
+    virtual bool getClassAttributes(IUnknown& list, const UIDBytes& classID) = 0;
+
+    // A new instance queried for iid, with one reference that the caller gives back through
+    // releaseInstance (or drops itself). kClassNotRegistered for an unknown class, kNoInterface
+    // when the instance lacks iid; neither leaves an object alive.
+    virtual tresult createInstance(const UIDBytes& classID, const UIDBytes& iid, void** object) = 0;
+    // Releases the caller's reference on an instance made by createInstance.
+    virtual tresult releaseInstance(IUnknown* object) = 0;
+
+    // Unloads the module loaded from path: releases every instance of it not given back,
+    // delivers the messages still pending, releases its factory and closes it (which stops its
+    // kernel). kResultFalse when no such module is loaded.
+    virtual tresult unloadModule(const char* path) = 0;
+    // Unloads every scanned module, the last loaded first.
+    virtual void unloadAll() = 0;
+    virtual int32 countModules() = 0;
+
+    // The refusals of the scans so far, oldest first: "<file>: <reason>", cut to size.
+    virtual int32 countRefusals() = 0;
+    virtual bool getRefusal(int32 index, char* buffer, int32 size) = 0;
+    virtual void clearRefusals() = 0;
+
+    // {6E1F8C2A-3B7D-4E59-A0C4-91D5E27B3F68}
+    ZYK_DECLARE_IID(0x6E1F8C2A, 0x3B7D, 0x4E59, 0xA0, 0xC4, 0x91, 0xD5, 0xE2, 0x7B, 0x3F, 0x68)
+};
+
+} // namespace Zyk

@@ -1,0 +1,290 @@
+#include "platform/zyksystem/pluginmanager.h"
+
+#include "platform/base/observer.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/isignalhandler.h"
+#include "platform/zyksystem/zyksystem.h"
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Zyk
+{
+
+namespace
+{
+
+constexpr const char* kNativeKind = "Native";
+constexpr const char* kNativeSuffix = ".so";
+// Group and other write permission: whoever has it could put code into the program.
+constexpr mode_t kForeignWriteBits = S_IWGRP | S_IWOTH;
+
+bool hasSuffix(const std::string& name, const char* suffix)
+{
+    const size_t length = std::strlen(suffix);
+    return name.size() > length && name.compare(name.size() - length, length, suffix) == 0;
+}
+
+} // namespace
+
+PlugInManager& PlugInManager::instance()
+{
+    static PlugInManager* manager = new PlugInManager;
+    return *manager;
+}
+
+IPlugInManager& GetPlugInManager()
+{
+    return PlugInManager::instance();
+}
+
+std::string PlugInManager::checkOwnership(const std::string& path)
+{
+    struct stat info = {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::string("cannot be read (") + std::strerror(errno) + ")";
+    if (info.st_mode & kForeignWriteBits)
+        return "writable by group or others";
+    if (info.st_uid != 0 && info.st_uid != ::geteuid())
+        return "owned by neither root nor the running user";
+    return {};
+}
+
+void PlugInManager::refuse(const std::string& path, const std::string& reason)
+{
+    std::string text = path + ": " + reason;
+    refusals.push_back(text);
+    DebugPrintCString(("Plug-in refused: " + text + "\n").c_str());
+}
+
+bool PlugInManager::getRefusal(int32 index, char* buffer, int32 size)
+{
+    if (index < 0 || index >= countRefusals() || !buffer || size <= 0)
+        return false;
+    const std::string& text = refusals[size_t(index)];
+    const size_t count = std::min(text.size(), size_t(size - 1));
+    std::memcpy(buffer, text.data(), count);
+    buffer[count] = 0;
+    return true;
+}
+
+int32 PlugInManager::scanFolder(const char* path, const char* kind)
+{
+    if (!path || !kind || std::strcmp(kind, kNativeKind) != 0)
+        return -1;
+    std::string folder(path);
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (std::string reason = checkOwnership(folder); !reason.empty())
+    {
+        refuse(folder, reason);
+        return -1;
+    }
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+    {
+        refuse(folder, std::string("cannot be listed (") + std::strerror(errno) + ")");
+        return -1;
+    }
+    std::vector<std::string> files;
+    while (dirent* item = ::readdir(dir))
+        if (hasSuffix(item->d_name, kNativeSuffix))
+            files.push_back(folder + "/" + item->d_name);
+    ::closedir(dir);
+    // The order of a directory listing is the file system's; sorting makes loading repeatable.
+    std::sort(files.begin(), files.end());
+    int32 loaded = 0;
+    for (const std::string& file : files)
+        if (loadModule(file))
+            loaded++;
+    rebuildClasses();
+    return loaded;
+}
+
+bool PlugInManager::loadModule(const std::string& path)
+{
+    for (const auto& module : modules)
+        if (module->path == path)
+            return false;
+    struct stat info = {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    if (std::string reason = checkOwnership(path); !reason.empty())
+    {
+        refuse(path, reason);
+        return false;
+    }
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+    {
+        const char* error = ::dlerror();
+        refuse(path, std::string("cannot be loaded (") + (error ? error : "unknown error") + ")");
+        return false;
+    }
+    auto entry = reinterpret_cast<GetClassFactoryFunction>(::dlsym(handle, kClassFactoryEntryName));
+    if (!entry)
+    {
+        ::dlclose(handle);
+        refuse(path, std::string("has no entry ") + kClassFactoryEntryName);
+        return false;
+    }
+    // The entry's first call starts the module's kernel; a module that cannot start answers null.
+    IClassFactory* factory = entry();
+    if (!factory)
+    {
+        ::dlclose(handle);
+        refuse(path, "its entry answered no class factory (the module failed to start)");
+        return false;
+    }
+    modules.push_back(
+        std::make_unique<Module>(Module{path, handle, SharedPtr<IClassFactory>::adopt(factory)}));
+    return true;
+}
+
+tresult PlugInManager::registerFactory(IClassFactory* factory)
+{
+    if (!factory)
+        return kResultFailed;
+    modules.push_back(std::make_unique<Module>(Module{{}, nullptr, SharedPtr<IClassFactory>(factory)}));
+    rebuildClasses();
+    return kResultOk;
+}
+
+void PlugInManager::rebuildClasses()
+{
+    classes.clear();
+    for (const auto& module : modules)
+    {
+        const int32 count = module->factory->getNumClasses();
+        for (int32 i = 0; i < count; i++)
+        {
+            ClassDesc description;
+            if (!module->factory->getClassDescription(description, i) || findClass(description.classID))
+                continue;
+            classes.push_back({module.get(), i, description.classID});
+        }
+    }
+}
+
+const PlugInManager::ClassRef* PlugInManager::findClass(const UIDBytes& classID) const
+{
+    for (const ClassRef& ref : classes)
+        if (ref.classID == classID)
+            return &ref;
+    return nullptr;
+}
+
+int32 PlugInManager::countClasses()
+{
+    return int32(classes.size());
+}
+
+bool PlugInManager::getClassDescription(ClassDesc& description, int32 index)
+{
+    if (index < 0 || index >= countClasses())
+        return false;
+    const ClassRef& ref = classes[size_t(index)];
+    return ref.module->factory->getClassDescription(description, ref.index);
+}
+
+bool PlugInManager::findClassDescription(ClassDesc& description, const UIDBytes& classID)
+{
+    const ClassRef* ref = findClass(classID);
+    return ref && ref->module->factory->getClassDescription(description, ref->index);
+}
+
+bool PlugInManager::getClassAttributes(IUnknown& list, const UIDBytes& classID)
+{
+    const ClassRef* ref = findClass(classID);
+    return ref && ref->module->factory->getClassAttributes(list, classID, 0);
+}
+
+tresult PlugInManager::createInstance(const UIDBytes& classID, const UIDBytes& iid, void** object)
+{
+    if (!object)
+        return kResultFailed;
+    *object = nullptr;
+    const ClassRef* ref = findClass(classID);
+    if (!ref)
+        return kClassNotRegistered;
+    const tresult result = ref->module->factory->createInstance(classID, iid, object);
+    if (result != kResultOk || !*object)
+    {
+        *object = nullptr;
+        return result == kResultOk ? kClassNotRegistered : result;
+    }
+    instances.push_back({static_cast<IUnknown*>(*object), ref->module});
+    return kResultOk;
+}
+
+tresult PlugInManager::releaseInstance(IUnknown* object)
+{
+    if (!object)
+        return kResultFalse;
+    auto found = std::find_if(instances.begin(), instances.end(),
+                              [&](const Instance& i) { return i.object == object; });
+    if (found == instances.end())
+        return kResultFalse;
+    instances.erase(found);
+    object->release();
+    return kResultOk;
+}
+
+void PlugInManager::closeModule(Module& module)
+{
+    // Instances the callers did not give back die before their code goes away.
+    std::vector<IUnknown*> left;
+    for (auto it = instances.begin(); it != instances.end();)
+    {
+        if (it->module == &module)
+        {
+            left.push_back(it->object);
+            it = instances.erase(it);
+        }
+        else
+            ++it;
+    }
+    // Messages already due may be addressed to the module's objects: deliver them while the
+    // module's code is still mapped; what waits for later is dropped for the instances.
+    GetSignalHandler().dispatchPending(GetMainLoop().getTicks());
+    for (IUnknown* object : left)
+    {
+        if (UnknownPtr<IObserver> observer(object); observer)
+            GetSignalHandler().cancelMessages(observer.get());
+        if (UnknownPtr<ISubject> subject(object); subject)
+            GetSignalHandler().cancelSignals(subject.get());
+        object->release();
+    }
+    module.factory.reset();
+    if (module.handle)
+        ::dlclose(module.handle); // runs the module's ELF destructors, which stop its kernel
+    module.handle = nullptr;
+}
+
+tresult PlugInManager::unloadModule(const char* path)
+{
+    if (!path)
+        return kResultFalse;
+    auto found = std::find_if(modules.begin(), modules.end(),
+                              [&](const auto& m) { return m->handle && m->path == path; });
+    if (found == modules.end())
+        return kResultFalse;
+    std::unique_ptr<Module> module = std::move(*found);
+    modules.erase(found);
+    rebuildClasses();
+    closeModule(*module);
+    return kResultOk;
+}
+
+void PlugInManager::unloadAll()
+{
+    for (size_t i = modules.size(); i-- > 0;)
+        if (modules[i]->handle)
+            unloadModule(modules[i]->path.c_str());
+}
+
+} // namespace Zyk

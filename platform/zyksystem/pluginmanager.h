@@ -1,0 +1,70 @@
+// The system library's IPlugInManager. Internal; reached through GetPlugInManager.
+#pragma once
+
+#include "platform/base/refcounted.h"
+#include "platform/base/sharedptr.h"
+#include "platform/zyksystem/iclassfactory.h"
+#include "platform/zyksystem/ipluginmanager.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Zyk
+{
+
+class PlugInManager final : public Uncounted<IPlugInManager>
+{
+public:
+    static PlugInManager& instance();
+
+    int32 scanFolder(const char* path, const char* kind) override;
+    tresult registerFactory(IClassFactory* factory) override;
+    int32 countClasses() override;
+    bool getClassDescription(ClassDesc& description, int32 index) override;
+    bool findClassDescription(ClassDesc& description, const UIDBytes& classID) override;
+    bool getClassAttributes(IUnknown& list, const UIDBytes& classID) override;
+    tresult createInstance(const UIDBytes& classID, const UIDBytes& iid, void** object) override;
+    tresult releaseInstance(IUnknown* object) override;
+    tresult unloadModule(const char* path) override;
+    void unloadAll() override;
+    int32 countModules() override { return int32(modules.size()); }
+    int32 countRefusals() override { return int32(refusals.size()); }
+    bool getRefusal(int32 index, char* buffer, int32 size) override;
+    void clearRefusals() override { refusals.clear(); }
+
+    // Why a module file or folder may not be loaded; empty when it may.
+    static std::string checkOwnership(const std::string& path);
+
+private:
+    struct Module
+    {
+        std::string path; // empty for a layer's factory
+        void* handle;     // dlopen handle, null for a layer's factory
+        SharedPtr<IClassFactory> factory;
+    };
+    struct Instance
+    {
+        IUnknown* object; // the caller's reference, given back through releaseInstance
+        Module* module;
+    };
+    struct ClassRef
+    {
+        Module* module;
+        int32 index; // in the module's factory
+        UIDBytes classID;
+    };
+
+    bool loadModule(const std::string& path);
+    void refuse(const std::string& path, const std::string& reason);
+    void rebuildClasses();
+    const ClassRef* findClass(const UIDBytes& classID) const;
+    void closeModule(Module& module);
+
+    std::vector<std::unique_ptr<Module>> modules; // load order
+    std::vector<ClassRef> classes;
+    std::vector<Instance> instances;
+    std::vector<std::string> refusals;
+};
+
+} // namespace Zyk
