@@ -510,6 +510,7 @@ void CMathModuleResponse::averageFrame(CDataSetResponse& frame)
                 input[size_t(k)] = kMissingValue;
         averagers[size_t(a)]->addFrame(input.data(), s.count);
     }
+    // The outputs are read once here, not per point: each read takes its averager's lock.
     const double* magnitude = averagers[kMagnitudeDb]->output();
     const double* reH = averagers[kReH]->output();
     const double* imH = averagers[kImH]->output();
@@ -523,7 +524,7 @@ void CMathModuleResponse::averageFrame(CDataSetResponse& frame)
         frame.magnitudeAveraged[i] = magnitude[i];
         frame.reHAveraged[i] = reH[i];
         frame.imHAveraged[i] = imH[i];
-        frame.validAveraged[i] = averagers[kReGrm]->isValid(k) ? 1 : 0;
+        frame.validAveraged[i] = reGrm[i] != kMissingValue ? 1 : 0;
         const double product = grr[i] * gmm[i];
         const double cross = reGrm[i] * reGrm[i] + imGrm[i] * imGrm[i];
         const double coherence = product != 0.0 ? std::sqrt(cross / product) : 0.0;

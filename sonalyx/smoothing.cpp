@@ -72,39 +72,122 @@ float CSmoothing::mixWeight(int32 i, int32 neighbour) const
     return limitedWeight(spacing, frequencies[size_t(i)], bandwidth);
 }
 
+void CSmoothing::planPasses(const double* values, int32 n)
+{
+    validPoints.clear();
+    for (int32 i = 1; i < n; ++i)
+        if (values[i] != kMissingValue)
+            validPoints.push_back(i);
+    const size_t m = validPoints.size();
+    forwardMix.resize(m);
+    backwardMix.resize(m);
+    for (size_t j = 1; j < m; ++j)
+        forwardMix[j] = double(mixWeight(validPoints[j], validPoints[j - 1]));
+    for (size_t j = 0; j + 1 < m; ++j)
+        backwardMix[j] = double(mixWeight(validPoints[j], validPoints[j + 1]));
+}
+
+bool CSmoothing::sameMissingPoints(const double* a, const double* b, int32 n) const
+{
+    bool same = true;
+    for (int32 i = 1; i < n; ++i)
+        same &= (a[i] == kMissingValue) == (b[i] == kMissingValue);
+    return same;
+}
+
+namespace
+{
+// Both passes over K arrays along one plan. The running value of each array stays in a
+// register, so a step waits only for the previous step's multiply and add, and the K chains
+// run side by side.
+template <size_t K>
+void sweep(double* const* arrays, const int32* points, const double* forwardMix, const double* backwardMix,
+           size_t m)
+{
+    if (m == 0)
+        return;
+    double last[K];
+    for (size_t c = 0; c < K; ++c)
+        last[c] = arrays[c][points[0]];
+    for (size_t j = 1; j < m; ++j)
+    {
+        const double a = forwardMix[j];
+        const double keep = 1.0 - a;
+        const int32 i = points[j];
+        for (size_t c = 0; c < K; ++c)
+        {
+            last[c] = keep * last[c] + a * arrays[c][i];
+            arrays[c][i] = last[c];
+        }
+    }
+    for (size_t j = m - 1; j-- > 0;)
+    {
+        const double a = backwardMix[j];
+        const double keep = 1.0 - a;
+        const int32 i = points[j];
+        for (size_t c = 0; c < K; ++c)
+        {
+            last[c] = keep * last[c] + a * arrays[c][i];
+            arrays[c][i] = last[c];
+        }
+    }
+}
+
+constexpr size_t kSweptTogether = 3;
+
+void sweepAll(std::span<double* const> arrays, const int32* points, const double* forwardMix,
+              const double* backwardMix, size_t m)
+{
+    for (size_t at = 0; at < arrays.size(); at += kSweptTogether)
+    {
+        double* const* group = arrays.data() + at;
+        switch (std::min(arrays.size() - at, kSweptTogether))
+        {
+        case 1:
+            sweep<1>(group, points, forwardMix, backwardMix, m);
+            break;
+        case 2:
+            sweep<2>(group, points, forwardMix, backwardMix, m);
+            break;
+        default:
+            sweep<3>(group, points, forwardMix, backwardMix, m);
+            break;
+        }
+    }
+}
+} // namespace
+
 bool CSmoothing::apply(double* values, int32 n)
 {
+    double* const arrays[] = {values};
+    return applyTogether(arrays, n);
+}
+
+bool CSmoothing::applyTogether(std::span<double* const> arrays, int32 n)
+{
     const juce::ScopedLock guard(lock);
-    if (!values || points <= 0 || n != points)
+    if (arrays.empty() || points <= 0 || n != points)
         return false;
+    for (double* values : arrays)
+        if (!values)
+            return false;
     if (weightsStale)
         computeWeights();
 
-    // Forward pass: each valid point mixes with the nearest valid point below it.
-    int32 below = -1;
-    for (int32 i = 1; i < n; ++i)
+    bool together = true;
+    for (double* values : arrays.subspan(1))
+        together = together && sameMissingPoints(arrays[0], values, n);
+    if (together)
     {
-        if (values[i] == kMissingValue)
-            continue;
-        if (below >= 1)
-        {
-            const double a = mixWeight(i, below);
-            values[i] = (1.0 - a) * values[below] + a * values[i];
-        }
-        below = i;
+        planPasses(arrays[0], n);
+        sweepAll(arrays, validPoints.data(), forwardMix.data(), backwardMix.data(), validPoints.size());
+        return true;
     }
-    // Backward pass: each valid point mixes with the nearest valid point above it.
-    int32 above = -1;
-    for (int32 i = n - 1; i >= 1; --i)
+    for (double* values : arrays)
     {
-        if (values[i] == kMissingValue)
-            continue;
-        if (above >= 0 && i <= n - 2)
-        {
-            const double a = mixWeight(i, above);
-            values[i] = (1.0 - a) * values[above] + a * values[i];
-        }
-        above = i;
+        planPasses(values, n);
+        double* const one[] = {values};
+        sweepAll(one, validPoints.data(), forwardMix.data(), backwardMix.data(), validPoints.size());
     }
     return true;
 }

@@ -1,12 +1,15 @@
 // CSmoothing: 1/N-octave smoothing of per-frequency values over a given frequency axis, by a
 // forward and a backward one-pole pass whose weight follows the bandwidth at each point.
-// Points that hold the missing value are skipped and never changed. Thread-safe by its lock.
+// Points that hold the missing value are skipped and never changed. Each pass mixes a point
+// with its already updated neighbour, so a pass is a chain; several arrays over the same axis
+// are swept together so that their chains overlap. Thread-safe by its lock.
 #pragma once
 
 #include "platform/base/types.h"
 
 #include <juce_core/juce_core.h>
 
+#include <span>
 #include <vector>
 
 namespace sonalyxtransferfunction
@@ -23,6 +26,9 @@ public:
     bool setFrequencies(const float* frequencies, int32 n);
     // Refused unless an axis is loaded and n equals its point count.
     bool apply(double* values, int32 n);
+    // The same as apply on each array in turn (the arrays must be distinct), swept together
+    // when they miss the same points. Refused as a whole when apply would refuse one.
+    bool applyTogether(std::span<double* const> arrays, int32 n);
 
     int32 pointCount() const;
     float bandwidthFactor() const { return bandwidth; }
@@ -30,6 +36,9 @@ public:
 private:
     void computeWeights();
     float mixWeight(int32 i, int32 neighbour) const;
+    // Lists the valid points of values and the weight of each step of both passes.
+    void planPasses(const double* values, int32 n);
+    bool sameMissingPoints(const double* a, const double* b, int32 n) const;
 
     mutable juce::CriticalSection lock;
     bool weightsStale = true;
@@ -38,6 +47,11 @@ private:
     std::vector<float> frequencies;
     std::vector<float> weights;
     float bandwidth;
+    // The plan of the latest sweep: valid points in order and, per valid point, the weight of
+    // its mix with the valid point below (forward) and above (backward).
+    std::vector<int32> validPoints;
+    std::vector<double> forwardMix;
+    std::vector<double> backwardMix;
 };
 
 } // namespace sonalyxtransferfunction

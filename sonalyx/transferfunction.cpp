@@ -102,9 +102,12 @@ void CTransferFunctionImpl::stop()
     module.run(false);
 }
 
-bool CTransferFunctionImpl::smoothInPlace(std::vector<double>& values, int32 count)
+bool CTransferFunctionImpl::smoothInPlace(int32 count)
 {
-    return !smoother || smoother->apply(values.data(), count);
+    if (!smoother)
+        return true;
+    double* const arrays[] = {workMagnitude.data(), workPhase.data(), workImaginary.data()};
+    return smoother->applyTogether(arrays, count);
 }
 
 std::unique_ptr<CDataSetTransferFunction> CTransferFunctionImpl::buildDataSet()
@@ -118,7 +121,6 @@ std::unique_ptr<CDataSetTransferFunction> CTransferFunctionImpl::buildDataSet()
     {
         workMagnitude.assign(n, 0.0);
         workPhase.assign(n, 0.0);
-        workCoherence.assign(n, 0.0);
         workImaginary.assign(n, 0.0);
     }
     const bool averaged = result->isAveraged();
@@ -132,19 +134,16 @@ std::unique_ptr<CDataSetTransferFunction> CTransferFunctionImpl::buildDataSet()
         axisChanged = false;
     }
     workMagnitude = averaged ? result->magnitudeAveraged : result->magnitude;
-    if (!smoothInPlace(workMagnitude, count))
-        return nullptr;
-
     // The phase of the smoothed complex response, not the smoothed phase, so that wrapping
     // does not smear it.
     workPhase = averaged ? result->reHAveraged : result->reH;
     workImaginary = averaged ? result->imHAveraged : result->imH;
-    if (!smoothInPlace(workPhase, count) || !smoothInPlace(workImaginary, count))
+    if (!smoothInPlace(count))
         return nullptr;
     for (size_t i = 0; i < n; ++i)
         workPhase[i] = std::atan2(workImaginary[i], workPhase[i]) * 180.0 / std::numbers::pi;
 
-    workCoherence = result->coherence;
+    const auto& coherence = result->coherence;
     const auto& valid = averaged ? result->validAveraged : result->valid;
     for (size_t i = 1; i < n; ++i)
     {
@@ -153,7 +152,7 @@ std::unique_ptr<CDataSetTransferFunction> CTransferFunctionImpl::buildDataSet()
         snapshot->magnitude[i] = ok ? workMagnitude[i] : kMissingValue;
         snapshot->phase[i] = ok ? workPhase[i] : kMissingValue;
         if (averaged)
-            snapshot->coherence[i] = ok ? workCoherence[i] : kMissingValue;
+            snapshot->coherence[i] = ok ? coherence[i] : kMissingValue;
     }
     snapshot->missingValue = kMissingValue;
     snapshot->averages = averaged ? averages : 0;

@@ -42,12 +42,13 @@ public:
 
 private:
     bool isIdle() const { return !module.isRunning(); }
-    bool smoothInPlace(std::vector<double>& values, int32 count);
+    // Smooths the magnitude and the real and imaginary work arrays.
+    bool smoothInPlace(int32 count);
 
     CMathModuleResponse module{"CTransferFunctionImpl"};
     std::unique_ptr<CSmoothing> smoother;
     bool axisChanged = true;
-    std::vector<double> workMagnitude, workPhase, workCoherence, workImaginary;
+    std::vector<double> workMagnitude, workPhase, workImaginary;
     int32 fftSize = 0;
     int32 sampleRate = 0;
     int32 averages = 0;
