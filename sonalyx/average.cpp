@@ -138,26 +138,37 @@ void CAverageVariable::add(const double* values)
     fitCounts(counts);
     if (firstStage.size() != size_t(points))
         firstStage.assign(size_t(points), 0.0);
-    for (int32 k = 0; k < points; ++k)
+    // Everything the loop reads besides the arrays is held in locals: stores through the
+    // arrays would otherwise make the compiler reload the members at every point.
+    const int32 n = points;
+    const int32 cumulativeFrames = threshold;
+    const double a1 = double(alpha1);
+    const double a2 = double(alpha2);
+    const double keep1 = 1.0 - a1;
+    const double keep2 = 1.0 - a2;
+    int32* const count = counts.data();
+    double* const output = outputValues.data();
+    double* const stage = firstStage.data();
+    for (int32 k = 0; k < n; ++k)
     {
         const double x = values[k];
         if (x == kMissingValue)
             continue;
-        int32& c = counts[size_t(k)];
-        ++c;
-        if (c > threshold && c == kCountLimit)
-            c = threshold + 1; // stays in the smoothing stage
-        double& out = outputValues[size_t(k)];
-        double& s = firstStage[size_t(k)];
-        if (c <= threshold)
+        int32 c = count[k] + 1;
+        if (c > cumulativeFrames && c == kCountLimit)
+            c = cumulativeFrames + 1; // stays in the smoothing stage
+        count[k] = c;
+        if (c <= cumulativeFrames)
         {
-            out = c == 1 ? x : cumulativeMean(out, x, c);
-            s = out;
+            const double out = c == 1 ? x : cumulativeMean(output[k], x, c);
+            output[k] = out;
+            stage[k] = out;
         }
         else
         {
-            s = (1.0 - double(alpha1)) * s + double(alpha1) * x;
-            out = double(alpha2) * s + (1.0 - double(alpha2)) * out;
+            const double s = keep1 * stage[k] + a1 * x;
+            stage[k] = s;
+            output[k] = a2 * s + keep2 * output[k];
         }
     }
 }

@@ -61,6 +61,7 @@ void CSmoothing::computeWeights()
         const float g = e == d ? d : (d + e) / 2.0f;
         weights[size_t(i)] = limitedWeight(g, f[size_t(i)], bandwidth);
     }
+    planPasses(nullptr, points, fullPlan);
     weightsStale = false;
 }
 
@@ -72,26 +73,33 @@ float CSmoothing::mixWeight(int32 i, int32 neighbour) const
     return limitedWeight(spacing, frequencies[size_t(i)], bandwidth);
 }
 
-void CSmoothing::planPasses(const double* values, int32 n)
+void CSmoothing::planPasses(const double* values, int32 n, Plan& plan) const
 {
-    validPoints.clear();
+    plan.points.clear();
     for (int32 i = 1; i < n; ++i)
-        if (values[i] != kMissingValue)
-            validPoints.push_back(i);
-    const size_t m = validPoints.size();
-    forwardMix.resize(m);
-    backwardMix.resize(m);
+        if (!values || values[i] != kMissingValue)
+            plan.points.push_back(i);
+    const auto& p = plan.points;
+    const size_t m = p.size();
+    plan.forwardMix.resize(m);
+    plan.backwardMix.resize(m);
     for (size_t j = 1; j < m; ++j)
-        forwardMix[j] = double(mixWeight(validPoints[j], validPoints[j - 1]));
+        plan.forwardMix[j] = double(mixWeight(p[j], p[j - 1]));
     for (size_t j = 0; j + 1 < m; ++j)
-        backwardMix[j] = double(mixWeight(validPoints[j], validPoints[j + 1]));
+        plan.backwardMix[j] = double(mixWeight(p[j], p[j + 1]));
 }
 
-bool CSmoothing::sameMissingPoints(const double* a, const double* b, int32 n) const
+bool CSmoothing::sameMissingPoints(const double* a, const double* b, int32 n, int32& missing)
 {
     bool same = true;
+    int32 count = 0;
     for (int32 i = 1; i < n; ++i)
-        same &= (a[i] == kMissingValue) == (b[i] == kMissingValue);
+    {
+        const bool gap = a[i] == kMissingValue;
+        count += gap ? 1 : 0;
+        same &= gap == (b[i] == kMissingValue);
+    }
+    missing = count;
     return same;
 }
 
@@ -135,9 +143,13 @@ void sweep(double* const* arrays, const int32* points, const double* forwardMix,
 
 constexpr size_t kSweptTogether = 3;
 
-void sweepAll(std::span<double* const> arrays, const int32* points, const double* forwardMix,
-              const double* backwardMix, size_t m)
+template <class Plan>
+void sweepAll(std::span<double* const> arrays, const Plan& plan)
 {
+    const int32* points = plan.points.data();
+    const double* forwardMix = plan.forwardMix.data();
+    const double* backwardMix = plan.backwardMix.data();
+    const size_t m = plan.points.size();
     for (size_t at = 0; at < arrays.size(); at += kSweptTogether)
     {
         double* const* group = arrays.data() + at;
@@ -175,19 +187,25 @@ bool CSmoothing::applyTogether(std::span<double* const> arrays, int32 n)
         computeWeights();
 
     bool together = true;
-    for (double* values : arrays.subspan(1))
-        together = together && sameMissingPoints(arrays[0], values, n);
+    int32 missing = 0;
+    for (double* values : arrays)
+        together = together && sameMissingPoints(arrays[0], values, n, missing);
     if (together)
     {
-        planPasses(arrays[0], n);
-        sweepAll(arrays, validPoints.data(), forwardMix.data(), backwardMix.data(), validPoints.size());
+        if (missing == 0)
+        {
+            sweepAll(arrays, fullPlan);
+            return true;
+        }
+        planPasses(arrays[0], n, gapPlan);
+        sweepAll(arrays, gapPlan);
         return true;
     }
     for (double* values : arrays)
     {
-        planPasses(values, n);
+        planPasses(values, n, gapPlan);
         double* const one[] = {values};
-        sweepAll(one, validPoints.data(), forwardMix.data(), backwardMix.data(), validPoints.size());
+        sweepAll(one, gapPlan);
     }
     return true;
 }

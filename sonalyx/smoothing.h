@@ -36,9 +36,18 @@ public:
 private:
     void computeWeights();
     float mixWeight(int32 i, int32 neighbour) const;
-    // Lists the valid points of values and the weight of each step of both passes.
-    void planPasses(const double* values, int32 n);
-    bool sameMissingPoints(const double* a, const double* b, int32 n) const;
+    // Valid points in order and, per valid point, the weight of its mix with the valid point
+    // below (forward pass) and above (backward pass).
+    struct Plan
+    {
+        std::vector<int32> points;
+        std::vector<double> forwardMix;
+        std::vector<double> backwardMix;
+    };
+    // Plans the passes over the valid points of values; over every point when values is null.
+    void planPasses(const double* values, int32 n, Plan& plan) const;
+    // True when a and b miss the same points; counts the points that a misses.
+    static bool sameMissingPoints(const double* a, const double* b, int32 n, int32& missing);
 
     mutable juce::CriticalSection lock;
     bool weightsStale = true;
@@ -47,11 +56,8 @@ private:
     std::vector<float> frequencies;
     std::vector<float> weights;
     float bandwidth;
-    // The plan of the latest sweep: valid points in order and, per valid point, the weight of
-    // its mix with the valid point below (forward) and above (backward).
-    std::vector<int32> validPoints;
-    std::vector<double> forwardMix;
-    std::vector<double> backwardMix;
+    Plan fullPlan; // every point valid, made with the weights
+    Plan gapPlan;  // the latest arrays that missed points
 };
 
 } // namespace sonalyxtransferfunction
