@@ -29,7 +29,10 @@ CTransferFunctionImpl::CTransferFunctionImpl()
 
 bool CTransferFunctionImpl::setFFTSize(int32 size)
 {
-    if (!isIdle() || size <= 0 || size > kMaxFftSize)
+    // A size that is not a power of two would be accepted and then never give a frame, so it
+    // is refused here; 1 is the multi-time-window mode.
+    const bool powerOfTwo = size > 0 && (size & (size - 1)) == 0;
+    if (!isIdle() || !powerOfTwo || size > kMaxFftSize)
         return false;
     module.setFFTSize(size);
     fftSize = size;

@@ -27,6 +27,7 @@ public:
     // Builds the module with the six analysis bands of the multi-time-window mode.
     CTransferFunctionImpl();
 
+    // A power of two up to kMaxFftSize; 1 selects the multi-time-window mode.
     bool setFFTSize(int32 size);
     bool setSampleRate(int32 rate);
     bool setAverages(int32 averages);
