@@ -62,6 +62,7 @@ void CSmoothing::computeWeights()
         weights[size_t(i)] = limitedWeight(g, f[size_t(i)], bandwidth);
     }
     planPasses(nullptr, points, fullPlan);
+    gapPlan = Plan();
     weightsStale = false;
 }
 
@@ -73,11 +74,11 @@ float CSmoothing::mixWeight(int32 i, int32 neighbour) const
     return limitedWeight(spacing, frequencies[size_t(i)], bandwidth);
 }
 
-void CSmoothing::planPasses(const double* values, int32 n, Plan& plan) const
+void CSmoothing::planPasses(const std::vector<uint8>* gaps, int32 n, Plan& plan) const
 {
     plan.points.clear();
     for (int32 i = 1; i < n; ++i)
-        if (!values || values[i] != kMissingValue)
+        if (!gaps || !(*gaps)[size_t(i)])
             plan.points.push_back(i);
     const auto& p = plan.points;
     const size_t m = p.size();
@@ -87,20 +88,45 @@ void CSmoothing::planPasses(const double* values, int32 n, Plan& plan) const
         plan.forwardMix[j] = double(mixWeight(p[j], p[j - 1]));
     for (size_t j = 0; j + 1 < m; ++j)
         plan.backwardMix[j] = double(mixWeight(p[j], p[j + 1]));
+    if (gaps)
+        plan.gaps = *gaps;
+    else
+        plan.gaps.clear();
 }
 
-bool CSmoothing::sameMissingPoints(const double* a, const double* b, int32 n, int32& missing)
+namespace
 {
-    bool same = true;
+// Marks the points from 1 on that hold the missing value; returns how many do.
+int32 markGaps(const double* values, int32 n, std::vector<uint8>& gaps)
+{
+    gaps.resize(size_t(n));
+    gaps[0] = 0;
     int32 count = 0;
     for (int32 i = 1; i < n; ++i)
     {
-        const bool gap = a[i] == kMissingValue;
-        count += gap ? 1 : 0;
-        same &= gap == (b[i] == kMissingValue);
+        const uint8 gap = values[i] == kMissingValue ? 1 : 0;
+        gaps[size_t(i)] = gap;
+        count += gap;
     }
-    missing = count;
-    return same;
+    return count;
+}
+
+bool hasTheseGaps(const double* values, int32 n, const std::vector<uint8>& gaps)
+{
+    uint8 differ = 0;
+    for (int32 i = 1; i < n; ++i)
+        differ |= uint8(values[i] == kMissingValue ? 1 : 0) ^ gaps[size_t(i)];
+    return differ == 0;
+}
+} // namespace
+
+const CSmoothing::Plan& CSmoothing::planFor(const double* values, int32 n)
+{
+    if (markGaps(values, n, gaps) == 0)
+        return fullPlan;
+    if (gaps != gapPlan.gaps)
+        planPasses(&gaps, n, gapPlan);
+    return gapPlan;
 }
 
 namespace
@@ -186,26 +212,21 @@ bool CSmoothing::applyTogether(std::span<double* const> arrays, int32 n)
     if (weightsStale)
         computeWeights();
 
+    // Missing points are usually the same in every array, and the same from one call to the
+    // next: the plan of the previous call then serves again.
+    const Plan& plan = planFor(arrays[0], n);
     bool together = true;
-    int32 missing = 0;
-    for (double* values : arrays)
-        together = together && sameMissingPoints(arrays[0], values, n, missing);
+    for (double* values : arrays.subspan(1))
+        together = together && hasTheseGaps(values, n, gaps);
     if (together)
     {
-        if (missing == 0)
-        {
-            sweepAll(arrays, fullPlan);
-            return true;
-        }
-        planPasses(arrays[0], n, gapPlan);
-        sweepAll(arrays, gapPlan);
+        sweepAll(arrays, plan);
         return true;
     }
     for (double* values : arrays)
     {
-        planPasses(values, n, gapPlan);
         double* const one[] = {values};
-        sweepAll(one, gapPlan);
+        sweepAll(one, planFor(values, n));
     }
     return true;
 }

@@ -16,6 +16,7 @@ namespace sonalyxtransferfunction
 {
 
 using Zyk::int32;
+using Zyk::uint8;
 
 class CSmoothing
 {
@@ -43,11 +44,12 @@ private:
         std::vector<int32> points;
         std::vector<double> forwardMix;
         std::vector<double> backwardMix;
+        std::vector<uint8> gaps; // the missing points it was made for (empty: none)
     };
-    // Plans the passes over the valid points of values; over every point when values is null.
-    void planPasses(const double* values, int32 n, Plan& plan) const;
-    // True when a and b miss the same points; counts the points that a misses.
-    static bool sameMissingPoints(const double* a, const double* b, int32 n, int32& missing);
+    // Plans the passes around the marked gaps; over every point when gaps is null.
+    void planPasses(const std::vector<uint8>* gaps, int32 n, Plan& plan) const;
+    // The plan for the missing points of values; marks them in gaps.
+    const Plan& planFor(const double* values, int32 n);
 
     mutable juce::CriticalSection lock;
     bool weightsStale = true;
@@ -58,6 +60,7 @@ private:
     float bandwidth;
     Plan fullPlan; // every point valid, made with the weights
     Plan gapPlan;  // the latest arrays that missed points
+    std::vector<uint8> gaps;
 };
 
 } // namespace sonalyxtransferfunction

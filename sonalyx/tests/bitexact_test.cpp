@@ -110,6 +110,49 @@ TEST(BitExact, SmoothingPassesKeepTheirResults)
     }
 }
 
+// Sweeping several arrays at once, and reusing the plan of an earlier call, give exactly what a
+// fresh smoother gives for each array on its own.
+TEST(BitExact, SmoothingTogetherMatchesOneArrayAtATime)
+{
+    struct Case
+    {
+        const char* what;
+        int gaps[3];
+    };
+    const Case cases[] = {
+        {"no gaps", {0, 0, 0}},
+        {"the same gaps", {7, 7, 7}},
+        {"different gaps", {7, 0, 3}},
+        {"one array with gaps", {0, 0, 5}},
+    };
+    constexpr int kPoints = 1025;
+    const auto axis = logAxis(kPoints);
+    CSmoothing shared(3);
+    ASSERT_TRUE(shared.setFrequencies(axis.data(), kPoints));
+    for (int round = 0; round < 2; ++round)
+    {
+        for (const Case& c : cases)
+        {
+            std::vector<std::vector<double>> together, alone;
+            for (std::uint32_t k = 0; k < 3; ++k)
+                together.push_back(valuesWithGaps(kPoints, c.gaps[k], 10 + k));
+            alone = together;
+            double* const arrays[] = {together[0].data(), together[1].data(), together[2].data()};
+            ASSERT_TRUE(shared.applyTogether(arrays, kPoints)) << c.what;
+            for (size_t k = 0; k < 3; ++k)
+            {
+                CSmoothing fresh(3);
+                ASSERT_TRUE(fresh.setFrequencies(axis.data(), kPoints));
+                ASSERT_TRUE(fresh.apply(alone[k].data(), kPoints));
+                EXPECT_TRUE(std::memcmp(alone[k].data(), together[k].data(), sizeof(double) * kPoints) == 0)
+                    << c.what << ", array " << k << ", round " << round;
+            }
+        }
+    }
+    double* const none[] = {nullptr};
+    EXPECT_FALSE(shared.applyTogether(none, kPoints));
+}
+
 namespace
 {
 // The platform's FFT must round as it did when the fingerprints were taken; a different FFTW
