@@ -503,11 +503,13 @@ void CMathModuleResponse::averageFrame(CDataSetResponse& frame)
         &frame.reH, &frame.imH, &frame.magnitude, &s.reGrm, &s.imGrm, &s.grr, &s.gmm};
     for (int32 a = 0; a < kAveragerCount; ++a)
     {
+        // Copied and masked in one pass.
+        const std::vector<double>& source = *sources[a];
         auto& input = s.averagerInput[size_t(a)];
-        input = *sources[a];
-        for (int32 k = 1; k < s.count; ++k)
-            if (!frame.valid[size_t(k)])
-                input[size_t(k)] = kMissingValue;
+        input.resize(source.size());
+        const size_t masked = std::min(source.size(), std::min(frame.valid.size(), size_t(s.count)));
+        for (size_t i = 0; i < source.size(); ++i)
+            input[i] = i >= 1 && i < masked && !frame.valid[i] ? kMissingValue : source[i];
         averagers[size_t(a)]->addFrame(input.data(), s.count);
     }
     // The outputs are read once here, not per point: each read takes its averager's lock.

@@ -96,8 +96,23 @@ int32 peakIndex(const double* values, int32 n, bool absolute)
     return index;
 }
 
+namespace
+{
+// True when no sample from 1 on is zero or at the clip level: no run can start. A plain scan
+// without early exit, which the compiler vectorises.
+bool hasNoRunStart(const double* samples, int32 n)
+{
+    bool clean = true;
+    for (int32 i = 1; i < n; ++i)
+        clean &= (samples[i] != 0.0) & (std::fabs(samples[i]) < kClipLevel);
+    return clean;
+}
+} // namespace
+
 bool isInputUnusable(const double* samples, int32 n, int32 clipThreshold)
 {
+    if (clipThreshold >= 0 && hasNoRunStart(samples, n))
+        return false;
     int32 zeroRun = 0;
     int32 positiveRun = 0;
     int32 negativeRun = 0;
