@@ -98,14 +98,17 @@ int32 peakIndex(const double* values, int32 n, bool absolute)
 
 namespace
 {
-// True when no sample from 1 on is zero or at the clip level: no run can start. A plain scan
-// without early exit, which the compiler vectorises.
+// True when no sample from 1 on is zero or at the clip level: no run can start, and the runs
+// need not be counted.
 bool hasNoRunStart(const double* samples, int32 n)
 {
-    bool clean = true;
     for (int32 i = 1; i < n; ++i)
-        clean &= (samples[i] != 0.0) & (std::fabs(samples[i]) < kClipLevel);
-    return clean;
+    {
+        const double x = samples[i];
+        if (!(std::fabs(x) < kClipLevel) || x == 0.0)
+            return false;
+    }
+    return true;
 }
 } // namespace
 
