@@ -64,7 +64,6 @@ struct CMathModuleResponse::Setup
     std::vector<double> reference, measurement, scratch, decimated;
     std::vector<double> refRe, refIm, meaRe, meaIm, dftRe, dftIm;
     std::vector<double> reGrm, imGrm, grr, gmm;
-    std::array<std::vector<double>, kAveragerCount> averagerInput;
 };
 
 class CMathModuleResponse::Thread : public juce::Thread
@@ -391,8 +390,6 @@ bool CMathModuleResponse::setupIfChanged(float rate)
         s.measurement.assign(size_t(s.windowLength), 0.0);
         for (auto* v : {&s.refRe, &s.refIm, &s.meaRe, &s.meaIm, &s.reGrm, &s.imGrm, &s.grr, &s.gmm})
             v->assign(count, 0.0);
-        for (auto& v : s.averagerInput)
-            v.assign(count, 0.0);
         s.capacity = msToSamples(1000.0f, s.rate) + std::max(s.windowLength, kMinHistoryLength);
         const juce::ScopedLock input(inputLock);
         setCapacityKeepNewest(referenceHistory, size_t(s.capacity));
@@ -501,17 +498,10 @@ void CMathModuleResponse::averageFrame(CDataSetResponse& frame)
     Setup& s = *setup;
     const std::vector<double>* sources[kAveragerCount] = {
         &frame.reH, &frame.imH, &frame.magnitude, &s.reGrm, &s.imGrm, &s.grr, &s.gmm};
+    // Invalid points are left out through the mask, without a masked copy of every input.
+    const uint8* valid = frame.valid.size() >= size_t(s.count) ? frame.valid.data() : nullptr;
     for (int32 a = 0; a < kAveragerCount; ++a)
-    {
-        // Copied and masked in one pass.
-        const std::vector<double>& source = *sources[a];
-        auto& input = s.averagerInput[size_t(a)];
-        input.resize(source.size());
-        const size_t masked = std::min(source.size(), std::min(frame.valid.size(), size_t(s.count)));
-        for (size_t i = 0; i < source.size(); ++i)
-            input[i] = i >= 1 && i < masked && !frame.valid[i] ? kMissingValue : source[i];
-        averagers[size_t(a)]->addFrame(input.data(), s.count);
-    }
+        averagers[size_t(a)]->addFrame(sources[a]->data(), s.count, valid);
     // The outputs are read once here, not per point: each read takes its averager's lock.
     const double* magnitude = averagers[kMagnitudeDb]->output();
     const double* reH = averagers[kReH]->output();
