@@ -486,11 +486,12 @@ void CMathModuleResponse::computeFrame(CDataSetResponse& frame, const std::vecto
         s.gmm[i] = mr * mr + mi * mi;
         frame.reH[i] = grr != 0.0 ? s.reGrm[i] / grr : 0.0;
         frame.imH[i] = grr != 0.0 ? s.imGrm[i] / grr : 0.0;
-        double power = frame.reH[i] * frame.reH[i] + frame.imH[i] * frame.imH[i];
-        powerToDb(&power, 1, zeroDb);
-        frame.magnitude[i] = power;
+        frame.magnitude[i] = frame.reH[i] * frame.reH[i] + frame.imH[i] * frame.imH[i];
         frame.coherence[i] = 1.0;
     }
+    // In one call after the loop, which keeps the loop free of the call per point.
+    if (s.count > 1)
+        powerToDb(frame.magnitude.data() + 1, s.count - 1, zeroDb);
 }
 
 void CMathModuleResponse::averageFrame(CDataSetResponse& frame)
