@@ -160,10 +160,10 @@ void CAverageVariable::add(const double* values, const uint8* valid)
         const double x = values[k];
         if (isSkipped(values, valid, k))
             continue;
-        int32 c = count[k] + 1;
-        if (c > cumulativeFrames && c == kCountLimit)
-            c = cumulativeFrames + 1; // stays in the smoothing stage
-        count[k] = c;
+        // Past the cumulative stage the count no longer matters: it stays where it is.
+        int32 c = count[k];
+        if (c <= cumulativeFrames)
+            count[k] = ++c;
         if (c <= cumulativeFrames)
         {
             const double out = c == 1 ? x : cumulativeMean(output[k], x, c);

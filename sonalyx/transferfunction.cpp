@@ -109,7 +109,7 @@ bool CTransferFunctionImpl::smoothInPlace(int32 count)
 {
     if (!smoother)
         return true;
-    double* const arrays[] = {workMagnitude.data(), workPhase.data(), workImaginary.data()};
+    double* const arrays[] = {workMagnitude.data(), workReal.data(), workImaginary.data()};
     return smoother->applyTogether(arrays, count);
 }
 
@@ -123,7 +123,7 @@ std::unique_ptr<CDataSetTransferFunction> CTransferFunctionImpl::buildDataSet()
     if (workMagnitude.size() != n)
     {
         workMagnitude.assign(n, 0.0);
-        workPhase.assign(n, 0.0);
+        workReal.assign(n, 0.0);
         workImaginary.assign(n, 0.0);
     }
     const bool averaged = result->isAveraged();
@@ -139,12 +139,10 @@ std::unique_ptr<CDataSetTransferFunction> CTransferFunctionImpl::buildDataSet()
     workMagnitude = averaged ? result->magnitudeAveraged : result->magnitude;
     // The phase of the smoothed complex response, not the smoothed phase, so that wrapping
     // does not smear it.
-    workPhase = averaged ? result->reHAveraged : result->reH;
+    workReal = averaged ? result->reHAveraged : result->reH;
     workImaginary = averaged ? result->imHAveraged : result->imH;
     if (!smoothInPlace(count))
         return nullptr;
-    for (size_t i = 0; i < n; ++i)
-        workPhase[i] = std::atan2(workImaginary[i], workPhase[i]) * 180.0 / std::numbers::pi;
 
     const auto& coherence = result->coherence;
     const auto& valid = averaged ? result->validAveraged : result->valid;
@@ -153,7 +151,9 @@ std::unique_ptr<CDataSetTransferFunction> CTransferFunctionImpl::buildDataSet()
         snapshot->frequency[i] = i < result->frequency.size() ? result->frequency[i] : 0.0f;
         const bool ok = i < valid.size() && valid[i];
         snapshot->magnitude[i] = ok ? workMagnitude[i] : kMissingValue;
-        snapshot->phase[i] = ok ? workPhase[i] : kMissingValue;
+        // The phase only where it is shown.
+        snapshot->phase[i] =
+            ok ? std::atan2(workImaginary[i], workReal[i]) * 180.0 / std::numbers::pi : kMissingValue;
         if (averaged)
             snapshot->coherence[i] = ok ? coherence[i] : kMissingValue;
     }

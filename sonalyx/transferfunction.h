@@ -49,7 +49,7 @@ private:
     CMathModuleResponse module{"CTransferFunctionImpl"};
     std::unique_ptr<CSmoothing> smoother;
     bool axisChanged = true;
-    std::vector<double> workMagnitude, workPhase, workImaginary;
+    std::vector<double> workMagnitude, workReal, workImaginary;
     int32 fftSize = 0;
     int32 sampleRate = 0;
     int32 averages = 0;
