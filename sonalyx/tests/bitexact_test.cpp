@@ -196,7 +196,8 @@ TEST(BitExact, AveragedFramesAndDataSetsKeepTheirResults)
     constexpr int kFft = 8192;
     constexpr int kRate = 48000;
     constexpr int kStep = 2048;
-    constexpr int kFrames = 4;
+    // Enough frames for the fewest averages to pass from the cumulative to the smoothing stage.
+    constexpr int kFrames = 8;
     struct Case
     {
         const char* what;
@@ -206,9 +207,10 @@ TEST(BitExact, AveragedFramesAndDataSetsKeepTheirResults)
         std::uint64_t expected;
     };
     const Case cases[] = {
-        {"noise, 8 averages, 1/3 octave", false, 8, 3, 0x0d00db6d549972c6ULL},
-        {"tones with gaps, 72 averages, 1/6 octave", true, 72, 6, 0x0f45273bc18dfe9cULL},
-        {"noise, no averaging, 1/3 octave", false, 0, 3, 0x6f550caf7d62943dULL},
+        {"noise, 8 averages, 1/3 octave", false, 8, 3, 0x0910b80d8beb4edfULL},
+        {"tones with gaps, 72 averages, 1/6 octave", true, 72, 6, 0x9a3057517f494247ULL},
+        {"noise, 2 averages, 1/3 octave", false, 2, 3, 0x8acda61f27b06ef6ULL},
+        {"noise, no averaging, 1/3 octave", false, 0, 3, 0xb8d6d4bc8390b4e3ULL},
     };
     const auto noise = whiteNoise(size_t(kRate + kFft + kFrames * kStep), 0.3f, 11);
     constexpr std::uint64_t kExpectedFft = 0x5dffeb8042e815bdULL;
