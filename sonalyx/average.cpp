@@ -14,6 +14,12 @@ namespace
 constexpr int32 kCountLimit = std::numeric_limits<int32>::max();
 constexpr int32 kMaxCumulativeFrames = 16;
 
+// Whether point k of a frame is left out: missing, or marked invalid by the mask.
+bool isSkipped(const double* values, const uint8* valid, int32 k)
+{
+    return values[k] == kMissingValue || (valid && k > 0 && !valid[k]);
+}
+
 // One step of the cumulative mean with the frame count as a 32-bit float.
 double cumulativeMean(double mean, double x, int32 count)
 {
@@ -52,7 +58,7 @@ bool IAverage::isValid(int32 point) const
     return outputValues[size_t(point)] != kMissingValue;
 }
 
-void IAverage::addFrame(const double* values, int32 n)
+void IAverage::addFrame(const double* values, int32 n, const uint8* valid)
 {
     if (!values || n <= 0)
         return;
@@ -62,7 +68,7 @@ void IAverage::addFrame(const double* values, int32 n)
         outputValues.assign(size_t(n), kMissingValue);
         points = n;
     }
-    add(values);
+    add(values, valid);
 }
 
 void IAverage::clear()
@@ -95,13 +101,13 @@ IAverage* CAverageInfinite::clone() const
     return new (std::nothrow) CAverageInfinite();
 }
 
-void CAverageInfinite::add(const double* values)
+void CAverageInfinite::add(const double* values, const uint8* valid)
 {
     fitCounts(counts);
     for (int32 k = 0; k < points; ++k)
     {
         const double x = values[k];
-        if (x == kMissingValue)
+        if (isSkipped(values, valid, k))
             continue;
         int32& c = counts[size_t(k)];
         ++c;
@@ -133,31 +139,42 @@ IAverage* CAverageVariable::clone() const
     return new (std::nothrow) CAverageVariable(averageLength);
 }
 
-void CAverageVariable::add(const double* values)
+void CAverageVariable::add(const double* values, const uint8* valid)
 {
     fitCounts(counts);
     if (firstStage.size() != size_t(points))
         firstStage.assign(size_t(points), 0.0);
-    for (int32 k = 0; k < points; ++k)
+    // Everything the loop reads besides the arrays is held in locals: stores through the
+    // arrays would otherwise make the compiler reload the members at every point.
+    const int32 n = points;
+    const int32 cumulativeFrames = threshold;
+    const double a1 = double(alpha1);
+    const double a2 = double(alpha2);
+    const double keep1 = 1.0 - a1;
+    const double keep2 = 1.0 - a2;
+    int32* const count = counts.data();
+    double* const output = outputValues.data();
+    double* const stage = firstStage.data();
+    for (int32 k = 0; k < n; ++k)
     {
         const double x = values[k];
-        if (x == kMissingValue)
+        if (isSkipped(values, valid, k))
             continue;
-        int32& c = counts[size_t(k)];
-        ++c;
-        if (c > threshold && c == kCountLimit)
-            c = threshold + 1; // stays in the smoothing stage
-        double& out = outputValues[size_t(k)];
-        double& s = firstStage[size_t(k)];
-        if (c <= threshold)
+        // Past the cumulative stage the count no longer matters: it stays where it is.
+        int32 c = count[k];
+        if (c <= cumulativeFrames)
+            count[k] = ++c;
+        if (c <= cumulativeFrames)
         {
-            out = c == 1 ? x : cumulativeMean(out, x, c);
-            s = out;
+            const double out = c == 1 ? x : cumulativeMean(output[k], x, c);
+            output[k] = out;
+            stage[k] = out;
         }
         else
         {
-            s = (1.0 - double(alpha1)) * s + double(alpha1) * x;
-            out = double(alpha2) * s + (1.0 - double(alpha2)) * out;
+            const double s = keep1 * stage[k] + a1 * x;
+            stage[k] = s;
+            output[k] = a2 * s + keep2 * output[k];
         }
     }
 }
@@ -174,14 +191,14 @@ IAverage* CAverageFIFO::clone() const
     return new (std::nothrow) CAverageFIFO(fifoLength);
 }
 
-void CAverageFIFO::add(const double* values)
+void CAverageFIFO::add(const double* values, const uint8* valid)
 {
     if (fifos.size() != size_t(points))
         fifos.assign(size_t(points), CBufferFIFO{});
     for (int32 k = 0; k < points; ++k)
     {
         const double x = values[k];
-        if (x == kMissingValue)
+        if (isSkipped(values, valid, k))
             continue;
         auto& held = fifos[size_t(k)].values;
         held.push_front(x);

@@ -17,6 +17,7 @@ namespace sonalyxtransferfunction
 {
 
 using Zyk::int32;
+using Zyk::uint8;
 
 class IAverage
 {
@@ -28,8 +29,9 @@ public:
     virtual bool isValid(int32 point) const;
 
     // Ignores a null array or n <= 0. A frame of a different point count discards all earlier
-    // averages first.
-    void addFrame(const double* values, int32 n);
+    // averages first. With a mask of n entries, a point from 1 on whose entry is 0 counts as
+    // missing, as if the frame held the missing value there (saves the caller a masked copy).
+    void addFrame(const double* values, int32 n, const uint8* valid = nullptr);
     // Back to empty: every point missing, counters zero.
     void clear();
     // The output, owned by the averager; null before the first frame.
@@ -37,8 +39,9 @@ public:
     int32 pointCount() const;
 
 protected:
-    // Folds one frame of pointCount() values into outputValues; called under the lock.
-    virtual void add(const double* values) = 0;
+    // Folds one frame of pointCount() values into outputValues, skipping missing points and
+    // those the mask (if any) marks invalid; called under the lock.
+    virtual void add(const double* values, const uint8* valid) = 0;
     virtual void reset() = 0;
 
     // Resizes a counter array to the point count, zeroed, when its length differs.
@@ -60,7 +63,7 @@ public:
     IAverage* clone() const override;
 
 protected:
-    void add(const double* values) override;
+    void add(const double* values, const uint8* valid) override;
     void reset() override;
 
 private:
@@ -77,7 +80,7 @@ public:
     int32 length() const { return averageLength; }
 
 protected:
-    void add(const double* values) override;
+    void add(const double* values, const uint8* valid) override;
     void reset() override;
 
 private:
@@ -97,7 +100,7 @@ public:
     IAverage* clone() const override;
 
 protected:
-    void add(const double* values) override;
+    void add(const double* values, const uint8* valid) override;
     void reset() override;
 
 private:

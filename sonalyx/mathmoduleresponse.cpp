@@ -64,7 +64,6 @@ struct CMathModuleResponse::Setup
     std::vector<double> reference, measurement, scratch, decimated;
     std::vector<double> refRe, refIm, meaRe, meaIm, dftRe, dftIm;
     std::vector<double> reGrm, imGrm, grr, gmm;
-    std::array<std::vector<double>, kAveragerCount> averagerInput;
 };
 
 class CMathModuleResponse::Thread : public juce::Thread
@@ -391,8 +390,6 @@ bool CMathModuleResponse::setupIfChanged(float rate)
         s.measurement.assign(size_t(s.windowLength), 0.0);
         for (auto* v : {&s.refRe, &s.refIm, &s.meaRe, &s.meaIm, &s.reGrm, &s.imGrm, &s.grr, &s.gmm})
             v->assign(count, 0.0);
-        for (auto& v : s.averagerInput)
-            v.assign(count, 0.0);
         s.capacity = msToSamples(1000.0f, s.rate) + std::max(s.windowLength, kMinHistoryLength);
         const juce::ScopedLock input(inputLock);
         setCapacityKeepNewest(referenceHistory, size_t(s.capacity));
@@ -489,11 +486,12 @@ void CMathModuleResponse::computeFrame(CDataSetResponse& frame, const std::vecto
         s.gmm[i] = mr * mr + mi * mi;
         frame.reH[i] = grr != 0.0 ? s.reGrm[i] / grr : 0.0;
         frame.imH[i] = grr != 0.0 ? s.imGrm[i] / grr : 0.0;
-        double power = frame.reH[i] * frame.reH[i] + frame.imH[i] * frame.imH[i];
-        powerToDb(&power, 1, zeroDb);
-        frame.magnitude[i] = power;
+        frame.magnitude[i] = frame.reH[i] * frame.reH[i] + frame.imH[i] * frame.imH[i];
         frame.coherence[i] = 1.0;
     }
+    // In one call after the loop, which keeps the loop free of the call per point.
+    if (s.count > 1)
+        powerToDb(frame.magnitude.data() + 1, s.count - 1, zeroDb);
 }
 
 void CMathModuleResponse::averageFrame(CDataSetResponse& frame)
@@ -501,15 +499,11 @@ void CMathModuleResponse::averageFrame(CDataSetResponse& frame)
     Setup& s = *setup;
     const std::vector<double>* sources[kAveragerCount] = {
         &frame.reH, &frame.imH, &frame.magnitude, &s.reGrm, &s.imGrm, &s.grr, &s.gmm};
+    // Invalid points are left out through the mask, without a masked copy of every input.
+    const uint8* valid = frame.valid.size() >= size_t(s.count) ? frame.valid.data() : nullptr;
     for (int32 a = 0; a < kAveragerCount; ++a)
-    {
-        auto& input = s.averagerInput[size_t(a)];
-        input = *sources[a];
-        for (int32 k = 1; k < s.count; ++k)
-            if (!frame.valid[size_t(k)])
-                input[size_t(k)] = kMissingValue;
-        averagers[size_t(a)]->addFrame(input.data(), s.count);
-    }
+        averagers[size_t(a)]->addFrame(sources[a]->data(), s.count, valid);
+    // The outputs are read once here, not per point: each read takes its averager's lock.
     const double* magnitude = averagers[kMagnitudeDb]->output();
     const double* reH = averagers[kReH]->output();
     const double* imH = averagers[kImH]->output();
@@ -523,7 +517,7 @@ void CMathModuleResponse::averageFrame(CDataSetResponse& frame)
         frame.magnitudeAveraged[i] = magnitude[i];
         frame.reHAveraged[i] = reH[i];
         frame.imHAveraged[i] = imH[i];
-        frame.validAveraged[i] = averagers[kReGrm]->isValid(k) ? 1 : 0;
+        frame.validAveraged[i] = reGrm[i] != kMissingValue ? 1 : 0;
         const double product = grr[i] * gmm[i];
         const double cross = reGrm[i] * reGrm[i] + imGrm[i] * imGrm[i];
         const double coherence = product != 0.0 ? std::sqrt(cross / product) : 0.0;

@@ -96,8 +96,26 @@ int32 peakIndex(const double* values, int32 n, bool absolute)
     return index;
 }
 
+namespace
+{
+// True when no sample from 1 on is zero or at the clip level: no run can start, and the runs
+// need not be counted.
+bool hasNoRunStart(const double* samples, int32 n)
+{
+    for (int32 i = 1; i < n; ++i)
+    {
+        const double x = samples[i];
+        if (!(std::fabs(x) < kClipLevel) || x == 0.0)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 bool isInputUnusable(const double* samples, int32 n, int32 clipThreshold)
 {
+    if (clipThreshold >= 0 && hasNoRunStart(samples, n))
+        return false;
     int32 zeroRun = 0;
     int32 positiveRun = 0;
     int32 negativeRun = 0;

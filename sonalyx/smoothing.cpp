@@ -61,6 +61,8 @@ void CSmoothing::computeWeights()
         const float g = e == d ? d : (d + e) / 2.0f;
         weights[size_t(i)] = limitedWeight(g, f[size_t(i)], bandwidth);
     }
+    planPasses(nullptr, points, fullPlan);
+    gapPlan = Plan();
     weightsStale = false;
 }
 
@@ -72,39 +74,159 @@ float CSmoothing::mixWeight(int32 i, int32 neighbour) const
     return limitedWeight(spacing, frequencies[size_t(i)], bandwidth);
 }
 
+void CSmoothing::planPasses(const std::vector<uint8>* gaps, int32 n, Plan& plan) const
+{
+    plan.points.clear();
+    for (int32 i = 1; i < n; ++i)
+        if (!gaps || !(*gaps)[size_t(i)])
+            plan.points.push_back(i);
+    const auto& p = plan.points;
+    const size_t m = p.size();
+    plan.forwardMix.resize(m);
+    plan.backwardMix.resize(m);
+    for (size_t j = 1; j < m; ++j)
+        plan.forwardMix[j] = double(mixWeight(p[j], p[j - 1]));
+    for (size_t j = 0; j + 1 < m; ++j)
+        plan.backwardMix[j] = double(mixWeight(p[j], p[j + 1]));
+    if (gaps)
+        plan.gaps = *gaps;
+    else
+        plan.gaps.clear();
+}
+
+namespace
+{
+// Marks the points from 1 on that hold the missing value; returns how many do.
+int32 markGaps(const double* values, int32 n, std::vector<uint8>& gaps)
+{
+    gaps.resize(size_t(n));
+    gaps[0] = 0;
+    int32 count = 0;
+    for (int32 i = 1; i < n; ++i)
+    {
+        const uint8 gap = values[i] == kMissingValue ? 1 : 0;
+        gaps[size_t(i)] = gap;
+        count += gap;
+    }
+    return count;
+}
+
+bool hasTheseGaps(const double* values, int32 n, const std::vector<uint8>& gaps)
+{
+    uint8 differ = 0;
+    for (int32 i = 1; i < n; ++i)
+        differ |= uint8(values[i] == kMissingValue ? 1 : 0) ^ gaps[size_t(i)];
+    return differ == 0;
+}
+} // namespace
+
+const CSmoothing::Plan& CSmoothing::planFor(const double* values, int32 n)
+{
+    if (markGaps(values, n, gaps) == 0)
+        return fullPlan;
+    if (gaps != gapPlan.gaps)
+        planPasses(&gaps, n, gapPlan);
+    return gapPlan;
+}
+
+namespace
+{
+// Both passes over K arrays along one plan. The running value of each array stays in a
+// register, so a step waits only for the previous step's multiply and add, and the K chains
+// run side by side.
+template <size_t K>
+void sweep(double* const* arrays, const int32* points, const double* forwardMix, const double* backwardMix,
+           size_t m)
+{
+    if (m == 0)
+        return;
+    double last[K];
+    for (size_t c = 0; c < K; ++c)
+        last[c] = arrays[c][points[0]];
+    for (size_t j = 1; j < m; ++j)
+    {
+        const double a = forwardMix[j];
+        const double keep = 1.0 - a;
+        const int32 i = points[j];
+        for (size_t c = 0; c < K; ++c)
+        {
+            last[c] = keep * last[c] + a * arrays[c][i];
+            arrays[c][i] = last[c];
+        }
+    }
+    for (size_t j = m - 1; j-- > 0;)
+    {
+        const double a = backwardMix[j];
+        const double keep = 1.0 - a;
+        const int32 i = points[j];
+        for (size_t c = 0; c < K; ++c)
+        {
+            last[c] = keep * last[c] + a * arrays[c][i];
+            arrays[c][i] = last[c];
+        }
+    }
+}
+
+constexpr size_t kSweptTogether = 3;
+
+template <class Plan>
+void sweepAll(std::span<double* const> arrays, const Plan& plan)
+{
+    const int32* points = plan.points.data();
+    const double* forwardMix = plan.forwardMix.data();
+    const double* backwardMix = plan.backwardMix.data();
+    const size_t m = plan.points.size();
+    for (size_t at = 0; at < arrays.size(); at += kSweptTogether)
+    {
+        double* const* group = arrays.data() + at;
+        switch (std::min(arrays.size() - at, kSweptTogether))
+        {
+        case 1:
+            sweep<1>(group, points, forwardMix, backwardMix, m);
+            break;
+        case 2:
+            sweep<2>(group, points, forwardMix, backwardMix, m);
+            break;
+        default:
+            sweep<3>(group, points, forwardMix, backwardMix, m);
+            break;
+        }
+    }
+}
+} // namespace
+
 bool CSmoothing::apply(double* values, int32 n)
 {
+    double* const arrays[] = {values};
+    return applyTogether(arrays, n);
+}
+
+bool CSmoothing::applyTogether(std::span<double* const> arrays, int32 n)
+{
     const juce::ScopedLock guard(lock);
-    if (!values || points <= 0 || n != points)
+    if (arrays.empty() || points <= 0 || n != points)
         return false;
+    for (double* values : arrays)
+        if (!values)
+            return false;
     if (weightsStale)
         computeWeights();
 
-    // Forward pass: each valid point mixes with the nearest valid point below it.
-    int32 below = -1;
-    for (int32 i = 1; i < n; ++i)
+    // Missing points are usually the same in every array, and the same from one call to the
+    // next: the plan of the previous call then serves again.
+    const Plan& plan = planFor(arrays[0], n);
+    bool together = true;
+    for (double* values : arrays.subspan(1))
+        together = together && hasTheseGaps(values, n, gaps);
+    if (together)
     {
-        if (values[i] == kMissingValue)
-            continue;
-        if (below >= 1)
-        {
-            const double a = mixWeight(i, below);
-            values[i] = (1.0 - a) * values[below] + a * values[i];
-        }
-        below = i;
+        sweepAll(arrays, plan);
+        return true;
     }
-    // Backward pass: each valid point mixes with the nearest valid point above it.
-    int32 above = -1;
-    for (int32 i = n - 1; i >= 1; --i)
+    for (double* values : arrays)
     {
-        if (values[i] == kMissingValue)
-            continue;
-        if (above >= 0 && i <= n - 2)
-        {
-            const double a = mixWeight(i, above);
-            values[i] = (1.0 - a) * values[above] + a * values[i];
-        }
-        above = i;
+        double* const one[] = {values};
+        sweepAll(one, planFor(values, n));
     }
     return true;
 }

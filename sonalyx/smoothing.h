@@ -1,18 +1,22 @@
 // CSmoothing: 1/N-octave smoothing of per-frequency values over a given frequency axis, by a
 // forward and a backward one-pole pass whose weight follows the bandwidth at each point.
-// Points that hold the missing value are skipped and never changed. Thread-safe by its lock.
+// Points that hold the missing value are skipped and never changed. Each pass mixes a point
+// with its already updated neighbour, so a pass is a chain; several arrays over the same axis
+// are swept together so that their chains overlap. Thread-safe by its lock.
 #pragma once
 
 #include "platform/base/types.h"
 
 #include <juce_core/juce_core.h>
 
+#include <span>
 #include <vector>
 
 namespace sonalyxtransferfunction
 {
 
 using Zyk::int32;
+using Zyk::uint8;
 
 class CSmoothing
 {
@@ -23,6 +27,9 @@ public:
     bool setFrequencies(const float* frequencies, int32 n);
     // Refused unless an axis is loaded and n equals its point count.
     bool apply(double* values, int32 n);
+    // The same as apply on each array in turn (the arrays must be distinct), swept together
+    // when they miss the same points. Refused as a whole when apply would refuse one.
+    bool applyTogether(std::span<double* const> arrays, int32 n);
 
     int32 pointCount() const;
     float bandwidthFactor() const { return bandwidth; }
@@ -30,6 +37,19 @@ public:
 private:
     void computeWeights();
     float mixWeight(int32 i, int32 neighbour) const;
+    // Valid points in order and, per valid point, the weight of its mix with the valid point
+    // below (forward pass) and above (backward pass).
+    struct Plan
+    {
+        std::vector<int32> points;
+        std::vector<double> forwardMix;
+        std::vector<double> backwardMix;
+        std::vector<uint8> gaps; // the missing points it was made for (empty: none)
+    };
+    // Plans the passes around the marked gaps; over every point when gaps is null.
+    void planPasses(const std::vector<uint8>* gaps, int32 n, Plan& plan) const;
+    // The plan for the missing points of values; marks them in gaps.
+    const Plan& planFor(const double* values, int32 n);
 
     mutable juce::CriticalSection lock;
     bool weightsStale = true;
@@ -38,6 +58,9 @@ private:
     std::vector<float> frequencies;
     std::vector<float> weights;
     float bandwidth;
+    Plan fullPlan; // every point valid, made with the weights
+    Plan gapPlan;  // the latest arrays that missed points
+    std::vector<uint8> gaps;
 };
 
 } // namespace sonalyxtransferfunction

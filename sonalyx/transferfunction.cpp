@@ -29,7 +29,10 @@ CTransferFunctionImpl::CTransferFunctionImpl()
 
 bool CTransferFunctionImpl::setFFTSize(int32 size)
 {
-    if (!isIdle() || size <= 0 || size > kMaxFftSize)
+    // A size that is not a power of two would be accepted and then never give a frame, so it
+    // is refused here; 1 is the multi-time-window mode.
+    const bool powerOfTwo = size > 0 && (size & (size - 1)) == 0;
+    if (!isIdle() || !powerOfTwo || size > kMaxFftSize)
         return false;
     module.setFFTSize(size);
     fftSize = size;
@@ -102,9 +105,12 @@ void CTransferFunctionImpl::stop()
     module.run(false);
 }
 
-bool CTransferFunctionImpl::smoothInPlace(std::vector<double>& values, int32 count)
+bool CTransferFunctionImpl::smoothInPlace(int32 count)
 {
-    return !smoother || smoother->apply(values.data(), count);
+    if (!smoother)
+        return true;
+    double* const arrays[] = {workMagnitude.data(), workReal.data(), workImaginary.data()};
+    return smoother->applyTogether(arrays, count);
 }
 
 std::unique_ptr<CDataSetTransferFunction> CTransferFunctionImpl::buildDataSet()
@@ -117,8 +123,7 @@ std::unique_ptr<CDataSetTransferFunction> CTransferFunctionImpl::buildDataSet()
     if (workMagnitude.size() != n)
     {
         workMagnitude.assign(n, 0.0);
-        workPhase.assign(n, 0.0);
-        workCoherence.assign(n, 0.0);
+        workReal.assign(n, 0.0);
         workImaginary.assign(n, 0.0);
     }
     const bool averaged = result->isAveraged();
@@ -132,28 +137,25 @@ std::unique_ptr<CDataSetTransferFunction> CTransferFunctionImpl::buildDataSet()
         axisChanged = false;
     }
     workMagnitude = averaged ? result->magnitudeAveraged : result->magnitude;
-    if (!smoothInPlace(workMagnitude, count))
-        return nullptr;
-
     // The phase of the smoothed complex response, not the smoothed phase, so that wrapping
     // does not smear it.
-    workPhase = averaged ? result->reHAveraged : result->reH;
+    workReal = averaged ? result->reHAveraged : result->reH;
     workImaginary = averaged ? result->imHAveraged : result->imH;
-    if (!smoothInPlace(workPhase, count) || !smoothInPlace(workImaginary, count))
+    if (!smoothInPlace(count))
         return nullptr;
-    for (size_t i = 0; i < n; ++i)
-        workPhase[i] = std::atan2(workImaginary[i], workPhase[i]) * 180.0 / std::numbers::pi;
 
-    workCoherence = result->coherence;
+    const auto& coherence = result->coherence;
     const auto& valid = averaged ? result->validAveraged : result->valid;
     for (size_t i = 1; i < n; ++i)
     {
         snapshot->frequency[i] = i < result->frequency.size() ? result->frequency[i] : 0.0f;
         const bool ok = i < valid.size() && valid[i];
         snapshot->magnitude[i] = ok ? workMagnitude[i] : kMissingValue;
-        snapshot->phase[i] = ok ? workPhase[i] : kMissingValue;
+        // The phase only where it is shown.
+        snapshot->phase[i] =
+            ok ? std::atan2(workImaginary[i], workReal[i]) * 180.0 / std::numbers::pi : kMissingValue;
         if (averaged)
-            snapshot->coherence[i] = ok ? workCoherence[i] : kMissingValue;
+            snapshot->coherence[i] = ok ? coherence[i] : kMissingValue;
     }
     snapshot->missingValue = kMissingValue;
     snapshot->averages = averaged ? averages : 0;

@@ -27,6 +27,7 @@ public:
     // Builds the module with the six analysis bands of the multi-time-window mode.
     CTransferFunctionImpl();
 
+    // A power of two up to kMaxFftSize; 1 selects the multi-time-window mode.
     bool setFFTSize(int32 size);
     bool setSampleRate(int32 rate);
     bool setAverages(int32 averages);
@@ -42,12 +43,13 @@ public:
 
 private:
     bool isIdle() const { return !module.isRunning(); }
-    bool smoothInPlace(std::vector<double>& values, int32 count);
+    // Smooths the magnitude and the real and imaginary work arrays.
+    bool smoothInPlace(int32 count);
 
     CMathModuleResponse module{"CTransferFunctionImpl"};
     std::unique_ptr<CSmoothing> smoother;
     bool axisChanged = true;
-    std::vector<double> workMagnitude, workPhase, workCoherence, workImaginary;
+    std::vector<double> workMagnitude, workReal, workImaginary;
     int32 fftSize = 0;
     int32 sampleRate = 0;
     int32 averages = 0;

@@ -1,5 +1,7 @@
 // Signals delivered per second: immediate signals on the caller's thread, and deferred signals,
-// posts and change notices through the main loop (queue, pump, delivery, release).
+// posts and change notices through the main loop (queue, pump, delivery, release). A signal to
+// 512 observers runs beside its peer, the bare loop of virtual calls to the same observers,
+// interleaved in repetitions.
 #include "framework/core/messaging/message.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyksystem/imainloop.h"
@@ -40,6 +42,37 @@ struct Scene
 };
 
 constexpr int32 kBatch = 256;
+constexpr int64 kManyObservers = 512;
+
+void SignalManyObserversOurs(benchmark::State& state)
+{
+    Scene scene(kManyObservers);
+    Message message("changed");
+    for (auto _ : state)
+        scene.subject->signal(message);
+    state.SetItemsProcessed(state.iterations() * kManyObservers);
+}
+BENCHMARK(SignalManyObserversOurs)->Name("SignalManyObservers/ours");
+
+// The same observers told through their interface in a plain loop: no list, no lock.
+void SignalManyObserversPeer(benchmark::State& state)
+{
+    Scene scene(kManyObservers);
+    Message message("changed");
+    std::vector<IObserver*> observers;
+    for (auto& observer : scene.observers)
+        observers.push_back(observer.get());
+    ISubject* subject = scene.subject.get();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(observers.data());
+        for (IObserver* observer : observers)
+            observer->notify(subject, message);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kManyObservers);
+}
+BENCHMARK(SignalManyObserversPeer)->Name("SignalManyObservers/peer");
 
 void ImmediateSignal(benchmark::State& state)
 {
@@ -120,4 +153,18 @@ BENCHMARK(CrossThreadPost);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// Interleaved repetitions unless the command line says otherwise (a later flag wins).
+int main(int argc, char** argv)
+{
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char repetitions[] = "--benchmark_repetitions=9";
+    args.insert(args.begin() + 1, {interleave, repetitions});
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

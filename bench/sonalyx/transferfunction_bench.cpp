@@ -1,6 +1,7 @@
 // Cost of one transfer-function frame (16384 points at 48 kHz, 72 averages, 1/3-octave
-// smoothing of the snapshot) as a fraction of the 341 ms of audio it covers, with FFTW's raw
-// real transform of the same size beside it.
+// smoothing of the snapshot) as a fraction of the 341 ms of audio it covers, beside its peer:
+// the two raw FFTW real transforms (reference and measurement) that a frame cannot do without.
+// Ours and the peer run interleaved in repetitions, so both see the same machine load.
 #include "sonalyx/datasettransferfunction.h"
 #include "sonalyx/transferfunction.h"
 
@@ -36,7 +37,7 @@ void setFractionOfRealTime(benchmark::State& state, double seconds)
 }
 } // namespace
 
-static void BM_TransferFunctionFrame(benchmark::State& state)
+static void TransferFunctionFrameOurs(benchmark::State& state)
 {
     CTransferFunctionImpl impl;
     impl.setFFTSize(kFftSize);
@@ -59,29 +60,51 @@ static void BM_TransferFunctionFrame(benchmark::State& state)
     }
     setFractionOfRealTime(state, seconds);
 }
-BENCHMARK(BM_TransferFunctionFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TransferFunctionFrameOurs)->Name("TransferFunctionFrame/ours")->Unit(benchmark::kMicrosecond);
 
-static void BM_FftwRealTransform(benchmark::State& state)
+static void TransferFunctionFramePeer(benchmark::State& state)
 {
-    double* in = fftw_alloc_real(kFftSize);
-    fftw_complex* out = fftw_alloc_complex(kFftSize / 2 + 1);
-    fftw_plan plan = fftw_plan_dft_r2c_1d(kFftSize, in, out, FFTW_ESTIMATE);
+    double* in[2] = {fftw_alloc_real(kFftSize), fftw_alloc_real(kFftSize)};
+    fftw_complex* out[2] = {fftw_alloc_complex(kFftSize / 2 + 1), fftw_alloc_complex(kFftSize / 2 + 1)};
+    fftw_plan plan = fftw_plan_dft_r2c_1d(kFftSize, in[0], out[0], FFTW_ESTIMATE);
     const auto input = noise(kFftSize);
     for (int i = 0; i < kFftSize; ++i)
-        in[i] = input[size_t(i)];
+    {
+        in[0][i] = input[size_t(i)];
+        in[1][i] = 0.5 * input[size_t(i)];
+    }
     double seconds = 0.0;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
-        fftw_execute(plan);
-        benchmark::DoNotOptimize(out);
+        fftw_execute_dft_r2c(plan, in[0], out[0]);
+        fftw_execute_dft_r2c(plan, in[1], out[1]);
+        benchmark::DoNotOptimize(out[0]);
+        benchmark::DoNotOptimize(out[1]);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     setFractionOfRealTime(state, seconds);
     fftw_destroy_plan(plan);
-    fftw_free(out);
-    fftw_free(in);
+    for (int k = 0; k < 2; ++k)
+    {
+        fftw_free(out[k]);
+        fftw_free(in[k]);
+    }
 }
-BENCHMARK(BM_FftwRealTransform)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TransferFunctionFramePeer)->Name("TransferFunctionFrame/peer")->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+// Interleaved repetitions unless the command line says otherwise (a later flag wins).
+int main(int argc, char** argv)
+{
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char repetitions[] = "--benchmark_repetitions=9";
+    args.insert(args.begin() + 1, {interleave, repetitions});
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

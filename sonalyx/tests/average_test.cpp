@@ -106,3 +106,43 @@ TEST(Averagers, MissingPointsAndValidity)
         EXPECT_DOUBLE_EQ(average->output()[2], 5.0);
     }
 }
+
+// A validity mask leaves points out exactly as the missing value in a masked copy would; point
+// 0 is never masked.
+TEST(Averagers, MaskLeavesOutWhatAMaskedCopyWould)
+{
+    struct Case
+    {
+        const char* what;
+        std::unique_ptr<IAverage> masked;
+        std::unique_ptr<IAverage> copied;
+    };
+    Case cases[3];
+    cases[0] = {"infinite", std::make_unique<CAverageInfinite>(), std::make_unique<CAverageInfinite>()};
+    cases[1] = {"variable", std::make_unique<CAverageVariable>(5), std::make_unique<CAverageVariable>(5)};
+    cases[2] = {"fifo", std::make_unique<CAverageFIFO>(3), std::make_unique<CAverageFIFO>(3)};
+    constexpr int kPoints = 9;
+    for (Case& c : cases)
+    {
+        for (int frame = 0; frame < 24; ++frame)
+        {
+            std::vector<double> values(kPoints);
+            std::vector<uint8> valid(kPoints);
+            for (int k = 0; k < kPoints; ++k)
+            {
+                values[size_t(k)] = double((frame * 7 + k * 3) % 11) - 4.5;
+                valid[size_t(k)] = (frame + k) % 4 == 0 ? 0 : 1;
+            }
+            values[4] = kMissingValue;
+            auto copy = values;
+            for (int k = 1; k < kPoints; ++k)
+                if (!valid[size_t(k)])
+                    copy[size_t(k)] = kMissingValue;
+            c.masked->addFrame(values.data(), kPoints, valid.data());
+            c.copied->addFrame(copy.data(), kPoints);
+            for (int k = 0; k < kPoints; ++k)
+                ASSERT_EQ(c.masked->output()[k], c.copied->output()[k])
+                    << c.what << " frame " << frame << " point " << k;
+        }
+    }
+}

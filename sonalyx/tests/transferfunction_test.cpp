@@ -266,7 +266,7 @@ TEST(TransferFunctionApi, SettersAndTheirLimits)
     sonalyxspectra::ITransferFunction* tf = sonalyxspectra::TransferFunction::create();
     ASSERT_NE(tf, nullptr);
     EXPECT_FALSE(tf->start()); // no rate, no size
-    EXPECT_TRUE(tf->setFFTSize(32767));
+    EXPECT_TRUE(tf->setFFTSize(16384));
     EXPECT_FALSE(tf->setFFTSize(32768));
     EXPECT_FALSE(tf->setFFTSize(0));
     EXPECT_FALSE(tf->setSampleRate(0));
@@ -290,6 +290,29 @@ TEST(TransferFunctionApi, SettersAndTheirLimits)
     EXPECT_TRUE(tf->feed(samples, samples, 4));
     tf->stop();
     EXPECT_TRUE(tf->setFFTSize(2048));
+    tf->release();
+}
+
+// A size that is not a power of two would never produce a frame, so it is refused up front.
+TEST(TransferFunctionApi, FftSizeMustBeAPowerOfTwoOrTheMultiWindowMode)
+{
+    struct Case
+    {
+        int size;
+        bool accepted;
+    };
+    const Case cases[] = {{1, true},     {2, true},      {16384, true},  {0, false}, {3, false},
+                          {1000, false}, {32767, false}, {32768, false}, {-4, false}};
+    sonalyxspectra::ITransferFunction* tf = sonalyxspectra::TransferFunction::create();
+    ASSERT_NE(tf, nullptr);
+    for (const Case& c : cases)
+        EXPECT_EQ(tf->setFFTSize(c.size), c.accepted) << "size " << c.size;
+    // A refused size leaves the accepted one in force: a run still starts.
+    ASSERT_TRUE(tf->setFFTSize(1024));
+    EXPECT_FALSE(tf->setFFTSize(1000));
+    ASSERT_TRUE(tf->setSampleRate(48000));
+    EXPECT_TRUE(tf->start());
+    tf->stop();
     tf->release();
 }
 
