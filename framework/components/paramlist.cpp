@@ -51,6 +51,7 @@ IParameter* ParamList::add(IParameter* parameter, int32 tag)
         return nullptr;
     parameter->connect(controller, tag);
     parameters.push_back(SharedPtr<IParameter>::adopt(parameter));
+    nameIndex.appended(parameter->getName().str(), parameters.size() - 1);
     return parameter;
 }
 
@@ -170,6 +171,27 @@ IParameter* ParamList::lookup(const CString& name) const
         if (open && close && open < close)
             return lookupArray(text);
     }
+    return lookupByName(name);
+}
+
+const char* ParamList::nameAt(size_t position) const
+{
+    return parameters[position]->getName().str();
+}
+
+IParameter* ParamList::lookupByName(const CString& name) const
+{
+    if (NameIndex::usesIndex(parameters.size()))
+    {
+        int32 position =
+            nameIndex.find(name.str(), parameters.size(), [this](size_t i) { return nameAt(i); });
+        if (position >= 0 && parameters[size_t(position)]->getName() == name)
+            return parameters[size_t(position)].get();
+        // Absent, or a parameter was named anew: the scan below answers, and the index is
+        // rebuilt from the names as they are now.
+        if (position >= 0)
+            nameIndex.clear();
+    }
     for (const auto& parameter : parameters)
         if (parameter->getName() == name)
             return parameter.get();
@@ -194,6 +216,8 @@ void ParamList::remove(IParameter* parameter)
     auto found = std::find_if(parameters.begin(), parameters.end(), matches);
     if (found != parameters.end())
     {
+        // The name as the index knows it may have changed since: start the index afresh.
+        nameIndex.clear();
         found->detach(); // the list's reference goes to the caller
         parameters.erase(found);
         return;
@@ -215,6 +239,7 @@ void ParamList::removeAll()
     // Emptied first, so that a parameter's destructor never sees a half-emptied list.
     std::vector<SharedPtr<IParameter>> old;
     old.swap(parameters);
+    nameIndex.clear();
     std::vector<std::unique_ptr<ParamArray>> oldArrays;
     oldArrays.swap(arrays);
 }
