@@ -238,6 +238,42 @@ TEST(ParamContainerStorage, OnlyStorableParametersAreSavedAndRestored)
     drain();
 }
 
+// A float parameter's value is saved as the shortest text of its float (not the widened double,
+// 0.0010000000474974513), which reads back to the same float.
+TEST(ParamContainerStorage, SavedFloatIsTheShortestTextOfTheSameFloat)
+{
+    struct Row
+    {
+        double value;
+        const char* text;
+    };
+    const Row rows[] = {
+        {double(0.001f), "0.001"},     {double(0.1f), "0.1"},    {double(-80.0f), "-80"},
+        {double(123.456f), "123.456"}, {double(1e-7f), "1e-07"}, {double(0.3f), "0.3"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.text);
+        auto source = make<ParamContainer>();
+        IParameter* level = source->addFloat(-100, 1000, "level", 1);
+        level->setState(IParameter::kStorable, true);
+        level->setValue(Variant(row.value), false);
+
+        auto saved = make<Attributes>();
+        source->save(Storage(*saved));
+        String text;
+        ASSERT_TRUE(saved->getString("level", text));
+        EXPECT_TRUE(text == String(row.text)) << MutableCString(text, kEncodingASCII).str();
+
+        auto target = make<ParamContainer>();
+        IParameter* loaded = target->addFloat(-100, 1000, "level", 1);
+        loaded->setState(IParameter::kStorable, true);
+        target->load(Storage(*saved));
+        EXPECT_EQ(float(valueOf(*loaded)), float(row.value));
+    }
+    drain();
+}
+
 TEST(AliasParam, FollowsRepointsAndSurvivesTheOriginal)
 {
     auto originalController = make<RecordingController>();
