@@ -1,5 +1,6 @@
 #include "platform/zyktext/string.h"
 
+#include "platform/zyktext/textobject.h"
 #include "platform/zyktext/variant.h"
 #include "platform/zyktext/zyktext.h"
 
@@ -90,9 +91,9 @@ String String::fromUTF8(const char* utf8, int32 count)
 
 void String::makeWritable()
 {
-    int32 holders = text->retain();
-    text->release();
-    if (holders != 2)
+    // Every text object is a TextObject: reading its count is enough, where a retain and
+    // release pair would write the shared count twice on every append.
+    if (static_cast<const TextObject*>(text)->isShared())
     {
         IString* copy = text->clone();
         text->release();
