@@ -4,6 +4,8 @@
 #include "platform/zyktext/variant.h"
 #include "platform/zyktext/zyktext.h"
 
+#include <cstring>
+#include <string>
 #include <utility>
 
 namespace Zyk
@@ -35,8 +37,25 @@ String::String(IString* object) : text(object ? object : GetEmptyString())
 
 String::String(const char* ascii) : String()
 {
-    if (ascii && *ascii)
-        appendCString(kEncodingASCII, ascii, -1);
+    if (!ascii || !*ascii)
+        return;
+    // Plain 7-bit text widens byte by byte into a text object of its own; anything else goes
+    // through the decoder, which decides what other bytes become.
+    const std::size_t length = std::strlen(ascii);
+    std::u16string wide(length, u'\0');
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        const auto byte = static_cast<unsigned char>(ascii[i]);
+        if (byte >= 0x80)
+        {
+            appendCString(kEncodingASCII, ascii, -1);
+            return;
+        }
+        wide[i] = uchar16(byte);
+    }
+    text->release();
+    text = new TextObject(std::move(wide));
+    cache();
 }
 
 String::String(const uchar16* chars) : String()
@@ -126,9 +145,13 @@ String& String::append(const uchar16* chars, int32 count)
 {
     if (count == 0 || !chars)
         return *this;
-    makeWritable();
-    text->appendChars(chars, count);
-    cache();
+    // The text object is ours (see makeWritable): append to its characters without two calls
+    // through the interface.
+    if (static_cast<const TextObject*>(text)->isShared())
+        makeWritable();
+    std::u16string& own = static_cast<TextObject*>(text)->chars();
+    own.append(chars, std::size_t(count < 0 ? std::char_traits<uchar16>::length(chars) : std::size_t(count)));
+    this->chars = own.c_str();
     return *this;
 }
 
