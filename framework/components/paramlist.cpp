@@ -51,7 +51,8 @@ IParameter* ParamList::add(IParameter* parameter, int32 tag)
         return nullptr;
     parameter->connect(controller, tag);
     parameters.push_back(SharedPtr<IParameter>::adopt(parameter));
-    nameIndex.appended(parameter->getName().str(), parameters.size() - 1);
+    nameIndex.appended(parameter->getName().str(), parameters.size() - 1,
+                       [this](size_t i) { return nameAt(i); });
     return parameter;
 }
 

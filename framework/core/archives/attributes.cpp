@@ -140,6 +140,11 @@ void Attributes::unqueueObjects(const CString& id, Container& container, const M
     }
 }
 
+auto Attributes::idAt() const
+{
+    return [this](size_t i) { return entries[i]->getID().str(); };
+}
+
 Attribute* Attributes::findAttribute(const CString& id) const
 {
     int32 index = indexOf(id);
@@ -155,7 +160,7 @@ int32 Attributes::indexOf(const CString& id) const
 {
     const char* wanted = id.str();
     if (NameIndex::usesIndex(entries.size()))
-        return nameIndex.find(wanted, entries.size(), [this](size_t i) { return entries[i]->getID().str(); });
+        return nameIndex.find(wanted, entries.size(), idAt());
     for (size_t i = 0; i < entries.size(); ++i)
     {
         const char* name = entries[i]->getID().str();
@@ -171,7 +176,7 @@ void Attributes::appendClonesOf(const Attributes& other)
     for (const SharedPtr<Attribute>& entry : other.entries)
     {
         entries.push_back(SharedPtr<Attribute>::adopt(new Attribute(*entry)));
-        nameIndex.appended(entries.back()->getID().str(), entries.size() - 1);
+        nameIndex.appended(entries.back()->getID().str(), entries.size() - 1, idAt());
     }
 }
 
@@ -287,7 +292,7 @@ bool Attributes::setAttribute(const CString& id, const Variant& value, int32 fla
     {
         entries.push_back(SharedPtr<Attribute>::adopt(new Attribute(id)));
         entry = entries.back().get();
-        nameIndex.appended(id.str(), entries.size() - 1);
+        nameIndex.appended(id.str(), entries.size() - 1, idAt());
     }
     entry->setValue(value, flags);
     return true;
@@ -330,8 +335,7 @@ bool Attributes::removeAttribute(const CString& id)
     // meets it.
     SharedPtr<Attribute> entry = std::move(entries[size_t(position)]);
     entries.erase(entries.begin() + position);
-    nameIndex.removed(id.str(), size_t(position), entries.size(),
-                      [this](size_t i) { return entries[i]->getID().str(); });
+    nameIndex.removed(id.str(), size_t(position), entries.size(), idAt());
     return true;
 }
 

@@ -93,6 +93,8 @@ private:
     mutable NameIndex nameIndex;
 
     int32 indexOf(const CString& id) const;
+    // Reads entry i's ID for the index.
+    auto idAt() const;
     void appendClonesOf(const Attributes& other);
 };
 

@@ -2,20 +2,20 @@
 // thousands (a console's parameters, a large settings section) finds an entry by name without
 // scanning, and appending n entries that each look their name up first stays linear.
 //
-// The list keeps its own ordered storage and reports every append and removal; the index only
-// maps a name to the position of its first entry, so equal names resolve to the first, as a
-// scan from the front does. Short lists are cheaper to scan: an owner asks usesIndex() and
-// scans below kMinCount entries; the index is built on the first lookup past that size and kept
-// up to date from then on. Not synchronised: it belongs to its list's thread.
+// The list keeps its own ordered storage and reports every append and removal; the index keeps
+// no names, only a hash and the position of the first entry of each name (open addressing, one
+// small array), and reads names back from the list through nameAt(position). Equal names
+// resolve to the first, as a scan from the front does. Short lists are cheaper to scan: an owner
+// asks usesIndex() and scans below kMinCount entries; the index is built on the first lookup
+// past that size and kept up to date from then on. Not synchronised: it belongs to its list's
+// thread.
 #pragma once
 
 #include "platform/base/types.h"
 
 #include <cstddef>
-#include <functional>
-#include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace Zyk
 {
@@ -29,21 +29,29 @@ public:
     static bool usesIndex(size_t count) { return count >= kMinCount; }
 
     // The first position of the name, -1 when absent. nameAt(i) gives the name of entry i of
-    // the count entries; it is called only to build the index.
+    // the count entries.
     template <typename NameAt>
     int32 find(std::string_view name, size_t count, NameAt&& nameAt)
     {
         if (!built)
             build(count, nameAt);
-        auto found = positions.find(name);
-        return found != positions.end() ? found->second : -1;
+        const uint32 hash = hashOf(name);
+        for (size_t i = hash & mask;; i = (i + 1) & mask)
+        {
+            const Slot& slot = slots[i];
+            if (slot.position < 0)
+                return -1;
+            if (slot.hash == hash && std::string_view(nameAt(size_t(slot.position))) == name)
+                return slot.position;
+        }
     }
 
-    // Entry `position` (the last) was appended with the name.
-    void appended(std::string_view name, size_t position)
+    // Entry `position` (the last) was appended with the name; nameAt reads the list.
+    template <typename NameAt>
+    void appended(std::string_view name, size_t position, NameAt&& nameAt)
     {
         if (built)
-            positions.try_emplace(std::string(name), int32(position));
+            insert(name, hashOf(name), int32(position), nameAt);
     }
 
     // Entry `position`, named `name`, was erased and later entries moved down by one; nameAt
@@ -53,53 +61,126 @@ public:
     {
         if (!built)
             return;
-        auto own = positions.find(name);
-        if (own != positions.end() && own->second == int32(position))
-        {
-            // The next entry of the same name, if any, becomes the first.
-            own->second = -1;
-            for (size_t i = position; i < count; ++i)
-                if (std::string_view(nameAt(i)) == name)
-                {
-                    own->second = int32(i + 1); // moved down below
-                    break;
-                }
-            if (own->second < 0)
-                positions.erase(own);
-        }
-        for (auto& entry : positions)
-            if (entry.second > int32(position))
-                --entry.second;
+        const uint32 hash = hashOf(name);
+        for (size_t i = hash & mask; slots[i].position >= 0; i = (i + 1) & mask)
+            if (slots[i].position == int32(position))
+            {
+                erase(i);
+                break;
+            }
+        for (Slot& slot : slots)
+            if (slot.position > int32(position))
+                --slot.position;
+        // A later entry of the same name is now the first.
+        for (size_t i = position; i < count; ++i)
+            if (std::string_view(nameAt(i)) == name)
+            {
+                insert(name, hash, int32(i), nameAt);
+                break;
+            }
     }
 
     // Forgets every position (the list was emptied or reordered); rebuilt on the next lookup.
     void clear()
     {
-        positions.clear();
+        slots.clear();
+        mask = 0;
+        used = 0;
         built = false;
     }
 
 private:
-    struct Hash
+    struct Slot
     {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const noexcept
-        {
-            return std::hash<std::string_view>{}(text);
-        }
+        uint32 hash = 0;
+        int32 position = -1; // -1: empty
     };
 
-    std::unordered_map<std::string, int32, Hash, std::equal_to<>> positions;
+    std::vector<Slot> slots;
+    size_t mask = 0;
+    size_t used = 0;
     bool built = false;
+
+    // FNV-1a: names are short, so a simple byte loop beats a block hash.
+    static uint32 hashOf(std::string_view name)
+    {
+        uint32 hash = 2166136261u;
+        for (char c : name)
+            hash = (hash ^ uint8(c)) * 16777619u;
+        return hash ^ (hash >> 15);
+    }
 
     template <typename NameAt>
     void build(size_t count, NameAt& nameAt)
     {
-        positions.clear();
-        positions.reserve(count);
-        for (size_t i = 0; i < count; ++i)
-            positions.try_emplace(std::string(nameAt(i)), int32(i));
+        slots.clear();
+        used = 0;
+        resize(count);
         built = true;
+        for (size_t i = 0; i < count; ++i)
+        {
+            std::string_view name(nameAt(i));
+            insert(name, hashOf(name), int32(i), nameAt);
+        }
+    }
+
+    // At most half the slots are used, so probes stay short.
+    void resize(size_t entries)
+    {
+        size_t capacity = 32;
+        while (capacity < entries * 2)
+            capacity *= 2;
+        std::vector<Slot> old;
+        old.swap(slots);
+        slots.assign(capacity, Slot());
+        mask = capacity - 1;
+        for (const Slot& slot : old)
+            if (slot.position >= 0)
+                place(slot);
+    }
+
+    void place(const Slot& slot)
+    {
+        size_t i = slot.hash & mask;
+        while (slots[i].position >= 0)
+            i = (i + 1) & mask;
+        slots[i] = slot;
+    }
+
+    // Adds the name unless an entry of that name is already indexed (it comes first).
+    template <typename NameAt>
+    void insert(std::string_view name, uint32 hash, int32 position, NameAt& nameAt)
+    {
+        if ((used + 1) * 2 > slots.size())
+            resize(used + 1);
+        size_t i = hash & mask;
+        for (; slots[i].position >= 0; i = (i + 1) & mask)
+            if (slots[i].hash == hash && std::string_view(nameAt(size_t(slots[i].position))) == name)
+                return;
+        slots[i] = Slot{hash, position};
+        ++used;
+    }
+
+    // Empties slot i and moves later slots of the probe run back, so no lookup stops early.
+    void erase(size_t i)
+    {
+        size_t j = i;
+        for (;;)
+        {
+            j = (j + 1) & mask;
+            if (slots[j].position < 0)
+                break;
+            const size_t home = slots[j].hash & mask;
+            // Slot j may move to i when its home is not inside (i, j] (cyclically).
+            const bool homeBetween = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+            if (!homeBetween)
+            {
+                slots[i] = slots[j];
+                i = j;
+            }
+        }
+        slots[i] = Slot();
+        --used;
     }
 };
 
