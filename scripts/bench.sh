@@ -28,7 +28,8 @@ for program in "${programs[@]}"; do
     "$program" --benchmark_filter="$filter" \
         --benchmark_repetitions="$repetitions" \
         --benchmark_enable_random_interleaving=true \
-        --benchmark_out="$results/$name.json" --benchmark_out_format=json >/dev/null 2>"$results/$name.log"
+        --benchmark_out="$results/$name.json" --benchmark_out_format=json >/dev/null 2>"$results/$name.log" ||
+        echo "$name failed; see $results/$name.log" >&2
 done
 
 python3 - "$results" <<'PY'
@@ -38,7 +39,11 @@ scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 rows = []
 for path in sorted(pathlib.Path(sys.argv[1]).glob("*.json")):
     times = {}  # (work, side) -> {repetition: ns}
-    for run in json.loads(path.read_text()).get("benchmarks", []):
+    try:
+        runs = json.loads(path.read_text()).get("benchmarks", [])
+    except ValueError:
+        continue  # no benchmark of the program matched the filter
+    for run in runs:
         if run.get("run_type") != "iteration" or run.get("error_occurred"):
             continue
         work, _, side = run["run_name"].rpartition("/")
