@@ -14,6 +14,7 @@
 #include "platform/base/types.h"
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -101,13 +102,27 @@ private:
     size_t used = 0;
     bool built = false;
 
-    // FNV-1a: names are short, so a simple byte loop beats a block hash.
+    // Eight bytes per step with a final mix; only this process sees the values.
     static uint32 hashOf(std::string_view name)
     {
-        uint32 hash = 2166136261u;
-        for (char c : name)
-            hash = (hash ^ uint8(c)) * 16777619u;
-        return hash ^ (hash >> 15);
+        const char* p = name.data();
+        size_t remaining = name.size();
+        uint64 hash = 0x9E3779B97F4A7C15ull ^ remaining;
+        constexpr uint64 kMultiplier = 0xFF51AFD7ED558CCDull;
+        for (; remaining >= 8; p += 8, remaining -= 8)
+        {
+            uint64 word;
+            std::memcpy(&word, p, 8);
+            hash = (hash ^ word) * kMultiplier;
+            hash ^= hash >> 32;
+        }
+        uint64 tail = 0;
+        if (remaining)
+            std::memcpy(&tail, p, remaining);
+        hash = (hash ^ tail) * kMultiplier;
+        hash ^= hash >> 29;
+        hash *= 0xC4CEB9FE1A85EC53ull;
+        return uint32(hash ^ (hash >> 32));
     }
 
     template <typename NameAt>
