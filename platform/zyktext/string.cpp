@@ -35,27 +35,26 @@ String::String(IString* object) : text(object ? object : GetEmptyString())
     cache();
 }
 
-String::String(const char* ascii) : String()
+String::String(const char* ascii) : text(nullptr), chars(nullptr)
 {
-    if (!ascii || !*ascii)
-        return;
-    // Plain 7-bit text widens byte by byte into a text object of its own; anything else goes
-    // through the decoder, which decides what other bytes become.
-    const std::size_t length = std::strlen(ascii);
-    std::u16string wide(length, u'\0');
-    for (std::size_t i = 0; i < length; ++i)
+    // Plain 7-bit text widens byte by byte into a text object of its own, without touching
+    // the shared empty text; anything else goes through the decoder, which decides what other
+    // bytes become.
+    const std::size_t length = ascii ? std::strlen(ascii) : 0;
+    std::size_t plain = 0;
+    while (plain < length && static_cast<unsigned char>(ascii[plain]) < 0x80)
+        ++plain;
+    if (length > 0 && plain == length)
     {
-        const auto byte = static_cast<unsigned char>(ascii[i]);
-        if (byte >= 0x80)
-        {
-            appendCString(kEncodingASCII, ascii, -1);
-            return;
-        }
-        wide[i] = uchar16(byte);
+        text = new TextObject(std::u16string(ascii, ascii + length));
+        cache();
+        return;
     }
-    text->release();
-    text = new TextObject(std::move(wide));
+    text = GetEmptyString();
+    text->retain();
     cache();
+    if (length > 0)
+        appendCString(kEncodingASCII, ascii, -1);
 }
 
 String::String(const uchar16* chars) : String()
