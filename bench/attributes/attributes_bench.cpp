@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 using namespace Zyk;
@@ -74,6 +75,64 @@ void AttributeBuild(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(AttributeBuild)->Arg(16)->Arg(64);
+
+// Beside their peer: the last of 10,000 IDs found, and a list of 10,000 built, against a
+// std::unordered_map keyed by the same texts.
+constexpr int64 kManyEntries = 10000;
+
+void LookupLastOfManyOurs(benchmark::State& state)
+{
+    std::vector<std::string> ids = makeIDs(kManyEntries);
+    Attributes list;
+    fill(list, ids);
+    const CString id(ids.back().c_str());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(list.findAttribute(id));
+}
+BENCHMARK(LookupLastOfManyOurs)->Name("AttributeLookupLastOf10000/ours");
+
+void LookupLastOfManyPeer(benchmark::State& state)
+{
+    std::vector<std::string> ids = makeIDs(kManyEntries);
+    std::unordered_map<std::string, int32> map;
+    int32 value = 0;
+    for (const std::string& id : ids)
+        map.emplace(id, value++);
+    const std::string wanted = ids.back();
+    for (auto _ : state)
+    {
+        auto found = map.find(wanted);
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(LookupLastOfManyPeer)->Name("AttributeLookupLastOf10000/peer");
+
+void BuildManyOurs(benchmark::State& state)
+{
+    std::vector<std::string> ids = makeIDs(kManyEntries);
+    for (auto _ : state)
+    {
+        Attributes list;
+        fill(list, ids);
+        benchmark::DoNotOptimize(list.countAttributes());
+    }
+}
+BENCHMARK(BuildManyOurs)->Name("AttributeBuild10000/ours")->Unit(benchmark::kMicrosecond);
+
+// The peer does what the list does per entry: look the ID up, then add it with its value.
+void BuildManyPeer(benchmark::State& state)
+{
+    std::vector<std::string> ids = makeIDs(kManyEntries);
+    for (auto _ : state)
+    {
+        std::unordered_map<std::string, int32> map;
+        int32 value = 0;
+        for (const std::string& id : ids)
+            map[id] = value++;
+        benchmark::DoNotOptimize(map.size());
+    }
+}
+BENCHMARK(BuildManyPeer)->Name("AttributeBuild10000/peer")->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 using namespace Zyk;
 
@@ -70,6 +72,44 @@ void BM_LookupByName(benchmark::State& state)
         benchmark::DoNotOptimize(container->lookup(name));
 }
 BENCHMARK(BM_LookupByName)->Arg(0)->Arg(500)->Arg(999);
+
+// The last of 10,000 parameters found by name, beside std::unordered_map::find on the same names.
+constexpr int kManyParameters = 10000;
+
+std::vector<std::string> parameterNames()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < kManyParameters; ++i)
+        names.push_back("ch" + std::to_string(i) + "/volume");
+    return names;
+}
+
+void ParamLookupLastOurs(benchmark::State& state)
+{
+    auto container = SharedPtr<ParamContainer>::adopt(new ParamContainer);
+    const std::vector<std::string> names = parameterNames();
+    for (int i = 0; i < kManyParameters; ++i)
+        container->addFloat(0, 1, names[size_t(i)].c_str(), i);
+    const MutableCString name(names.back().c_str());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(container->lookup(name));
+}
+BENCHMARK(ParamLookupLastOurs)->Name("ParamLookupLastOf10000/ours");
+
+void ParamLookupLastPeer(benchmark::State& state)
+{
+    const std::vector<std::string> names = parameterNames();
+    std::unordered_map<std::string, int> map;
+    for (int i = 0; i < kManyParameters; ++i)
+        map.emplace(names[size_t(i)], i);
+    const std::string& wanted = names.back();
+    for (auto _ : state)
+    {
+        auto found = map.find(wanted);
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(ParamLookupLastPeer)->Name("ParamLookupLastOf10000/peer");
 
 } // namespace
 

@@ -8,11 +8,13 @@
 #include "framework/components/listparam.h"
 #include "framework/components/stringparam.h"
 #include "framework/core/archives/attributes.h"
-#include "framework/core/messaging/message.h"
 #include "framework/core/archives/persistentattributes.h"
 #include "framework/core/archives/storage.h"
+#include "framework/core/messaging/message.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/variant.h"
+
+#include <charconv>
 
 namespace Zyk
 {
@@ -21,6 +23,27 @@ ZYK_DEFINE_CLASS_HIDDEN(ParamContainer, Object)
 
 namespace
 {
+
+// A value that a float holds exactly is saved as the double nearest to the float's shortest
+// text, so the archive prints "0.001" rather than the widened 0.0010000000474974513 and the text
+// reads back to the same float. Other values stay as they are (their shortest double text
+// already reads back exactly).
+Variant savedValueOf(const Variant& value)
+{
+    if (value.getType() != Variant::kFloat)
+        return value;
+    const double exact = value.asDouble();
+    const float narrow = static_cast<float>(exact);
+    if (static_cast<double>(narrow) != exact)
+        return value;
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof(text), narrow);
+    double shortest = exact;
+    if (written.ec != std::errc() || std::from_chars(text, written.ptr, shortest).ec != std::errc() ||
+        static_cast<float>(shortest) != narrow)
+        return value;
+    return Variant(shortest);
+}
 
 // The attribute ID of a parameter: its name as the list makes names valid. A persistent list
 // stores any name as it is.
@@ -93,6 +116,8 @@ bool ParamContainer::save(const Storage& storage) const
         const MutableCString id = attributeIdOf(attributes, *parameter);
         Variant value;
         parameter->getValue(value);
+        if (value.getType() == Variant::kFloat)
+            value = savedValueOf(value);
         attributes.setAttribute(id, value, value.getType() == Variant::kString ? IAttributes::kClone : 0);
     }
     return true;

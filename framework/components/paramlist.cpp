@@ -56,7 +56,9 @@ IParameter* ParamList::add(SharedPtr<IParameter> parameter, int32 tag)
         return nullptr;
     parameter->connect(controller, tag);
     parameters.push_back(std::move(parameter));
-    return parameters.back().get();
+    IParameter* added = parameters.back().get();
+    nameIndex.appended(added->getName().str(), parameters.size() - 1, [this](size_t i) { return nameAt(i); });
+    return added;
 }
 
 IParameter* ParamList::append(SharedPtr<IParameter> created, const CString& name, int32 tag)
@@ -180,6 +182,27 @@ IParameter* ParamList::lookup(const CString& name) const
         if (open && close && open < close)
             return lookupArray(text);
     }
+    return lookupByName(name);
+}
+
+const char* ParamList::nameAt(size_t position) const
+{
+    return parameters[position]->getName().str();
+}
+
+IParameter* ParamList::lookupByName(const CString& name) const
+{
+    if (NameIndex::usesIndex(parameters.size()))
+    {
+        int32 position =
+            nameIndex.find(name.str(), parameters.size(), [this](size_t i) { return nameAt(i); });
+        if (position >= 0 && parameters[size_t(position)]->getName() == name)
+            return parameters[size_t(position)].get();
+        // Absent, or a parameter was named anew: the scan below answers, and the index is
+        // rebuilt from the names as they are now.
+        if (position >= 0)
+            nameIndex.clear();
+    }
     for (const auto& parameter : parameters)
         if (parameter->getName() == name)
             return parameter.get();
@@ -209,6 +232,8 @@ SharedPtr<IParameter> ParamList::take(IParameter* parameter)
     auto found = std::find_if(parameters.begin(), parameters.end(), matches);
     if (found != parameters.end())
     {
+        // The name as the index knows it may have changed since: start the index afresh.
+        nameIndex.clear();
         SharedPtr<IParameter> taken = std::move(*found);
         parameters.erase(found);
         return taken;
@@ -231,6 +256,7 @@ void ParamList::removeAll()
     // Emptied first, so that a parameter's destructor never sees a half-emptied list.
     std::vector<SharedPtr<IParameter>> old;
     old.swap(parameters);
+    nameIndex.clear();
     std::vector<std::unique_ptr<ParamArray>> oldArrays;
     oldArrays.swap(arrays);
 }

@@ -4,8 +4,9 @@
 // locks.
 #pragma once
 
-#include "platform/zyktext/cstring.h"
+#include "framework/core/containers/nameindex.h"
 #include "platform/base/sharedptr.h"
+#include "platform/zyktext/cstring.h"
 
 #include <memory>
 #include <vector>
@@ -96,12 +97,17 @@ protected:
 
 private:
     std::vector<SharedPtr<IParameter>> parameters;
+    // Positions by name once the list is long, kept in step with parameters. A parameter named
+    // anew after it joined is caught by checking each answer against the parameter's name.
+    mutable NameIndex nameIndex;
     std::vector<std::unique_ptr<ParamArray>> arrays;
     IParamObserver* controller = nullptr;
 
     IParameter* lookupArray(const char* text) const;
     // createParameter's result in a holder.
     SharedPtr<IParameter> createHeld(const UIDBytes& classID);
+    IParameter* lookupByName(const CString& name) const;
+    const char* nameAt(size_t position) const;
 };
 
 } // namespace Zyk

@@ -1,7 +1,8 @@
 #include "platform/zyktext/cstring.h"
 
-#include "platform/zyktext/string.h"
+#include "platform/zyktext/cstringbuffer.h"
 #include "platform/zyktext/imutablecstring.h"
+#include "platform/zyktext/string.h"
 #include "platform/zyktext/zyktext.h"
 
 #include <cstdarg>
@@ -104,9 +105,8 @@ bool MutableCString::makeWritable()
     }
     else
     {
-        int32 holders = buffer->retain();
-        buffer->release();
-        if (holders != 2)
+        // Every buffer is a CStringBuffer: its count is read, not written twice.
+        if (static_cast<const CStringBuffer*>(buffer)->isShared())
         {
             IMutableCString* copy = buffer->clone();
             if (!copy)

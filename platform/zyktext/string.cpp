@@ -1,8 +1,11 @@
 #include "platform/zyktext/string.h"
 
+#include "platform/zyktext/textobject.h"
 #include "platform/zyktext/variant.h"
 #include "platform/zyktext/zyktext.h"
 
+#include <cstring>
+#include <string>
 #include <utility>
 
 namespace Zyk
@@ -32,9 +35,25 @@ String::String(IString* object) : text(object ? object : GetEmptyString())
     cache();
 }
 
-String::String(const char* ascii) : String()
+String::String(const char* ascii) : text(nullptr), chars(nullptr)
 {
-    if (ascii && *ascii)
+    // Plain 7-bit text widens byte by byte into a text object of its own, without touching
+    // the shared empty text; anything else goes through the decoder, which decides what other
+    // bytes become.
+    const std::size_t length = ascii ? std::strlen(ascii) : 0;
+    std::size_t plain = 0;
+    while (plain < length && static_cast<unsigned char>(ascii[plain]) < 0x80)
+        ++plain;
+    if (length > 0 && plain == length)
+    {
+        text = new TextObject(std::u16string(ascii, ascii + length));
+        cache();
+        return;
+    }
+    text = GetEmptyString();
+    text->retain();
+    cache();
+    if (length > 0)
         appendCString(kEncodingASCII, ascii, -1);
 }
 
@@ -90,9 +109,9 @@ String String::fromUTF8(const char* utf8, int32 count)
 
 void String::makeWritable()
 {
-    int32 holders = text->retain();
-    text->release();
-    if (holders != 2)
+    // Every text object is a TextObject: reading its count is enough, where a retain and
+    // release pair would write the shared count twice on every append.
+    if (static_cast<const TextObject*>(text)->isShared())
     {
         IString* copy = text->clone();
         text->release();
@@ -125,9 +144,13 @@ String& String::append(const uchar16* chars, int32 count)
 {
     if (count == 0 || !chars)
         return *this;
-    makeWritable();
-    text->appendChars(chars, count);
-    cache();
+    // The text object is ours (see makeWritable): append to its characters without two calls
+    // through the interface.
+    if (static_cast<const TextObject*>(text)->isShared())
+        makeWritable();
+    std::u16string& own = static_cast<TextObject*>(text)->chars();
+    own.append(chars, std::size_t(count < 0 ? std::char_traits<uchar16>::length(chars) : std::size_t(count)));
+    this->chars = own.c_str();
     return *this;
 }
 

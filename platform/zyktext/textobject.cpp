@@ -187,9 +187,18 @@ int32 TextObject::compare(const IString& other, int32 flags) const
         return result < 0 ? -1 : (result > 0 ? 1 : 0);
     }
     std::size_t n = std::min(text.size(), b.size());
+    // Names are mostly ASCII: equal units and ASCII letters skip the Unicode tables.
+    auto lower = [](uchar16 c)
+    {
+        if (c < 0x80)
+            return (c >= u'A' && c <= u'Z') ? uchar16(c + (u'a' - u'A')) : c;
+        return Unicode::toLower(c);
+    };
     for (std::size_t i = 0; i < n; ++i)
     {
-        uchar16 x = Unicode::toLower(text[i]), y = Unicode::toLower(b[i]);
+        if (text[i] == b[i])
+            continue;
+        uchar16 x = lower(text[i]), y = lower(b[i]);
         if (x != y)
             return x < y ? -1 : 1;
     }

@@ -102,11 +102,27 @@ IMutableCString* CreateMutableCString(const char* text)
 
 uint32 HashCString(const char* text)
 {
-    // FNV-1a: cheap, and spreads short class names well over a hundred buckets.
-    uint32 hash = 2166136261u;
-    for (const char* p = text ? text : ""; *p; ++p)
-        hash = (hash ^ uint8(*p)) * 16777619u;
-    return hash;
+    // Eight bytes per step with a final mix: names are hashed on every registry lookup, where a
+    // byte loop's chain of dependent multiplies cost more than the rest of the lookup. The value
+    // lives only in this process (buckets), so its byte order does not matter.
+    const char* p = text ? text : "";
+    size_t remaining = std::strlen(p);
+    uint64 hash = 0x9E3779B97F4A7C15ull ^ remaining;
+    constexpr uint64 kMultiplier = 0xFF51AFD7ED558CCDull;
+    for (; remaining >= 8; p += 8, remaining -= 8)
+    {
+        uint64 word;
+        std::memcpy(&word, p, 8);
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 32;
+    }
+    uint64 tail = 0;
+    std::memcpy(&tail, p, remaining);
+    hash = (hash ^ tail) * kMultiplier;
+    hash ^= hash >> 29;
+    hash *= 0xC4CEB9FE1A85EC53ull;
+    hash ^= hash >> 32;
+    return uint32(hash);
 }
 
 void ClearVariantData(VariantData& value)

@@ -8,12 +8,15 @@
 #include "framework/core/archives/attributes.h"
 #include "framework/core/archives/persistentattributes.h"
 #include "framework/core/archives/storage.h"
-#include "platform/zyktext/string.h"
-#include "platform/zyktext/variant.h"
 #include "platform/zykgui/igui.h"
 #include "platform/zykgui/zykgui.h"
+#include "platform/zyktext/string.h"
+#include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace Zyk;
 using namespace ZykTest;
@@ -100,6 +103,42 @@ TEST(ParamList, LookupByNameTagAndArrayElement)
     auto held = SharedPtr<IParameter>::adopt(mute);
     EXPECT_STREQ(held->getName().str(), "mute");
     drain();
+}
+
+// Short lists are scanned and long ones indexed; both answer alike: the first of equal names,
+// removal moves later parameters down, and a parameter named anew is found by its new name only.
+TEST(ParamList, LookupAnswersAlikeOnBothSidesOfTheIndexSize)
+{
+    for (size_t count : {size_t(3), NameIndex::kMinCount - 1, NameIndex::kMinCount, size_t(100)})
+    {
+        SCOPED_TRACE(count);
+        auto container = makeShared<ParamContainer>();
+        std::vector<IParameter*> added;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const std::string name = "p" + std::to_string(i % (count - 1)); // the last repeats p0
+            added.push_back(container->addParam(name.c_str(), int32(i)));
+        }
+        EXPECT_EQ(container->lookup("p0"), added.front()); // the first of equal names
+        EXPECT_EQ(container->lookup("p1"), added[1]);
+        EXPECT_EQ(container->lookup("absent"), nullptr);
+
+        // Removing the first "p0" makes the later one the first; later parameters move down.
+        container->remove(added.front());
+        auto removed = SharedPtr<IParameter>::adopt(added.front());
+        EXPECT_EQ(container->lookup("p0"), added.back());
+        EXPECT_EQ(container->at(0), added[1]);
+        EXPECT_EQ(container->at(int32(count) - 2), added.back());
+        EXPECT_EQ(container->count(), int32(count) - 1);
+
+        // Named anew after joining the list.
+        added[1]->setName("renamed");
+        EXPECT_EQ(container->lookup("renamed"), added[1]);
+        EXPECT_EQ(container->lookup("p1"), nullptr);
+        added.back()->setName("p2");
+        EXPECT_EQ(container->lookup("p0"), nullptr);
+        EXPECT_EQ(container->lookup("p2"), count > 3 ? added[2] : added.back());
+    }
 }
 
 TEST(ParamList, AddedParametersReportToTheListsController)
@@ -231,6 +270,42 @@ TEST(ParamContainerStorage, OnlyStorableParametersAreSavedAndRestored)
     EXPECT_EQ(valueOf(*scratch2), 0);
     EXPECT_EQ(valueOf(*absent), 4); // no saved attribute: keeps its value
     EXPECT_EQ(controller->changed, 2);
+    drain();
+}
+
+// A float parameter's value is saved as the shortest text of its float (not the widened double,
+// 0.0010000000474974513), which reads back to the same float.
+TEST(ParamContainerStorage, SavedFloatIsTheShortestTextOfTheSameFloat)
+{
+    struct Row
+    {
+        double value;
+        const char* text;
+    };
+    const Row rows[] = {
+        {double(0.001f), "0.001"},     {double(0.1f), "0.1"},    {double(-80.0f), "-80"},
+        {double(123.456f), "123.456"}, {double(1e-7f), "1e-07"}, {double(0.3f), "0.3"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.text);
+        auto source = makeShared<ParamContainer>();
+        IParameter* level = source->addFloat(-100, 1000, "level", 1);
+        level->setState(IParameter::kStorable, true);
+        level->setValue(Variant(row.value), false);
+
+        auto saved = makeShared<Attributes>();
+        source->save(Storage(*saved));
+        String text;
+        ASSERT_TRUE(saved->getString("level", text));
+        EXPECT_TRUE(text == String(row.text)) << MutableCString(text, kEncodingASCII).str();
+
+        auto target = makeShared<ParamContainer>();
+        IParameter* loaded = target->addFloat(-100, 1000, "level", 1);
+        loaded->setState(IParameter::kStorable, true);
+        target->load(Storage(*saved));
+        EXPECT_EQ(float(valueOf(*loaded)), float(row.value));
+    }
     drain();
 }
 

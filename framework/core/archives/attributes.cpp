@@ -2,8 +2,8 @@
 
 #include "framework/core/archives/attribute.h"
 #include "framework/core/archives/attributequeue.h"
-#include "framework/core/containers/iterator.h"
 #include "framework/core/archives/storage.h"
+#include "framework/core/containers/iterator.h"
 
 #include <cstring>
 
@@ -140,6 +140,11 @@ void Attributes::unqueueObjects(const CString& id, Container& container, const M
     }
 }
 
+auto Attributes::idAt() const
+{
+    return [this](size_t i) { return entries[i]->getID().str(); };
+}
+
 Attribute* Attributes::findAttribute(const CString& id) const
 {
     int32 index = indexOf(id);
@@ -154,6 +159,8 @@ Attribute* Attributes::getAttributeAt(int32 index) const
 int32 Attributes::indexOf(const CString& id) const
 {
     const char* wanted = id.str();
+    if (NameIndex::usesIndex(entries.size()))
+        return nameIndex.find(wanted, entries.size(), idAt());
     for (size_t i = 0; i < entries.size(); ++i)
     {
         const char* name = entries[i]->getID().str();
@@ -167,7 +174,10 @@ void Attributes::appendClonesOf(const Attributes& other)
 {
     entries.reserve(entries.size() + other.entries.size());
     for (const SharedPtr<Attribute>& entry : other.entries)
+    {
         entries.push_back(SharedPtr<Attribute>::adopt(new Attribute(*entry)));
+        nameIndex.appended(entries.back()->getID().str(), entries.size() - 1, idAt());
+    }
 }
 
 tresult Attributes::queryInterface(const UIDBytes& iid, void** object)
@@ -280,6 +290,7 @@ bool Attributes::setAttribute(const CString& id, const Variant& value, int32 fla
     {
         entries.push_back(SharedPtr<Attribute>::adopt(new Attribute(id)));
         entry = entries.back().get();
+        nameIndex.appended(id.str(), entries.size() - 1, idAt());
     }
     entry->setValue(value, flags);
     return true;
@@ -315,13 +326,14 @@ bool Attributes::unqueueAttribute(const CString& id, Variant& value)
 
 bool Attributes::removeAttribute(const CString& id)
 {
-    int32 index = indexOf(id);
-    if (index < 0)
+    int32 position = indexOf(id);
+    if (position < 0)
         return false;
     // Out of the list before it is released, so a destructor that reads the list never
     // meets it.
-    SharedPtr<Attribute> entry = std::move(entries[size_t(index)]);
-    entries.erase(entries.begin() + index);
+    SharedPtr<Attribute> entry = std::move(entries[size_t(position)]);
+    entries.erase(entries.begin() + position);
+    nameIndex.removed(id.str(), size_t(position), entries.size(), idAt());
     return true;
 }
 
@@ -329,6 +341,7 @@ void Attributes::removeAll()
 {
     std::vector<SharedPtr<Attribute>> old;
     old.swap(entries);
+    nameIndex.clear();
 }
 
 void Attributes::copyFrom(const IAttributes& other)

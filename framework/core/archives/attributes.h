@@ -9,6 +9,7 @@
 
 #include "framework/core/archives/attribute.h"
 #include "framework/core/archives/attributeaccessor.h"
+#include "framework/core/containers/nameindex.h"
 #include "framework/core/objects/metaclass.h"
 #include "platform/base/sharedptr.h"
 
@@ -88,8 +89,12 @@ class Attributes : public Object, public IAttributes, public AttributeReader, pu
 
 private:
     std::vector<SharedPtr<Attribute>> entries;
+    // Positions by ID once the list is long; kept in step with entries.
+    mutable NameIndex nameIndex;
 
     int32 indexOf(const CString& id) const;
+    // Reads entry i's ID for the index.
+    auto idAt() const;
     void appendClonesOf(const Attributes& other);
 };
 

@@ -1,9 +1,11 @@
 #include "framework/core/containers/objectnode.h"
 
-#include "platform/zyktext/cstring.h"
 #include "framework/core/containers/iterator.h"
 #include "framework/core/containers/objectarray.h"
+#include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
+
+#include <string_view>
 
 namespace Zyk
 {
@@ -16,6 +18,12 @@ namespace
 const MethodDefinition kObjectNodeMethods[] = {{"find", "path", "Object"}, {nullptr, nullptr, nullptr}};
 
 constexpr int32 kChildrenGrowStep = 10;
+
+// A name's UTF-16 units as bytes: equal bytes are equal names, which is all the index compares.
+std::string_view bytesOf(const String& name)
+{
+    return {reinterpret_cast<const char*>(name.getChars()), size_t(name.length()) * sizeof(uchar16)};
+}
 
 ObjectNode* nodeAt(const ObjectArray* children, int32 index)
 {
@@ -84,9 +92,15 @@ bool ObjectNode::insertChild(int32 index, ObjectNode* child)
         children = SharedPtr<ObjectArray>::adopt(new ObjectArray(0, kChildrenGrowStep));
         children->setOwnsObjects(true);
     }
+    const bool appending = index == countChildren();
     if (!children->insertAt(index, child))
         return false;
     child->parent = this;
+    if (appending)
+        childIndex.appended(bytesOf(child->name), size_t(index),
+                            [this](size_t i) { return bytesOf(nodeAt(children.get(), int32(i))->name); });
+    else
+        childIndex.clear();
     return true;
 }
 
@@ -95,6 +109,7 @@ bool ObjectNode::removeChild(ObjectNode* child)
     if (!child || child->parent != this || !children || !children->remove(child))
         return false;
     child->parent = nullptr;
+    childIndex.clear();
     return true;
 }
 
@@ -102,8 +117,16 @@ void ObjectNode::removeAll()
 {
     // A child that someone else still holds must not keep pointing at this node.
     detachChildren();
+    childIndex.clear();
     if (children)
         children->removeAll();
+}
+
+void ObjectNode::setName(const String& newName)
+{
+    name = newName;
+    if (parent)
+        parent->childIndex.clear();
 }
 
 ObjectNode* ObjectNode::findChildOfClass(const MetaClass& metaClass) const
@@ -165,6 +188,14 @@ ObjectNode* ObjectNode::getChild(int32 index) const
 
 ObjectNode* ObjectNode::findChild(const String& childName) const
 {
+    const int32 count = countChildren();
+    if (NameIndex::usesIndex(size_t(count)))
+    {
+        const int32 position =
+            childIndex.find(bytesOf(childName), size_t(count),
+                            [this](size_t i) { return bytesOf(nodeAt(children.get(), int32(i))->name); });
+        return position >= 0 ? nodeAt(children.get(), position) : nullptr;
+    }
     for (int32 i = 0, n = countChildren(); i < n; ++i)
         if (ObjectNode* child = nodeAt(children.get(), i); child->name == childName)
             return child;

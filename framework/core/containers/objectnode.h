@@ -7,10 +7,11 @@
 // thread only.
 #pragma once
 
+#include "framework/core/containers/nameindex.h"
 #include "framework/core/objects/metaclass.h"
-#include "platform/zyktext/string.h"
 #include "framework/core/objects/uid.h"
 #include "platform/base/sharedptr.h"
+#include "platform/zyktext/string.h"
 
 namespace Zyk
 {
@@ -56,7 +57,8 @@ class ObjectNode : public Object, public IObjectNode
     ObjectNode& operator=(const ObjectNode&) = delete;
     ~ObjectNode() override;
 
-    void setName(const String& newName) { name = newName; }
+    // A renamed child makes its parent index the names of its children afresh.
+    void setName(const String& newName);
 
     // A new iterator (count 1) over the children; empty for a node without children.
     virtual Iterator* newIterator() const;
@@ -97,6 +99,9 @@ private:
     mutable UID uid;
     ObjectNode* parent = nullptr;
     SharedPtr<ObjectArray> children; // owning; made for the first child
+    // Positions of the children by name once there are many; forgotten on any change but an
+    // append, and rebuilt by the next lookup.
+    mutable NameIndex childIndex;
 
     bool canAdopt(const ObjectNode* child) const;
     void detachChildren();

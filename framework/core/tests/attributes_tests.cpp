@@ -578,3 +578,57 @@ TEST(Attributes, ContainersSaveCountAndQueuedItems)
     EXPECT_EQ(value.asString(), String("two"));
     EXPECT_FALSE(reloaded.dequeue(value));
 }
+
+// Lists short enough to be scanned and long enough to be indexed must answer alike: a lookup,
+// a replaced value and a removal give the same order and positions on both sides of the size
+// where the index starts.
+TEST(Attributes, LookupReplaceAndRemoveAnswerAlikeAtEverySize)
+{
+    for (size_t count :
+         {size_t(1), NameIndex::kMinCount - 1, NameIndex::kMinCount, NameIndex::kMinCount + 1, size_t(200)})
+    {
+        SCOPED_TRACE(count);
+        Attributes list;
+        std::vector<std::string> ids;
+        for (size_t i = 0; i < count; ++i)
+        {
+            ids.push_back("channel" + std::to_string(i));
+            list.setInt(ids.back().c_str(), int32(i));
+        }
+        ASSERT_EQ(list.countAttributes(), int32(count));
+        for (size_t i = 0; i < count; ++i)
+            EXPECT_EQ(list.getInt64(ids[i].c_str()), int64(i)) << ids[i];
+        EXPECT_FALSE(list.contains("channel"));
+        EXPECT_FALSE(list.contains("absent"));
+
+        // Replacing keeps the entry where it was and adds nothing.
+        const size_t middle = count / 2;
+        list.setInt(ids[middle].c_str(), -1);
+        ASSERT_EQ(list.countAttributes(), int32(count));
+        EXPECT_EQ(list.getAttributeAt(int32(middle))->getID(), CString(ids[middle].c_str()));
+        EXPECT_EQ(list.getInt64(ids[middle].c_str()), -1);
+
+        // Removing moves every later entry down by one, and each is still found by its ID.
+        const std::string removed = ids[middle];
+        ASSERT_TRUE(list.removeAttribute(removed.c_str()));
+        EXPECT_FALSE(list.removeAttribute(removed.c_str()));
+        EXPECT_FALSE(list.contains(removed.c_str()));
+        ids.erase(ids.begin() + std::ptrdiff_t(middle));
+        ASSERT_EQ(list.countAttributes(), int32(ids.size()));
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            EXPECT_EQ(list.getAttributeAt(int32(i))->getID(), CString(ids[i].c_str()));
+            EXPECT_TRUE(list.contains(ids[i].c_str())) << ids[i];
+        }
+
+        // An ID removed and set again goes to the end.
+        list.setInt(removed.c_str(), 7);
+        EXPECT_EQ(list.getAttributeAt(list.countAttributes() - 1)->getID(), CString(removed.c_str()));
+        EXPECT_EQ(list.getInt64(removed.c_str()), 7);
+
+        list.removeAll();
+        EXPECT_FALSE(list.contains("channel0"));
+        list.setInt("channel0", 3);
+        EXPECT_EQ(list.getInt64("channel0"), 3);
+    }
+}

@@ -1,15 +1,18 @@
-#include "platform/zyktext/cstring.h"
-#include "framework/core/objects/kernel.h"
 #include "framework/core/containers/objectarray.h"
 #include "framework/core/containers/objecthashtable.h"
 #include "framework/core/containers/objectlist.h"
-#include "platform/zyktext/string.h"
 #include "framework/core/containers/unknownlist.h"
+#include "framework/core/objects/kernel.h"
+#include "platform/zyktext/cstring.h"
+#include "platform/zyktext/string.h"
 #include "platform/zyktext/variant.h"
+
+#include "framework/core/containers/nameindex.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Zyk;
@@ -427,4 +430,52 @@ TEST(ContainerClasses, ConcreteClassesAreCreatedByNameAndTheBasesStayHidden)
     EXPECT_EQ(static_cast<ObjectArray*>(array.get())->getGrowStep(), 10);
     EXPECT_EQ(registry.findClass("Container"), nullptr);
     EXPECT_EQ(registry.findClass("Iterator"), nullptr);
+}
+
+// The index answers as a scan from the front does, on lists with repeated names, through
+// appends and removals anywhere (the first, a repeated one, the last), on both sides of its size.
+TEST(NameIndex, AnswersAsAScanFromTheFrontThroughAppendsAndRemovals)
+{
+    for (size_t count : {NameIndex::kMinCount, size_t(300)})
+    {
+        SCOPED_TRACE(count);
+        std::vector<std::string> names;
+        NameIndex index;
+        auto nameAt = [&names](size_t i) { return names[i].c_str(); };
+        auto scan = [&names](const std::string& name)
+        {
+            for (size_t i = 0; i < names.size(); ++i)
+                if (names[i] == name)
+                    return int32(i);
+            return int32(-1);
+        };
+        auto expectLikeScan = [&]
+        {
+            for (size_t i = 0; i < count / 3 + 2; ++i)
+            {
+                const std::string name = "n" + std::to_string(i);
+                ASSERT_EQ(index.find(name, names.size(), nameAt), scan(name)) << name;
+            }
+        };
+        for (size_t i = 0; i < count; ++i)
+        {
+            names.push_back("n" + std::to_string(i % (count / 3))); // every name three times
+            index.appended(names.back(), names.size() - 1, nameAt);
+        }
+        expectLikeScan();
+        for (size_t at : {size_t(0), size_t(1), count / 2, count / 3, size_t(0)})
+        {
+            const std::string name = names[at];
+            names.erase(names.begin() + std::ptrdiff_t(at));
+            index.removed(name, at, names.size(), nameAt);
+            expectLikeScan();
+        }
+        const std::string last = names.back();
+        names.pop_back();
+        index.removed(last, names.size(), names.size(), nameAt);
+        expectLikeScan();
+        names.push_back("n0");
+        index.appended(names.back(), names.size() - 1, nameAt);
+        expectLikeScan();
+    }
 }

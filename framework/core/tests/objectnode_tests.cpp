@@ -1,10 +1,12 @@
-#include "platform/zyktext/cstring.h"
 #include "framework/core/containers/iterator.h"
-#include "framework/core/objects/kernel.h"
 #include "framework/core/containers/objectnode.h"
+#include "framework/core/objects/kernel.h"
+#include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace Zyk;
 
@@ -222,4 +224,45 @@ TEST(ObjectNode, ChildrenGoWithTheirParent)
     EXPECT_EQ(deaths, 2);
     held.reset();
     EXPECT_EQ(deaths, 3);
+}
+
+// Few children are scanned and many indexed; both answer alike: the first child of a name,
+// through appends, inserts in the middle, removals and renames.
+TEST(ObjectNode, FindChildAnswersAlikeOnBothSidesOfTheIndexSize)
+{
+    for (int32 count : {3, 15, 16, 200})
+    {
+        SCOPED_TRACE(count);
+        auto parent = SharedPtr<ObjectNode>::adopt(new ObjectNode(String("parent")));
+        std::vector<ObjectNode*> nodes;
+        for (int32 i = 0; i < count; ++i)
+        {
+            MutableCString name;
+            name.appendFormat("ch%d", int(i % (count - 1))); // the last repeats "ch0"
+            nodes.push_back(new ObjectNode(String(name.str())));
+            ASSERT_TRUE(parent->addChild(nodes.back()));
+        }
+        EXPECT_EQ(parent->findChild(String("ch0")), nodes.front());
+        EXPECT_EQ(parent->findChild(String("ch1")), nodes[1]);
+        EXPECT_EQ(parent->findChild(String("absent")), nullptr);
+
+        // An earlier child of an existing name comes first.
+        auto early = new ObjectNode(String("ch1"));
+        ASSERT_TRUE(parent->insertChild(0, early));
+        EXPECT_EQ(parent->findChild(String("ch1")), early);
+
+        // Removing the first "ch0" leaves the later one.
+        ASSERT_TRUE(parent->removeChild(nodes.front()));
+        auto removed = SharedPtr<ObjectNode>::adopt(nodes.front());
+        EXPECT_EQ(parent->findChild(String("ch0")), nodes.back());
+
+        // Renamed children are found by their new names only.
+        nodes[1]->setName(String("renamed"));
+        EXPECT_EQ(parent->findChild(String("renamed")), nodes[1]);
+        early->setName(String("other"));
+        EXPECT_EQ(parent->findChild(String("ch1")), nullptr);
+        nodes.back()->setName(String("ch1"));
+        EXPECT_EQ(parent->findChild(String("ch1")), nodes.back());
+        EXPECT_EQ(parent->findChild(String("ch0")), nullptr);
+    }
 }

@@ -1,7 +1,9 @@
 #include "platform/base/sharedptr.h"
 #include "platform/base/variantdata.h"
+#include "platform/zyktext/cstring.h"
 #include "platform/zyktext/imutablecstring.h"
 #include "platform/zyktext/istring.h"
+#include "platform/zyktext/string.h"
 #include "platform/zyktext/zyktext.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +93,35 @@ TEST(TextObject, SharedObjectsNeverReportASoleHolder)
     EXPECT_EQ(interned, GetConstantCString("changed"));
     EXPECT_NE(interned, copy.c_str());
     EXPECT_STREQ(interned, "changed");
+}
+
+// An append changes a text in place only while its holder is the sole one; a text held by
+// another holder, or one of the shared texts, is copied first and the other holder sees no change.
+TEST(TextObject, AppendWritesInPlaceOnlyForTheSoleHolder)
+{
+    String sole("ab");
+    sole.append("c"); // the first append may leave the shared empty or constant text
+    const IString* own = sole.getTextObject();
+    sole.append("d");
+    EXPECT_EQ(sole.getTextObject(), own);
+
+    String other = sole;
+    sole.append("e");
+    EXPECT_NE(sole.getTextObject(), other.getTextObject());
+    EXPECT_TRUE(sole == String("abcde"));
+    EXPECT_TRUE(other == String("abcd"));
+
+    String constant = String::constant("Native");
+    constant.append("!");
+    EXPECT_TRUE(String::constant("Native") == String("Native"));
+    EXPECT_TRUE(constant == String("Native!"));
+
+    MutableCString first("ab");
+    first.append("c");
+    MutableCString second = first;
+    second.append("d");
+    EXPECT_STREQ(first.str(), "abc");
+    EXPECT_STREQ(second.str(), "abcd");
 }
 
 TEST(TextObject, Utf8RoundTripIncludesCharactersBeyondTheBasicPlane)
