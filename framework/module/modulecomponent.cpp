@@ -1,6 +1,7 @@
 #include "framework/module/modulecomponent.h"
 
 #include "framework/components/runtimeenvironment.h"
+#include "framework/module/commandregistration.h"
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/zyksystem.h"
 
@@ -29,6 +30,7 @@ ModuleComponent::ModuleComponent(const CString& moduleId, const String& company,
     root.addChild(this);
     root.setCompany(company);
     root.setTitle(getDisplayTitle());
+    registerCommands();
     GetObjectTable().registerObject(static_cast<IObject*>(&root), UIDBytes(), moduleId.str(), 0);
 }
 

@@ -1,7 +1,10 @@
 // The module component gives the module root its identity and takes it away again.
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/objects/kernel.h"
+#include "framework/module/commandregistration.h"
 #include "framework/module/modulecomponent.h"
+#include "platform/zykgui/icommandtable.h"
+#include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/zyksystem.h"
 
@@ -20,6 +23,9 @@ std::string utf8(const String& text)
     text.toCString(FourCC("UTF8"), buffer, sizeof(buffer));
     return buffer;
 }
+
+// Declared only by a static object: the module component hands it to the command table.
+const CommandRegistration kStaticCommand("ModuleTest", "Static Command", 4);
 
 } // namespace
 
@@ -44,4 +50,15 @@ TEST(ModuleComponent, NamesTheRootAndPublishesItUntilDestroyed)
     ASSERT_TRUE(root.removeChild(component)); // hands the root's reference back
     component->release();
     EXPECT_EQ(GetObjectTable().getObjectByName("zyk.testmodule"), nullptr);
+}
+
+TEST(ModuleComponent, RegistersTheStaticCommandDefinitionsWithTheCommandTable)
+{
+    ICommandTable& table = GetCommandTable();
+    EXPECT_EQ(table.registerCommand("ModuleTest", "Fresh Command", u"Fresh", 0), kResultOk);
+    auto* component = new ModuleComponent("zyk.commandmodule", String("Maker"), String("Commands"));
+    // Already known: the table keeps the module's definition and refuses another.
+    EXPECT_EQ(table.registerCommand("ModuleTest", "Static Command", u"Other", 0), kResultFalse);
+    ASSERT_TRUE(RuntimeEnvironment::instance().removeChild(component));
+    component->release();
 }
