@@ -2,6 +2,7 @@
 
 #include "framework/components/runtimeenvironment.h"
 #include "framework/module/commandregistration.h"
+#include "platform/base/sharedptr.h"
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/zyksystem.h"
 
@@ -36,7 +37,17 @@ ModuleComponent::ModuleComponent(const CString& moduleId, const String& company,
 
 ModuleComponent::~ModuleComponent()
 {
+    RuntimeEnvironment::instance().unloadStrings();
     GetObjectTable().unregisterObject(static_cast<IObject*>(&RuntimeEnvironment::instance()));
+}
+
+bool ModuleComponent::getHostApplicationInfo(ApplicationInfo& info)
+{
+    UnknownPtr<IApplicationInfo> host(GetObjectTable().getObjectByName(kHostApplicationName));
+    if (!host)
+        return false;
+    host->getApplicationInfo(info);
+    return true;
 }
 
 } // namespace Zyk

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/components/component.h"
+#include "framework/components/runtimeenvironment.h"
 #include "platform/zyktext/cstring.h"
 
 namespace Zyk
@@ -23,6 +24,15 @@ public:
     Object* clone() const override { return new ModuleComponent(*this); }
 
     static constexpr const char* kComponentName = "Module";
+    // The name under which the host program publishes its identity.
+    static constexpr const char* kHostApplicationName = "hostapp";
+
+    // The context the component was started with, not retained; null outside initialize ..
+    // terminate.
+    static IUnknown* getContext(const Component& component) { return component.getContext(); }
+    // The host program's identity, asked of the object it publishes as "hostapp". False, with
+    // info unchanged, when there is no such object or it does not answer IApplicationInfo.
+    static bool getHostApplicationInfo(ApplicationInfo& info);
 };
 
 } // namespace Zyk

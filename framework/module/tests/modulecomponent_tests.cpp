@@ -1,12 +1,16 @@
 // The module component gives the module root its identity and takes it away again.
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/objects/kernel.h"
+#include "framework/core/text/localstring.h"
 #include "framework/module/commandregistration.h"
 #include "framework/module/modulecomponent.h"
 #include "platform/zykgui/icommandtable.h"
 #include "platform/zykgui/zykgui.h"
+#include "platform/zyksystem/ilocalemanager.h"
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/zyksystem.h"
+
+#include "platform/base/refcounted.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +27,16 @@ std::string utf8(const String& text)
     text.toCString(FourCC("UTF8"), buffer, sizeof(buffer));
     return buffer;
 }
+
+class HostApplication : public Uncounted<IApplicationInfo>
+{
+public:
+    void getApplicationInfo(ApplicationInfo& info) override { info.title = String("Host"); }
+};
+
+class NotAnApplication : public Uncounted<IUnknown>
+{
+};
 
 // Declared only by a static object: the module component hands it to the command table.
 const CommandRegistration kStaticCommand("ModuleTest", "Static Command", 4);
@@ -61,4 +75,41 @@ TEST(ModuleComponent, RegistersTheStaticCommandDefinitionsWithTheCommandTable)
     EXPECT_EQ(table.registerCommand("ModuleTest", "Static Command", u"Other", 0), kResultFalse);
     ASSERT_TRUE(RuntimeEnvironment::instance().removeChild(component));
     component->release();
+}
+
+TEST(ModuleComponent, HostApplicationInfoComesOnlyFromAHostappThatAnswersIt)
+{
+    HostApplication host;
+    NotAnApplication other;
+    struct Case
+    {
+        IUnknown* published; // under "hostapp", or nothing
+        bool answered;
+        const char* title;
+    };
+    const Case cases[] = {{nullptr, false, "unchanged"}, {&other, false, "unchanged"}, {&host, true, "Host"}};
+    for (const Case& c : cases)
+    {
+        if (c.published)
+            ASSERT_EQ(GetObjectTable().registerObject(c.published, UIDBytes(), "hostapp", 0), kResultOk);
+        ApplicationInfo info;
+        info.title = String("unchanged");
+        EXPECT_EQ(ModuleComponent::getHostApplicationInfo(info), c.answered);
+        EXPECT_EQ(utf8(info.title), c.title);
+        if (c.published)
+            GetObjectTable().unregisterObject(c.published);
+    }
+}
+
+TEST(ModuleComponent, LoadsTheModuleStringTableAndGivesItBackWhenDestroyed)
+{
+    auto* component = new ModuleComponent("zykstringsmodule", String("Maker"), String("Strings"));
+    ITranslationTable* table = GetLocaleManager().getStrings("zykstringsmodule");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(LocalString::getStringTable(), table);
+
+    ASSERT_TRUE(RuntimeEnvironment::instance().removeChild(component));
+    component->release();
+    EXPECT_EQ(GetLocaleManager().getStrings("zykstringsmodule"), nullptr);
+    EXPECT_EQ(LocalString::getStringTable(), nullptr);
 }
