@@ -3,6 +3,8 @@
 #include "framework/components/runtimeenvironment.h"
 #include "framework/module/commandregistration.h"
 #include "platform/base/sharedptr.h"
+#include "platform/zykgui/icommandtable.h"
+#include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/zyksystem.h"
 
@@ -32,13 +34,24 @@ ModuleComponent::ModuleComponent(const CString& moduleId, const String& company,
     root.setCompany(company);
     root.setTitle(getDisplayTitle());
     registerCommands();
+    GetCommandTable().addHandler(&root);
     GetObjectTable().registerObject(static_cast<IObject*>(&root), UIDBytes(), moduleId.str(), 0);
 }
 
 ModuleComponent::~ModuleComponent()
 {
-    RuntimeEnvironment::instance().unloadStrings();
+    RuntimeEnvironment& root = RuntimeEnvironment::instance();
+    // A module that never started is never terminated: the process-wide table must not keep
+    // the handler of a root that goes with the module.
+    GetCommandTable().removeHandler(&root);
+    root.unloadStrings();
     GetObjectTable().unregisterObject(static_cast<IObject*>(&RuntimeEnvironment::instance()));
+}
+
+tresult ModuleComponent::terminate()
+{
+    GetCommandTable().removeHandler(&RuntimeEnvironment::instance());
+    return Component::terminate();
 }
 
 bool ModuleComponent::getHostApplicationInfo(ApplicationInfo& info)

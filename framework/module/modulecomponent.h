@@ -22,6 +22,9 @@ public:
     ~ModuleComponent() override;
 
     Object* clone() const override { return new ModuleComponent(*this); }
+    // Takes the module root's command handler out of the command table, then stops as a
+    // Component does.
+    tresult terminate() override;
 
     static constexpr const char* kComponentName = "Module";
     // The name under which the host program publishes its identity.

@@ -113,3 +113,25 @@ TEST(ModuleComponent, LoadsTheModuleStringTableAndGivesItBackWhenDestroyed)
     EXPECT_EQ(GetLocaleManager().getStrings("zykstringsmodule"), nullptr);
     EXPECT_EQ(LocalString::getStringTable(), nullptr);
 }
+
+// The root's handler stays in the process-wide table only while the module component lives and
+// is not terminated: a module unloaded without a start must not leave it behind.
+TEST(ModuleComponent, RootCommandHandlerIsRegisteredUntilTerminateOrDestruction)
+{
+    ICommandTable& table = GetCommandTable();
+    ICommandHandler* rootHandler = &RuntimeEnvironment::instance();
+    for (bool terminated : {false, true})
+    {
+        auto* component = new ModuleComponent("zyk.handlermodule", String("Maker"), String("Handler"));
+        ASSERT_EQ(table.removeHandler(rootHandler), kResultOk); // it is there: put it back
+        table.addHandler(rootHandler);
+        if (terminated)
+        {
+            component->terminate();
+            EXPECT_EQ(table.removeHandler(rootHandler), kResultFalse);
+        }
+        ASSERT_TRUE(RuntimeEnvironment::instance().removeChild(component));
+        component->release();
+        EXPECT_EQ(table.removeHandler(rootHandler), kResultFalse) << terminated;
+    }
+}
