@@ -1,6 +1,7 @@
 #include "framework/module/modulecomponent.h"
 
 #include "framework/components/runtimeenvironment.h"
+#include "framework/core/settings/configuration.h"
 #include "framework/module/commandregistration.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zykgui/icommandtable.h"
@@ -52,6 +53,16 @@ tresult ModuleComponent::terminate()
 {
     GetCommandTable().removeHandler(&RuntimeEnvironment::instance());
     return Component::terminate();
+}
+
+bool ModuleComponent::getProperty(Variant& value, const CString& name)
+{
+    if (name == "Configuration")
+    {
+        value.setObject(static_cast<IObject*>(&Configuration::Registry::instance()));
+        return true;
+    }
+    return Component::getProperty(value, name);
 }
 
 bool ModuleComponent::getHostApplicationInfo(ApplicationInfo& info)

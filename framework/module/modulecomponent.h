@@ -25,6 +25,9 @@ public:
     // Takes the module root's command handler out of the command table, then stops as a
     // Component does.
     tresult terminate() override;
+    // "Configuration": the module's configuration registry, whose definitions the conditional
+    // XML reader asks; made on first read and kept with the module. Other names as Component.
+    bool getProperty(Variant& value, const CString& name) override;
 
     static constexpr const char* kComponentName = "Module";
     // The name under which the host program publishes its identity.

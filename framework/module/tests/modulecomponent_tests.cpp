@@ -1,6 +1,7 @@
 // The module component gives the module root its identity and takes it away again.
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/objects/kernel.h"
+#include "framework/core/settings/configuration.h"
 #include "framework/core/text/localstring.h"
 #include "framework/module/commandregistration.h"
 #include "framework/module/modulecomponent.h"
@@ -134,4 +135,23 @@ TEST(ModuleComponent, RootCommandHandlerIsRegisteredUntilTerminateOrDestruction)
         component->release();
         EXPECT_EQ(table.removeHandler(rootHandler), kResultFalse) << terminated;
     }
+}
+
+TEST(ModuleComponent, ConfigurationIsTheModuleRegistryAtEveryRead)
+{
+    auto* component = new ModuleComponent("zyk.configmodule", String("Maker"), String("Config"));
+    Variant first;
+    Variant second;
+    ASSERT_TRUE(component->getProperty(first, CString("Configuration")));
+    ASSERT_TRUE(component->getProperty(second, CString("Configuration")));
+    EXPECT_EQ(first.getObject(), second.getObject());
+    UnknownPtr<IRegistry> registry(first.getObject());
+    EXPECT_EQ(registry.get(), static_cast<IRegistry*>(&Configuration::Registry::instance()));
+    // Other names still reach the component.
+    Variant name;
+    ASSERT_TRUE(component->getProperty(name, CString("name")));
+    EXPECT_EQ(utf8(name.asString()), "Module");
+
+    ASSERT_TRUE(RuntimeEnvironment::instance().removeChild(component));
+    component->release();
 }
