@@ -7,6 +7,7 @@
 #include "platform/zykgui/icommandtable.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/iobjecttable.h"
+#include "platform/zyksystem/isystem.h"
 #include "platform/zyksystem/zyksystem.h"
 
 namespace Zyk
@@ -20,6 +21,9 @@ Object* createNothing()
 {
     return nullptr;
 }
+
+String documentCreator;
+String documentGenerator;
 
 } // namespace
 
@@ -63,6 +67,28 @@ bool ModuleComponent::getProperty(Variant& value, const CString& name)
         return true;
     }
     return Component::getProperty(value, name);
+}
+
+const String& ModuleComponent::getDocumentCreator()
+{
+    if (documentCreator.isEmpty())
+    {
+        char title[256] = {};
+        if (GetSystem().getApplicationTitle(title, int32(sizeof(title))) == kResultOk)
+            documentCreator.appendCString(kEncodingUTF8, title);
+    }
+    return documentCreator;
+}
+
+const String& ModuleComponent::getDocumentGenerator()
+{
+    if (documentGenerator.isEmpty())
+    {
+        const RuntimeEnvironment& root = RuntimeEnvironment::instance();
+        documentGenerator = root.getTitle().isEmpty() ? root.getName() : root.getTitle();
+        documentGenerator.append(String("/")).append(root.getVersion());
+    }
+    return documentGenerator;
 }
 
 bool ModuleComponent::getHostApplicationInfo(ApplicationInfo& info)

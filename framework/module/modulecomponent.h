@@ -39,6 +39,11 @@ public:
     // The host program's identity, asked of the object it publishes as "hostapp". False, with
     // info unchanged, when there is no such object or it does not answer IApplicationInfo.
     static bool getHostApplicationInfo(ApplicationInfo& info);
+    // Texts that documents written by the module record; each is made on first use and kept
+    // until the module unloads. The creator is the running application's title; the generator
+    // the module root's title (its name when untitled), "/" and its version.
+    static const String& getDocumentCreator();
+    static const String& getDocumentGenerator();
 };
 
 } // namespace Zyk

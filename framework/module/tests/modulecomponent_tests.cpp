@@ -155,3 +155,17 @@ TEST(ModuleComponent, ConfigurationIsTheModuleRegistryAtEveryRead)
     ASSERT_TRUE(RuntimeEnvironment::instance().removeChild(component));
     component->release();
 }
+
+TEST(ModuleComponent, DocumentGeneratorIsRootTitleSlashVersionMadeOnce)
+{
+    RuntimeEnvironment& root = RuntimeEnvironment::instance();
+    const String title = root.getTitle();
+    const String version = root.getVersion();
+    root.setTitle(String("Mixer"));
+    root.setVersion(String("1.2.3.4"));
+    EXPECT_EQ(utf8(ModuleComponent::getDocumentGenerator()), "Mixer/1.2.3.4");
+    root.setTitle(String("Other"));
+    EXPECT_EQ(utf8(ModuleComponent::getDocumentGenerator()), "Mixer/1.2.3.4"); // kept
+    root.setTitle(title);
+    root.setVersion(version);
+}
