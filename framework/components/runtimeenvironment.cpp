@@ -1,10 +1,10 @@
 #include "framework/components/runtimeenvironment.h"
 
 #include "framework/core/archives/attributes.h"
+#include "framework/core/files/url.h"
+#include "framework/core/messaging/message.h"
 #include "framework/core/objects/kernel.h"
 #include "framework/core/text/localstring.h"
-#include "framework/core/messaging/message.h"
-#include "framework/core/files/url.h"
 #include "platform/zyksystem/ilocalemanager.h"
 #include "platform/zyksystem/zyksystem.h"
 
@@ -92,6 +92,15 @@ bool RuntimeEnvironment::loadStrings(const Attributes* variables)
     loadedStrings = table;
     LocalString::setStringTable(table);
     return true;
+}
+
+void RuntimeEnvironment::unloadStrings()
+{
+    if (!loadedStrings)
+        return;
+    LocalString::resetStringTable();
+    GetLocaleManager().unloadStrings(loadedStrings);
+    loadedStrings = nullptr;
 }
 
 void RuntimeEnvironment::getObjectUrl(Url& url, const String& path) const

@@ -70,6 +70,8 @@ public:
     // variables (may be null) as text variables, and installs it for localised strings.
     // Reports no failure: true.
     bool loadStrings(const Attributes* variables);
+    // Gives the loaded table back to the locale manager and clears the localised strings' table.
+    void unloadStrings();
     // Protocol "object", host the application id, the path: an object under the root.
     void getObjectUrl(Url& url, const String& path) const;
 

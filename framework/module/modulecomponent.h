@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/components/component.h"
+#include "framework/components/runtimeenvironment.h"
 #include "platform/zyktext/cstring.h"
 
 namespace Zyk
@@ -21,8 +22,28 @@ public:
     ~ModuleComponent() override;
 
     Object* clone() const override { return new ModuleComponent(*this); }
+    // Takes the module root's command handler out of the command table, then stops as a
+    // Component does.
+    tresult terminate() override;
+    // "Configuration": the module's configuration registry, whose definitions the conditional
+    // XML reader asks; made on first read and kept with the module. Other names as Component.
+    bool getProperty(Variant& value, const CString& name) override;
 
     static constexpr const char* kComponentName = "Module";
+    // The name under which the host program publishes its identity.
+    static constexpr const char* kHostApplicationName = "hostapp";
+
+    // The context the component was started with, not retained; null outside initialize ..
+    // terminate.
+    static IUnknown* getContext(const Component& component) { return component.getContext(); }
+    // The host program's identity, asked of the object it publishes as "hostapp". False, with
+    // info unchanged, when there is no such object or it does not answer IApplicationInfo.
+    static bool getHostApplicationInfo(ApplicationInfo& info);
+    // Texts that documents written by the module record; each is made on first use and kept
+    // until the module unloads. The creator is the running application's title; the generator
+    // the module root's title (its name when untitled), "/" and its version.
+    static const String& getDocumentCreator();
+    static const String& getDocumentGenerator();
 };
 
 } // namespace Zyk

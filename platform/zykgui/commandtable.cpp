@@ -47,4 +47,16 @@ bool CommandTable::interpretCommand(const CommandMsg& message, int32)
         });
 }
 
+tresult CommandTable::registerCommand(const char* category, const char* name, const uchar16* title,
+                                      int32 flags)
+{
+    if (!category || !name || !*name)
+        return kResultFailed;
+    for (const Definition& definition : definitions)
+        if (definition.category == category && definition.name == name)
+            return kResultFalse;
+    definitions.push_back({category, name, title ? std::u16string(title) : std::u16string(), flags});
+    return kResultOk;
+}
+
 } // namespace Zyk

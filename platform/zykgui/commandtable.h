@@ -7,6 +7,9 @@
 #include "platform/base/refcounted.h"
 #include "platform/zykgui/icommandtable.h"
 
+#include <string>
+#include <vector>
+
 namespace Zyk
 {
 
@@ -19,8 +22,19 @@ public:
     tresult addHandler(ICommandHandler* handler) override;
     tresult removeHandler(ICommandHandler* handler) override;
     bool interpretCommand(const CommandMsg& message, int32 mode) override;
+    tresult registerCommand(const char* category, const char* name, const uchar16* title,
+                            int32 flags) override;
 
 private:
+    struct Definition
+    {
+        std::string category;
+        std::string name;
+        std::u16string title;
+        int32 flags;
+    };
+
+    std::vector<Definition> definitions;    // in registration order
     ListenerList<ICommandHandler> handlers; // newest first; each holds one reference
 };
 

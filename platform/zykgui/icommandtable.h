@@ -36,6 +36,11 @@ struct ICommandTable : IUnknown
     // Asks each handler whose checkCommandCategory agrees; true at the first that interprets
     // the command. The record's own check-only flag must match the mode.
     virtual bool interpretCommand(const CommandMsg& message, int32 mode) = 0;
+    // Makes a command known to the menus and key bindings: its category and name (copied),
+    // its translated title (UTF-16, copied; null for none) and its flags. A command already
+    // registered keeps its first definition and the answer is kResultFalse.
+    virtual tresult registerCommand(const char* category, const char* name, const uchar16* title,
+                                    int32 flags) = 0;
 
     // {3A8C5E21-7D4B-4F90-B6E2-1C9A0D5F8E37}
     ZYK_DECLARE_IID(0x3A8C5E21, 0x7D4B, 0x4F90, 0xB6, 0xE2, 0x1C, 0x9A, 0x0D, 0x5F, 0x8E, 0x37)

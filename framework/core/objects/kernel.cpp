@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <dlfcn.h>
+#include <link.h>
 
 namespace Zyk
 {
@@ -58,6 +59,7 @@ bool Kernel::initialize()
             return false;
     initializers.clear();
     initializers.shrink_to_fit();
+    started = true;
     return true;
 }
 
@@ -82,6 +84,7 @@ void Kernel::terminate()
 {
     runTerminators();
     releaseObjects();
+    started = false;
     if (this == theKernel)
     {
         theKernel = nullptr;
@@ -106,5 +109,38 @@ void Kernel::setModuleReference(const void* reference)
 {
     storedModuleReference = reference;
 }
+
+// Runs when a plug-in unloads (dlclose), before its static objects are destroyed, so the
+// kernel's hooks still see them. A kernel that never started runs no shut-down hooks: nothing
+// of it was started; it is only freed with what it holds. The main program stops its kernel
+// itself, and its static objects are gone by the time this would run, so it is left alone.
+void unloadModuleKernel()
+{
+    if (!theKernel)
+        return;
+    Dl_info info{};
+    link_map* map = nullptr;
+    bool isMainProgram = !dladdr1(&moduleMarker, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) ||
+                         !map || !map->l_prev;
+    if (isMainProgram)
+        return;
+    if (theKernel->started)
+    {
+        theKernel->terminate();
+        return;
+    }
+    delete theKernel;
+    theKernel = nullptr;
+}
+
+namespace
+{
+
+__attribute__((destructor)) void unloadKernel()
+{
+    unloadModuleKernel();
+}
+
+} // namespace
 
 } // namespace Zyk

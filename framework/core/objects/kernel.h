@@ -1,7 +1,10 @@
 // Kernel: one per module, created on first use (static registrations create it). It holds the
 // module's class registry, the start-up and shut-down hooks and the singletons the module
 // creates on demand. initialize and terminate run on the main thread: the program calls them
-// around its run loop, a plug-in from its entry and from its ELF destructor at unload.
+// around its run loop, a plug-in's entry starts it. A plug-in's kernel goes with the plug-in:
+// when the module unloads, the framework's own ELF destructor stops a started kernel and frees
+// one that never started (its static registrations live in it), so a module needs no
+// destructor of its own.
 #pragma once
 
 #include "framework/core/objects/metaclassregistry.h"
@@ -39,6 +42,7 @@ public:
     // Runs the initializers in ascending priority and stops at the first that fails (false;
     // the list stays). When all succeed the list is dropped and the result is true.
     bool initialize();
+    bool isStarted() const { return started; }
     // Runs the terminators from the highest priority down and releases the kernel's objects.
     // The module's kernel then destroys itself: nothing may use it afterwards.
     void terminate();
@@ -65,9 +69,12 @@ private:
     std::vector<Initializer> initializers;
     std::vector<Terminator> terminators;
     std::vector<Object*> objects; // owned: one reference each
+    bool started = false;
 
     void runTerminators();
     void releaseObjects();
+
+    friend void unloadModuleKernel();
 };
 
 // A start-up hook, as a static object: registers a copy of itself with the module's kernel.

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cstdio>
 #include <dlfcn.h>
 #include <set>
@@ -111,4 +115,18 @@ TEST(Module, PluginKeepsItsOwnFramework)
 
     Kernel::instance().terminate();
     EXPECT_TRUE(hostStopped);
+}
+
+// A plug-in that is loaded and closed without a call of its entry never started its kernel, yet
+// its static registrations made one: the unload frees it without running the shut-down hooks.
+TEST(Module, PluginUnloadedWithoutStartFreesItsKernelAndStopsNothing)
+{
+    DebugClearWarnings();
+    void* module = dlopen(ZYK_TEST_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    EXPECT_EQ(dlclose(module), 0);
+    EXPECT_EQ(lastWarning(), "<none>");
+#ifdef __SANITIZE_ADDRESS__
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }

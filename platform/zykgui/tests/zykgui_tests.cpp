@@ -212,3 +212,22 @@ TEST(CommandTable, AHandlerRemovedWhileACommandRunsIsNotAskedAndItsReferenceGoes
 }
 
 } // namespace
+
+TEST(CommandTable, KeepsTheFirstDefinitionOfACommandAndRefusesOneWithoutName)
+{
+    ICommandTable& table = GetCommandTable();
+    struct Case
+    {
+        const char* category;
+        const char* name;
+        tresult expected;
+    };
+    const Case cases[] = {
+        {"Edit", "Copy", kResultOk}, {"Edit", "Copy", kResultFalse}, // the first stays
+        {"View", "Copy", kResultOk},                                 // another category
+        {"Edit", "", kResultFailed}, {nullptr, "Copy", kResultFailed}, {"Edit", nullptr, kResultFailed},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(table.registerCommand(c.category, c.name, u"Title", 0), c.expected)
+            << (c.category ? c.category : "null") << "/" << (c.name ? c.name : "null");
+}

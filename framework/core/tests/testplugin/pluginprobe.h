@@ -18,7 +18,7 @@ struct IPluginProbe : IUnknown
 };
 
 // The plug-in's one export: a new probe object (count 1). The first call starts the
-// plug-in's kernel; its ELF destructor stops it when the plug-in is unloaded.
+// plug-in's kernel; the framework stops it when the plug-in is unloaded.
 using PluginEntry = IUnknown* (*)();
 constexpr const char* kPluginEntryName = "ZykTestPluginEntry";
 

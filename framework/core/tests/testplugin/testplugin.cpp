@@ -34,8 +34,6 @@ class PluginProbe : public Object, public PluginTest::IPluginProbe
     const void* getCastKey() const override { return Object::getCastKey(); }
 };
 
-bool started = false;
-
 bool startPlugin()
 {
     debugWarning("test plug-in kernel started");
@@ -50,12 +48,6 @@ void stopPlugin()
 const KernelInitializer initializer(startPlugin, 100, "TestPlugin");
 const KernelTerminator terminator(stopPlugin, 100);
 
-__attribute__((destructor)) void unloadPlugin()
-{
-    if (started)
-        Kernel::instance().terminate();
-}
-
 } // namespace
 
 ZYK_DEFINE_CLASS(PluginOnlyClass, Object)
@@ -63,11 +55,7 @@ ZYK_DEFINE_CLASS(PluginProbe, Object)
 
 extern "C" ZYK_EXPORT IUnknown* ZykTestPluginEntry()
 {
-    if (!started)
-    {
-        if (!Kernel::instance().initialize())
-            return nullptr;
-        started = true;
-    }
+    if (!Kernel::instance().isStarted() && !Kernel::instance().initialize())
+        return nullptr;
     return static_cast<IObject*>(new PluginProbe);
 }

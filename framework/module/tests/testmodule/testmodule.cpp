@@ -82,13 +82,6 @@ void stopModule()
 const KernelInitializer initializer(startModule, 100, "TestModule");
 const KernelTerminator terminator(stopModule, 100);
 
-// The kernel goes with the module even when the module never started: its static
-// registrations live in the kernel, and an unload without a start must not leak them.
-__attribute__((destructor)) void unloadModule()
-{
-    Kernel::instance().terminate();
-}
-
 void registerClasses(ClassFactory& factory)
 {
     factory.setVersion({"Test Module", "1.0", "Zyk Test", "(c) nobody", "https://example.invalid"});
