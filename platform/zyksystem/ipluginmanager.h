@@ -45,6 +45,7 @@ struct IPlugInManager : IUnknown
     virtual tresult unloadModule(const char* path) = 0;
     // Unloads every scanned module, the last loaded first.
     virtual void unloadAll() = 0;
+    // The modules loaded from files; a factory a layer registered is none.
     virtual int32 countModules() = 0;
 
     // The refusals of the scans so far, oldest first: "<file>: <reason>", cut to size.

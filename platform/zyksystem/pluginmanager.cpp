@@ -280,6 +280,12 @@ tresult PlugInManager::unloadModule(const char* path)
     return kResultOk;
 }
 
+int32 PlugInManager::countModules()
+{
+    // A layer's factory has no module file behind it.
+    return int32(std::count_if(modules.begin(), modules.end(), [](const auto& module) { return module->handle != nullptr; }));
+}
+
 void PlugInManager::unloadAll()
 {
     for (size_t i = modules.size(); i-- > 0;)

@@ -28,7 +28,7 @@ public:
     tresult releaseInstance(IUnknown* object) override;
     tresult unloadModule(const char* path) override;
     void unloadAll() override;
-    int32 countModules() override { return int32(modules.size()); }
+    int32 countModules() override;
     int32 countRefusals() override { return int32(refusals.size()); }
     bool getRefusal(int32 index, char* buffer, int32 size) override;
     void clearRefusals() override { refusals.clear(); }
