@@ -47,6 +47,10 @@ public:
     void setSettings(const Settings& settings) override;
     bool waitForEvents(int32 timeoutMs) override;
 
+    // How close the bounds came to their caps since the last reset; for tests and diagnostics.
+    SocketIo::LoadStats loadStats() { return io.loadStats(); }
+    void resetLoadStats() { io.resetLoadStats(); }
+
     // What handlers receive as context: the packet being delivered and the server it is for.
     struct Delivery
     {

@@ -26,7 +26,10 @@ constexpr int kReadsPerPass = 4;
 constexpr std::size_t kMaxDatagramBytes = 2048;
 constexpr int kIdlePollMs = 50;
 constexpr int kChannelPollMs = 2;
-constexpr std::size_t kMaxQueuedArrivals = 1u << 20;
+// Discovery records waiting for the main thread; past it they are dropped like any lost
+// datagram (the announcements repeat).
+constexpr std::size_t kMaxQueuedDatagrams = 4096;
+constexpr std::size_t kHelloFrameBytes = kFrameLengthBytes + sizeof(HelloPacket);
 
 bool parseAddress(const char* text, uint32& address)
 {
@@ -134,8 +137,11 @@ void SocketIo::stop()
     closeFd(wakeFd);
     closeFd(udpFd);
     closeFd(listenFd);
+    bufferedBytes = 0;
     std::lock_guard arrivalGuard(arrivalLock);
-    arrivals.clear();
+    datagramArrivals.clear();
+    sessionArrivals.clear();
+    queuedBytes = 0;
 }
 
 void SocketIo::wake()
@@ -216,6 +222,7 @@ void SocketIo::closeSession(int32 session, bool now)
     if (now || it->second.out.empty())
     {
         closeFd(it->second.fd);
+        bufferedBytes -= it->second.reader.buffered();
         connections.erase(it);
     }
     else
@@ -227,7 +234,10 @@ int64 SocketIo::lastArrival(int32 session)
 {
     std::lock_guard guard(lock);
     auto it = connections.find(session);
-    return it == connections.end() ? -1 : it->second.lastArrival;
+    if (it == connections.end())
+        return -1;
+    // A session held for its share is silent because this side stopped reading it.
+    return it->second.held ? monotonicMs() : it->second.lastArrival;
 }
 
 std::string SocketIo::hostOf(int32 session)
@@ -252,18 +262,88 @@ void SocketIo::setAnnouncements(std::vector<std::vector<uint8>>&& list)
     wake();
 }
 
-void SocketIo::takeArrivals(std::vector<Arrival>& out)
+void SocketIo::takeArrivals(std::vector<Arrival>& out, std::size_t recordBudget, std::size_t datagramBudget)
 {
-    std::lock_guard guard(arrivalLock);
-    out.swap(arrivals);
-    arrivals.clear();
+    out.clear();
+    std::size_t records = 0;
+    std::size_t datagrams = 0;
+    {
+        std::lock_guard guard(arrivalLock);
+        for (; datagrams < datagramBudget && !datagramArrivals.empty(); datagrams++)
+        {
+            out.push_back(std::move(datagramArrivals.front()));
+            datagramArrivals.pop_front();
+        }
+        // Round the sessions, one record each per round; what is not a record (a session
+        // accepted or ended) goes with its neighbours at no cost, so that order holds.
+        bool progress = true;
+        while (progress && !sessionArrivals.empty())
+        {
+            progress = false;
+            auto it = sessionArrivals.lower_bound(nextTurn);
+            for (std::size_t visited = 0, count = sessionArrivals.size(); visited < count; visited++)
+            {
+                if (it == sessionArrivals.end())
+                    it = sessionArrivals.begin();
+                std::deque<Arrival>& queue = it->second;
+                bool tookRecord = false;
+                while (!queue.empty())
+                {
+                    Arrival& front = queue.front();
+                    if (front.kind == Arrival::kRecord)
+                    {
+                        if (tookRecord || records >= recordBudget)
+                            break;
+                        tookRecord = true;
+                        records++;
+                        front.share->records--;
+                        front.share->bytes -= front.wireBytes;
+                        queuedBytes -= front.wireBytes;
+                    }
+                    out.push_back(std::move(front));
+                    queue.pop_front();
+                }
+                progress = progress || tookRecord;
+                nextTurn = it->first + 1;
+                it = queue.empty() ? sessionArrivals.erase(it) : std::next(it);
+            }
+            if (records >= recordBudget)
+                break;
+        }
+        stats.recordsTaken = std::max(stats.recordsTaken, records);
+        stats.datagramsTaken = std::max(stats.datagramsTaken, datagrams);
+    }
+    if (records > 0)
+        wake(); // a session held for its share may be read again
+}
+
+bool SocketIo::hasArrivals() const
+{
+    return !datagramArrivals.empty() || !sessionArrivals.empty();
 }
 
 bool SocketIo::waitForArrivals(int32 timeoutMs)
 {
     std::unique_lock guard(arrivalLock);
-    return arrivalSignal.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                                  [this] { return !arrivals.empty(); });
+    return arrivalSignal.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] { return hasArrivals(); });
+}
+
+SocketIo::LoadStats SocketIo::loadStats()
+{
+    std::lock_guard guard(arrivalLock);
+    return stats;
+}
+
+void SocketIo::resetLoadStats()
+{
+    std::lock_guard guard(arrivalLock);
+    stats = LoadStats();
+}
+
+void SocketIo::noteMax(std::size_t LoadStats::*field, std::size_t value)
+{
+    std::lock_guard guard(arrivalLock);
+    stats.*field = std::max(stats.*field, value);
 }
 
 void SocketIo::pushArrival(Arrival&& arrival)
@@ -277,9 +357,13 @@ void SocketIo::pushArrival(Arrival&& arrival)
 
 void SocketIo::queueArrival(Arrival&& arrival)
 {
-    if (arrivals.size() >= kMaxQueuedArrivals && arrival.kind == Arrival::kRecord)
-        return; // the main thread has stalled; shed load rather than grow without bound
-    arrivals.push_back(std::move(arrival));
+    if (arrival.kind == Arrival::kDatagram)
+    {
+        if (datagramArrivals.size() < kMaxQueuedDatagrams)
+            datagramArrivals.push_back(std::move(arrival));
+        return;
+    }
+    sessionArrivals[arrival.session].push_back(std::move(arrival));
 }
 
 void SocketIo::handOver()
@@ -296,13 +380,20 @@ void SocketIo::handOver()
         arrival.arrivalMs = item.arrivalMs;
         if (item.kind == Arrival::kRecord)
         {
+            // The share counted the frame when it was cut; what is not queued leaves it.
+            std::size_t wireBytes = item.bytes + kFrameLengthBytes;
             auto packet = std::make_shared<PacketCopy>();
-            if (!packet->fromWire(foundBytes.data() + item.offset, item.bytes))
+            if (!packet->fromWire(foundBytes.data() + item.offset, item.bytes) ||
+                packet->get()->code == kSessionPing)
+            {
+                item.share->records--;
+                item.share->bytes -= wireBytes;
+                queuedBytes -= wireBytes;
                 continue; // a record that breaks the size rules is dropped; the session goes on
-            if (packet->get()->code == kSessionPing)
-                continue;
+            }
             arrival.packet = std::move(packet);
-            arrival.wireBytes = item.bytes + kFrameLengthBytes;
+            arrival.wireBytes = wireBytes;
+            arrival.share = item.share;
         }
         batch.push_back(std::move(arrival));
     }
@@ -326,7 +417,8 @@ void SocketIo::run()
         ids.clear();
         fds.push_back({wakeFd, POLLIN, 0});
         fds.push_back({udpFd, POLLIN, 0});
-        fds.push_back({listenFd, POLLIN, 0});
+        int64 before = monotonicMs();
+        fds.push_back({listenFd, short(before >= listenPausedUntil ? POLLIN : 0), 0});
         int timeout = kIdlePollMs;
         {
             std::lock_guard guard(lock);
@@ -337,7 +429,7 @@ void SocketIo::run()
                     timeout = kChannelPollMs;
                     continue;
                 }
-                short events = POLLIN;
+                short events = c.held || readRoom(c) == 0 ? 0 : POLLIN;
                 if (c.connecting || !c.out.empty())
                     events |= POLLOUT;
                 fds.push_back({c.fd, events, 0});
@@ -371,6 +463,25 @@ void SocketIo::run()
 
 void SocketIo::serveConnections(const std::vector<pollfd>& fds, const std::vector<int32>& ids, int64 now)
 {
+    // Sessions held for their share go on with the frames they hold once the main thread has
+    // taken some; a session without its hello in time is closed.
+    for (auto it = connections.begin(); it != connections.end();)
+    {
+        Connection& c = it->second;
+        bool alive = !(c.kind == kConnectionServer && !c.greeted && now - c.opened > settings.helloTimeoutMs);
+        if (alive && c.held)
+        {
+            c.held = false;
+            alive = takeFrames(it->first, c, now);
+        }
+        if (!alive)
+        {
+            closeConnection(it->first, c, true, now);
+            it = connections.erase(it);
+        }
+        else
+            ++it;
+    }
     for (std::size_t i = 0; i < ids.size(); i++)
     {
         auto it = connections.find(ids[i]);
@@ -445,8 +556,22 @@ void SocketIo::readDatagrams(int64 now)
             continue;
         if (code == kDiscoveryQuery)
         {
-            std::lock_guard guard(lock);
-            announceNow = true;
+            // Each answer is many times the query's size: answer once per interval at most.
+            bool answer = now >= nextQueryAnswer;
+            if (answer)
+            {
+                nextQueryAnswer = now + settings.queryAnswerIntervalMs;
+                std::lock_guard guard(lock);
+                announceNow = true;
+            }
+            std::lock_guard guard(arrivalLock);
+            stats.queriesHeard++;
+            stats.queriesAnswered += answer;
+        }
+        else if (code == kDiscoveryListing)
+        {
+            std::lock_guard guard(arrivalLock);
+            stats.listingsHeard++;
         }
         Arrival arrival;
         arrival.kind = Arrival::kDatagram;
@@ -466,18 +591,40 @@ void SocketIo::acceptSessions(int64 now)
         socklen_t length = sizeof(from);
         int fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&from), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0)
+        {
+            // Out of descriptors the listener stays readable: rest it instead of spinning.
+            if (errno == EMFILE || errno == ENFILE)
+                listenPausedUntil = now + settings.acceptPauseMs;
             return;
+        }
         int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
         int32 id;
         {
             std::lock_guard guard(lock);
+            int32 pending = 0;
+            int32 accepted = 0;
+            for (const auto& [other, c] : connections)
+            {
+                if (c.kind != kConnectionServer)
+                    continue;
+                accepted++;
+                pending += !c.greeted;
+            }
+            if (pending >= settings.maxPendingSessions || accepted >= settings.maxSessions)
+            {
+                ::close(fd);
+                std::lock_guard arrivalGuard(arrivalLock);
+                stats.sessionsTurnedAway++;
+                continue;
+            }
             id = nextSession++;
             Connection& c = connections[id];
             c.fd = fd;
             c.host = addressText(from);
             c.kind = kConnectionServer;
-            c.lastArrival = c.lastSent = now;
+            c.greeted = false;
+            c.opened = c.lastArrival = c.lastSent = now;
         }
         Arrival arrival;
         arrival.kind = Arrival::kAccepted;
@@ -488,15 +635,30 @@ void SocketIo::acceptSessions(int64 now)
     }
 }
 
+std::size_t SocketIo::readRoom(const Connection& c) const
+{
+    std::size_t frameCap = c.greeted ? kFrameLengthBytes + kMaxFrameBytes : kHelloFrameBytes;
+    std::size_t held = c.reader.buffered();
+    std::size_t room = held < frameCap ? frameCap - held : 0;
+    std::size_t cap = std::size_t(settings.maxBufferedBytes);
+    std::size_t total = bufferedBytes < cap ? cap - bufferedBytes : 0;
+    return std::min({room, total, kReadChunkBytes});
+}
+
 bool SocketIo::readConnection(int32 id, Connection& c, int64 now)
 {
     uint8 buffer[kReadChunkBytes];
-    for (int reads = 0; reads < kReadsPerPass;)
+    for (int reads = 0; reads < kReadsPerPass && !c.held;)
     {
-        ssize_t got = ::read(c.fd, buffer, sizeof(buffer));
+        std::size_t room = readRoom(c);
+        if (room == 0)
+            return true;
+        ssize_t got = ::read(c.fd, buffer, room);
         if (got > 0)
         {
             c.reader.append(buffer, std::size_t(got));
+            bufferedBytes += std::size_t(got);
+            noteMax(&LoadStats::bufferedBytes, bufferedBytes);
             if (!takeFrames(id, c, now))
                 return false;
             ++reads;
@@ -516,29 +678,77 @@ bool SocketIo::readConnection(int32 id, Connection& c, int64 now)
 bool SocketIo::readChannel(int32 id, Connection& c, int64 now)
 {
     uint8 buffer[kReadChunkBytes];
-    for (int reads = 0; reads < kReadsPerPass && c.channel->hasInput(0); reads++)
+    for (int reads = 0; reads < kReadsPerPass && !c.held && c.channel->hasInput(0); reads++)
     {
-        int32 got = c.channel->read(buffer, int32(sizeof(buffer)));
+        std::size_t room = readRoom(c);
+        if (room == 0)
+            break;
+        int32 got = c.channel->read(buffer, int32(room));
         if (got <= 0)
             break;
-        c.reader.append(buffer, std::size_t(std::min<int32>(got, int32(sizeof(buffer)))));
+        std::size_t bytes = std::min(std::size_t(got), room);
+        c.reader.append(buffer, bytes);
+        bufferedBytes += bytes;
+        noteMax(&LoadStats::bufferedBytes, bufferedBytes);
         if (!takeFrames(id, c, now))
             return false;
     }
     return true;
 }
 
+bool SocketIo::shareIsFull(const Connection& c, std::size_t nextBytes) const
+{
+    // A session with nothing queued may always queue one frame, however large.
+    std::size_t records = c.share->records;
+    if (records == 0)
+        return false;
+    return records + 1 > std::size_t(settings.sessionShareRecords) ||
+           c.share->bytes + nextBytes > std::size_t(settings.sessionShareBytes) ||
+           queuedBytes + nextBytes > std::size_t(settings.maxQueuedBytes);
+}
+
 bool SocketIo::takeFrames(int32 id, Connection& c, int64 now)
 {
     for (;;)
     {
+        uint32 length = 0;
+        if (!c.reader.peekLength(length))
+            return true;
+        // Before its hello a session may send nothing but the hello's frame.
+        if (!c.greeted && length != sizeof(HelloPacket))
+            return false;
+        std::size_t wireBytes = std::size_t(length) + kFrameLengthBytes;
+        if (shareIsFull(c, wireBytes))
+        {
+            c.held = true;
+            return true;
+        }
+        std::size_t before = c.reader.buffered();
         FrameReader::Result result = c.reader.next(frame);
         if (result == FrameReader::kBroken)
             return false;
         if (result == FrameReader::kNeedMore)
             return true;
+        bufferedBytes -= before - c.reader.buffered();
+        if (!c.greeted)
+        {
+            uint32 code;
+            std::memcpy(&code, frame.data(), sizeof(code));
+            if (code != kSessionHello)
+                return false;
+            c.greeted = true;
+        }
         c.lastArrival = now;
-        found.push_back({Arrival::kRecord, id, foundBytes.size(), frame.size(), now});
+        std::size_t records = ++c.share->records;
+        std::size_t bytes = c.share->bytes += wireBytes;
+        std::size_t total = queuedBytes += wireBytes;
+        {
+            std::lock_guard guard(arrivalLock);
+            stats.sessionRecords = std::max(stats.sessionRecords, records);
+            stats.sessionBytes = std::max(stats.sessionBytes, bytes);
+            stats.queuedBytes = std::max(stats.queuedBytes, total);
+        }
+        found.push_back({Arrival::kRecord, id, foundBytes.size(), frame.size(), now, c.share});
         foundBytes.insert(foundBytes.end(), frame.begin(), frame.end());
     }
 }
@@ -572,8 +782,9 @@ bool SocketIo::writeConnection(Connection& c, int64 now)
 void SocketIo::closeConnection(int32 id, Connection& c, bool report, int64 now)
 {
     closeFd(c.fd);
+    bufferedBytes -= c.reader.buffered();
     if (report)
-        found.push_back({Arrival::kSessionDown, id, 0, 0, now}); // after the session's records
+        found.push_back({Arrival::kSessionDown, id, 0, 0, now, nullptr}); // after the session's records
 }
 
 void SocketIo::queuePings(int64 now)

@@ -40,9 +40,17 @@ struct Arrival
         kAccepted,   // a new session from a peer
         kSessionDown // a session or channel ended
     };
+    // What a session's records waiting for the main thread add up to; the I/O thread stops
+    // reading a session whose share is full.
+    struct Share
+    {
+        std::atomic<std::size_t> records{0};
+        std::atomic<std::size_t> bytes{0};
+    };
     Kind kind = kRecord;
     int32 session = 0;
     std::shared_ptr<PacketCopy> packet;
+    std::shared_ptr<Share> share; // the session's, on records
     std::size_t wireBytes = 0;
     int64 arrivalMs = 0;
     std::string host;
@@ -77,8 +85,28 @@ public:
     // Datagrams that the thread sends every announce interval and when a query arrives.
     void setAnnouncements(std::vector<std::vector<uint8>>&& datagrams);
 
-    void takeArrivals(std::vector<Arrival>& out);
+    // Takes at most recordBudget records, round the sessions one record at a time so that one
+    // busy session cannot starve the others, each session's in order, and at most
+    // datagramBudget discovery records.
+    void takeArrivals(std::vector<Arrival>& out, std::size_t recordBudget, std::size_t datagramBudget);
     bool waitForArrivals(int32 timeoutMs);
+
+    // High-water marks of the bounds, for tests and diagnostics.
+    struct LoadStats
+    {
+        std::size_t sessionRecords = 0;  // records of one session waiting at once
+        std::size_t sessionBytes = 0;    // their bytes
+        std::size_t queuedBytes = 0;     // bytes of all sessions waiting at once
+        std::size_t bufferedBytes = 0;   // bytes of partial frames of all sessions at once
+        std::size_t recordsTaken = 0;    // records taken by one takeArrivals
+        std::size_t datagramsTaken = 0;  // discovery records taken by one takeArrivals
+        std::size_t queriesHeard = 0;    // discovery queries read
+        std::size_t queriesAnswered = 0; // of those, the ones that made this process announce
+        std::size_t listingsHeard = 0;   // discovery listings read
+        std::size_t sessionsTurnedAway = 0; // accepted and closed at once by a cap
+    };
+    LoadStats loadStats();
+    void resetLoadStats();
 
     static constexpr std::size_t kDroppableBacklogBytes = 256 * 1024;
     static constexpr std::size_t kMaxBacklogBytes = 64u << 20;
@@ -90,6 +118,10 @@ private:
         IDataChannel* channel = nullptr;
         bool connecting = false;
         bool closeWhenFlushed = false;
+        bool greeted = true; // an accepted session is not until its hello's frame came
+        bool held = false;   // its share is full: frames wait in the reader, nothing is read
+        int64 opened = 0;
+        std::shared_ptr<Arrival::Share> share = std::make_shared<Arrival::Share>();
         FrameReader reader;
         std::deque<std::vector<uint8>> out;
         std::size_t outOffset = 0;
@@ -117,9 +149,17 @@ private:
     bool announceNow = false;
     int64 nextAnnounce = 0;
 
+    int64 listenPausedUntil = 0;
+    int64 nextQueryAnswer = 0;
+    std::size_t bufferedBytes = 0; // partial frames of all connections; under lock
+
     std::mutex arrivalLock;
     std::condition_variable arrivalSignal;
-    std::vector<Arrival> arrivals;
+    std::deque<Arrival> datagramArrivals;
+    std::map<int32, std::deque<Arrival>> sessionArrivals;
+    int32 nextTurn = 0; // the session whose record goes first in the next takeArrivals
+    std::atomic<std::size_t> queuedBytes{0};
+    LoadStats stats; // under arrivalLock
 
     // What one pass over the connections found, in order: records as wire bytes in foundBytes,
     // and the sessions that ended. The thread's own; handed over once the lock is let go.
@@ -130,6 +170,7 @@ private:
         std::size_t offset;
         std::size_t bytes;
         int64 arrivalMs;
+        std::shared_ptr<Arrival::Share> share;
     };
     std::vector<Found> found;
     std::vector<uint8> foundBytes;
@@ -150,6 +191,12 @@ private:
     bool readConnection(int32 id, Connection& c, int64 now);
     bool readChannel(int32 id, Connection& c, int64 now);
     bool takeFrames(int32 id, Connection& c, int64 now);
+    // Bytes the connection may read now: up to one frame (a hello before the hello), within
+    // the cap of buffered bytes of all connections.
+    std::size_t readRoom(const Connection& c) const;
+    bool shareIsFull(const Connection& c, std::size_t nextBytes) const;
+    void noteMax(std::size_t LoadStats::*field, std::size_t value);
+    bool hasArrivals() const; // under arrivalLock
     bool writeConnection(Connection& c, int64 now);
     void closeConnection(int32 id, Connection& c, bool report, int64 now);
     void sendPendingDatagrams(int64 now);

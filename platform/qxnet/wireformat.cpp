@@ -74,6 +74,14 @@ FrameReader::Result FrameReader::next(std::vector<uint8>& record)
     return kFrame;
 }
 
+bool FrameReader::peekLength(uint32& length) const
+{
+    if (buffered() < kFrameLengthBytes)
+        return false;
+    std::memcpy(&length, buffer.data() + readPos, sizeof(length));
+    return true;
+}
+
 void appendFrameLength(std::vector<uint8>& out, uint32 recordBytes)
 {
     uint8 bytes[kFrameLengthBytes];

@@ -36,6 +36,8 @@ public:
     // On kFrame, record holds the frame's bytes (without the length).
     Result next(std::vector<uint8>& record);
     std::size_t buffered() const { return buffer.size() - readPos; }
+    // The length of the next frame, once its length field is in; false before.
+    bool peekLength(uint32& length) const;
 
 private:
     std::vector<uint8> buffer;
