@@ -92,6 +92,12 @@ tresult NetworkManager::start()
     return Zyk::kResultOk;
 }
 
+uint16 NetworkManager::sessionPort()
+{
+    std::lock_guard guard(lock);
+    return running ? discovery.getTcpPort() : 0;
+}
+
 tresult NetworkManager::stop()
 {
     std::lock_guard guard(lock);
@@ -813,6 +819,21 @@ void NetworkManager::processPeriodic()
             checkTimeouts(now);
     }
     runCallbacks();
+}
+
+SocketIo::LoadStats networkLoadStats()
+{
+    return NetworkManager::instance().loadStats();
+}
+
+void resetNetworkLoadStats()
+{
+    NetworkManager::instance().resetLoadStats();
+}
+
+uint16 networkSessionPort()
+{
+    return NetworkManager::instance().sessionPort();
 }
 
 } // namespace Vantorin::QX

@@ -60,6 +60,7 @@ public:
     void setLocalName(const char* name);
     const std::string& getLocalName() const { return localName; }
     const std::string& getHostName() const { return hostName; }
+    uint16 getTcpPort() const { return tcpPort; }
 
     // A new instance id for a run of the network, whose sessions peers open at tcpPort. The
     // table keeps at most maxInstances other processes and maxPerInstance servers of each;

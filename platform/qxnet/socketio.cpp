@@ -312,6 +312,7 @@ void SocketIo::takeArrivals(std::vector<Arrival>& out, std::size_t recordBudget,
         }
         stats.recordsTaken = std::max(stats.recordsTaken, records);
         stats.datagramsTaken = std::max(stats.datagramsTaken, datagrams);
+        stats.datagramsHandled += datagrams;
     }
     if (records > 0)
         wake(); // a session held for its share may be read again
@@ -359,8 +360,14 @@ void SocketIo::queueArrival(Arrival&& arrival)
 {
     if (arrival.kind == Arrival::kDatagram)
     {
+        uint32 code = arrival.packet->get()->code;
+        stats.queriesHeard += code == kDiscoveryQuery;
+        stats.listingsHeard += code == kDiscoveryListing;
         if (datagramArrivals.size() < kMaxQueuedDatagrams)
+        {
+            stats.datagramsQueued++;
             datagramArrivals.push_back(std::move(arrival));
+        }
         return;
     }
     sessionArrivals[arrival.session].push_back(std::move(arrival));
@@ -565,13 +572,7 @@ void SocketIo::readDatagrams(int64 now)
                 announceNow = true;
             }
             std::lock_guard guard(arrivalLock);
-            stats.queriesHeard++;
             stats.queriesAnswered += answer;
-        }
-        else if (code == kDiscoveryListing)
-        {
-            std::lock_guard guard(arrivalLock);
-            stats.listingsHeard++;
         }
         Arrival arrival;
         arrival.kind = Arrival::kDatagram;

@@ -104,6 +104,8 @@ public:
         std::size_t queriesAnswered = 0; // of those, the ones that made this process announce
         std::size_t listingsHeard = 0;   // discovery listings read
         std::size_t sessionsTurnedAway = 0; // accepted and closed at once by a cap
+        std::size_t datagramsQueued = 0;    // discovery records queued for the main thread
+        std::size_t datagramsHandled = 0;   // of those, the ones taken
     };
     LoadStats loadStats();
     void resetLoadStats();
