@@ -215,18 +215,32 @@ bool SocketIo::sendFrame(int32 session, std::vector<uint8>&& frame, bool droppab
 
 void SocketIo::closeSession(int32 session, bool now)
 {
-    std::lock_guard guard(lock);
+    std::unique_lock guard(lock);
     auto it = connections.find(session);
     if (it == connections.end())
         return;
-    if (now || it->second.out.empty())
+    if (!now && (!it->second.out.empty() || it->second.channelBusy))
     {
-        closeFd(it->second.fd);
-        bufferedBytes -= it->second.reader.buffered();
-        connections.erase(it);
-    }
-    else
         it->second.closeWhenFlushed = true;
+        wake();
+        return;
+    }
+    if (it->second.channel)
+    {
+        it->second.closing = true;
+        channelIdle.wait(guard,
+                         [&]
+                         {
+                             auto found = connections.find(session);
+                             return found == connections.end() || !found->second.channelBusy;
+                         });
+        it = connections.find(session);
+        if (it == connections.end())
+            return;
+    }
+    closeFd(it->second.fd);
+    bufferedBytes -= it->second.reader.buffered();
+    connections.erase(it);
     wake();
 }
 
@@ -461,6 +475,7 @@ void SocketIo::run()
             std::lock_guard guard(lock);
             serveConnections(fds, ids, now);
         }
+        serveChannels(now);
         // Packets are made and queued without the lock, which the senders need.
         handOver();
     }
@@ -521,24 +536,6 @@ void SocketIo::serveConnections(const std::vector<pollfd>& fds, const std::vecto
             closeConnection(it->first, c, true, now);
             connections.erase(it);
         }
-    }
-    for (auto it = connections.begin(); it != connections.end();)
-    {
-        Connection& c = it->second;
-        bool alive = true;
-        if (c.channel)
-        {
-            alive = readChannel(it->first, c, now);
-            if (alive && !c.out.empty())
-                alive = writeConnection(c, now);
-        }
-        if (!alive)
-        {
-            closeConnection(it->first, c, true, now);
-            it = connections.erase(it);
-        }
-        else
-            ++it;
     }
     queuePings(now);
     sendPendingDatagrams(now);
@@ -676,25 +673,107 @@ bool SocketIo::readConnection(int32 id, Connection& c, int64 now)
     return true; // the rest waits for the next pass
 }
 
-bool SocketIo::readChannel(int32 id, Connection& c, int64 now)
+void SocketIo::serveChannels(int64 now)
 {
-    uint8 buffer[kReadChunkBytes];
-    for (int reads = 0; reads < kReadsPerPass && !c.held && c.channel->hasInput(0); reads++)
+    // What one channel does in this pass, taken under the lock and done without it.
+    struct Work
     {
-        std::size_t room = readRoom(c);
-        if (room == 0)
-            break;
-        int32 got = c.channel->read(buffer, int32(room));
-        if (got <= 0)
-            break;
-        std::size_t bytes = std::min(std::size_t(got), room);
-        c.reader.append(buffer, bytes);
-        bufferedBytes += bytes;
-        noteMax(&LoadStats::bufferedBytes, bufferedBytes);
-        if (!takeFrames(id, c, now))
-            return false;
+        int32 id;
+        IDataChannel* channel;
+        std::size_t room;
+        std::deque<std::vector<uint8>> out;
+        std::size_t offset;
+        std::size_t inputStart = 0;
+        std::size_t inputBytes = 0;
+        std::size_t doneBytes = 0; // of whole frames written
+        bool wrote = false;
+        bool failed = false;
+    };
+    std::vector<Work> work;
+    {
+        std::lock_guard guard(lock);
+        for (auto& [id, c] : connections)
+        {
+            if (!c.channel || c.closing)
+                continue;
+            c.channelBusy = true;
+            work.push_back({id, c.channel, c.held ? 0 : readRoom(c), std::move(c.out), c.outOffset});
+            c.out.clear();
+            c.outOffset = 0;
+        }
     }
-    return true;
+    if (work.empty())
+        return;
+    channelInput.clear();
+    for (Work& w : work)
+    {
+        w.inputStart = channelInput.size();
+        for (int reads = 0; reads < kReadsPerPass && w.room > 0 && w.channel->hasInput(0); reads++)
+        {
+            std::size_t at = channelInput.size();
+            channelInput.resize(at + w.room);
+            int32 got = w.channel->read(channelInput.data() + at, int32(w.room));
+            std::size_t bytes = got > 0 ? std::min(std::size_t(got), w.room) : 0;
+            channelInput.resize(at + bytes);
+            if (bytes == 0)
+                break;
+            w.room -= bytes;
+        }
+        w.inputBytes = channelInput.size() - w.inputStart;
+        while (!w.out.empty())
+        {
+            std::vector<uint8>& front = w.out.front();
+            int32 written = w.channel->write(front.data() + w.offset, int32(front.size() - w.offset));
+            if (written < 0)
+            {
+                w.failed = true;
+                break;
+            }
+            if (written == 0)
+                break;
+            w.wrote = true;
+            w.offset += std::size_t(written);
+            if (w.offset < front.size())
+                break;
+            w.doneBytes += front.size();
+            w.offset = 0;
+            w.out.pop_front();
+        }
+    }
+    {
+        std::lock_guard guard(lock);
+        for (Work& w : work)
+        {
+            auto it = connections.find(w.id);
+            if (it == connections.end())
+                continue;
+            Connection& c = it->second;
+            c.channelBusy = false;
+            // Frames queued meanwhile go behind those not yet written.
+            for (auto frameLeft = w.out.rbegin(); frameLeft != w.out.rend(); ++frameLeft)
+                c.out.push_front(std::move(*frameLeft));
+            c.outOffset = w.offset;
+            c.outBytes -= w.doneBytes;
+            if (w.wrote)
+                c.lastSent = now;
+            bool alive = !w.failed && c.outBytes <= kMaxBacklogBytes;
+            if (alive && w.inputBytes > 0)
+            {
+                c.reader.append(channelInput.data() + w.inputStart, w.inputBytes);
+                bufferedBytes += w.inputBytes;
+                noteMax(&LoadStats::bufferedBytes, bufferedBytes);
+                alive = takeFrames(w.id, c, now);
+            }
+            if (c.closing)
+                continue; // its closer erases it
+            if (!alive || (c.closeWhenFlushed && c.out.empty()))
+            {
+                closeConnection(w.id, c, !alive, now);
+                connections.erase(it);
+            }
+        }
+    }
+    channelIdle.notify_all();
 }
 
 bool SocketIo::shareIsFull(const Connection& c, std::size_t nextBytes) const

@@ -74,7 +74,9 @@ public:
     int32 attachChannel(IDataChannel* channel);
     // False when the session is gone, or when a droppable frame meets a backlog.
     bool sendFrame(int32 session, std::vector<uint8>&& frame, bool droppable);
-    // Closes after everything queued has been written (or at once with now).
+    // Closes after everything queued has been written (or at once with now). Closing a channel
+    // at once returns only when no call into the channel is in progress; the channel is never
+    // called after.
     void closeSession(int32 session, bool now);
     // Arrival time of the session's last frame (or its opening); -1 when it is gone.
     int64 lastArrival(int32 session);
@@ -122,6 +124,8 @@ private:
         bool closeWhenFlushed = false;
         bool greeted = true; // an accepted session is not until its hello's frame came
         bool held = false;   // its share is full: frames wait in the reader, nothing is read
+        bool channelBusy = false; // the I/O thread is calling the channel outside the lock
+        bool closing = false;     // a closer waits for the channel: no further calls
         int64 opened = 0;
         std::shared_ptr<Arrival::Share> share = std::make_shared<Arrival::Share>();
         FrameReader reader;
@@ -144,6 +148,7 @@ private:
     uint32 broadcastAddress = 0;
 
     std::mutex lock;
+    std::condition_variable channelIdle; // with lock: a channel's calls have ended
     std::map<int32, Connection> connections;
     int32 nextSession = 1;
     std::deque<std::vector<uint8>> datagrams;
@@ -177,6 +182,7 @@ private:
     std::vector<Found> found;
     std::vector<uint8> foundBytes;
     std::vector<uint8> frame; // the record being cut out of a stream
+    std::vector<uint8> channelInput; // what the channels gave in one pass, read without the lock
 
     void run();
     void wake();
@@ -191,7 +197,9 @@ private:
     // Each returns false when the connection must end: the peer closed it, connect or I/O
     // failed, the peer sent a frame that cannot be read or did not take what we sent.
     bool readConnection(int32 id, Connection& c, int64 now);
-    bool readChannel(int32 id, Connection& c, int64 now);
+    // Reads and writes every channel without the lock, so that a slow channel holds up no
+    // sender and no closer; the lock is taken again to find each connection by id.
+    void serveChannels(int64 now);
     bool takeFrames(int32 id, Connection& c, int64 now);
     // Bytes the connection may read now: up to one frame (a hello before the hello), within
     // the cap of buffered bytes of all connections.
