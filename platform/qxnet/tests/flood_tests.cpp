@@ -12,6 +12,9 @@
 #include <map>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace QxTest;
@@ -107,6 +110,7 @@ public:
         return closed;
     }
     bool connected = false;
+    int socketFd() const { return fd; }
 
 private:
     int fd = -1;
@@ -401,6 +405,115 @@ TEST_F(Flood, ASenderThatNeverReadsKeepsToItsShareAndTheBudgetServesEveryone)
     EXPECT_LE(stats.sessionRecords, 8u);
     EXPECT_LE(stats.sessionBytes, 6 * kValueFrameBytes);
     EXPECT_LE(stats.recordsTaken, 5u);
+}
+
+// A byte channel whose read, once armed, blocks until the test releases it.
+class BlockingChannel : public IDataChannel
+{
+public:
+    void arm()
+    {
+        std::lock_guard guard(mutex);
+        armed = true;
+        released = false;
+        entered = false;
+    }
+    void waitUntilEntered()
+    {
+        std::unique_lock guard(mutex);
+        signal.wait(guard, [this] { return entered; });
+    }
+    void release()
+    {
+        std::lock_guard guard(mutex);
+        released = true;
+        signal.notify_all();
+    }
+
+    bool hasInput(int32) override
+    {
+        std::lock_guard guard(mutex);
+        return armed;
+    }
+    int32 peek(void*, int32) override { return 0; }
+    int32 read(void*, int32) override
+    {
+        std::unique_lock guard(mutex);
+        entered = true;
+        signal.notify_all();
+        signal.wait(guard, [this] { return released; });
+        armed = false;
+        return 0;
+    }
+    bool isOpen(int32) override { return true; }
+    int32 write(const void*, int32 size) override { return size; }
+    bool reserved(int32) override { return false; }
+
+private:
+    std::mutex mutex;
+    std::condition_variable signal;
+    bool armed = false;
+    bool released = false;
+    bool entered = false;
+};
+
+class Channels : public Flood
+{
+};
+
+TEST_F(Channels, ABlockedChannelReadHoldsUpNeitherSendsNorClosesOfOtherSessions)
+{
+    startWith(quiet());
+    PacketLog other;
+    ServerDescriptor descriptor;
+    descriptor.title = "Other";
+    descriptor.type = "AUD";
+    descriptor.identifier = "other";
+    int32 otherId = 0;
+    ASSERT_EQ(manager().addServer(&otherId, &other, &descriptor, kServerAnnounced), 0);
+
+    Peer peer(tcpPort);
+    ASSERT_TRUE(peer.hello(70, serverId));
+    ASSERT_TRUE(peer.welcomed());
+    ParamValuePacket hello = value(70, serverId, 1.f);
+    ASSERT_TRUE(peer.sendRecord(&hello));
+    ASSERT_TRUE(pumpUntil([&] { return server.count(kParamValue) == 1; }));
+    int32 proxyId = server.sources[0];
+    Peer closing(tcpPort);
+    ASSERT_TRUE(closing.hello(71, otherId));
+    ASSERT_TRUE(closing.welcomed());
+
+    auto channel = std::make_unique<BlockingChannel>();
+    IChannelSink* sink = nullptr;
+    ASSERT_EQ(manager().attachChannel(&sink, channel.get(), serverId, 0), 0);
+    channel->arm();
+    channel->waitUntilEntered();
+
+    ParamValuePacket reply = value(serverId, proxyId, 2.f);
+    EXPECT_EQ(manager().send(&reply, kSendReliable), 0);
+    EXPECT_EQ(manager().removeServer(otherId), 0); // closes the other session
+    channel->release();
+    EXPECT_TRUE(closing.closedByLibrary());
+    std::size_t received = 0;
+    pumpUntil([&] {
+        uint8 buffer[512];
+        ssize_t n = recv(peer.socketFd(), buffer, sizeof(buffer), MSG_DONTWAIT);
+        received += n > 0 ? std::size_t(n) : 0;
+        return received >= kFrameLengthBytes + sizeof(ParamValuePacket);
+    });
+    EXPECT_EQ(received, kFrameLengthBytes + sizeof(ParamValuePacket)) << "the queued frame reaches the peer";
+
+    // Detached while its read blocks: detachChannel waits for the read, and the channel is
+    // never called after it returned (freed here, the sanitizer would see a late call).
+    channel->arm();
+    channel->waitUntilEntered();
+    std::thread detacher([&] { manager().detachChannel(channel.get()); });
+    channel->release();
+    detacher.join();
+    channel.reset();
+    ParamValuePacket after = value(70, serverId, 3.f);
+    ASSERT_TRUE(peer.sendRecord(&after));
+    ASSERT_TRUE(pumpUntil([&] { return server.count(kParamValue) == 2; })) << "the I/O thread goes on";
 }
 
 } // namespace
