@@ -804,7 +804,8 @@ bool SocketIo::takeFrames(int32 id, Connection& c, int64 now)
             return true;
         }
         std::size_t before = c.reader.buffered();
-        FrameReader::Result result = c.reader.next(frame);
+        std::size_t offset = foundBytes.size();
+        FrameReader::Result result = c.reader.appendNext(foundBytes);
         if (result == FrameReader::kBroken)
             return false;
         if (result == FrameReader::kNeedMore)
@@ -813,7 +814,7 @@ bool SocketIo::takeFrames(int32 id, Connection& c, int64 now)
         if (!c.greeted)
         {
             uint32 code;
-            std::memcpy(&code, frame.data(), sizeof(code));
+            std::memcpy(&code, foundBytes.data() + offset, sizeof(code));
             if (code != kSessionHello)
                 return false;
             c.greeted = true;
@@ -828,8 +829,7 @@ bool SocketIo::takeFrames(int32 id, Connection& c, int64 now)
             stats.sessionBytes = std::max(stats.sessionBytes, bytes);
             stats.queuedBytes = std::max(stats.queuedBytes, total);
         }
-        found.push_back({Arrival::kRecord, id, foundBytes.size(), frame.size(), now, c.share});
-        foundBytes.insert(foundBytes.end(), frame.begin(), frame.end());
+        found.push_back({Arrival::kRecord, id, offset, foundBytes.size() - offset, now, c.share});
     }
 }
 

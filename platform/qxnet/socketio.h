@@ -181,7 +181,6 @@ private:
     };
     std::vector<Found> found;
     std::vector<uint8> foundBytes;
-    std::vector<uint8> frame; // the record being cut out of a stream
     std::vector<uint8> channelInput; // what the channels gave in one pass, read without the lock
 
     void run();
