@@ -1,10 +1,10 @@
 #include "componenttree/messageattributes.h"
 
 #include "framework/core/archives/jsonarchive.h"
-#include "platform/zyktext/string.h"
 #include "platform/base/istream.h"
 #include "platform/qxnet/messagecodec.h"
 #include "platform/qxnet/packet.h"
+#include "platform/zyktext/string.h"
 
 #include <algorithm>
 #include <cstring>
@@ -63,9 +63,9 @@ private:
 };
 
 // Passes a stream's bytes on to the JSON reader while it stops at kMaxMessageJsonBytes or
-// kMaxMessageEntries and watches the text's shape: the first byte that is not white space (is the root an object?)
-// and the deepest nesting of objects and arrays outside strings, so that a refused parse can
-// say why it was refused.
+// kMaxMessageEntries and watches the text's shape: the first byte that is not white space (is the root an
+// object?) and the deepest nesting of objects and arrays outside strings, so that a refused parse can say why
+// it was refused.
 class GuardedInput : public Unknown, public IStream
 {
 public:

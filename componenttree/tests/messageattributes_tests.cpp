@@ -2,12 +2,12 @@
 #include "componenttree/messagepacket.h"
 #include "framework/core/archives/attribute.h"
 #include "framework/core/archives/attributequeue.h"
-#include "framework/core/objects/kernel.h"
 #include "framework/core/containers/memorystream.h"
 #include "framework/core/messaging/message.h"
+#include "framework/core/objects/kernel.h"
 #include "framework/core/objects/metaclassregistry.h"
-#include "platform/zyktext/string.h"
 #include "platform/qxnet/messagecodec.h"
+#include "platform/zyktext/string.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>

@@ -189,7 +189,8 @@ ServerDiscovery::Change ServerDiscovery::handleDatagram(const Arrival& arrival,
         if (gone->instance == instanceId)
             return change;
         InstanceKey key = keyOf(gone->instance);
-        for (auto it = byRemote.lower_bound({key, INT32_MIN}); it != byRemote.end() && it->first.first == key; ++it)
+        for (auto it = byRemote.lower_bound({key, INT32_MIN}); it != byRemote.end() && it->first.first == key;
+             ++it)
             if (gone->serverId == 0 || it->first.second == gone->serverId)
                 change.gone.push_back(it->second);
     }

@@ -340,7 +340,8 @@ bool SocketIo::hasArrivals() const
 bool SocketIo::waitForArrivals(int32 timeoutMs)
 {
     std::unique_lock guard(arrivalLock);
-    return arrivalSignal.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] { return hasArrivals(); });
+    return arrivalSignal.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                                  [this] { return hasArrivals(); });
 }
 
 SocketIo::LoadStats SocketIo::loadStats()

@@ -96,15 +96,15 @@ public:
     // High-water marks of the bounds, for tests and diagnostics.
     struct LoadStats
     {
-        std::size_t sessionRecords = 0;  // records of one session waiting at once
-        std::size_t sessionBytes = 0;    // their bytes
-        std::size_t queuedBytes = 0;     // bytes of all sessions waiting at once
-        std::size_t bufferedBytes = 0;   // bytes of partial frames of all sessions at once
-        std::size_t recordsTaken = 0;    // records taken by one takeArrivals
-        std::size_t datagramsTaken = 0;  // discovery records taken by one takeArrivals
-        std::size_t queriesHeard = 0;    // discovery queries read
-        std::size_t queriesAnswered = 0; // of those, the ones that made this process announce
-        std::size_t listingsHeard = 0;   // discovery listings read
+        std::size_t sessionRecords = 0;     // records of one session waiting at once
+        std::size_t sessionBytes = 0;       // their bytes
+        std::size_t queuedBytes = 0;        // bytes of all sessions waiting at once
+        std::size_t bufferedBytes = 0;      // bytes of partial frames of all sessions at once
+        std::size_t recordsTaken = 0;       // records taken by one takeArrivals
+        std::size_t datagramsTaken = 0;     // discovery records taken by one takeArrivals
+        std::size_t queriesHeard = 0;       // discovery queries read
+        std::size_t queriesAnswered = 0;    // of those, the ones that made this process announce
+        std::size_t listingsHeard = 0;      // discovery listings read
         std::size_t sessionsTurnedAway = 0; // accepted and closed at once by a cap
         std::size_t datagramsQueued = 0;    // discovery records queued for the main thread
         std::size_t datagramsHandled = 0;   // of those, the ones taken
@@ -122,8 +122,8 @@ private:
         IDataChannel* channel = nullptr;
         bool connecting = false;
         bool closeWhenFlushed = false;
-        bool greeted = true; // an accepted session is not until its hello's frame came
-        bool held = false;   // its share is full: frames wait in the reader, nothing is read
+        bool greeted = true;      // an accepted session is not until its hello's frame came
+        bool held = false;        // its share is full: frames wait in the reader, nothing is read
         bool channelBusy = false; // the I/O thread is calling the channel outside the lock
         bool closing = false;     // a closer waits for the channel: no further calls
         int64 opened = 0;

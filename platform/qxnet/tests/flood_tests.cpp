@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <condition_variable>
 #include <cstring>
 #include <map>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
 
 using namespace QxTest;
@@ -495,12 +495,14 @@ TEST_F(Channels, ABlockedChannelReadHoldsUpNeitherSendsNorClosesOfOtherSessions)
     channel->release();
     EXPECT_TRUE(closing.closedByLibrary());
     std::size_t received = 0;
-    pumpUntil([&] {
-        uint8 buffer[512];
-        ssize_t n = recv(peer.socketFd(), buffer, sizeof(buffer), MSG_DONTWAIT);
-        received += n > 0 ? std::size_t(n) : 0;
-        return received >= kFrameLengthBytes + sizeof(ParamValuePacket);
-    });
+    pumpUntil(
+        [&]
+        {
+            uint8 buffer[512];
+            ssize_t n = recv(peer.socketFd(), buffer, sizeof(buffer), MSG_DONTWAIT);
+            received += n > 0 ? std::size_t(n) : 0;
+            return received >= kFrameLengthBytes + sizeof(ParamValuePacket);
+        });
     EXPECT_EQ(received, kFrameLengthBytes + sizeof(ParamValuePacket)) << "the queued frame reaches the peer";
 
     // Detached while its read blocks: detachChannel waits for the read, and the channel is
