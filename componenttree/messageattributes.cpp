@@ -1,10 +1,10 @@
 #include "componenttree/messageattributes.h"
 
 #include "framework/core/archives/jsonarchive.h"
-#include "platform/zyktext/string.h"
 #include "platform/base/istream.h"
 #include "platform/qxnet/messagecodec.h"
 #include "platform/qxnet/packet.h"
+#include "platform/zyktext/string.h"
 
 #include <algorithm>
 #include <cstring>
@@ -62,10 +62,10 @@ private:
     uint32 position = 0;
 };
 
-// Passes a stream's bytes on to the JSON reader while it stops at kMaxMessageJsonBytes and
-// watches the text's shape: the first byte that is not white space (is the root an object?)
-// and the deepest nesting of objects and arrays outside strings, so that a refused parse can
-// say why it was refused.
+// Passes a stream's bytes on to the JSON reader while it stops at kMaxMessageJsonBytes or
+// kMaxMessageEntries and watches the text's shape: the first byte that is not white space (is the root an
+// object?) and the deepest nesting of objects and arrays outside strings, so that a refused parse can say why
+// it was refused.
 class GuardedInput : public Unknown, public IStream
 {
 public:
@@ -92,6 +92,11 @@ public:
             return 0;
         }
         scan(static_cast<const uint8*>(buffer), count);
+        if (entries > kMaxMessageEntries)
+        {
+            tooLarge = true;
+            return 0;
+        }
         return count;
     }
     int32 write(const void*, int32) override { return -1; }
@@ -112,6 +117,7 @@ private:
     bool escaped = false;
     int32 depth = 0;
     int32 deepest = 0;
+    uint64 entries = 0;
 
     void scan(const uint8* bytes, int32 count)
     {
@@ -132,9 +138,14 @@ private:
             else if (c == '"')
                 inString = true;
             else if (c == '{' || c == '[')
+            {
                 deepest = std::max(deepest, ++depth);
+                entries++;
+            }
             else if ((c == '}' || c == ']') && depth > 0)
                 --depth;
+            else if (c == ',')
+                entries++;
         }
     }
 };

@@ -33,7 +33,8 @@ enum MessageBodyStatus : Zyk::int32
 {
     kBodyOk = 0,
     kBodyNotAMessage,    // the packet is no JM or ZM record, or its body reference is unusable
-    kBodyTooLarge,       // JSON text (a JM body, a stream) longer than kMaxMessageJsonBytes
+    kBodyTooLarge,       // JSON text (a JM body, a stream) longer than kMaxMessageJsonBytes, or
+                         // with more than kMaxMessageEntries entries
     kBodyBadCompression, // a ZM body that is not one whole zlib stream inflating to at most
                          // kMaxMessageJsonBytes (damaged, truncated, trailing bytes, a bomb)
     kBodyNotJson,        // malformed or truncated JSON text, or invalid UTF-8
@@ -43,6 +44,10 @@ enum MessageBodyStatus : Zyk::int32
 
 // JSON text read from a peer larger than this is refused; the network library's inflate cap.
 constexpr Zyk::uint32 kMaxMessageJsonBytes = 32u << 20;
+// Entries of JSON text read from a peer: each object or array opened and each separating
+// comma, outside strings. A few kilobytes of compressed text may inflate to millions of tiny
+// array elements, each an object in memory; past this many the text is refused.
+constexpr Zyk::uint32 kMaxMessageEntries = 1u << 16;
 
 class MessageAttributes : public Zyk::Attributes, public Zyk::IMessage
 {

@@ -2,12 +2,12 @@
 #include "componenttree/messagepacket.h"
 #include "framework/core/archives/attribute.h"
 #include "framework/core/archives/attributequeue.h"
-#include "framework/core/objects/kernel.h"
 #include "framework/core/containers/memorystream.h"
 #include "framework/core/messaging/message.h"
+#include "framework/core/objects/kernel.h"
 #include "framework/core/objects/metaclassregistry.h"
-#include "platform/zyktext/string.h"
 #include "platform/qxnet/messagecodec.h"
+#include "platform/zyktext/string.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -324,6 +324,39 @@ TEST(MessageBody, HostileBodiesGiveAnEmptyNamelessMessageAndSayWhy)
         EXPECT_STREQ(message->getId(), "") << row.name;
         EXPECT_EQ(message->getSenderId().asInt(), 7) << row.name;
         EXPECT_EQ(message->getReceiverId().asInt(), 9) << row.name;
+    }
+}
+
+// A few kilobytes of compressed text may inflate to millions of tiny entries; past the cap
+// the body is refused before it becomes objects, below it the same shape still reads.
+TEST(MessageBody, EntriesPastTheCapAreTooLargeForEveryShape)
+{
+    struct Shape
+    {
+        const char* element;
+        uint32 entriesEach; // beyond the comma that separates it
+    } shapes[] = {{"0", 0}, {"{}", 1}, {"\"\"", 0}};
+    // {"id":"Big","a":[...]} counts its two brackets, one comma and n - 1 commas between the
+    // n elements: 2 + n * (1 + entriesEach) entries.
+    auto body = [](const Shape& shape, uint32 count)
+    {
+        std::string text = "{\"id\":\"Big\",\"a\":[";
+        for (uint32 i = 0; i < count; i++)
+            text += i ? std::string(",") + shape.element : std::string(shape.element);
+        return text + "]}";
+    };
+    for (const Shape& shape : shapes)
+    {
+        uint32 per = 1 + shape.entriesEach;
+        uint32 over = (kMaxMessageEntries - 1 + per - 1) / per; // 2 + over * per > the cap
+        std::string tooMany = body(shape, over);
+        // The compressed form is the attack; the plain text takes the same path after inflating.
+        auto message = received(bodyRecord(true, zlibOf(tooMany)));
+        EXPECT_EQ(message->getBodyStatus(), kBodyTooLarge) << shape.element;
+        EXPECT_TRUE(message->isEmpty()) << shape.element;
+        message = received(bodyRecord(true, zlibOf(body(shape, 1000))));
+        ASSERT_EQ(message->getBodyStatus(), kBodyOk) << shape.element;
+        EXPECT_STREQ(message->getId(), "Big") << shape.element;
     }
 }
 

@@ -86,10 +86,16 @@ tresult NetworkManager::start()
     if (!io.start(settings, tcpPort))
         return Zyk::kResultFailed;
     running = true;
-    discovery.start(tcpPort);
+    discovery.start(tcpPort, settings.maxRemoteInstances, settings.maxServersPerInstance);
     refreshAnnouncements();
     discovery.sendQuery();
     return Zyk::kResultOk;
+}
+
+uint16 NetworkManager::sessionPort()
+{
+    std::lock_guard guard(lock);
+    return running ? discovery.getTcpPort() : 0;
 }
 
 tresult NetworkManager::stop()
@@ -794,7 +800,8 @@ void NetworkManager::runCallbacks()
 void NetworkManager::processPeriodic()
 {
     std::vector<Arrival> arrivals;
-    io.takeArrivals(arrivals);
+    io.takeArrivals(arrivals, std::size_t(std::max(settings.recordsPerCall, 1)),
+                    std::size_t(std::max(settings.datagramsPerCall, 1)));
     {
         std::lock_guard guard(lock);
         for (Arrival& arrival : arrivals)
@@ -802,7 +809,8 @@ void NetworkManager::processPeriodic()
     }
     runCallbacks();
     ActivityManager::instance().deliver();
-    // Only now, with everything that arrived delivered, may silence count against a peer.
+    // Silence is judged by the I/O thread's arrival stamps, which count the records still
+    // waiting behind the budget, so a live peer never looks dead.
     int64 now = monotonicMs();
     FileTransferManager::instance().process(now, settings.transferSilenceMs);
     {
@@ -811,6 +819,21 @@ void NetworkManager::processPeriodic()
             checkTimeouts(now);
     }
     runCallbacks();
+}
+
+SocketIo::LoadStats networkLoadStats()
+{
+    return NetworkManager::instance().loadStats();
+}
+
+void resetNetworkLoadStats()
+{
+    NetworkManager::instance().resetLoadStats();
+}
+
+uint16 networkSessionPort()
+{
+    return NetworkManager::instance().sessionPort();
 }
 
 } // namespace Vantorin::QX

@@ -47,6 +47,10 @@ public:
     void setSettings(const Settings& settings) override;
     bool waitForEvents(int32 timeoutMs) override;
 
+    SocketIo::LoadStats loadStats() { return io.loadStats(); }
+    void resetLoadStats() { io.resetLoadStats(); }
+    uint16 sessionPort();
+
     // What handlers receive as context: the packet being delivered and the server it is for.
     struct Delivery
     {
@@ -127,5 +131,11 @@ private:
     void checkTimeouts(int64 now);
     void runCallbacks();
 };
+
+// Diagnostics of the process-wide manager, for tests: how close the bounds came to their caps
+// since the last reset, and the TCP port that peers open sessions at (0 before start).
+QXNET_API SocketIo::LoadStats networkLoadStats();
+QXNET_API void resetNetworkLoadStats();
+QXNET_API uint16 networkSessionPort();
 
 } // namespace Vantorin::QX

@@ -199,6 +199,20 @@ struct INetworkManager
         int32 sessionSilenceMs = 4000; // a session silent for this long is lost
         int32 reconnectIntervalMs = 1000;
         int32 transferSilenceMs = 10000;
+        // Bounds against a peer that floods; PROTOCOL.md gives the reasons.
+        int32 maxRemoteInstances = 64;      // other processes whose servers are kept
+        int32 maxServersPerInstance = 64;   // servers kept of one other process
+        int32 datagramsPerCall = 256;       // discovery records handled by one processPeriodic
+        int32 queryAnswerIntervalMs = 500;  // queries are answered at most once per interval
+        int32 helloTimeoutMs = 2000;        // a session without its hello by then is closed
+        int32 maxPendingSessions = 16;      // accepted sessions that have not sent their hello
+        int32 maxSessions = 256;            // accepted sessions in all
+        int32 acceptPauseMs = 200;          // the listener rests this long when descriptors run out
+        int32 sessionShareRecords = 4096;   // records of one session waiting for processPeriodic
+        int32 sessionShareBytes = 16 << 20; // their bytes
+        int32 maxQueuedBytes = 64 << 20;    // bytes of all sessions waiting for processPeriodic
+        int32 maxBufferedBytes = 64 << 20;  // bytes of partial frames of all sessions
+        int32 recordsPerCall = 4096;        // records delivered by one processPeriodic
     };
     // Takes effect at the next start; copies the texts.
     virtual void setSettings(const Settings& settings) = 0;

@@ -76,9 +76,11 @@ void ServerDiscovery::setLocalName(const char* name)
     localName = name ? std::string(name, ::strnlen(name, kDiscoveryTextBytes - 1)) : std::string();
 }
 
-void ServerDiscovery::start(uint16 port)
+void ServerDiscovery::start(uint16 port, int32 instances, int32 perInstance)
 {
     tcpPort = port;
+    maxInstances = instances;
+    maxPerInstance = perInstance;
     instanceId = randomInstanceId();
 }
 
@@ -151,15 +153,20 @@ ServerDiscovery::Change ServerDiscovery::handleDatagram(const Arrival& arrival,
         const auto* listing = static_cast<const ListingPacket*>(packet);
         if (listing->instance == instanceId || listing->serverId == 0)
             return change;
-        for (auto& [id, server] : remoteServers)
+        InstanceKey key = keyOf(listing->instance);
+        if (auto known = byRemote.find({key, listing->serverId}); known != byRemote.end())
         {
-            if (server.instance == listing->instance && server.remoteId == listing->serverId)
-            {
-                server.lastHeard = std::max(server.lastHeard, arrival.arrivalMs);
-                return change;
-            }
+            RemoteServer& server = remoteServers[known->second];
+            server.lastHeard = std::max(server.lastHeard, arrival.arrivalMs);
+            return change;
         }
+        auto instance = serversOfInstance.find(key);
+        if (instance == serversOfInstance.end() ? int32(serversOfInstance.size()) >= maxInstances
+                                                : instance->second >= maxPerInstance)
+            return change;
         int32 id = allocateId();
+        byRemote[{key, listing->serverId}] = id;
+        serversOfInstance[key]++;
         RemoteServer& server = remoteServers[id];
         server.instance = listing->instance;
         server.remoteId = listing->serverId;
@@ -181,10 +188,11 @@ ServerDiscovery::Change ServerDiscovery::handleDatagram(const Arrival& arrival,
         const auto* gone = static_cast<const InstancePacket*>(packet);
         if (gone->instance == instanceId)
             return change;
-        for (const auto& [id, server] : remoteServers)
-            if (server.instance == gone->instance &&
-                (gone->serverId == 0 || server.remoteId == gone->serverId))
-                change.gone.push_back(id);
+        InstanceKey key = keyOf(gone->instance);
+        for (auto it = byRemote.lower_bound({key, INT32_MIN}); it != byRemote.end() && it->first.first == key;
+             ++it)
+            if (gone->serverId == 0 || it->first.second == gone->serverId)
+                change.gone.push_back(it->second);
     }
     return change;
 }
@@ -204,14 +212,30 @@ std::vector<int32> ServerDiscovery::silentServers(int64 now, int32 silenceMs) co
     return silent;
 }
 
+ServerDiscovery::InstanceKey ServerDiscovery::keyOf(const Zyk::UIDBytes& instance)
+{
+    InstanceKey key;
+    std::memcpy(key.data(), &instance, key.size());
+    return key;
+}
+
 void ServerDiscovery::forget(int32 id)
 {
-    remoteServers.erase(id);
+    auto it = remoteServers.find(id);
+    if (it == remoteServers.end())
+        return;
+    InstanceKey key = keyOf(it->second.instance);
+    byRemote.erase({key, it->second.remoteId});
+    if (--serversOfInstance[key] <= 0)
+        serversOfInstance.erase(key);
+    remoteServers.erase(it);
 }
 
 void ServerDiscovery::forgetAll()
 {
     remoteServers.clear();
+    byRemote.clear();
+    serversOfInstance.clear();
 }
 
 } // namespace Vantorin::QX

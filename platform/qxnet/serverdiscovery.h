@@ -10,6 +10,7 @@
 #include "platform/base/uidbytes.h"
 #include "platform/qxnet/socketio.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -59,9 +60,12 @@ public:
     void setLocalName(const char* name);
     const std::string& getLocalName() const { return localName; }
     const std::string& getHostName() const { return hostName; }
+    uint16 getTcpPort() const { return tcpPort; }
 
-    // A new instance id for a run of the network, whose sessions peers open at tcpPort.
-    void start(uint16 tcpPort);
+    // A new instance id for a run of the network, whose sessions peers open at tcpPort. The
+    // table keeps at most maxInstances other processes and maxPerInstance servers of each;
+    // listings past them are ignored, so a peer that makes up instances cannot grow it.
+    void start(uint16 tcpPort, int32 maxInstances, int32 maxPerInstance);
     // Asks every process for its listings.
     void sendQuery();
     // Tells peers that a server of this process is gone (0: all of them).
@@ -88,6 +92,13 @@ private:
     Zyk::UIDBytes instanceId;
     uint16 tcpPort = 0;
     std::map<int32, RemoteServer> remoteServers;
+    using InstanceKey = std::array<uint8, sizeof(Zyk::UIDBytes)>;
+    std::map<std::pair<InstanceKey, int32>, int32> byRemote; // (instance, remote id) -> local id
+    std::map<InstanceKey, int32> serversOfInstance;
+    int32 maxInstances = 0;
+    int32 maxPerInstance = 0;
+
+    static InstanceKey keyOf(const Zyk::UIDBytes& instance);
 
     std::vector<uint8> listingFor(int32 id, const ServerText& text) const;
 };

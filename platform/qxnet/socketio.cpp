@@ -26,7 +26,10 @@ constexpr int kReadsPerPass = 4;
 constexpr std::size_t kMaxDatagramBytes = 2048;
 constexpr int kIdlePollMs = 50;
 constexpr int kChannelPollMs = 2;
-constexpr std::size_t kMaxQueuedArrivals = 1u << 20;
+// Discovery records waiting for the main thread; past it they are dropped like any lost
+// datagram (the announcements repeat).
+constexpr std::size_t kMaxQueuedDatagrams = 4096;
+constexpr std::size_t kHelloFrameBytes = kFrameLengthBytes + sizeof(HelloPacket);
 
 bool parseAddress(const char* text, uint32& address)
 {
@@ -134,8 +137,11 @@ void SocketIo::stop()
     closeFd(wakeFd);
     closeFd(udpFd);
     closeFd(listenFd);
+    bufferedBytes = 0;
     std::lock_guard arrivalGuard(arrivalLock);
-    arrivals.clear();
+    datagramArrivals.clear();
+    sessionArrivals.clear();
+    queuedBytes = 0;
 }
 
 void SocketIo::wake()
@@ -209,17 +215,32 @@ bool SocketIo::sendFrame(int32 session, std::vector<uint8>&& frame, bool droppab
 
 void SocketIo::closeSession(int32 session, bool now)
 {
-    std::lock_guard guard(lock);
+    std::unique_lock guard(lock);
     auto it = connections.find(session);
     if (it == connections.end())
         return;
-    if (now || it->second.out.empty())
+    if (!now && (!it->second.out.empty() || it->second.channelBusy))
     {
-        closeFd(it->second.fd);
-        connections.erase(it);
-    }
-    else
         it->second.closeWhenFlushed = true;
+        wake();
+        return;
+    }
+    if (it->second.channel)
+    {
+        it->second.closing = true;
+        channelIdle.wait(guard,
+                         [&]
+                         {
+                             auto found = connections.find(session);
+                             return found == connections.end() || !found->second.channelBusy;
+                         });
+        it = connections.find(session);
+        if (it == connections.end())
+            return;
+    }
+    closeFd(it->second.fd);
+    bufferedBytes -= it->second.reader.buffered();
+    connections.erase(it);
     wake();
 }
 
@@ -227,7 +248,10 @@ int64 SocketIo::lastArrival(int32 session)
 {
     std::lock_guard guard(lock);
     auto it = connections.find(session);
-    return it == connections.end() ? -1 : it->second.lastArrival;
+    if (it == connections.end())
+        return -1;
+    // A session held for its share is silent because this side stopped reading it.
+    return it->second.held ? monotonicMs() : it->second.lastArrival;
 }
 
 std::string SocketIo::hostOf(int32 session)
@@ -252,18 +276,90 @@ void SocketIo::setAnnouncements(std::vector<std::vector<uint8>>&& list)
     wake();
 }
 
-void SocketIo::takeArrivals(std::vector<Arrival>& out)
+void SocketIo::takeArrivals(std::vector<Arrival>& out, std::size_t recordBudget, std::size_t datagramBudget)
 {
-    std::lock_guard guard(arrivalLock);
-    out.swap(arrivals);
-    arrivals.clear();
+    out.clear();
+    std::size_t records = 0;
+    std::size_t datagrams = 0;
+    {
+        std::lock_guard guard(arrivalLock);
+        for (; datagrams < datagramBudget && !datagramArrivals.empty(); datagrams++)
+        {
+            out.push_back(std::move(datagramArrivals.front()));
+            datagramArrivals.pop_front();
+        }
+        // Round the sessions, one record each per round; what is not a record (a session
+        // accepted or ended) goes with its neighbours at no cost, so that order holds.
+        bool progress = true;
+        while (progress && !sessionArrivals.empty())
+        {
+            progress = false;
+            auto it = sessionArrivals.lower_bound(nextTurn);
+            for (std::size_t visited = 0, count = sessionArrivals.size(); visited < count; visited++)
+            {
+                if (it == sessionArrivals.end())
+                    it = sessionArrivals.begin();
+                std::deque<Arrival>& queue = it->second;
+                bool tookRecord = false;
+                while (!queue.empty())
+                {
+                    Arrival& front = queue.front();
+                    if (front.kind == Arrival::kRecord)
+                    {
+                        if (tookRecord || records >= recordBudget)
+                            break;
+                        tookRecord = true;
+                        records++;
+                        front.share->records--;
+                        front.share->bytes -= front.wireBytes;
+                        queuedBytes -= front.wireBytes;
+                    }
+                    out.push_back(std::move(front));
+                    queue.pop_front();
+                }
+                progress = progress || tookRecord;
+                nextTurn = it->first + 1;
+                it = queue.empty() ? sessionArrivals.erase(it) : std::next(it);
+            }
+            if (records >= recordBudget)
+                break;
+        }
+        stats.recordsTaken = std::max(stats.recordsTaken, records);
+        stats.datagramsTaken = std::max(stats.datagramsTaken, datagrams);
+        stats.datagramsHandled += datagrams;
+    }
+    if (records > 0)
+        wake(); // a session held for its share may be read again
+}
+
+bool SocketIo::hasArrivals() const
+{
+    return !datagramArrivals.empty() || !sessionArrivals.empty();
 }
 
 bool SocketIo::waitForArrivals(int32 timeoutMs)
 {
     std::unique_lock guard(arrivalLock);
     return arrivalSignal.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                                  [this] { return !arrivals.empty(); });
+                                  [this] { return hasArrivals(); });
+}
+
+SocketIo::LoadStats SocketIo::loadStats()
+{
+    std::lock_guard guard(arrivalLock);
+    return stats;
+}
+
+void SocketIo::resetLoadStats()
+{
+    std::lock_guard guard(arrivalLock);
+    stats = LoadStats();
+}
+
+void SocketIo::noteMax(std::size_t LoadStats::*field, std::size_t value)
+{
+    std::lock_guard guard(arrivalLock);
+    stats.*field = std::max(stats.*field, value);
 }
 
 void SocketIo::pushArrival(Arrival&& arrival)
@@ -277,9 +373,19 @@ void SocketIo::pushArrival(Arrival&& arrival)
 
 void SocketIo::queueArrival(Arrival&& arrival)
 {
-    if (arrivals.size() >= kMaxQueuedArrivals && arrival.kind == Arrival::kRecord)
-        return; // the main thread has stalled; shed load rather than grow without bound
-    arrivals.push_back(std::move(arrival));
+    if (arrival.kind == Arrival::kDatagram)
+    {
+        uint32 code = arrival.packet->get()->code;
+        stats.queriesHeard += code == kDiscoveryQuery;
+        stats.listingsHeard += code == kDiscoveryListing;
+        if (datagramArrivals.size() < kMaxQueuedDatagrams)
+        {
+            stats.datagramsQueued++;
+            datagramArrivals.push_back(std::move(arrival));
+        }
+        return;
+    }
+    sessionArrivals[arrival.session].push_back(std::move(arrival));
 }
 
 void SocketIo::handOver()
@@ -296,13 +402,20 @@ void SocketIo::handOver()
         arrival.arrivalMs = item.arrivalMs;
         if (item.kind == Arrival::kRecord)
         {
+            // The share counted the frame when it was cut; what is not queued leaves it.
+            std::size_t wireBytes = item.bytes + kFrameLengthBytes;
             auto packet = std::make_shared<PacketCopy>();
-            if (!packet->fromWire(foundBytes.data() + item.offset, item.bytes))
+            if (!packet->fromWire(foundBytes.data() + item.offset, item.bytes) ||
+                packet->get()->code == kSessionPing)
+            {
+                item.share->records--;
+                item.share->bytes -= wireBytes;
+                queuedBytes -= wireBytes;
                 continue; // a record that breaks the size rules is dropped; the session goes on
-            if (packet->get()->code == kSessionPing)
-                continue;
+            }
             arrival.packet = std::move(packet);
-            arrival.wireBytes = item.bytes + kFrameLengthBytes;
+            arrival.wireBytes = wireBytes;
+            arrival.share = item.share;
         }
         batch.push_back(std::move(arrival));
     }
@@ -326,7 +439,8 @@ void SocketIo::run()
         ids.clear();
         fds.push_back({wakeFd, POLLIN, 0});
         fds.push_back({udpFd, POLLIN, 0});
-        fds.push_back({listenFd, POLLIN, 0});
+        int64 before = monotonicMs();
+        fds.push_back({listenFd, short(before >= listenPausedUntil ? POLLIN : 0), 0});
         int timeout = kIdlePollMs;
         {
             std::lock_guard guard(lock);
@@ -337,7 +451,7 @@ void SocketIo::run()
                     timeout = kChannelPollMs;
                     continue;
                 }
-                short events = POLLIN;
+                short events = c.held || readRoom(c) == 0 ? 0 : POLLIN;
                 if (c.connecting || !c.out.empty())
                     events |= POLLOUT;
                 fds.push_back({c.fd, events, 0});
@@ -362,6 +476,7 @@ void SocketIo::run()
             std::lock_guard guard(lock);
             serveConnections(fds, ids, now);
         }
+        serveChannels(now);
         // Packets are made and queued without the lock, which the senders need.
         handOver();
     }
@@ -371,6 +486,25 @@ void SocketIo::run()
 
 void SocketIo::serveConnections(const std::vector<pollfd>& fds, const std::vector<int32>& ids, int64 now)
 {
+    // Sessions held for their share go on with the frames they hold once the main thread has
+    // taken some; a session without its hello in time is closed.
+    for (auto it = connections.begin(); it != connections.end();)
+    {
+        Connection& c = it->second;
+        bool alive = !(c.kind == kConnectionServer && !c.greeted && now - c.opened > settings.helloTimeoutMs);
+        if (alive && c.held)
+        {
+            c.held = false;
+            alive = takeFrames(it->first, c, now);
+        }
+        if (!alive)
+        {
+            closeConnection(it->first, c, true, now);
+            it = connections.erase(it);
+        }
+        else
+            ++it;
+    }
     for (std::size_t i = 0; i < ids.size(); i++)
     {
         auto it = connections.find(ids[i]);
@@ -404,24 +538,6 @@ void SocketIo::serveConnections(const std::vector<pollfd>& fds, const std::vecto
             connections.erase(it);
         }
     }
-    for (auto it = connections.begin(); it != connections.end();)
-    {
-        Connection& c = it->second;
-        bool alive = true;
-        if (c.channel)
-        {
-            alive = readChannel(it->first, c, now);
-            if (alive && !c.out.empty())
-                alive = writeConnection(c, now);
-        }
-        if (!alive)
-        {
-            closeConnection(it->first, c, true, now);
-            it = connections.erase(it);
-        }
-        else
-            ++it;
-    }
     queuePings(now);
     sendPendingDatagrams(now);
 }
@@ -445,8 +561,16 @@ void SocketIo::readDatagrams(int64 now)
             continue;
         if (code == kDiscoveryQuery)
         {
-            std::lock_guard guard(lock);
-            announceNow = true;
+            // Each answer is many times the query's size: answer once per interval at most.
+            bool answer = now >= nextQueryAnswer;
+            if (answer)
+            {
+                nextQueryAnswer = now + settings.queryAnswerIntervalMs;
+                std::lock_guard guard(lock);
+                announceNow = true;
+            }
+            std::lock_guard guard(arrivalLock);
+            stats.queriesAnswered += answer;
         }
         Arrival arrival;
         arrival.kind = Arrival::kDatagram;
@@ -466,18 +590,40 @@ void SocketIo::acceptSessions(int64 now)
         socklen_t length = sizeof(from);
         int fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&from), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0)
+        {
+            // Out of descriptors the listener stays readable: rest it instead of spinning.
+            if (errno == EMFILE || errno == ENFILE)
+                listenPausedUntil = now + settings.acceptPauseMs;
             return;
+        }
         int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
         int32 id;
         {
             std::lock_guard guard(lock);
+            int32 pending = 0;
+            int32 accepted = 0;
+            for (const auto& [other, c] : connections)
+            {
+                if (c.kind != kConnectionServer)
+                    continue;
+                accepted++;
+                pending += !c.greeted;
+            }
+            if (pending >= settings.maxPendingSessions || accepted >= settings.maxSessions)
+            {
+                ::close(fd);
+                std::lock_guard arrivalGuard(arrivalLock);
+                stats.sessionsTurnedAway++;
+                continue;
+            }
             id = nextSession++;
             Connection& c = connections[id];
             c.fd = fd;
             c.host = addressText(from);
             c.kind = kConnectionServer;
-            c.lastArrival = c.lastSent = now;
+            c.greeted = false;
+            c.opened = c.lastArrival = c.lastSent = now;
         }
         Arrival arrival;
         arrival.kind = Arrival::kAccepted;
@@ -488,15 +634,30 @@ void SocketIo::acceptSessions(int64 now)
     }
 }
 
+std::size_t SocketIo::readRoom(const Connection& c) const
+{
+    std::size_t frameCap = c.greeted ? kFrameLengthBytes + kMaxFrameBytes : kHelloFrameBytes;
+    std::size_t held = c.reader.buffered();
+    std::size_t room = held < frameCap ? frameCap - held : 0;
+    std::size_t cap = std::size_t(settings.maxBufferedBytes);
+    std::size_t total = bufferedBytes < cap ? cap - bufferedBytes : 0;
+    return std::min({room, total, kReadChunkBytes});
+}
+
 bool SocketIo::readConnection(int32 id, Connection& c, int64 now)
 {
     uint8 buffer[kReadChunkBytes];
-    for (int reads = 0; reads < kReadsPerPass;)
+    for (int reads = 0; reads < kReadsPerPass && !c.held;)
     {
-        ssize_t got = ::read(c.fd, buffer, sizeof(buffer));
+        std::size_t room = readRoom(c);
+        if (room == 0)
+            return true;
+        ssize_t got = ::read(c.fd, buffer, room);
         if (got > 0)
         {
             c.reader.append(buffer, std::size_t(got));
+            bufferedBytes += std::size_t(got);
+            noteMax(&LoadStats::bufferedBytes, bufferedBytes);
             if (!takeFrames(id, c, now))
                 return false;
             ++reads;
@@ -513,33 +674,163 @@ bool SocketIo::readConnection(int32 id, Connection& c, int64 now)
     return true; // the rest waits for the next pass
 }
 
-bool SocketIo::readChannel(int32 id, Connection& c, int64 now)
+void SocketIo::serveChannels(int64 now)
 {
-    uint8 buffer[kReadChunkBytes];
-    for (int reads = 0; reads < kReadsPerPass && c.channel->hasInput(0); reads++)
+    // What one channel does in this pass, taken under the lock and done without it.
+    struct Work
     {
-        int32 got = c.channel->read(buffer, int32(sizeof(buffer)));
-        if (got <= 0)
-            break;
-        c.reader.append(buffer, std::size_t(std::min<int32>(got, int32(sizeof(buffer)))));
-        if (!takeFrames(id, c, now))
-            return false;
+        int32 id;
+        IDataChannel* channel;
+        std::size_t room;
+        std::deque<std::vector<uint8>> out;
+        std::size_t offset;
+        std::size_t inputStart = 0;
+        std::size_t inputBytes = 0;
+        std::size_t doneBytes = 0; // of whole frames written
+        bool wrote = false;
+        bool failed = false;
+    };
+    std::vector<Work> work;
+    {
+        std::lock_guard guard(lock);
+        for (auto& [id, c] : connections)
+        {
+            if (!c.channel || c.closing)
+                continue;
+            c.channelBusy = true;
+            work.push_back({id, c.channel, c.held ? 0 : readRoom(c), std::move(c.out), c.outOffset});
+            c.out.clear();
+            c.outOffset = 0;
+        }
     }
-    return true;
+    if (work.empty())
+        return;
+    channelInput.clear();
+    for (Work& w : work)
+    {
+        w.inputStart = channelInput.size();
+        for (int reads = 0; reads < kReadsPerPass && w.room > 0 && w.channel->hasInput(0); reads++)
+        {
+            std::size_t at = channelInput.size();
+            channelInput.resize(at + w.room);
+            int32 got = w.channel->read(channelInput.data() + at, int32(w.room));
+            std::size_t bytes = got > 0 ? std::min(std::size_t(got), w.room) : 0;
+            channelInput.resize(at + bytes);
+            if (bytes == 0)
+                break;
+            w.room -= bytes;
+        }
+        w.inputBytes = channelInput.size() - w.inputStart;
+        while (!w.out.empty())
+        {
+            std::vector<uint8>& front = w.out.front();
+            int32 written = w.channel->write(front.data() + w.offset, int32(front.size() - w.offset));
+            if (written < 0)
+            {
+                w.failed = true;
+                break;
+            }
+            if (written == 0)
+                break;
+            w.wrote = true;
+            w.offset += std::size_t(written);
+            if (w.offset < front.size())
+                break;
+            w.doneBytes += front.size();
+            w.offset = 0;
+            w.out.pop_front();
+        }
+    }
+    {
+        std::lock_guard guard(lock);
+        for (Work& w : work)
+        {
+            auto it = connections.find(w.id);
+            if (it == connections.end())
+                continue;
+            Connection& c = it->second;
+            c.channelBusy = false;
+            // Frames queued meanwhile go behind those not yet written.
+            for (auto frameLeft = w.out.rbegin(); frameLeft != w.out.rend(); ++frameLeft)
+                c.out.push_front(std::move(*frameLeft));
+            c.outOffset = w.offset;
+            c.outBytes -= w.doneBytes;
+            if (w.wrote)
+                c.lastSent = now;
+            bool alive = !w.failed && c.outBytes <= kMaxBacklogBytes;
+            if (alive && w.inputBytes > 0)
+            {
+                c.reader.append(channelInput.data() + w.inputStart, w.inputBytes);
+                bufferedBytes += w.inputBytes;
+                noteMax(&LoadStats::bufferedBytes, bufferedBytes);
+                alive = takeFrames(w.id, c, now);
+            }
+            if (c.closing)
+                continue; // its closer erases it
+            if (!alive || (c.closeWhenFlushed && c.out.empty()))
+            {
+                closeConnection(w.id, c, !alive, now);
+                connections.erase(it);
+            }
+        }
+    }
+    channelIdle.notify_all();
+}
+
+bool SocketIo::shareIsFull(const Connection& c, std::size_t nextBytes) const
+{
+    // A session with nothing queued may always queue one frame, however large.
+    std::size_t records = c.share->records;
+    if (records == 0)
+        return false;
+    return records + 1 > std::size_t(settings.sessionShareRecords) ||
+           c.share->bytes + nextBytes > std::size_t(settings.sessionShareBytes) ||
+           queuedBytes + nextBytes > std::size_t(settings.maxQueuedBytes);
 }
 
 bool SocketIo::takeFrames(int32 id, Connection& c, int64 now)
 {
     for (;;)
     {
-        FrameReader::Result result = c.reader.next(frame);
+        uint32 length = 0;
+        if (!c.reader.peekLength(length))
+            return true;
+        // Before its hello a session may send nothing but the hello's frame.
+        if (!c.greeted && length != sizeof(HelloPacket))
+            return false;
+        std::size_t wireBytes = std::size_t(length) + kFrameLengthBytes;
+        if (shareIsFull(c, wireBytes))
+        {
+            c.held = true;
+            return true;
+        }
+        std::size_t before = c.reader.buffered();
+        std::size_t offset = foundBytes.size();
+        FrameReader::Result result = c.reader.appendNext(foundBytes);
         if (result == FrameReader::kBroken)
             return false;
         if (result == FrameReader::kNeedMore)
             return true;
+        bufferedBytes -= before - c.reader.buffered();
+        if (!c.greeted)
+        {
+            uint32 code;
+            std::memcpy(&code, foundBytes.data() + offset, sizeof(code));
+            if (code != kSessionHello)
+                return false;
+            c.greeted = true;
+        }
         c.lastArrival = now;
-        found.push_back({Arrival::kRecord, id, foundBytes.size(), frame.size(), now});
-        foundBytes.insert(foundBytes.end(), frame.begin(), frame.end());
+        std::size_t records = ++c.share->records;
+        std::size_t bytes = c.share->bytes += wireBytes;
+        std::size_t total = queuedBytes += wireBytes;
+        {
+            std::lock_guard guard(arrivalLock);
+            stats.sessionRecords = std::max(stats.sessionRecords, records);
+            stats.sessionBytes = std::max(stats.sessionBytes, bytes);
+            stats.queuedBytes = std::max(stats.queuedBytes, total);
+        }
+        found.push_back({Arrival::kRecord, id, offset, foundBytes.size() - offset, now, c.share});
     }
 }
 
@@ -572,8 +863,9 @@ bool SocketIo::writeConnection(Connection& c, int64 now)
 void SocketIo::closeConnection(int32 id, Connection& c, bool report, int64 now)
 {
     closeFd(c.fd);
+    bufferedBytes -= c.reader.buffered();
     if (report)
-        found.push_back({Arrival::kSessionDown, id, 0, 0, now}); // after the session's records
+        found.push_back({Arrival::kSessionDown, id, 0, 0, now, nullptr}); // after the session's records
 }
 
 void SocketIo::queuePings(int64 now)

@@ -40,9 +40,17 @@ struct Arrival
         kAccepted,   // a new session from a peer
         kSessionDown // a session or channel ended
     };
+    // What a session's records waiting for the main thread add up to; the I/O thread stops
+    // reading a session whose share is full.
+    struct Share
+    {
+        std::atomic<std::size_t> records{0};
+        std::atomic<std::size_t> bytes{0};
+    };
     Kind kind = kRecord;
     int32 session = 0;
     std::shared_ptr<PacketCopy> packet;
+    std::shared_ptr<Share> share; // the session's, on records
     std::size_t wireBytes = 0;
     int64 arrivalMs = 0;
     std::string host;
@@ -66,7 +74,9 @@ public:
     int32 attachChannel(IDataChannel* channel);
     // False when the session is gone, or when a droppable frame meets a backlog.
     bool sendFrame(int32 session, std::vector<uint8>&& frame, bool droppable);
-    // Closes after everything queued has been written (or at once with now).
+    // Closes after everything queued has been written (or at once with now). Closing a channel
+    // at once returns only when no call into the channel is in progress; the channel is never
+    // called after.
     void closeSession(int32 session, bool now);
     // Arrival time of the session's last frame (or its opening); -1 when it is gone.
     int64 lastArrival(int32 session);
@@ -77,8 +87,30 @@ public:
     // Datagrams that the thread sends every announce interval and when a query arrives.
     void setAnnouncements(std::vector<std::vector<uint8>>&& datagrams);
 
-    void takeArrivals(std::vector<Arrival>& out);
+    // Takes at most recordBudget records, round the sessions one record at a time so that one
+    // busy session cannot starve the others, each session's in order, and at most
+    // datagramBudget discovery records.
+    void takeArrivals(std::vector<Arrival>& out, std::size_t recordBudget, std::size_t datagramBudget);
     bool waitForArrivals(int32 timeoutMs);
+
+    // High-water marks of the bounds, for tests and diagnostics.
+    struct LoadStats
+    {
+        std::size_t sessionRecords = 0;     // records of one session waiting at once
+        std::size_t sessionBytes = 0;       // their bytes
+        std::size_t queuedBytes = 0;        // bytes of all sessions waiting at once
+        std::size_t bufferedBytes = 0;      // bytes of partial frames of all sessions at once
+        std::size_t recordsTaken = 0;       // records taken by one takeArrivals
+        std::size_t datagramsTaken = 0;     // discovery records taken by one takeArrivals
+        std::size_t queriesHeard = 0;       // discovery queries read
+        std::size_t queriesAnswered = 0;    // of those, the ones that made this process announce
+        std::size_t listingsHeard = 0;      // discovery listings read
+        std::size_t sessionsTurnedAway = 0; // accepted and closed at once by a cap
+        std::size_t datagramsQueued = 0;    // discovery records queued for the main thread
+        std::size_t datagramsHandled = 0;   // of those, the ones taken
+    };
+    LoadStats loadStats();
+    void resetLoadStats();
 
     static constexpr std::size_t kDroppableBacklogBytes = 256 * 1024;
     static constexpr std::size_t kMaxBacklogBytes = 64u << 20;
@@ -90,6 +122,12 @@ private:
         IDataChannel* channel = nullptr;
         bool connecting = false;
         bool closeWhenFlushed = false;
+        bool greeted = true;      // an accepted session is not until its hello's frame came
+        bool held = false;        // its share is full: frames wait in the reader, nothing is read
+        bool channelBusy = false; // the I/O thread is calling the channel outside the lock
+        bool closing = false;     // a closer waits for the channel: no further calls
+        int64 opened = 0;
+        std::shared_ptr<Arrival::Share> share = std::make_shared<Arrival::Share>();
         FrameReader reader;
         std::deque<std::vector<uint8>> out;
         std::size_t outOffset = 0;
@@ -110,6 +148,7 @@ private:
     uint32 broadcastAddress = 0;
 
     std::mutex lock;
+    std::condition_variable channelIdle; // with lock: a channel's calls have ended
     std::map<int32, Connection> connections;
     int32 nextSession = 1;
     std::deque<std::vector<uint8>> datagrams;
@@ -117,9 +156,17 @@ private:
     bool announceNow = false;
     int64 nextAnnounce = 0;
 
+    int64 listenPausedUntil = 0;
+    int64 nextQueryAnswer = 0;
+    std::size_t bufferedBytes = 0; // partial frames of all connections; under lock
+
     std::mutex arrivalLock;
     std::condition_variable arrivalSignal;
-    std::vector<Arrival> arrivals;
+    std::deque<Arrival> datagramArrivals;
+    std::map<int32, std::deque<Arrival>> sessionArrivals;
+    int32 nextTurn = 0; // the session whose record goes first in the next takeArrivals
+    std::atomic<std::size_t> queuedBytes{0};
+    LoadStats stats; // under arrivalLock
 
     // What one pass over the connections found, in order: records as wire bytes in foundBytes,
     // and the sessions that ended. The thread's own; handed over once the lock is let go.
@@ -130,10 +177,11 @@ private:
         std::size_t offset;
         std::size_t bytes;
         int64 arrivalMs;
+        std::shared_ptr<Arrival::Share> share;
     };
     std::vector<Found> found;
     std::vector<uint8> foundBytes;
-    std::vector<uint8> frame; // the record being cut out of a stream
+    std::vector<uint8> channelInput; // what the channels gave in one pass, read without the lock
 
     void run();
     void wake();
@@ -148,8 +196,16 @@ private:
     // Each returns false when the connection must end: the peer closed it, connect or I/O
     // failed, the peer sent a frame that cannot be read or did not take what we sent.
     bool readConnection(int32 id, Connection& c, int64 now);
-    bool readChannel(int32 id, Connection& c, int64 now);
+    // Reads and writes every channel without the lock, so that a slow channel holds up no
+    // sender and no closer; the lock is taken again to find each connection by id.
+    void serveChannels(int64 now);
     bool takeFrames(int32 id, Connection& c, int64 now);
+    // Bytes the connection may read now: up to one frame (a hello before the hello), within
+    // the cap of buffered bytes of all connections.
+    std::size_t readRoom(const Connection& c) const;
+    bool shareIsFull(const Connection& c, std::size_t nextBytes) const;
+    void noteMax(std::size_t LoadStats::*field, std::size_t value);
+    bool hasArrivals() const; // under arrivalLock
     bool writeConnection(Connection& c, int64 now);
     void closeConnection(int32 id, Connection& c, bool report, int64 now);
     void sendPendingDatagrams(int64 now);

@@ -60,6 +60,12 @@ void FrameReader::append(const void* data, std::size_t length)
 
 FrameReader::Result FrameReader::next(std::vector<uint8>& record)
 {
+    record.clear();
+    return appendNext(record);
+}
+
+FrameReader::Result FrameReader::appendNext(std::vector<uint8>& out)
+{
     if (buffered() < kFrameLengthBytes)
         return kNeedMore;
     uint32 length;
@@ -69,9 +75,17 @@ FrameReader::Result FrameReader::next(std::vector<uint8>& record)
     if (buffered() < kFrameLengthBytes + length)
         return kNeedMore;
     const uint8* start = buffer.data() + readPos + kFrameLengthBytes;
-    record.assign(start, start + length);
+    out.insert(out.end(), start, start + length);
     readPos += kFrameLengthBytes + length;
     return kFrame;
+}
+
+bool FrameReader::peekLength(uint32& length) const
+{
+    if (buffered() < kFrameLengthBytes)
+        return false;
+    std::memcpy(&length, buffer.data() + readPos, sizeof(length));
+    return true;
 }
 
 void appendFrameLength(std::vector<uint8>& out, uint32 recordBytes)

@@ -35,7 +35,11 @@ public:
     void append(const void* data, std::size_t length);
     // On kFrame, record holds the frame's bytes (without the length).
     Result next(std::vector<uint8>& record);
+    // As next, but appends the frame's bytes to out, so frames collect without a copy between.
+    Result appendNext(std::vector<uint8>& out);
     std::size_t buffered() const { return buffer.size() - readPos; }
+    // The length of the next frame, once its length field is in; false before.
+    bool peekLength(uint32& length) const;
 
 private:
     std::vector<uint8> buffer;
