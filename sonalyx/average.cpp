@@ -141,9 +141,21 @@ IAverage* CAverageVariable::clone() const
 
 void CAverageVariable::add(const double* values, const uint8* valid)
 {
-    fitCounts(counts);
+    if (counts.size() != size_t(points))
+    {
+        counts.assign(size_t(points), 0);
+        cumulativePoints = points;
+    }
     if (firstStage.size() != size_t(points))
         firstStage.assign(size_t(points), 0.0);
+    if (cumulativePoints == 0)
+        smoothAll(values, valid);
+    else
+        addCounted(values, valid);
+}
+
+void CAverageVariable::addCounted(const double* values, const uint8* valid)
+{
     // Everything the loop reads besides the arrays is held in locals: stores through the
     // arrays would otherwise make the compiler reload the members at every point.
     const int32 n = points;
@@ -155,6 +167,7 @@ void CAverageVariable::add(const double* values, const uint8* valid)
     int32* const count = counts.data();
     double* const output = outputValues.data();
     double* const stage = firstStage.data();
+    int32 leaving = 0;
     for (int32 k = 0; k < n; ++k)
     {
         const double x = values[k];
@@ -163,7 +176,11 @@ void CAverageVariable::add(const double* values, const uint8* valid)
         // Past the cumulative stage the count no longer matters: it stays where it is.
         int32 c = count[k];
         if (c <= cumulativeFrames)
+        {
             count[k] = ++c;
+            if (c == cumulativeFrames + 1)
+                ++leaving;
+        }
         if (c <= cumulativeFrames)
         {
             const double out = c == 1 ? x : cumulativeMean(output[k], x, c);
@@ -177,11 +194,44 @@ void CAverageVariable::add(const double* values, const uint8* valid)
             output[k] = a2 * s + keep2 * output[k];
         }
     }
+    cumulativePoints -= leaving;
+}
+
+void CAverageVariable::smoothAll(const double* values, const uint8* valid)
+{
+    const int32 n = points;
+    const double a1 = double(alpha1);
+    const double a2 = double(alpha2);
+    const double keep1 = 1.0 - a1;
+    const double keep2 = 1.0 - a2;
+    double* const output = outputValues.data();
+    double* const stage = firstStage.data();
+    // Without branches: a skipped point computes its step and keeps its old values.
+    auto step = [&](int32 k, bool skip)
+    {
+        const double x = values[k];
+        const double held = stage[k];
+        const double before = output[k];
+        const double s = keep1 * held + a1 * x;
+        const double out = a2 * s + keep2 * before;
+        skip = skip || x == kMissingValue;
+        stage[k] = skip ? held : s;
+        output[k] = skip ? before : out;
+    };
+    if (n > 0)
+        step(0, false);
+    if (valid)
+        for (int32 k = 1; k < n; ++k)
+            step(k, valid[k] == 0);
+    else
+        for (int32 k = 1; k < n; ++k)
+            step(k, false);
 }
 
 void CAverageVariable::reset()
 {
     std::fill(counts.begin(), counts.end(), 0);
+    cumulativePoints = int32(counts.size());
 }
 
 CAverageFIFO::CAverageFIFO(int32 length) : fifoLength(length) {}

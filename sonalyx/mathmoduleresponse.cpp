@@ -64,6 +64,9 @@ struct CMathModuleResponse::Setup
     std::vector<double> reference, measurement, scratch, decimated;
     std::vector<double> refRe, refIm, meaRe, meaIm, dftRe, dftIm;
     std::vector<double> reGrm, imGrm, grr, gmm;
+    // The frame published before the latest one, once no reader holds it any more: every
+    // point a frame shows is rewritten, so it is reused without allocating and zeroing.
+    std::shared_ptr<CDataSetResponse> spare;
 };
 
 class CMathModuleResponse::Thread : public juce::Thread
@@ -560,17 +563,26 @@ void CMathModuleResponse::processOnce()
     if (!computeSpectra(s.refRe, s.refIm, s.meaRe, s.meaIm))
         return;
 
-    // Not make_shared: its tag would become a unique global symbol exported by the library.
-    std::shared_ptr<CDataSetResponse> frame(new CDataSetResponse());
-    frame->allocate(s.count, averaging);
+    std::shared_ptr<CDataSetResponse> frame = std::move(s.spare);
+    if (!frame || frame->count != s.count || frame->isAveraged() != averaging)
+    {
+        // Not make_shared: its tag would become a unique global symbol exported by the library.
+        frame.reset(new CDataSetResponse());
+        frame->allocate(s.count, averaging);
+        frame->frequency = s.axis;
+    }
     computeFrame(*frame, s.refRe, s.refIm, s.meaRe, s.meaIm);
     if (averaging)
         averageFrame(*frame);
-    frame->frequency = s.axis;
 
     std::shared_ptr<const CDataSetResponse> published = std::move(frame);
-    const juce::ScopedLock result(resultLock);
-    latest.swap(published);
+    {
+        const juce::ScopedLock result(resultLock);
+        latest.swap(published);
+    }
+    // No longer published: when no reader kept it, nobody can reach it again.
+    if (published && published.use_count() == 1)
+        s.spare = std::const_pointer_cast<CDataSetResponse>(std::move(published));
 }
 
 } // namespace sonalyxtransferfunction

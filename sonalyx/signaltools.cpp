@@ -1,5 +1,6 @@
 #include "sonalyx/signaltools.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sonalyxtransferfunction
@@ -102,10 +103,18 @@ namespace
 // need not be counted.
 bool hasNoRunStart(const double* samples, int32 n)
 {
-    for (int32 i = 1; i < n; ++i)
+    // Blocks without an early exit inside, so the test of a block runs in vector registers.
+    constexpr int32 kBlock = 256;
+    for (int32 start = 1; start < n; start += kBlock)
     {
-        const double x = samples[i];
-        if (!(std::fabs(x) < kClipLevel) || x == 0.0)
+        const int32 end = std::min(n, start + kBlock);
+        bool found = false;
+        for (int32 i = start; i < end; ++i)
+        {
+            const double x = samples[i];
+            found |= !(std::fabs(x) < kClipLevel) | (x == 0.0);
+        }
+        if (found)
             return false;
     }
     return true;
