@@ -148,13 +148,14 @@ void CAverageVariable::add(const double* values, const uint8* valid)
     }
     if (firstStage.size() != size_t(points))
         firstStage.assign(size_t(points), 0.0);
-    if (cumulativePoints == 0)
-        smoothAll(values, valid);
-    else
-        addCounted(values, valid);
+    // Two passes: the smoothers over the points past the cumulative stage without a branch per
+    // point, then the few points still counting (points that stay invalid stay among them).
+    smoothCounted(values, valid);
+    if (cumulativePoints > 0)
+        addCumulative(values, valid);
 }
 
-void CAverageVariable::addCounted(const double* values, const uint8* valid)
+void CAverageVariable::addCumulative(const double* values, const uint8* valid)
 {
     // Everything the loop reads besides the arrays is held in locals: stores through the
     // arrays would otherwise make the compiler reload the members at every point.
@@ -170,17 +171,15 @@ void CAverageVariable::addCounted(const double* values, const uint8* valid)
     int32 leaving = 0;
     for (int32 k = 0; k < n; ++k)
     {
+        int32 c = count[k];
+        // Past the cumulative stage the count no longer matters: it stays where it is, and
+        // the first pass has folded the point in.
+        if (c > cumulativeFrames)
+            continue;
         const double x = values[k];
         if (isSkipped(values, valid, k))
             continue;
-        // Past the cumulative stage the count no longer matters: it stays where it is.
-        int32 c = count[k];
-        if (c <= cumulativeFrames)
-        {
-            count[k] = ++c;
-            if (c == cumulativeFrames + 1)
-                ++leaving;
-        }
+        count[k] = ++c;
         if (c <= cumulativeFrames)
         {
             const double out = c == 1 ? x : cumulativeMean(output[k], x, c);
@@ -189,6 +188,7 @@ void CAverageVariable::addCounted(const double* values, const uint8* valid)
         }
         else
         {
+            ++leaving;
             const double s = keep1 * stage[k] + a1 * x;
             stage[k] = s;
             output[k] = a2 * s + keep2 * output[k];
@@ -197,16 +197,18 @@ void CAverageVariable::addCounted(const double* values, const uint8* valid)
     cumulativePoints -= leaving;
 }
 
-void CAverageVariable::smoothAll(const double* values, const uint8* valid)
+void CAverageVariable::smoothCounted(const double* values, const uint8* valid)
 {
     const int32 n = points;
+    const int32 cumulativeFrames = threshold;
     const double a1 = double(alpha1);
     const double a2 = double(alpha2);
     const double keep1 = 1.0 - a1;
     const double keep2 = 1.0 - a2;
+    const int32* const count = counts.data();
     double* const output = outputValues.data();
     double* const stage = firstStage.data();
-    // Without branches: a skipped point computes its step and keeps its old values.
+    // Without branches: a point left out computes its step and keeps its old values.
     auto step = [&](int32 k, bool skip)
     {
         const double x = values[k];
@@ -214,7 +216,7 @@ void CAverageVariable::smoothAll(const double* values, const uint8* valid)
         const double before = output[k];
         const double s = keep1 * held + a1 * x;
         const double out = a2 * s + keep2 * before;
-        skip = skip || x == kMissingValue;
+        skip = skip || x == kMissingValue || count[k] <= cumulativeFrames;
         stage[k] = skip ? held : s;
         output[k] = skip ? before : out;
     };

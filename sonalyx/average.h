@@ -84,16 +84,16 @@ protected:
     void reset() override;
 
 private:
-    // The step while some points are still in the cumulative stage, and the one after.
-    void addCounted(const double* values, const uint8* valid);
-    void smoothAll(const double* values, const uint8* valid);
+    // The smoothers' step for the points past the cumulative stage, and the whole step for
+    // the points still in it.
+    void smoothCounted(const double* values, const uint8* valid);
+    void addCumulative(const double* values, const uint8* valid);
 
     int32 averageLength;
     int32 threshold;
     float alpha1;
     float alpha2;
-    // Points still in the cumulative stage; at zero every point runs the smoothers and the
-    // counts need not be read.
+    // Points still in the cumulative stage; at zero their pass is left out.
     int32 cumulativePoints = 0;
     std::vector<int32> counts;
     std::vector<double> firstStage;
