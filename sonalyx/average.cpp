@@ -3,6 +3,8 @@
 #include "sonalyx/signaltools.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <new>
 
@@ -197,37 +199,56 @@ void CAverageVariable::addCumulative(const double* values, const uint8* valid)
     cumulativePoints -= leaving;
 }
 
-void CAverageVariable::smoothCounted(const double* values, const uint8* valid)
+namespace
 {
-    const int32 n = points;
-    const int32 cumulativeFrames = threshold;
-    const double a1 = double(alpha1);
-    const double a2 = double(alpha2);
-    const double keep1 = 1.0 - a1;
-    const double keep2 = 1.0 - a2;
-    const int32* const count = counts.data();
-    double* const output = outputValues.data();
-    double* const stage = firstStage.data();
-    // Without branches: a point left out computes its step and keeps its old values.
-    auto step = [&](int32 k, bool skip)
+// a where the mask is all ones, b where it is zero: a select the compiler vectorises, which
+// it does not with a conditional store.
+double select(uint64_t mask, double a, double b)
+{
+    return std::bit_cast<double>((std::bit_cast<uint64_t>(a) & mask) | (std::bit_cast<uint64_t>(b) & ~mask));
+}
+
+// One step of the two smoothers for points [from, to) past the cumulative stage; a point left
+// out computes its step and keeps its old values.
+template <bool Masked>
+void smoothRange(const double* values, const uint8* valid, const int32* count, int32 cumulativeFrames,
+                 double* stage, double* output, int32 from, int32 to, const double (&gains)[4])
+{
+    const double a1 = gains[0], keep1 = gains[1], a2 = gains[2], keep2 = gains[3];
+    for (int32 k = from; k < to; ++k)
     {
         const double x = values[k];
         const double held = stage[k];
         const double before = output[k];
         const double s = keep1 * held + a1 * x;
         const double out = a2 * s + keep2 * before;
-        skip = skip || x == kMissingValue || count[k] <= cumulativeFrames;
-        stage[k] = skip ? held : s;
-        output[k] = skip ? before : out;
-    };
-    if (n > 0)
-        step(0, false);
+        bool take = (x != kMissingValue) & (count[k] > cumulativeFrames);
+        if constexpr (Masked)
+            take &= valid[k] != 0;
+        const uint64_t mask = uint64_t(0) - uint64_t(take);
+        stage[k] = select(mask, s, held);
+        output[k] = select(mask, out, before);
+    }
+}
+} // namespace
+
+void CAverageVariable::smoothCounted(const double* values, const uint8* valid)
+{
+    const double a1 = double(alpha1);
+    const double a2 = double(alpha2);
+    const double gains[4] = {a1, 1.0 - a1, a2, 1.0 - a2};
+    const int32* const count = counts.data();
+    double* const output = outputValues.data();
+    double* const stage = firstStage.data();
+    const int32 n = points;
+    if (n <= 0)
+        return;
+    // Point 0 is never masked.
+    smoothRange<false>(values, valid, count, threshold, stage, output, 0, 1, gains);
     if (valid)
-        for (int32 k = 1; k < n; ++k)
-            step(k, valid[k] == 0);
+        smoothRange<true>(values, valid, count, threshold, stage, output, 1, n, gains);
     else
-        for (int32 k = 1; k < n; ++k)
-            step(k, false);
+        smoothRange<false>(values, valid, count, threshold, stage, output, 1, n, gains);
 }
 
 void CAverageVariable::reset()
