@@ -201,13 +201,6 @@ void CAverageVariable::addCumulative(const double* values, const uint8* valid)
 
 namespace
 {
-// a where the mask is all ones, b where it is zero: a select the compiler vectorises, which
-// it does not with a conditional store.
-double select(uint64_t mask, double a, double b)
-{
-    return std::bit_cast<double>((std::bit_cast<uint64_t>(a) & mask) | (std::bit_cast<uint64_t>(b) & ~mask));
-}
-
 // One step of the two smoothers for points [from, to) past the cumulative stage; a point left
 // out computes its step and keeps its old values.
 template <bool Masked>
@@ -226,8 +219,8 @@ void smoothRange(const double* values, const uint8* valid, const int32* count, i
         if constexpr (Masked)
             take &= valid[k] != 0;
         const uint64_t mask = uint64_t(0) - uint64_t(take);
-        stage[k] = select(mask, s, held);
-        output[k] = select(mask, out, before);
+        stage[k] = selectByMask(mask, s, held);
+        output[k] = selectByMask(mask, out, before);
     }
 }
 } // namespace
