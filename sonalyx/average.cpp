@@ -146,22 +146,28 @@ void CAverageVariable::add(const double* values, const uint8* valid)
     if (counts.size() != size_t(points))
     {
         counts.assign(size_t(points), 0);
-        cumulativePoints = points;
+        restartCounting();
     }
     if (firstStage.size() != size_t(points))
         firstStage.assign(size_t(points), 0.0);
     // Two passes: the smoothers over the points past the cumulative stage without a branch per
-    // point, then the few points still counting (points that stay invalid stay among them).
+    // point, then the points still counting (points that stay invalid stay among them).
     smoothCounted(values, valid);
-    if (cumulativePoints > 0)
+    if (!counting.empty())
         addCumulative(values, valid);
+}
+
+void CAverageVariable::restartCounting()
+{
+    counting.resize(counts.size());
+    for (size_t k = 0; k < counting.size(); ++k)
+        counting[k] = int32(k);
 }
 
 void CAverageVariable::addCumulative(const double* values, const uint8* valid)
 {
     // Everything the loop reads besides the arrays is held in locals: stores through the
     // arrays would otherwise make the compiler reload the members at every point.
-    const int32 n = points;
     const int32 cumulativeFrames = threshold;
     const double a1 = double(alpha1);
     const double a2 = double(alpha2);
@@ -170,33 +176,37 @@ void CAverageVariable::addCumulative(const double* values, const uint8* valid)
     int32* const count = counts.data();
     double* const output = outputValues.data();
     double* const stage = firstStage.data();
-    int32 leaving = 0;
-    for (int32 k = 0; k < n; ++k)
+    // The list is compacted as points leave the cumulative stage.
+    size_t kept = 0;
+    for (const int32 k : counting)
     {
         int32 c = count[k];
         // Past the cumulative stage the count no longer matters: it stays where it is, and
         // the first pass has folded the point in.
         if (c > cumulativeFrames)
             continue;
-        const double x = values[k];
         if (isSkipped(values, valid, k))
+        {
+            counting[kept++] = k;
             continue;
+        }
+        const double x = values[k];
         count[k] = ++c;
         if (c <= cumulativeFrames)
         {
             const double out = c == 1 ? x : cumulativeMean(output[k], x, c);
             output[k] = out;
             stage[k] = out;
+            counting[kept++] = k;
         }
         else
         {
-            ++leaving;
             const double s = keep1 * stage[k] + a1 * x;
             stage[k] = s;
             output[k] = a2 * s + keep2 * output[k];
         }
     }
-    cumulativePoints -= leaving;
+    counting.resize(kept);
 }
 
 namespace
@@ -247,7 +257,7 @@ void CAverageVariable::smoothCounted(const double* values, const uint8* valid)
 void CAverageVariable::reset()
 {
     std::fill(counts.begin(), counts.end(), 0);
-    cumulativePoints = int32(counts.size());
+    restartCounting();
 }
 
 CAverageFIFO::CAverageFIFO(int32 length) : fifoLength(length) {}

@@ -88,13 +88,14 @@ private:
     // the points still in it.
     void smoothCounted(const double* values, const uint8* valid);
     void addCumulative(const double* values, const uint8* valid);
+    void restartCounting();
 
     int32 averageLength;
     int32 threshold;
     float alpha1;
     float alpha2;
-    // Points still in the cumulative stage; at zero their pass is left out.
-    int32 cumulativePoints = 0;
+    // The points still in the cumulative stage, ascending; empty once every point has left it.
+    std::vector<int32> counting;
     std::vector<int32> counts;
     std::vector<double> firstStage;
 };
