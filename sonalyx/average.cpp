@@ -3,6 +3,8 @@
 #include "sonalyx/signaltools.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <new>
 
@@ -141,12 +143,31 @@ IAverage* CAverageVariable::clone() const
 
 void CAverageVariable::add(const double* values, const uint8* valid)
 {
-    fitCounts(counts);
+    if (counts.size() != size_t(points))
+    {
+        counts.assign(size_t(points), 0);
+        restartCounting();
+    }
     if (firstStage.size() != size_t(points))
         firstStage.assign(size_t(points), 0.0);
+    // Two passes: the smoothers over the points past the cumulative stage without a branch per
+    // point, then the points still counting (points that stay invalid stay among them).
+    smoothCounted(values, valid);
+    if (!counting.empty())
+        addCumulative(values, valid);
+}
+
+void CAverageVariable::restartCounting()
+{
+    counting.resize(counts.size());
+    for (size_t k = 0; k < counting.size(); ++k)
+        counting[k] = int32(k);
+}
+
+void CAverageVariable::addCumulative(const double* values, const uint8* valid)
+{
     // Everything the loop reads besides the arrays is held in locals: stores through the
     // arrays would otherwise make the compiler reload the members at every point.
-    const int32 n = points;
     const int32 cumulativeFrames = threshold;
     const double a1 = double(alpha1);
     const double a2 = double(alpha2);
@@ -155,20 +176,28 @@ void CAverageVariable::add(const double* values, const uint8* valid)
     int32* const count = counts.data();
     double* const output = outputValues.data();
     double* const stage = firstStage.data();
-    for (int32 k = 0; k < n; ++k)
+    // The list is compacted as points leave the cumulative stage.
+    size_t kept = 0;
+    for (const int32 k : counting)
     {
-        const double x = values[k];
-        if (isSkipped(values, valid, k))
-            continue;
-        // Past the cumulative stage the count no longer matters: it stays where it is.
         int32 c = count[k];
-        if (c <= cumulativeFrames)
-            count[k] = ++c;
+        // Past the cumulative stage the count no longer matters: it stays where it is, and
+        // the first pass has folded the point in.
+        if (c > cumulativeFrames)
+            continue;
+        if (isSkipped(values, valid, k))
+        {
+            counting[kept++] = k;
+            continue;
+        }
+        const double x = values[k];
+        count[k] = ++c;
         if (c <= cumulativeFrames)
         {
             const double out = c == 1 ? x : cumulativeMean(output[k], x, c);
             output[k] = out;
             stage[k] = out;
+            counting[kept++] = k;
         }
         else
         {
@@ -177,11 +206,58 @@ void CAverageVariable::add(const double* values, const uint8* valid)
             output[k] = a2 * s + keep2 * output[k];
         }
     }
+    counting.resize(kept);
+}
+
+namespace
+{
+// One step of the two smoothers for points [from, to) past the cumulative stage; a point left
+// out computes its step and keeps its old values.
+template <bool Masked>
+void smoothRange(const double* values, const uint8* valid, const int32* count, int32 cumulativeFrames,
+                 double* stage, double* output, int32 from, int32 to, const double (&gains)[4])
+{
+    const double a1 = gains[0], keep1 = gains[1], a2 = gains[2], keep2 = gains[3];
+    for (int32 k = from; k < to; ++k)
+    {
+        const double x = values[k];
+        const double held = stage[k];
+        const double before = output[k];
+        const double s = keep1 * held + a1 * x;
+        const double out = a2 * s + keep2 * before;
+        bool take = (x != kMissingValue) & (count[k] > cumulativeFrames);
+        if constexpr (Masked)
+            take &= valid[k] != 0;
+        const uint64_t mask = uint64_t(0) - uint64_t(take);
+        stage[k] = selectByMask(mask, s, held);
+        output[k] = selectByMask(mask, out, before);
+    }
+}
+} // namespace
+
+void CAverageVariable::smoothCounted(const double* values, const uint8* valid)
+{
+    const double a1 = double(alpha1);
+    const double a2 = double(alpha2);
+    const double gains[4] = {a1, 1.0 - a1, a2, 1.0 - a2};
+    const int32* const count = counts.data();
+    double* const output = outputValues.data();
+    double* const stage = firstStage.data();
+    const int32 n = points;
+    if (n <= 0)
+        return;
+    // Point 0 is never masked.
+    smoothRange<false>(values, valid, count, threshold, stage, output, 0, 1, gains);
+    if (valid)
+        smoothRange<true>(values, valid, count, threshold, stage, output, 1, n, gains);
+    else
+        smoothRange<false>(values, valid, count, threshold, stage, output, 1, n, gains);
 }
 
 void CAverageVariable::reset()
 {
     std::fill(counts.begin(), counts.end(), 0);
+    restartCounting();
 }
 
 CAverageFIFO::CAverageFIFO(int32 length) : fifoLength(length) {}

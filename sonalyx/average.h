@@ -84,10 +84,18 @@ protected:
     void reset() override;
 
 private:
+    // The smoothers' step for the points past the cumulative stage, and the whole step for
+    // the points still in it.
+    void smoothCounted(const double* values, const uint8* valid);
+    void addCumulative(const double* values, const uint8* valid);
+    void restartCounting();
+
     int32 averageLength;
     int32 threshold;
     float alpha1;
     float alpha2;
+    // The points still in the cumulative stage, ascending; empty once every point has left it.
+    std::vector<int32> counting;
     std::vector<int32> counts;
     std::vector<double> firstStage;
 };

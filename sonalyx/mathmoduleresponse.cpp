@@ -64,6 +64,9 @@ struct CMathModuleResponse::Setup
     std::vector<double> reference, measurement, scratch, decimated;
     std::vector<double> refRe, refIm, meaRe, meaIm, dftRe, dftIm;
     std::vector<double> reGrm, imGrm, grr, gmm;
+    // The frame published before the latest one, once no reader holds it any more: every
+    // point a frame shows is rewritten, so it is reused without allocating and zeroing.
+    std::shared_ptr<CDataSetResponse> spare;
 };
 
 class CMathModuleResponse::Thread : public juce::Thread
@@ -474,21 +477,43 @@ void CMathModuleResponse::computeFrame(CDataSetResponse& frame, const std::vecto
 {
     Setup& s = *setup;
     const double zeroDb = -fullScaleDb(s.bits);
-    for (int32 k = 1; k < s.count; ++k)
+    const int32 n = s.count;
+    // Raw pointers and selects instead of branches and stores through vectors: the loop
+    // vectorises. A point with no reference power divides by zero, and the select drops it.
+    const double* const rRe = refRe.data();
+    const double* const rIm = refIm.data();
+    const double* const mRe = meaRe.data();
+    const double* const mIm = meaIm.data();
+    double* const reGrm = s.reGrm.data();
+    double* const imGrm = s.imGrm.data();
+    double* const grrOut = s.grr.data();
+    double* const gmm = s.gmm.data();
+    double* const reH = frame.reH.data();
+    double* const imH = frame.imH.data();
+    double* const magnitude = frame.magnitude.data();
+    double* const coherence = frame.coherence.data();
+    for (int32 k = 1; k < n; ++k)
     {
-        const size_t i = size_t(k);
-        const double rr = refRe[i], ri = refIm[i], mr = meaRe[i], mi = meaIm[i];
+        const double rr = rRe[k], ri = rIm[k], mr = mRe[k], mi = mIm[k];
         const double grr = rr * rr + ri * ri;
-        frame.valid[i] = grr >= referenceFloor[i] ? 1 : 0;
-        s.reGrm[i] = mr * rr + mi * ri;
-        s.imGrm[i] = mi * rr - mr * ri;
-        s.grr[i] = grr;
-        s.gmm[i] = mr * mr + mi * mi;
-        frame.reH[i] = grr != 0.0 ? s.reGrm[i] / grr : 0.0;
-        frame.imH[i] = grr != 0.0 ? s.imGrm[i] / grr : 0.0;
-        frame.magnitude[i] = frame.reH[i] * frame.reH[i] + frame.imH[i] * frame.imH[i];
-        frame.coherence[i] = 1.0;
+        const double re = mr * rr + mi * ri;
+        const double im = mi * rr - mr * ri;
+        reGrm[k] = re;
+        imGrm[k] = im;
+        grrOut[k] = grr;
+        gmm[k] = mr * mr + mi * mi;
+        const std::uint64_t nonZero = std::uint64_t(0) - std::uint64_t(grr != 0.0);
+        const double h1 = selectByMask(nonZero, re / grr, 0.0);
+        const double h2 = selectByMask(nonZero, im / grr, 0.0);
+        reH[k] = h1;
+        imH[k] = h2;
+        magnitude[k] = h1 * h1 + h2 * h2;
+        coherence[k] = 1.0;
     }
+    const double* const floor = referenceFloor.data();
+    uint8* const valid = frame.valid.data();
+    for (int32 k = 1; k < n; ++k)
+        valid[k] = grrOut[k] >= floor[k] ? 1 : 0;
     // In one call after the loop, which keeps the loop free of the call per point.
     if (s.count > 1)
         powerToDb(frame.magnitude.data() + 1, s.count - 1, zeroDb);
@@ -560,17 +585,26 @@ void CMathModuleResponse::processOnce()
     if (!computeSpectra(s.refRe, s.refIm, s.meaRe, s.meaIm))
         return;
 
-    // Not make_shared: its tag would become a unique global symbol exported by the library.
-    std::shared_ptr<CDataSetResponse> frame(new CDataSetResponse());
-    frame->allocate(s.count, averaging);
+    std::shared_ptr<CDataSetResponse> frame = std::move(s.spare);
+    if (!frame || frame->count != s.count || frame->isAveraged() != averaging)
+    {
+        // Not make_shared: its tag would become a unique global symbol exported by the library.
+        frame.reset(new CDataSetResponse());
+        frame->allocate(s.count, averaging);
+        frame->frequency = s.axis;
+    }
     computeFrame(*frame, s.refRe, s.refIm, s.meaRe, s.meaIm);
     if (averaging)
         averageFrame(*frame);
-    frame->frequency = s.axis;
 
     std::shared_ptr<const CDataSetResponse> published = std::move(frame);
-    const juce::ScopedLock result(resultLock);
-    latest.swap(published);
+    {
+        const juce::ScopedLock result(resultLock);
+        latest.swap(published);
+    }
+    // No longer published: when no reader kept it, nobody can reach it again.
+    if (published && published.use_count() == 1)
+        s.spare = std::const_pointer_cast<CDataSetResponse>(std::move(published));
 }
 
 } // namespace sonalyxtransferfunction

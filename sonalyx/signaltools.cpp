@@ -1,6 +1,10 @@
 #include "sonalyx/signaltools.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace sonalyxtransferfunction
 {
@@ -99,13 +103,27 @@ int32 peakIndex(const double* values, int32 n, bool absolute)
 namespace
 {
 // True when no sample from 1 on is zero or at the clip level: no run can start, and the runs
-// need not be counted.
+// need not be counted. Tests the upper 32 bits of each sample as an integer, which vectorises:
+// a zero or a magnitude at the clip level always fails the test; a few samples just below the
+// clip level, tiny denormals and NaN fail it too and are left to the exact count of the runs.
 bool hasNoRunStart(const double* samples, int32 n)
 {
-    for (int32 i = 1; i < n; ++i)
+    constexpr uint32_t kClipHigh = uint32_t(std::bit_cast<uint64_t>(kClipLevel) >> 32);
+    constexpr uint32_t kMagnitudeBits = 0x7fffffffu;
+    constexpr int32 kBlock = 256;
+    for (int32 start = 1; start < n; start += kBlock)
     {
-        const double x = samples[i];
-        if (!(std::fabs(x) < kClipLevel) || x == 0.0)
+        const int32 end = std::min(n, start + kBlock);
+        uint32_t found = 0;
+        for (int32 i = start; i < end; ++i)
+        {
+            uint64_t bits = 0;
+            std::memcpy(&bits, samples + i, sizeof bits);
+            const uint32_t high = uint32_t(bits >> 32) & kMagnitudeBits;
+            // Zero wraps round to the largest value, so one comparison tests both.
+            found |= uint32_t(high - 1u >= kClipHigh - 1u);
+        }
+        if (found)
             return false;
     }
     return true;

@@ -4,6 +4,9 @@
 
 #include "platform/base/types.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace sonalyxtransferfunction
 {
 
@@ -11,6 +14,14 @@ using Zyk::int32;
 
 // Marks a frequency point without valid data in every per-point array of the engine.
 constexpr double kMissingValue = 1234.5678;
+
+// a where the mask is all ones, b where it is zero: a select that vectorises where a branch or
+// a conditional store would not.
+inline double selectByMask(std::uint64_t mask, double a, double b)
+{
+    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(a) & mask) |
+                                 (std::bit_cast<std::uint64_t>(b) & ~mask));
+}
 
 // Rounded to the nearest sample; 0 when either argument is <= 0.
 int32 msToSamples(float milliseconds, float sampleRate);

@@ -146,3 +146,57 @@ TEST(Averagers, MaskLeavesOutWhatAMaskedCopyWould)
         }
     }
 }
+
+TEST(AverageVariable, EachPointCountsItsOwnFramesThroughGapsAndClear)
+{
+    // Points that miss frames enter the smoothers later than the others, one that never gets a
+    // value stays missing, and clear() restarts every count; checked against a one-point model.
+    constexpr int kLength = 5;
+    constexpr int kPoints = 6;
+    struct Model
+    {
+        int count = 0;
+        double output = kMissingValue;
+        double stage = 0.0;
+        void add(double x)
+        {
+            const double a1 = double(2.0f / float(kLength / 2));
+            const double a2 = double(2.0f / float(kLength));
+            if (count <= kLength)
+                ++count;
+            if (count <= kLength)
+            {
+                const float c = float(count);
+                output = count == 1 ? x : (c - 1.0f) / c * output + x / c;
+                stage = output;
+                return;
+            }
+            stage = (1.0 - a1) * stage + a1 * x;
+            output = a2 * stage + (1.0 - a2) * output;
+        }
+    };
+    CAverageVariable average(kLength);
+    Model models[kPoints];
+    for (int frame = 0; frame < 40; ++frame)
+    {
+        if (frame == 22)
+        {
+            average.clear();
+            for (auto& m : models)
+                m = Model{};
+        }
+        std::vector<double> values(kPoints);
+        for (int k = 0; k < kPoints; ++k)
+        {
+            values[size_t(k)] = double((frame * 5 + k * 7) % 13) - 6.0;
+            const bool missing = (k == 2 && frame < 10) || (k == 3 && frame % 3 == 0) || k == 5;
+            if (missing)
+                values[size_t(k)] = kMissingValue;
+            else
+                models[k].add(values[size_t(k)]);
+        }
+        average.addFrame(values.data(), kPoints);
+        for (int k = 0; k < kPoints; ++k)
+            ASSERT_EQ(average.output()[k], models[k].output) << "frame " << frame << " point " << k;
+    }
+}

@@ -90,3 +90,39 @@ TEST(InputCheck, ClipAndDropOutRuns)
     for (const auto& tc : cases)
         EXPECT_EQ(isInputUnusable(tc.samples.data(), int(tc.samples.size()), 3), tc.unusable) << tc.what;
 }
+
+TEST(InputCheck, LongSignalsAreJudgedByTheirRunsWherever)
+{
+    // Long quiet signals with a stretch placed in a later block: samples just below the clip
+    // level, NaN and denormals start no run; clipped samples and zeros do.
+    constexpr int kLength = 1000;
+    struct Case
+    {
+        const char* what;
+        double stretchValue;
+        int stretchLength;
+        int at;
+        bool unusable;
+    };
+    const double belowClip = std::nextafter(0.99, 0.0);
+    const Case cases[] = {
+        {"quiet", 0.2, 0, 0, false},
+        {"four clipped late", 0.99, 4, 700, true},
+        {"three clipped late", 0.99, 3, 700, false},
+        {"four negative clipped at the end", -1.5, 4, kLength - 4, true},
+        {"just below the clip level", belowClip, 20, 300, false},
+        {"not a number", std::nan(""), 20, 300, false},
+        {"denormals", 1e-310, 20, 300, false},
+        {"eleven zeros late", 0.0, 11, 900, true},
+        {"ten zeros late", 0.0, 10, 900, false},
+    };
+    for (const auto& tc : cases)
+    {
+        std::vector<double> samples(kLength);
+        for (int i = 0; i < kLength; ++i)
+            samples[size_t(i)] = i % 2 ? 0.2 : -0.3;
+        for (int i = 0; i < tc.stretchLength; ++i)
+            samples[size_t(tc.at + i)] = tc.stretchValue;
+        EXPECT_EQ(isInputUnusable(samples.data(), kLength, 3), tc.unusable) << tc.what;
+    }
+}

@@ -239,6 +239,26 @@ TEST(History, CapacityChangeKeepsNewestSamples)
     EXPECT_FALSE(copyNewest(h, out, 2, 2));
 }
 
+TEST(History, CopyNewestReadsAcrossTheWrap)
+{
+    // A full ring that has wrapped: every window, with and without skipped newest samples,
+    // reads the samples in order whether it lies before, after or across the wrap.
+    History h(10);
+    for (int i = 0; i < 17; ++i)
+        h.push_back(i);
+    for (int skip = 0; skip <= 10; ++skip)
+        for (int n = 0; n + skip <= 10; ++n)
+        {
+            std::vector<double> out(size_t(n) + 1, -1.0);
+            ASSERT_TRUE(copyNewest(h, out.data(), n, skip)) << n << " " << skip;
+            for (int i = 0; i < n; ++i)
+                EXPECT_EQ(out[size_t(i)], double(17 - skip - n + i)) << n << " " << skip << " " << i;
+            EXPECT_EQ(out[size_t(n)], -1.0);
+        }
+    double one = 0.0;
+    EXPECT_FALSE(copyNewest(h, &one, 1, 10));
+}
+
 TEST(InputSignalSync, AppendsPairsAndKeepsTheNewest)
 {
     History first(4), second(4);

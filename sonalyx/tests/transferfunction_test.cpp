@@ -113,6 +113,40 @@ TEST(ResponseModule, MagnitudeAndCoherenceWithAveraging)
     }
 }
 
+TEST(ResponseModule, AHeldFrameStaysUnchangedWhileLaterFramesAreComputed)
+{
+    // Frames no reader holds are reused for later ones; a frame a reader holds must not be.
+    ModuleFixture f(1024, 8);
+    const auto noise = whiteNoise(48000 + 8192 + 6 * 1024, 0.3f, 11);
+    const auto part = [&](size_t from, size_t n)
+    { return std::vector<float>(noise.begin() + long(from), noise.begin() + long(from + n)); };
+    const size_t first = 48000 + 8192;
+    f.append(part(0, first), part(0, first));
+    f.module().processOnce();
+    const auto held = f.module().latestResult();
+    ASSERT_NE(held, nullptr);
+    const CDataSetResponse copy = *held;
+    for (size_t at = first; at + 1024 <= noise.size(); at += 1024)
+    {
+        auto measurement = part(at, 1024);
+        for (auto& s : measurement)
+            s *= 0.25f;
+        f.append(part(at, 1024), measurement);
+        f.module().processOnce();
+        f.module().processOnce();
+    }
+    const auto latest = f.module().latestResult();
+    ASSERT_NE(latest, nullptr);
+    EXPECT_NE(latest.get(), held.get());
+    EXPECT_NE(latest->magnitude, copy.magnitude);
+    EXPECT_EQ(held->magnitude, copy.magnitude);
+    EXPECT_EQ(held->reH, copy.reH);
+    EXPECT_EQ(held->coherence, copy.coherence);
+    EXPECT_EQ(held->magnitudeAveraged, copy.magnitudeAveraged);
+    EXPECT_EQ(held->valid, copy.valid);
+    EXPECT_EQ(held->frequency, copy.frequency);
+}
+
 TEST(ResponseModule, UncorrelatedNoiseHasLowCoherence)
 {
     ModuleFixture f(4096, 72);
