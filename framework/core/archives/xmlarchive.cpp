@@ -2,20 +2,22 @@
 
 #include "framework/core/archives/attributequeue.h"
 #include "framework/core/archives/attributes.h"
-#include "framework/core/objects/debug.h"
-#include "framework/core/containers/memorystream.h"
 #include "framework/core/archives/storage.h"
-#include "platform/zyktext/string.h"
-#include "framework/core/files/url.h"
-#include "framework/core/files/nativeurl.h"
 #include "framework/core/archives/xmlparserclient.h"
+#include "framework/core/containers/memorystream.h"
+#include "framework/core/files/nativeurl.h"
+#include "framework/core/files/url.h"
+#include "framework/core/objects/debug.h"
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/istringdictionary.h"
+#include "platform/zyktext/string.h"
 #include "platform/zyktext/zyktext.h"
 
+#include <charconv>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace Zyk
@@ -77,36 +79,73 @@ Variant attributeValue(IString* source)
     return value;
 }
 
+// The UTF-8 XML attribute text of a value that is no object. Numbers are written as their
+// ASCII text straight away; only strings go through their UTF-16 form.
+void appendAttributeText(std::string& out, const Variant& value)
+{
+    char digits[64];
+    std::to_chars_result result{};
+    switch (value.getType())
+    {
+    case VariantData::kInt:
+        result = std::to_chars(digits, digits + sizeof(digits), value.asInt64());
+        out.append(digits, result.ptr);
+        return;
+    case VariantData::kFloat:
+        result = std::to_chars(digits, digits + sizeof(digits), value.asDouble());
+        out.append(digits, result.ptr);
+        return;
+    default:
+    {
+        MutableCString utf8(attributeText(value), kEncodingUTF8);
+        out.append(utf8.str(), std::size_t(utf8.length()));
+        return;
+    }
+    }
+}
+
 class Writer
 {
 public:
     Writer(XmlArchive& archive, IXmlWriter& writer) : archive(archive), writer(writer) {}
 
-    bool writeList(const Attributes& list, const String& elementName, const CString& id, int32 depth);
+    bool writeList(const Attributes& list, const char* elementName, const CString& id, int32 depth);
 
 private:
     XmlArchive& archive;
     IXmlWriter& writer;
+    // Reused from element to element: the values' bytes and where each one starts.
+    std::string values;
+    std::vector<std::size_t> valueEnds;
+    std::vector<XmlAttributeText> texts;
 
     bool writeQueue(const AttributeQueue& queue, const CString& id, int32 depth);
     bool writeObject(IUnknown* value, const CString& id, int32 depth);
     bool writeCharacterData(IUnknown* value);
 };
 
-bool Writer::writeList(const Attributes& list, const String& elementName, const CString& id, int32 depth)
+bool Writer::writeList(const Attributes& list, const char* elementName, const CString& id, int32 depth)
 {
     if (depth > archive.getMaxDepth())
         return false;
-    SharedPtr<IStringDictionary> xmlAttributes =
-        SharedPtr<IStringDictionary>::adopt(CreateStringDictionary());
-    if (!xmlAttributes)
-        return false;
+    values.clear();
+    valueEnds.clear();
+    texts.clear();
+    auto add = [&](const char* name)
+    {
+        valueEnds.push_back(values.size());
+        texts.push_back({name, nullptr, 0});
+    };
     if ((archive.getOptions() & XmlArchive::kNamespace) && !writer.hasStartedElement())
-        xmlAttributes->setEntry(*String::constant(kNamespaceAttribute).getTextObject(),
-                                *String(XmlArchive::kNamespaceUri).getTextObject());
+    {
+        values += XmlArchive::kNamespaceUri;
+        add(kNamespaceAttribute);
+    }
     if (!id.isEmpty())
-        xmlAttributes->setEntry(*String::constant(kIdAttribute).getTextObject(),
-                                *String(id.str()).getTextObject());
+    {
+        values += id.str();
+        add(kIdAttribute);
+    }
 
     bool hasObjects = false;
     for (int32 i = 0, count = list.countAttributes(); i < count; ++i)
@@ -118,11 +157,17 @@ bool Writer::writeList(const Attributes& list, const String& elementName, const 
             hasObjects = true;
             continue;
         }
-        if (xmlAttributes->setEntry(*String(entry->getID().str()).getTextObject(),
-                                    *attributeText(value).getTextObject()) != kResultOk)
-            return false;
+        appendAttributeText(values, value);
+        add(entry->getID().str());
     }
-    if (writer.startElement(*elementName.getTextObject(), xmlAttributes.get(), !hasObjects) != kResultOk)
+    // The values' buffer has stopped growing: now their places are final.
+    for (std::size_t i = 0, begin = 0; i < texts.size(); ++i)
+    {
+        texts[i].value = values.data() + begin;
+        texts[i].valueLength = int32(valueEnds[i] - begin);
+        begin = valueEnds[i];
+    }
+    if (writer.startElementUtf8(elementName, texts.data(), int32(texts.size()), !hasObjects) != kResultOk)
         return false;
     if (!hasObjects)
         return true;
@@ -144,23 +189,17 @@ bool Writer::writeList(const Attributes& list, const String& elementName, const 
         if (!written)
             return false;
     }
-    return writer.endElement(*elementName.getTextObject()) == kResultOk;
+    return writer.endElementUtf8(elementName) == kResultOk;
 }
 
 bool Writer::writeQueue(const AttributeQueue& queue, const CString& id, int32 depth)
 {
     if (queue.count() == 0)
         return true;
-    const String& listName = String::constant(kListElement);
     if (!id.isEmpty())
     {
-        SharedPtr<IStringDictionary> xmlAttributes =
-            SharedPtr<IStringDictionary>::adopt(CreateStringDictionary());
-        if (!xmlAttributes)
-            return false;
-        xmlAttributes->setEntry(*String::constant(kIdAttribute).getTextObject(),
-                                *String(id.str()).getTextObject());
-        if (writer.startElement(*listName.getTextObject(), xmlAttributes.get(), false) != kResultOk)
+        XmlAttributeText idText{kIdAttribute, id.str(), id.length()};
+        if (writer.startElementUtf8(kListElement, &idText, 1, false) != kResultOk)
             return false;
         depth++;
     }
@@ -172,7 +211,7 @@ bool Writer::writeQueue(const AttributeQueue& queue, const CString& id, int32 de
         if (!writeObject(entry->getValue().getObject(), CString(), depth))
             return false;
     }
-    return id.isEmpty() || writer.endElement(*listName.getTextObject()) == kResultOk;
+    return id.isEmpty() || writer.endElementUtf8(kListElement) == kResultOk;
 }
 
 bool Writer::writeObject(IUnknown* value, const CString& id, int32 depth)
@@ -181,12 +220,11 @@ bool Writer::writeObject(IUnknown* value, const CString& id, int32 depth)
     if (!object)
         return false;
     if (object->isClass(Attributes::kClass))
-        return writeList(*static_cast<Attributes*>(object), String::constant(kAttributesElement), id,
-                         depth + 1);
+        return writeList(*static_cast<Attributes*>(object), kAttributesElement, id, depth + 1);
     SharedPtr<Attributes> saved = SharedPtr<Attributes>::adopt(new Attributes);
     if (!object->save(Storage(*saved, &archive)))
         return false;
-    return writeList(*saved, String(object->getMetaClass().getRegistryName()), id, depth + 1);
+    return writeList(*saved, object->getMetaClass().getRegistryName(), id, depth + 1);
 }
 
 bool Writer::writeCharacterData(IUnknown* value)
@@ -389,7 +427,7 @@ bool XmlArchive::saveAttributes(const CString& rootName, const Attributes& attri
     SharedPtr<IXmlWriter> writer = SharedPtr<IXmlWriter>::adopt(CreateXmlWriter());
     if (!writer || writer->beginDocument(&getStream(), kEncodingUTF8) != kResultOk)
         return false;
-    if (!Writer(*this, *writer).writeList(attributes, String(rootName.str()), CString(), 1))
+    if (!Writer(*this, *writer).writeList(attributes, rootName.str(), CString(), 1))
         return false;
     return writer->endDocument() == kResultOk;
 }
