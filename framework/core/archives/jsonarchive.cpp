@@ -3,10 +3,11 @@
 #include "framework/core/archives/attributequeue.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/objects/debug.h"
-#include "platform/zyktext/string.h"
 #include "platform/zyktext/ijson.h"
+#include "platform/zyktext/string.h"
 #include "platform/zyktext/zyktext.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Zyk
@@ -78,7 +79,7 @@ bool Writer::writeQueue(const AttributeQueue& queue, const String& name, int32 d
 }
 
 // The reader: a stack of the open lists and queues over the target list.
-class Reader : public Unknown, public IJsonHandler
+class Reader : public Unknown, public IJsonHandler, public IJsonUtf8Handler
 {
 public:
     Reader(const Archive& archive, Attributes& target) : archive(archive), target(target) {}
@@ -86,6 +87,7 @@ public:
     tresult queryInterface(const UIDBytes& iid, void** object) override
     {
         ZYK_QUERY_INTERFACE(IJsonHandler, iid, object)
+        ZYK_QUERY_INTERFACE(IJsonUtf8Handler, iid, object)
         return Unknown::queryInterface(iid, object);
     }
     ZYK_FORWARD_RETAIN_RELEASE(Unknown)
@@ -95,6 +97,9 @@ public:
     bool beginArray(const IString& name) override;
     bool endArray() override { return pop(); }
     bool value(const IString& name, const VariantData& value) override;
+    bool beginObjectUtf8(const char* name, int32 length) override;
+    bool beginArrayUtf8(const char* name, int32 length) override;
+    bool valueUtf8(const char* name, int32 length, const VariantData& value) override;
 
 private:
     struct Entry
@@ -108,7 +113,10 @@ private:
     std::vector<Entry> stack;
 
     bool mayNest() const;
-    void attach(const IString& name, Object* object);
+    void attach(const CString& id, Object* object);
+    bool beginObject(const CString& id);
+    bool beginArray(const CString& id);
+    bool value(const CString& id, const VariantData& value);
     bool pop();
 };
 
@@ -120,20 +128,43 @@ bool Reader::mayNest() const
     return false;
 }
 
-void Reader::attach(const IString& name, Object* object)
+// A member name as an ID, read as ASCII (what an ID holds).
+MutableCString idOf(const IString& name)
+{
+    return MutableCString(String(const_cast<IString*>(&name)), kEncodingASCII);
+}
+
+// The same for a name in UTF-8: an ASCII name is the ID as it stands, without a copy.
+CString idOf(const char* name, int32 length)
+{
+    if (std::all_of(name, name + length, [](char c) { return uint8(c) < 0x80; }))
+        return CString(name);
+    return MutableCString(String::fromUTF8(name, length), kEncodingASCII);
+}
+
+void Reader::attach(const CString& id, Object* object)
 {
     // The parent takes its own reference; the stack keeps another while the container is open.
     const Variant value = Variant::borrowedObject(static_cast<IObject*>(object));
     if (stack.empty())
         target.setAttribute("", value, IAttributes::kShare);
     else if (stack.back().list)
-        stack.back().list->setAttribute(MutableCString(String(const_cast<IString*>(&name)), kEncodingASCII),
-                                        value, IAttributes::kShare);
+        stack.back().list->setAttribute(id, value, IAttributes::kShare);
     else
         stack.back().queue->enqueue(value, IAttributes::kShare);
 }
 
 bool Reader::beginObject(const IString& name)
+{
+    return beginObject(idOf(name));
+}
+
+bool Reader::beginObjectUtf8(const char* name, int32 length)
+{
+    return beginObject(idOf(name, length));
+}
+
+bool Reader::beginObject(const CString& id)
 {
     if (!mayNest())
         return false;
@@ -143,22 +174,42 @@ bool Reader::beginObject(const IString& name)
         return true;
     }
     SharedPtr<Attributes> list = makeShared<Attributes>();
-    attach(name, list.get());
+    attach(id, list.get());
     stack.push_back({std::move(list), {}});
     return true;
 }
 
 bool Reader::beginArray(const IString& name)
 {
+    return beginArray(idOf(name));
+}
+
+bool Reader::beginArrayUtf8(const char* name, int32 length)
+{
+    return beginArray(idOf(name, length));
+}
+
+bool Reader::beginArray(const CString& id)
+{
     if (!mayNest())
         return false;
     SharedPtr<AttributeQueue> queue = makeShared<AttributeQueue>();
-    attach(name, queue.get());
+    attach(id, queue.get());
     stack.push_back({{}, std::move(queue)});
     return true;
 }
 
 bool Reader::value(const IString& name, const VariantData& data)
+{
+    return stack.empty() || value(idOf(name), data);
+}
+
+bool Reader::valueUtf8(const char* name, int32 length, const VariantData& data)
+{
+    return stack.empty() || value(idOf(name, length), data);
+}
+
+bool Reader::value(const CString& id, const VariantData& data)
 {
     if (stack.empty())
         return true;
@@ -169,8 +220,7 @@ bool Reader::value(const IString& name, const VariantData& data)
     if (value.getType() == VariantData::kObject)
         value.clear();
     if (stack.back().list)
-        stack.back().list->setAttribute(MutableCString(String(const_cast<IString*>(&name)), kEncodingASCII),
-                                        value, 0);
+        stack.back().list->setAttribute(id, value, 0);
     else
         stack.back().queue->enqueue(value, 0);
     value.type = VariantData::kEmpty; // lent, not held

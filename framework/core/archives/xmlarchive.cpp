@@ -14,6 +14,7 @@
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/zyktext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -104,6 +105,21 @@ void appendAttributeText(std::string& out, const Variant& value)
     }
 }
 
+// An ID as the "x:id" value. IDs are ASCII; other bytes keep the Latin-1 reading that IDs
+// have everywhere else.
+void appendIdText(std::string& out, const CString& id)
+{
+    const char* text = id.str();
+    std::size_t length = std::strlen(text);
+    if (std::all_of(text, text + length, [](char c) { return uint8(c) < 0x80; }))
+        out.append(text, length);
+    else
+    {
+        MutableCString utf8(String(text), kEncodingUTF8);
+        out.append(utf8.str(), std::size_t(utf8.length()));
+    }
+}
+
 class Writer
 {
 public:
@@ -143,7 +159,7 @@ bool Writer::writeList(const Attributes& list, const char* elementName, const CS
     }
     if (!id.isEmpty())
     {
-        values += id.str();
+        appendIdText(values, id);
         add(kIdAttribute);
     }
 
@@ -198,7 +214,9 @@ bool Writer::writeQueue(const AttributeQueue& queue, const CString& id, int32 de
         return true;
     if (!id.isEmpty())
     {
-        XmlAttributeText idText{kIdAttribute, id.str(), id.length()};
+        values.clear();
+        appendIdText(values, id);
+        XmlAttributeText idText{kIdAttribute, values.data(), int32(values.size())};
         if (writer.startElementUtf8(kListElement, &idText, 1, false) != kResultOk)
             return false;
         depth++;
