@@ -2,6 +2,7 @@
 #include "platform/base/sharedptr.h"
 #include "platform/base/variantdata.h"
 #include "platform/zyktext/ijson.h"
+#include "platform/zyktext/string.h"
 #include "platform/zyktext/tests/teststream.h"
 #include "platform/zyktext/zyktext.h"
 
@@ -223,6 +224,67 @@ TEST(Json, WritesCompactTextAndReadsItBack)
         Recorder recorder;
         ASSERT_EQ(parse(stringify(tree, options), recorder), kResultOk);
         EXPECT_EQ(recorder.events, tree) << "options " << options;
+    }
+}
+
+// Takes the named events as UTF-8 and records them as Recorder does.
+class Utf8Recorder final : public Uncounted<IJsonHandler, IJsonUtf8Handler>
+{
+public:
+    Recorder recorder;
+    bool unterminatedName = false;
+
+    bool beginObject(const IString& name) override { return recorder.beginObject(name); }
+    bool endObject() override { return recorder.endObject(); }
+    bool beginArray(const IString& name) override { return recorder.beginArray(name); }
+    bool endArray() override { return recorder.endArray(); }
+    bool value(const IString& name, const VariantData& value) override { return recorder.value(name, value); }
+    bool beginObjectUtf8(const char* name, int32 length) override
+    {
+        return recorder.beginObject(*textOf(name, length));
+    }
+    bool beginArrayUtf8(const char* name, int32 length) override
+    {
+        return recorder.beginArray(*textOf(name, length));
+    }
+    bool valueUtf8(const char* name, int32 length, const VariantData& value) override
+    {
+        return recorder.value(*textOf(name, length), value);
+    }
+
+private:
+    IString* textOf(const char* name, int32 length)
+    {
+        unterminatedName |= name[length] != '\0';
+        lastName = String::fromUTF8(name, length);
+        return lastName.getTextObject();
+    }
+    String lastName;
+};
+
+TEST(Json, AUtf8HandlerSeesTheSameNamesAndValues)
+{
+    const std::vector<Event> tree = {
+        container(Event::kBeginObject),
+        integer(u"a", 1),
+        container(Event::kBeginArray, u"\u00e9l\U0001F3B9"),
+        string(u"", u"x"),
+        container(Event::kBeginObject),
+        number(u"q\"\\/\n", 2.5),
+        container(Event::kEndObject),
+        container(Event::kEndArray),
+        container(Event::kBeginObject, u"c"),
+        null(u"d"),
+        container(Event::kEndObject),
+        container(Event::kEndObject),
+    };
+    for (int32 options : {0, int32(kJsonPretty)})
+    {
+        Utf8Recorder handler;
+        TestStream stream(stringify(tree, options));
+        ASSERT_EQ(JsonParse(&stream, &handler), kResultOk);
+        EXPECT_EQ(handler.recorder.events, tree) << "options " << options;
+        EXPECT_FALSE(handler.unterminatedName);
     }
 }
 
