@@ -29,6 +29,11 @@ namespace
 
 bool parseDouble(const char* text, size_t length, double& number)
 {
+    // The common case without a copy; anything else (an underflow to be rounded to zero or a
+    // denormal, an overflow) goes the long way below.
+    auto quick = std::from_chars(text, text + length, number);
+    if (quick.ec == std::errc() && quick.ptr == text + length)
+        return std::isfinite(number);
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
     const std::string terminated(text, length);
     char* last = nullptr;
