@@ -64,6 +64,11 @@ struct IJsonWriter : IUnknown
     virtual bool beginArray(const IString& name) = 0;
     virtual bool endArray(const IString& name) = 0;
     virtual bool value(const IString& name, const VariantData& value) = 0;
+    // As beginObject, beginArray and value with the name already in UTF-8 (length bytes,
+    // borrowed for the call): the same text without a UTF-16 copy of the name.
+    virtual bool beginObjectUtf8(const char* name, int32 length) = 0;
+    virtual bool beginArrayUtf8(const char* name, int32 length) = 0;
+    virtual bool valueUtf8(const char* name, int32 length, const VariantData& value) = 0;
 
     // {E1BD2F89-D74F-4E88-8428-0B6333DC555D}
     ZYK_DECLARE_IID(0xE1BD2F89, 0xD74F, 0x4E88, 0x84, 0x28, 0x0B, 0x63, 0x33, 0xDC, 0x55, 0x5D)

@@ -8,6 +8,8 @@
 #include "platform/zyktext/zyktext.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace Zyk
@@ -16,40 +18,54 @@ namespace Zyk
 namespace
 {
 
+// An ID as a member name in UTF-8. IDs are ASCII and go as they stand; other bytes keep the
+// Latin-1 reading that IDs have everywhere else.
+std::string_view nameOf(const CString& id, std::string& storage)
+{
+    const char* text = id.str();
+    std::string_view name(text);
+    if (std::all_of(name.begin(), name.end(), [](char c) { return uint8(c) < 0x80; }))
+        return name;
+    MutableCString utf8(String(text), kEncodingUTF8);
+    storage.assign(utf8.str(), std::size_t(utf8.length()));
+    return storage;
+}
+
 class Writer
 {
 public:
     Writer(const Archive& archive, IJsonWriter& writer) : archive(archive), writer(writer) {}
 
-    bool writeList(const Attributes& list, const String& name, int32 depth);
+    bool writeList(const Attributes& list, std::string_view name, int32 depth);
 
 private:
     const Archive& archive;
     IJsonWriter& writer;
 
-    bool writeValue(const Variant& value, const String& name, int32 depth);
-    bool writeQueue(const AttributeQueue& queue, const String& name, int32 depth);
+    bool writeValue(const Variant& value, std::string_view name, int32 depth);
+    bool writeQueue(const AttributeQueue& queue, std::string_view name, int32 depth);
 };
 
-bool Writer::writeList(const Attributes& list, const String& name, int32 depth)
+bool Writer::writeList(const Attributes& list, std::string_view name, int32 depth)
 {
-    if (depth > archive.getMaxDepth() || !writer.beginObject(*name.getTextObject()))
+    if (depth > archive.getMaxDepth() || !writer.beginObjectUtf8(name.data(), int32(name.size())))
         return false;
+    std::string storage;
     for (int32 i = 0, count = list.countAttributes(); i < count; ++i)
     {
         const Attribute* entry = list.getAttributeAt(i);
-        if (!writeValue(entry->getValue(), String(entry->getID().str()), depth))
+        if (!writeValue(entry->getValue(), nameOf(entry->getID(), storage), depth))
             return false;
     }
-    return writer.endObject(*name.getTextObject());
+    return writer.endObject(*String().getTextObject());
 }
 
-bool Writer::writeValue(const Variant& value, const String& name, int32 depth)
+bool Writer::writeValue(const Variant& value, std::string_view name, int32 depth)
 {
     if (value.getType() != VariantData::kObject)
-        return writer.value(*name.getTextObject(), value);
+        return writer.valueUtf8(name.data(), int32(name.size()), value);
     if (!value.getObject())
-        return writer.value(*name.getTextObject(), Variant());
+        return writer.valueUtf8(name.data(), int32(name.size()), Variant());
     Object* object = Object::castFrom(value.getObject());
     if (const auto* list =
             object && object->isKindOf(Attributes::kClass) ? static_cast<Attributes*>(object) : nullptr)
@@ -64,18 +80,17 @@ bool Writer::writeValue(const Variant& value, const String& name, int32 depth)
     return false;
 }
 
-bool Writer::writeQueue(const AttributeQueue& queue, const String& name, int32 depth)
+bool Writer::writeQueue(const AttributeQueue& queue, std::string_view name, int32 depth)
 {
-    if (depth > archive.getMaxDepth() || !writer.beginArray(*name.getTextObject()))
+    if (depth > archive.getMaxDepth() || !writer.beginArrayUtf8(name.data(), int32(name.size())))
         return false;
-    String noName;
     for (int32 i = 0, count = queue.count(); i < count; ++i)
     {
         const auto* entry = unknown_cast<Attribute>(static_cast<IObject*>(queue.at(i)));
-        if (!entry || !writeValue(entry->getValue(), noName, depth))
+        if (!entry || !writeValue(entry->getValue(), std::string_view(), depth))
             return false;
     }
-    return writer.endArray(*name.getTextObject());
+    return writer.endArray(*String().getTextObject());
 }
 
 // The reader: a stack of the open lists and queues over the target list.
@@ -245,7 +260,7 @@ JsonArchive::JsonArchive(IStream& stream, Attributes* context, const CString& na
 bool JsonArchive::saveAttributes(const CString&, const Attributes& attributes)
 {
     SharedPtr<IJsonWriter> writer = SharedPtr<IJsonWriter>::adopt(JsonStringify(&getStream(), getOptions()));
-    return writer && Writer(*this, *writer).writeList(attributes, String(), 1);
+    return writer && Writer(*this, *writer).writeList(attributes, std::string_view(), 1);
 }
 
 bool JsonArchive::loadAttributes(const CString&, Attributes& attributes)

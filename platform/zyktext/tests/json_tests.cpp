@@ -1,6 +1,7 @@
 #include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/base/variantdata.h"
+#include "platform/zyktext/cstring.h"
 #include "platform/zyktext/ijson.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/tests/teststream.h"
@@ -128,22 +129,24 @@ private:
 };
 
 // Plays events into a writer; false at the first refusal.
-bool play(IJsonWriter& writer, const std::vector<Event>& events)
+// utf8Names: the named events go through the writer's UTF-8 calls.
+bool play(IJsonWriter& writer, const std::vector<Event>& events, bool utf8Names = false)
 {
     for (const Event& e : events)
     {
         Text name = text(e.name);
+        const MutableCString utf8(String(e.name.c_str()), kEncodingUTF8);
         bool ok = false;
         switch (e.kind)
         {
         case Event::kBeginObject:
-            ok = writer.beginObject(*name);
+            ok = utf8Names ? writer.beginObjectUtf8(utf8.str(), utf8.length()) : writer.beginObject(*name);
             break;
         case Event::kEndObject:
             ok = writer.endObject(*name);
             break;
         case Event::kBeginArray:
-            ok = writer.beginArray(*name);
+            ok = utf8Names ? writer.beginArrayUtf8(utf8.str(), utf8.length()) : writer.beginArray(*name);
             break;
         case Event::kEndArray:
             ok = writer.endArray(*name);
@@ -159,7 +162,7 @@ bool play(IJsonWriter& writer, const std::vector<Event>& events)
                 v.fValue = e.number;
             else if (e.type == VariantData::kString)
                 v.string = s.get();
-            ok = writer.value(*name, v);
+            ok = utf8Names ? writer.valueUtf8(utf8.str(), utf8.length(), v) : writer.value(*name, v);
             break;
         }
         }
@@ -169,11 +172,11 @@ bool play(IJsonWriter& writer, const std::vector<Event>& events)
     return true;
 }
 
-std::string stringify(const std::vector<Event>& events, int32 options)
+std::string stringify(const std::vector<Event>& events, int32 options, bool utf8Names = false)
 {
     TestStream stream;
     auto writer = SharedPtr<IJsonWriter>::adopt(JsonStringify(&stream, options));
-    EXPECT_TRUE(play(*writer, events));
+    EXPECT_TRUE(play(*writer, events, utf8Names));
     return stream.data;
 }
 
@@ -224,6 +227,7 @@ TEST(Json, WritesCompactTextAndReadsItBack)
         Recorder recorder;
         ASSERT_EQ(parse(stringify(tree, options), recorder), kResultOk);
         EXPECT_EQ(recorder.events, tree) << "options " << options;
+        EXPECT_EQ(stringify(tree, options, true), stringify(tree, options)) << "names given as UTF-8";
     }
 }
 
