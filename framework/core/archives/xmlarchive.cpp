@@ -386,18 +386,39 @@ tresult Reader::onCharacters(const uchar16* text, int32 count)
                : kResultFalse;
 }
 
+// An XML attribute name as an ID. Names that the writer wrote are ASCII and are copied
+// unit by unit into the reused buffer; others take the general conversion.
+CString idOf(const IString& name, std::string& buffer, MutableCString& converted)
+{
+    const uchar16* chars = name.getText();
+    const int32 length = name.getLength();
+    buffer.clear();
+    for (int32 i = 0; i < length; ++i)
+    {
+        if (chars[i] == 0 || chars[i] >= 0x80)
+        {
+            converted = MutableCString(String(const_cast<IString*>(&name)), kEncodingASCII);
+            return converted;
+        }
+        buffer += char(chars[i]);
+    }
+    return CString(buffer.c_str());
+}
+
 void Reader::readAttributes(Attributes& list, const IStringDictionary& attributes) const
 {
-    const String& idName = String::constant(kIdAttribute);
-    const String& namespaceName = String::constant(kNamespaceAttribute);
+    std::string buffer;
+    MutableCString converted;
     for (int32 i = 0, count = attributes.countEntries(); i < count; ++i)
     {
-        String name(attributes.getKeyAt(i));
-        // The namespace declaration belongs to the format, not to the list.
-        if (name == idName || name == namespaceName)
+        IString* key = attributes.getKeyAt(i);
+        if (!key)
             continue;
-        list.setAttribute(MutableCString(name, kEncodingASCII), attributeValue(attributes.getValueAt(i)),
-                          IAttributes::kClone);
+        CString id = idOf(*key, buffer, converted);
+        // The namespace declaration belongs to the format, not to the list.
+        if (id == kIdAttribute || id == kNamespaceAttribute)
+            continue;
+        list.setAttribute(id, attributeValue(attributes.getValueAt(i)), IAttributes::kClone);
     }
 }
 
