@@ -149,11 +149,12 @@ MutableCString idOf(const IString& name)
     return MutableCString(String(const_cast<IString*>(&name)), kEncodingASCII);
 }
 
-// The same for a name in UTF-8: an ASCII name is the ID as it stands, without a copy.
-CString idOf(const char* name, int32 length)
+// The same for a name in UTF-8: an ASCII name is the ID as it stands, copied once into the
+// buffer that the entry then shares (the parser's text is gone after the call).
+MutableCString idOf(const char* name, int32 length)
 {
     if (std::all_of(name, name + length, [](char c) { return uint8(c) < 0x80; }))
-        return CString(name);
+        return MutableCString(name);
     return MutableCString(String::fromUTF8(name, length), kEncodingASCII);
 }
 

@@ -80,6 +80,26 @@ Variant attributeValue(IString* source)
     return value;
 }
 
+// Whether a text comes through the conversion to a terminated UTF-8 string unchanged: no
+// U+0000 (which would end it) and no unpaired surrogate (which would be replaced).
+bool convertsWhole(const String& text)
+{
+    const uchar16* chars = text.getChars();
+    for (int32 i = 0, length = text.length(); i < length; ++i)
+    {
+        uchar16 c = chars[i];
+        if (c == 0 || (c >= 0xDC00 && c <= 0xDFFF))
+            return false;
+        if (c >= 0xD800 && c <= 0xDBFF)
+        {
+            if (i + 1 >= length || chars[i + 1] < 0xDC00 || chars[i + 1] > 0xDFFF)
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
 // The UTF-8 XML attribute text of a value that is no object. Numbers are written as their
 // ASCII text straight away; only strings go through their UTF-16 form.
 void appendAttributeText(std::string& out, const Variant& value)
@@ -98,7 +118,14 @@ void appendAttributeText(std::string& out, const Variant& value)
         return;
     default:
     {
-        MutableCString utf8(attributeText(value), kEncodingUTF8);
+        String text = attributeText(value);
+        if (!convertsWhole(text))
+        {
+            // A NUL byte, which the writer refuses: the save fails rather than lose characters.
+            out += '\0';
+            return;
+        }
+        MutableCString utf8(text, kEncodingUTF8);
         out.append(utf8.str(), std::size_t(utf8.length()));
         return;
     }
@@ -388,7 +415,7 @@ tresult Reader::onCharacters(const uchar16* text, int32 count)
 
 // An XML attribute name as an ID. Names that the writer wrote are ASCII and are copied
 // unit by unit into the reused buffer; others take the general conversion.
-CString idOf(const IString& name, std::string& buffer, MutableCString& converted)
+MutableCString idOf(const IString& name, std::string& buffer)
 {
     const uchar16* chars = name.getText();
     const int32 length = name.getLength();
@@ -396,25 +423,22 @@ CString idOf(const IString& name, std::string& buffer, MutableCString& converted
     for (int32 i = 0; i < length; ++i)
     {
         if (chars[i] == 0 || chars[i] >= 0x80)
-        {
-            converted = MutableCString(String(const_cast<IString*>(&name)), kEncodingASCII);
-            return converted;
-        }
+            return MutableCString(String(const_cast<IString*>(&name)), kEncodingASCII);
         buffer += char(chars[i]);
     }
-    return CString(buffer.c_str());
+    // An entry shares this copy's buffer: the name must outlive the reused one.
+    return MutableCString(buffer.c_str());
 }
 
 void Reader::readAttributes(Attributes& list, const IStringDictionary& attributes) const
 {
     std::string buffer;
-    MutableCString converted;
     for (int32 i = 0, count = attributes.countEntries(); i < count; ++i)
     {
         IString* key = attributes.getKeyAt(i);
         if (!key)
             continue;
-        CString id = idOf(*key, buffer, converted);
+        MutableCString id = idOf(*key, buffer);
         // The namespace declaration belongs to the format, not to the list.
         if (id == kIdAttribute || id == kNamespaceAttribute)
             continue;
