@@ -35,6 +35,22 @@ struct IJsonHandler : IUnknown
     ZYK_DECLARE_IID(0x742FEA4B, 0xA666, 0x47CF, 0xA6, 0x93, 0x1C, 0xAA, 0x59, 0x5A, 0x8D, 0xBC)
 };
 
+// Implemented beside IJsonHandler by readers that take member names as UTF-8 bytes: JsonParse
+// then reports the named events here instead of IJsonHandler's beginObject, beginArray and
+// value, and no name goes through a text object. The ends still go to IJsonHandler. name is
+// terminated, length bytes long (empty for the root and array elements), and borrowed for the
+// call.
+struct IJsonUtf8Handler : IUnknown
+{
+    virtual bool beginObjectUtf8(const char* name, int32 length) = 0;
+    virtual bool beginArrayUtf8(const char* name, int32 length) = 0;
+    // A string value borrows its text object for the call only (it is not held).
+    virtual bool valueUtf8(const char* name, int32 length, const VariantData& value) = 0;
+
+    // {3C0B6E51-8E2F-4A77-9D15-6B2A0F4C7E93}
+    ZYK_DECLARE_IID(0x3C0B6E51, 0x8E2F, 0x4A77, 0x9D, 0x15, 0x6B, 0x2A, 0x0F, 0x4C, 0x7E, 0x93)
+};
+
 // Made by JsonStringify. Names are used inside objects and ignored at the root and inside
 // arrays. The document is flushed to the stream when its root value is complete. Each call
 // answers true on success; a call that would make the text malformed (an end that does not
@@ -48,6 +64,11 @@ struct IJsonWriter : IUnknown
     virtual bool beginArray(const IString& name) = 0;
     virtual bool endArray(const IString& name) = 0;
     virtual bool value(const IString& name, const VariantData& value) = 0;
+    // As beginObject, beginArray and value with the name already in UTF-8 (length bytes,
+    // borrowed for the call): the same text without a UTF-16 copy of the name.
+    virtual bool beginObjectUtf8(const char* name, int32 length) = 0;
+    virtual bool beginArrayUtf8(const char* name, int32 length) = 0;
+    virtual bool valueUtf8(const char* name, int32 length, const VariantData& value) = 0;
 
     // {E1BD2F89-D74F-4E88-8428-0B6333DC555D}
     ZYK_DECLARE_IID(0xE1BD2F89, 0xD74F, 0x4E88, 0x84, 0x28, 0x0B, 0x63, 0x33, 0xDC, 0x55, 0x5D)

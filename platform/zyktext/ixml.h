@@ -43,6 +43,15 @@ struct IStringDictionary;
 
 constexpr int32 kXmlMaxDepth = 256;
 
+// One attribute for IXmlWriter::startElementUtf8: an ASCII XML name (null-terminated) and a
+// UTF-8 value of valueLength bytes, borrowed for the call.
+struct XmlAttributeText
+{
+    const char* name;
+    const char* value;
+    int32 valueLength;
+};
+
 // Implemented by readers. Every event answers 0 to go on; any other answer stops the parse.
 struct IXmlContentHandler : IUnknown
 {
@@ -99,6 +108,12 @@ struct IXmlWriter : IUnknown
     virtual tresult writeCharacterData(const uchar16* text, int32 count) = 0;
     // False until the document's first element has been started.
     virtual bool hasStartedElement() const = 0;
+    // As startElement and endElement with the texts already in UTF-8: the same bytes reach the
+    // document without a UTF-16 copy in between. Names are null-terminated; a value that is not
+    // well-formed UTF-8 fails the call as a character XML cannot carry does.
+    virtual tresult startElementUtf8(const char* name, const XmlAttributeText* attributes, int32 count,
+                                     bool empty) = 0;
+    virtual tresult endElementUtf8(const char* name) = 0;
 
     // {C67D3546-E10E-46F0-BA46-7F13A676AADF}
     ZYK_DECLARE_IID(0xC67D3546, 0xE10E, 0x46F0, 0xBA, 0x46, 0x7F, 0x13, 0xA6, 0x76, 0xAA, 0xDF)

@@ -29,6 +29,11 @@ namespace
 
 bool parseDouble(const char* text, size_t length, double& number)
 {
+    // The common case without a copy; anything else (an underflow to be rounded to zero or a
+    // denormal, an overflow) goes the long way below.
+    auto quick = std::from_chars(text, text + length, number);
+    if (quick.ec == std::errc() && quick.ptr == text + length)
+        return std::isfinite(number);
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
     const std::string terminated(text, length);
     char* last = nullptr;
@@ -94,7 +99,10 @@ private:
 class EventAdapter
 {
 public:
-    explicit EventAdapter(IJsonHandler& handler) : handler(handler) {}
+    EventAdapter(IJsonHandler& handler, IJsonUtf8Handler* utf8Handler)
+        : handler(handler), utf8Handler(utf8Handler)
+    {
+    }
 
     bool depthExceeded = false;
     bool handlerStopped = false;
@@ -151,13 +159,19 @@ public:
     }
     bool Key(const char* text, rapidjson::SizeType length, bool)
     {
-        name = makeText(text, length);
+        // The reader's buffer is gone after this call; the copy reuses its capacity.
+        key.assign(text, length);
+        hasKey = true;
         return true;
     }
     bool StartObject()
     {
-        SharedPtr<IString> member = takeName();
-        return enter(true) && answer(handler.beginObject(*member));
+        bool named = takeName();
+        if (!enter(true))
+            return false;
+        if (utf8Handler)
+            return answer(utf8Handler->beginObjectUtf8(nameText(named), nameLength(named)));
+        return answer(handler.beginObject(*makeName(named)));
     }
     bool EndObject(rapidjson::SizeType)
     {
@@ -166,8 +180,12 @@ public:
     }
     bool StartArray()
     {
-        SharedPtr<IString> member = takeName();
-        return enter(false) && answer(handler.beginArray(*member));
+        bool named = takeName();
+        if (!enter(false))
+            return false;
+        if (utf8Handler)
+            return answer(utf8Handler->beginArrayUtf8(nameText(named), nameLength(named)));
+        return answer(handler.beginArray(*makeName(named)));
     }
     bool EndArray(rapidjson::SizeType)
     {
@@ -177,8 +195,10 @@ public:
 
 private:
     IJsonHandler& handler;
+    IJsonUtf8Handler* utf8Handler = nullptr;
     std::vector<bool> inObject;
-    SharedPtr<IString> name;
+    std::string key;
+    bool hasKey = false;
 
     static SharedPtr<IString> makeText(const char* utf8, std::size_t bytes)
     {
@@ -187,13 +207,19 @@ private:
         return SharedPtr<IString>::adopt(text);
     }
 
-    // The member name of the value that follows; empty at the root and inside arrays.
-    SharedPtr<IString> takeName()
+    // Whether the value that follows has the last key as its member name: inside an object
+    // only, never at the root or inside an array. The key is used up either way.
+    bool takeName()
     {
-        if (!inObject.empty() && inObject.back() && name)
-            return std::move(name);
-        name.reset();
-        return SharedPtr<IString>(GetEmptyString());
+        bool named = !inObject.empty() && inObject.back() && hasKey;
+        hasKey = false;
+        return named;
+    }
+    const char* nameText(bool named) const { return named ? key.c_str() : ""; }
+    int32 nameLength(bool named) const { return named ? int32(key.size()) : 0; }
+    SharedPtr<IString> makeName(bool named) const
+    {
+        return named ? makeText(key.data(), key.size()) : SharedPtr<IString>(GetEmptyString());
     }
 
     bool enter(bool object)
@@ -215,8 +241,10 @@ private:
 
     bool emit(const VariantData& value)
     {
-        SharedPtr<IString> member = takeName();
-        return answer(handler.value(*member, value));
+        bool named = takeName();
+        if (utf8Handler)
+            return answer(utf8Handler->valueUtf8(nameText(named), nameLength(named), value));
+        return answer(handler.value(*makeName(named), value));
     }
 };
 
@@ -227,7 +255,14 @@ tresult JsonParse(IStream* stream, IJsonHandler* handler)
     if (!stream || !handler)
         return kResultFailed;
     ChunkedInput input(*stream);
-    EventAdapter adapter(*handler);
+    // Not retained: the caller holds the handler for the whole parse.
+    IJsonUtf8Handler* utf8Handler = nullptr;
+    if (handler->queryInterface(IJsonUtf8Handler::iid, reinterpret_cast<void**>(&utf8Handler)) == kResultOk &&
+        utf8Handler)
+        utf8Handler->release();
+    else
+        utf8Handler = nullptr;
+    EventAdapter adapter(*handler, utf8Handler);
     rapidjson::Reader reader;
     constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag |
                                 rapidjson::kParseNumbersAsStringsFlag;

@@ -74,18 +74,33 @@ public:
 
     bool beginObject(const IString& name) override
     {
-        return beginContainer(name, true) && done(writer.StartObject());
+        const std::string text = nameText(name);
+        return beginObjectUtf8(text.data(), int32(text.size()));
+    }
+    bool beginObjectUtf8(const char* name, int32 length) override
+    {
+        return beginContainer(name, length, true) && done(writer.StartObject());
     }
     bool endObject(const IString&) override { return endContainer(true) && done(writer.EndObject()); }
     bool beginArray(const IString& name) override
     {
-        return beginContainer(name, false) && done(writer.StartArray());
+        const std::string text = nameText(name);
+        return beginArrayUtf8(text.data(), int32(text.size()));
+    }
+    bool beginArrayUtf8(const char* name, int32 length) override
+    {
+        return beginContainer(name, length, false) && done(writer.StartArray());
     }
     bool endArray(const IString&) override { return endContainer(false) && done(writer.EndArray()); }
 
     bool value(const IString& name, const VariantData& value) override
     {
-        if (!canWrite() || !isWritable(value) || !writeName(name))
+        const std::string text = nameText(name);
+        return valueUtf8(text.data(), int32(text.size()), value);
+    }
+    bool valueUtf8(const char* name, int32 length, const VariantData& value) override
+    {
+        if (!canWrite() || !isWritable(value) || !writeName(name, length))
             return refuse();
         bool ok = false;
         switch (value.getType())
@@ -141,17 +156,24 @@ private:
         return false;
     }
 
-    bool writeName(const IString& name)
+    // Only a name inside an object is written, so only there is it converted.
+    std::string nameText(const IString& name) const
+    {
+        return !open.empty() && open.back() ? toUTF8(name) : std::string();
+    }
+
+    bool writeName(const char* name, int32 length)
     {
         if (open.empty() || !open.back())
             return true;
-        std::string text = toUTF8(name);
-        return writer.Key(text.data(), rapidjson::SizeType(text.size()));
+        if (length < 0 || (length > 0 && !name))
+            return false;
+        return writer.Key(length > 0 ? name : "", rapidjson::SizeType(length));
     }
 
-    bool beginContainer(const IString& name, bool object)
+    bool beginContainer(const char* name, int32 length, bool object)
     {
-        if (!canWrite() || int32(open.size()) >= kJsonMaxDepth || !writeName(name))
+        if (!canWrite() || int32(open.size()) >= kJsonMaxDepth || !writeName(name, length))
             return refuse();
         open.push_back(object);
         return true;

@@ -43,6 +43,24 @@ bool toName(const IString& name, std::string& out)
     return true;
 }
 
+bool isName(const char* name)
+{
+    if (!name || !isNameStart(uchar16(uint8(*name))))
+        return false;
+    for (const char* c = name; *c; ++c)
+        if (!isNameChar(uchar16(uint8(*c))))
+            return false;
+    return true;
+}
+
+bool toName(const char* name, std::string& out)
+{
+    if (!isName(name))
+        return false;
+    out.assign(name);
+    return true;
+}
+
 bool isHighSurrogate(uchar16 c)
 {
     return c >= 0xD800 && c <= 0xDBFF;
@@ -74,9 +92,44 @@ bool isXmlText(std::u16string_view text)
     return true;
 }
 
-void appendEscapedAttribute(std::string& out, std::u16string_view value)
+// The same characters as isXmlText, in well-formed UTF-8 (no overlong forms, no surrogates).
+bool isXmlTextUtf8(std::string_view text)
 {
-    std::string utf8 = Unicode::encode(kEncodingUTF8, value);
+    for (std::size_t i = 0; i < text.size();)
+    {
+        uint8 lead = uint8(text[i]);
+        if (lead < 0x80)
+        {
+            if (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r')
+                return false;
+            ++i;
+            continue;
+        }
+        std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        uint32 code = lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k)
+        {
+            uint8 next = uint8(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        constexpr uint32 kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
+            code == 0xFFFE || code == 0xFFFF)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+void appendEscapedAttribute(std::string& out, std::string_view utf8)
+{
     for (char c : utf8)
     {
         switch (c)
@@ -183,27 +236,61 @@ tresult XmlWriter::startElement(const IString& name, const IStringDictionary* at
     std::string tag;
     if (!canWriteElement() || !toName(name, tag))
         return failure();
-    std::string text = "<" + tag;
-    std::string attributeName;
-    for (int32 i = 0, n = attributes ? attributes->countEntries() : 0; i < n; ++i)
+    int32 count = attributes ? attributes->countEntries() : 0;
+    std::vector<std::string> names(std::size_t(count > 0 ? count : 0));
+    std::vector<std::string> values(names.size());
+    std::vector<XmlAttributeText> texts(names.size());
+    for (int32 i = 0; i < count; ++i)
     {
         IString* key = attributes->getKeyAt(i);
         IString* value = attributes->getValueAt(i);
-        if (!key || !value || !toName(*key, attributeName))
+        if (!key || !value || !toName(*key, names[std::size_t(i)]))
             return failure();
         const std::u16string& valueText = TextObject::charsOf(*value);
+        // Checked here too: a lone surrogate would not survive the conversion to UTF-8.
         if (!isXmlText(valueText))
             return failure();
-        text += ' ';
-        text += attributeName;
-        text += "=\"";
-        appendEscapedAttribute(text, valueText);
-        text += '"';
+        values[std::size_t(i)] = Unicode::encode(kEncodingUTF8, valueText);
+        texts[std::size_t(i)] = {names[std::size_t(i)].c_str(), values[std::size_t(i)].data(),
+                                 int32(values[std::size_t(i)].size())};
     }
-    text += empty ? "/>" : ">";
+    return writeStartTag(std::move(tag), texts.data(), count, empty);
+}
 
+tresult XmlWriter::startElementUtf8(const char* name, const XmlAttributeText* attributes, int32 count,
+                                    bool empty)
+{
+    std::string tag;
+    if (!canWriteElement() || !toName(name, tag) || count < 0 || (count > 0 && !attributes))
+        return failure();
+    return writeStartTag(std::move(tag), attributes, count, empty);
+}
+
+tresult XmlWriter::writeStartTag(std::string tag, const XmlAttributeText* attributes, int32 count, bool empty)
+{
+    // Everything is checked before the first byte goes out, so a refused call leaves no half tag.
+    for (int32 i = 0; i < count; ++i)
+    {
+        const XmlAttributeText& attribute = attributes[i];
+        if (!isName(attribute.name) || attribute.valueLength < 0 ||
+            (attribute.valueLength > 0 && !attribute.value) ||
+            !isXmlTextUtf8(std::string_view(attribute.value, std::size_t(attribute.valueLength))))
+            return failure();
+    }
     beginLine();
-    buffer += text;
+    buffer += '<';
+    buffer += tag;
+    for (int32 i = 0; i < count; ++i)
+    {
+        buffer += ' ';
+        buffer += attributes[i].name;
+        buffer += "=\"";
+        appendEscapedAttribute(buffer,
+                               std::string_view(attributes[i].value, std::size_t(attributes[i].valueLength)));
+        buffer += '"';
+    }
+    buffer += empty ? "/>" : ">";
+
     if (!open.empty())
         open.back().hasContent = true;
     started = true;
@@ -217,13 +304,30 @@ tresult XmlWriter::startElement(const IString& name, const IStringDictionary* at
 tresult XmlWriter::endElement(const IString& name)
 {
     std::string tag;
-    if (failed || open.empty() || !toName(name, tag) || tag != open.back().name)
+    if (!toName(name, tag))
+        return failure();
+    return writeEndTag(tag);
+}
+
+tresult XmlWriter::endElementUtf8(const char* name)
+{
+    std::string tag;
+    if (!toName(name, tag))
+        return failure();
+    return writeEndTag(tag);
+}
+
+tresult XmlWriter::writeEndTag(const std::string& tag)
+{
+    if (failed || open.empty() || tag != open.back().name)
         return failure();
     bool hasContent = open.back().hasContent;
     open.pop_back();
     if (hasContent)
         beginLine();
-    buffer += "</" + tag + ">";
+    buffer += "</";
+    buffer += tag;
+    buffer += '>';
     rootClosed = open.empty();
     return kResultOk;
 }

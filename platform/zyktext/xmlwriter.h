@@ -21,6 +21,9 @@ public:
     tresult endElement(const IString& name) override;
     tresult writeCharacterData(const uchar16* text, int32 count) override;
     bool hasStartedElement() const override;
+    tresult startElementUtf8(const char* name, const XmlAttributeText* attributes, int32 count,
+                             bool empty) override;
+    tresult endElementUtf8(const char* name) override;
 
 private:
     struct OpenElement
@@ -40,6 +43,8 @@ private:
 
     tresult failure();
     bool canWriteElement() const;
+    tresult writeStartTag(std::string tag, const XmlAttributeText* attributes, int32 count, bool empty);
+    tresult writeEndTag(const std::string& tag);
     void beginLine();
     bool flush();
 };

@@ -3,10 +3,13 @@
 #include "framework/core/archives/attributequeue.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/objects/debug.h"
-#include "platform/zyktext/string.h"
 #include "platform/zyktext/ijson.h"
+#include "platform/zyktext/string.h"
 #include "platform/zyktext/zyktext.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace Zyk
@@ -15,40 +18,54 @@ namespace Zyk
 namespace
 {
 
+// An ID as a member name in UTF-8. IDs are ASCII and go as they stand; other bytes keep the
+// Latin-1 reading that IDs have everywhere else.
+std::string_view nameOf(const CString& id, std::string& storage)
+{
+    const char* text = id.str();
+    std::string_view name(text);
+    if (std::all_of(name.begin(), name.end(), [](char c) { return uint8(c) < 0x80; }))
+        return name;
+    MutableCString utf8(String(text), kEncodingUTF8);
+    storage.assign(utf8.str(), std::size_t(utf8.length()));
+    return storage;
+}
+
 class Writer
 {
 public:
     Writer(const Archive& archive, IJsonWriter& writer) : archive(archive), writer(writer) {}
 
-    bool writeList(const Attributes& list, const String& name, int32 depth);
+    bool writeList(const Attributes& list, std::string_view name, int32 depth);
 
 private:
     const Archive& archive;
     IJsonWriter& writer;
 
-    bool writeValue(const Variant& value, const String& name, int32 depth);
-    bool writeQueue(const AttributeQueue& queue, const String& name, int32 depth);
+    bool writeValue(const Variant& value, std::string_view name, int32 depth);
+    bool writeQueue(const AttributeQueue& queue, std::string_view name, int32 depth);
 };
 
-bool Writer::writeList(const Attributes& list, const String& name, int32 depth)
+bool Writer::writeList(const Attributes& list, std::string_view name, int32 depth)
 {
-    if (depth > archive.getMaxDepth() || !writer.beginObject(*name.getTextObject()))
+    if (depth > archive.getMaxDepth() || !writer.beginObjectUtf8(name.data(), int32(name.size())))
         return false;
+    std::string storage;
     for (int32 i = 0, count = list.countAttributes(); i < count; ++i)
     {
         const Attribute* entry = list.getAttributeAt(i);
-        if (!writeValue(entry->getValue(), String(entry->getID().str()), depth))
+        if (!writeValue(entry->getValue(), nameOf(entry->getID(), storage), depth))
             return false;
     }
-    return writer.endObject(*name.getTextObject());
+    return writer.endObject(*String().getTextObject());
 }
 
-bool Writer::writeValue(const Variant& value, const String& name, int32 depth)
+bool Writer::writeValue(const Variant& value, std::string_view name, int32 depth)
 {
     if (value.getType() != VariantData::kObject)
-        return writer.value(*name.getTextObject(), value);
+        return writer.valueUtf8(name.data(), int32(name.size()), value);
     if (!value.getObject())
-        return writer.value(*name.getTextObject(), Variant());
+        return writer.valueUtf8(name.data(), int32(name.size()), Variant());
     Object* object = Object::castFrom(value.getObject());
     if (const auto* list =
             object && object->isKindOf(Attributes::kClass) ? static_cast<Attributes*>(object) : nullptr)
@@ -63,22 +80,21 @@ bool Writer::writeValue(const Variant& value, const String& name, int32 depth)
     return false;
 }
 
-bool Writer::writeQueue(const AttributeQueue& queue, const String& name, int32 depth)
+bool Writer::writeQueue(const AttributeQueue& queue, std::string_view name, int32 depth)
 {
-    if (depth > archive.getMaxDepth() || !writer.beginArray(*name.getTextObject()))
+    if (depth > archive.getMaxDepth() || !writer.beginArrayUtf8(name.data(), int32(name.size())))
         return false;
-    String noName;
     for (int32 i = 0, count = queue.count(); i < count; ++i)
     {
         const auto* entry = unknown_cast<Attribute>(static_cast<IObject*>(queue.at(i)));
-        if (!entry || !writeValue(entry->getValue(), noName, depth))
+        if (!entry || !writeValue(entry->getValue(), std::string_view(), depth))
             return false;
     }
-    return writer.endArray(*name.getTextObject());
+    return writer.endArray(*String().getTextObject());
 }
 
 // The reader: a stack of the open lists and queues over the target list.
-class Reader : public Unknown, public IJsonHandler
+class Reader : public Unknown, public IJsonHandler, public IJsonUtf8Handler
 {
 public:
     Reader(const Archive& archive, Attributes& target) : archive(archive), target(target) {}
@@ -86,6 +102,7 @@ public:
     tresult queryInterface(const UIDBytes& iid, void** object) override
     {
         ZYK_QUERY_INTERFACE(IJsonHandler, iid, object)
+        ZYK_QUERY_INTERFACE(IJsonUtf8Handler, iid, object)
         return Unknown::queryInterface(iid, object);
     }
     ZYK_FORWARD_RETAIN_RELEASE(Unknown)
@@ -95,6 +112,9 @@ public:
     bool beginArray(const IString& name) override;
     bool endArray() override { return pop(); }
     bool value(const IString& name, const VariantData& value) override;
+    bool beginObjectUtf8(const char* name, int32 length) override;
+    bool beginArrayUtf8(const char* name, int32 length) override;
+    bool valueUtf8(const char* name, int32 length, const VariantData& value) override;
 
 private:
     struct Entry
@@ -108,7 +128,10 @@ private:
     std::vector<Entry> stack;
 
     bool mayNest() const;
-    void attach(const IString& name, Object* object);
+    void attach(const CString& id, Object* object);
+    bool beginObject(const CString& id);
+    bool beginArray(const CString& id);
+    bool value(const CString& id, const VariantData& value);
     bool pop();
 };
 
@@ -120,20 +143,44 @@ bool Reader::mayNest() const
     return false;
 }
 
-void Reader::attach(const IString& name, Object* object)
+// A member name as an ID, read as ASCII (what an ID holds).
+MutableCString idOf(const IString& name)
+{
+    return MutableCString(String(const_cast<IString*>(&name)), kEncodingASCII);
+}
+
+// The same for a name in UTF-8: an ASCII name is the ID as it stands, copied once into the
+// buffer that the entry then shares (the parser's text is gone after the call).
+MutableCString idOf(const char* name, int32 length)
+{
+    if (std::all_of(name, name + length, [](char c) { return uint8(c) < 0x80; }))
+        return MutableCString(name);
+    return MutableCString(String::fromUTF8(name, length), kEncodingASCII);
+}
+
+void Reader::attach(const CString& id, Object* object)
 {
     // The parent takes its own reference; the stack keeps another while the container is open.
     const Variant value = Variant::borrowedObject(static_cast<IObject*>(object));
     if (stack.empty())
         target.setAttribute("", value, IAttributes::kShare);
     else if (stack.back().list)
-        stack.back().list->setAttribute(MutableCString(String(const_cast<IString*>(&name)), kEncodingASCII),
-                                        value, IAttributes::kShare);
+        stack.back().list->setAttribute(id, value, IAttributes::kShare);
     else
         stack.back().queue->enqueue(value, IAttributes::kShare);
 }
 
 bool Reader::beginObject(const IString& name)
+{
+    return beginObject(idOf(name));
+}
+
+bool Reader::beginObjectUtf8(const char* name, int32 length)
+{
+    return beginObject(idOf(name, length));
+}
+
+bool Reader::beginObject(const CString& id)
 {
     if (!mayNest())
         return false;
@@ -143,22 +190,42 @@ bool Reader::beginObject(const IString& name)
         return true;
     }
     SharedPtr<Attributes> list = makeShared<Attributes>();
-    attach(name, list.get());
+    attach(id, list.get());
     stack.push_back({std::move(list), {}});
     return true;
 }
 
 bool Reader::beginArray(const IString& name)
 {
+    return beginArray(idOf(name));
+}
+
+bool Reader::beginArrayUtf8(const char* name, int32 length)
+{
+    return beginArray(idOf(name, length));
+}
+
+bool Reader::beginArray(const CString& id)
+{
     if (!mayNest())
         return false;
     SharedPtr<AttributeQueue> queue = makeShared<AttributeQueue>();
-    attach(name, queue.get());
+    attach(id, queue.get());
     stack.push_back({{}, std::move(queue)});
     return true;
 }
 
 bool Reader::value(const IString& name, const VariantData& data)
+{
+    return stack.empty() || value(idOf(name), data);
+}
+
+bool Reader::valueUtf8(const char* name, int32 length, const VariantData& data)
+{
+    return stack.empty() || value(idOf(name, length), data);
+}
+
+bool Reader::value(const CString& id, const VariantData& data)
 {
     if (stack.empty())
         return true;
@@ -169,8 +236,7 @@ bool Reader::value(const IString& name, const VariantData& data)
     if (value.getType() == VariantData::kObject)
         value.clear();
     if (stack.back().list)
-        stack.back().list->setAttribute(MutableCString(String(const_cast<IString*>(&name)), kEncodingASCII),
-                                        value, 0);
+        stack.back().list->setAttribute(id, value, 0);
     else
         stack.back().queue->enqueue(value, 0);
     value.type = VariantData::kEmpty; // lent, not held
@@ -195,7 +261,7 @@ JsonArchive::JsonArchive(IStream& stream, Attributes* context, const CString& na
 bool JsonArchive::saveAttributes(const CString&, const Attributes& attributes)
 {
     SharedPtr<IJsonWriter> writer = SharedPtr<IJsonWriter>::adopt(JsonStringify(&getStream(), getOptions()));
-    return writer && Writer(*this, *writer).writeList(attributes, String(), 1);
+    return writer && Writer(*this, *writer).writeList(attributes, std::string_view(), 1);
 }
 
 bool JsonArchive::loadAttributes(const CString&, Attributes& attributes)

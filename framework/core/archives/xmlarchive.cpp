@@ -2,20 +2,23 @@
 
 #include "framework/core/archives/attributequeue.h"
 #include "framework/core/archives/attributes.h"
-#include "framework/core/objects/debug.h"
-#include "framework/core/containers/memorystream.h"
 #include "framework/core/archives/storage.h"
-#include "platform/zyktext/string.h"
-#include "framework/core/files/url.h"
-#include "framework/core/files/nativeurl.h"
 #include "framework/core/archives/xmlparserclient.h"
+#include "framework/core/containers/memorystream.h"
+#include "framework/core/files/nativeurl.h"
+#include "framework/core/files/url.h"
+#include "framework/core/objects/debug.h"
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/istringdictionary.h"
+#include "platform/zyktext/string.h"
 #include "platform/zyktext/zyktext.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace Zyk
@@ -77,36 +80,115 @@ Variant attributeValue(IString* source)
     return value;
 }
 
+// Whether a text comes through the conversion to a terminated UTF-8 string unchanged: no
+// U+0000 (which would end it) and no unpaired surrogate (which would be replaced).
+bool convertsWhole(const String& text)
+{
+    const uchar16* chars = text.getChars();
+    for (int32 i = 0, length = text.length(); i < length; ++i)
+    {
+        uchar16 c = chars[i];
+        if (c == 0 || (c >= 0xDC00 && c <= 0xDFFF))
+            return false;
+        if (c >= 0xD800 && c <= 0xDBFF)
+        {
+            if (i + 1 >= length || chars[i + 1] < 0xDC00 || chars[i + 1] > 0xDFFF)
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+// The UTF-8 XML attribute text of a value that is no object. Numbers are written as their
+// ASCII text straight away; only strings go through their UTF-16 form.
+void appendAttributeText(std::string& out, const Variant& value)
+{
+    char digits[64];
+    std::to_chars_result result{};
+    switch (value.getType())
+    {
+    case VariantData::kInt:
+        result = std::to_chars(digits, digits + sizeof(digits), value.asInt64());
+        out.append(digits, result.ptr);
+        return;
+    case VariantData::kFloat:
+        result = std::to_chars(digits, digits + sizeof(digits), value.asDouble());
+        out.append(digits, result.ptr);
+        return;
+    default:
+    {
+        String text = attributeText(value);
+        if (!convertsWhole(text))
+        {
+            // A NUL byte, which the writer refuses: the save fails rather than lose characters.
+            out += '\0';
+            return;
+        }
+        MutableCString utf8(text, kEncodingUTF8);
+        out.append(utf8.str(), std::size_t(utf8.length()));
+        return;
+    }
+    }
+}
+
+// An ID as the "x:id" value. IDs are ASCII; other bytes keep the Latin-1 reading that IDs
+// have everywhere else.
+void appendIdText(std::string& out, const CString& id)
+{
+    const char* text = id.str();
+    std::size_t length = std::strlen(text);
+    if (std::all_of(text, text + length, [](char c) { return uint8(c) < 0x80; }))
+        out.append(text, length);
+    else
+    {
+        MutableCString utf8(String(text), kEncodingUTF8);
+        out.append(utf8.str(), std::size_t(utf8.length()));
+    }
+}
+
 class Writer
 {
 public:
     Writer(XmlArchive& archive, IXmlWriter& writer) : archive(archive), writer(writer) {}
 
-    bool writeList(const Attributes& list, const String& elementName, const CString& id, int32 depth);
+    bool writeList(const Attributes& list, const char* elementName, const CString& id, int32 depth);
 
 private:
     XmlArchive& archive;
     IXmlWriter& writer;
+    // Reused from element to element: the values' bytes and where each one starts.
+    std::string values;
+    std::vector<std::size_t> valueEnds;
+    std::vector<XmlAttributeText> texts;
 
     bool writeQueue(const AttributeQueue& queue, const CString& id, int32 depth);
     bool writeObject(IUnknown* value, const CString& id, int32 depth);
     bool writeCharacterData(IUnknown* value);
 };
 
-bool Writer::writeList(const Attributes& list, const String& elementName, const CString& id, int32 depth)
+bool Writer::writeList(const Attributes& list, const char* elementName, const CString& id, int32 depth)
 {
     if (depth > archive.getMaxDepth())
         return false;
-    SharedPtr<IStringDictionary> xmlAttributes =
-        SharedPtr<IStringDictionary>::adopt(CreateStringDictionary());
-    if (!xmlAttributes)
-        return false;
+    values.clear();
+    valueEnds.clear();
+    texts.clear();
+    auto add = [&](const char* name)
+    {
+        valueEnds.push_back(values.size());
+        texts.push_back({name, nullptr, 0});
+    };
     if ((archive.getOptions() & XmlArchive::kNamespace) && !writer.hasStartedElement())
-        xmlAttributes->setEntry(*String::constant(kNamespaceAttribute).getTextObject(),
-                                *String(XmlArchive::kNamespaceUri).getTextObject());
+    {
+        values += XmlArchive::kNamespaceUri;
+        add(kNamespaceAttribute);
+    }
     if (!id.isEmpty())
-        xmlAttributes->setEntry(*String::constant(kIdAttribute).getTextObject(),
-                                *String(id.str()).getTextObject());
+    {
+        appendIdText(values, id);
+        add(kIdAttribute);
+    }
 
     bool hasObjects = false;
     for (int32 i = 0, count = list.countAttributes(); i < count; ++i)
@@ -118,11 +200,17 @@ bool Writer::writeList(const Attributes& list, const String& elementName, const 
             hasObjects = true;
             continue;
         }
-        if (xmlAttributes->setEntry(*String(entry->getID().str()).getTextObject(),
-                                    *attributeText(value).getTextObject()) != kResultOk)
-            return false;
+        appendAttributeText(values, value);
+        add(entry->getID().str());
     }
-    if (writer.startElement(*elementName.getTextObject(), xmlAttributes.get(), !hasObjects) != kResultOk)
+    // The values' buffer has stopped growing: now their places are final.
+    for (std::size_t i = 0, begin = 0; i < texts.size(); ++i)
+    {
+        texts[i].value = values.data() + begin;
+        texts[i].valueLength = int32(valueEnds[i] - begin);
+        begin = valueEnds[i];
+    }
+    if (writer.startElementUtf8(elementName, texts.data(), int32(texts.size()), !hasObjects) != kResultOk)
         return false;
     if (!hasObjects)
         return true;
@@ -144,23 +232,19 @@ bool Writer::writeList(const Attributes& list, const String& elementName, const 
         if (!written)
             return false;
     }
-    return writer.endElement(*elementName.getTextObject()) == kResultOk;
+    return writer.endElementUtf8(elementName) == kResultOk;
 }
 
 bool Writer::writeQueue(const AttributeQueue& queue, const CString& id, int32 depth)
 {
     if (queue.count() == 0)
         return true;
-    const String& listName = String::constant(kListElement);
     if (!id.isEmpty())
     {
-        SharedPtr<IStringDictionary> xmlAttributes =
-            SharedPtr<IStringDictionary>::adopt(CreateStringDictionary());
-        if (!xmlAttributes)
-            return false;
-        xmlAttributes->setEntry(*String::constant(kIdAttribute).getTextObject(),
-                                *String(id.str()).getTextObject());
-        if (writer.startElement(*listName.getTextObject(), xmlAttributes.get(), false) != kResultOk)
+        values.clear();
+        appendIdText(values, id);
+        XmlAttributeText idText{kIdAttribute, values.data(), int32(values.size())};
+        if (writer.startElementUtf8(kListElement, &idText, 1, false) != kResultOk)
             return false;
         depth++;
     }
@@ -172,7 +256,7 @@ bool Writer::writeQueue(const AttributeQueue& queue, const CString& id, int32 de
         if (!writeObject(entry->getValue().getObject(), CString(), depth))
             return false;
     }
-    return id.isEmpty() || writer.endElement(*listName.getTextObject()) == kResultOk;
+    return id.isEmpty() || writer.endElementUtf8(kListElement) == kResultOk;
 }
 
 bool Writer::writeObject(IUnknown* value, const CString& id, int32 depth)
@@ -181,12 +265,11 @@ bool Writer::writeObject(IUnknown* value, const CString& id, int32 depth)
     if (!object)
         return false;
     if (object->isClass(Attributes::kClass))
-        return writeList(*static_cast<Attributes*>(object), String::constant(kAttributesElement), id,
-                         depth + 1);
+        return writeList(*static_cast<Attributes*>(object), kAttributesElement, id, depth + 1);
     SharedPtr<Attributes> saved = SharedPtr<Attributes>::adopt(new Attributes);
     if (!object->save(Storage(*saved, &archive)))
         return false;
-    return writeList(*saved, String(object->getMetaClass().getRegistryName()), id, depth + 1);
+    return writeList(*saved, object->getMetaClass().getRegistryName(), id, depth + 1);
 }
 
 bool Writer::writeCharacterData(IUnknown* value)
@@ -330,18 +413,36 @@ tresult Reader::onCharacters(const uchar16* text, int32 count)
                : kResultFalse;
 }
 
+// An XML attribute name as an ID. Names that the writer wrote are ASCII and are copied
+// unit by unit into the reused buffer; others take the general conversion.
+MutableCString idOf(const IString& name, std::string& buffer)
+{
+    const uchar16* chars = name.getText();
+    const int32 length = name.getLength();
+    buffer.clear();
+    for (int32 i = 0; i < length; ++i)
+    {
+        if (chars[i] == 0 || chars[i] >= 0x80)
+            return MutableCString(String(const_cast<IString*>(&name)), kEncodingASCII);
+        buffer += char(chars[i]);
+    }
+    // An entry shares this copy's buffer: the name must outlive the reused one.
+    return MutableCString(buffer.c_str());
+}
+
 void Reader::readAttributes(Attributes& list, const IStringDictionary& attributes) const
 {
-    const String& idName = String::constant(kIdAttribute);
-    const String& namespaceName = String::constant(kNamespaceAttribute);
+    std::string buffer;
     for (int32 i = 0, count = attributes.countEntries(); i < count; ++i)
     {
-        String name(attributes.getKeyAt(i));
-        // The namespace declaration belongs to the format, not to the list.
-        if (name == idName || name == namespaceName)
+        IString* key = attributes.getKeyAt(i);
+        if (!key)
             continue;
-        list.setAttribute(MutableCString(name, kEncodingASCII), attributeValue(attributes.getValueAt(i)),
-                          IAttributes::kClone);
+        MutableCString id = idOf(*key, buffer);
+        // The namespace declaration belongs to the format, not to the list.
+        if (id == kIdAttribute || id == kNamespaceAttribute)
+            continue;
+        list.setAttribute(id, attributeValue(attributes.getValueAt(i)), IAttributes::kClone);
     }
 }
 
@@ -389,7 +490,7 @@ bool XmlArchive::saveAttributes(const CString& rootName, const Attributes& attri
     SharedPtr<IXmlWriter> writer = SharedPtr<IXmlWriter>::adopt(CreateXmlWriter());
     if (!writer || writer->beginDocument(&getStream(), kEncodingUTF8) != kResultOk)
         return false;
-    if (!Writer(*this, *writer).writeList(attributes, String(rootName.str()), CString(), 1))
+    if (!Writer(*this, *writer).writeList(attributes, rootName.str(), CString(), 1))
         return false;
     return writer->endDocument() == kResultOk;
 }

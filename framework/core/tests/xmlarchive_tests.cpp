@@ -1,13 +1,13 @@
 #include "framework/core/archives/xmlarchive.h"
 
-#include "framework/core/objects/boxed.h"
+#include "framework/core/archives/persistentattributes.h"
+#include "framework/core/archives/xmlparserclient.h"
 #include "framework/core/files/filetype.h"
 #include "framework/core/files/urlwithtitle.h"
-#include "framework/core/archives/persistentattributes.h"
+#include "framework/core/objects/boxed.h"
 #include "framework/core/settings/settings.h"
-#include "framework/core/text/stringdictionary.h"
 #include "framework/core/tests/archivetestsupport.h"
-#include "framework/core/archives/xmlparserclient.h"
+#include "framework/core/text/stringdictionary.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/zyktext.h"
 
@@ -376,6 +376,20 @@ TEST(XmlArchive, EmptyQueuesAndUnwritableValues)
     Attributes null;
     null.setObject("o", nullptr, 0);
     EXPECT_FALSE(archive.saveAttributes("Root", null));
+
+    // Texts XML cannot carry fail the save instead of being cut or replaced.
+    const std::u16string unwritable[] = {std::u16string(u"a\0b", 3), std::u16string(1, char16_t(0xD800)),
+                                         std::u16string(u"x\x01")};
+    for (const std::u16string& text : unwritable)
+    {
+        SharedPtr<MemoryStream> target = SharedPtr<MemoryStream>::adopt(new MemoryStream);
+        XmlArchive textArchive(*target, nullptr, CString());
+        Attributes texts;
+        String value;
+        value.assign(text.data(), int32(text.size()));
+        texts.setAttribute("t", Variant::held(value), 0);
+        EXPECT_FALSE(textArchive.saveAttributes("Root", texts)) << int(text[0]);
+    }
 }
 
 TEST(XmlArchive, UnknownRefusedAndFailingClassesAreSkippedWithTheirChildren)

@@ -1,7 +1,9 @@
 #include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/base/variantdata.h"
+#include "platform/zyktext/cstring.h"
 #include "platform/zyktext/ijson.h"
+#include "platform/zyktext/string.h"
 #include "platform/zyktext/tests/teststream.h"
 #include "platform/zyktext/zyktext.h"
 
@@ -127,22 +129,24 @@ private:
 };
 
 // Plays events into a writer; false at the first refusal.
-bool play(IJsonWriter& writer, const std::vector<Event>& events)
+// utf8Names: the named events go through the writer's UTF-8 calls.
+bool play(IJsonWriter& writer, const std::vector<Event>& events, bool utf8Names = false)
 {
     for (const Event& e : events)
     {
         Text name = text(e.name);
+        const MutableCString utf8(String(e.name.c_str()), kEncodingUTF8);
         bool ok = false;
         switch (e.kind)
         {
         case Event::kBeginObject:
-            ok = writer.beginObject(*name);
+            ok = utf8Names ? writer.beginObjectUtf8(utf8.str(), utf8.length()) : writer.beginObject(*name);
             break;
         case Event::kEndObject:
             ok = writer.endObject(*name);
             break;
         case Event::kBeginArray:
-            ok = writer.beginArray(*name);
+            ok = utf8Names ? writer.beginArrayUtf8(utf8.str(), utf8.length()) : writer.beginArray(*name);
             break;
         case Event::kEndArray:
             ok = writer.endArray(*name);
@@ -158,7 +162,7 @@ bool play(IJsonWriter& writer, const std::vector<Event>& events)
                 v.fValue = e.number;
             else if (e.type == VariantData::kString)
                 v.string = s.get();
-            ok = writer.value(*name, v);
+            ok = utf8Names ? writer.valueUtf8(utf8.str(), utf8.length(), v) : writer.value(*name, v);
             break;
         }
         }
@@ -168,11 +172,11 @@ bool play(IJsonWriter& writer, const std::vector<Event>& events)
     return true;
 }
 
-std::string stringify(const std::vector<Event>& events, int32 options)
+std::string stringify(const std::vector<Event>& events, int32 options, bool utf8Names = false)
 {
     TestStream stream;
     auto writer = SharedPtr<IJsonWriter>::adopt(JsonStringify(&stream, options));
-    EXPECT_TRUE(play(*writer, events));
+    EXPECT_TRUE(play(*writer, events, utf8Names));
     return stream.data;
 }
 
@@ -223,6 +227,68 @@ TEST(Json, WritesCompactTextAndReadsItBack)
         Recorder recorder;
         ASSERT_EQ(parse(stringify(tree, options), recorder), kResultOk);
         EXPECT_EQ(recorder.events, tree) << "options " << options;
+        EXPECT_EQ(stringify(tree, options, true), stringify(tree, options)) << "names given as UTF-8";
+    }
+}
+
+// Takes the named events as UTF-8 and records them as Recorder does.
+class Utf8Recorder final : public Uncounted<IJsonHandler, IJsonUtf8Handler>
+{
+public:
+    Recorder recorder;
+    bool unterminatedName = false;
+
+    bool beginObject(const IString& name) override { return recorder.beginObject(name); }
+    bool endObject() override { return recorder.endObject(); }
+    bool beginArray(const IString& name) override { return recorder.beginArray(name); }
+    bool endArray() override { return recorder.endArray(); }
+    bool value(const IString& name, const VariantData& value) override { return recorder.value(name, value); }
+    bool beginObjectUtf8(const char* name, int32 length) override
+    {
+        return recorder.beginObject(*textOf(name, length));
+    }
+    bool beginArrayUtf8(const char* name, int32 length) override
+    {
+        return recorder.beginArray(*textOf(name, length));
+    }
+    bool valueUtf8(const char* name, int32 length, const VariantData& value) override
+    {
+        return recorder.value(*textOf(name, length), value);
+    }
+
+private:
+    IString* textOf(const char* name, int32 length)
+    {
+        unterminatedName |= name[length] != '\0';
+        lastName = String::fromUTF8(name, length);
+        return lastName.getTextObject();
+    }
+    String lastName;
+};
+
+TEST(Json, AUtf8HandlerSeesTheSameNamesAndValues)
+{
+    const std::vector<Event> tree = {
+        container(Event::kBeginObject),
+        integer(u"a", 1),
+        container(Event::kBeginArray, u"\u00e9l\U0001F3B9"),
+        string(u"", u"x"),
+        container(Event::kBeginObject),
+        number(u"q\"\\/\n", 2.5),
+        container(Event::kEndObject),
+        container(Event::kEndArray),
+        container(Event::kBeginObject, u"c"),
+        null(u"d"),
+        container(Event::kEndObject),
+        container(Event::kEndObject),
+    };
+    for (int32 options : {0, int32(kJsonPretty)})
+    {
+        Utf8Recorder handler;
+        TestStream stream(stringify(tree, options));
+        ASSERT_EQ(JsonParse(&stream, &handler), kResultOk);
+        EXPECT_EQ(handler.recorder.events, tree) << "options " << options;
+        EXPECT_FALSE(handler.unterminatedName);
     }
 }
 

@@ -304,6 +304,60 @@ TEST(XmlWriter, RefusesWhatWouldNotReadBack)
     EXPECT_NE(open->endDocument(), kResultOk);
 }
 
+TEST(XmlWriter, Utf8ElementsWriteTheSameBytesAsTextObjects)
+{
+    const std::u16string value = u"&<>\"\t\n\r \u00E9\U0001F3B9";
+    const std::string utf8Value = "&<>\"\t\n\r \xC3\xA9\xF0\x9F\x8E\xB9";
+
+    TestStream fromObjects;
+    auto writer = SharedPtr<IXmlWriter>::adopt(CreateXmlWriter());
+    ASSERT_EQ(writer->beginDocument(&fromObjects, kEncodingUTF8), kResultOk);
+    ASSERT_EQ(writer->startElement(*text(u"Root"), attributes({{u"x:id", u"r"}, {u"v", value}}).get(), false),
+              kResultOk);
+    ASSERT_EQ(writer->startElement(*text(u"Item"), attributes({{u"n", u"42"}}).get(), true), kResultOk);
+    ASSERT_EQ(writer->endElement(*text(u"Root")), kResultOk);
+    ASSERT_EQ(writer->endDocument(), kResultOk);
+
+    TestStream fromUtf8;
+    writer = SharedPtr<IXmlWriter>::adopt(CreateXmlWriter());
+    ASSERT_EQ(writer->beginDocument(&fromUtf8, kEncodingUTF8), kResultOk);
+    const XmlAttributeText rootAttributes[] = {{"x:id", "r", 1},
+                                               {"v", utf8Value.data(), int32(utf8Value.size())}};
+    ASSERT_EQ(writer->startElementUtf8("Root", rootAttributes, 2, false), kResultOk);
+    const XmlAttributeText itemAttribute{"n", "42", 2};
+    ASSERT_EQ(writer->startElementUtf8("Item", &itemAttribute, 1, true), kResultOk);
+    ASSERT_EQ(writer->endElementUtf8("Root"), kResultOk);
+    ASSERT_EQ(writer->endDocument(), kResultOk);
+
+    EXPECT_EQ(fromUtf8.data, fromObjects.data);
+}
+
+TEST(XmlWriter, Utf8ElementsRefuseWhatWouldNotReadBack)
+{
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"control character", "a", "x\x01y"},         {"truncated sequence", "a", "\xC3"},
+        {"stray continuation byte", "a", "\x80"},     {"overlong form", "a", "\xC0\xAF"},
+        {"encoded surrogate", "a", "\xED\xA0\x80"},   {"non-character", "a", "\xEF\xBF\xBF"},
+        {"beyond U+10FFFF", "a", "\xF4\x90\x80\x80"}, {"name starting with a digit", "1a", "v"},
+        {"non-ASCII name", "\xC3\xA9", "v"},          {"empty name", "", "v"},
+    };
+    for (const Case& c : cases)
+    {
+        TestStream stream;
+        auto writer = SharedPtr<IXmlWriter>::adopt(CreateXmlWriter());
+        ASSERT_EQ(writer->beginDocument(&stream, kEncodingUTF8), kResultOk);
+        const XmlAttributeText attribute{c.name, c.value.data(), int32(c.value.size())};
+        EXPECT_NE(writer->startElementUtf8("E", &attribute, 1, true), kResultOk) << c.what;
+        EXPECT_NE(writer->endDocument(), kResultOk) << c.what;
+    }
+}
+
 TEST(XmlWriter, AFailedStreamWriteFailsTheDocument)
 {
     TestStream stream;
