@@ -323,9 +323,15 @@ TEST_F(InProcess, APeerThatNeverPausesHoldsUpNeitherWritesNorTheMainThread)
     constexpr std::size_t kReplies = 100;
     constexpr std::size_t kReplyBytes = kReplies * sizeof(ParamValuePacket);
     std::atomic<std::size_t> received{0};
+    std::atomic<bool> floodDone{false};
     std::thread flood(
         [&]
         {
+            struct MarkDone
+            {
+                std::atomic<bool>& done;
+                ~MarkDone() { done = true; }
+            } markDone{floodDone};
             Bytes frames;
             PacketCopy copy;
             ParamValuePacket value = valuePacket(77, serverId, 0.5f);
@@ -347,7 +353,10 @@ TEST_F(InProcess, APeerThatNeverPausesHoldsUpNeitherWritesNorTheMainThread)
         ParamValuePacket reply = valuePacket(serverId, server.sources[0], 0.25f);
         EXPECT_EQ(manager->send(&reply, kSendReliable), 0);
     }
-    // The I/O thread writes them while the peer goes on sending; the main thread need not help.
+    // The I/O thread writes them while the peer goes on sending. The main thread goes on
+    // delivering, as a program does: a session with its share queued is not read until then, so
+    // the peer's own sends would block for good otherwise.
+    pumpUntil([&] { return floodDone.load(); }, 30000);
     flood.join();
     EXPECT_TRUE(heard);
     EXPECT_GE(received.load(), kReplyBytes);
