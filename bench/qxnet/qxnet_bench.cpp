@@ -1,9 +1,9 @@
 // Round trips between two processes on loopback. "<work>/ours" goes through qxnet (discovery, a
 // TCP session, the receiver's id checks and main-thread delivery) to the echoing peer program;
 // "<work>/peer" is a plain blocking TCP echo (TCP_NODELAY) in a forked child, with frames of the
-// same number of bytes. Works: a parameter value, a 1 MiB message, and 64 parameter values sent
-// at once and all echoed (items_per_second gives the packet rate). Counter median_us: the median round trip
-// of one frame.
+// same number of bytes. Works: a parameter value, a 1 MiB message, and 64 parameter values
+// sent at once and all echoed (items_per_second gives the packet rate). Counter median_us: the
+// median round trip of one frame.
 #include "platform/qxnet/qxnet.h"
 #include "platform/qxnet/wireformat.h"
 
