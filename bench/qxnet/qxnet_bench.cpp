@@ -1,7 +1,9 @@
-// Parameter values between two processes on loopback through qxnet (discovery, a TCP session,
-// the receiver's id checks and main-thread delivery), beside a plain TCP echo of the same
-// number of bytes per packet. Counters: median_us is the median round trip of one packet;
-// items_per_second the packet rate with 64 packets in flight.
+// Round trips between two processes on loopback. "<work>/ours" goes through qxnet (discovery, a
+// TCP session, the receiver's id checks and main-thread delivery) to the echoing peer program;
+// "<work>/peer" is a plain blocking TCP echo (TCP_NODELAY) in a forked child, with frames of the
+// same number of bytes. Works: a parameter value, a 1 MiB message, and 64 parameter values
+// sent at once and all echoed (items_per_second gives the packet rate). Counter median_us: the
+// median round trip of one frame.
 #include "platform/qxnet/qxnet.h"
 #include "platform/qxnet/wireformat.h"
 
@@ -28,6 +30,8 @@ namespace
 
 constexpr int kInFlight = 64;
 constexpr std::size_t kPacketBytes = kFrameLengthBytes + sizeof(ParamValuePacket);
+constexpr uint32 kMessageBodyBytes = 1u << 20;
+constexpr std::size_t kMessageBytes = kFrameLengthBytes + kBodyPacketWireSize + kMessageBodyBytes;
 const uint16 kPort = uint16(41000 + getpid() % 1000);
 
 double medianMicroseconds(std::vector<double>& samples)
@@ -41,9 +45,11 @@ double medianMicroseconds(std::vector<double>& samples)
 struct Echoes : IEventHandler
 {
     int received = 0;
+    int messages = 0;
     tresult handleEvent(void*, const Packet* packet) override
     {
         received += packet->code == kParamValue;
+        messages += packet->code == kZipMessage;
         return 0;
     }
 };
@@ -111,13 +117,22 @@ struct QxnetPair
         value.destinationId = serverId;
         manager->send(&value, kSendReliable);
     }
-    bool waitFor(int count)
+    // The peer sends a ZM body back untouched; its bytes need not be a valid compressed stream.
+    void sendMessage(const std::vector<uint8>& body)
+    {
+        BodyPacket message;
+        message.init(true, body.data(), uint32(body.size()));
+        message.sourceId = clientId;
+        message.destinationId = serverId;
+        manager->send(&message, kSendReliable);
+    }
+    bool waitFor(int count, const int& counter)
     {
         auto deadline = Clock::now() + std::chrono::seconds(5);
-        while (echoes.received < count)
+        while (counter < count)
         {
             manager->processPeriodic();
-            if (echoes.received >= count)
+            if (counter >= count)
                 break;
             if (Clock::now() > deadline)
                 return false;
@@ -140,22 +155,15 @@ struct QxnetPair
     }
 };
 
-void QxnetRoundTrip(benchmark::State& state)
+// Times each round trip of `exchange` (a callable returning false when the echo is lost).
+template <typename Exchange>
+void timeRoundTrips(benchmark::State& state, Exchange exchange)
 {
-    QxnetPair pair;
-    if (!pair.open())
-    {
-        state.SkipWithError("no peer");
-        return;
-    }
-    pair.sendValue(); // the session opens on the first packet
-    pair.waitFor(1);
     std::vector<double> samples;
     for (auto _ : state)
     {
         auto start = Clock::now();
-        pair.sendValue();
-        if (!pair.waitFor(pair.echoes.received + 1))
+        if (!exchange())
         {
             state.SkipWithError("echo lost");
             return;
@@ -164,9 +172,47 @@ void QxnetRoundTrip(benchmark::State& state)
     }
     state.counters["median_us"] = medianMicroseconds(samples);
 }
-BENCHMARK(QxnetRoundTrip)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
-void QxnetPacketRate(benchmark::State& state)
+void ParamValueRoundTripOurs(benchmark::State& state)
+{
+    QxnetPair pair;
+    if (!pair.open())
+    {
+        state.SkipWithError("no peer");
+        return;
+    }
+    pair.sendValue(); // the session opens on the first packet
+    pair.waitFor(1, pair.echoes.received);
+    timeRoundTrips(state,
+                   [&]
+                   {
+                       pair.sendValue();
+                       return pair.waitFor(pair.echoes.received + 1, pair.echoes.received);
+                   });
+}
+BENCHMARK(ParamValueRoundTripOurs)->Name("ParamValueRoundTrip/ours")->Unit(benchmark::kMicrosecond);
+
+void MessageRoundTrip1MiBOurs(benchmark::State& state)
+{
+    QxnetPair pair;
+    if (!pair.open())
+    {
+        state.SkipWithError("no peer");
+        return;
+    }
+    std::vector<uint8> body(kMessageBodyBytes, 'm');
+    pair.sendMessage(body); // the session opens on the first packet
+    pair.waitFor(1, pair.echoes.messages);
+    timeRoundTrips(state,
+                   [&]
+                   {
+                       pair.sendMessage(body);
+                       return pair.waitFor(pair.echoes.messages + 1, pair.echoes.messages);
+                   });
+}
+BENCHMARK(MessageRoundTrip1MiBOurs)->Name("MessageRoundTrip1MiB/ours")->Unit(benchmark::kMicrosecond);
+
+void ParamValueRateOurs(benchmark::State& state)
 {
     QxnetPair pair;
     if (!pair.open())
@@ -175,28 +221,82 @@ void QxnetPacketRate(benchmark::State& state)
         return;
     }
     pair.sendValue();
-    pair.waitFor(1);
-    int sent = 1;
+    pair.waitFor(1, pair.echoes.received);
+    int64_t packets = 0;
     for (auto _ : state)
     {
-        while (sent - pair.echoes.received < kInFlight)
-        {
+        int target = pair.echoes.received + kInFlight;
+        for (int i = 0; i < kInFlight; ++i)
             pair.sendValue();
-            sent++;
+        if (!pair.waitFor(target, pair.echoes.received))
+        {
+            state.SkipWithError("echo lost");
+            return;
         }
-        pair.manager->processPeriodic();
-        pair.manager->waitForEvents(1);
+        packets += kInFlight;
     }
-    pair.waitFor(sent);
-    state.SetItemsProcessed(pair.echoes.received - 1);
+    state.SetItemsProcessed(packets);
 }
-BENCHMARK(QxnetPacketRate)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ParamValueRateOurs)->Name("ParamValueRate/ours")->Unit(benchmark::kMicrosecond);
 
-// A plain TCP echo in a child process, with packets of the same size as a framed PV.
+bool readAll(int fd, char* into, std::size_t bytes)
+{
+    while (bytes > 0)
+    {
+        ssize_t got = read(fd, into, bytes);
+        if (got <= 0)
+            return false;
+        into += got;
+        bytes -= std::size_t(got);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const char* from, std::size_t bytes)
+{
+    while (bytes > 0)
+    {
+        ssize_t put = write(fd, from, bytes);
+        if (put <= 0)
+            return false;
+        from += put;
+        bytes -= std::size_t(put);
+    }
+    return true;
+}
+
+// A plain TCP echo in a child process. Like the qxnet peer it takes in a whole frame (its
+// length comes first) before writing it back, so a large frame cannot fill both directions at
+// once and stall.
 struct RawPair
 {
     pid_t child = -1;
     int fd = -1;
+    std::vector<char> buffer;
+
+    explicit RawPair(std::size_t frameBytes) : buffer(frameBytes, 'v')
+    {
+        uint32 length = uint32(frameBytes - kFrameLengthBytes);
+        std::memcpy(buffer.data(), &length, sizeof(length));
+    }
+
+    [[noreturn]] void echo(int listener)
+    {
+        int peer = accept(listener, nullptr, nullptr);
+        int on = 1;
+        setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+        for (;;)
+        {
+            uint32 length = 0;
+            if (!readAll(peer, buffer.data(), kFrameLengthBytes))
+                _exit(0);
+            std::memcpy(&length, buffer.data(), sizeof(length));
+            if (length > buffer.size() - kFrameLengthBytes ||
+                !readAll(peer, buffer.data() + kFrameLengthBytes, length) ||
+                !writeAll(peer, buffer.data(), kFrameLengthBytes + length))
+                _exit(0);
+        }
+    }
 
     bool open()
     {
@@ -211,37 +311,22 @@ struct RawPair
             return false;
         child = fork();
         if (child == 0)
-        {
-            int peer = accept(listener, nullptr, nullptr);
-            int on = 1;
-            setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
-            char buffer[65536];
-            for (;;)
-            {
-                ssize_t got = read(peer, buffer, sizeof(buffer));
-                if (got <= 0 || write(peer, buffer, std::size_t(got)) != got)
-                    _exit(0);
-            }
-        }
+            echo(listener);
         close(listener);
         fd = socket(AF_INET, SOCK_STREAM, 0);
         int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
         return connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
     }
-    bool exchange(int packets)
+    // Writes `frames` frames, then reads them all back.
+    bool exchange(int frames = 1)
     {
-        std::vector<char> out(kPacketBytes * std::size_t(packets), 'v');
-        if (write(fd, out.data(), out.size()) != ssize_t(out.size()))
-            return false;
-        std::size_t expected = out.size();
-        while (expected > 0)
-        {
-            ssize_t got = read(fd, out.data(), expected);
-            if (got <= 0)
+        for (int i = 0; i < frames; ++i)
+            if (!writeAll(fd, buffer.data(), buffer.size()))
                 return false;
-            expected -= std::size_t(got);
-        }
+        for (int i = 0; i < frames; ++i)
+            if (!readAll(fd, buffer.data(), buffer.size()))
+                return false;
         return true;
     }
     ~RawPair()
@@ -253,32 +338,34 @@ struct RawPair
     }
 };
 
-void RawTcpRoundTrip(benchmark::State& state)
+void rawRoundTrip(benchmark::State& state, std::size_t frameBytes)
 {
-    RawPair pair;
+    RawPair pair(frameBytes);
     if (!pair.open())
     {
         state.SkipWithError("no echo");
         return;
     }
-    std::vector<double> samples;
-    for (auto _ : state)
-    {
-        auto start = Clock::now();
-        if (!pair.exchange(1))
-        {
-            state.SkipWithError("echo lost");
-            return;
-        }
-        samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
-    state.counters["median_us"] = medianMicroseconds(samples);
+    timeRoundTrips(state, [&] { return pair.exchange(); });
 }
-BENCHMARK(RawTcpRoundTrip)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
-void RawTcpPacketRate(benchmark::State& state)
+void ParamValueRoundTripPeer(benchmark::State& state)
 {
-    RawPair pair;
+    rawRoundTrip(state, kPacketBytes);
+}
+BENCHMARK(ParamValueRoundTripPeer)->Name("ParamValueRoundTrip/peer")->Unit(benchmark::kMicrosecond);
+
+void MessageRoundTrip1MiBPeer(benchmark::State& state)
+{
+    rawRoundTrip(state, kMessageBytes);
+}
+BENCHMARK(MessageRoundTrip1MiBPeer)->Name("MessageRoundTrip1MiB/peer")->Unit(benchmark::kMicrosecond);
+
+// The echo takes whole frames one after the other, so 64 small frames fit the socket buffers
+// while the echo still answers in order.
+void ParamValueRatePeer(benchmark::State& state)
+{
+    RawPair pair(kPacketBytes);
     if (!pair.open())
     {
         state.SkipWithError("no echo");
@@ -296,7 +383,7 @@ void RawTcpPacketRate(benchmark::State& state)
     }
     state.SetItemsProcessed(packets);
 }
-BENCHMARK(RawTcpPacketRate)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ParamValueRatePeer)->Name("ParamValueRate/peer")->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
