@@ -707,6 +707,7 @@ void collectReport(int32, const char* text)
 
 TEST(Reports, PeerTextsNeverBecomeFormats)
 {
+    reports.clear();
     QXSetReportFunction(collectReport);
     const char* hostile = "%s%n%x";
     QXReportMessage(0, "Server %d available: %s", 3, hostile);
