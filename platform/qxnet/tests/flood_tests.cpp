@@ -3,6 +3,7 @@
 #include "platform/qxnet/discoverypacket.h"
 #include "platform/qxnet/networkmanager.h"
 #include "platform/qxnet/packetcopy.h"
+#include "platform/qxnet/tests/loopbacksocket.h"
 #include "platform/qxnet/tests/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -29,35 +30,13 @@ INetworkManager& manager()
 }
 
 // A peer on a plain TCP socket that writes frames by hand.
-class Peer
+class Peer : public LoopbackSocket
 {
 public:
-    explicit Peer(uint16 tcpPort)
-    {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(tcpPort);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    }
-    ~Peer() { close(fd); }
-    Peer(const Peer&) = delete;
-    Peer& operator=(const Peer&) = delete;
+    using LoopbackSocket::LoopbackSocket;
 
-    bool sendRecord(const Packet* packet)
-    {
-        PacketCopy copy;
-        if (!copy.fromMemory(packet))
-            return false;
-        Bytes frame;
-        copy.appendFrame(frame);
-        return sendBytes(frame);
-    }
-    bool sendBytes(const Bytes& bytes)
-    {
-        return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
-    }
+    bool sendRecord(const Packet* packet) { return writeRecord(packet); }
+    bool sendBytes(const Bytes& bytes) { return writeBytes(bytes); }
     bool hello(int32 clientId, int32 serverId)
     {
         HelloPacket record;
@@ -109,11 +88,6 @@ public:
             *bytesBefore = before;
         return closed;
     }
-    bool connected = false;
-    int socketFd() const { return fd; }
-
-private:
-    int fd = -1;
 };
 
 // Sends discovery records to the loopback broadcast address of a test's port.

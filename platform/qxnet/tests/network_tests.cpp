@@ -4,6 +4,7 @@
 #include "platform/qxnet/discoverypacket.h"
 #include "platform/qxnet/messagecodec.h"
 #include "platform/qxnet/packetcopy.h"
+#include "platform/qxnet/tests/loopbacksocket.h"
 #include "platform/qxnet/tests/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -72,33 +73,13 @@ protected:
 };
 
 // A raw TCP peer that speaks the frames by hand, to act as a hostile client.
-class RawPeer
+class RawPeer : public LoopbackSocket
 {
 public:
-    explicit RawPeer(uint16 tcpPort)
-    {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(tcpPort);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    }
-    ~RawPeer() { close(fd); }
-    void sendRecord(const Packet* packet)
-    {
-        PacketCopy copy;
-        ASSERT_TRUE(copy.fromMemory(packet));
-        Bytes frame;
-        copy.appendFrame(frame);
-        sendBytes(frame);
-    }
-    void sendBytes(const Bytes& bytes)
-    {
-        ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
-    }
-    // What has arrived without waiting; 0 or less when nothing has.
-    ssize_t receive(uint8* buffer, std::size_t size) { return recv(fd, buffer, size, MSG_DONTWAIT); }
+    using LoopbackSocket::LoopbackSocket;
+
+    void sendRecord(const Packet* packet) { ASSERT_TRUE(writeRecord(packet)); }
+    void sendBytes(const Bytes& bytes) { ASSERT_TRUE(writeBytes(bytes)); }
     // True once the library has closed the connection.
     bool closedByPeer(int timeoutMs)
     {
@@ -117,10 +98,6 @@ public:
         }
         return false;
     }
-    bool connected = false;
-
-private:
-    int fd = -1;
 };
 
 // Learns this process's TCP port from its own listing on the discovery port.
