@@ -1,5 +1,6 @@
 #include "platform/zykgui/zykgui.h"
 
+#include "platform/zykgui/alertservice.h"
 #include "platform/zykgui/commandtable.h"
 #include "platform/zykgui/graphicshelper.h"
 #include "platform/zykgui/gui.h"
@@ -20,6 +21,11 @@ ICommandTable& GetCommandTable()
 IGraphicsHelper& GetGraphicsHelper()
 {
     return GraphicsHelper::instance();
+}
+
+IAlertService& GetAlertService()
+{
+    return HeadlessAlertService::instance();
 }
 
 } // namespace Zyk

@@ -12,9 +12,13 @@ namespace Zyk
 struct IGUI;
 struct ICommandTable;
 struct IGraphicsHelper;
+struct IAlertService;
 
 ZYKGUI_API IGUI& GetGUI();
 ZYKGUI_API ICommandTable& GetCommandTable();
 ZYKGUI_API IGraphicsHelper& GetGraphicsHelper();
+// Alerts and questions to the user (ialertservice.h); the headless form until a back end
+// installs its own.
+ZYKGUI_API IAlertService& GetAlertService();
 
 } // namespace Zyk
