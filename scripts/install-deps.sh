@@ -9,7 +9,7 @@ PACKAGES=(
   # recommends (and recommended packages are skipped here).
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev locales
-  libexpat1-dev rapidjson-dev zlib1g-dev
+  libexpat1-dev rapidjson-dev zlib1g-dev libzip-dev
   libfftw3-dev libboost-dev juce-modules-source
   # The Unicode character database that scripts/gen-texttables.py reads (its python3 comes
   # with clang-format).
