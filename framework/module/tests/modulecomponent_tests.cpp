@@ -92,7 +92,9 @@ TEST(ModuleComponent, HostApplicationInfoComesOnlyFromAHostappThatAnswersIt)
     for (const Case& c : cases)
     {
         if (c.published)
+        {
             ASSERT_EQ(GetObjectTable().registerObject(c.published, UIDBytes(), "hostapp", 0), kResultOk);
+        }
         ApplicationInfo info;
         info.title = String("unchanged");
         EXPECT_EQ(ModuleComponent::getHostApplicationInfo(info), c.answered);
