@@ -140,6 +140,23 @@ TEST_F(PlugInManagerTest, TestModuleIsFoundListedCreatedAndUnloaded)
     EXPECT_TRUE(probe->hasClass(kStaticOnlyClassName));
     EXPECT_TRUE(probe->hasClass("PlugInClass"));
     EXPECT_FALSE(probe->hasClass("ModuleComponent")); // a module makes it itself, never by name
+    // The trigger classes have their records with their parents, and none is made by name.
+    const std::pair<const char*, const char*> hiddenClasses[] = {
+        {"Trigger", "Object"},
+        {"EventTrigger", "Trigger"},
+        {"PropertyTrigger", "Trigger"},
+        {"TriggerAction", "Object"},
+        {"MethodInvoker", "TriggerAction"},
+        {"PropertySetter", "TriggerAction"},
+        {"DeferredTrigger", "Object"},
+        {"ModuleComponent", "Component"},
+    };
+    for (const auto& [name, parent] : hiddenClasses)
+    {
+        const char* reported = probe->getParentClassName(name);
+        EXPECT_STREQ(reported, parent) << name;
+        EXPECT_FALSE(probe->hasClass(name)) << name;
+    }
     // The portable formatters register first and the named formatters last, so a library name
     // never hides a framework one.
     EXPECT_TRUE(probe->namedFormattersCameLast());
