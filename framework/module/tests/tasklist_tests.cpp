@@ -1,14 +1,19 @@
+#include "framework/core/containers/iterator.h"
 #include "framework/core/messaging/asyncoperation.h"
 #include "framework/module/tasks/errorcontext.h"
 #include "framework/module/tasks/filetask.h"
 #include "framework/module/tasks/multiprogress.h"
 #include "framework/module/tasks/tasklist.h"
+#include "framework/module/tasks/urltasklist.h"
 #include "platform/zykgui/headlessprogress.h"
 #include "platform/zyksystem/ierrorhandler.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -416,4 +421,44 @@ TEST(MultiProgress, StepsMoveTheLineByTheirWeightsAndReportOnASubProgress)
     MultiProgress none(nullptr);
     MultiProgress::Step nothing(none);
     EXPECT_EQ(nothing.getProgress(), nullptr);
+}
+
+TEST(UrlTaskList, DeletesEveryUrlAndNamesTheOneItCouldNot)
+{
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    const std::filesystem::path folder = std::filesystem::path(home) / "urltasklist";
+    std::filesystem::create_directories(folder / "sub");
+    std::ofstream(folder / "a.txt") << "a";
+    std::ofstream(folder / "sub" / "b.txt") << "b";
+
+    UrlTaskList list(UrlTaskList::kDelete);
+    EXPECT_TRUE(list.isEmpty());
+    Url file;
+    file.setNativePath(String::fromUTF8((folder / "a.txt").c_str()), IUrl::kFile);
+    Url subFolder;
+    subFolder.setNativePath(String::fromUTF8((folder / "sub").c_str()), IUrl::kFolder);
+    Url missing;
+    missing.setNativePath(String::fromUTF8((folder / "missing.txt").c_str()), IUrl::kFile);
+    for (const Url* url : {&file, &subFolder, &missing})
+        EXPECT_TRUE(list.addUrl(*url));
+    EXPECT_FALSE(list.isEmpty());
+
+    EXPECT_FALSE(list.run("Delete"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "a.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "sub"));
+    auto iterator = SharedPtr<Iterator>::adopt(list.newTaskIterator());
+    std::vector<int32> states;
+    String lastError;
+    while (Object* object = iterator->next())
+    {
+        states.push_back(static_cast<FileTask*>(object)->getState());
+        lastError = static_cast<FileTask*>(object)->getErrorText();
+    }
+    EXPECT_EQ(states, (std::vector<int32>{1, 1, 2}));
+    EXPECT_TRUE(lastError == String("Could not delete missing.txt"));
+    std::filesystem::remove_all(folder);
+
+    UrlTaskList other(7);
+    EXPECT_FALSE(other.addUrl(file)) << "a mode without a task";
 }
