@@ -348,6 +348,19 @@ TEST_F(PackageTest, AFailingTaskFailsTheWriteAndLeavesTheOldFile)
     EXPECT_STREQ(name, "old.txt");
 }
 
+TEST_F(PackageTest, APackageWithoutMembersIsNotWrittenAndTheOldFileStays)
+{
+    const std::string path = packagePath();
+    craftZip(path, {{"old.txt", "old"}});
+    auto package = open(path, IPackageFile::kCreate);
+    ASSERT_TRUE(package);
+    EXPECT_EQ(package->writeOut(), kResultFailed);
+    EXPECT_EQ(package->getState(), IPackageFile::kClosed);
+    auto old = open(path, IPackageFile::kRead);
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->countMembers(), 1);
+}
+
 TEST_F(PackageTest, BytesThatAreNoZipAreRefusedWithAReason)
 {
     IPackageFile* package = nullptr;
