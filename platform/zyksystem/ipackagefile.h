@@ -63,8 +63,8 @@ struct IPackageFile : IUnknown
     virtual int64 getMemberSize(int32 index) = 0;
 
     // Writing: runs the deferred tasks in member order and writes the zip file. kResultFailed
-    // when a task or the file fails; the file at the package's location is then left as it was.
-    // The package is closed afterwards either way.
+    // when a task or the file fails, or when there is no member; the file at the package's
+    // location is then left as it was. The package is closed afterwards either way.
     virtual tresult writeOut() = 0;
     // Drops what was not written and closes the package.
     virtual void close() = 0;

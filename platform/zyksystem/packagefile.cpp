@@ -390,8 +390,12 @@ bool PackageFile::writeMembers(std::vector<WriteMember>& list, int flags)
 
 tresult PackageFile::writeOut()
 {
-    if (!writing || state != kOpen)
+    // A zip of nothing is no package (libzip would remove the file instead of writing one).
+    if (!writing || state != kOpen || pending.empty())
+    {
+        close();
         return kResultFailed;
+    }
     state = kWritingOut;
     auto self = SharedPtr<PackageFile>(this); // a task may drop the last other reference
     bool ok = writeMembers(pending, ZIP_CREATE | ZIP_TRUNCATE);

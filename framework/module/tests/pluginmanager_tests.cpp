@@ -69,6 +69,9 @@ protected:
         folder = pattern;
         GetPlugInManager().clearRefusals();
         DebugClearWarnings();
+        // The platform layers offer classes of their own (the GUI library's progress object),
+        // listed before any scanned module's.
+        layerClasses = GetPlugInManager().countClasses();
     }
     void TearDown() override
     {
@@ -87,6 +90,7 @@ protected:
     }
 
     std::string folder;
+    int32 layerClasses = 0;
 };
 
 } // namespace
@@ -98,10 +102,10 @@ TEST_F(PlugInManagerTest, TestModuleIsFoundListedCreatedAndUnloaded)
     ASSERT_EQ(manager.scanFolder(folder.c_str(), "Native"), 1);
     EXPECT_EQ(manager.countRefusals(), 0);
     EXPECT_TRUE(hasWarning(kKernelStartedText));
-    ASSERT_EQ(manager.countClasses(), 2);
+    ASSERT_EQ(manager.countClasses(), layerClasses + 2);
 
     ClassDesc description;
-    ASSERT_TRUE(manager.getClassDescription(description, 0));
+    ASSERT_TRUE(manager.getClassDescription(description, layerClasses));
     EXPECT_EQ(utf8(description.category), "FrameworkService");
     ASSERT_TRUE(manager.findClassDescription(description, kPanelClassID));
     EXPECT_EQ(utf8(description.category), "ControlPanel");
@@ -136,6 +140,23 @@ TEST_F(PlugInManagerTest, TestModuleIsFoundListedCreatedAndUnloaded)
     EXPECT_TRUE(probe->hasClass(kStaticOnlyClassName));
     EXPECT_TRUE(probe->hasClass("PlugInClass"));
     EXPECT_FALSE(probe->hasClass("ModuleComponent")); // a module makes it itself, never by name
+    // The trigger classes have their records with their parents, and none is made by name.
+    const std::pair<const char*, const char*> hiddenClasses[] = {
+        {"Trigger", "Object"},
+        {"EventTrigger", "Trigger"},
+        {"PropertyTrigger", "Trigger"},
+        {"TriggerAction", "Object"},
+        {"MethodInvoker", "TriggerAction"},
+        {"PropertySetter", "TriggerAction"},
+        {"DeferredTrigger", "Object"},
+        {"ModuleComponent", "Component"},
+    };
+    for (const auto& [name, parent] : hiddenClasses)
+    {
+        const char* reported = probe->getParentClassName(name);
+        EXPECT_STREQ(reported, parent) << name;
+        EXPECT_FALSE(probe->hasClass(name)) << name;
+    }
     // The portable formatters register first and the named formatters last, so a library name
     // never hides a framework one.
     EXPECT_TRUE(probe->namedFormattersCameLast());
@@ -166,7 +187,7 @@ TEST_F(PlugInManagerTest, TestModuleIsFoundListedCreatedAndUnloaded)
 
     EXPECT_EQ(manager.unloadModule(path.c_str()), kResultOk);
     EXPECT_TRUE(hasWarning(kKernelStoppedText));
-    EXPECT_EQ(manager.countClasses(), 0);
+    EXPECT_EQ(manager.countClasses(), layerClasses);
     EXPECT_EQ(manager.countModules(), 0);
     EXPECT_EQ(manager.unloadModule(path.c_str()), kResultFalse);
     EXPECT_FALSE(info.load(kPanelClassID));
@@ -180,7 +201,7 @@ TEST_F(PlugInManagerTest, FilesOthersCanWriteAreRefusedWithTheirReason)
     EXPECT_EQ(manager.scanFolder(folder.c_str(), "Native"), 0);
     ASSERT_EQ(manager.countRefusals(), 1);
     EXPECT_EQ(refusal(0), path + ": writable by group or others");
-    EXPECT_EQ(manager.countClasses(), 0);
+    EXPECT_EQ(manager.countClasses(), layerClasses);
     EXPECT_FALSE(hasWarning(kKernelStartedText)); // never loaded
 
     manager.clearRefusals();
@@ -189,7 +210,7 @@ TEST_F(PlugInManagerTest, FilesOthersCanWriteAreRefusedWithTheirReason)
     EXPECT_EQ(manager.scanFolder(folder.c_str(), "Native"), -1);
     ASSERT_EQ(manager.countRefusals(), 1);
     EXPECT_EQ(refusal(0), folder + ": writable by group or others");
-    EXPECT_EQ(manager.countClasses(), 0);
+    EXPECT_EQ(manager.countClasses(), layerClasses);
 }
 
 TEST_F(PlugInManagerTest, ModulesThatCannotStartAreUnloadedAndListNothing)
@@ -205,7 +226,7 @@ TEST_F(PlugInManagerTest, ModulesThatCannotStartAreUnloadedAndListNothing)
     // The failing module started its kernel, stopped it again, and left no class behind.
     EXPECT_TRUE(hasWarning(kKernelStoppedText));
     EXPECT_EQ(manager.countModules(), 1);
-    EXPECT_EQ(manager.countClasses(), 2);
+    EXPECT_EQ(manager.countClasses(), layerClasses + 2);
     ClassDesc description;
     ASSERT_TRUE(manager.findClassDescription(description, kPanelClassID));
 }
@@ -244,5 +265,5 @@ TEST_F(PlugInManagerTest, FilesOfAnotherOwnerAreRefusedWithTheirReason)
     EXPECT_EQ(manager.scanFolder(folder.c_str(), "Native"), 0);
     ASSERT_EQ(manager.countRefusals(), 1);
     EXPECT_EQ(refusal(0), path + ": owned by neither root nor the running user");
-    EXPECT_EQ(manager.countClasses(), 0);
+    EXPECT_EQ(manager.countClasses(), layerClasses);
 }

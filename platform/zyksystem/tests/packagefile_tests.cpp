@@ -103,7 +103,9 @@ void craftZip(const std::string& path, const std::vector<std::pair<std::string, 
         const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
         ASSERT_GE(index, 0) << name;
         if (stored)
+        {
             ASSERT_EQ(zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0), 0);
+        }
     }
     ASSERT_EQ(zip_close(archive), 0);
 }
@@ -346,6 +348,19 @@ TEST_F(PackageTest, AFailingTaskFailsTheWriteAndLeavesTheOldFile)
     char name[16];
     ASSERT_TRUE(old->getMemberName(0, name, sizeof(name)));
     EXPECT_STREQ(name, "old.txt");
+}
+
+TEST_F(PackageTest, APackageWithoutMembersIsNotWrittenAndTheOldFileStays)
+{
+    const std::string path = packagePath();
+    craftZip(path, {{"old.txt", "old"}});
+    auto package = open(path, IPackageFile::kCreate);
+    ASSERT_TRUE(package);
+    EXPECT_EQ(package->writeOut(), kResultFailed);
+    EXPECT_EQ(package->getState(), IPackageFile::kClosed);
+    auto old = open(path, IPackageFile::kRead);
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->countMembers(), 1);
 }
 
 TEST_F(PackageTest, BytesThatAreNoZipAreRefusedWithAReason)

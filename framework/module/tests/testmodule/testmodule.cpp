@@ -12,7 +12,9 @@
 #include "framework/core/portable/formatter.h"
 #include "framework/core/portable/namedformatters.h"
 #include "framework/module/classfactory.h"
+#include "framework/module/modulecomponent.h"
 #include "framework/module/moduleservice.h"
+#include "framework/module/objects/trigger.h"
 #include "platform/base/export.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
@@ -54,6 +56,16 @@ public:
     bool hasClass(const char* name) const override
     {
         return Kernel::instance().getClassRegistry().findClass(name) != nullptr;
+    }
+    const char* getParentClassName(const char* name) const override
+    {
+        for (const MetaClass* metaClass :
+             {&Trigger::kClass, &EventTrigger::kClass, &PropertyTrigger::kClass, &TriggerAction::kClass,
+              &MethodInvoker::kClass, &PropertySetter::kClass, &DeferredTrigger::kClass,
+              &ModuleComponent::kClass})
+            if (std::string(metaClass->getName()) == name)
+                return metaClass->getParent() ? metaClass->getParent()->getName() : nullptr;
+        return nullptr;
     }
 };
 

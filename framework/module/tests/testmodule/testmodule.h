@@ -25,6 +25,9 @@ struct IModuleProbe : IUnknown
     virtual bool namedFormattersCameLast() const = 0;
     // The module's formatter of the name, as its formatter registry finds it.
     virtual bool isPortableFormatter(const char* name) const = 0;
+    // The parent's name of one of the module's hidden run-time classes (the trigger classes and
+    // ModuleComponent), as the module's own record holds it; null for other names.
+    virtual const char* getParentClassName(const char* name) const = 0;
 
     // {4A0B1C2D-3333-4E5F-8A9B-0C1D2E3F4A03}
     ZYK_DECLARE_IID(0x4A0B1C2D, 0x3333, 0x4E5F, 0x8A, 0x9B, 0x0C, 0x1D, 0x2E, 0x3F, 0x4A, 0x03)
