@@ -7,6 +7,7 @@
 #include "platform/zykgui/idesktop.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/ipluginmanager.h"
+#include "platform/zyksystem/iservicemanager.h"
 #include "platform/zyksystem/zyksystem.h"
 
 #include <spawn.h>
@@ -97,6 +98,8 @@ void ApplicationStartup::shutdown()
 void ApplicationStartup::teardown()
 {
     Kernel::instance().terminate();
+    // Services the application left running stop before their modules go.
+    GetServiceManager().stopServices();
     GetPlugInManager().unloadAll();
     // The platform services that run threads stop last, the network manager first.
     if (Vantorin::QX::INetworkManager* network = QXGetNetworkManager())

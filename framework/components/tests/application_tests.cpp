@@ -18,12 +18,15 @@
 #include "platform/zykgui/ialertservice.h"
 #include "platform/zykgui/icommandtable.h"
 #include "platform/zykgui/idesktop.h"
+#include "platform/zykgui/iguiclasses.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/iatomtable.h"
+#include "platform/zyksystem/iclassfactory.h"
 #include "platform/zyksystem/idesktopservices.h"
 #include "platform/zyksystem/ilocalemanager.h"
 #include "platform/zyksystem/ilogger.h"
 #include "platform/zyksystem/iobjecttable.h"
+#include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/isystem.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/istring.h"
@@ -466,4 +469,90 @@ TEST(CommandFile, AFaultyFileChangesNoKeyBinding)
     EXPECT_EQ(load((manyKeys + "</Command></Commands>").c_str()), kResultFailed);
     EXPECT_EQ(table.countKeys("Fault", "New"), 0);
     EXPECT_EQ(table.countKeys("Fault", "Kept"), 1);
+}
+
+namespace
+{
+
+// A notification icon class offered the way a GUI back end would offer it: a class factory that
+// a layer hands to the plug-in manager.
+int liveIcons = 0;
+int iconsMade = 0;
+
+class FakeIcon final : public RefCounted<INotifyIcon>
+{
+public:
+    FakeIcon()
+    {
+        ++liveIcons;
+        ++iconsMade;
+    }
+    ~FakeIcon() override { --liveIcons; }
+    std::u16string title;
+    bool visible = false;
+    bool secondForm = false;
+    void setTitle(const uchar16* text) override { title = text ? text : u""; }
+    void setImage(IUnknown*) override {}
+    void setVisible(bool state) override { visible = state; }
+    void setSecondFormVisible(bool state) override { secondForm = state; }
+    void setHandler(IUnknown*) override {}
+};
+
+class IconFactory final : public RefCounted<IClassFactory>
+{
+public:
+    tresult createInstance(const UIDBytes& classID, const UIDBytes& iid, void** object) override
+    {
+        if (classID != kNotifyIconClassID)
+            return kClassNotRegistered;
+        auto icon = SharedPtr<FakeIcon>::adopt(new FakeIcon);
+        return icon->queryInterface(iid, object);
+    }
+    void getVersion(ModuleVersion& version) override { version.title = String("icons"); }
+    int32 getNumClasses() override { return 1; }
+    bool getClassDescription(ClassDesc& description, int32 index) override
+    {
+        if (index != 0)
+            return false;
+        description.classID = kNotifyIconClassID;
+        description.category = String("GUI");
+        description.name = String("NotifyIcon");
+        return true;
+    }
+    bool getClassAttributes(IUnknown&, const UIDBytes&, int32) override { return false; }
+};
+
+} // namespace
+
+TEST_F(ApplicationTest, ANotifyIconIsMadeOnceShownAndTakenAwayAgain)
+{
+    ApplicationSpecifics& specifics = *application->getSpecifics();
+    // Without a GUI class nothing is made and nothing is shown.
+    specifics.createNotifyIcon(true, false);
+    EXPECT_EQ(specifics.getNotifyIcon(), nullptr);
+
+    auto factory = SharedPtr<IconFactory>::adopt(new IconFactory);
+    ASSERT_EQ(GetPlugInManager().registerFactory(factory.get()), kResultOk);
+    specifics.createNotifyIcon(true, false);
+    specifics.createNotifyIcon(true, false);
+    EXPECT_EQ(iconsMade, 1);
+    ASSERT_NE(specifics.getNotifyIcon(), nullptr);
+    auto* icon = static_cast<FakeIcon*>(specifics.getNotifyIcon());
+    EXPECT_EQ(icon->title, u"Consolo Test");
+    EXPECT_TRUE(icon->visible);
+    EXPECT_FALSE(icon->secondForm);
+    EXPECT_EQ(GetAlertService().getNotifyIcon(), static_cast<IUnknown*>(specifics.getNotifyIcon()));
+
+    specifics.createNotifyIcon(false, false);
+    EXPECT_EQ(specifics.getNotifyIcon(), nullptr);
+    EXPECT_EQ(GetAlertService().getNotifyIcon(), nullptr);
+    EXPECT_EQ(liveIcons, 0);
+
+    // The second display form; the icon goes when the specifics stop.
+    specifics.createNotifyIcon(true, true);
+    ASSERT_NE(specifics.getNotifyIcon(), nullptr);
+    EXPECT_TRUE(static_cast<FakeIcon*>(specifics.getNotifyIcon())->secondForm);
+    specifics.terminate();
+    EXPECT_EQ(specifics.getNotifyIcon(), nullptr);
+    EXPECT_EQ(liveIcons, 0);
 }
