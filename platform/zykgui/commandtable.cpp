@@ -68,11 +68,6 @@ tresult CommandTable::registerCommand(const char* category, const char* name, co
     return kResultOk;
 }
 
-} // namespace Zyk
-
-namespace Zyk
-{
-
 namespace
 {
 

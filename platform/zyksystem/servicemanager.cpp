@@ -96,11 +96,6 @@ IUnknown* ServiceManager::getService(int32 index)
     return services[size_t(index)];
 }
 
-} // namespace Zyk
-
-namespace Zyk
-{
-
 IServiceManager& GetServiceManager()
 {
     return ServiceManager::instance();

@@ -34,11 +34,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 using namespace Zyk;
 using namespace Zyk::TestHelpers;
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -555,4 +557,27 @@ TEST_F(ApplicationTest, ANotifyIconIsMadeOnceShownAndTakenAwayAgain)
     specifics.terminate();
     EXPECT_EQ(specifics.getNotifyIcon(), nullptr);
     EXPECT_EQ(liveIcons, 0);
+}
+
+TEST_F(ApplicationTest, APlugInFolderThatIsMissingIsReportedAndAnEmptyOneScanned)
+{
+    LogRecorder log;
+    GetLogger().addSink(&log);
+    const std::string missing = std::string(std::getenv("HOME")) + "/no-such-plugins";
+    char support[1024] = {};
+    ASSERT_EQ(GetSystem().getLocation(support, sizeof(support), ISystem::kAppSupportFolder), kResultOk);
+    // A location that does not exist falls back to the support folder's "Plugins", missing too.
+    EXPECT_EQ(application->scanPlugInFolder(String(missing.c_str())), -1);
+    EXPECT_EQ(alerts.requests(),
+              (std::vector<Request>{{IAlertService::kError,
+                                     std::string("Plug-In folder not found at:\n") + support + "/Plugins"}}));
+
+    const std::string empty = std::string(std::getenv("HOME")) + "/empty-plugins";
+    fs::create_directories(empty);
+    fs::permissions(empty, fs::perms::owner_all);
+    EXPECT_EQ(application->scanPlugInFolder(String(empty.c_str())), 0);
+    GetLogger().removeSink(&log);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"Scanning Plug-Ins...", "Scanning Plug-Ins..."}));
+    EXPECT_EQ(alerts.requests().size(), 1u);
+    fs::remove_all(empty);
 }
