@@ -203,7 +203,9 @@ TEST_F(StartupTest, ASecondInstanceReportsTheFirstAndEndsAndAKilledFirstBlocksNo
 {
     Probe first("hold", runtimeFolder);
     ASSERT_TRUE(first.started());
-    ASSERT_EQ(first.read("running").back(), "running");
+    const Lines firstLines = first.read("running");
+    ASSERT_FALSE(firstLines.empty());
+    ASSERT_EQ(firstLines.back(), "running");
 
     {
         Probe second("hold", runtimeFolder);
@@ -224,5 +226,6 @@ TEST_F(StartupTest, ASecondInstanceReportsTheFirstAndEndsAndAKilledFirstBlocksNo
     ASSERT_TRUE(third.started());
     const Lines lines = third.read("running");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "lock acquired"), lines.end());
+    ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "running");
 }
