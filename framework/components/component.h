@@ -10,12 +10,13 @@
 // started, stopped and asked on the main thread; the component takes no locks.
 #pragma once
 
-#include "platform/base/icontroller.h"
-#include "platform/base/iparameter.h"
-#include "platform/base/iviewfactory.h"
 #include "framework/components/paramcontainer.h"
 #include "framework/core/containers/objectnode.h"
 #include "framework/core/messaging/signalslot.h"
+#include "platform/base/icomponent.h"
+#include "platform/base/icontroller.h"
+#include "platform/base/iparameter.h"
+#include "platform/base/iviewfactory.h"
 #include "platform/zykgui/icommandtable.h"
 
 #include <vector>
@@ -24,20 +25,6 @@ namespace Zyk
 {
 
 struct IContextMenu;
-
-struct IComponent : IUnknown
-{
-    // Starts the component (and its children) with the context it hands on; 0 on success,
-    // otherwise the failing child's code.
-    virtual tresult initialize(IUnknown* context) = 0;
-    // Stops the children from the last to the first and drops the context.
-    virtual tresult terminate() = 0;
-    // Asked before a planned stop; false when something below refuses.
-    virtual bool canTerminate() const = 0;
-
-    // {11688BDB-F961-4535-ACDA-1D29758EC6C8}
-    ZYK_DECLARE_IID(0x11688BDB, 0xF961, 0x4535, 0xAC, 0xDA, 0x1D, 0x29, 0x75, 0x8E, 0xC6, 0xC8)
-};
 
 struct IContextMenuHandler : IUnknown
 {

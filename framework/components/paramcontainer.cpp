@@ -109,17 +109,8 @@ bool ParamContainer::save(const Storage& storage) const
 {
     Attributes& attributes = storage.getAttributes();
     for (int32 i = 0; i < count(); ++i)
-    {
-        IParameter* parameter = at(i);
-        if (!parameter->getState(IParameter::kStorable))
-            continue;
-        const MutableCString id = attributeIdOf(attributes, *parameter);
-        Variant value;
-        parameter->getValue(value);
-        if (value.getType() == Variant::kFloat)
-            value = savedValueOf(value);
-        attributes.setAttribute(id, value, value.getType() == Variant::kString ? IAttributes::kClone : 0);
-    }
+        if (at(i)->getState(IParameter::kStorable))
+            saveParam(attributes, *at(i));
     return true;
 }
 
@@ -127,16 +118,28 @@ bool ParamContainer::load(const Storage& storage)
 {
     const Attributes& attributes = storage.getAttributes();
     for (int32 i = 0; i < count(); ++i)
-    {
-        IParameter* parameter = at(i);
-        if (!parameter->getState(IParameter::kStorable))
-            continue;
-        const MutableCString id = attributeIdOf(attributes, *parameter);
-        Variant value;
-        if (attributes.getAttribute(value, id))
-            Parameter::assignValue(*parameter, value, true);
-    }
+        if (at(i)->getState(IParameter::kStorable))
+            loadParam(attributes, *at(i), true);
     return true;
+}
+
+bool ParamContainer::loadParam(const Attributes& list, IParameter& parameter, bool update)
+{
+    Variant value;
+    if (!list.getAttribute(value, attributeIdOf(list, parameter)))
+        return false;
+    Parameter::assignValue(parameter, value, update);
+    return true;
+}
+
+void ParamContainer::saveParam(Attributes& list, const IParameter& parameter)
+{
+    Variant value;
+    parameter.getValue(value);
+    if (value.getType() == Variant::kFloat)
+        value = savedValueOf(value);
+    list.setAttribute(attributeIdOf(list, parameter), value,
+                      value.getType() == Variant::kString ? IAttributes::kClone : 0);
 }
 
 IParameter* ParamContainer::invokeAdd(IMessage& call, bool& handled)

@@ -4,12 +4,14 @@
 // ("addParam", "addFloat", ...). Main thread only.
 #pragma once
 
-#include "platform/base/icontroller.h"
 #include "framework/components/paramlist.h"
 #include "framework/core/objects/metaclass.h"
+#include "platform/base/icontroller.h"
 
 namespace Zyk
 {
+
+class Attributes;
 
 class ParamContainer : public Object, public ParamList, public IController
 {
@@ -27,6 +29,13 @@ class ParamContainer : public Object, public ParamList, public IController
     // restored parameter's controller. Both return true.
     bool save(const Storage& storage) const override;
     bool load(const Storage& storage) override;
+    // One parameter from a list, under its name (made valid as the list makes names): false
+    // when the list holds no value there; else the value is set (bounded, the controller told
+    // when update is set) and the answer is true.
+    static bool loadParam(const Attributes& list, IParameter& parameter, bool update);
+    // Writes the parameter's value under its name; a text is stored as a copy.
+    static void saveParam(Attributes& list, const IParameter& parameter);
+
     // "add", "addParam", "addFloat", ..., "remove", "lookup".
     bool invokeMethod(Variant& result, IMessage& call) override;
 

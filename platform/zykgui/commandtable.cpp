@@ -4,6 +4,15 @@
 #include "platform/base/zykassert.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/cstring.h"
+#include "platform/zyktext/istringdictionary.h"
+#include "platform/zyktext/ixml.h"
+#include "platform/zyktext/string.h"
+#include "platform/zyktext/zyktext.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
 
 namespace Zyk
 {
@@ -56,6 +65,151 @@ tresult CommandTable::registerCommand(const char* category, const char* name, co
         if (definition.category == category && definition.name == name)
             return kResultFalse;
     definitions.push_back({category, name, title ? std::u16string(title) : std::u16string(), flags});
+    return kResultOk;
+}
+
+namespace
+{
+
+std::string utf8(const IString* text)
+{
+    if (!text)
+        return std::string();
+    MutableCString converted(String(text->getText()), kEncodingUTF8);
+    return converted.str() ? std::string(converted.str()) : std::string();
+}
+
+// Reads a command file into a list of its own; the table takes the list only when the whole
+// file was read without a fault.
+class CommandFileReader final : public Uncounted<IXmlContentHandler>
+{
+public:
+    struct Command
+    {
+        std::string category;
+        std::string name;
+        std::vector<std::string> keys;
+    };
+    std::vector<Command> commands;
+
+    tresult startElement(const IString& elementName, const IStringDictionary& attributes) override
+    {
+        const std::string element = utf8(&elementName);
+        ++depth;
+        if (depth == 1)
+            return element == "Commands" ? kResultOk : kResultFailed;
+        if (depth == 2 && element == "Command")
+        {
+            if (int32(commands.size()) >= ICommandTable::kMaxCommandsPerFile)
+                return kResultFailed;
+            Command command{attribute(attributes, "category"), attribute(attributes, "name"), {}};
+            if (!isValidText(command.category) || !isValidText(command.name))
+                return kResultFailed;
+            commands.push_back(std::move(command));
+            inCommand = true;
+            return kResultOk;
+        }
+        if (depth == 3 && inCommand && element == "Key")
+        {
+            std::string key = attribute(attributes, "name");
+            Command& command = commands.back();
+            if (!isValidText(key) || int32(command.keys.size()) >= ICommandTable::kMaxKeysPerCommand)
+                return kResultFailed;
+            command.keys.push_back(std::move(key));
+        }
+        // Other elements are left for later readers of the format.
+        return kResultOk;
+    }
+    tresult endElement(const IString&) override
+    {
+        if (depth == 2)
+            inCommand = false;
+        --depth;
+        return kResultOk;
+    }
+    tresult characters(const uchar16*, int32) override { return kResultOk; }
+    tresult condition(const IString&, const IString&) override { return kResultOk; }
+
+private:
+    static std::string attribute(const IStringDictionary& attributes, const char* key)
+    {
+        String keyText(key);
+        return utf8(attributes.lookupValue(*keyText.getTextObject()));
+    }
+    static bool isValidText(const std::string& text)
+    {
+        return !text.empty() && int32(text.size()) <= ICommandTable::kMaxCommandTextBytes;
+    }
+
+    int32 depth = 0;
+    bool inCommand = false;
+};
+
+} // namespace
+
+tresult CommandTable::loadCommands(IStream* stream, int32)
+{
+    ZYK_ASSERT(GetMainLoop().isMainThread());
+    if (!stream)
+        return kResultFailed;
+    CommandFileReader reader;
+    auto parser = SharedPtr<IXmlParser>::adopt(CreateXmlParser(0));
+    if (!parser)
+        return kResultFailed;
+    parser->setHandler(&reader);
+    if (parser->parse(stream) != kResultOk)
+    {
+        std::string line = std::string("### Warning: command file not loaded: ") +
+                           (parser->getErrorText() ? parser->getErrorText() : "a command without its names") +
+                           " (line " + std::to_string(parser->getErrorLine()) + ")\n";
+        DebugPrintCString(line.c_str());
+        return kResultFailed;
+    }
+    for (CommandFileReader::Command& command : reader.commands)
+    {
+        auto found =
+            std::find_if(bindings.begin(), bindings.end(),
+                         [&](const KeyBinding& binding)
+                         { return binding.category == command.category && binding.name == command.name; });
+        if (found == bindings.end())
+        {
+            bindings.push_back(
+                {std::move(command.category), std::move(command.name), std::move(command.keys)});
+            continue;
+        }
+        for (std::string& key : command.keys)
+            if (std::find(found->keys.begin(), found->keys.end(), key) == found->keys.end() &&
+                int32(found->keys.size()) < kMaxKeysPerCommand)
+                found->keys.push_back(std::move(key));
+    }
+    return kResultOk;
+}
+
+const CommandTable::KeyBinding* CommandTable::findBinding(const char* category, const char* name) const
+{
+    if (!category || !name)
+        return nullptr;
+    for (const KeyBinding& binding : bindings)
+        if (binding.category == category && binding.name == name)
+            return &binding;
+    return nullptr;
+}
+
+int32 CommandTable::countKeys(const char* category, const char* name)
+{
+    const KeyBinding* binding = findBinding(category, name);
+    return binding ? int32(binding->keys.size()) : 0;
+}
+
+tresult CommandTable::getKey(const char* category, const char* name, int32 index, char* buffer, int32 size)
+{
+    const KeyBinding* binding = findBinding(category, name);
+    if (!binding || index < 0 || size_t(index) >= binding->keys.size())
+        return kResultFalse;
+    const std::string& key = binding->keys[size_t(index)];
+    if (!buffer || size <= 0 || key.size() >= size_t(size))
+        return kResultFailed;
+    std::memcpy(buffer, key.c_str(), key.size() + 1);
     return kResultOk;
 }
 

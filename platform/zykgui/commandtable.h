@@ -24,6 +24,9 @@ public:
     bool interpretCommand(const CommandMsg& message, int32 mode) override;
     tresult registerCommand(const char* category, const char* name, const uchar16* title,
                             int32 flags) override;
+    tresult loadCommands(IStream* stream, int32 flags) override;
+    int32 countKeys(const char* category, const char* name) override;
+    tresult getKey(const char* category, const char* name, int32 index, char* buffer, int32 size) override;
 
 private:
     struct Definition
@@ -34,7 +37,17 @@ private:
         int32 flags;
     };
 
+    struct KeyBinding
+    {
+        std::string category;
+        std::string name;
+        std::vector<std::string> keys; // in reading order
+    };
+
+    const KeyBinding* findBinding(const char* category, const char* name) const;
+
     std::vector<Definition> definitions;    // in registration order
+    std::vector<KeyBinding> bindings;       // kept apart: a file may name commands not yet registered
     ListenerList<ICommandHandler> handlers; // newest first; each holds one reference
 };
 

@@ -9,6 +9,7 @@ namespace Zyk
 {
 
 struct CommandMsg;
+struct IStream;
 
 struct ICommandHandler : IUnknown
 {
@@ -41,6 +42,23 @@ struct ICommandTable : IUnknown
     // registered keeps its first definition and the answer is kResultFalse.
     virtual tresult registerCommand(const char* category, const char* name, const uchar16* title,
                                     int32 flags) = 0;
+
+    // Reads command key bindings from an XML document: the root "Commands" holds "Command"
+    // elements with the attributes "category" and "name", each holding "Key" elements whose
+    // attribute "name" is a key combination ("Command+T"). The keys add to those the command
+    // has. All or nothing: kResultFailed, with nothing taken, for a malformed document,
+    // another root, a command or key without its names, or texts or counts beyond the
+    // bounds below. flags: unused, 0 or 1.
+    virtual tresult loadCommands(IStream* stream, int32 flags) = 0;
+    // The keys bound to a command, in the order they were read; getKey answers kResultFalse
+    // for an index out of range and kResultFailed when the key does not fit the buffer.
+    virtual int32 countKeys(const char* category, const char* name) = 0;
+    virtual tresult getKey(const char* category, const char* name, int32 index, char* buffer, int32 size) = 0;
+
+    // Bounds of a command file.
+    static constexpr int32 kMaxCommandTextBytes = 256; // a category, a name or a key
+    static constexpr int32 kMaxCommandsPerFile = 4096;
+    static constexpr int32 kMaxKeysPerCommand = 16;
 
     // {3A8C5E21-7D4B-4F90-B6E2-1C9A0D5F8E37}
     ZYK_DECLARE_IID(0x3A8C5E21, 0x7D4B, 0x4F90, 0xB6, 0xE2, 0x1C, 0x9A, 0x0D, 0x5F, 0x8E, 0x37)

@@ -2,6 +2,7 @@
 
 #include "platform/zykgui/alertservice.h"
 #include "platform/zykgui/commandtable.h"
+#include "platform/zykgui/desktop.h"
 #include "platform/zykgui/graphicshelper.h"
 #include "platform/zykgui/gui.h"
 
@@ -26,6 +27,11 @@ IGraphicsHelper& GetGraphicsHelper()
 IAlertService& GetAlertService()
 {
     return HeadlessAlertService::instance();
+}
+
+IDesktop& GetDesktop()
+{
+    return HeadlessDesktop::instance();
 }
 
 } // namespace Zyk

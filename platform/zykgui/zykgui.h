@@ -13,6 +13,7 @@ struct IGUI;
 struct ICommandTable;
 struct IGraphicsHelper;
 struct IAlertService;
+struct IDesktop;
 
 ZYKGUI_API IGUI& GetGUI();
 ZYKGUI_API ICommandTable& GetCommandTable();
@@ -20,5 +21,7 @@ ZYKGUI_API IGraphicsHelper& GetGraphicsHelper();
 // Alerts and questions to the user (ialertservice.h); the headless form until a back end
 // installs its own.
 ZYKGUI_API IAlertService& GetAlertService();
+// The desktop: commands offered to it, the close check and the run loop (idesktop.h).
+ZYKGUI_API IDesktop& GetDesktop();
 
 } // namespace Zyk

@@ -62,5 +62,15 @@ ZYKSYSTEM_API ILogger& GetLogger();
 // The modules' classes by class UID: scanning, listing, creating and unloading (ipluginmanager.h).
 struct IPlugInManager;
 ZYKSYSTEM_API IPlugInManager& GetPlugInManager();
+// The modules' services: started for the host and stopped before the modules go (iservicemanager.h).
+struct IServiceManager;
+ZYKSYSTEM_API IServiceManager& GetServiceManager();
+// Opening URLs, files and help pages outside the program (idesktopservices.h): the desktop
+// form until UseHeadlessDesktopServices switches the process to the headless form.
+struct ISystemShell;
+struct IHelpManager;
+ZYKSYSTEM_API ISystemShell& GetSystemShell();
+ZYKSYSTEM_API IHelpManager& GetHelpManager();
+ZYKSYSTEM_API void UseHeadlessDesktopServices(bool headless);
 
 } // namespace Zyk

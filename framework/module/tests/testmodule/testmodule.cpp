@@ -38,6 +38,55 @@ public:
     ~ServiceObject() override { liveObjects--; }
 };
 
+#ifdef ZYK_TEST_MODULE_WITH_SERVICES
+// Tells the host's context when it starts and stops; a failing one refuses to start.
+class RecordingService : public ServiceObject
+{
+public:
+    RecordingService(const char* name, bool fails) : name(name), fails(fails) {}
+
+    tresult initialize(IUnknown* context) override
+    {
+        note(context, "start ");
+        if (fails)
+            return kResultFailed;
+        return ServiceObject::initialize(context);
+    }
+    tresult terminate() override
+    {
+        note(getContext(), "stop ");
+        return ServiceObject::terminate();
+    }
+
+private:
+    void note(IUnknown* context, const char* event) const
+    {
+        IServiceLog* log = nullptr;
+        if (!context ||
+            context->queryInterface(IServiceLog::iid, reinterpret_cast<void**>(&log)) != kResultOk)
+            return;
+        log->note((std::string(event) + name).c_str());
+        log->release();
+    }
+
+    const char* name;
+    bool fails;
+};
+
+struct RecordingFrameworkService : RecordingService
+{
+    RecordingFrameworkService() : RecordingService("RecordingService", false) {}
+};
+struct RecordingUserService : RecordingService
+{
+    RecordingUserService() : RecordingService("RecordingUserService", false) {}
+};
+struct FailingService : RecordingService
+{
+    FailingService() : RecordingService("FailingService", true) {}
+};
+#endif
+
 class PanelObject : public Unknown, public IModuleProbe
 {
 public:
@@ -112,6 +161,14 @@ void registerClasses(ClassFactory& factory)
     factory.registerClass({0, kPanelClassID, "ControlPanel", "TestPanel", "Mixers", "a control panel"},
                           PluginConstructor<PanelObject, IModuleProbe>, nullptr, attributes);
     attributes->release();
+#ifdef ZYK_TEST_MODULE_WITH_SERVICES
+    factory.registerClass({0, kRecordingServiceClassID, "FrameworkService", "RecordingService", "", ""},
+                          PluginConstructor<RecordingFrameworkService, IComponent>, nullptr, nullptr);
+    factory.registerClass({0, kFailingServiceClassID, "FrameworkService", "FailingService", "", ""},
+                          PluginConstructor<FailingService, IComponent>, nullptr, nullptr);
+    factory.registerClass({0, kRecordingUserServiceClassID, "UserService", "RecordingUserService", "", ""},
+                          PluginConstructor<RecordingUserService, IComponent>, nullptr, nullptr);
+#endif
 }
 
 bool namedFormattersSawTheRest = false;

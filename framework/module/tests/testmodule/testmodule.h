@@ -50,4 +50,26 @@ struct IMissing : IUnknown
 constexpr const char* kKernelStartedText = "test module kernel started";
 constexpr const char* kKernelStoppedText = "test module kernel stopped";
 
+// Built with ZYK_TEST_MODULE_WITH_SERVICES the module offers three more services, started by
+// the host's service manager: two that tell the host's context (IServiceLog) when they start
+// and stop, in the categories "FrameworkService" and "UserService", and one whose start fails.
+// {4A0B1C2D-6666-4E5F-8A9B-0C1D2E3F4A06}
+constexpr UIDBytes kRecordingServiceClassID{0x4A0B1C2D, 0x6666, 0x4E5F, 0x8A, 0x9B, 0x0C,
+                                            0x1D,       0x2E,   0x3F,   0x4A, 0x06};
+// {4A0B1C2D-7777-4E5F-8A9B-0C1D2E3F4A07}
+constexpr UIDBytes kRecordingUserServiceClassID{0x4A0B1C2D, 0x7777, 0x4E5F, 0x8A, 0x9B, 0x0C,
+                                                0x1D,       0x2E,   0x3F,   0x4A, 0x07};
+// {4A0B1C2D-8888-4E5F-8A9B-0C1D2E3F4A08}
+constexpr UIDBytes kFailingServiceClassID{0x4A0B1C2D, 0x8888, 0x4E5F, 0x8A, 0x9B, 0x0C,
+                                          0x1D,       0x2E,   0x3F,   0x4A, 0x08};
+
+// Answered by the context the host starts the services with: "start <name>" and "stop <name>".
+struct IServiceLog : IUnknown
+{
+    virtual void note(const char* event) = 0;
+
+    // {4A0B1C2D-5555-4E5F-8A9B-0C1D2E3F4A05}
+    ZYK_DECLARE_IID(0x4A0B1C2D, 0x5555, 0x4E5F, 0x8A, 0x9B, 0x0C, 0x1D, 0x2E, 0x3F, 0x4A, 0x05)
+};
+
 } // namespace Zyk::ModuleTest

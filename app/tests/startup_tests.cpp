@@ -1,0 +1,231 @@
+// The start-up and exit path of the program, each run a process of its own (the probe program):
+// the order of a whole run, the relaunch with "/restart", and two instances that meet at the
+// single-instance lock.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+using Lines = std::vector<std::string>;
+
+// A guard against a probe that never ends; the runs themselves take well under a second.
+constexpr int kGiveUpMilliseconds = 60000;
+constexpr const char* kRelaunched = "[relaunched] ";
+
+// One run of the probe program with its standard output on a pipe.
+class Probe
+{
+public:
+    Probe(const std::string& mode, const std::string& runtimeFolder)
+    {
+        int pipeEnds[2];
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+        std::vector<std::string> variables;
+        for (char** entry = environ; *entry; ++entry)
+            if (std::strncmp(*entry, "ZYK_PROBE_MODE=", 15) != 0 &&
+                std::strncmp(*entry, "XDG_RUNTIME_DIR=", 16) != 0)
+                variables.emplace_back(*entry);
+        variables.push_back("ZYK_PROBE_MODE=" + mode);
+        variables.push_back("XDG_RUNTIME_DIR=" + runtimeFolder);
+        std::vector<char*> environment;
+        for (std::string& variable : variables)
+            environment.push_back(variable.data());
+        environment.push_back(nullptr);
+        std::string path = ZYK_STARTUP_PROBE_PATH;
+        char* argv[] = {path.data(), nullptr};
+        if (::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environment.data()) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeEnds[1]);
+        output = pipeEnds[0];
+    }
+    ~Probe()
+    {
+        if (pid > 0)
+        {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        if (output >= 0)
+            ::close(output);
+    }
+    Probe(const Probe&) = delete;
+    Probe& operator=(const Probe&) = delete;
+
+    bool started() const { return pid > 0 && output >= 0; }
+
+    // Reads lines until one equals stop, or to the end of the output (every process that
+    // writes to the pipe ended) when stop is empty.
+    Lines read(const std::string& stop = std::string())
+    {
+        Lines lines;
+        while (true)
+        {
+            size_t end;
+            while ((end = pending.find('\n')) != std::string::npos)
+            {
+                lines.push_back(pending.substr(0, end));
+                pending.erase(0, end + 1);
+                if (!stop.empty() && lines.back() == stop)
+                    return lines;
+            }
+            pollfd ready{output, POLLIN, 0};
+            if (::poll(&ready, 1, kGiveUpMilliseconds) <= 0)
+                return lines;
+            char buffer[4096];
+            const ssize_t count = ::read(output, buffer, sizeof(buffer));
+            if (count <= 0)
+                return lines;
+            pending.append(buffer, size_t(count));
+        }
+    }
+
+    // The exit status, once the process ended.
+    int wait()
+    {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        pid = -1;
+        return status;
+    }
+    void kill()
+    {
+        ::kill(pid, SIGKILL);
+        wait();
+    }
+
+private:
+    pid_t pid = -1;
+    int output = -1;
+    std::string pending;
+};
+
+class StartupTest : public ::testing::Test
+{
+protected:
+    std::string runtimeFolder;
+
+    void SetUp() override
+    {
+        std::string pattern = std::string(std::getenv("HOME")) + "/run-XXXXXX";
+        fs::create_directories(std::getenv("HOME"));
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        runtimeFolder = pattern;
+    }
+    void TearDown() override { fs::remove_all(runtimeFolder); }
+
+    static Lines withPrefix(const Lines& lines, bool relaunched)
+    {
+        Lines result;
+        for (const std::string& line : lines)
+        {
+            const bool marked = line.rfind(kRelaunched, 0) == 0;
+            if (marked == relaunched)
+                result.push_back(relaunched ? line.substr(std::strlen(kRelaunched)) : line);
+        }
+        return result;
+    }
+};
+
+const Lines kWholeRun = {
+    "constructed under root published",
+    "initialize",
+    "lock acquired",
+    "kernel started",
+    "startup",
+    "log Welcome to Probe!",
+    "start first child",
+    "start second child",
+    "open main window",
+    "quit",
+    "kernel stopping",
+    "stop second child",
+    "stop first child",
+    "shutdown",
+    "destroyed",
+    "kernel stopped",
+};
+
+} // namespace
+
+TEST_F(StartupTest, AWholeRunGoesInOrderAndARequestQuitMessageEndsTheRunLoop)
+{
+    Probe probe("quit", runtimeFolder);
+    ASSERT_TRUE(probe.started());
+    Lines expected = kWholeRun;
+    expected.push_back("exit 0");
+    EXPECT_EQ(probe.read(), expected);
+    const int status = probe.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(StartupTest, ARestartRequestRelaunchesTheProgramWithTheSingleArgumentRestart)
+{
+    Probe probe("restart", runtimeFolder);
+    ASSERT_TRUE(probe.started());
+    const Lines lines = probe.read(); // to the end of both processes' output
+    Lines expected = kWholeRun;
+    expected.push_back("relaunch");
+    expected.push_back("exit 0");
+    EXPECT_EQ(withPrefix(lines, false), expected);
+    // The new process got exactly "/restart", found the lock free and ran a whole run.
+    Lines again = {"relaunched with /restart"};
+    again.insert(again.end(), kWholeRun.begin(), kWholeRun.end());
+    again.push_back("exit 0");
+    EXPECT_EQ(withPrefix(lines, true), again);
+    EXPECT_EQ(probe.wait(), 0);
+}
+
+TEST_F(StartupTest, ASecondInstanceReportsTheFirstAndEndsAndAKilledFirstBlocksNothing)
+{
+    Probe first("hold", runtimeFolder);
+    ASSERT_TRUE(first.started());
+    const Lines firstLines = first.read("running");
+    ASSERT_FALSE(firstLines.empty());
+    ASSERT_EQ(firstLines.back(), "running");
+
+    {
+        Probe second("hold", runtimeFolder);
+        ASSERT_TRUE(second.started());
+        const Lines lines = second.read();
+        EXPECT_EQ(lines, (Lines{"constructed under root published", "initialize", "lock held elsewhere",
+                                "destroyed", "alert 1 An instance of Probe is already running!", "exit 0"}));
+        const int status = second.wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    struct stat info = {};
+    ASSERT_EQ(::stat((runtimeFolder + "/zyk.startupprobe.lock").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    first.kill();
+    Probe third("hold", runtimeFolder);
+    ASSERT_TRUE(third.started());
+    const Lines lines = third.read("running");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "lock acquired"), lines.end());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "running");
+}

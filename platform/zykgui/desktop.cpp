@@ -1,0 +1,59 @@
+#include "platform/zykgui/desktop.h"
+
+#include "platform/base/zykassert.h"
+#include "platform/zykgui/commandmsg.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/zyksystem.h"
+
+#include <string>
+
+namespace Zyk
+{
+
+HeadlessDesktop& HeadlessDesktop::instance()
+{
+    static HeadlessDesktop* desktop = new HeadlessDesktop;
+    return *desktop;
+}
+
+bool HeadlessDesktop::offerCommand(const CommandMsg& message, ICommandHandler*)
+{
+    std::string text = message.category.str() ? message.category.str() : "";
+    text += "/";
+    text += message.name.str() ? message.name.str() : "";
+    // No window or dialog that could take it.
+    record.record(kOfferRequest, std::move(text));
+    return false;
+}
+
+bool HeadlessDesktop::closeCheck()
+{
+    return record.recordAndAnswer(kCloseCheckRequest, std::string()) != 0;
+}
+
+int32 HeadlessDesktop::runLoop()
+{
+    ZYK_ASSERT(GetMainLoop().isMainThread());
+    if (running)
+        return -1;
+    running = true;
+    quitting = false;
+    exitCode = 0;
+    // Waits for work without a limit: whatever ends the loop arrives as work (a posted or
+    // deferred message, a timer).
+    while (!quitting)
+        GetMainLoop().pump(-1);
+    running = false;
+    quitting = false;
+    return exitCode;
+}
+
+void HeadlessDesktop::exitLoop(int32 code)
+{
+    if (!running || quitting)
+        return;
+    quitting = true;
+    exitCode = code;
+}
+
+} // namespace Zyk

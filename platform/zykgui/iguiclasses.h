@@ -1,0 +1,74 @@
+// GUI classes that the framework creates through the plug-in manager by class UID, and the
+// calls it makes on them. A back end that offers one registers its class factory with the
+// plug-in manager; until then creating one fails and the framework shows nothing. Main thread.
+#pragma once
+
+#include "platform/base/unknown.h"
+
+namespace Zyk
+{
+
+struct ITranslationTable;
+
+// The about box and other modal dialogs that run a view.
+// {352F4422-89BC-437C-9977-82F9FCB06305}
+constexpr UIDBytes kDialogClassID{0x352F4422, 0x89BC, 0x437C, 0x99, 0x77, 0x82, 0xF9, 0xFC, 0xB0, 0x63, 0x05};
+struct IDialogRunner : IUnknown
+{
+    // The theme and the string table the dialog's texts come from; both not retained.
+    virtual void setTheme(IUnknown* theme) = 0;
+    virtual void setStringTable(ITranslationTable* table) = 0;
+    // Runs the view modally; answers the dialog's result.
+    virtual int32 runModal(IUnknown* view, int32 options) = 0;
+
+    // {63732896-F562-4ACC-A083-D6140E45BE17}
+    ZYK_DECLARE_IID(0x63732896, 0xF562, 0x4ACC, 0xA0, 0x83, 0xD6, 0x14, 0x0E, 0x45, 0xBE, 0x17)
+};
+
+// The application's menu bar.
+// {32AC7729-5EE3-4273-AF9D-AF501E7CE5B0}
+constexpr UIDBytes kMenuBarClassID{0x32AC7729, 0x5EE3, 0x4273, 0xAF, 0x9D, 0xAF,
+                                   0x50,       0x1E,   0x7C,   0xE5, 0xB0};
+struct IMenuBar : IUnknown
+{
+    // Builds the menus from a menu bar document (a URL, UTF-8); extension (not retained) is
+    // asked to extend each menu; texts from table.
+    virtual tresult loadMenuBar(const char* url, IUnknown* extension, ITranslationTable* table) = 0;
+
+    // {35B765D3-B428-49BF-B6F3-B27B37C596EC}
+    ZYK_DECLARE_IID(0x35B765D3, 0xB428, 0x49BF, 0xB6, 0xF3, 0xB2, 0x7B, 0x37, 0xC5, 0x96, 0xEC)
+};
+
+// The notification (tray) icon.
+// {6D51B752-B1C9-44C2-B5B4-886C61100CE4}
+constexpr UIDBytes kNotifyIconClassID{0x6D51B752, 0xB1C9, 0x44C2, 0xB5, 0xB4, 0x88,
+                                      0x6C,       0x61,   0x10,   0x0C, 0xE4};
+struct INotifyIcon : IUnknown
+{
+    virtual void setTitle(const uchar16* title) = 0;
+    // An image of the theme; null for none. Retained by the icon.
+    virtual void setImage(IUnknown* image) = 0;
+    virtual void setVisible(bool state) = 0;
+    // The second display form of the icon (what it shows differently is the back end's).
+    virtual void setSecondFormVisible(bool state) = 0;
+    // Where clicks and the context menu go; not retained.
+    virtual void setHandler(IUnknown* handler) = 0;
+
+    // {8E9D2252-E18F-4487-A6EE-18DB4B3F214C}
+    ZYK_DECLARE_IID(0x8E9D2252, 0xE18F, 0x4487, 0xA6, 0xEE, 0x18, 0xDB, 0x4B, 0x3F, 0x21, 0x4C)
+};
+
+// The editor of the user's key bindings.
+// {211BB2F0-AD36-44A8-9FF1-42F22E06BCCB}
+constexpr UIDBytes kKeyBindingEditorClassID{0x211BB2F0, 0xAD36, 0x44A8, 0x9F, 0xF1, 0x42,
+                                            0xF2,       0x2E,   0x06,   0xBC, 0xCB};
+struct IKeyBindingEditor : IUnknown
+{
+    // Runs the editor modally; 0 when the user accepted the changes.
+    virtual int32 runModal() = 0;
+
+    // {DAE093AE-BA4E-435B-A1B6-A38E926442F8}
+    ZYK_DECLARE_IID(0xDAE093AE, 0xBA4E, 0x435B, 0xA1, 0xB6, 0xA3, 0x8E, 0x92, 0x64, 0x42, 0xF8)
+};
+
+} // namespace Zyk

@@ -1,0 +1,104 @@
+#include "platform/zyksystem/servicemanager.h"
+
+#include "platform/zyksystem/iclassfactory.h"
+#include "platform/zyksystem/ipluginmanager.h"
+#include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/cstring.h"
+
+#include <string>
+
+namespace Zyk
+{
+
+namespace
+{
+
+bool isServiceCategory(const String& category)
+{
+    return category == String(ServiceManager::kFrameworkServiceCategory) ||
+           category == String(ServiceManager::kUserServiceCategory);
+}
+
+void reportSkipped(const ClassDesc& description, const char* reason, tresult result)
+{
+    MutableCString name(description.name, kEncodingUTF8);
+    std::string line = "### Warning: service ";
+    line += name.str() ? name.str() : "";
+    line += " ";
+    line += reason;
+    line += " (" + std::to_string(result) + ")\n";
+    DebugPrintCString(line.c_str());
+}
+
+} // namespace
+
+ServiceManager& ServiceManager::instance()
+{
+    static ServiceManager* manager = new ServiceManager;
+    return *manager;
+}
+
+tresult ServiceManager::startServices(IUnknown* context)
+{
+    if (running)
+        return kResultFalse;
+    running = true;
+    IPlugInManager& plugIns = GetPlugInManager();
+    // The list is read first: a service's start may load modules, which changes the indexes.
+    std::vector<ClassDesc> wanted;
+    for (int32 i = 0, count = plugIns.countClasses(); i < count; ++i)
+    {
+        ClassDesc description;
+        if (plugIns.getClassDescription(description, i) && isServiceCategory(description.category))
+            wanted.push_back(description);
+    }
+    for (const ClassDesc& description : wanted)
+    {
+        IComponent* service = nullptr;
+        tresult result =
+            plugIns.createInstance(description.classID, IComponent::iid, reinterpret_cast<void**>(&service));
+        if (result != kResultOk || !service)
+        {
+            reportSkipped(description, "could not be created", result);
+            continue;
+        }
+        result = service->initialize(context);
+        if (result != kResultOk)
+        {
+            reportSkipped(description, "failed to start", result);
+            plugIns.releaseInstance(service);
+            continue;
+        }
+        services.push_back(service);
+    }
+    return kResultOk;
+}
+
+tresult ServiceManager::stopServices()
+{
+    if (!running)
+        return kResultFalse;
+    running = false;
+    while (!services.empty())
+    {
+        IComponent* service = services.back();
+        services.pop_back();
+        service->terminate();
+        GetPlugInManager().releaseInstance(service);
+    }
+    return kResultOk;
+}
+
+IUnknown* ServiceManager::getService(int32 index)
+{
+    if (index < 0 || size_t(index) >= services.size())
+        return nullptr;
+    return services[size_t(index)];
+}
+
+IServiceManager& GetServiceManager()
+{
+    return ServiceManager::instance();
+}
+
+} // namespace Zyk
