@@ -54,7 +54,7 @@ ComponentBuilder::ComponentBuilder() : model(makeShared<ComponentModel>()) {}
 
 ComponentBuilder::ComponentBuilder(const ComponentBuilder& other)
     : Object(other), model(other.model), handler(other.handler), currentTemplate(other.currentTemplate),
-      variables(other.variables)
+      variables(other.variables), limits(other.limits)
 {
 }
 
@@ -192,10 +192,10 @@ bool ComponentBuilder::buildTemplateChildren(IUnknown* component, const std::str
 
 SharedPtr<IUnknown> ComponentBuilder::createComponent(IUnknown* parent, const ComponentDefinition& definition)
 {
-    if (builtComponents >= kMaxComponents)
+    if (builtComponents >= limits.components)
     {
         debugWarning("QX Component build too large: qx:Component \"%s\" exceeds %d components\n",
-                     definition.getId().c_str(), int(kMaxComponents));
+                     definition.getId().c_str(), int(limits.components));
         stop();
         return nullptr;
     }
@@ -223,10 +223,10 @@ bool ComponentBuilder::addParameters(IUnknown* component,
 {
     for (const ParamDefinition* parameter : parameters)
     {
-        if (builtParameters >= kMaxParameters)
+        if (builtParameters >= limits.parameters)
         {
             debugWarning("QX Component build too large: qx:Param \"%s\" exceeds %d parameters\n",
-                         parameter->getId().c_str(), int(kMaxParameters));
+                         parameter->getId().c_str(), int(limits.parameters));
             return stop();
         }
         builtParameters++;
@@ -258,11 +258,11 @@ void ComponentBuilder::giveClassData(IUnknown* component, const ComponentDefinit
 bool ComponentBuilder::buildLoop(IUnknown* parent, const ForeachElement& loop)
 {
     const int64 steps = int64(loop.getMax()) - int64(loop.getMin()) + 1;
-    if (steps > kMaxLoopIterations)
+    if (steps > limits.loopIterations)
     {
         debugWarning("QX Component loop too long: qx:foreach \"%s\" from %d to %d exceeds %lld iterations\n",
                      loop.getId().c_str(), int(loop.getMin()), int(loop.getMax()),
-                     static_cast<long long>(kMaxLoopIterations));
+                     static_cast<long long>(limits.loopIterations));
         return stop();
     }
     handler->loopScope(loop, true);

@@ -63,6 +63,14 @@ class ComponentBuilder : public Zyk::Object
     static constexpr int32 kMaxComponents = 100000;
     static constexpr int32 kMaxParameters = 1000000;
 
+    // The bounds of one build; the constants above unless a caller sets smaller ones.
+    struct Limits
+    {
+        Zyk::int64 loopIterations = kMaxLoopIterations;
+        int32 components = kMaxComponents;
+        int32 parameters = kMaxParameters;
+    };
+
     ComponentBuilder();
     // Shares the model; copies the rest.
     ComponentBuilder(const ComponentBuilder& other);
@@ -76,6 +84,9 @@ class ComponentBuilder : public Zyk::Object
     // template does not exist or a limit stopped the build.
     bool buildFromTemplate(Zyk::IUnknown* target, const Zyk::CString& templateId,
                            IComponentBuildHandler* handler);
+
+    void setLimits(const Limits& newLimits) { limits = newLimits; }
+    const Limits& getLimits() const { return limits; }
 
     // The components and parameters created by the last build.
     int32 countBuiltComponents() const { return builtComponents; }
@@ -93,6 +104,7 @@ private:
     IComponentBuildHandler* handler = nullptr;
     const ModelElement* currentTemplate = nullptr;
     Variables variables;
+    Limits limits;
     // The templates whose content is being built, outermost first.
     std::vector<const ModelElement*> activeTemplates;
     int32 builtComponents = 0;

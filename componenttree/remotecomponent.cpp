@@ -7,6 +7,17 @@ using namespace Zyk;
 
 ZYK_DEFINE_CLASS(RemoteComponent, ConsoloComponent)
 
+namespace
+{
+
+// Private parameters (no remote state) are the panel's own: the device never hears of them.
+bool isMirrored(IParameter* parameter)
+{
+    return parameter && parameter->getState(ConsoloComponent::kRemote);
+}
+
+} // namespace
+
 RemoteComponent::RemoteComponent(const String& name, const String& title) : ConsoloComponent(name, title) {}
 
 RemoteComponent::RemoteComponent(const RemoteComponent& other) : ConsoloComponent(other) {}
@@ -28,6 +39,8 @@ IParamObserver* RemoteComponent::getRemoteRoot()
 
 bool RemoteComponent::paramChanged(IParameter* parameter)
 {
+    if (!isMirrored(parameter))
+        return true;
     IParamObserver* root = getRemoteRoot();
     // A root that answers with this very node would hand the change back to itself.
     if (root && root != static_cast<IParamObserver*>(this))
@@ -37,6 +50,8 @@ bool RemoteComponent::paramChanged(IParameter* parameter)
 
 void RemoteComponent::paramEdit(IParameter* parameter, bool begin)
 {
+    if (!isMirrored(parameter))
+        return;
     IParamObserver* root = getRemoteRoot();
     if (root && root != static_cast<IParamObserver*>(this))
         root->paramEdit(parameter, begin);

@@ -28,7 +28,8 @@ class RemoteComponent : public ConsoloComponent, public Zyk::IParamPreviewHandle
     // The parameter observer of the tree's client root (not counted); null without one.
     virtual Zyk::IParamObserver* getRemoteRoot();
 
-    // IParamObserver: passed to the root; always true.
+    // IParamObserver: changes and edits of mirrored parameters (state kRemote) are passed to
+    // the root; those of private parameters stay local. Always true.
     bool paramChanged(Zyk::IParameter* parameter) override;
     void paramEdit(Zyk::IParameter* parameter, bool begin) override;
 
