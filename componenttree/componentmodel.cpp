@@ -81,7 +81,7 @@ protected:
                 reported = true;
                 return kResultFailed;
             }
-            root.readAttributes(readAttributes(attributes));
+            root.readAttributes(ModelAttributes(attributes));
             open = &root;
             depth = 1;
             return kResultOk;
@@ -96,7 +96,7 @@ protected:
         std::unique_ptr<ModelElement> element = ModelElement::create(elementName);
         if (!element) // a second root inside the document is an element like any other
             element = std::make_unique<ModelElement>(ModelElement::kPlain, "");
-        element->readAttributes(readAttributes(attributes));
+        element->readAttributes(ModelAttributes(attributes));
         open = &open->addChild(std::move(element));
         depth++;
         return kResultOk;
@@ -143,25 +143,6 @@ private:
     int32 depth = 0;
     bool reported = false;
     std::string piece;
-    ModelAttributes attributeList;
-
-    const ModelAttributes& readAttributes(const IStringDictionary& attributes)
-    {
-        attributeList = ModelAttributes();
-        const int32 count = attributes.countEntries();
-        for (int32 i = 0; i < count; ++i)
-        {
-            const IString* key = attributes.getKeyAt(i);
-            const IString* value = attributes.getValueAt(i);
-            if (!key || !value)
-                continue;
-            std::string keyText, valueText;
-            appendUtf8(keyText, key->getText(), key->getLength());
-            appendUtf8(valueText, value->getText(), value->getLength());
-            attributeList.add(std::move(keyText), std::move(valueText));
-        }
-        return attributeList;
-    }
 };
 
 ComponentModel::ComponentModel() : root(std::make_unique<ComponentModelElement>()) {}
@@ -194,7 +175,17 @@ bool ComponentModel::loadFromStream(IStream& stream, const char* documentName, c
 
 bool ComponentModel::readDocument(IStream& stream, const char* documentName, ComponentModelElement& into)
 {
-    SharedPtr<MemoryStream> document = readWhole(stream, kMaxDocumentBytes);
+    // A document already in memory is measured where it lies; any other is read into memory,
+    // up to the limit.
+    SharedPtr<IStream> document;
+    UnknownPtr<IMemoryStream> memory(&stream);
+    if (memory)
+    {
+        if (memory->getDataSize() - memory->tell() <= kMaxDocumentBytes)
+            document = SharedPtr<IStream>(&stream);
+    }
+    else
+        document = readWhole(stream, kMaxDocumentBytes);
     if (!document)
     {
         debugWarning("QX Component model too large: %s exceeds %lld bytes\n", documentName,

@@ -183,8 +183,7 @@ bool ConsoloComponent::addParameter(const ParamDefinition& definition, const Com
         return false;
     IParameter* added = getParams().add(parameter, definition.getTag());
     if (added && !definition.getName().empty())
-        displayNames->setAttribute(added->getName(), Variant(fromUtf8(definition.getName())),
-                                   IAttributes::kClone);
+        displayNames->setAttribute(added->getName(), Variant(fromUtf8(definition.getName())), 0);
     return added != nullptr;
 }
 

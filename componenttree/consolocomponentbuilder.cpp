@@ -153,7 +153,8 @@ IParameter* ConsoloComponentBuilder::createParameter(const ParamDefinition& defi
     RangeRecord range;
     definition.getRange(range, model);
     const StringListDefinition* strings = type == kParamList ? model.findStringList(range.units) : nullptr;
-    const MutableCString name(definition.getId().c_str());
+    // Borrowed: every parameter copies its name.
+    const CString name(definition.getId().c_str());
 
     SharedPtr<IParameter> parameter;
     if (!definition.getClassName().empty())

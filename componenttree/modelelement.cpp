@@ -1,19 +1,23 @@
 #include "componenttree/modelelement.h"
 
 #include "componenttree/componentmodel.h"
+#include "componenttree/modeltext.h"
+#include "platform/zyktext/istringdictionary.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace Vantorin::QX
 {
 
+using Zyk::IString;
+using Zyk::uchar16;
+
 namespace
 {
-
-const std::string kEmptyText;
 
 struct FlagKeyword
 {
@@ -112,20 +116,50 @@ void listRange(const RangeRecord& record, ModelAttributeList& list)
 
 } // namespace
 
-const std::string& ModelAttributes::get(std::string_view name) const
+ModelAttributes::ModelAttributes(const Zyk::IStringDictionary& attributes)
 {
-    for (const auto& entry : entries)
-        if (entry.first == name)
-            return entry.second;
-    return kEmptyText;
+    const int32 count = attributes.countEntries();
+    entries.reserve(size_t(count));
+    for (int32 i = 0; i < count; ++i)
+    {
+        const IString* key = attributes.getKeyAt(i);
+        const IString* value = attributes.getValueAt(i);
+        if (!key || !value || key->getLength() > int32(kMaxNameBytes))
+            continue;
+        Entry entry{};
+        const uchar16* chars = key->getText();
+        entry.length = size_t(key->getLength());
+        bool ascii = true;
+        for (size_t at = 0; at < entry.length; ++at)
+        {
+            ascii = ascii && chars[at] < 0x80;
+            entry.name[at] = char(chars[at]);
+        }
+        entry.value = value;
+        if (ascii)
+            entries.push_back(entry);
+    }
+}
+
+const IString* ModelAttributes::find(std::string_view name) const
+{
+    for (const Entry& entry : entries)
+        if (entry.length == name.size() && std::memcmp(entry.name, name.data(), name.size()) == 0)
+            return entry.value;
+    return nullptr;
+}
+
+std::string ModelAttributes::get(std::string_view name) const
+{
+    std::string text;
+    if (const IString* value = find(name))
+        appendUtf8(text, value->getText(), value->getLength());
+    return text;
 }
 
 bool ModelAttributes::contains(std::string_view name) const
 {
-    for (const auto& entry : entries)
-        if (entry.first == name)
-            return true;
-    return false;
+    return find(name) != nullptr;
 }
 
 std::unique_ptr<ModelElement> ModelElement::create(std::string_view elementName)

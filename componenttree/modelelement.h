@@ -17,6 +17,12 @@
 #include <utility>
 #include <vector>
 
+namespace Zyk
+{
+struct IString;
+struct IStringDictionary;
+} // namespace Zyk
+
 namespace Vantorin::QX
 {
 
@@ -26,17 +32,30 @@ using Zyk::uint32;
 
 class ComponentModel;
 
-// The attributes of one XML element as name and UTF-8 value, in document order.
+// The attributes of one XML element, as the parser hands them over: names are taken once (the
+// model's names are short ASCII words), values are turned into UTF-8 only when an element asks
+// for them. Borrowed for one start of an element.
 class ModelAttributes
 {
 public:
-    void add(std::string name, std::string value) { entries.emplace_back(std::move(name), std::move(value)); }
-    // "" when absent.
-    const std::string& get(std::string_view name) const;
+    explicit ModelAttributes(const Zyk::IStringDictionary& attributes);
+    // The UTF-8 value of the attribute, "" when absent.
+    std::string get(std::string_view name) const;
     bool contains(std::string_view name) const;
 
 private:
-    std::vector<std::pair<std::string, std::string>> entries;
+    // Longer names are no attribute of the model and are never asked for.
+    static constexpr size_t kMaxNameBytes = 15;
+
+    struct Entry
+    {
+        char name[kMaxNameBytes + 1];
+        size_t length;
+        const Zyk::IString* value;
+    };
+    std::vector<Entry> entries;
+
+    const Zyk::IString* find(std::string_view name) const;
 };
 
 // Name and text pairs, the inverse of reading.

@@ -10,7 +10,15 @@ using Zyk::uchar16;
 
 void appendUtf8(std::string& out, const uchar16* text, int32 count)
 {
-    for (int32 i = 0; i < count; ++i)
+    // Model texts are nearly always ASCII: copy the leading ASCII run in one go.
+    int32 ascii = 0;
+    while (ascii < count && text[ascii] < 0x80)
+        ascii++;
+    const size_t start = out.size();
+    out.resize(start + size_t(ascii));
+    for (int32 i = 0; i < ascii; ++i)
+        out[start + size_t(i)] = char(text[i]);
+    for (int32 i = ascii; i < count; ++i)
     {
         uint32_t c = text[i];
         if (c < 0x80)

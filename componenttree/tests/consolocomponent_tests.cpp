@@ -279,3 +279,36 @@ TEST_F(ConsoloComponentTest, CopiesKeepGroupAndDisplayNames)
     EXPECT_EQ(display, String("Volume"));
     EXPECT_NE(clone->findParameter("volume"), nullptr);
 }
+
+namespace
+{
+
+class IdleCounter : public ConsoloComponent
+{
+public:
+    explicit IdleCounter(const char* name) : ConsoloComponent(String(name)) {}
+    void onIdle() override
+    {
+        ticks++;
+        ConsoloComponent::onIdle();
+    }
+    int ticks = 0;
+};
+
+} // namespace
+
+TEST(ConsoloComponentIdleTest, TheIdleTickTravelsDownThroughTreeNodesOnly)
+{
+    auto root = makeShared<IdleCounter>("root");
+    auto child = makeShared<IdleCounter>("child");
+    auto plain = makeShared<Component>(String("plain"));
+    auto hidden = makeShared<IdleCounter>("hidden");
+    ASSERT_TRUE(plain->addChild(SharedPtr<IdleCounter>(hidden.get()).detach()));
+    ASSERT_TRUE(root->addChild(SharedPtr<IdleCounter>(child.get()).detach()));
+    ASSERT_TRUE(root->addChild(SharedPtr<Component>(plain.get()).detach()));
+    root->onIdle();
+    root->onIdle();
+    EXPECT_EQ(root->ticks, 2);
+    EXPECT_EQ(child->ticks, 2);
+    EXPECT_EQ(hidden->ticks, 0); // below a node of another class
+}
