@@ -80,11 +80,20 @@ ConsoloComponent::ConsoloComponent(const String& name, const String& title)
 }
 
 ConsoloComponent::ConsoloComponent(const ConsoloComponent& other)
-    : Component(other), group(other.group), displayNames(makeShared<Attributes>(*other.displayNames))
+    : Component(other), group(other.group), displayNames(makeShared<Attributes>(other.getParamDisplayNames()))
 {
 }
 
 ConsoloComponent::~ConsoloComponent() = default;
+
+const Attributes& ConsoloComponent::getParamDisplayNames() const
+{
+    for (const auto& [name, displayName] : pendingDisplayNames)
+        displayNames->setAttribute(name.c_str(), Variant(fromUtf8(displayName)), 0);
+    pendingDisplayNames.clear();
+    pendingDisplayNames.shrink_to_fit();
+    return *displayNames;
+}
 
 bool ConsoloComponent::getPath(String& path) const
 {
@@ -183,7 +192,7 @@ bool ConsoloComponent::addParameter(const ParamDefinition& definition, const Com
         return false;
     IParameter* added = getParams().add(parameter, definition.getTag());
     if (added && !definition.getName().empty())
-        displayNames->setAttribute(added->getName(), Variant(fromUtf8(definition.getName())), 0);
+        pendingDisplayNames.emplace_back(added->getName().str(), definition.getName());
     return added != nullptr;
 }
 

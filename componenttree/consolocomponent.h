@@ -17,6 +17,10 @@
 #include "framework/components/component.h"
 #include "framework/core/archives/attributes.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace Vantorin::QX
 {
 
@@ -54,7 +58,7 @@ class ConsoloComponent : public Zyk::Component
     const Zyk::String& getGroup() const { return group; }
     void setGroup(const Zyk::String& newGroup) { group = newGroup; }
     // Parameter name to display name, for the parameters whose definitions give one.
-    const Zyk::Attributes& getParamDisplayNames() const { return *displayNames; }
+    const Zyk::Attributes& getParamDisplayNames() const;
 
     // The names from the nearest unnamed node (or the root) down to this one, joined by "/":
     // an unnamed root takes no part in the paths below it. True.
@@ -87,7 +91,10 @@ class ConsoloComponent : public Zyk::Component
 
 private:
     Zyk::String group;
-    Zyk::SharedPtr<Zyk::Attributes> displayNames;
+    // Made on first request from the pairs (parameter name, UTF-8 display name) that the build
+    // gathered: a mixer's tree holds tens of thousands, and most are never asked for.
+    mutable Zyk::SharedPtr<Zyk::Attributes> displayNames;
+    mutable std::vector<std::pair<std::string, std::string>> pendingDisplayNames;
 
     bool acceptsNode(IStorageFilter* filter,
                      bool (IStorageFilter::*accept)(const Zyk::CString&, const Zyk::CString&,
