@@ -13,3 +13,10 @@ TEST(CurvesFuzzCorpus, EveryResultIsFiniteAndEveryPositionInRange)
 {
     EXPECT_GE(Zyk::Fuzz::replayCorpus(ZYK_FUZZ_CORPORA "/curves/corpus", ZykFuzzCurves), 20);
 }
+
+extern "C" int ZykFuzzComponentModel(const uint8_t* data, std::size_t size);
+
+TEST(ComponentModelFuzzCorpus, EveryModelReadsAndBuildsWithinItsBounds)
+{
+    EXPECT_GE(Zyk::Fuzz::replayCorpus(ZYK_FUZZ_CORPORA "/componentmodel/corpus", ZykFuzzComponentModel), 10);
+}

@@ -44,6 +44,16 @@ bool XmlParserClient::parse(IStream& stream)
     return parser->parse(&stream) == kResultOk;
 }
 
+const char* XmlParserClient::getErrorText() const
+{
+    return parser ? parser->getErrorText() : "no XML parser";
+}
+
+int32 XmlParserClient::getErrorLine() const
+{
+    return parser ? parser->getErrorLine() : 0;
+}
+
 tresult XmlParserClient::queryInterface(const UIDBytes& iid, void** object)
 {
     ZYK_QUERY_INTERFACE(IXmlContentHandler, iid, object)

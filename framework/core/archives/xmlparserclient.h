@@ -42,6 +42,10 @@ public:
     // Runs the parser over the stream from its current position. False without a parser, for
     // a malformed document or when a handler stopped the parse.
     bool parse(IStream& stream);
+    // After a failed parse: the parser's short description and the 1-based line of the fault
+    // (0 when it has no place in the text, such as a stop by the handler).
+    const char* getErrorText() const;
+    int32 getErrorLine() const;
 
     bool isSkipping() const { return skipping; }
     void setSkipping(bool state) { skipping = state; }

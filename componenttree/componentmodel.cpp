@@ -1,0 +1,346 @@
+#include "componenttree/componentmodel.h"
+
+#include "componenttree/modeltext.h"
+#include "framework/core/archives/xmlparserclient.h"
+#include "framework/core/containers/memorystream.h"
+#include "framework/core/files/nativeurl.h"
+#include "framework/core/files/url.h"
+#include "framework/core/objects/debug.h"
+#include "platform/zyksystem/ifilesystem.h"
+#include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/istringdictionary.h"
+#include "platform/zyktext/string.h"
+
+#include <algorithm>
+
+namespace Vantorin::QX
+{
+
+using namespace Zyk;
+
+ZYK_DEFINE_CLASS(ComponentModel, Object)
+
+namespace
+{
+
+constexpr const char* kDefinitions = "qx:Definitions";
+constexpr const char* kParameters = "qx:Parameters";
+constexpr const char* kTemplates = "qx:Templates";
+constexpr int32 kReadChunkBytes = 64 * 1024;
+
+const std::string kNoText;
+
+bool isTrimmedSpace(uchar16 c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The whole stream in memory, or null when it is longer than the limit.
+SharedPtr<MemoryStream> readWhole(IStream& stream, int64 maxBytes)
+{
+    auto memory = makeShared<MemoryStream>(kReadChunkBytes);
+    std::vector<char> chunk(static_cast<size_t>(kReadChunkBytes));
+    int64 total = 0;
+    for (;;)
+    {
+        const int32 count = stream.read(chunk.data(), kReadChunkBytes);
+        if (count <= 0)
+            break;
+        total += count;
+        if (total > maxBytes)
+            return nullptr;
+        memory->write(chunk.data(), count);
+    }
+    memory->seek(0, IStream::kSeekSet);
+    return memory;
+}
+
+} // namespace
+
+// The content handler: one element per XML element below the root, the text of data blocks,
+// and the limits of nesting and data.
+class ComponentModel::Reader : public XmlParserClient
+{
+public:
+    Reader(ComponentModelElement& root, const char* documentName) : root(root), documentName(documentName) {}
+
+    // Set when the reader itself stopped the parse (after telling why).
+    bool hasReported() const { return reported; }
+
+protected:
+    tresult onStartElement(const IString& name, const IStringDictionary& attributes) override
+    {
+        std::string elementName;
+        appendUtf8(elementName, name.getText(), name.getLength());
+        if (!open)
+        {
+            if (elementName != "qx:ComponentModel")
+            {
+                debugWarning("QX Component model has no qx:ComponentModel root: <%s> in %s\n",
+                             elementName.c_str(), documentName);
+                reported = true;
+                return kResultFailed;
+            }
+            root.readAttributes(ModelAttributes(attributes));
+            open = &root;
+            depth = 1;
+            return kResultOk;
+        }
+        if (depth + 1 > kMaxElementDepth)
+        {
+            debugWarning("QX Component model too deep: <%s> in %s exceeds %d levels\n", elementName.c_str(),
+                         documentName, int(kMaxElementDepth));
+            reported = true;
+            return kResultFailed;
+        }
+        std::unique_ptr<ModelElement> element = ModelElement::create(elementName);
+        if (!element) // a second root inside the document is an element like any other
+            element = std::make_unique<ModelElement>(ModelElement::kPlain, "");
+        element->readAttributes(ModelAttributes(attributes));
+        open = &open->addChild(std::move(element));
+        depth++;
+        return kResultOk;
+    }
+
+    tresult onEndElement(const IString&) override
+    {
+        if (open)
+        {
+            open = open->getParent();
+            depth--;
+        }
+        return kResultOk;
+    }
+
+    tresult onCharacters(const uchar16* text, int32 count) override
+    {
+        if (!open || open->getKind() != ModelElement::kData)
+            return kResultOk;
+        int32 begin = 0;
+        while (begin < count && isTrimmedSpace(text[begin]))
+            begin++;
+        while (count > begin && isTrimmedSpace(text[count - 1]))
+            count--;
+        if (begin == count)
+            return kResultOk;
+        piece.clear();
+        appendUtf8(piece, text + begin, count - begin);
+        auto* data = static_cast<DataDefinition*>(open);
+        if (!data->appendText(piece, kMaxDataBlockBytes))
+        {
+            debugWarning("QX Component model data block too large: qx:Data \"%s\" in %s exceeds %lld bytes\n",
+                         data->getId().c_str(), documentName, static_cast<long long>(kMaxDataBlockBytes));
+            reported = true;
+            return kResultFailed;
+        }
+        return kResultOk;
+    }
+
+private:
+    ComponentModelElement& root;
+    const char* documentName;
+    ModelElement* open = nullptr;
+    int32 depth = 0;
+    bool reported = false;
+    std::string piece;
+};
+
+ComponentModel::ComponentModel() : root(std::make_unique<ComponentModelElement>()) {}
+
+ComponentModel::~ComponentModel() = default;
+
+bool ComponentModel::load(const IUrl& url)
+{
+    String urlText;
+    url.getUrl(urlText, false);
+    const std::string name = toUtf8(urlText);
+    auto stream =
+        SharedPtr<IStream>::adopt(GetFileSystem().openStream(NativeUrl(url), IFileSystem::kOpenModeRead));
+    if (!stream)
+    {
+        debugWarning("QX Component model not found: %s\n", name.c_str());
+        return false;
+    }
+    Url folder(url);
+    folder.ascend();
+    return loadFromStream(*stream, name.c_str(), &folder);
+}
+
+bool ComponentModel::loadFromStream(IStream& stream, const char* documentName, const IUrl* folder)
+{
+    if (!readDocument(stream, documentName, *root))
+        return false;
+    return readIncludes(folder, documentName);
+}
+
+bool ComponentModel::readDocument(IStream& stream, const char* documentName, ComponentModelElement& into)
+{
+    // A document already in memory is measured where it lies; any other is read into memory,
+    // up to the limit.
+    SharedPtr<IStream> document;
+    UnknownPtr<IMemoryStream> memory(&stream);
+    if (memory)
+    {
+        if (memory->getDataSize() - memory->tell() <= kMaxDocumentBytes)
+            document = SharedPtr<IStream>(&stream);
+    }
+    else
+        document = readWhole(stream, kMaxDocumentBytes);
+    if (!document)
+    {
+        debugWarning("QX Component model too large: %s exceeds %lld bytes\n", documentName,
+                     static_cast<long long>(kMaxDocumentBytes));
+        return false;
+    }
+    auto reader = makeShared<Reader>(into, documentName);
+    if (reader->parse(*document))
+        return true;
+    if (!reader->hasReported())
+        debugWarning("QX Component model not well formed: %s line %d: %s\n", documentName,
+                     int(reader->getErrorLine()), reader->getErrorText());
+    return false;
+}
+
+bool ComponentModel::readIncludes(const IUrl* folder, const char* documentName)
+{
+    // Only the includes of the main document, and only those directly below its root.
+    std::vector<std::string> hrefs;
+    for (const auto& child : root->getChildren())
+        if (child->getKind() == ModelElement::kInclude)
+            hrefs.push_back(static_cast<const IncludeElement&>(*child).getHref());
+    if (!folder)
+        return true;
+    for (const std::string& href : hrefs)
+    {
+        Url target;
+        if (!target.resolveConfined(*folder, String::fromUTF8(href.c_str())))
+        {
+            debugWarning("QX Component model include refused: \"%s\" in %s\n", href.c_str(), documentName);
+            return false;
+        }
+        String targetText;
+        target.getUrl(targetText, false);
+        const std::string targetName = toUtf8(targetText);
+        auto stream = SharedPtr<IStream>::adopt(
+            GetFileSystem().openStream(NativeUrl(target), IFileSystem::kOpenModeRead));
+        if (!stream)
+        {
+            debugWarning("QX Component model not found: %s\n", targetName.c_str());
+            return false;
+        }
+        ComponentModelElement included;
+        if (!readDocument(*stream, targetName.c_str(), included))
+            return false;
+        for (const char* section : {kDefinitions, kParameters, kTemplates})
+            if (ModelElement* from = included.findSection(section))
+                root->getSection(section).takeChildrenOf(*from);
+    }
+    return true;
+}
+
+const ModelElement* ComponentModel::findInSection(std::string_view section, std::string_view id) const
+{
+    const ModelElement* list = root->findSection(section);
+    if (!list)
+        return nullptr;
+    for (const auto& child : list->getChildren())
+        if (child->getId() == id)
+            return child.get();
+    return nullptr;
+}
+
+const StringListDefinition* ComponentModel::findStringList(std::string_view id) const
+{
+    const ModelElement* found = findInSection(kDefinitions, id);
+    return found && found->getKind() == ModelElement::kStringList
+               ? static_cast<const StringListDefinition*>(found)
+               : nullptr;
+}
+
+const RangeDefinition* ComponentModel::findRange(std::string_view id) const
+{
+    const ModelElement* found = findInSection(kDefinitions, id);
+    return found && found->getKind() == ModelElement::kRange ? static_cast<const RangeDefinition*>(found)
+                                                             : nullptr;
+}
+
+const DataDefinition* ComponentModel::findData(std::string_view id) const
+{
+    const ModelElement* found = findInSection(kDefinitions, id);
+    return found && found->getKind() == ModelElement::kData ? static_cast<const DataDefinition*>(found)
+                                                            : nullptr;
+}
+
+const ModelElement* ComponentModel::findTemplate(std::string_view id) const
+{
+    return findInSection(kTemplates, id);
+}
+
+const ModelElement* ComponentModel::findParamList(std::string_view id) const
+{
+    return findInSection(kParameters, id);
+}
+
+const std::string& ComponentModel::inheritOf(const ModelElement& element)
+{
+    if (element.getKind() == ModelElement::kTemplate || element.getKind() == ModelElement::kComponent)
+        return static_cast<const TemplateDefinition&>(element).getInherit();
+    if (element.getKind() == ModelElement::kParamList)
+        return static_cast<const ParamListDefinition&>(element).getInherit();
+    return kNoText;
+}
+
+void ComponentModel::getTemplateChain(std::string_view id, std::vector<const ModelElement*>& chain) const
+{
+    chain.clear();
+    const ModelElement* found = findTemplate(id);
+    if (!found)
+        return;
+    chain.push_back(found);
+    const ModelElement* last = found;
+    while (!inheritOf(*last).empty())
+    {
+        const ModelElement* base = findTemplate(inheritOf(*last));
+        if (!base || std::find(chain.begin(), chain.end(), base) != chain.end())
+            break;
+        chain.insert(chain.begin(), base);
+        last = base;
+    }
+}
+
+void ComponentModel::getParameters(std::string_view id, std::vector<const ParamDefinition*>& parameters) const
+{
+    std::vector<const ModelElement*> lists;
+    const ModelElement* list = findParamList(id);
+    while (list && std::find(lists.begin(), lists.end(), list) == lists.end())
+    {
+        lists.push_back(list);
+        const std::string& inherit = inheritOf(*list);
+        list = inherit.empty() ? nullptr : findParamList(inherit);
+    }
+    for (auto it = lists.rbegin(); it != lists.rend(); ++it)
+        for (const auto& child : (*it)->getChildren())
+            if (child->getKind() == ModelElement::kParam)
+                parameters.push_back(static_cast<const ParamDefinition*>(child.get()));
+}
+
+void ComponentModel::getComponentParameters(const ComponentDefinition& definition,
+                                            std::vector<const ParamDefinition*>& parameters) const
+{
+    const std::string* listId = &definition.getParamList();
+    if (listId->empty() && !definition.getTemplate().empty())
+    {
+        const ModelElement* named = findTemplate(definition.getTemplate());
+        if (named &&
+            (named->getKind() == ModelElement::kTemplate || named->getKind() == ModelElement::kComponent))
+            listId = &static_cast<const TemplateDefinition*>(named)->getParamList();
+    }
+    if (!listId->empty())
+        getParameters(*listId, parameters);
+    if (const ModelElement* own = definition.findChildOfKind(ModelElement::kParamList))
+        for (const auto& child : own->getChildren())
+            if (child->getKind() == ModelElement::kParam)
+                parameters.push_back(static_cast<const ParamDefinition*>(child.get()));
+}
+
+} // namespace Vantorin::QX
