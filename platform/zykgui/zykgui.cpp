@@ -3,6 +3,7 @@
 #include "platform/zykgui/commandtable.h"
 #include "platform/zykgui/graphicshelper.h"
 #include "platform/zykgui/gui.h"
+#include "platform/zykgui/thememanager.h"
 
 namespace Zyk
 {
@@ -20,6 +21,11 @@ ICommandTable& GetCommandTable()
 IGraphicsHelper& GetGraphicsHelper()
 {
     return GraphicsHelper::instance();
+}
+
+IThemeManager& GetThemeManager()
+{
+    return ThemeManager::instance();
 }
 
 } // namespace Zyk

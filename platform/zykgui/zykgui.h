@@ -12,9 +12,11 @@ namespace Zyk
 struct IGUI;
 struct ICommandTable;
 struct IGraphicsHelper;
+struct IThemeManager;
 
 ZYKGUI_API IGUI& GetGUI();
 ZYKGUI_API ICommandTable& GetCommandTable();
 ZYKGUI_API IGraphicsHelper& GetGraphicsHelper();
+ZYKGUI_API IThemeManager& GetThemeManager();
 
 } // namespace Zyk
