@@ -53,6 +53,8 @@ int32 alignmentOf(const std::string& text, int32 fallback)
 
 class Container final : public Control
 {
+protected:
+    void draw(Graphics& graphics) override { drawBackground(graphics); }
 };
 
 class Label final : public Control

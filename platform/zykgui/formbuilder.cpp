@@ -245,13 +245,10 @@ IController* FormBuilder::resolveController(IController* current, const std::str
                                             const std::string& context, SharedPtr<IUnknown>& holder)
 {
     SharedPtr<IController> found;
-    if (path.rfind("object://", 0) == 0)
+    // An object URL ("object://qxapp/Launcher", or without the protocol "://Workspace/...")
+    // names an object that a module published in the object table.
+    if (path.find("://") != std::string::npos)
         found = queryAs<IController>(GetObjectTable().getObjectByUrl(path.c_str()));
-    else if (path.find("://") != std::string::npos)
-    {
-        theme.warn("form \"" + context + "\": controller \"" + path + "\" is not an object URL");
-        return nullptr;
-    }
     else
     {
         found = SharedPtr<IController>(current);

@@ -6,6 +6,7 @@
 // Counted; the theme and its lazily loaded images hold it. Main thread only.
 #pragma once
 
+#include "platform/base/export.h"
 #include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 
@@ -17,7 +18,7 @@ namespace Zyk
 
 struct SystemUrl;
 
-class ThemeSource : public RefCounted<IUnknown>
+class ZYKGUI_API ThemeSource : public RefCounted<IUnknown>
 {
 public:
     // A theme file is never larger than this; images have their own, smaller limit.

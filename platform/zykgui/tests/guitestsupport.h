@@ -269,13 +269,16 @@ public:
         std::filesystem::create_directories((root / path).parent_path());
         std::ofstream(root / path, std::ios::binary) << content;
     }
-    // A solid PNG of the logical size at the scale, drawn with the library's own bitmap.
-    void writeImage(const std::string& path, int32 width, int32 height, Color color, float scale = 1.f) const
+    // A PNG of frames stacked top to bottom, each a solid colour of the logical size, at the
+    // scale, drawn with the library's own bitmap.
+    void writeImage(const std::string& path, int32 width, int32 frameHeight, std::vector<Color> frames,
+                    float scale = 1.f) const
     {
         std::filesystem::create_directories((root / path).parent_path());
-        Bitmap bitmap(width, height, scale);
+        Bitmap bitmap(width, frameHeight * int32(frames.size()), scale);
         Graphics graphics(bitmap);
-        graphics.fillRect({0, 0, width, height}, SolidBrush{color});
+        for (size_t i = 0; i < frames.size(); ++i)
+            graphics.fillRect({0, int32(i) * frameHeight, width, int32(i + 1) * frameHeight}, SolidBrush{frames[i]});
         bitmap.writePng((root / path).string().c_str());
     }
     std::string getPath() const { return root.string(); }
@@ -294,5 +297,90 @@ private:
     std::filesystem::path root;
     mutable std::string urlPath;
 };
+
+// The colours of the test theme's images.
+constexpr Color kMuteOff{60, 60, 60};
+constexpr Color kMuteOn{255, 0, 0};
+constexpr Color kMuteOn2x{0, 255, 0}; // the "@2x" file's on frame differs, so tests see which drew
+
+// A theme with every section, the forms the form tests bind and translations in English and
+// German.
+inline void writeTestTheme(const ThemeFolder& folder)
+{
+    folder.write("theme.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<Theme name="testpanel">
+  <Colors>
+    <Color name="panel.back" value="#1e2226"/>
+    <Color name="text" value="#e0e0e0"/>
+    <Color name="accent" value="#ff8000"/>
+  </Colors>
+  <Fonts>
+    <Font name="small" face="DejaVu Sans" size="9"/>
+    <Font name="title" face="DejaVu Sans" size="12" style="bold"/>
+  </Fonts>
+  <Metrics> <Metric name="strip.width" value="80"/> </Metrics>
+  <Styles>
+    <Style name="ChannelMeter" inherit="Meter" ticksize="10" textcolor="@text"/>
+    <Style name="Meter" inherit="Base" ticksize="4" scalesize="23"/>
+    <Style name="Base" backcolor="@panel.back" textfont="@small" scalesize="99" framecolor="#808080" width="@strip.width"/>
+    <Style name="Broken" inherit="NoSuchStyle" textcolor="#zz"/>
+    <Style name="Strip" backcolor="@panel.back"/>
+  </Styles>
+  <Images>
+    <Image name="MuteButton" file="images/mute.png" frames="off on"/>
+    <Image name="Logo" file="images/logo.png"/>
+  </Images>
+  <Cursors> <Cursor name="GrabCursor" file="images/grab.png" hotspot="8,8"/> </Cursors>
+  <WindowClasses>
+    <WindowClass name="Launcher" title="$APPNAME" form="LaunchPanel" controller="object://qxapp/Launcher" group="Popup"/>
+  </WindowClasses>
+  <Workspaces> <Workspace name="KorviaNext"> <Perspective name="Plenstrip" frame="Popup"/> </Workspace> </Workspaces>
+  <Resources> <Resource name="ChannelIconPalette" columns="8"> <Item image="Logo"/> </Resource> </Resources>
+</Theme>
+)");
+    folder.write("forms/strip.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<Forms>
+  <Form name="Test/Strip" size="80,200" style="Strip">
+    <Label name="title" rect="0,0,80,16" title="$APPNAME Mixer" textcolor="@text" textfont="@small"/>
+    <Variant name="value" rect="0,16,80,16" property="isValueEditing">
+      <Label name="valueLabel" param="fader" textfont="@small"/>
+      <TextBox name="editValue" param="fader" textfont="@small"/>
+    </Variant>
+    <Knob name="pan" rect="20,40,40,40" param="pan" style="ChannelMeter"/>
+    <View rect="0,100,20,60" name="MeterDisplay" style="ChannelMeter"/>
+    <Slider name="fader" rect="24,100,32,60" param="fader" orientation="vertical"/>
+    <Toggle name="mute" rect="0,170,40,20" param="mute" image="MuteButton"/>
+    <Form rect="40,170,40,30" ref="Test/Footer" controller="footer"/>
+  </Form>
+  <Form name="Test/Footer" size="40,30">
+    <Toggle name="solo" rect="0,0,40,30" param="solo" hilitecolor="#00ff00"/>
+  </Form>
+  <Form name="Test/Remote" size="40,20">
+    <Container rect="0,0,40,20" controller="object://testapp/Remote">
+      <Toggle name="power" rect="0,0,40,20" param="power"/>
+    </Container>
+  </Form>
+  <Form name="Test/Bad" size="60,40">
+    <Gizmo rect="0,0,10,10"> <Toggle name="inside" rect="0,0,10,10" param="mute"/> </Gizmo>
+    <Label name="label" rect="10,0,50,20" style="NoStyle" title="still here"/>
+    <Toggle rect="0,20,20,20" param="nosuchparam" image="NoImage"/>
+    <Toggle name="ok" rect="20,20,20,20" param="mute" visible="nosuchproperty"/>
+    <Form rect="40,20,20,20" ref="Test/Bad"/>
+  </Form>
+</Forms>
+)");
+    folder.write("strings/en.xml", R"(<Strings>
+  <String key="APPNAME" text="Consolo NX"/>
+</Strings>
+)");
+    folder.write("strings/de.xml", R"(<Strings>
+  <String key="APPNAME" text="Consolo NX Deutsch"/>
+</Strings>
+)");
+    folder.writeImage("images/mute.png", 40, 20, {kMuteOff, kMuteOn});
+    folder.writeImage("images/mute@2x.png", 40, 20, {kMuteOff, kMuteOn2x}, 2.f);
+    folder.writeImage("images/logo.png", 10, 10, {Color(0, 0, 255)});
+    folder.writeImage("images/grab.png", 16, 16, {Color(255, 255, 255)});
+}
 
 } // namespace GuiTest
