@@ -9,7 +9,7 @@ PACKAGES=(
   # recommends (and recommended packages are skipped here).
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev locales
-  libexpat1-dev rapidjson-dev zlib1g-dev
+  libexpat1-dev rapidjson-dev zlib1g-dev libzip-dev
   libfftw3-dev libboost-dev juce-modules-source
   # Drawing: Cairo with Pango text; the tests render with the DejaVu fonts only.
   libcairo2-dev libpango1.0-dev fonts-dejavu-core

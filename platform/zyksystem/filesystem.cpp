@@ -1,5 +1,6 @@
 #include "platform/zyksystem/filesystem.h"
 
+#include "platform/zyksystem/confinedpath.h"
 #include "platform/zyksystem/systeminfo.h"
 #include "platform/zyksystem/zyksystem.h"
 
@@ -33,26 +34,6 @@ const LocalFolder kLocalFolders[] = {
     {"$settings", ISystem::kSettingsFolder},       {"$appsupport", ISystem::kAppSupportFolder},
     {"$content", ISystem::kContentFolder},
 };
-
-// A path below a root may not leave it: no empty, "." or ".." segment (a trailing "/" aside).
-bool isConfinedPath(const char* path)
-{
-    std::string_view rest(path);
-    if (!rest.empty() && rest.back() == '/')
-        rest.remove_suffix(1);
-    if (rest.empty())
-        return true;
-    for (;;)
-    {
-        std::size_t slash = rest.find('/');
-        std::string_view segment = rest.substr(0, slash);
-        if (segment.empty() || segment == "." || segment == "..")
-            return false;
-        if (slash == std::string_view::npos)
-            return true;
-        rest.remove_prefix(slash + 1);
-    }
-}
 
 bool joinBelow(std::string& path, const std::string& root, const char* relative)
 {

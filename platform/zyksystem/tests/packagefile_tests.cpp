@@ -1,0 +1,384 @@
+#include "platform/base/refcounted.h"
+#include "platform/base/sharedptr.h"
+#include "platform/zyksystem/confinedpath.h"
+#include "platform/zyksystem/ierrorhandler.h"
+#include "platform/zyksystem/ipackagefile.h"
+#include "platform/zyktext/string.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace Zyk;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// A scratch folder below the test's home; every package of a test lives in "pkg" inside it, so
+// anything written beside "pkg" escaped the package's folder.
+class PackageTest : public ::testing::Test
+{
+protected:
+    std::string root;
+
+    void SetUp() override
+    {
+        const char* home = std::getenv("HOME");
+        ASSERT_NE(home, nullptr);
+        fs::create_directories(home);
+        std::string pattern = std::string(home) + "/pkg-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        fs::create_directories(root + "/pkg");
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    std::string packagePath(const char* name = "test.zip") const { return root + "/pkg/" + name; }
+
+    SharedPtr<IPackageFile> open(const std::string& path, int32 mode, const PackageLimits* limits = nullptr,
+                                 std::string* reason = nullptr)
+    {
+        SystemUrl url;
+        url.protocol = "file";
+        url.path = path.c_str() + 1; // a URL keeps no leading "/"
+        IPackageFile* package = nullptr;
+        char why[256] = "";
+        OpenPackageFile(&package, url, mode, limits, why, sizeof(why));
+        if (reason)
+            *reason = why;
+        return SharedPtr<IPackageFile>::adopt(package);
+    }
+
+    // Every file below the scratch folder, relative to it.
+    std::vector<std::string> filesOnDisk() const
+    {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            files.push_back(fs::relative(entry.path(), root).string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+};
+
+SystemUrl memberUrl(const char* path)
+{
+    SystemUrl url;
+    url.path = path;
+    return url;
+}
+
+std::string readAll(IStream* stream)
+{
+    std::string text;
+    char chunk[7];
+    for (int32 count; (count = stream->read(chunk, sizeof(chunk))) > 0;)
+        text.append(chunk, std::size_t(count));
+    return text;
+}
+
+void writeMember(IPackageFile& package, const char* name, const std::string& content)
+{
+    auto stream = SharedPtr<IStream>::adopt(package.getFileSystem()->openStream(memberUrl(name), 19));
+    ASSERT_TRUE(stream) << name;
+    ASSERT_EQ(stream->write(content.data(), int32(content.size())), int32(content.size()));
+}
+
+// Writes a zip with libzip itself, whatever the names, as a crafted package would come.
+void craftZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members,
+              bool stored = false)
+{
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const auto& [name, content] : members)
+    {
+        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+        const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0) << name;
+        if (stored)
+            ASSERT_EQ(zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0), 0);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+class FunctionTask final : public RefCounted<IStreamWriteTask>
+{
+public:
+    explicit FunctionTask(std::function<tresult(IStream*)> body) : body(std::move(body)) {}
+    tresult run(IStream* target, IProgressNotify*) override { return body(target); }
+    int runs = 0;
+
+private:
+    std::function<tresult(IStream*)> body;
+};
+
+tresult writeText(IStream* target, const std::string& text)
+{
+    return target->write(text.data(), int32(text.size())) == int32(text.size()) ? kResultOk : kResultFailed;
+}
+
+} // namespace
+
+TEST(ConfinedPath, MemberNamesThatCouldLeaveThePackageAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        bool confined;
+    } cases[] = {
+        {"a.txt", true},       {"dir/a.txt", true},    {"dir/", true},
+        {"../a.txt", false},   {"dir/../../a", false}, {"/etc/passwd", false},
+        {"C:/a.txt", false},   {"c:a.txt", false},     {"..\\a.txt", false},
+        {"dir\\a.txt", false}, {"a//b", false},        {"./a", false},
+        {"", false},           {"..", false},          {"ab:c/d", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isConfinedMemberName(c.name), c.confined) << "\"" << c.name << "\"";
+    EXPECT_FALSE(isConfinedMemberName(std::string_view("a\0b", 3)));
+}
+
+TEST_F(PackageTest, WrittenMembersReadBackInOrderWithTheirContent)
+{
+    const std::string path = packagePath();
+    {
+        auto package = open(path, IPackageFile::kCreate);
+        ASSERT_TRUE(package);
+        EXPECT_EQ(package->getState(), IPackageFile::kOpen);
+        writeMember(*package, "meta.xml", "<Meta/>");
+        writeMember(*package, "data/values.bin", std::string("\0\1\2\3", 4));
+        auto task = SharedPtr<FunctionTask>::adopt(
+            new FunctionTask([](IStream* target) { return writeText(target, std::string(5000, 'x')); }));
+        auto writer = UnknownPtr<IDeferredStreamWriter>(package->getFileSystem());
+        ASSERT_TRUE(writer);
+        ASSERT_TRUE(writer->addWriteTask(memberUrl("data/big.txt"), task.get(), 0));
+        writeMember(*package, "empty.txt", "");
+        ASSERT_EQ(package->writeOut(), kResultOk);
+        EXPECT_EQ(package->getState(), IPackageFile::kClosed);
+    }
+
+    auto package = open(path, IPackageFile::kRead);
+    ASSERT_TRUE(package);
+    EXPECT_FALSE(UnknownPtr<IDeferredStreamWriter>(package->getFileSystem()))
+        << "a read package takes no writes";
+    const std::vector<std::pair<std::string, int64>> golden = {
+        {"meta.xml", 7}, {"data/values.bin", 4}, {"data/big.txt", 5000}, {"empty.txt", 0}};
+    ASSERT_EQ(package->countMembers(), int32(golden.size()));
+    for (int32 i = 0; i < package->countMembers(); ++i)
+    {
+        char name[64];
+        ASSERT_TRUE(package->getMemberName(i, name, sizeof(name)));
+        EXPECT_EQ(name, golden[i].first);
+        EXPECT_EQ(package->getMemberSize(i), golden[i].second);
+    }
+    IFileSystem& members = *package->getFileSystem();
+    auto meta = SharedPtr<IStream>::adopt(members.openStream(memberUrl("meta.xml"), 6));
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(readAll(meta.get()), "<Meta/>");
+    auto big = SharedPtr<IStream>::adopt(members.openStream(memberUrl("data/big.txt"), 6));
+    ASSERT_TRUE(big);
+    EXPECT_EQ(readAll(big.get()), std::string(5000, 'x'));
+    EXPECT_TRUE(members.fileExists(memberUrl("data/values.bin")));
+    EXPECT_FALSE(members.fileExists(memberUrl("missing.txt")));
+    EXPECT_EQ(members.openStream(memberUrl("missing.txt"), 6), nullptr);
+    EXPECT_EQ(members.openStream(memberUrl("meta.xml"), 19), nullptr) << "a read package is not written";
+}
+
+TEST_F(PackageTest, PackageUrlsMustNameThePackage)
+{
+    const std::string path = packagePath();
+    craftZip(path, {{"a.txt", "A"}});
+    auto package = open(path, IPackageFile::kRead);
+    ASSERT_TRUE(package);
+    package->setPackageID("preset-1");
+    SystemUrl url = memberUrl("a.txt");
+    url.protocol = "package";
+    url.host = "preset-1";
+    auto stream = SharedPtr<IStream>::adopt(package->getFileSystem()->openStream(url, 6));
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(readAll(stream.get()), "A");
+    url.host = "other";
+    EXPECT_EQ(package->getFileSystem()->openStream(url, 6), nullptr);
+    url.protocol = "file";
+    url.host = "";
+    EXPECT_EQ(package->getFileSystem()->openStream(url, 6), nullptr);
+}
+
+TEST_F(PackageTest, CraftedZipWithALeavingMemberNameIsRefusedAndWritesNothing)
+{
+    for (const char* name :
+         {"../evil.txt", "/tmp/evil.txt", "C:/evil.txt", "sub/../../evil.txt", "..\\evil.txt"})
+    {
+        SCOPED_TRACE(name);
+        const std::string path = packagePath("crafted.zip");
+        craftZip(path, {{"good.txt", "fine"}, {name, "evil"}});
+        const auto before = filesOnDisk();
+        std::string reason;
+        auto package = open(path, IPackageFile::kRead, nullptr, &reason);
+        EXPECT_FALSE(package);
+        EXPECT_NE(reason.find("leaves the package"), std::string::npos) << reason;
+        EXPECT_EQ(filesOnDisk(), before);
+        EXPECT_FALSE(fs::exists(root + "/evil.txt"));
+        EXPECT_FALSE(fs::exists("/tmp/evil.txt"));
+    }
+}
+
+TEST_F(PackageTest, AWrittenPackageRefusesLeavingMemberNames)
+{
+    auto package = open(packagePath(), IPackageFile::kCreate);
+    ASSERT_TRUE(package);
+    auto task =
+        SharedPtr<FunctionTask>::adopt(new FunctionTask([](IStream* t) { return writeText(t, "x"); }));
+    auto writer = UnknownPtr<IDeferredStreamWriter>(package->getFileSystem());
+    for (const char* name : {"../out.txt", "/abs.txt", "D:/x.txt", "a/../../b.txt"})
+    {
+        EXPECT_EQ(package->getFileSystem()->openStream(memberUrl(name), 19), nullptr) << name;
+        EXPECT_FALSE(writer->addWriteTask(memberUrl(name), task.get(), 0)) << name;
+    }
+    writeMember(*package, "in.txt", "in");
+    ASSERT_EQ(package->writeOut(), kResultOk);
+    EXPECT_EQ(filesOnDisk(), (std::vector<std::string>{"pkg", "pkg/test.zip"}));
+}
+
+TEST_F(PackageTest, LimitsFromTheDirectoryRefuseAPackageBeforeReading)
+{
+    const std::string path = packagePath();
+    craftZip(path, {{"a.txt", std::string(100, 'a')}, {"b.txt", std::string(200, 'b')}, {"c.txt", "c"}});
+    struct Case
+    {
+        PackageLimits limits;
+        const char* reason;
+    } cases[] = {
+        {{2, 1000, 1000}, "too many members"},
+        {{10, 150, 1000}, "member too large: \"b.txt\""},
+        {{10, 1000, 250}, "member too large: \"b.txt\""},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        EXPECT_FALSE(open(path, IPackageFile::kRead, &c.limits, &reason));
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+    PackageLimits enough{3, 200, 301};
+    EXPECT_TRUE(open(path, IPackageFile::kRead, &enough));
+}
+
+TEST_F(PackageTest, AMemberWhoseBytesDoNotMatchItsChecksumIsNotRead)
+{
+    const std::string path = packagePath();
+    const std::string content(64, 'q');
+    craftZip(path, {{"stored.txt", content}}, true);
+    // Flip the first byte of the member's stored data.
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 30u);
+    const auto field = [&](std::size_t at)
+    { return std::size_t(uint8_t(bytes[at])) | std::size_t(uint8_t(bytes[at + 1])) << 8; };
+    const std::size_t header = 30 + field(26) + field(28); // name and extra field lengths
+    ASSERT_GT(bytes.size(), header + 1);
+    file.seekp(std::streamoff(header));
+    file.put(char(bytes[header] ^ 0x01));
+    file.close();
+    auto package = open(path, IPackageFile::kRead);
+    ASSERT_TRUE(package);
+    EXPECT_EQ(package->getFileSystem()->openStream(memberUrl("stored.txt"), 6), nullptr);
+}
+
+TEST_F(PackageTest, DeferredTasksRunAtWriteOutAndWhatTheyAddThenJoinsThePackage)
+{
+    const std::string path = packagePath();
+    auto package = open(path, IPackageFile::kCreate);
+    ASSERT_TRUE(package);
+    std::string source = "before";
+    int32 stateSeen = -1;
+    IPackageFile* raw = package.get();
+    auto task = SharedPtr<FunctionTask>::adopt(new FunctionTask(
+        [&](IStream* target)
+        {
+            stateSeen = raw->getState();
+            // While the package is written out a write runs at once and still joins the package.
+            auto nested =
+                SharedPtr<IStream>::adopt(raw->getFileSystem()->openStream(memberUrl("nested.txt"), 19));
+            if (!nested || nested->write("N", 1) != 1)
+                return kResultFailed;
+            return writeText(target, source);
+        }));
+    auto writer = UnknownPtr<IDeferredStreamWriter>(package->getFileSystem());
+    ASSERT_TRUE(writer);
+    EXPECT_EQ(writer->getPackage(), package.get());
+    ASSERT_TRUE(writer->addWriteTask(memberUrl("deferred.txt"), task.get(), 0));
+    source = "after submission";
+    ASSERT_EQ(package->writeOut(), kResultOk);
+    EXPECT_EQ(stateSeen, IPackageFile::kWritingOut);
+
+    auto read = open(path, IPackageFile::kRead);
+    ASSERT_TRUE(read);
+    auto deferred =
+        SharedPtr<IStream>::adopt(read->getFileSystem()->openStream(memberUrl("deferred.txt"), 6));
+    ASSERT_TRUE(deferred);
+    EXPECT_EQ(readAll(deferred.get()), "after submission");
+    auto nested = SharedPtr<IStream>::adopt(read->getFileSystem()->openStream(memberUrl("nested.txt"), 6));
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(readAll(nested.get()), "N");
+}
+
+TEST_F(PackageTest, AFailingTaskFailsTheWriteAndLeavesTheOldFile)
+{
+    const std::string path = packagePath();
+    craftZip(path, {{"old.txt", "old"}});
+    auto package = open(path, IPackageFile::kCreate);
+    ASSERT_TRUE(package);
+    writeMember(*package, "new.txt", "new");
+    auto task = SharedPtr<FunctionTask>::adopt(new FunctionTask([](IStream*) { return kResultFailed; }));
+    ASSERT_TRUE(UnknownPtr<IDeferredStreamWriter>(package->getFileSystem())
+                    ->addWriteTask(memberUrl("broken.txt"), task.get(), 0));
+    EXPECT_EQ(package->writeOut(), kResultFailed);
+
+    auto old = open(path, IPackageFile::kRead);
+    ASSERT_TRUE(old);
+    ASSERT_EQ(old->countMembers(), 1);
+    char name[16];
+    ASSERT_TRUE(old->getMemberName(0, name, sizeof(name)));
+    EXPECT_STREQ(name, "old.txt");
+}
+
+TEST_F(PackageTest, BytesThatAreNoZipAreRefusedWithAReason)
+{
+    IPackageFile* package = nullptr;
+    char reason[128] = "";
+    const char junk[] = "PK\3\4 not really a zip";
+    EXPECT_EQ(OpenPackageMemory(&package, junk, sizeof(junk), nullptr, reason, sizeof(reason)),
+              kResultFailed);
+    EXPECT_EQ(package, nullptr);
+    EXPECT_NE(std::string(reason).find("not a readable zip"), std::string::npos) << reason;
+}
+
+TEST(ErrorHandler, ContextsNestAndAClosedOneHandsItsErrorsOutward)
+{
+    IErrorHandler& handler = GetErrorHandler();
+    handler.reportError("dropped: no context");
+    IErrorContext* outer = handler.beginContext();
+    handler.reportError("outer first");
+    IErrorContext* inner = handler.beginContext();
+    EXPECT_EQ(handler.getCurrentContext(), inner);
+    handler.reportError("inner");
+    EXPECT_EQ(outer->countErrors(), 1);
+    ASSERT_EQ(inner->countErrors(), 1);
+    EXPECT_EQ(handler.endContext(outer), kResultFailed) << "only the innermost closes";
+    EXPECT_EQ(handler.endContext(inner), kResultOk);
+    ASSERT_EQ(outer->countErrors(), 2);
+    String text;
+    ASSERT_TRUE(outer->getError(0, text));
+    EXPECT_TRUE(text == String("outer first"));
+    ASSERT_TRUE(outer->getError(1, text));
+    EXPECT_TRUE(text == String("inner"));
+    EXPECT_FALSE(outer->getError(2, text));
+    EXPECT_EQ(handler.endContext(outer), kResultOk);
+    EXPECT_EQ(handler.getCurrentContext(), nullptr);
+}
