@@ -23,8 +23,17 @@ tresult ThemeManager::loadTheme(ITheme** theme, const SystemUrl& location, const
     SharedPtr<ThemeSource> source = ThemeSource::openFolder(folder);
     if (!source)
     {
-        lastError = std::string("no theme at \"") + location.protocol + "://" + location.host + "/" + location.path + "\"";
-        return kResultFailed;
+        // Not a folder: a package file with the same layout.
+        SystemUrl file = location;
+        file.type = SystemUrl::kFile;
+        std::string reason;
+        source = ThemeSource::openPackage(file, reason);
+        if (!source)
+        {
+            lastError = std::string("no theme at \"") + location.protocol + "://" + location.host + "/" +
+                        location.path + "\"" + (reason.empty() ? "" : ": " + reason);
+            return kResultFailed;
+        }
     }
     const std::string lang = language ? language : GetLocaleManager().getLanguage();
     SharedPtr<Theme> loaded = Theme::load(source.get(), lang, lastError);

@@ -38,6 +38,9 @@ public:
     // A source on a folder of the file system, the URL naming the folder; null when it names
     // no folder.
     static SharedPtr<ThemeSource> openFolder(const SystemUrl& url);
+    // A source on a package file (a zip with the same layout); null with the reason in error
+    // when the package cannot be opened or is refused.
+    static SharedPtr<ThemeSource> openPackage(const SystemUrl& url, std::string& error);
 };
 
 } // namespace Zyk

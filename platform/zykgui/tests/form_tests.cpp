@@ -7,7 +7,10 @@
 #include "platform/zykgui/headlesswindow.h"
 #include "platform/zykgui/theme.h"
 #include "platform/zykgui/themesource.h"
+#include "platform/zykgui/ithememanager.h"
+#include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/iobjecttable.h"
+#include "platform/zyksystem/ipackagefile.h"
 
 #include <gtest/gtest.h>
 
@@ -293,4 +296,59 @@ TEST_F(FormTest, TheStripMatchesItsGoldenImageWithinTolerance)
             differing += pixelWorst > kTolerance;
         }
     EXPECT_EQ(differing, 0) << "worst channel difference " << worst;
+}
+
+TEST_F(FormTest, TheSameThemeAsAFolderAndAsAPackageRendersIdenticalPngs)
+{
+    // Pack the folder into "form.theme.zip" through the system library's package writer.
+    const std::string zipPath = folder.getPath() + ".zip";
+    const std::string zipUrlPath = zipPath.substr(1);
+    SystemUrl zipUrl;
+    zipUrl.protocol = "file";
+    zipUrl.path = zipUrlPath.c_str();
+    {
+        IPackageFile* created = nullptr;
+        ASSERT_EQ(OpenPackageFile(&created, zipUrl, IPackageFile::kCreate, nullptr), kResultOk);
+        SharedPtr<IPackageFile> package = SharedPtr<IPackageFile>::adopt(created);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.getPath()))
+        {
+            if (!entry.is_regular_file())
+                continue;
+            const std::string member = std::filesystem::relative(entry.path(), folder.getPath()).string();
+            SystemUrl memberUrl;
+            memberUrl.path = member.c_str();
+            SharedPtr<IStream> out = SharedPtr<IStream>::adopt(
+                package->getFileSystem()->openStream(memberUrl, IFileSystem::kOpenModeCreate));
+            ASSERT_TRUE(out) << member;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            ASSERT_EQ(out->write(bytes.data(), int32(bytes.size())), int32(bytes.size()));
+        }
+        ASSERT_EQ(package->writeOut(), kResultOk);
+    }
+
+    auto render = [&](const SystemUrl& location) {
+        std::vector<uint8> png;
+        ITheme* loaded = nullptr;
+        EXPECT_EQ(GetThemeManager().loadTheme(&loaded, location, "zipcompare", "en"), kResultOk)
+            << GetThemeManager().getLastError();
+        SharedPtr<ITheme> held = SharedPtr<ITheme>::adopt(loaded);
+        if (!held)
+            return png;
+        SharedPtr<IView> made =
+            SharedPtr<IView>::adopt(held->createView("Test/Strip", static_cast<IController*>(controller.get())));
+        View* view = View::fromIView(made.get());
+        if (!view)
+            return png;
+        HeadlessWindow strip(view->getWidth(), view->getHeight(), 2.f);
+        strip.setContent(view);
+        strip.renderToPng(png);
+        return png;
+    };
+    mute->setValue(Variant(1), false);
+    const std::vector<uint8> fromFolder = render(folder.getUrl());
+    const std::vector<uint8> fromPackage = render(zipUrl);
+    GetThemeManager().unloadTheme("zipcompare");
+    ASSERT_GT(fromFolder.size(), 100u);
+    EXPECT_TRUE(fromFolder == fromPackage);
 }
