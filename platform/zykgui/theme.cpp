@@ -226,7 +226,7 @@ void Theme::readTheme(const XmlNode& root)
 
 void Theme::readStyles(const XmlNode& section)
 {
-    std::vector<std::pair<VisualStyle*, std::string>> inherits;
+    std::vector<std::pair<SharedPtr<VisualStyle>, std::string>> inherits;
     for (const auto& entry : section.children)
     {
         if (entry->name != "Style")
@@ -235,12 +235,17 @@ void Theme::readStyles(const XmlNode& section)
             continue;
         }
         const std::string styleName = entry->get("name");
+        if (styles.count(styleName))
+        {
+            warn("style \"" + styleName + "\" defined twice; the first one holds");
+            continue;
+        }
         auto style = SharedPtr<VisualStyle>::adopt(new VisualStyle(styleName, tables.get()));
         for (const auto& [key, value] : entry->attributes)
             if (key != "name" && key != "inherit")
                 style->setAttribute(key, value);
         if (const std::string* parentName = entry->find("inherit"))
-            inherits.emplace_back(style.get(), *parentName);
+            inherits.emplace_back(style, *parentName);
         styles[styleName] = style;
     }
     // Parents may be written after the styles that inherit them.

@@ -34,7 +34,8 @@ public:
     int32 read(void* buffer, int32 count) override
     {
         const int64 n = std::clamp<int64>(size - position, 0, count);
-        std::memcpy(buffer, data + position, size_t(n));
+        if (n > 0)
+            std::memcpy(buffer, data + position, size_t(n));
         position += n;
         return int32(n);
     }
