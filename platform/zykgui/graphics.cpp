@@ -339,14 +339,23 @@ void Graphics::drawText(const Rect& rect, std::string_view text, const Font& fon
         layout = made;
     }
     auto* pango = static_cast<PangoLayout*>(layout);
-    setLayoutText(pango, text, font);
-    if (truncate)
+    // Most texts fit: the ellipsis costs a second layout only when one does not.
+    if (!(font == layoutFont))
+    {
+        pango_layout_set_font_description(pango, getDescription(font));
+        layoutFont = font;
+    }
+    pango_layout_set_width(pango, -1);
+    pango_layout_set_ellipsize(pango, PANGO_ELLIPSIZE_NONE);
+    pango_layout_set_text(pango, text.data(), int(text.size()));
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(pango, nullptr, &logical);
+    if (truncate && logical.width > rect.getWidth())
     {
         pango_layout_set_width(pango, rect.getWidth() * PANGO_SCALE);
         pango_layout_set_ellipsize(pango, PANGO_ELLIPSIZE_END);
+        pango_layout_get_pixel_extents(pango, nullptr, &logical);
     }
-    PangoRectangle logical;
-    pango_layout_get_pixel_extents(pango, nullptr, &logical);
     double x = rect.left;
     if (alignment & kAlignHCenter)
         x += (rect.getWidth() - logical.width) / 2.0;

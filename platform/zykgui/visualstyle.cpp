@@ -226,11 +226,19 @@ SharedPtr<Image> VisualStyle::getImage(std::string_view key, float scale) const
 
 Color VisualStyle::getColor(const char* key, Color defaultColor) const
 {
-    const std::string* value = key ? findAttribute(key) : nullptr;
-    Color color = defaultColor;
-    if (value && tables && !tables->parseColor(*value, color))
-        color = defaultColor;
-    return color;
+    if (!key)
+        return defaultColor;
+    auto cached = colorCache.find(std::string_view(key));
+    if (cached == colorCache.end())
+    {
+        const std::string* value = findAttribute(key);
+        Color color;
+        std::optional<Color> read;
+        if (value && tables && tables->parseColor(*value, color))
+            read = color;
+        cached = colorCache.emplace(key, read).first;
+    }
+    return cached->second.value_or(defaultColor);
 }
 
 float VisualStyle::getMetric(const char* key, float defaultValue) const
@@ -252,11 +260,19 @@ int32 VisualStyle::getIntMetric(const char* key, int32 defaultValue) const
 
 Font VisualStyle::getFont(const char* key, const Font& defaultFont) const
 {
-    const std::string* value = key ? findAttribute(key) : nullptr;
-    Font font = defaultFont;
-    if (value && tables && !tables->parseFont(*value, font))
-        font = defaultFont;
-    return font;
+    if (!key)
+        return defaultFont;
+    auto cached = fontCache.find(std::string_view(key));
+    if (cached == fontCache.end())
+    {
+        const std::string* value = findAttribute(key);
+        Font font;
+        std::optional<Font> read;
+        if (value && tables && tables->parseFont(*value, font))
+            read = font;
+        cached = fontCache.emplace(key, read).first;
+    }
+    return cached->second.value_or(defaultFont);
 }
 
 } // namespace Zyk

@@ -13,6 +13,7 @@
 #include "platform/zykgui/graphics.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,7 @@ public:
     // False, and nothing changed, when the style would then inherit from itself.
     bool setParent(VisualStyle* style);
     VisualStyle* getParent() const { return parent.get(); }
+    // Styles are filled while their theme loads or a form builds, before anything draws.
     void setAttribute(const std::string& key, const std::string& value) { attributes[key] = value; }
     // The value as written, from this style or the nearest parent; null when none names it.
     const std::string* findAttribute(std::string_view key) const;
@@ -102,6 +104,10 @@ private:
     SharedPtr<ThemeTables> tables;
     SharedPtr<VisualStyle> parent;
     std::map<std::string, std::string, std::less<>> attributes;
+    // Values read once per attribute name (nullopt: absent or unreadable): views read their look
+    // on every repaint.
+    mutable std::map<std::string, std::optional<Color>, std::less<>> colorCache;
+    mutable std::map<std::string, std::optional<Font>, std::less<>> fontCache;
 };
 
 } // namespace Zyk
