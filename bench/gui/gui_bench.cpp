@@ -55,13 +55,15 @@ SharedPtr<Theme> loadTheme()
     <Style name="LabelCell" inherit="Cell" backcolor="#303840"/>
   </Styles>
 </Theme>)";
-    std::string form = "<Form name=\"Bench\" size=\"" + std::to_string(kWidth) + "," + std::to_string(kHeight) + "\">\n";
+    std::string form =
+        "<Form name=\"Bench\" size=\"" + std::to_string(kWidth) + "," + std::to_string(kHeight) + "\">\n";
     for (int32 i = 0; i < kColumns * kRows; ++i)
     {
         const Rect r = cellRect(i);
-        form += std::string("<") + (isLabel(i) ? "Label style=\"LabelCell\"" : "Toggle style=\"Cell\"") + " rect=\"" +
-                std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.getWidth()) + "," +
-                std::to_string(r.getHeight()) + "\" title=\"" + cellText(i) + "\"/>\n";
+        form += std::string("<") + (isLabel(i) ? "Label style=\"LabelCell\"" : "Toggle style=\"Cell\"") +
+                " rect=\"" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+                std::to_string(r.getWidth()) + "," + std::to_string(r.getHeight()) + "\" title=\"" +
+                cellText(i) + "\"/>\n";
     }
     form += "</Form>\n";
     std::ofstream(root / "forms" / "bench.xml") << form;
@@ -135,7 +137,8 @@ void FullRepaint200ControlsPeer(benchmark::State& state)
             PangoRectangle logical;
             pango_layout_get_pixel_extents(layout, nullptr, &logical);
             cairo_set_source_rgb(cr, 0xe0 / 255.0, 0xe0 / 255.0, 0xe0 / 255.0);
-            cairo_move_to(cr, r.left + (r.getWidth() - logical.width) / 2, r.top + (r.getHeight() - logical.height) / 2);
+            cairo_move_to(cr, r.left + (r.getWidth() - logical.width) / 2,
+                          r.top + (r.getHeight() - logical.height) / 2);
             pango_cairo_show_layout(cr, layout);
         }
         cairo_surface_flush(surface);

@@ -1,11 +1,11 @@
 #include "framework/components/runtimeenvironment.h"
 
 #include "framework/core/archives/attributes.h"
+#include "framework/core/files/nativeurl.h"
 #include "framework/core/files/url.h"
 #include "framework/core/messaging/message.h"
 #include "framework/core/objects/kernel.h"
 #include "framework/core/text/localstring.h"
-#include "framework/core/files/nativeurl.h"
 #include "platform/zykgui/ithememanager.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/ifilesystem.h"
@@ -153,11 +153,14 @@ bool RuntimeEnvironment::loadTheme(const IUrl& location)
     NativeUrl given(location);
     std::string urlPath;
     SystemUrl chosen = given.get();
-    bool found = !location.isEmpty() && (GetFileSystem().fileExists(given.get()) || [&] {
-        SystemUrl folder = given.get();
-        folder.type = folder.type == SystemUrl::kFolder ? SystemUrl::kFile : SystemUrl::kFolder;
-        return GetFileSystem().fileExists(folder);
-    }());
+    bool found = !location.isEmpty() &&
+                 (GetFileSystem().fileExists(given.get()) ||
+                  [&]
+                  {
+                      SystemUrl folder = given.get();
+                      folder.type = folder.type == SystemUrl::kFolder ? SystemUrl::kFile : SystemUrl::kFolder;
+                      return GetFileSystem().fileExists(folder);
+                  }());
     const std::string module = found ? std::string() : getModuleFile();
     if (!found && !module.empty())
     {

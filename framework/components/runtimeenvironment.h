@@ -80,8 +80,8 @@ public:
     void getObjectUrl(Url& url, const String& path) const;
     // Finds the module's theme and loads it under the application id: the location when it is
     // not empty and exists; else beside the module's file, its name with the extension replaced
-    // by ".theme", as a folder or a package; else the resource "default.theme". True when the theme manager loaded it; on failure the
-    // theme loaded before stays.
+    // by ".theme", as a folder or a package; else the resource "default.theme". True when the theme manager
+    // loaded it; on failure the theme loaded before stays.
     bool loadTheme(const IUrl& location);
     // The module's theme; null before a theme has been loaded. Not counted for the caller.
     ITheme* getTheme() const { return theme.get(); }

@@ -184,7 +184,8 @@ protected:
     {
         VisualStyle* style = getStyle();
         Window* window = getWindow();
-        SharedPtr<Image> image = style ? style->getImage("image", window ? window->getContentScale() : 1.f) : nullptr;
+        SharedPtr<Image> image =
+            style ? style->getImage("image", window ? window->getContentScale() : 1.f) : nullptr;
         if (!image)
             return false;
         graphics.drawImage(*image, getLocalRect(), isEnabled() ? 1.f : 0.5f, currentFrame());
@@ -361,7 +362,10 @@ protected:
 class Slider final : public Continuous
 {
 protected:
-    bool isVertical() const { return styleString("orientation", getHeight() > getWidth() ? "vertical" : "horizontal") == "vertical"; }
+    bool isVertical() const
+    {
+        return styleString("orientation", getHeight() > getWidth() ? "vertical" : "horizontal") == "vertical";
+    }
     float dragDelta(Point from, Point to) const override
     {
         if (isVertical())
@@ -482,7 +486,8 @@ public:
         for (int32 i = 0; i < countChildren(); ++i)
             contentHeight = std::max(contentHeight, getChild(i)->getRect().bottom - offset);
         const int32 limit = std::max(0, contentHeight - getHeight());
-        const int32 next = std::clamp(offset - int32(event.delta * styleMetric("scrollstep", 20.f)), 0, limit);
+        const int32 next =
+            std::clamp(offset - int32(event.delta * styleMetric("scrollstep", 20.f)), 0, limit);
         if (next == offset)
             return false;
         for (int32 i = 0; i < countChildren(); ++i)

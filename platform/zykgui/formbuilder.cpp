@@ -1,13 +1,13 @@
 #include "platform/zykgui/formbuilder.h"
 
 #include "platform/base/icontroller.h"
+#include "platform/base/iparameter.h"
 #include "platform/base/iviewfactory.h"
 #include "platform/zykgui/controls.h"
 #include "platform/zykgui/theme.h"
 #include "platform/zykgui/themexml.h"
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/zyksystem.h"
-#include "platform/base/iparameter.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/variant.h"
@@ -25,8 +25,8 @@ namespace
 // Attributes that place and bind a view; every other attribute of an element is a look
 // attribute and goes into the element's own style.
 const std::set<std::string, std::less<>> kStructuralAttributes = {
-    "rect", "size", "name", "param", "style", "controller", "visible", "enabled", "property", "ref",
-    "title", "text", "tooltip", "data"};
+    "rect",    "size",     "name", "param", "style", "controller", "visible",
+    "enabled", "property", "ref",  "title", "text",  "tooltip",    "data"};
 
 constexpr int32 kMaxViewSide = 1 << 20;
 
@@ -95,7 +95,8 @@ SharedPtr<View> FormBuilder::build(const XmlNode& form, IUnknown* controller)
     return view;
 }
 
-SharedPtr<View> FormBuilder::buildForm(const XmlNode& form, IController* controller, const std::string& context)
+SharedPtr<View> FormBuilder::buildForm(const XmlNode& form, IController* controller,
+                                       const std::string& context)
 {
     const std::string formName = form.get("name");
     if (int32(openForms.size()) >= kMaxFormDepth ||
@@ -138,7 +139,8 @@ SharedPtr<View> FormBuilder::buildElement(const XmlNode& element, IController* c
     if (++views > kMaxViews)
     {
         if (views == kMaxViews + 1)
-            theme.warn("form \"" + context + "\": more than " + std::to_string(kMaxViews) + " views; the rest is left out");
+            theme.warn("form \"" + context + "\": more than " + std::to_string(kMaxViews) +
+                       " views; the rest is left out");
         return nullptr;
     }
     const std::string& kind = element.name;
@@ -209,7 +211,8 @@ SharedPtr<View> FormBuilder::buildElement(const XmlNode& element, IController* c
     if (VisualStyle* style = control->getStyle())
         if (const std::string* image = style->findAttribute("image"))
         {
-            const std::string imageName = !image->empty() && image->front() == '@' ? image->substr(1) : *image;
+            const std::string imageName =
+                !image->empty() && image->front() == '@' ? image->substr(1) : *image;
             if (!theme.getTables().images.count(imageName))
                 theme.warn("form \"" + context + "\": unknown image \"" + imageName + "\"");
         }
@@ -256,7 +259,8 @@ IController* FormBuilder::resolveController(IController* current, const std::str
         {
             const size_t end = std::min(path.find('/', start), path.size());
             const std::string segment = path.substr(start, end - start);
-            found = segment.empty() ? nullptr : queryAs<IController>(found->getObject(CString(segment.c_str())));
+            found =
+                segment.empty() ? nullptr : queryAs<IController>(found->getObject(CString(segment.c_str())));
             start = end + 1;
         }
     }
@@ -301,7 +305,8 @@ SharedPtr<View> FormBuilder::makeCustomView(const XmlNode& element, IController*
 void FormBuilder::bindStates(Control& control, const XmlNode& element, IController* controller,
                              const std::string& context)
 {
-    auto watch = [&](const char* key, PropertyWatcher::Callback callback) {
+    auto watch = [&](const char* key, PropertyWatcher::Callback callback)
+    {
         const std::string* property = element.find(key);
         if (!property)
             return;

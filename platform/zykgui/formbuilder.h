@@ -42,12 +42,15 @@ public:
 private:
     SharedPtr<View> buildForm(const XmlNode& form, IController* controller, const std::string& context);
     SharedPtr<View> buildElement(const XmlNode& element, IController* controller, const std::string& context);
-    void buildChildren(View& parent, const XmlNode& element, IController* controller, const std::string& context);
+    void buildChildren(View& parent, const XmlNode& element, IController* controller,
+                       const std::string& context);
     SharedPtr<VisualStyle> makeStyle(const XmlNode& element, const std::string& context);
     IController* resolveController(IController* current, const std::string& path, const std::string& context,
                                    SharedPtr<IUnknown>& holder);
-    SharedPtr<View> makeCustomView(const XmlNode& element, IController* controller, const std::string& context);
-    void bindStates(Control& control, const XmlNode& element, IController* controller, const std::string& context);
+    SharedPtr<View> makeCustomView(const XmlNode& element, IController* controller,
+                                   const std::string& context);
+    void bindStates(Control& control, const XmlNode& element, IController* controller,
+                    const std::string& context);
 
     Theme& theme;
     std::vector<std::string> openForms;

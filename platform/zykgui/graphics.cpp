@@ -38,10 +38,10 @@ PangoFontDescription* getDescription(const Font& font)
     PangoFontDescription* description = pango_font_description_new();
     pango_font_description_set_family(description, font.face.c_str());
     pango_font_description_set_absolute_size(description, std::max(1.f, font.size) * PANGO_SCALE);
-    pango_font_description_set_weight(description, (font.style & Font::kBold) ? PANGO_WEIGHT_BOLD
-                                                                              : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(description, (font.style & Font::kItalic) ? PANGO_STYLE_ITALIC
-                                                                               : PANGO_STYLE_NORMAL);
+    pango_font_description_set_weight(description,
+                                      (font.style & Font::kBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(description,
+                                     (font.style & Font::kItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     cache->emplace(std::move(key), description);
     return description;
 }
@@ -49,7 +49,8 @@ PangoFontDescription* getDescription(const Font& font)
 // The layout that measures: on a context of its own, with the options every drawing uses.
 PangoLayout* getMeasuringLayout()
 {
-    static PangoLayout* layout = [] {
+    static PangoLayout* layout = []
+    {
         PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
         applyFontOptions(context);
         PangoLayout* made = pango_layout_new(context);
@@ -69,15 +70,18 @@ void setLayoutText(PangoLayout* layout, std::string_view text, const Font& font)
 
 void setSource(cairo_t* cr, const Color& color)
 {
-    cairo_set_source_rgba(cr, color.red / 255.0, color.green / 255.0, color.blue / 255.0, color.alpha / 255.0);
+    cairo_set_source_rgba(cr, color.red / 255.0, color.green / 255.0, color.blue / 255.0,
+                          color.alpha / 255.0);
 }
 
 void setSource(cairo_t* cr, const LinearGradient& gradient)
 {
-    cairo_pattern_t* pattern = cairo_pattern_create_linear(gradient.x0, gradient.y0, gradient.x1, gradient.y1);
+    cairo_pattern_t* pattern =
+        cairo_pattern_create_linear(gradient.x0, gradient.y0, gradient.x1, gradient.y1);
     for (const LinearGradient::Stop& stop : gradient.stops)
-        cairo_pattern_add_color_stop_rgba(pattern, stop.offset, stop.color.red / 255.0, stop.color.green / 255.0,
-                                          stop.color.blue / 255.0, stop.color.alpha / 255.0);
+        cairo_pattern_add_color_stop_rgba(pattern, stop.offset, stop.color.red / 255.0,
+                                          stop.color.green / 255.0, stop.color.blue / 255.0,
+                                          stop.color.alpha / 255.0);
     cairo_set_source(cr, pattern);
     cairo_pattern_destroy(pattern);
 }
@@ -145,7 +149,8 @@ uint32 Bitmap::getPixel(int32 px, int32 py) const
     if (px < 0 || py < 0 || px >= getPixelWidth() || py >= getPixelHeight())
         return 0;
     cairo_surface_flush(surface);
-    const unsigned char* row = cairo_image_surface_get_data(surface) + py * cairo_image_surface_get_stride(surface);
+    const unsigned char* row =
+        cairo_image_surface_get_data(surface) + py * cairo_image_surface_get_stride(surface);
     uint32 value;
     std::memcpy(&value, row + px * 4, 4);
     const uint32 a = value >> 24;
@@ -158,7 +163,8 @@ uint32 Bitmap::getPixel(int32 px, int32 py) const
 bool Bitmap::encodePng(std::vector<uint8>& bytes) const
 {
     bytes.clear();
-    auto writer = [](void* closure, const unsigned char* data, unsigned int length) {
+    auto writer = [](void* closure, const unsigned char* data, unsigned int length)
+    {
         auto* out = static_cast<std::vector<uint8>*>(closure);
         out->insert(out->end(), data, data + length);
         return CAIRO_STATUS_SUCCESS;
@@ -285,7 +291,8 @@ void Graphics::drawRect(const Rect& rect, const Pen& pen)
     // The stroke lies inside the rectangle, centred half a pen width in.
     const double inset = pen.width / 2.0;
     cairo_new_path(context);
-    cairo_rectangle(context, rect.left + inset, rect.top + inset, std::max(0.0, double(rect.getWidth()) - pen.width),
+    cairo_rectangle(context, rect.left + inset, rect.top + inset,
+                    std::max(0.0, double(rect.getWidth()) - pen.width),
                     std::max(0.0, double(rect.getHeight()) - pen.width));
     strokePath(pen);
 }

@@ -244,8 +244,8 @@ public:
 
 private:
     _cairo* context;
-    void* layout = nullptr; // one PangoLayout reused by every drawText
-    Font layoutFont{"", 0.f};  // the font the layout has
+    void* layout = nullptr;   // one PangoLayout reused by every drawText
+    Font layoutFont{"", 0.f}; // the font the layout has
 };
 
 // The logical extents of a text in a font, from (0,0); empty for an empty text.

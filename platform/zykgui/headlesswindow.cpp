@@ -42,7 +42,8 @@ void HeadlessWindow::drag(Point from, Point to, int32 modifiers, int32 steps)
     dispatchMouseDown(from, modifiers);
     steps = steps < 1 ? 1 : steps;
     for (int32 i = 1; i <= steps; ++i)
-        dispatchMouseMove({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps}, modifiers);
+        dispatchMouseMove({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps},
+                          modifiers);
     dispatchMouseUp(to, modifiers);
 }
 

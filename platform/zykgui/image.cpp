@@ -99,7 +99,8 @@ SharedPtr<Image> Image::loadPng(const void* data, int64 size, float scale, std::
     cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readFromMemory, &reader);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
     {
-        error = std::string("PNG cannot be decoded: ") + cairo_status_to_string(cairo_surface_status(surface));
+        error =
+            std::string("PNG cannot be decoded: ") + cairo_status_to_string(cairo_surface_status(surface));
         cairo_surface_destroy(surface);
         return nullptr;
     }

@@ -26,7 +26,8 @@ bool isVariableChar(char c)
 
 bool endsWith(const std::string& text, std::string_view suffix)
 {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 Point parsePoint(const std::string& text)
@@ -62,7 +63,8 @@ SharedPtr<Theme> Theme::load(ThemeSource* source, const std::string& language, s
         return nullptr;
     if (root->name != "Theme")
     {
-        error = source->describe() + "/" + kThemeFile + ": the root element is <" + root->name + ">, not <Theme>";
+        error =
+            source->describe() + "/" + kThemeFile + ": the root element is <" + root->name + ">, not <Theme>";
         return nullptr;
     }
     if (!theme->readStrings(language, error))
@@ -192,7 +194,8 @@ void Theme::readTheme(const XmlNode& root)
                 Workspace workspace{entryName, {}};
                 for (const auto& perspective : entry->children)
                     if (perspective->name == "Perspective")
-                        workspace.perspectives.push_back({perspective->get("name"), perspective->get("frame")});
+                        workspace.perspectives.push_back(
+                            {perspective->get("name"), perspective->get("frame")});
                     else
                         warn("workspace \"" + entryName + "\": unknown element <" + perspective->name + ">");
                 workspaces.push_back(std::move(workspace));

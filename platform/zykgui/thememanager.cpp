@@ -14,7 +14,8 @@ ThemeManager& ThemeManager::instance()
     return *manager;
 }
 
-tresult ThemeManager::loadTheme(ITheme** theme, const SystemUrl& location, const char* themeId, const char* language)
+tresult ThemeManager::loadTheme(ITheme** theme, const SystemUrl& location, const char* themeId,
+                                const char* language)
 {
     if (theme)
         *theme = nullptr;

@@ -16,7 +16,8 @@ class ThemeManager final : public Uncounted<IThemeManager>
 public:
     static ThemeManager& instance();
 
-    tresult loadTheme(ITheme** theme, const SystemUrl& location, const char* themeId, const char* language) override;
+    tresult loadTheme(ITheme** theme, const SystemUrl& location, const char* themeId,
+                      const char* language) override;
     ITheme* getTheme(const char* themeId) override;
     tresult unloadTheme(const char* themeId) override;
     const char* getThemeExtension() const override { return "theme"; }

@@ -68,7 +68,8 @@ private:
 class PackageSource final : public ThemeSource
 {
 public:
-    PackageSource(SharedPtr<IPackageFile> package, std::string name) : package(std::move(package)), name(std::move(name))
+    PackageSource(SharedPtr<IPackageFile> package, std::string name)
+        : package(std::move(package)), name(std::move(name))
     {
     }
     ~PackageSource() override { package->close(); }
@@ -152,7 +153,8 @@ SharedPtr<ThemeSource> ThemeSource::openPackage(const SystemUrl& url, std::strin
 {
     IPackageFile* opened = nullptr;
     char reason[512] = {};
-    if (OpenPackageFile(&opened, url, IPackageFile::kRead, nullptr, reason, sizeof(reason)) != kResultOk || !opened)
+    if (OpenPackageFile(&opened, url, IPackageFile::kRead, nullptr, reason, sizeof(reason)) != kResultOk ||
+        !opened)
     {
         error = reason;
         return nullptr;

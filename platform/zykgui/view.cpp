@@ -188,7 +188,8 @@ void View::drawTree(Graphics& graphics, const Rect& clip)
     {
         if (!child->visible)
             continue;
-        const Rect childClip = rectOffset(rectIntersect(clip, child->rect), -child->rect.left, -child->rect.top);
+        const Rect childClip =
+            rectOffset(rectIntersect(clip, child->rect), -child->rect.left, -child->rect.top);
         if (rectIsEmpty(childClip))
             continue;
         graphics.save();

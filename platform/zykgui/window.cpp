@@ -23,7 +23,8 @@ bool isInside(const View* view, const View* ancestor)
 } // namespace
 
 Window::Window(int32 width, int32 height, float contentScale)
-    : width(std::max(width, 1)), height(std::max(height, 1)), contentScale(contentScale > 0 ? contentScale : 1.f)
+    : width(std::max(width, 1)), height(std::max(height, 1)),
+      contentScale(contentScale > 0 ? contentScale : 1.f)
 {
 }
 
@@ -128,7 +129,8 @@ void Window::dispatchMouseMove(Point where, int32 modifiers)
             hover->onMouseMove({MouseEvent::kMouseEnter, hover->windowToLocal(where), modifiers});
     }
     for (View* view = target; view; view = view->getParent())
-        if (view->isEnabled() && view->onMouseMove({MouseEvent::kMouseMove, view->windowToLocal(where), modifiers}))
+        if (view->isEnabled() &&
+            view->onMouseMove({MouseEvent::kMouseMove, view->windowToLocal(where), modifiers}))
             return;
 }
 

@@ -5,9 +5,9 @@
 #include "guitestsupport.h"
 #include "platform/zykgui/controls.h"
 #include "platform/zykgui/headlesswindow.h"
+#include "platform/zykgui/ithememanager.h"
 #include "platform/zykgui/theme.h"
 #include "platform/zykgui/themesource.h"
-#include "platform/zykgui/ithememanager.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/ipackagefile.h"
@@ -48,12 +48,13 @@ protected:
     // The form in a headless window of its size.
     SharedPtr<View> show(const char* formName, float scale = 1.f)
     {
-        SharedPtr<IView> made = SharedPtr<IView>::adopt(
-            theme->createView(formName, static_cast<IController*>(controller.get())));
+        SharedPtr<IView> made =
+            SharedPtr<IView>::adopt(theme->createView(formName, static_cast<IController*>(controller.get())));
         SharedPtr<View> view(View::fromIView(made.get()));
         if (!view)
             return nullptr;
-        window = SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(view->getWidth(), view->getHeight(), scale));
+        window =
+            SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(view->getWidth(), view->getHeight(), scale));
         window->setContent(view.get());
         window->render();
         deliver();
@@ -80,7 +81,10 @@ protected:
 class MeterView final : public View
 {
 protected:
-    void draw(Graphics& graphics) override { graphics.fillRect(getLocalRect(), SolidBrush{Color(0, 200, 0)}); }
+    void draw(Graphics& graphics) override
+    {
+        graphics.fillRect(getLocalRect(), SolidBrush{Color(0, 200, 0)});
+    }
 };
 
 } // namespace
@@ -118,8 +122,9 @@ TEST_F(FormTest, AClickOnAToggleEditsItsParameterInOneGesture)
     Variant value;
     mute->getValue(value);
     EXPECT_EQ(value.asInt(), 1);
-    const std::vector<std::string> expected = {"beginEdit mute", "controller begin mute", "setValue mute 1",
-                                               "controller changed mute", "endEdit mute", "controller end mute"};
+    const std::vector<std::string> expected = {"beginEdit mute",  "controller begin mute",
+                                               "setValue mute 1", "controller changed mute",
+                                               "endEdit mute",    "controller end mute"};
     EXPECT_EQ(controller->log, expected);
     window->click(kMuteCentre);
     mute->getValue(value);
@@ -181,7 +186,8 @@ TEST_F(FormTest, ControllerPathsAndObjectUrlsBindTheirSubtrees)
 
     auto remote = SharedPtr<TestController>::adopt(new TestController);
     TestParam* power = remote->add("power");
-    ASSERT_EQ(GetObjectTable().registerObject(static_cast<IController*>(remote.get()), UIDBytes{}, "testapp/Remote", 0),
+    ASSERT_EQ(GetObjectTable().registerObject(static_cast<IController*>(remote.get()), UIDBytes{},
+                                              "testapp/Remote", 0),
               kResultOk);
     ASSERT_TRUE(show("Test/Remote"));
     window->click({20, 10});
@@ -211,7 +217,8 @@ TEST_F(FormTest, AFormWithUnknownNamesLoadsWithWarningsAndTheRestWorks)
 {
     SharedPtr<View> view = show("Test/Bad");
     ASSERT_TRUE(view);
-    for (const char* name : {"<Gizmo>", "NoStyle", "nosuchparam", "NoImage", "nosuchproperty", "nests itself"})
+    for (const char* name :
+         {"<Gizmo>", "NoStyle", "nosuchparam", "NoImage", "nosuchproperty", "nests itself"})
         EXPECT_TRUE(hasWarning(name)) << name;
     EXPECT_TRUE(view->findChild("label"));
     window->click({30, 30}); // the toggle "ok"
@@ -291,7 +298,8 @@ TEST_F(FormTest, TheStripMatchesItsGoldenImageWithinTolerance)
             const uint32 a = actual.getPixel(x, y), b = reference.getPixel(x, y);
             int32 pixelWorst = 0;
             for (int shift = 0; shift < 32; shift += 8)
-                pixelWorst = std::max(pixelWorst, std::abs(int32((a >> shift) & 0xFF) - int32((b >> shift) & 0xFF)));
+                pixelWorst =
+                    std::max(pixelWorst, std::abs(int32((a >> shift) & 0xFF) - int32((b >> shift) & 0xFF)));
             worst = std::max(worst, pixelWorst);
             differing += pixelWorst > kTolerance;
         }
@@ -327,7 +335,8 @@ TEST_F(FormTest, TheSameThemeAsAFolderAndAsAPackageRendersIdenticalPngs)
         ASSERT_EQ(package->writeOut(), kResultOk);
     }
 
-    auto render = [&](const SystemUrl& location) {
+    auto render = [&](const SystemUrl& location)
+    {
         std::vector<uint8> png;
         ITheme* loaded = nullptr;
         EXPECT_EQ(GetThemeManager().loadTheme(&loaded, location, "zipcompare", "en"), kResultOk)
@@ -335,8 +344,8 @@ TEST_F(FormTest, TheSameThemeAsAFolderAndAsAPackageRendersIdenticalPngs)
         SharedPtr<ITheme> held = SharedPtr<ITheme>::adopt(loaded);
         if (!held)
             return png;
-        SharedPtr<IView> made =
-            SharedPtr<IView>::adopt(held->createView("Test/Strip", static_cast<IController*>(controller.get())));
+        SharedPtr<IView> made = SharedPtr<IView>::adopt(
+            held->createView("Test/Strip", static_cast<IController*>(controller.get())));
         View* view = View::fromIView(made.get());
         if (!view)
             return png;

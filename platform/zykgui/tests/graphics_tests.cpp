@@ -119,16 +119,19 @@ TEST(PngTest, HeaderChecksRefuseBeforeDecoding)
     const Case cases[] = {
         {"signature", [](std::vector<uint8>& b) { b[1] = 'X'; }, "not a PNG"},
         {"truncated header", [](std::vector<uint8>& b) { b.resize(20); }, "not a PNG"},
-        {"first chunk not IHDR", [](std::vector<uint8>& b) { std::memcpy(&b[12], "IDAT", 4); }, "header chunk"},
+        {"first chunk not IHDR", [](std::vector<uint8>& b) { std::memcpy(&b[12], "IDAT", 4); },
+         "header chunk"},
         {"width above 16384", [](std::vector<uint8>& b) { putBigEndian(b, 16, 16385); }, "outside"},
         {"height zero", [](std::vector<uint8>& b) { putBigEndian(b, 20, 0); }, "outside"},
         {"16384 square is more pixel bytes than allowed",
-         [](std::vector<uint8>& b) {
+         [](std::vector<uint8>& b)
+         {
              putBigEndian(b, 16, 16384);
              putBigEndian(b, 20, 16384);
          },
          "pixels larger"},
-        {"corrupt data after a sound header", [](std::vector<uint8>& b) { b.resize(b.size() - 20); }, "decoded"},
+        {"corrupt data after a sound header", [](std::vector<uint8>& b) { b.resize(b.size() - 20); },
+         "decoded"},
     };
     for (const Case& c : cases)
     {
@@ -208,7 +211,8 @@ TEST(GraphicsTest, ClipTransformGradientAndPathsDrawWhereTheySay)
 
 TEST(GraphicsTest, TextAlignmentPlacesTheInkAtTheRightSide)
 {
-    auto inkColumns = [](int32 alignment) {
+    auto inkColumns = [](int32 alignment)
+    {
         Bitmap bitmap(100, 20);
         Graphics graphics(bitmap);
         graphics.drawText({0, 0, 100, 20}, "Mute", Font::getDefaultFont(), SolidBrush{Color(255, 255, 255)},

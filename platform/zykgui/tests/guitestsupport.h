@@ -34,7 +34,8 @@ using namespace Zyk;
 
 // Renders must not depend on the machine's fonts: fontconfig reads the test configuration,
 // which lists only the DejaVu folder. Set before anything asks fontconfig.
-inline const bool kTestFontsSet = [] {
+inline const bool kTestFontsSet = []
+{
     const char* data = std::getenv("ZYK_TEST_DATA");
     const std::string file = std::string(data ? data : ".") + "/fonts.conf";
     setenv("FONTCONFIG_FILE", file.c_str(), 1);
@@ -152,7 +153,10 @@ public:
         fromNormalized(result, normalized);
         setValue(result, update);
     }
-    float toNormalized(const Variant& in) const override { return float((in.asDouble() - min) / (max - min)); }
+    float toNormalized(const Variant& in) const override
+    {
+        return float((in.asDouble() - min) / (max - min));
+    }
     void fromNormalized(Variant& result, float normalized) const override
     {
         boundValue(result, Variant(normalized * (max - min) + min));
@@ -278,7 +282,8 @@ public:
         Bitmap bitmap(width, frameHeight * int32(frames.size()), scale);
         Graphics graphics(bitmap);
         for (size_t i = 0; i < frames.size(); ++i)
-            graphics.fillRect({0, int32(i) * frameHeight, width, int32(i + 1) * frameHeight}, SolidBrush{frames[i]});
+            graphics.fillRect({0, int32(i) * frameHeight, width, int32(i + 1) * frameHeight},
+                              SolidBrush{frames[i]});
         bitmap.writePng((root / path).string().c_str());
     }
     std::string getPath() const { return root.string(); }

@@ -105,8 +105,10 @@ TEST_F(ThemeTest, AFileThatIsNotWellFormedFailsWithItsNameAndLine)
     };
     const Case cases[] = {
         {"theme.xml", "<Theme name=\"x\">\n  <Colors>\n  </Colours>\n</Theme>", "theme.xml:3:"},
-        {"forms/broken.xml", "<Forms>\n<Form name=\"a\">\n<Label rect=\"0,0,1,1\">\n</Form>", "forms/broken.xml:4:"},
-        {"strings/en.xml", "<Strings>\n<String key=\"A\" text=\"&bogus;\"/>\n</Strings>", "strings/en.xml:2:"},
+        {"forms/broken.xml", "<Forms>\n<Form name=\"a\">\n<Label rect=\"0,0,1,1\">\n</Form>",
+         "forms/broken.xml:4:"},
+        {"strings/en.xml", "<Strings>\n<String key=\"A\" text=\"&bogus;\"/>\n</Strings>",
+         "strings/en.xml:2:"},
     };
     for (const Case& c : cases)
     {

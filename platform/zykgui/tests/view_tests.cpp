@@ -40,7 +40,10 @@ public:
     bool wantsFocus() const override { return focusable; }
 
 protected:
-    void draw(Graphics& graphics) override { graphics.fillRect(getLocalRect(), SolidBrush{Color(200, 0, 0)}); }
+    void draw(Graphics& graphics) override
+    {
+        graphics.fillRect(getLocalRect(), SolidBrush{Color(200, 0, 0)});
+    }
 
 private:
     bool note(const char* what, Point where, bool handled)
