@@ -13,7 +13,7 @@ View* View::fromIView(IView* view)
     if (!view)
         return nullptr;
     void* object = nullptr;
-    if (view->queryInterface(kViewIid, &object) != kResultOk || !object)
+    if (view->queryInterface(ViewClassID::iid, &object) != kResultOk || !object)
         return nullptr;
     // The query added a reference that the caller's own one already covers.
     auto* found = static_cast<View*>(static_cast<IView*>(object));
@@ -31,7 +31,7 @@ View::~View()
 
 tresult View::queryInterface(const UIDBytes& iid, void** object)
 {
-    if (iid == kViewIid)
+    if (iid == ViewClassID::iid)
     {
         retain();
         *object = static_cast<IView*>(this);

@@ -77,13 +77,17 @@ struct KeyEvent
     int32 modifiers = 0;
 };
 
+// The ID that every view of this library answers, so that a view a view factory made through
+// the library is found again behind its IView. Not an interface of its own: it answers the view.
+struct ViewClassID
+{
+    // {3C8E51F2-77A4-4D0B-9B6E-5E2A9D04C1A7}
+    ZYK_DECLARE_IID(0x3C8E51F2, 0x77A4, 0x4D0B, 0x9B, 0x6E, 0x5E, 0x2A, 0x9D, 0x04, 0xC1, 0xA7)
+};
+
 class ZYKGUI_API View : public RefCounted<IView>
 {
 public:
-    // {3C8E51F2-77A4-4D0B-9B6E-5E2A9D04C1A7}: answered by every view of this library, so a
-    // view that a view factory made through it is found again behind its IView.
-    static constexpr UIDBytes kViewIid{0x3C8E51F2, 0x77A4, 0x4D0B, 0x9B, 0x6E, 0x5E,
-                                       0x2A,       0x9D,   0x04,   0xC1, 0xA7};
     // This library's view behind an IView; null for anything else.
     static View* fromIView(IView* view);
 
