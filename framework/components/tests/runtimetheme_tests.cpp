@@ -2,7 +2,12 @@
 // kept as it was when a later load fails.
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/files/url.h"
+#include "platform/base/iparameter.h"
+#include "platform/zykgui/headlesswindow.h"
 #include "platform/zykgui/itheme.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +36,62 @@ Url folderUrl(const std::filesystem::path& path)
     return Url(String::fromUTF8(("file://" + path.string() + "/").c_str()), Url::kFolder);
 }
 
+// A component that records what its parameters tell it.
+class Strip final : public Component
+{
+public:
+    std::vector<std::string> log;
+    Strip() : Component(String("strip"))
+    {
+        getParams().addParam("mute", 1);
+        getParams().addFloat(-60, 10, "fader", 2);
+    }
+    bool paramChanged(IParameter* parameter) override
+    {
+        log.push_back(std::string("changed ") + parameter->getName().str());
+        return true;
+    }
+    void paramEdit(IParameter* parameter, bool begin) override
+    {
+        log.push_back(std::string(begin ? "begin " : "end ") + parameter->getName().str());
+    }
+};
+
 } // namespace
+
+TEST(RuntimeThemeTest, AFormBoundToAComponentsParametersRendersAndEditsThem)
+{
+    GetMainLoop().setMainThread();
+    RuntimeEnvironment& root = RuntimeEnvironment::instance();
+    root.setApplicationId("striptest");
+    const auto folder = writeTheme("strip.theme", "<Theme name=\"strips\"/>");
+    std::ofstream(folder / "forms" / "strip.xml") << R"(<Form name="Strip" size="40,40" backcolor="#000000">
+  <Toggle rect="0,0,20,20" param="mute" hilitecolor="#ff0000"/>
+  <Slider rect="20,0,20,40" param="fader" hilitecolor="#00ff00"/>
+</Form>)";
+    ASSERT_TRUE(root.loadTheme(folderUrl(folder)));
+    auto strip = SharedPtr<Strip>::adopt(new Strip);
+    SharedPtr<IView> made =
+        SharedPtr<IView>::adopt(root.getTheme()->createView("Strip", static_cast<IController*>(strip.get())));
+    View* view = View::fromIView(made.get());
+    ASSERT_TRUE(view);
+    HeadlessWindow window(40, 40);
+    window.setContent(view);
+    std::vector<uint8> png;
+    ASSERT_TRUE(window.renderToPng(png));
+    EXPECT_GT(png.size(), 50u);
+    EXPECT_EQ(window.getBitmap().getPixel(10, 10), 0xFF000000u);
+
+    window.click({10, 10});
+    const std::vector<std::string> expected = {"begin mute", "changed mute", "end mute"};
+    EXPECT_EQ(strip->log, expected);
+    Variant value;
+    strip->findParameter("mute")->getValue(value);
+    EXPECT_EQ(value.asInt(), 1);
+    GetMainLoop().pump(0);
+    window.render();
+    EXPECT_EQ(window.getBitmap().getPixel(10, 10), 0xFFFF0000u);
+}
 
 TEST(RuntimeThemeTest, LoadThemeInstallsTheModuleThemeAndKeepsItWhenALaterLoadFails)
 {
