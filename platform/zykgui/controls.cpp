@@ -542,6 +542,11 @@ void Control::setTitle(std::string text)
     invalidate();
 }
 
+std::string Control::getTooltipText() const
+{
+    return getTooltip().empty() && getParameter() ? displayText() : getTooltip();
+}
+
 void Control::paramChanged(ParamBinding&)
 {
     invalidate();

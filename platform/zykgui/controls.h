@@ -55,6 +55,9 @@ public:
 
     void attach(std::unique_ptr<ViewAttachment> attachment) { attachments.push_back(std::move(attachment)); }
 
+    // The tooltip when one is set, else the parameter's text.
+    std::string getTooltipText() const override;
+
     // ParamBinding::Listener: the control repaints its own rectangle and nothing else.
     void paramChanged(ParamBinding& binding) override;
 

@@ -100,7 +100,9 @@ public:
     void setName(std::string text) { name = std::move(text); }
     const std::string& getKind() const { return kind; }
     void setKind(std::string text) { kind = std::move(text); }
+    // The tooltip as set; controls without one show their parameter's text.
     const std::string& getTooltip() const { return tooltip; }
+    virtual std::string getTooltipText() const { return tooltip; }
     void setTooltip(std::string text) { tooltip = std::move(text); }
 
     // In the parent's coordinates. Changing it repaints the old and the new place.

@@ -100,6 +100,8 @@ TEST_F(FormTest, AFormBoundToAComponentsParametersRendersOffscreenToPng)
     auto* slider = static_cast<Control*>(view->findChild("fader"));
     ASSERT_TRUE(slider);
     EXPECT_EQ(slider->getParameter(), fader);
+    fader->setValue(Variant(-6.5), false);
+    EXPECT_EQ(slider->getTooltipText(), "-6.5"); // the parameter's text
 
     std::vector<uint8> png;
     ASSERT_TRUE(window->renderToPng(png));
