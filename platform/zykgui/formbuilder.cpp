@@ -122,6 +122,13 @@ SharedPtr<View> FormBuilder::buildForm(const XmlNode& form, IController* control
 void FormBuilder::buildChildren(View& parent, const XmlNode& element, IController* controller,
                                 const std::string& context)
 {
+    if (!element.children.empty() && depth >= kMaxViewDepth)
+    {
+        theme.warn("form \"" + context + "\": views nested deeper than " + std::to_string(kMaxViewDepth) +
+                   " are left out");
+        return;
+    }
+    ++depth;
     for (const auto& child : element.children)
     {
         SharedPtr<View> view = buildElement(*child, controller, context);
@@ -131,6 +138,7 @@ void FormBuilder::buildChildren(View& parent, const XmlNode& element, IControlle
             view->setRect(parent.getLocalRect());
         parent.addChild(view.get());
     }
+    --depth;
 }
 
 SharedPtr<View> FormBuilder::buildElement(const XmlNode& element, IController* controller,

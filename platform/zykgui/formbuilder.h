@@ -33,6 +33,9 @@ public:
     static constexpr int32 kMaxFormDepth = 16;
     // At most this many views per build, so a theme cannot make the GUI build without end.
     static constexpr int32 kMaxViews = 20000;
+    // Views nest at most this deep (across nested forms), so drawing and hit testing, which
+    // walk the tree recursively, stay within the stack.
+    static constexpr int32 kMaxViewDepth = 128;
 
     explicit FormBuilder(Theme& theme) : theme(theme) {}
 
@@ -55,6 +58,7 @@ private:
     Theme& theme;
     std::vector<std::string> openForms;
     int32 views = 0;
+    int32 depth = 0;
 };
 
 } // namespace Zyk

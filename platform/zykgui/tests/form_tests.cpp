@@ -363,3 +363,21 @@ TEST_F(FormTest, TheSameThemeAsAFolderAndAsAPackageRendersIdenticalPngs)
     ASSERT_GT(fromFolder.size(), 100u);
     EXPECT_TRUE(fromFolder == fromPackage);
 }
+
+TEST_F(FormTest, ViewsNestedTooDeepAreLeftOutWithAWarning)
+{
+    std::string form = "<Form name=\"Deep\" size=\"20,20\">";
+    for (int i = 0; i < 300; ++i)
+        form += "<Container>";
+    for (int i = 0; i < 300; ++i)
+        form += "</Container>";
+    folder.write("forms/deep.xml", form + "<Toggle name=\"shallow\" param=\"mute\"/></Form>");
+    SharedPtr<ThemeSource> source = ThemeSource::openFolder(folder.getUrl());
+    std::string error;
+    theme = Theme::load(source.get(), "en", error);
+    ASSERT_TRUE(theme) << error;
+    SharedPtr<View> view = show("Deep");
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(hasWarning("nested deeper"));
+    EXPECT_TRUE(view->findChild("shallow"));
+}
