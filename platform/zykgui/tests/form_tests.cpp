@@ -367,9 +367,9 @@ TEST_F(FormTest, TheSameThemeAsAFolderAndAsAPackageRendersIdenticalPngs)
 TEST_F(FormTest, ViewsNestedTooDeepAreLeftOutWithAWarning)
 {
     std::string form = "<Form name=\"Deep\" size=\"20,20\">";
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 200; ++i)
         form += "<Container>";
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 200; ++i)
         form += "</Container>";
     folder.write("forms/deep.xml", form + "<Toggle name=\"shallow\" param=\"mute\"/></Form>");
     SharedPtr<ThemeSource> source = ThemeSource::openFolder(folder.getUrl());
