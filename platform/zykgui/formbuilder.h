@@ -41,6 +41,10 @@ public:
 
     // The form's root view, sized by its "size"; null only when the element is no form.
     SharedPtr<View> build(const XmlNode& form, IUnknown* controller);
+    // The controller a "controller" attribute names, seen from current; null (with a warning
+    // naming it) when it names nothing. holder keeps it alive.
+    IController* resolveController(IController* current, const std::string& path, const std::string& context,
+                                   SharedPtr<IUnknown>& holder);
 
 private:
     SharedPtr<View> buildForm(const XmlNode& form, IController* controller, const std::string& context);
@@ -48,8 +52,6 @@ private:
     void buildChildren(View& parent, const XmlNode& element, IController* controller,
                        const std::string& context);
     SharedPtr<VisualStyle> makeStyle(const XmlNode& element, const std::string& context);
-    IController* resolveController(IController* current, const std::string& path, const std::string& context,
-                                   SharedPtr<IUnknown>& holder);
     SharedPtr<View> makeCustomView(const XmlNode& element, IController* controller,
                                    const std::string& context);
     void bindStates(Control& control, const XmlNode& element, IController* controller,

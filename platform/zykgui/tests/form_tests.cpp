@@ -8,6 +8,7 @@
 #include "platform/zykgui/ithememanager.h"
 #include "platform/zykgui/theme.h"
 #include "platform/zykgui/themesource.h"
+#include "platform/zykgui/windowmanager.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/ipackagefile.h"
@@ -380,4 +381,31 @@ TEST_F(FormTest, ViewsNestedTooDeepAreLeftOutWithAWarning)
     ASSERT_TRUE(view);
     EXPECT_TRUE(hasWarning("nested deeper"));
     EXPECT_TRUE(view->findChild("shallow"));
+}
+
+TEST_F(FormTest, WindowClassesOpenTheirFormsOnceAndKeepAlwaysOnTopInFront)
+{
+    WindowManager manager(theme.get());
+    HeadlessWindow* strip = manager.openWindow("StripWindow", controller.get());
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->getTitle(), "Consolo NX Strip");
+    EXPECT_EQ(strip->getWidth(), 80);
+    HeadlessWindow* footerWindow = manager.openWindow("FooterWindow", controller.get());
+    ASSERT_TRUE(footerWindow);
+    // The footer's form binds to the class's controller path below the root controller.
+    footerWindow->click({20, 15});
+    Variant value;
+    solo->getValue(value);
+    EXPECT_EQ(value.asInt(), 1);
+    // Opening again brings the open window forward, behind the always-on-top one.
+    EXPECT_EQ(manager.openWindow("StripWindow", controller.get()), strip);
+    EXPECT_EQ(manager.getWindowOrder(), (std::vector<HeadlessWindow*>{footerWindow, strip}));
+    EXPECT_EQ(manager.getWindowClass(strip), "StripWindow");
+    // A class whose controller names nothing, and an unknown class, open nothing.
+    EXPECT_FALSE(manager.openWindow("Launcher", controller.get()));
+    EXPECT_FALSE(manager.openWindow("NoSuchClass"));
+    EXPECT_TRUE(hasWarning("NoSuchClass"));
+    EXPECT_TRUE(manager.closeWindow("StripWindow"));
+    EXPECT_FALSE(manager.findWindow("StripWindow"));
+    EXPECT_FALSE(manager.closeWindow("StripWindow"));
 }

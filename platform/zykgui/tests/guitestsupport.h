@@ -338,6 +338,8 @@ inline void writeTestTheme(const ThemeFolder& folder)
   <Cursors> <Cursor name="GrabCursor" file="images/grab.png" hotspot="8,8"/> </Cursors>
   <WindowClasses>
     <WindowClass name="Launcher" title="$APPNAME" form="LaunchPanel" controller="object://qxapp/Launcher" group="Popup"/>
+    <WindowClass name="StripWindow" title="$APPNAME Strip" form="Test/Strip"/>
+    <WindowClass name="FooterWindow" title="Footer" form="Test/Footer" controller="footer" alwaysontop="true"/>
   </WindowClasses>
   <Workspaces> <Workspace name="KorviaNext"> <Perspective name="Plenstrip" frame="Popup"/> </Workspace> </Workspaces>
   <Resources> <Resource name="ChannelIconPalette" columns="8"> <Item image="Logo"/> </Resource> </Resources>
