@@ -11,6 +11,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev locales
   libexpat1-dev rapidjson-dev zlib1g-dev libzip-dev
   libfftw3-dev libboost-dev juce-modules-source
+  # Drawing: Cairo with Pango text; the tests render with the DejaVu fonts only.
+  libcairo2-dev libpango1.0-dev fonts-dejavu-core
   # The Unicode character database that scripts/gen-texttables.py reads (its python3 comes
   # with clang-format).
   unicode-data

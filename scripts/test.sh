@@ -40,6 +40,8 @@ ccache -s 2>/dev/null | grep -Ei 'hits|misses' || true
 stage "test"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# The drawing stack's process-wide caches (fontconfig, Pango, GLib, Cairo) are not leaks.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0}
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
 stage_end
 

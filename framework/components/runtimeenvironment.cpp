@@ -1,13 +1,20 @@
 #include "framework/components/runtimeenvironment.h"
 
 #include "framework/core/archives/attributes.h"
+#include "framework/core/files/nativeurl.h"
 #include "framework/core/files/url.h"
 #include "framework/core/messaging/message.h"
 #include "framework/core/objects/kernel.h"
 #include "framework/core/text/localstring.h"
+#include "platform/zykgui/ithememanager.h"
+#include "platform/zykgui/zykgui.h"
+#include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/ilocalemanager.h"
 #include "platform/zyksystem/zyksystem.h"
 
+#include <dlfcn.h>
+
+#include <string>
 #include <vector>
 
 namespace Zyk
@@ -110,6 +117,74 @@ void RuntimeEnvironment::getObjectUrl(Url& url, const String& path) const
     url.setProtocol(String("object"));
     url.setHostName(host);
     url.setPath(path, IUrl::kFile);
+}
+
+namespace
+{
+
+// The file of the module that carries this copy of the framework (the program or a plug-in).
+std::string getModuleFile()
+{
+    Dl_info info{};
+    static const int anchor = 0;
+    if (!dladdr(&anchor, &info) || !info.dli_fname || info.dli_fname[0] != '/')
+        return {};
+    return info.dli_fname;
+}
+
+bool existsAt(const std::string& native, std::string& urlPath, SystemUrl& url)
+{
+    urlPath = native.substr(1);
+    url = SystemUrl();
+    url.protocol = "file";
+    url.path = urlPath.c_str();
+    url.type = SystemUrl::kFolder;
+    if (GetFileSystem().fileExists(url))
+        return true;
+    url.type = SystemUrl::kFile;
+    return GetFileSystem().fileExists(url);
+}
+
+} // namespace
+
+bool RuntimeEnvironment::loadTheme(const IUrl& location)
+{
+    const std::string extension = std::string(".") + GetThemeManager().getThemeExtension();
+    NativeUrl given(location);
+    std::string urlPath;
+    SystemUrl chosen = given.get();
+    bool found = !location.isEmpty() &&
+                 (GetFileSystem().fileExists(given.get()) ||
+                  [&]
+                  {
+                      SystemUrl folder = given.get();
+                      folder.type = folder.type == SystemUrl::kFolder ? SystemUrl::kFile : SystemUrl::kFolder;
+                      return GetFileSystem().fileExists(folder);
+                  }());
+    const std::string module = found ? std::string() : getModuleFile();
+    if (!found && !module.empty())
+    {
+        // "<folder>/<name>.so" looks for "<folder>/<name>.theme", as a folder or a package.
+        const size_t slash = module.rfind('/');
+        std::string stem = module.substr(slash + 1);
+        const size_t dot = stem.rfind('.');
+        if (dot != std::string::npos && dot > 0)
+            stem.resize(dot);
+        found = existsAt(module.substr(0, slash + 1) + stem + extension, urlPath, chosen);
+    }
+    if (!found)
+    {
+        urlPath = "default" + extension;
+        chosen = SystemUrl();
+        chosen.protocol = "resource";
+        chosen.host = applicationId.str();
+        chosen.path = urlPath.c_str();
+    }
+    ITheme* loaded = nullptr;
+    if (GetThemeManager().loadTheme(&loaded, chosen, applicationId.str(), nullptr) != kResultOk)
+        return false;
+    theme = SharedPtr<ITheme>::adopt(loaded);
+    return true;
 }
 
 } // namespace Zyk

@@ -11,6 +11,8 @@
 #pragma once
 
 #include "framework/components/component.h"
+#include "platform/base/sharedptr.h"
+#include "platform/zykgui/itheme.h"
 #include "platform/zyktext/cstring.h"
 
 namespace Zyk
@@ -18,7 +20,9 @@ namespace Zyk
 
 class Attributes;
 class Url;
+struct ITheme;
 struct ITranslationTable;
+struct IUrl;
 
 struct ApplicationInfo
 {
@@ -74,6 +78,13 @@ public:
     void unloadStrings();
     // Protocol "object", host the application id, the path: an object under the root.
     void getObjectUrl(Url& url, const String& path) const;
+    // Finds the module's theme and loads it under the application id: the location when it is
+    // not empty and exists; else beside the module's file, its name with the extension replaced
+    // by ".theme", as a folder or a package; else the resource "default.theme". True when the theme manager
+    // loaded it; on failure the theme loaded before stays.
+    bool loadTheme(const IUrl& location);
+    // The module's theme; null before a theme has been loaded. Not counted for the caller.
+    ITheme* getTheme() const { return theme.get(); }
 
     // Object: answers IApplicationInfo first, then what Component answers.
     tresult queryInterface(const UIDBytes& iid, void** object) override;
@@ -93,6 +104,7 @@ private:
     bool quitRequested = false;
     bool restartRequested = false;
     ITranslationTable* loadedStrings = nullptr; // one load counted with the locale manager
+    SharedPtr<ITheme> theme;
 };
 
 } // namespace Zyk

@@ -5,6 +5,7 @@
 #include "platform/zykgui/desktop.h"
 #include "platform/zykgui/graphicshelper.h"
 #include "platform/zykgui/gui.h"
+#include "platform/zykgui/thememanager.h"
 
 namespace Zyk
 {
@@ -32,6 +33,11 @@ IAlertService& GetAlertService()
 IDesktop& GetDesktop()
 {
     return HeadlessDesktop::instance();
+}
+
+IThemeManager& GetThemeManager()
+{
+    return ThemeManager::instance();
 }
 
 } // namespace Zyk

@@ -14,6 +14,7 @@ struct ICommandTable;
 struct IGraphicsHelper;
 struct IAlertService;
 struct IDesktop;
+struct IThemeManager;
 
 ZYKGUI_API IGUI& GetGUI();
 ZYKGUI_API ICommandTable& GetCommandTable();
@@ -23,5 +24,6 @@ ZYKGUI_API IGraphicsHelper& GetGraphicsHelper();
 ZYKGUI_API IAlertService& GetAlertService();
 // The desktop: commands offered to it, the close check and the run loop (idesktop.h).
 ZYKGUI_API IDesktop& GetDesktop();
+ZYKGUI_API IThemeManager& GetThemeManager();
 
 } // namespace Zyk

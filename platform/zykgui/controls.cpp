@@ -1,0 +1,689 @@
+#include "platform/zykgui/controls.h"
+
+#include "platform/base/iparameter.h"
+#include "platform/zykgui/visualstyle.h"
+#include "platform/zykgui/window.h"
+#include "platform/zyktext/string.h"
+#include "platform/zyktext/variant.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+namespace Zyk
+{
+
+namespace
+{
+
+// Defaults of the look attributes: a dark panel with light text.
+constexpr Color kDefaultBack{0, 0, 0, 0};
+constexpr Color kDefaultText{230, 230, 230};
+constexpr Color kDefaultFrame{110, 118, 126};
+constexpr Color kDefaultHilite{64, 160, 255};
+// A fine drag moves the value this much slower.
+constexpr float kFineDragFactor = 0.1f;
+// A knob's full range takes this many pixels of vertical drag.
+constexpr float kKnobDragPixels = 200.f;
+// A wheel step moves a continuous control this far (normalized).
+constexpr float kWheelStep = 0.02f;
+
+std::string toUtf8(const String& text)
+{
+    std::string result(size_t(text.length()) * 3 + 1, '\0');
+    if (!text.toCString(kEncodingUTF8, result.data(), int32(result.size())))
+        return {};
+    result.resize(std::strlen(result.c_str()));
+    return result;
+}
+
+int32 alignmentOf(const std::string& text, int32 fallback)
+{
+    if (text == "left")
+        return kAlignLeft | kAlignVCenter;
+    if (text == "right")
+        return kAlignRight | kAlignVCenter;
+    if (text == "center")
+        return kAlignCenter;
+    return fallback;
+}
+
+//------------------------------------------------------------------------------------------------
+
+class Container final : public Control
+{
+protected:
+    void draw(Graphics& graphics) override { drawBackground(graphics); }
+};
+
+class Label final : public Control
+{
+protected:
+    void draw(Graphics& graphics) override
+    {
+        drawBackground(graphics);
+        drawLabel(graphics, getLocalRect(), displayText());
+    }
+};
+
+// Shows the parameter's text; with the focus, typed characters replace it until Return sets
+// the parameter from the text (Escape drops the edit).
+class TextBox final : public Control
+{
+public:
+    bool wantsFocus() const override { return true; }
+    bool onMouseDown(const MouseEvent&) override { return true; }
+    bool onKey(const KeyEvent& event) override
+    {
+        if (event.type != KeyEvent::kKeyDown || !canEdit())
+            return false;
+        if (event.key == KeyEvent::kKeyReturn)
+        {
+            if (typing)
+            {
+                beginEdit();
+                getParameter()->fromString(String::fromUTF8(buffer.c_str()), true);
+                endEdit();
+            }
+            stopTyping();
+            return true;
+        }
+        if (event.key == KeyEvent::kKeyEscape)
+        {
+            stopTyping();
+            return true;
+        }
+        if (event.key == KeyEvent::kKeyBackspace)
+        {
+            startTyping();
+            while (!buffer.empty() && (uint8(buffer.back()) & 0xC0) == 0x80)
+                buffer.pop_back();
+            if (!buffer.empty())
+                buffer.pop_back();
+            invalidate();
+            return true;
+        }
+        if (event.character >= 0x20 && event.character != 0x7F && event.character <= 0x10FFFF)
+        {
+            startTyping();
+            appendUtf8(event.character);
+            invalidate();
+            return true;
+        }
+        return false;
+    }
+    void onFocus(bool gained) override
+    {
+        if (!gained)
+            stopTyping();
+        invalidate();
+    }
+
+protected:
+    void draw(Graphics& graphics) override
+    {
+        drawBackground(graphics);
+        drawLabel(graphics, getLocalRect(), typing ? buffer : displayText());
+        if (getWindow() && getWindow()->getFocusView() == this)
+            graphics.drawRect(getLocalRect(), Pen{styleColor("hilitecolor", kDefaultHilite), 1.f});
+    }
+
+private:
+    void startTyping()
+    {
+        if (!typing)
+        {
+            buffer.clear();
+            typing = true;
+        }
+    }
+    void stopTyping()
+    {
+        typing = false;
+        buffer.clear();
+        invalidate();
+    }
+    void appendUtf8(uint32 c)
+    {
+        if (c < 0x80)
+            buffer += char(c);
+        else if (c < 0x800)
+        {
+            buffer += char(0xC0 | (c >> 6));
+            buffer += char(0x80 | (c & 0x3F));
+        }
+        else if (c < 0x10000)
+        {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                return; // a lone surrogate is no character
+            buffer += char(0xE0 | (c >> 12));
+            buffer += char(0x80 | ((c >> 6) & 0x3F));
+            buffer += char(0x80 | (c & 0x3F));
+        }
+        else
+        {
+            buffer += char(0xF0 | (c >> 18));
+            buffer += char(0x80 | ((c >> 12) & 0x3F));
+            buffer += char(0x80 | ((c >> 6) & 0x3F));
+            buffer += char(0x80 | (c & 0x3F));
+        }
+    }
+
+    bool typing = false;
+    std::string buffer;
+};
+
+// Draws an image of the style ("image") when it has one, with the frame that the state picks.
+class ImageView : public Control
+{
+protected:
+    // Frame of the image: the parameter's value, clamped to the frames there are.
+    virtual int32 currentFrame() const { return intValue(); }
+    bool drawImage(Graphics& graphics)
+    {
+        VisualStyle* style = getStyle();
+        Window* window = getWindow();
+        SharedPtr<Image> image =
+            style ? style->getImage("image", window ? window->getContentScale() : 1.f) : nullptr;
+        if (!image)
+            return false;
+        graphics.drawImage(*image, getLocalRect(), isEnabled() ? 1.f : 0.5f, currentFrame());
+        return true;
+    }
+    void draw(Graphics& graphics) override
+    {
+        drawBackground(graphics);
+        drawImage(graphics);
+    }
+};
+
+class Toggle final : public ImageView
+{
+public:
+    bool onMouseDown(const MouseEvent&) override
+    {
+        if (!canEdit())
+            return false;
+        beginEdit();
+        setValue(Variant(int32(isOn() ? 0 : 1)));
+        endEdit();
+        return true;
+    }
+
+protected:
+    bool isOn() const { return intValue() != 0; }
+    int32 currentFrame() const override { return isOn() ? 1 : 0; }
+    void draw(Graphics& graphics) override
+    {
+        drawBackground(graphics);
+        if (drawImage(graphics))
+            return;
+        const Rect r = getLocalRect();
+        if (isOn())
+            graphics.fillRect(r, SolidBrush{styleColor("hilitecolor", kDefaultHilite)});
+        graphics.drawRect(r, Pen{styleColor("framecolor", kDefaultFrame), 1.f});
+        drawLabel(graphics, r, getTitle());
+    }
+};
+
+// One value of a list parameter: on while the parameter holds it ("value", default 0).
+class RadioButton final : public ImageView
+{
+public:
+    bool onMouseDown(const MouseEvent&) override
+    {
+        if (!canEdit())
+            return false;
+        beginEdit();
+        setValue(Variant(myValue()));
+        endEdit();
+        return true;
+    }
+
+protected:
+    int32 myValue() const { return int32(styleMetric("value", 0)); }
+    int32 currentFrame() const override { return intValue() == myValue() ? 1 : 0; }
+    void draw(Graphics& graphics) override
+    {
+        drawBackground(graphics);
+        if (drawImage(graphics))
+            return;
+        const Rect r = getLocalRect();
+        if (intValue() == myValue())
+            graphics.fillRect(r, SolidBrush{styleColor("hilitecolor", kDefaultHilite)});
+        graphics.drawRect(r, Pen{styleColor("framecolor", kDefaultFrame), 1.f});
+        drawLabel(graphics, r, getTitle());
+    }
+};
+
+// A momentary button: a press sets the parameter to 1 and the release to 0 (a command
+// parameter runs its command on 1).
+class Button final : public ImageView
+{
+public:
+    bool onMouseDown(const MouseEvent&) override
+    {
+        if (!canEdit())
+            return false;
+        pressed = true;
+        beginEdit();
+        setValue(Variant(int32(1)));
+        invalidate();
+        return true;
+    }
+    bool onMouseUp(const MouseEvent&) override
+    {
+        if (!pressed)
+            return false;
+        pressed = false;
+        if (getParameter() && getParameter()->getType() != IParameter::kCommand)
+            setValue(Variant(int32(0)));
+        endEdit();
+        invalidate();
+        return true;
+    }
+
+protected:
+    int32 currentFrame() const override { return pressed ? 1 : 0; }
+    void draw(Graphics& graphics) override
+    {
+        drawBackground(graphics);
+        if (drawImage(graphics))
+            return;
+        const Rect r = getLocalRect();
+        if (pressed)
+            graphics.fillRect(r, SolidBrush{styleColor("hilitecolor", kDefaultHilite)});
+        graphics.drawRect(r, Pen{styleColor("framecolor", kDefaultFrame), 1.f});
+        drawLabel(graphics, r, displayText());
+    }
+
+private:
+    bool pressed = false;
+};
+
+// Slider and knob: a drag moves the value relative to where it started (finer with the
+// fine-adjust modifier), the wheel steps it, a double click resets it to the default.
+class Continuous : public Control
+{
+public:
+    bool onMouseDown(const MouseEvent& event) override
+    {
+        if (!canEdit())
+            return false;
+        if (event.clickCount == 2)
+        {
+            Variant value;
+            getParameter()->getDefault(value);
+            beginEdit();
+            setValue(value);
+            endEdit();
+            return false;
+        }
+        beginEdit();
+        dragStart = event.where;
+        startPosition = getBinding().getNormalized();
+        return true;
+    }
+    bool onMouseMove(const MouseEvent& event) override
+    {
+        if (!isEditing() || event.type != MouseEvent::kMouseMove)
+            return false;
+        const float factor = (event.modifiers & kFineAdjustModifier) ? kFineDragFactor : 1.f;
+        const float moved = dragDelta(dragStart, event.where) * factor;
+        setNormalized(std::clamp(startPosition + moved, 0.f, 1.f));
+        return true;
+    }
+    bool onMouseUp(const MouseEvent&) override
+    {
+        if (!isEditing())
+            return false;
+        endEdit();
+        return true;
+    }
+    bool onWheel(const WheelEvent& event) override
+    {
+        if (!canEdit())
+            return false;
+        const float factor = (event.modifiers & kFineAdjustModifier) ? kFineDragFactor : 1.f;
+        beginEdit();
+        setNormalized(std::clamp(getBinding().getNormalized() + event.delta * kWheelStep * factor, 0.f, 1.f));
+        endEdit();
+        return true;
+    }
+
+protected:
+    // The change of the normalized value for a drag from one point to another.
+    virtual float dragDelta(Point from, Point to) const = 0;
+    Point dragStart;
+    float startPosition = 0;
+};
+
+class Slider final : public Continuous
+{
+protected:
+    bool isVertical() const
+    {
+        return styleString("orientation", getHeight() > getWidth() ? "vertical" : "horizontal") == "vertical";
+    }
+    float dragDelta(Point from, Point to) const override
+    {
+        if (isVertical())
+            return float(from.y - to.y) / float(std::max(1, getHeight()));
+        return float(to.x - from.x) / float(std::max(1, getWidth()));
+    }
+    void draw(Graphics& graphics) override
+    {
+        drawBackground(graphics);
+        const Rect r = getLocalRect();
+        const float value = getBinding().getNormalized();
+        Rect filled = r;
+        if (isVertical())
+            filled.top = r.bottom - int32(std::lround(value * r.getHeight()));
+        else
+            filled.right = r.left + int32(std::lround(value * r.getWidth()));
+        graphics.fillRect(filled, SolidBrush{styleColor("hilitecolor", kDefaultHilite)});
+        graphics.drawRect(r, Pen{styleColor("framecolor", kDefaultFrame), 1.f});
+    }
+};
+
+class Knob final : public Continuous
+{
+protected:
+    float dragDelta(Point from, Point to) const override { return float(from.y - to.y) / kKnobDragPixels; }
+    void draw(Graphics& graphics) override
+    {
+        drawBackground(graphics);
+        const Rect r = getLocalRect();
+        const float cx = r.getWidth() / 2.f, cy = r.getHeight() / 2.f;
+        const float radius = std::max(1.f, std::min(cx, cy) - 2.f);
+        constexpr float kStart = 0.75f * float(M_PI), kSweep = 1.5f * float(M_PI);
+        graphics.arc(cx, cy, radius, kStart, kStart + kSweep);
+        graphics.strokePath(Pen{styleColor("framecolor", kDefaultFrame), 2.f});
+        const float angle = kStart + kSweep * getBinding().getNormalized();
+        graphics.drawLine(cx, cy, cx + radius * std::cos(angle), cy + radius * std::sin(angle),
+                          Pen{styleColor("hilitecolor", kDefaultHilite), 2.f});
+    }
+};
+
+// A list or menu parameter: shows the current entry; a click steps to the next (wrapping),
+// the wheel steps up and down.
+class SelectBox final : public Control
+{
+public:
+    bool onMouseDown(const MouseEvent&) override
+    {
+        if (!canEdit())
+            return false;
+        step(1, true);
+        return true;
+    }
+    bool onWheel(const WheelEvent& event) override
+    {
+        if (!canEdit() || event.delta == 0)
+            return false;
+        step(event.delta > 0 ? -1 : 1, false);
+        return true;
+    }
+
+protected:
+    void step(int32 direction, bool wrap)
+    {
+        IParameter* parameter = getParameter();
+        Variant minimum, maximum;
+        parameter->getMin(minimum);
+        parameter->getMax(maximum);
+        int32 next = intValue() + direction;
+        if (next > maximum.asInt())
+            next = wrap ? minimum.asInt() : maximum.asInt();
+        if (next < minimum.asInt())
+            next = wrap ? maximum.asInt() : minimum.asInt();
+        beginEdit();
+        setValue(Variant(next));
+        endEdit();
+    }
+    void draw(Graphics& graphics) override
+    {
+        drawBackground(graphics);
+        const Rect r = getLocalRect();
+        graphics.drawRect(r, Pen{styleColor("framecolor", kDefaultFrame), 1.f});
+        drawLabel(graphics, {r.left + 4, r.top, r.right - 4, r.bottom}, displayText());
+    }
+};
+
+// Rows come from an item model that later work adds; for now the list draws its frame.
+class ListView final : public Control
+{
+protected:
+    void draw(Graphics& graphics) override
+    {
+        drawBackground(graphics);
+        graphics.drawRect(getLocalRect(), Pen{styleColor("framecolor", kDefaultFrame), 1.f});
+    }
+};
+
+class Divider final : public Control
+{
+protected:
+    void draw(Graphics& graphics) override
+    {
+        const Rect r = getLocalRect();
+        const Pen pen{styleColor("forecolor", kDefaultFrame), 1.f};
+        if (r.getWidth() >= r.getHeight())
+            graphics.drawLine(0, r.getHeight() / 2.f, float(r.right), r.getHeight() / 2.f, pen);
+        else
+            graphics.drawLine(r.getWidth() / 2.f, 0, r.getWidth() / 2.f, float(r.bottom), pen);
+    }
+};
+
+// Children scrolled by the wheel within the view ("scrollstep" pixels a step).
+class ScrollView final : public Control
+{
+public:
+    bool onWheel(const WheelEvent& event) override
+    {
+        int32 contentHeight = 0;
+        for (int32 i = 0; i < countChildren(); ++i)
+            contentHeight = std::max(contentHeight, getChild(i)->getRect().bottom - offset);
+        const int32 limit = std::max(0, contentHeight - getHeight());
+        const int32 next =
+            std::clamp(offset - int32(event.delta * styleMetric("scrollstep", 20.f)), 0, limit);
+        if (next == offset)
+            return false;
+        for (int32 i = 0; i < countChildren(); ++i)
+            getChild(i)->setRect(rectOffset(getChild(i)->getRect(), 0, offset - next));
+        offset = next;
+        return true;
+    }
+
+protected:
+    void draw(Graphics& graphics) override { drawBackground(graphics); }
+
+private:
+    int32 offset = 0;
+};
+
+} // namespace
+
+//------------------------------------------------------------------------------------------------
+// PropertyWatcher
+
+PropertyWatcher::PropertyWatcher(IParameter* parameter, Callback callback) : callback(std::move(callback))
+{
+    binding.bind(parameter);
+}
+
+void PropertyWatcher::paramChanged(ParamBinding&)
+{
+    callback(getValue());
+}
+
+int32 PropertyWatcher::getValue() const
+{
+    Variant value;
+    binding.getValue(value);
+    return value.asInt();
+}
+
+//------------------------------------------------------------------------------------------------
+// Control
+
+Control::Control() = default;
+
+Control::~Control()
+{
+    if (editing && getParameter())
+        getParameter()->endEdit();
+}
+
+void Control::setTitle(std::string text)
+{
+    title = std::move(text);
+    invalidate();
+}
+
+std::string Control::getTooltipText() const
+{
+    return getTooltip().empty() && getParameter() ? displayText() : getTooltip();
+}
+
+void Control::paramChanged(ParamBinding&)
+{
+    invalidate();
+}
+
+bool Control::canEdit() const
+{
+    IParameter* parameter = getParameter();
+    return parameter && isEnabled() && parameter->isEnabled() && !parameter->getState(IParameter::kReadOnly);
+}
+
+void Control::beginEdit()
+{
+    if (editing || !getParameter())
+        return;
+    editing = true;
+    getParameter()->beginEdit();
+}
+
+void Control::endEdit()
+{
+    if (!editing)
+        return;
+    editing = false;
+    if (getParameter())
+        getParameter()->endEdit();
+}
+
+void Control::setValue(const Variant& value)
+{
+    if (getParameter())
+        getParameter()->setValue(value, true);
+}
+
+void Control::setNormalized(float value)
+{
+    if (getParameter())
+        getParameter()->setNormalized(value, true);
+}
+
+Color Control::styleColor(const char* key, Color fallback) const
+{
+    VisualStyle* style = getStyle();
+    return style ? style->getColor(key, fallback) : fallback;
+}
+
+Font Control::styleFont() const
+{
+    VisualStyle* style = getStyle();
+    return style ? style->getFont("textfont", Font::getDefaultFont()) : Font::getDefaultFont();
+}
+
+std::string Control::styleString(const char* key, const char* fallback) const
+{
+    VisualStyle* style = getStyle();
+    return style ? style->getString(key, fallback) : std::string(fallback);
+}
+
+float Control::styleMetric(const char* key, float fallback) const
+{
+    VisualStyle* style = getStyle();
+    return style ? style->getMetric(key, fallback) : fallback;
+}
+
+std::string Control::displayText() const
+{
+    if (!getParameter())
+        return title;
+    String text;
+    binding.getText(text);
+    return toUtf8(text);
+}
+
+int32 Control::intValue() const
+{
+    Variant value;
+    binding.getValue(value);
+    return value.asInt();
+}
+
+void Control::drawBackground(Graphics& graphics)
+{
+    const Color back = styleColor("backcolor", kDefaultBack);
+    if (back.alpha != 0)
+        graphics.fillRect(getLocalRect(), SolidBrush{back});
+}
+
+void Control::drawLabel(Graphics& graphics, const Rect& rect, const std::string& text)
+{
+    if (text.empty())
+        return;
+    Color color = styleColor("textcolor", kDefaultText);
+    if (!isEnabled())
+        color.setAlphaF(color.getAlphaF() * 0.5f);
+    graphics.drawText(rect, text, styleFont(), SolidBrush{color},
+                      alignmentOf(styleString("textalign"), kAlignCenter), true);
+}
+
+//------------------------------------------------------------------------------------------------
+// VariantView
+
+void VariantView::select(int32 index)
+{
+    selected = index;
+    for (int32 i = 0; i < countChildren(); ++i)
+        getChild(i)->setVisible(i == index);
+}
+
+//------------------------------------------------------------------------------------------------
+
+SharedPtr<Control> createControl(const std::string& kind)
+{
+    using Maker = Control* (*)();
+    static const std::map<std::string, Maker, std::less<>> makers = {
+        {"Container", []() -> Control* { return new Container; }},
+        {"Form", []() -> Control* { return new Container; }},
+        {"View", []() -> Control* { return new Container; }},
+        {"ScrollView", []() -> Control* { return new ScrollView; }},
+        {"Label", []() -> Control* { return new Label; }},
+        {"TextBox", []() -> Control* { return new TextBox; }},
+        {"Button", []() -> Control* { return new Button; }},
+        {"Toggle", []() -> Control* { return new Toggle; }},
+        {"RadioButton", []() -> Control* { return new RadioButton; }},
+        {"Slider", []() -> Control* { return new Slider; }},
+        {"Knob", []() -> Control* { return new Knob; }},
+        {"SelectBox", []() -> Control* { return new SelectBox; }},
+        {"ListView", []() -> Control* { return new ListView; }},
+        {"Image", []() -> Control* { return new ImageView; }},
+        {"Divider", []() -> Control* { return new Divider; }},
+        {"Variant", []() -> Control* { return new VariantView; }},
+    };
+    auto found = makers.find(kind);
+    if (found == makers.end())
+        return nullptr;
+    SharedPtr<Control> control = SharedPtr<Control>::adopt(found->second());
+    control->setKind(kind);
+    return control;
+}
+
+} // namespace Zyk

@@ -1,0 +1,236 @@
+// Drawing on Cairo with Pango text: colours, text measures against Pango's own layout, PNG
+// header checks before decoding, bitmaps at a content scale, images with opacity and frames.
+#include "guitestsupport.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using namespace Zyk;
+using namespace GuiTest;
+
+namespace
+{
+
+std::vector<uint8> pngOf(int32 width, int32 height, Color color, float scale = 1.f)
+{
+    Bitmap bitmap(width, height, scale);
+    Graphics graphics(bitmap);
+    graphics.fillRect({0, 0, width, height}, SolidBrush{color});
+    std::vector<uint8> bytes;
+    bitmap.encodePng(bytes);
+    return bytes;
+}
+
+void putBigEndian(std::vector<uint8>& bytes, size_t at, uint32 value)
+{
+    bytes[at] = uint8(value >> 24);
+    bytes[at + 1] = uint8(value >> 16);
+    bytes[at + 2] = uint8(value >> 8);
+    bytes[at + 3] = uint8(value);
+}
+
+} // namespace
+
+TEST(ColorTest, SetAlphaFRoundsAndClamps)
+{
+    struct Case
+    {
+        float alpha;
+        uint8 expected;
+    };
+    const Case cases[] = {{0.f, 0}, {1.f, 255}, {0.5f, 128}, {-1.f, 0}, {2.f, 255}, {0.2f, 51}};
+    for (const Case& c : cases)
+    {
+        Color color(10, 20, 30);
+        color.setAlphaF(c.alpha);
+        EXPECT_EQ(color.alpha, c.expected) << c.alpha;
+        EXPECT_EQ(color.red, 10);
+    }
+    Color nan(1, 2, 3);
+    nan.setAlphaF(std::nanf(""));
+    EXPECT_EQ(nan.alpha, 0);
+}
+
+TEST(TextMeasureTest, WidthEqualsPangoLayoutExtentsInTheTestFont)
+{
+    const Font font{"DejaVu Sans", 13.f, Font::kNormal};
+    const char* texts[] = {"Fader", "Channel 12 Mute", "Wij", "\xc3\x84rger \xe2\x82\xac"};
+    for (const char* text : texts)
+    {
+        // Pango's own answer, with the same fixed options.
+        PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        pango_cairo_context_set_font_options(context, options);
+        PangoLayout* layout = pango_layout_new(context);
+        PangoFontDescription* description = pango_font_description_from_string("DejaVu Sans");
+        pango_font_description_set_absolute_size(description, 13 * PANGO_SCALE);
+        pango_layout_set_font_description(layout, description);
+        pango_layout_set_text(layout, text, -1);
+        PangoRectangle logical;
+        pango_layout_get_pixel_extents(layout, nullptr, &logical);
+        pango_font_description_free(description);
+        g_object_unref(layout);
+        g_object_unref(context);
+        cairo_font_options_destroy(options);
+
+        EXPECT_EQ(measureTextWidth(text, font), logical.width) << text;
+        EXPECT_GT(logical.width, 0);
+    }
+    EXPECT_EQ(measureTextWidth("", font), 0);
+    EXPECT_EQ(Font::getDefaultFont().face, "DejaVu Sans");
+}
+
+TEST(TextMeasureTest, TruncatedTextFitsAndEndsInAnEllipsis)
+{
+    const Font& font = Font::getDefaultFont();
+    std::string text = "A rather long channel name";
+    const int32 width = measureTextWidth(text, font) / 2;
+    truncateText(text, width, font);
+    EXPECT_LE(measureTextWidth(text, font), width);
+    EXPECT_EQ(text.substr(text.size() - 3), "\xe2\x80\xa6");
+    std::string shortText = "Mute";
+    truncateText(shortText, 1000, font);
+    EXPECT_EQ(shortText, "Mute");
+}
+
+TEST(PngTest, HeaderChecksRefuseBeforeDecoding)
+{
+    const std::vector<uint8> good = pngOf(4, 3, Color(255, 0, 0));
+    std::string error;
+    SharedPtr<Image> image = Image::loadPng(good.data(), int64(good.size()), 1.f, error);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(image->getWidth(), 4);
+    EXPECT_EQ(image->getHeight(), 3);
+
+    struct Case
+    {
+        const char* what;
+        void (*change)(std::vector<uint8>&);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"signature", [](std::vector<uint8>& b) { b[1] = 'X'; }, "not a PNG"},
+        {"truncated header", [](std::vector<uint8>& b) { b.resize(20); }, "not a PNG"},
+        {"first chunk not IHDR", [](std::vector<uint8>& b) { std::memcpy(&b[12], "IDAT", 4); },
+         "header chunk"},
+        {"width above 16384", [](std::vector<uint8>& b) { putBigEndian(b, 16, 16385); }, "outside"},
+        {"height zero", [](std::vector<uint8>& b) { putBigEndian(b, 20, 0); }, "outside"},
+        {"16384 square is more pixel bytes than allowed",
+         [](std::vector<uint8>& b)
+         {
+             putBigEndian(b, 16, 16384);
+             putBigEndian(b, 20, 16384);
+         },
+         "pixels larger"},
+        {"corrupt data after a sound header", [](std::vector<uint8>& b) { b.resize(b.size() - 20); },
+         "decoded"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8> bytes = good;
+        c.change(bytes);
+        EXPECT_FALSE(Image::loadPng(bytes.data(), int64(bytes.size()), 1.f, error)) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+    }
+    std::vector<uint8> huge(size_t(Image::kPngMaxFileBytes + 1), 0);
+    std::memcpy(huge.data(), good.data(), 24);
+    EXPECT_FALSE(Image::loadPng(huge.data(), int64(huge.size()), 1.f, error));
+    EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+}
+
+TEST(BitmapTest, ContentScaleDoublesThePixelsNotTheDrawing)
+{
+    Bitmap bitmap(10, 8, 2.f);
+    EXPECT_EQ(bitmap.getPixelWidth(), 20);
+    EXPECT_EQ(bitmap.getPixelHeight(), 16);
+    Graphics graphics(bitmap);
+    graphics.fillRect({0, 0, 5, 8}, SolidBrush{Color(0, 0, 255)});
+    EXPECT_EQ(bitmap.getPixel(9, 15), 0xFF0000FFu);
+    EXPECT_EQ(bitmap.getPixel(10, 0), 0u);
+}
+
+TEST(GraphicsTest, ImagesDrawWithOpacityAndTheirFrames)
+{
+    // Two frames stacked: red on top, green below.
+    Bitmap source(4, 8);
+    {
+        Graphics graphics(source);
+        graphics.fillRect({0, 0, 4, 4}, SolidBrush{Color(255, 0, 0)});
+        graphics.fillRect({0, 4, 4, 8}, SolidBrush{Color(0, 255, 0)});
+    }
+    std::vector<uint8> bytes;
+    ASSERT_TRUE(source.encodePng(bytes));
+    std::string error;
+    SharedPtr<Image> image = Image::loadPng(bytes.data(), int64(bytes.size()), 1.f, error);
+    ASSERT_TRUE(image);
+    image->setFrameCount(2);
+
+    Bitmap target(8, 8);
+    Graphics graphics(target);
+    graphics.fillRect({0, 0, 8, 8}, SolidBrush{Color(0, 0, 0)});
+    graphics.drawImage(*image, {0, 0, 8, 8}, 1.f, 1);
+    EXPECT_EQ(target.getPixel(4, 4), 0xFF00FF00u);
+    graphics.drawImage(*image, {0, 0, 8, 8}, 0.5f, 0);
+    const uint32 mixed = target.getPixel(4, 4);
+    EXPECT_NEAR(int((mixed >> 16) & 0xFF), 128, 2);
+    EXPECT_NEAR(int((mixed >> 8) & 0xFF), 127, 2);
+}
+
+TEST(GraphicsTest, ClipTransformGradientAndPathsDrawWhereTheySay)
+{
+    Bitmap bitmap(20, 20);
+    Graphics graphics(bitmap);
+    graphics.save();
+    graphics.clipRect({0, 0, 10, 20});
+    graphics.translate(5, 0);
+    graphics.fillRect({0, 0, 10, 10}, SolidBrush{Color(255, 255, 255)});
+    graphics.restore();
+    EXPECT_EQ(bitmap.getPixel(7, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(bitmap.getPixel(12, 5), 0u); // clipped
+    EXPECT_EQ(bitmap.getPixel(2, 5), 0u);  // translated away
+
+    LinearGradient gradient{0, 0, 20, 0, {{0.f, Color(0, 0, 0)}, {1.f, Color(255, 0, 0)}}};
+    graphics.fillRect({0, 10, 20, 20}, gradient);
+    EXPECT_LT((bitmap.getPixel(1, 15) >> 16) & 0xFF, (bitmap.getPixel(18, 15) >> 16) & 0xFF);
+
+    graphics.moveTo(0, 0);
+    graphics.lineTo(4, 0);
+    graphics.lineTo(4, 4);
+    graphics.closePath();
+    graphics.fillPath(SolidBrush{Color(0, 0, 255)});
+    EXPECT_EQ(bitmap.getPixel(3, 1), 0xFF0000FFu);
+}
+
+TEST(GraphicsTest, TextAlignmentPlacesTheInkAtTheRightSide)
+{
+    auto inkColumns = [](int32 alignment)
+    {
+        Bitmap bitmap(100, 20);
+        Graphics graphics(bitmap);
+        graphics.drawText({0, 0, 100, 20}, "Mute", Font::getDefaultFont(), SolidBrush{Color(255, 255, 255)},
+                          alignment);
+        int32 first = 100, last = -1;
+        for (int32 x = 0; x < 100; ++x)
+            for (int32 y = 0; y < 20; ++y)
+                if (bitmap.getPixel(x, y) >> 24)
+                {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        return std::make_pair(first, last);
+    };
+    const auto left = inkColumns(kAlignLeft | kAlignVCenter);
+    const auto right = inkColumns(kAlignRight | kAlignVCenter);
+    const auto centre = inkColumns(kAlignCenter);
+    EXPECT_LT(left.first, 3);
+    EXPECT_GT(right.second, 96);
+    EXPECT_NEAR((centre.first + centre.second) / 2.0, 50.0, 3.0);
+}

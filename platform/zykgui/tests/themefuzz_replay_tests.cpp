@@ -1,0 +1,9 @@
+#include "fuzz/corpusreplay.h"
+#include "guitestsupport.h"
+
+extern "C" int ZykFuzzTheme(const uint8_t* data, std::size_t size);
+
+TEST(ThemeFuzzCorpus, EveryThemeFailsWithItsFileAndLineOrBuildsAndRendersEveryForm)
+{
+    EXPECT_GT(Zyk::Fuzz::replayCorpus(ZYK_THEME_FUZZ_CORPUS, ZykFuzzTheme), 0);
+}

@@ -1,0 +1,31 @@
+// The theme manager (ithememanager.h). Never destroyed; main thread only.
+#pragma once
+
+#include "platform/base/refcounted.h"
+#include "platform/zykgui/ithememanager.h"
+#include "platform/zykgui/theme.h"
+
+#include <map>
+#include <string>
+
+namespace Zyk
+{
+
+class ThemeManager final : public Uncounted<IThemeManager>
+{
+public:
+    static ThemeManager& instance();
+
+    tresult loadTheme(ITheme** theme, const SystemUrl& location, const char* themeId,
+                      const char* language) override;
+    ITheme* getTheme(const char* themeId) override;
+    tresult unloadTheme(const char* themeId) override;
+    const char* getThemeExtension() const override { return "theme"; }
+    const char* getLastError() const override { return lastError.c_str(); }
+
+private:
+    std::map<std::string, SharedPtr<Theme>> themes;
+    std::string lastError;
+};
+
+} // namespace Zyk

@@ -1,0 +1,248 @@
+#include "platform/zykgui/view.h"
+
+#include "platform/zykgui/visualstyle.h"
+#include "platform/zykgui/window.h"
+
+#include <algorithm>
+
+namespace Zyk
+{
+
+View* View::fromIView(IView* view)
+{
+    if (!view)
+        return nullptr;
+    void* object = nullptr;
+    if (view->queryInterface(ViewClassID::iid, &object) != kResultOk || !object)
+        return nullptr;
+    // The query added a reference that the caller's own one already covers.
+    auto* found = static_cast<View*>(static_cast<IView*>(object));
+    found->release();
+    return found;
+}
+
+View::View() = default;
+
+View::~View()
+{
+    for (SharedPtr<View>& child : children)
+        child->parent = nullptr;
+}
+
+tresult View::queryInterface(const UIDBytes& iid, void** object)
+{
+    if (iid == ViewClassID::iid)
+    {
+        retain();
+        *object = static_cast<IView*>(this);
+        return kResultOk;
+    }
+    return RefCounted<IView>::queryInterface(iid, object);
+}
+
+void View::setRect(const Rect& newRect)
+{
+    if (newRect == rect)
+        return;
+    invalidate();
+    rect = newRect;
+    invalidate();
+}
+
+VisualStyle* View::getStyle() const
+{
+    return static_cast<VisualStyle*>(static_cast<IVisualStyle*>(style.get()));
+}
+
+void View::setStyle(VisualStyle* newStyle)
+{
+    style = SharedPtr<IUnknown>(static_cast<IVisualStyle*>(newStyle));
+    invalidate();
+}
+
+void View::setVisible(bool state)
+{
+    if (state == visible)
+        return;
+    if (!state)
+    {
+        invalidate();
+        if (Window* owner = getWindow())
+            owner->viewRemoved(this);
+    }
+    visible = state;
+    invalidate();
+}
+
+void View::setEnabled(bool state)
+{
+    if (state == enabled)
+        return;
+    enabled = state;
+    invalidate();
+}
+
+void View::addChild(View* child)
+{
+    if (!child || child->parent == this)
+        return;
+    if (child->parent)
+        child->parent->removeChild(child);
+    children.emplace_back(child);
+    child->parent = this;
+    child->invalidate();
+    childrenChanged();
+}
+
+void View::removeChild(View* child)
+{
+    auto found = std::find_if(children.begin(), children.end(),
+                              [&](const SharedPtr<View>& held) { return held.get() == child; });
+    if (found == children.end())
+        return;
+    child->invalidate();
+    if (Window* owner = getWindow())
+        owner->viewRemoved(child);
+    SharedPtr<View> keep = std::move(*found);
+    children.erase(found);
+    child->parent = nullptr;
+    childrenChanged();
+}
+
+void View::removeAllChildren()
+{
+    while (!children.empty())
+        removeChild(children.back().get());
+}
+
+View* View::getChild(int32 index) const
+{
+    return index >= 0 && index < countChildren() ? children[size_t(index)].get() : nullptr;
+}
+
+View* View::findChild(const std::string& childName) const
+{
+    for (const SharedPtr<View>& child : children)
+    {
+        if (child->name == childName)
+            return child.get();
+        if (View* found = child->findChild(childName))
+            return found;
+    }
+    return nullptr;
+}
+
+Window* View::getWindow() const
+{
+    const View* top = this;
+    while (top->parent)
+        top = top->parent;
+    return top->window;
+}
+
+Rect View::getWindowRect() const
+{
+    Rect result = rect;
+    for (const View* up = parent; up; up = up->parent)
+    {
+        result = rectIntersect(result, up->getLocalRect());
+        result = rectOffset(result, up->rect.left, up->rect.top);
+        if (!up->visible)
+            return {};
+    }
+    return visible ? result : Rect{};
+}
+
+Point View::windowToLocal(Point where) const
+{
+    for (const View* up = this; up; up = up->parent)
+    {
+        where.x -= up->rect.left;
+        where.y -= up->rect.top;
+    }
+    return where;
+}
+
+void View::invalidate()
+{
+    invalidate(getLocalRect());
+}
+
+void View::invalidate(const Rect& local)
+{
+    Window* owner = getWindow();
+    if (!owner)
+        return;
+    const Point origin = windowToLocal({0, 0});
+    const Rect shown = rectIntersect(rectOffset(local, -origin.x, -origin.y), getWindowRect());
+    if (!rectIsEmpty(shown))
+        owner->invalidate(shown);
+}
+
+void View::drawTree(Graphics& graphics, const Rect& clip)
+{
+    graphics.save();
+    graphics.clipRect(getLocalRect());
+    draw(graphics);
+    for (const SharedPtr<View>& child : children)
+    {
+        if (!child->visible)
+            continue;
+        const Rect childClip =
+            rectOffset(rectIntersect(clip, child->rect), -child->rect.left, -child->rect.top);
+        if (rectIsEmpty(childClip))
+            continue;
+        graphics.save();
+        graphics.translate(float(child->rect.left), float(child->rect.top));
+        child->drawTree(graphics, childClip);
+        graphics.restore();
+    }
+    graphics.restore();
+}
+
+View* View::findViewAt(Point where)
+{
+    if (!visible || !rectContains(getLocalRect(), where))
+        return nullptr;
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+    {
+        const Rect& r = (*child)->rect;
+        if (View* found = (*child)->findViewAt({where.x - r.left, where.y - r.top}))
+            return found;
+    }
+    return this;
+}
+
+bool View::onMouseDown(const MouseEvent&)
+{
+    return false;
+}
+
+bool View::onMouseMove(const MouseEvent&)
+{
+    return false;
+}
+
+bool View::onMouseUp(const MouseEvent&)
+{
+    return false;
+}
+
+bool View::onWheel(const WheelEvent&)
+{
+    return false;
+}
+
+bool View::onKey(const KeyEvent&)
+{
+    return false;
+}
+
+void View::onFocus(bool)
+{
+    invalidate();
+}
+
+void View::draw(Graphics&) {}
+
+} // namespace Zyk

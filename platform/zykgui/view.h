@@ -1,0 +1,179 @@
+// View: one node of the GUI's view tree. A view has a rectangle in its parent's coordinates,
+// an optional visual style, visibility and an enabled state, and its children in drawing
+// order (the last drawn on top). It draws itself through Graphics and answers the events that
+// the window dispatches to it by hit testing.
+//
+// A parent holds one reference on each child; a child knows its parent without counting it.
+// The window at the top holds the root. Main thread only.
+#pragma once
+
+#include "platform/base/iviewfactory.h"
+#include "platform/zykgui/graphics.h"
+
+#include <string>
+#include <vector>
+
+namespace Zyk
+{
+
+class VisualStyle;
+class Window;
+
+// Modifier keys of input events. The fine-adjust modifier makes drags finer.
+enum KeyModifier : int32
+{
+    kShiftKey = 1,
+    kCommandKey = 2,
+    kOptionKey = 4,
+    kFineAdjustModifier = kShiftKey
+};
+
+struct MouseEvent
+{
+    enum Type : int32
+    {
+        kMouseDown,
+        kMouseUp,
+        kMouseMove,
+        kMouseEnter,
+        kMouseLeave
+    };
+    int32 type = kMouseDown;
+    Point where; // in the receiving view's coordinates
+    int32 modifiers = 0;
+    int32 clickCount = 1; // 2 for a double click
+};
+
+struct WheelEvent
+{
+    Point where;
+    float delta = 0; // steps; positive away from the user
+    int32 modifiers = 0;
+};
+
+struct KeyEvent
+{
+    enum Type : int32
+    {
+        kKeyDown,
+        kKeyUp
+    };
+    // Keys that are not characters.
+    enum Key : int32
+    {
+        kKeyNone = 0,
+        kKeyReturn,
+        kKeyEscape,
+        kKeyBackspace,
+        kKeyTab,
+        kKeyArrowUp,
+        kKeyArrowDown,
+        kKeyArrowLeft,
+        kKeyArrowRight
+    };
+    int32 type = kKeyDown;
+    int32 key = kKeyNone;
+    uint32 character = 0; // a Unicode character, or 0
+    int32 modifiers = 0;
+};
+
+// The ID that every view of this library answers, so that a view a view factory made through
+// the library is found again behind its IView. Not an interface of its own: it answers the view.
+struct ViewClassID
+{
+    // {3C8E51F2-77A4-4D0B-9B6E-5E2A9D04C1A7}
+    ZYK_DECLARE_IID(0x3C8E51F2, 0x77A4, 0x4D0B, 0x9B, 0x6E, 0x5E, 0x2A, 0x9D, 0x04, 0xC1, 0xA7)
+};
+
+class ZYKGUI_API View : public RefCounted<IView>
+{
+public:
+    // This library's view behind an IView; null for anything else.
+    static View* fromIView(IView* view);
+
+    View();
+    ~View() override;
+
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+
+    const std::string& getName() const { return name; }
+    void setName(std::string text) { name = std::move(text); }
+    const std::string& getKind() const { return kind; }
+    void setKind(std::string text) { kind = std::move(text); }
+    // The tooltip as set; controls without one show their parameter's text.
+    const std::string& getTooltip() const { return tooltip; }
+    virtual std::string getTooltipText() const { return tooltip; }
+    void setTooltip(std::string text) { tooltip = std::move(text); }
+
+    // In the parent's coordinates. Changing it repaints the old and the new place.
+    const Rect& getRect() const { return rect; }
+    void setRect(const Rect& newRect);
+    int32 getWidth() const { return rect.getWidth(); }
+    int32 getHeight() const { return rect.getHeight(); }
+    Rect getLocalRect() const { return {0, 0, rect.getWidth(), rect.getHeight()}; }
+
+    VisualStyle* getStyle() const;
+    void setStyle(VisualStyle* style);
+
+    bool isVisible() const { return visible; }
+    void setVisible(bool state);
+    bool isEnabled() const { return enabled; }
+    void setEnabled(bool state);
+
+    // Children, the parent holding a reference on each.
+    void addChild(View* child);
+    void removeChild(View* child);
+    void removeAllChildren();
+    int32 countChildren() const { return int32(children.size()); }
+    View* getChild(int32 index) const;
+    View* getParent() const { return parent; }
+    View* findChild(const std::string& childName) const; // depth first
+    Window* getWindow() const;
+
+    // Marks the view's whole rectangle (or part of it, in its own coordinates) as needing a
+    // repaint in its window; nothing without a window or while hidden.
+    void invalidate();
+    void invalidate(const Rect& local);
+    // The view's rectangle in its window's coordinates, clipped by its parents.
+    Rect getWindowRect() const;
+    Point windowToLocal(Point where) const;
+
+    // Draws the view and its visible children that meet clip (in the view's coordinates).
+    void drawTree(Graphics& graphics, const Rect& clip);
+    // The deepest visible view at where (in this view's coordinates), itself when no child is
+    // there, null outside.
+    View* findViewAt(Point where);
+
+    // Events, in the view's coordinates. Mouse and wheel events that a view does not handle go
+    // to its parent; keys go from the focused view up.
+    virtual bool onMouseDown(const MouseEvent& event);
+    virtual bool onMouseMove(const MouseEvent& event);
+    virtual bool onMouseUp(const MouseEvent& event);
+    virtual bool onWheel(const WheelEvent& event);
+    virtual bool onKey(const KeyEvent& event);
+    virtual void onFocus(bool gained);
+    virtual bool wantsFocus() const { return false; }
+
+    // Called by the window that holds it as root.
+    void setWindow(Window* owner) { window = owner; }
+
+protected:
+    // Draws the view's own content, below its children.
+    virtual void draw(Graphics& graphics);
+    // A child was added or removed, or the view was attached.
+    virtual void childrenChanged() {}
+
+private:
+    std::string name;
+    std::string kind;
+    std::string tooltip;
+    Rect rect;
+    SharedPtr<IUnknown> style; // a VisualStyle
+    bool visible = true;
+    bool enabled = true;
+    View* parent = nullptr;
+    Window* window = nullptr; // only on the root
+    std::vector<SharedPtr<View>> children;
+};
+
+} // namespace Zyk

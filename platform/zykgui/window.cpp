@@ -1,0 +1,186 @@
+#include "platform/zykgui/window.h"
+
+#include <algorithm>
+
+namespace Zyk
+{
+
+namespace
+{
+
+// More rectangles than this are merged into their bounds: repainting a little more beats
+// walking the tree for each of many small rectangles.
+constexpr size_t kMaxDirtyRects = 16;
+
+bool isInside(const View* view, const View* ancestor)
+{
+    for (const View* up = view; up; up = up->getParent())
+        if (up == ancestor)
+            return true;
+    return false;
+}
+
+} // namespace
+
+Window::Window(int32 width, int32 height, float contentScale)
+    : width(std::max(width, 1)), height(std::max(height, 1)),
+      contentScale(contentScale > 0 ? contentScale : 1.f)
+{
+}
+
+Window::~Window()
+{
+    if (content)
+        content->setWindow(nullptr);
+}
+
+void Window::setContent(View* view)
+{
+    if (content)
+    {
+        viewRemoved(content.get());
+        content->setWindow(nullptr);
+    }
+    content = SharedPtr<View>(view);
+    if (content)
+    {
+        content->setWindow(this);
+        content->setRect({0, 0, content->getWidth(), content->getHeight()});
+    }
+    invalidateAll();
+}
+
+void Window::invalidate(const Rect& rect)
+{
+    const Rect clipped = rectIntersect(rect, {0, 0, width, height});
+    if (rectIsEmpty(clipped))
+        return;
+    for (Rect& held : dirty)
+    {
+        if (rectIntersect(held, clipped) == clipped)
+            return; // already covered
+        if (rectIntersect(held, clipped) == held)
+        {
+            held = clipped;
+            return;
+        }
+    }
+    dirty.push_back(clipped);
+    if (dirty.size() > kMaxDirtyRects)
+    {
+        Rect all;
+        for (const Rect& r : dirty)
+            all = rectUnion(all, r);
+        dirty.assign(1, all);
+    }
+}
+
+void Window::paint(Graphics& graphics)
+{
+    lastPainted = std::move(dirty);
+    dirty.clear();
+    for (const Rect& rect : lastPainted)
+    {
+        graphics.save();
+        graphics.clipRect(rect);
+        graphics.clear(rect);
+        graphics.fillRect(rect, SolidBrush{background});
+        if (content && content->isVisible())
+            content->drawTree(graphics, rect);
+        graphics.restore();
+    }
+}
+
+void Window::dispatchMouseDown(Point where, int32 modifiers, int32 clickCount)
+{
+    View* target = content ? content->findViewAt(where) : nullptr;
+    // Focus moves to the nearest view that takes it (or nowhere).
+    View* focusTarget = target;
+    while (focusTarget && !(focusTarget->wantsFocus() && focusTarget->isEnabled()))
+        focusTarget = focusTarget->getParent();
+    setFocusView(focusTarget);
+    for (View* view = target; view; view = view->getParent())
+    {
+        if (!view->isEnabled())
+            continue;
+        MouseEvent event{MouseEvent::kMouseDown, view->windowToLocal(where), modifiers, clickCount};
+        if (view->onMouseDown(event))
+        {
+            capture = view;
+            return;
+        }
+    }
+}
+
+void Window::dispatchMouseMove(Point where, int32 modifiers)
+{
+    if (capture)
+    {
+        capture->onMouseMove({MouseEvent::kMouseMove, capture->windowToLocal(where), modifiers});
+        return;
+    }
+    View* target = content ? content->findViewAt(where) : nullptr;
+    if (target != hover)
+    {
+        if (hover)
+            hover->onMouseMove({MouseEvent::kMouseLeave, hover->windowToLocal(where), modifiers});
+        hover = target;
+        if (hover)
+            hover->onMouseMove({MouseEvent::kMouseEnter, hover->windowToLocal(where), modifiers});
+    }
+    for (View* view = target; view; view = view->getParent())
+        if (view->isEnabled() &&
+            view->onMouseMove({MouseEvent::kMouseMove, view->windowToLocal(where), modifiers}))
+            return;
+}
+
+void Window::dispatchMouseUp(Point where, int32 modifiers)
+{
+    View* target = capture;
+    capture = nullptr;
+    if (target)
+        target->onMouseUp({MouseEvent::kMouseUp, target->windowToLocal(where), modifiers});
+}
+
+void Window::dispatchWheel(Point where, float delta, int32 modifiers)
+{
+    View* target = content ? content->findViewAt(where) : nullptr;
+    for (View* view = target; view; view = view->getParent())
+        if (view->isEnabled() && view->onWheel({view->windowToLocal(where), delta, modifiers}))
+            return;
+}
+
+void Window::dispatchKey(const KeyEvent& event)
+{
+    for (View* view = focus; view; view = view->getParent())
+        if (view->isEnabled() && view->onKey(event))
+            return;
+}
+
+void Window::setFocusView(View* view)
+{
+    if (view == focus)
+        return;
+    View* old = focus;
+    focus = view;
+    if (old)
+        old->onFocus(false);
+    if (focus)
+        focus->onFocus(true);
+}
+
+void Window::viewRemoved(View* view)
+{
+    if (isInside(focus, view))
+    {
+        View* old = focus;
+        focus = nullptr;
+        old->onFocus(false);
+    }
+    if (isInside(capture, view))
+        capture = nullptr;
+    if (isInside(hover, view))
+        hover = nullptr;
+}
+
+} // namespace Zyk

@@ -1,0 +1,74 @@
+// Window: the top of a view tree as the core sees it. It holds the root view, collects the
+// dirty region that views invalidate, and dispatches input by hit testing: a mouse press goes
+// to the deepest visible, enabled view under the pointer (and up through its parents until one
+// handles it), which then captures the mouse until the button is released, so a drag follows
+// the pointer outside the view; a press also moves the keyboard focus to the nearest view that
+// takes it. Keys go to the focused view and up.
+//
+// Back ends derive from it: the headless one paints onto an image surface. Main thread only.
+#pragma once
+
+#include "platform/zykgui/view.h"
+
+#include <vector>
+
+namespace Zyk
+{
+
+class ZYKGUI_API Window : public RefCounted<IUnknown>
+{
+public:
+    Window(int32 width, int32 height, float contentScale = 1.f);
+    ~Window() override;
+
+    int32 getWidth() const { return width; }
+    int32 getHeight() const { return height; }
+    float getContentScale() const { return contentScale; }
+    const std::string& getTitle() const { return title; }
+    void setTitle(std::string text) { title = std::move(text); }
+
+    // The root view is placed at (0,0) and counted by the window.
+    void setContent(View* view);
+    View* getContent() const { return content.get(); }
+
+    // The dirty region: a few rectangles in window coordinates.
+    void invalidate(const Rect& rect);
+    void invalidateAll() { invalidate({0, 0, width, height}); }
+    const std::vector<Rect>& getDirtyRegion() const { return dirty; }
+    bool isDirty() const { return !dirty.empty(); }
+    // Paints each dirty rectangle (the window background, then the tree clipped to it) and
+    // empties the region. What was painted stays readable until the next paint.
+    void paint(Graphics& graphics);
+    const std::vector<Rect>& getLastPainted() const { return lastPainted; }
+
+    // Input from the back end, in window coordinates.
+    void dispatchMouseDown(Point where, int32 modifiers = 0, int32 clickCount = 1);
+    void dispatchMouseMove(Point where, int32 modifiers = 0);
+    void dispatchMouseUp(Point where, int32 modifiers = 0);
+    void dispatchWheel(Point where, float delta, int32 modifiers = 0);
+    void dispatchKey(const KeyEvent& event);
+
+    View* getFocusView() const { return focus; }
+    void setFocusView(View* view);
+    View* getMouseCapture() const { return capture; }
+    // A view that goes away leaves the focus and the capture.
+    void viewRemoved(View* view);
+
+    Color getBackground() const { return background; }
+    void setBackground(Color color) { background = color; }
+
+private:
+    int32 width;
+    int32 height;
+    float contentScale;
+    std::string title;
+    Color background{0, 0, 0, 255};
+    SharedPtr<View> content;
+    std::vector<Rect> dirty;
+    std::vector<Rect> lastPainted;
+    View* focus = nullptr;   // not counted: cleared by viewRemoved
+    View* capture = nullptr; // not counted: cleared by viewRemoved
+    View* hover = nullptr;   // not counted: cleared by viewRemoved
+};
+
+} // namespace Zyk
