@@ -1,6 +1,8 @@
 #include "framework/module/modulecomponent.h"
 
 #include "framework/components/runtimeenvironment.h"
+#include "framework/core/files/url.h"
+#include "framework/core/objects/kernel.h"
 #include "framework/core/settings/configuration.h"
 #include "framework/module/commandregistration.h"
 #include "platform/base/sharedptr.h"
@@ -67,6 +69,18 @@ bool ModuleComponent::getProperty(Variant& value, const CString& name)
         return true;
     }
     return Component::getProperty(value, name);
+}
+
+bool ModuleComponent::loadTheme()
+{
+    const Url beside; // empty: the theme is looked for beside the module's file
+    if (RuntimeEnvironment::instance().loadTheme(beside))
+        return true;
+    DebugPrintCString(kLoadThemeFailedText);
+    // Reported as well, so that the host can tell why the module refused to load.
+    String report("ModuleComponent::loadTheme failed");
+    DebugReportWarning(Kernel::getModuleReference(), report.getTextObject());
+    return false;
 }
 
 const String& ModuleComponent::getDocumentCreator()

@@ -28,8 +28,13 @@ public:
     // "Configuration": the module's configuration registry, whose definitions the conditional
     // XML reader asks; made on first read and kept with the module. Other names as Component.
     bool getProperty(Variant& value, const CString& name) override;
+    // Loads the theme named by the module id from beside the module's file (see
+    // RuntimeEnvironment::loadTheme). On failure writes kLoadThemeFailedText to the debug output,
+    // reports it as a warning of the module and answers false; a module cannot run without it.
+    bool loadTheme();
 
     static constexpr const char* kComponentName = "Module";
+    static constexpr const char* kLoadThemeFailedText = "ModuleComponent::loadTheme failed\n";
     // The name under which the host program publishes its identity.
     static constexpr const char* kHostApplicationName = "hostapp";
 

@@ -1,6 +1,8 @@
 // PlugInMetaInfo: the presentation of a plug-in class (its image and description text), read
 // from the class attributes "Class:ImageResource" and "Class:TextResource" that the plug-in
-// manager reports. The image stays empty until the GUI library offers theme images. Main thread.
+// manager reports. A class without its own image resource is presented by the image of its
+// plug-in meta class (the class its attribute "Class:MetaClassID" names, or the class itself
+// when it is one). Images come from themes ("theme://<theme>/<image>"). Main thread.
 #pragma once
 
 #include "framework/core/objects/metaclass.h"
@@ -10,6 +12,10 @@
 
 namespace Zyk
 {
+
+class Attributes;
+struct ClassDesc;
+struct IPlugInManager;
 
 class PlugInMetaInfo : public Object
 {
@@ -34,6 +40,9 @@ public:
     const String& getDescription() const { return description; }
 
 private:
+    static SharedPtr<IUnknown> findImage(IPlugInManager& manager, const ClassDesc& known,
+                                         const Attributes& attributes);
+
     SharedPtr<IUnknown> image;
     String description;
 };

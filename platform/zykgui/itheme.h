@@ -20,6 +20,9 @@ struct ITheme : IUnknown
     virtual IView* createView(const char* formName, IUnknown* controller) = 0;
     // A named resource ("<Resource name=...>"); not counted; null when none.
     virtual IUnknown* getResource(const char* name) = 0;
+    // The named image ("<Image name=...>") at scale 1, an Image of the graphics library; not
+    // counted (the theme keeps it); null when the theme has none or its file cannot be loaded.
+    virtual IUnknown* getImage(const char* name) = 0;
 
     // {8A1F3E27-4C6D-4E95-B7A0-3D52E9C61F08}
     ZYK_DECLARE_IID(0x8A1F3E27, 0x4C6D, 0x4E95, 0xB7, 0xA0, 0x3D, 0x52, 0xE9, 0xC6, 0x1F, 0x08)

@@ -387,4 +387,12 @@ IUnknown* Theme::getResource(const char* resourceName)
     return found == resources.end() ? nullptr : found->second.get();
 }
 
+IUnknown* Theme::getImage(const char* imageName)
+{
+    if (!imageName)
+        return nullptr;
+    // The tables keep every image they loaded, so the pointer stays valid with the theme.
+    return tables->getImage(imageName, 1.f).get();
+}
+
 } // namespace Zyk

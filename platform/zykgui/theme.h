@@ -99,6 +99,7 @@ public:
     IVisualStyle* getVisualStyle(const char* styleName) override;
     IView* createView(const char* formName, IUnknown* controller) override;
     IUnknown* getResource(const char* resourceName) override;
+    IUnknown* getImage(const char* imageName) override;
 
     ~Theme() override;
 
