@@ -1,0 +1,138 @@
+// The panel plug-in's entry: the one export ZykGetClassFactory. Its first call starts the module
+// (the module's kernel, its module component and its theme, which every panel draws from) and
+// fills the class factory once with the module's classes in a fixed order: the framework
+// service, per mixer model its control panel and its meta class, then the demo mixers. A module
+// that cannot start answers null, and the host refuses it. The module's kernel stops when the
+// host unloads the module. Main thread only.
+#include "Plugins/korviapanel/korviapanelclasses.h"
+#include "Plugins/korviapanel/model/kvmetaclass.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/objects/kernel.h"
+#include "framework/core/objects/uid.h"
+#include "framework/module/classfactory.h"
+#include "framework/module/modulecomponent.h"
+#include "framework/module/moduleservice.h"
+#include "platform/base/export.h"
+#include "platform/base/sharedptr.h"
+#include "platform/zyktext/cstring.h"
+#include "platform/zyktext/istring.h"
+#include "platform/zyktext/variant.h"
+
+using namespace Zyk;
+
+namespace Vantorin::Quillon
+{
+
+namespace
+{
+
+enum class ModuleState
+{
+    kNotStarted,
+    kRunning,
+    kRefused,
+};
+
+ModuleState moduleState = ModuleState::kNotStarted;
+
+// The module starts once: its kernel, then its component with the module's identity, then its
+// theme. Whatever started is stopped again when a later step fails.
+bool startModule()
+{
+    Kernel& kernel = Kernel::instance();
+    if (!kernel.initialize())
+    {
+        kernel.terminate();
+        return false;
+    }
+    // The module root takes the component's construction reference.
+    auto* module = new ModuleComponent(CString(kModuleId), String(kModuleVendor), String(kModuleTitle));
+    if (!module->loadTheme())
+    {
+        kernel.terminate();
+        Kernel::setModuleReference(nullptr);
+        return false;
+    }
+    return true;
+}
+
+UIDBytes classIdOf(const char* text)
+{
+    UID id;
+    id.fromCString(text);
+    return id;
+}
+
+String asciiText(const char* text)
+{
+    String result;
+    result.appendCString(kEncodingASCII, text);
+    return result;
+}
+
+// The mixer components behind the control panels and the demo mixers' servers come with their
+// own work; until they exist such an instance cannot be made, as when memory runs out: the host
+// then has no panel (no demo mixer) for the device.
+IUnknown* createUnavailable(const UIDBytes&, void*)
+{
+    return nullptr;
+}
+
+using CreateFunction = ClassFactory::CreateFunction;
+
+// The meta class create functions, in the order of kMixerModels.
+constexpr CreateFunction kMetaClassConstructors[] = {
+    PluginConstructor<ZarnMetaClass, IPluginMetaClass>, PluginConstructor<OskelMetaClass, IPluginMetaClass>,
+    PluginConstructor<TuvoMetaClass, IPluginMetaClass>, PluginConstructor<DraskoMetaClass, IPluginMetaClass>,
+    PluginConstructor<MirpMetaClass, IPluginMetaClass>};
+static_assert(std::size(kMetaClassConstructors) == std::size(kMixerModels));
+
+// A model's control panel, with the attributes the host reads before it creates anything, then
+// its meta class. Both carry the model's name.
+void registerModel(ClassFactory& factory, const MixerModel& model, CreateFunction createMetaClass)
+{
+    auto attributes = SharedPtr<Attributes>::adopt(new Attributes);
+    attributes->setAttribute(CString(kRevisionAttribute), Variant(int32(kControlPanelRevision)), 0);
+    attributes->setAttribute(CString(kMetaClassIDAttribute), Variant(asciiText(model.metaClassID)), 0);
+    attributes->setAttribute(CString(kDeviceFamilyAttribute), Variant(asciiText(model.deviceFamily)), 0);
+    factory.registerClass({0, classIdOf(model.panelClassID), kControlPanelCategory, model.name, "", ""},
+                          createUnavailable, nullptr, attributes.get());
+    factory.registerClass({0, classIdOf(model.metaClassID), kMetaClassCategory, model.name, "", ""},
+                          createMetaClass, nullptr, nullptr);
+}
+
+void registerClasses(ClassFactory& factory)
+{
+    factory.setVersion({kModuleTitle, kModuleVersion, kModuleVendor, kModuleLegalNotice, kModuleUrl});
+    factory.registerClass(
+        {0, classIdOf(kFrameworkServiceClassID), kFrameworkServiceCategory, kModuleTitle, "", ""},
+        PluginConstructor<ModuleService, IComponent>, nullptr, nullptr);
+    for (size_t i = 0; i < std::size(kMixerModels); i++)
+        registerModel(factory, kMixerModels[i], kMetaClassConstructors[i]);
+    for (const DemoMixer& demo : kDemoMixers)
+        factory.registerClass({0, classIdOf(demo.classID), kDemoServerCategory, demo.name, "", ""},
+                              createUnavailable, nullptr, nullptr);
+}
+
+} // namespace
+
+} // namespace Vantorin::Quillon
+
+extern "C" ZYK_EXPORT IClassFactory* ZykGetClassFactory()
+{
+    using namespace Vantorin::Quillon;
+    if (moduleState == ModuleState::kRefused)
+        return nullptr;
+    if (moduleState == ModuleState::kNotStarted)
+    {
+        moduleState = startModule() ? ModuleState::kRunning : ModuleState::kRefused;
+        if (moduleState == ModuleState::kRefused)
+            return nullptr;
+    }
+    ClassFactory* factory = ClassFactory::instance();
+    if (!factory)
+        return nullptr;
+    if (factory->isEmpty())
+        registerClasses(*factory);
+    return factory;
+}
