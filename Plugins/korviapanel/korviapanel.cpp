@@ -18,6 +18,8 @@
 #include "platform/zyktext/istring.h"
 #include "platform/zyktext/variant.h"
 
+#include <iterator>
+
 using namespace Zyk;
 
 namespace Vantorin::Quillon

@@ -123,8 +123,8 @@ TEST_F(PlugInManagerTest, TestModuleIsFoundListedCreatedAndUnloaded)
         EXPECT_NE(reader.getObject(CString("Class:TextResource")), nullptr);
     }
 
-    // The presentation of the class: its description file, each line ended by "\r\n"; no image
-    // until the GUI library offers theme images.
+    // The presentation of the class: its description file, each line ended by "\r\n"; no image,
+    // as the class names none.
     PlugInMetaInfo info;
     ASSERT_TRUE(info.load(kPanelClassID));
     EXPECT_EQ(utf8(info.getDescription()), "First line\r\nSecond line\r\n");
