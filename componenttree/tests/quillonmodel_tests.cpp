@@ -111,7 +111,7 @@ IParameter* parameterAt(RemoteComponent& root, const char* path)
 
 } // namespace
 
-TEST_F(QuillonModelTest, EveryTemplateBuildsWithOnlyTheNamesThePanelRegistersMissing)
+TEST_F(QuillonModelTest, EveryTemplateBuildsLeavingOnlyPanelClassesAndUnformattedUnitsUnresolved)
 {
     // Here nothing registers the panel's component classes, so the build names those, and the
     // unit names that name no formatter; any other warning (a template, a data block, a
