@@ -352,13 +352,10 @@ tresult NetworkManager::removeClient(IEventHandler* handler)
 bool NetworkManager::sendOnSession(int32 session, int32 kind, const std::shared_ptr<PacketCopy>& packet,
                                    bool droppable)
 {
-    std::vector<uint8> frame;
-    frame.reserve(packet->wireBytes() + kFrameLengthBytes);
-    packet->appendFrame(frame);
-    std::size_t bytes = frame.size();
-    if (!io.sendFrame(session, std::move(frame), droppable))
+    std::string host;
+    if (!io.sendFrame(session, packet, droppable, host))
         return false;
-    ActivityManager::instance().record(kind, true, packet, bytes, io.hostOf(session));
+    ActivityManager::instance().record(kind, true, packet, packet->wireBytes() + kFrameLengthBytes, host);
     return true;
 }
 
@@ -382,8 +379,8 @@ bool NetworkManager::openClientSession(int32 clientId, int32 serverId, ClientSes
     return true;
 }
 
-tresult NetworkManager::sendToRemoteServer(int32 clientId, int32 serverId,
-                                           const std::shared_ptr<PacketCopy>& packet, bool droppable)
+tresult NetworkManager::sessionToRemoteServer(int32 clientId, int32 serverId,
+                                              const std::shared_ptr<PacketCopy>& packet, int32& sessionId)
 {
     if (!clients.count(clientId))
         return kResultUnknownId; // only a client of this process talks to a remote server
@@ -398,8 +395,8 @@ tresult NetworkManager::sendToRemoteServer(int32 clientId, int32 serverId,
             return Zyk::kResultFailed;
     }
     packet->get()->destinationId = remote->remoteId;
-    return sendOnSession(session.session, kConnectionClient, packet, droppable) ? Zyk::kResultOk
-                                                                                : Zyk::kResultFailed;
+    sessionId = session.session;
+    return Zyk::kResultOk;
 }
 
 tresult NetworkManager::send(const Packet* packet, int32 flags)
@@ -413,6 +410,18 @@ tresult NetworkManager::send(const Packet* packet, int32 flags)
         return kResultUnknownId;
     bool droppable = flags == kSendDroppable;
 
+    // The frame is written outside the manager's lock, under the session's own.
+    int32 session = 0;
+    int32 kind = kConnectionServer;
+    tresult result = route(copy, source, destination, session, kind);
+    if (result != Zyk::kResultOk || session == 0)
+        return result;
+    return sendOnSession(session, kind, copy, droppable) ? Zyk::kResultOk : Zyk::kResultFailed;
+}
+
+tresult NetworkManager::route(std::shared_ptr<PacketCopy>& copy, int32 source, int32 destination,
+                              int32& session, int32& kind)
+{
     std::lock_guard guard(lock);
     if (servers.count(destination))
     {
@@ -430,15 +439,19 @@ tresult NetworkManager::send(const Packet* packet, int32 flags)
     auto proxy = proxies.find(destination);
     if (proxy != proxies.end())
     {
-        ServerSession& session = serverSessions[proxy->second];
-        if (source != session.serverId)
+        ServerSession& proxied = serverSessions[proxy->second];
+        if (source != proxied.serverId)
             return Zyk::kResultFailed; // a server speaks only to the clients of its own sessions
-        copy->get()->destinationId = session.remoteClientId;
-        return sendOnSession(proxy->second, kConnectionServer, copy, droppable) ? Zyk::kResultOk
-                                                                                : Zyk::kResultFailed;
+        copy->get()->destinationId = proxied.remoteClientId;
+        session = proxy->second;
+        kind = kConnectionServer;
+        return Zyk::kResultOk;
     }
     if (discovery.isRemoteServer(destination))
-        return sendToRemoteServer(source, destination, copy, droppable);
+    {
+        kind = kConnectionClient;
+        return sessionToRemoteServer(source, destination, copy, session);
+    }
     return kResultUnknownId;
 }
 

@@ -117,8 +117,12 @@ private:
     void queueError(int32 code, int32 serverId);
     void queueDelivery(int32 targetId, bool toServer, std::shared_ptr<PacketCopy> packet, int32 serverId);
     bool sendOnSession(int32 session, int32 kind, const std::shared_ptr<PacketCopy>& packet, bool droppable);
-    tresult sendToRemoteServer(int32 clientId, int32 serverId, const std::shared_ptr<PacketCopy>& packet,
-                               bool droppable);
+    // The session toward a remote server (opened when needed), the packet addressed to it.
+    tresult sessionToRemoteServer(int32 clientId, int32 serverId, const std::shared_ptr<PacketCopy>& packet,
+                                  int32& sessionId);
+    // Under the lock: delivers a local packet, or names the session it leaves on (0 when local).
+    tresult route(std::shared_ptr<PacketCopy>& copy, int32 source, int32 destination, int32& session,
+                  int32& kind);
     bool openClientSession(int32 clientId, int32 serverId, ClientSession& session, int64 now);
     void removeServerLocked(int32 serverId);
     void forgetRemoteServer(int32 serverId, bool fellSilent);

@@ -19,16 +19,14 @@ namespace Vantorin::QX
 
 namespace
 {
-constexpr std::size_t kReadChunkBytes = 65536;
+// A read of a long frame goes straight into its own buffer and may take the rest of the frame.
+constexpr std::size_t kReadChunkBytes = kFrameLengthBytes + kMaxFrameBytes;
 // Reads per connection and pass: a peer that sends without pause must not keep the thread (and
 // the lock that the other threads need) from every other connection and from writing.
 constexpr int kReadsPerPass = 4;
 constexpr std::size_t kMaxDatagramBytes = 2048;
 constexpr int kIdlePollMs = 50;
 constexpr int kChannelPollMs = 2;
-// Discovery records waiting for the main thread; past it they are dropped like any lost
-// datagram (the announcements repeat).
-constexpr std::size_t kMaxQueuedDatagrams = 4096;
 constexpr std::size_t kHelloFrameBytes = kFrameLengthBytes + sizeof(HelloPacket);
 
 bool parseAddress(const char* text, uint32& address)
@@ -130,18 +128,19 @@ void SocketIo::stop()
     running = false;
     std::lock_guard guard(lock);
     for (auto& [id, c] : connections)
-        closeFd(c.fd);
+        c.outbox->close();
     connections.clear();
+    {
+        std::lock_guard outboxGuard(outboxLock);
+        outboxes.clear();
+    }
     datagrams.clear();
     announcements.clear();
     closeFd(wakeFd);
     closeFd(udpFd);
     closeFd(listenFd);
     bufferedBytes = 0;
-    std::lock_guard arrivalGuard(arrivalLock);
-    datagramArrivals.clear();
-    sessionArrivals.clear();
-    queuedBytes = 0;
+    arrivals.clear();
 }
 
 void SocketIo::wake()
@@ -173,14 +172,23 @@ int32 SocketIo::openSession(const std::string& host, uint16 port)
     }
     std::lock_guard guard(lock);
     int32 id = nextSession++;
-    Connection& c = connections[id];
-    c.fd = fd;
+    Connection& c = addConnection(id, fd, result == 0, kConnectionClient, host, monotonicMs());
     c.connecting = result != 0;
-    c.host = host;
-    c.kind = kConnectionClient;
-    c.lastArrival = c.lastSent = monotonicMs();
     wake();
     return id;
+}
+
+SocketIo::Connection& SocketIo::addConnection(int32 id, int fd, bool connected, int32 kind,
+                                              const std::string& host, int64 now)
+{
+    Connection& c = connections[id];
+    c.fd = fd;
+    c.kind = kind;
+    c.opened = c.lastArrival = now;
+    c.outbox = std::make_shared<Outbox>(fd, connected, now, host);
+    std::lock_guard guard(outboxLock);
+    outboxes[id] = c.outbox;
+    return c;
 }
 
 int32 SocketIo::attachChannel(IDataChannel* channel)
@@ -189,27 +197,30 @@ int32 SocketIo::attachChannel(IDataChannel* channel)
         return 0;
     std::lock_guard guard(lock);
     int32 id = nextSession++;
-    Connection& c = connections[id];
+    // A channel is never written by a sender: its calls may block.
+    Connection& c = addConnection(id, -1, false, kConnectionExternal, "FireWire", monotonicMs());
     c.channel = channel;
-    c.kind = kConnectionExternal;
-    c.host = "FireWire";
-    c.lastArrival = c.lastSent = monotonicMs();
     wake();
     return id;
 }
 
-bool SocketIo::sendFrame(int32 session, std::vector<uint8>&& frame, bool droppable)
+bool SocketIo::sendFrame(int32 session, std::shared_ptr<const PacketCopy> packet, bool droppable,
+                         std::string& host)
 {
-    std::lock_guard guard(lock);
-    auto it = connections.find(session);
-    if (it == connections.end() || it->second.closeWhenFlushed)
+    std::shared_ptr<Outbox> outbox;
+    {
+        std::lock_guard guard(outboxLock);
+        auto it = outboxes.find(session);
+        if (it == outboxes.end())
+            return false;
+        outbox = it->second;
+    }
+    bool wakeIo = false;
+    if (!outbox->send(OutFrame(std::move(packet)), droppable, monotonicMs(), wakeIo))
         return false;
-    Connection& c = it->second;
-    if (droppable && c.outBytes > kDroppableBacklogBytes)
-        return false;
-    c.outBytes += frame.size();
-    c.out.push_back(std::move(frame));
-    wake();
+    if (wakeIo)
+        wake();
+    host = outbox->host;
     return true;
 }
 
@@ -219,9 +230,9 @@ void SocketIo::closeSession(int32 session, bool now)
     auto it = connections.find(session);
     if (it == connections.end())
         return;
-    if (!now && (!it->second.out.empty() || it->second.channelBusy))
+    bool flushed = it->second.outbox->closeWhenFlushed();
+    if (!now && (!flushed || it->second.channelBusy))
     {
-        it->second.closeWhenFlushed = true;
         wake();
         return;
     }
@@ -238,8 +249,7 @@ void SocketIo::closeSession(int32 session, bool now)
         if (it == connections.end())
             return;
     }
-    closeFd(it->second.fd);
-    bufferedBytes -= it->second.reader.buffered();
+    closeConnection(session, it->second, false, monotonicMs());
     connections.erase(it);
     wake();
 }
@@ -252,13 +262,6 @@ int64 SocketIo::lastArrival(int32 session)
         return -1;
     // A session held for its share is silent because this side stopped reading it.
     return it->second.held ? monotonicMs() : it->second.lastArrival;
-}
-
-std::string SocketIo::hostOf(int32 session)
-{
-    std::lock_guard guard(lock);
-    auto it = connections.find(session);
-    return it == connections.end() ? std::string() : it->second.host;
 }
 
 void SocketIo::sendDatagram(std::vector<uint8>&& datagram)
@@ -278,123 +281,15 @@ void SocketIo::setAnnouncements(std::vector<std::vector<uint8>>&& list)
 
 void SocketIo::takeArrivals(std::vector<Arrival>& out, std::size_t recordBudget, std::size_t datagramBudget)
 {
-    out.clear();
-    std::size_t records = 0;
-    std::size_t datagrams = 0;
-    {
-        std::lock_guard guard(arrivalLock);
-        for (; datagrams < datagramBudget && !datagramArrivals.empty(); datagrams++)
-        {
-            out.push_back(std::move(datagramArrivals.front()));
-            datagramArrivals.pop_front();
-        }
-        // Round the sessions, one record each per round; what is not a record (a session
-        // accepted or ended) goes with its neighbours at no cost, so that order holds.
-        bool progress = true;
-        while (progress && !sessionArrivals.empty())
-        {
-            progress = false;
-            auto it = sessionArrivals.lower_bound(nextTurn);
-            for (std::size_t visited = 0, count = sessionArrivals.size(); visited < count; visited++)
-            {
-                if (it == sessionArrivals.end())
-                    it = sessionArrivals.begin();
-                std::deque<Arrival>& queue = it->second;
-                bool tookRecord = false;
-                while (!queue.empty())
-                {
-                    Arrival& front = queue.front();
-                    if (front.kind == Arrival::kRecord)
-                    {
-                        if (tookRecord || records >= recordBudget)
-                            break;
-                        tookRecord = true;
-                        records++;
-                        front.share->records--;
-                        front.share->bytes -= front.wireBytes;
-                        queuedBytes -= front.wireBytes;
-                    }
-                    out.push_back(std::move(front));
-                    queue.pop_front();
-                }
-                progress = progress || tookRecord;
-                nextTurn = it->first + 1;
-                it = queue.empty() ? sessionArrivals.erase(it) : std::next(it);
-            }
-            if (records >= recordBudget)
-                break;
-        }
-        stats.recordsTaken = std::max(stats.recordsTaken, records);
-        stats.datagramsTaken = std::max(stats.datagramsTaken, datagrams);
-        stats.datagramsHandled += datagrams;
-    }
-    if (records > 0)
+    if (arrivals.take(out, recordBudget, datagramBudget))
         wake(); // a session held for its share may be read again
-}
-
-bool SocketIo::hasArrivals() const
-{
-    return !datagramArrivals.empty() || !sessionArrivals.empty();
-}
-
-bool SocketIo::waitForArrivals(int32 timeoutMs)
-{
-    std::unique_lock guard(arrivalLock);
-    return arrivalSignal.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                                  [this] { return hasArrivals(); });
-}
-
-SocketIo::LoadStats SocketIo::loadStats()
-{
-    std::lock_guard guard(arrivalLock);
-    return stats;
-}
-
-void SocketIo::resetLoadStats()
-{
-    std::lock_guard guard(arrivalLock);
-    stats = LoadStats();
-}
-
-void SocketIo::noteMax(std::size_t LoadStats::*field, std::size_t value)
-{
-    std::lock_guard guard(arrivalLock);
-    stats.*field = std::max(stats.*field, value);
-}
-
-void SocketIo::pushArrival(Arrival&& arrival)
-{
-    {
-        std::lock_guard guard(arrivalLock);
-        queueArrival(std::move(arrival));
-    }
-    arrivalSignal.notify_all();
-}
-
-void SocketIo::queueArrival(Arrival&& arrival)
-{
-    if (arrival.kind == Arrival::kDatagram)
-    {
-        uint32 code = arrival.packet->get()->code;
-        stats.queriesHeard += code == kDiscoveryQuery;
-        stats.listingsHeard += code == kDiscoveryListing;
-        if (datagramArrivals.size() < kMaxQueuedDatagrams)
-        {
-            stats.datagramsQueued++;
-            datagramArrivals.push_back(std::move(arrival));
-        }
-        return;
-    }
-    sessionArrivals[arrival.session].push_back(std::move(arrival));
 }
 
 void SocketIo::handOver()
 {
     if (found.empty())
         return;
-    std::vector<Arrival> batch;
-    batch.reserve(found.size());
-    for (const Found& item : found)
+    for (Found& item : found)
     {
         Arrival arrival;
         arrival.kind = item.kind;
@@ -403,30 +298,23 @@ void SocketIo::handOver()
         if (item.kind == Arrival::kRecord)
         {
             // The share counted the frame when it was cut; what is not queued leaves it.
-            std::size_t wireBytes = item.bytes + kFrameLengthBytes;
+            std::size_t wireBytes = item.record.size() + kFrameLengthBytes;
             auto packet = std::make_shared<PacketCopy>();
-            if (!packet->fromWire(foundBytes.data() + item.offset, item.bytes) ||
-                packet->get()->code == kSessionPing)
+            if (!packet->adoptWire(std::move(item.record)) || packet->get()->code == kSessionPing)
             {
                 item.share->records--;
                 item.share->bytes -= wireBytes;
-                queuedBytes -= wireBytes;
+                arrivals.uncountQueued(wireBytes);
                 continue; // a record that breaks the size rules is dropped; the session goes on
             }
             arrival.packet = std::move(packet);
             arrival.wireBytes = wireBytes;
-            arrival.share = item.share;
+            arrival.share = std::move(item.share);
         }
         batch.push_back(std::move(arrival));
     }
     found.clear();
-    foundBytes.clear();
-    {
-        std::lock_guard guard(arrivalLock);
-        for (Arrival& arrival : batch)
-            queueArrival(std::move(arrival));
-    }
-    arrivalSignal.notify_all();
+    arrivals.pushAll(batch);
 }
 
 void SocketIo::run()
@@ -452,7 +340,7 @@ void SocketIo::run()
                     continue;
                 }
                 short events = c.held || readRoom(c) == 0 ? 0 : POLLIN;
-                if (c.connecting || !c.out.empty())
+                if (c.connecting || c.outbox->hasQueued())
                     events |= POLLOUT;
                 fds.push_back({c.fd, events, 0});
                 ids.push_back(id);
@@ -491,7 +379,8 @@ void SocketIo::serveConnections(const std::vector<pollfd>& fds, const std::vecto
     for (auto it = connections.begin(); it != connections.end();)
     {
         Connection& c = it->second;
-        bool alive = !(c.kind == kConnectionServer && !c.greeted && now - c.opened > settings.helloTimeoutMs);
+        bool alive = !(c.kind == kConnectionServer && !c.greeted && now - c.opened > settings.helloTimeoutMs) &&
+                     !(c.fd >= 0 && c.outbox->failed());
         if (alive && c.held)
         {
             c.held = false;
@@ -521,12 +410,14 @@ void SocketIo::serveConnections(const std::vector<pollfd>& fds, const std::vecto
             c.connecting = false;
             if (error != 0)
                 alive = false;
+            else
+                c.outbox->setConnected();
         }
         if (alive && !c.connecting && (revents & (POLLIN | POLLHUP | POLLERR)))
             alive = readConnection(it->first, c, now);
-        if (alive && !c.connecting && !c.out.empty())
-            alive = writeConnection(c, now);
-        if (alive && c.closeWhenFlushed && c.out.empty())
+        if (alive && !c.connecting)
+            alive = c.outbox->flush(now);
+        if (alive && c.outbox->isFlushedForClose())
         {
             closeConnection(it->first, c, false, now);
             connections.erase(it);
@@ -562,15 +453,15 @@ void SocketIo::readDatagrams(int64 now)
         if (code == kDiscoveryQuery)
         {
             // Each answer is many times the query's size: answer once per interval at most.
-            bool answer = now >= nextQueryAnswer;
-            if (answer)
+            if (now >= nextQueryAnswer)
             {
                 nextQueryAnswer = now + settings.queryAnswerIntervalMs;
-                std::lock_guard guard(lock);
-                announceNow = true;
+                {
+                    std::lock_guard guard(lock);
+                    announceNow = true;
+                }
+                arrivals.count(&LoadStats::queriesAnswered);
             }
-            std::lock_guard guard(arrivalLock);
-            stats.queriesAnswered += answer;
         }
         Arrival arrival;
         arrival.kind = Arrival::kDatagram;
@@ -578,7 +469,7 @@ void SocketIo::readDatagrams(int64 now)
         arrival.wireBytes = std::size_t(got);
         arrival.arrivalMs = now;
         arrival.host = addressText(from);
-        pushArrival(std::move(arrival));
+        arrivals.push(std::move(arrival));
     }
 }
 
@@ -613,24 +504,19 @@ void SocketIo::acceptSessions(int64 now)
             if (pending >= settings.maxPendingSessions || accepted >= settings.maxSessions)
             {
                 ::close(fd);
-                std::lock_guard arrivalGuard(arrivalLock);
-                stats.sessionsTurnedAway++;
+                arrivals.count(&LoadStats::sessionsTurnedAway);
                 continue;
             }
             id = nextSession++;
-            Connection& c = connections[id];
-            c.fd = fd;
-            c.host = addressText(from);
-            c.kind = kConnectionServer;
+            Connection& c = addConnection(id, fd, true, kConnectionServer, addressText(from), now);
             c.greeted = false;
-            c.opened = c.lastArrival = c.lastSent = now;
         }
         Arrival arrival;
         arrival.kind = Arrival::kAccepted;
         arrival.session = id;
         arrival.arrivalMs = now;
         arrival.host = addressText(from);
-        pushArrival(std::move(arrival));
+        arrivals.push(std::move(arrival));
     }
 }
 
@@ -646,18 +532,20 @@ std::size_t SocketIo::readRoom(const Connection& c) const
 
 bool SocketIo::readConnection(int32 id, Connection& c, int64 now)
 {
-    uint8 buffer[kReadChunkBytes];
     for (int reads = 0; reads < kReadsPerPass && !c.held;)
     {
         std::size_t room = readRoom(c);
         if (room == 0)
             return true;
-        ssize_t got = ::read(c.fd, buffer, room);
+        uint8* space = c.reader.readSpace(room, room);
+        if (!space)
+            return false; // out of memory: the frame cannot be taken
+        ssize_t got = ::read(c.fd, space, room);
         if (got > 0)
         {
-            c.reader.append(buffer, std::size_t(got));
+            c.reader.commit(std::size_t(got));
             bufferedBytes += std::size_t(got);
-            noteMax(&LoadStats::bufferedBytes, bufferedBytes);
+            arrivals.noteMax(&LoadStats::bufferedBytes, bufferedBytes);
             if (!takeFrames(id, c, now))
                 return false;
             ++reads;
@@ -679,15 +567,15 @@ void SocketIo::serveChannels(int64 now)
     // What one channel does in this pass, taken under the lock and done without it.
     struct Work
     {
-        int32 id;
-        IDataChannel* channel;
-        std::size_t room;
-        std::deque<std::vector<uint8>> out;
-        std::size_t offset;
+        int32 id = 0;
+        IDataChannel* channel = nullptr;
+        std::size_t room = 0;
+        std::shared_ptr<Outbox> outbox;
+        std::deque<OutFrame> out;
+        std::size_t offset = 0;
         std::size_t inputStart = 0;
         std::size_t inputBytes = 0;
         std::size_t doneBytes = 0; // of whole frames written
-        bool wrote = false;
         bool failed = false;
     };
     std::vector<Work> work;
@@ -698,9 +586,12 @@ void SocketIo::serveChannels(int64 now)
             if (!c.channel || c.closing)
                 continue;
             c.channelBusy = true;
-            work.push_back({id, c.channel, c.held ? 0 : readRoom(c), std::move(c.out), c.outOffset});
-            c.out.clear();
-            c.outOffset = 0;
+            Work& w = work.emplace_back();
+            w.id = id;
+            w.channel = c.channel;
+            w.room = c.held ? 0 : readRoom(c);
+            w.outbox = c.outbox;
+            w.out = c.outbox->takeForChannel(w.offset);
         }
     }
     if (work.empty())
@@ -709,6 +600,7 @@ void SocketIo::serveChannels(int64 now)
     for (Work& w : work)
     {
         w.inputStart = channelInput.size();
+        w.room = std::min(w.room, FrameReader::kDirectFrameBytes);
         for (int reads = 0; reads < kReadsPerPass && w.room > 0 && w.channel->hasInput(0); reads++)
         {
             std::size_t at = channelInput.size();
@@ -721,25 +613,8 @@ void SocketIo::serveChannels(int64 now)
             w.room -= bytes;
         }
         w.inputBytes = channelInput.size() - w.inputStart;
-        while (!w.out.empty())
-        {
-            std::vector<uint8>& front = w.out.front();
-            int32 written = w.channel->write(front.data() + w.offset, int32(front.size() - w.offset));
-            if (written < 0)
-            {
-                w.failed = true;
-                break;
-            }
-            if (written == 0)
-                break;
-            w.wrote = true;
-            w.offset += std::size_t(written);
-            if (w.offset < front.size())
-                break;
-            w.doneBytes += front.size();
-            w.offset = 0;
-            w.out.pop_front();
-        }
+        writeChannel(w.channel, w.out, w.offset, w.doneBytes, w.failed);
+        w.outbox->giveBack(std::move(w.out), w.offset, w.doneBytes, now);
     }
     {
         std::lock_guard guard(lock);
@@ -750,24 +625,17 @@ void SocketIo::serveChannels(int64 now)
                 continue;
             Connection& c = it->second;
             c.channelBusy = false;
-            // Frames queued meanwhile go behind those not yet written.
-            for (auto frameLeft = w.out.rbegin(); frameLeft != w.out.rend(); ++frameLeft)
-                c.out.push_front(std::move(*frameLeft));
-            c.outOffset = w.offset;
-            c.outBytes -= w.doneBytes;
-            if (w.wrote)
-                c.lastSent = now;
-            bool alive = !w.failed && c.outBytes <= kMaxBacklogBytes;
+            bool alive = !w.failed && !c.outbox->failed();
             if (alive && w.inputBytes > 0)
             {
                 c.reader.append(channelInput.data() + w.inputStart, w.inputBytes);
                 bufferedBytes += w.inputBytes;
-                noteMax(&LoadStats::bufferedBytes, bufferedBytes);
+                arrivals.noteMax(&LoadStats::bufferedBytes, bufferedBytes);
                 alive = takeFrames(w.id, c, now);
             }
             if (c.closing)
                 continue; // its closer erases it
-            if (!alive || (c.closeWhenFlushed && c.out.empty()))
+            if (!alive || c.outbox->isFlushedForClose())
             {
                 closeConnection(w.id, c, !alive, now);
                 connections.erase(it);
@@ -775,6 +643,45 @@ void SocketIo::serveChannels(int64 now)
         }
     }
     channelIdle.notify_all();
+}
+
+void SocketIo::writeChannel(IDataChannel* channel, std::deque<OutFrame>& out, std::size_t& offset,
+                            std::size_t& doneBytes, bool& failed)
+{
+    while (!out.empty())
+    {
+        OutFrame& front = out.front();
+        const uint8* at;
+        std::size_t left;
+        if (offset < front.headBytes)
+        {
+            at = front.head + offset;
+            left = front.headBytes - offset;
+        }
+        else
+        {
+            at = front.tail + (offset - front.headBytes);
+            left = front.size() - offset;
+        }
+        int32 written = left > 0 ? channel->write(at, int32(left)) : 0;
+        if (written < 0)
+        {
+            failed = true;
+            return;
+        }
+        if (written == 0 && left > 0)
+            return;
+        offset += std::size_t(written);
+        if (offset < front.size())
+        {
+            if (std::size_t(written) < left)
+                return; // the channel took part: it is full
+            continue;   // the head is out, the tail follows
+        }
+        doneBytes += front.size();
+        offset = 0;
+        out.pop_front();
+    }
 }
 
 bool SocketIo::shareIsFull(const Connection& c, std::size_t nextBytes) const
@@ -785,7 +692,7 @@ bool SocketIo::shareIsFull(const Connection& c, std::size_t nextBytes) const
         return false;
     return records + 1 > std::size_t(settings.sessionShareRecords) ||
            c.share->bytes + nextBytes > std::size_t(settings.sessionShareBytes) ||
-           queuedBytes + nextBytes > std::size_t(settings.maxQueuedBytes);
+           arrivals.queuedBytes() + nextBytes > std::size_t(settings.maxQueuedBytes);
 }
 
 bool SocketIo::takeFrames(int32 id, Connection& c, int64 now)
@@ -805,8 +712,8 @@ bool SocketIo::takeFrames(int32 id, Connection& c, int64 now)
             return true;
         }
         std::size_t before = c.reader.buffered();
-        std::size_t offset = foundBytes.size();
-        FrameReader::Result result = c.reader.appendNext(foundBytes);
+        ByteBuffer record;
+        FrameReader::Result result = c.reader.next(record);
         if (result == FrameReader::kBroken)
             return false;
         if (result == FrameReader::kNeedMore)
@@ -815,7 +722,7 @@ bool SocketIo::takeFrames(int32 id, Connection& c, int64 now)
         if (!c.greeted)
         {
             uint32 code;
-            std::memcpy(&code, foundBytes.data() + offset, sizeof(code));
+            std::memcpy(&code, record.data(), sizeof(code));
             if (code != kSessionHello)
                 return false;
             c.greeted = true;
@@ -823,65 +730,42 @@ bool SocketIo::takeFrames(int32 id, Connection& c, int64 now)
         c.lastArrival = now;
         std::size_t records = ++c.share->records;
         std::size_t bytes = c.share->bytes += wireBytes;
-        std::size_t total = queuedBytes += wireBytes;
-        {
-            std::lock_guard guard(arrivalLock);
-            stats.sessionRecords = std::max(stats.sessionRecords, records);
-            stats.sessionBytes = std::max(stats.sessionBytes, bytes);
-            stats.queuedBytes = std::max(stats.queuedBytes, total);
-        }
-        found.push_back({Arrival::kRecord, id, offset, foundBytes.size() - offset, now, c.share});
+        arrivals.countQueued(wireBytes);
+        arrivals.noteQueued(records, bytes);
+        found.push_back({Arrival::kRecord, id, std::move(record), now, c.share});
     }
-}
-
-bool SocketIo::writeConnection(Connection& c, int64 now)
-{
-    if (c.outBytes > kMaxBacklogBytes)
-        return false;
-    while (!c.out.empty())
-    {
-        std::vector<uint8>& front = c.out.front();
-        std::size_t remaining = front.size() - c.outOffset;
-        ssize_t written;
-        if (c.channel)
-            written = c.channel->write(front.data() + c.outOffset, int32(remaining));
-        else
-            written = ::send(c.fd, front.data() + c.outOffset, remaining, MSG_NOSIGNAL);
-        if (written < 0)
-            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; // else it failed
-        c.lastSent = now;
-        c.outOffset += std::size_t(written);
-        if (c.outOffset < front.size())
-            return true;
-        c.outBytes -= front.size();
-        c.outOffset = 0;
-        c.out.pop_front();
-    }
-    return true;
 }
 
 void SocketIo::closeConnection(int32 id, Connection& c, bool report, int64 now)
 {
-    closeFd(c.fd);
+    c.outbox->close();
+    c.fd = -1;
+    {
+        std::lock_guard guard(outboxLock);
+        outboxes.erase(id);
+    }
     bufferedBytes -= c.reader.buffered();
     if (report)
-        found.push_back({Arrival::kSessionDown, id, 0, 0, now, nullptr}); // after the session's records
+        found.push_back({Arrival::kSessionDown, id, ByteBuffer(), now, nullptr}); // after the session's records
 }
 
 void SocketIo::queuePings(int64 now)
 {
+    // One ping record serves every session: frames share their packet.
+    static const auto ping = []
+    {
+        auto copy = std::make_shared<PacketCopy>();
+        Packet record{kSessionPing, sizeof(Packet), 0, 0};
+        copy->fromMemory(&record);
+        return std::shared_ptr<const PacketCopy>(std::move(copy));
+    }();
     for (auto& [id, c] : connections)
     {
-        if (c.channel || c.connecting || !c.out.empty() || now - c.lastSent < settings.pingIntervalMs)
+        if (c.channel || c.connecting || now - c.outbox->lastSent() < settings.pingIntervalMs ||
+            c.outbox->hasQueued())
             continue;
-        Packet ping{kSessionPing, sizeof(Packet), 0, 0};
-        std::vector<uint8> frame;
-        appendFrameLength(frame, sizeof(ping));
-        const uint8* bytes = reinterpret_cast<const uint8*>(&ping);
-        frame.insert(frame.end(), bytes, bytes + sizeof(ping));
-        c.outBytes += frame.size();
-        c.out.push_back(std::move(frame));
-        writeConnection(c, now);
+        bool wakeIo = false;
+        c.outbox->send(OutFrame(ping), false, now, wakeIo);
     }
 }
 

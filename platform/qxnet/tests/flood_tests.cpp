@@ -3,6 +3,7 @@
 #include "platform/qxnet/discoverypacket.h"
 #include "platform/qxnet/networkmanager.h"
 #include "platform/qxnet/packetcopy.h"
+#include "platform/qxnet/tests/framebytes.h"
 #include "platform/qxnet/tests/loopbacksocket.h"
 #include "platform/qxnet/tests/testsupport.h"
 
@@ -350,7 +351,7 @@ TEST_F(Flood, ASenderThatNeverReadsKeepsToItsShareAndTheBudgetServesEveryone)
         PacketCopy copy;
         ParamValuePacket record = value(90, serverId, float(i));
         ASSERT_TRUE(copy.fromMemory(&record));
-        copy.appendFrame(flood);
+        appendFrameTo(copy, flood);
     }
     std::thread writer([&] { flooder.sendBytes(flood); });
     for (int i = 0; i < kGood; i++)

@@ -1,6 +1,7 @@
 // Records built by their builders, byte for byte, and their readers on hostile contents.
 #include "platform/qxnet/discoverypacket.h"
 #include "platform/qxnet/packetcopy.h"
+#include "platform/qxnet/tests/framebytes.h"
 #include "platform/qxnet/remotevalue.h"
 #include "platform/qxnet/wireformat.h"
 
@@ -69,7 +70,7 @@ Bytes wireOf(const Packet* packet)
     PacketCopy copy;
     EXPECT_TRUE(copy.fromMemory(packet));
     Bytes out;
-    copy.appendWire(out);
+    QxTest::appendFrameTo(copy, out, false);
     return out;
 }
 
@@ -518,7 +519,7 @@ TEST(WireFormat, ReceivedBodyRecordsPointAtTheirOwnCopy)
     ASSERT_EQ(binary->bodyLength, 4u);
     EXPECT_EQ(std::memcmp(binary->body, "abcd", 4), 0);
     Bytes back;
-    copy.appendWire(back);
+    QxTest::appendFrameTo(copy, back, false);
     wire[16] = wire[17] = wire[18] = wire[19] = 0; // the address word never travels
     EXPECT_EQ(back, wire);
 }
@@ -530,11 +531,11 @@ TEST(WireFormat, FrameReaderSplitsAndRefusesOversizedFrames)
     PacketCopy copy;
     ASSERT_TRUE(copy.fromMemory(&ka));
     Bytes stream;
-    copy.appendFrame(stream);
-    copy.appendFrame(stream);
+    QxTest::appendFrameTo(copy, stream);
+    QxTest::appendFrameTo(copy, stream);
 
     FrameReader reader;
-    Bytes record;
+    ByteBuffer record;
     // Byte by byte: a frame comes out only when whole.
     int frames = 0;
     for (uint8 b : stream)
