@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <unistd.h>
 
 namespace Vantorin::QX
 {
@@ -22,7 +23,17 @@ void ArrivalQueue::push(Arrival&& arrival)
         std::lock_guard guard(lock);
         queue(std::move(arrival));
     }
+    notify();
+}
+
+void ArrivalQueue::notify()
+{
     signal.notify_all();
+    if (pollers.load() > 0 && pollSignal >= 0)
+    {
+        uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = ::write(pollSignal, &one, sizeof(one));
+    }
 }
 
 void ArrivalQueue::pushAll(std::vector<Arrival>& batch)
@@ -35,7 +46,7 @@ void ArrivalQueue::pushAll(std::vector<Arrival>& batch)
             queue(std::move(arrival));
     }
     batch.clear();
-    signal.notify_all();
+    notify();
 }
 
 void ArrivalQueue::queue(Arrival&& arrival)
@@ -106,6 +117,12 @@ bool ArrivalQueue::take(std::vector<Arrival>& out, std::size_t recordBudget, std
     load.datagramsTaken = std::max(load.datagramsTaken, taken);
     load.datagramsHandled += taken;
     return records > 0;
+}
+
+bool ArrivalQueue::hasAny() const
+{
+    std::lock_guard guard(lock);
+    return hasArrivals();
 }
 
 bool ArrivalQueue::hasArrivals() const

@@ -75,7 +75,14 @@ public:
     // record (a session held for its share may be read again).
     bool take(std::vector<Arrival>& out, std::size_t recordBudget, std::size_t datagramBudget);
     bool wait(int32 timeoutMs);
+    bool hasAny() const;
     void clear();
+    // A thread that waits in poll instead of wait: while it is counted, every push also writes
+    // the event descriptor, which the waiter drains.
+    void setPollSignal(int eventFd) { pollSignal = eventFd; }
+    void addPoller() { pollers++; }
+    void removePoller() { pollers--; }
+    bool hasPollers() const { return pollers.load() > 0; }
 
     // Wire bytes of all sessions' records waiting.
     std::size_t queuedBytes() const { return queued.load(); }
@@ -98,6 +105,10 @@ private:
     int32 nextTurn = 0; // the session whose record goes first in the next take
     std::atomic<std::size_t> queued{0};
     LoadStats load; // under lock
+    int pollSignal = -1;
+    std::atomic<int> pollers{0};
+
+    void notify();
 
     void queue(Arrival&& arrival); // under lock
     bool hasArrivals() const;      // under lock

@@ -115,6 +115,14 @@ const uint8* PacketCopy::frameTail(std::size_t& count) const
     return valid ? bytes.data() + bodyOffset : nullptr;
 }
 
+ByteBuffer PacketCopy::releaseStorage()
+{
+    valid = false;
+    withBody = false;
+    bodyOffset = wireRecordBytes = 0;
+    return std::move(bytes);
+}
+
 void PacketCopy::appendWire(ByteBuffer& out) const
 {
     if (!valid)

@@ -46,6 +46,8 @@ public:
     // wrote; frameTail is the rest (the record, or the body), valid while this copy lives.
     std::size_t frameHead(uint8* head) const;
     const uint8* frameTail(std::size_t& bytes) const;
+    // Gives up the storage of the record or body for reuse; the copy is then invalid.
+    ByteBuffer releaseStorage();
 
 private:
     // The in-memory form of a record with a body (its pointer addresses the body in bytes).

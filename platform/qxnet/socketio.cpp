@@ -27,6 +27,9 @@ constexpr int kReadsPerPass = 4;
 constexpr std::size_t kMaxDatagramBytes = 2048;
 constexpr int kIdlePollMs = 50;
 constexpr int kChannelPollMs = 2;
+// While a thread waits for arrivals it reads the sessions itself and the I/O thread leaves them
+// out of its poll (one woken thread per packet, not two); it looks again this soon after.
+constexpr int kWaiterPollMs = 5;
 constexpr std::size_t kHelloFrameBytes = kFrameLengthBytes + sizeof(HelloPacket);
 
 bool parseAddress(const char* text, uint32& address)
@@ -77,9 +80,10 @@ bool SocketIo::start(const INetworkManager::Settings& newSettings, uint16& tcpPo
         return false;
 
     wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    arrivalFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     udpFd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     listenFd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    bool ok = wakeFd >= 0 && udpFd >= 0 && listenFd >= 0;
+    bool ok = wakeFd >= 0 && arrivalFd >= 0 && udpFd >= 0 && listenFd >= 0;
     int on = 1;
     if (ok)
     {
@@ -107,10 +111,12 @@ bool SocketIo::start(const INetworkManager::Settings& newSettings, uint16& tcpPo
     if (!ok)
     {
         closeFd(wakeFd);
+        closeFd(arrivalFd);
         closeFd(udpFd);
         closeFd(listenFd);
         return false;
     }
+    arrivals.setPollSignal(arrivalFd);
     stopping = false;
     running = true;
     nextAnnounce = 0;
@@ -136,7 +142,9 @@ void SocketIo::stop()
     }
     datagrams.clear();
     announcements.clear();
+    arrivals.setPollSignal(-1);
     closeFd(wakeFd);
+    closeFd(arrivalFd);
     closeFd(udpFd);
     closeFd(listenFd);
     bufferedBytes = 0;
@@ -281,8 +289,75 @@ void SocketIo::setAnnouncements(std::vector<std::vector<uint8>>&& list)
 
 void SocketIo::takeArrivals(std::vector<Arrival>& out, std::size_t recordBudget, std::size_t datagramBudget)
 {
-    if (arrivals.take(out, recordBudget, datagramBudget))
-        wake(); // a session held for its share may be read again
+    // A session held for its share may be read again; no other taker needs the thread.
+    if (arrivals.take(out, recordBudget, datagramBudget) && someHeld.exchange(false))
+        wake();
+}
+
+bool SocketIo::waitForArrivals(int32 timeoutMs)
+{
+    if (!running)
+        return arrivals.wait(timeoutMs);
+    // Counted before the check: a push from now on also signals arrivalFd.
+    arrivals.addPoller();
+    int64 deadline = monotonicMs() + timeoutMs;
+    bool ready = arrivals.hasAny();
+    // Part of a long frame is no arrival yet: wait on for the rest.
+    for (int64 left = timeoutMs; !ready && left > 0; left = deadline - monotonicMs())
+    {
+        readReady(int32(left));
+        ready = arrivals.hasAny();
+    }
+    arrivals.removePoller();
+    return ready;
+}
+
+bool SocketIo::readReady(int32 timeoutMs)
+{
+    std::vector<pollfd> fds;
+    std::vector<int32> ids;
+    fds.push_back({arrivalFd, POLLIN, 0});
+    {
+        std::lock_guard guard(lock);
+        for (auto& [id, c] : connections)
+        {
+            // The rest of a long frame is left to the I/O thread: two threads taking turns at
+            // its pieces would only wake each other.
+            if (c.channel || c.connecting || c.held || c.reader.inLongFrame() || readRoom(c) == 0)
+                continue;
+            fds.push_back({c.fd, POLLIN, 0});
+            ids.push_back(id);
+        }
+    }
+    if (poll(fds.data(), fds.size(), timeoutMs) <= 0)
+        return false;
+    if (fds[0].revents & POLLIN)
+    {
+        uint64_t count;
+        [[maybe_unused]] ssize_t got = ::read(arrivalFd, &count, sizeof(count));
+    }
+    std::lock_guard guard(lock);
+    int64 now = monotonicMs();
+    bool longFrame = false;
+    for (std::size_t i = 0; i < ids.size(); i++)
+    {
+        if (!(fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
+        auto it = connections.find(ids[i]);
+        if (it == connections.end() || it->second.fd != fds[i + 1].fd)
+            continue; // closed meanwhile
+        if (!readConnection(it->first, it->second, now))
+        {
+            closeConnection(it->first, it->second, true, now);
+            connections.erase(it);
+            continue;
+        }
+        longFrame = longFrame || it->second.reader.inLongFrame();
+    }
+    handOver();
+    if (longFrame)
+        wake(); // the rest of a long frame is the I/O thread's
+    return true;
 }
 
 void SocketIo::handOver()
@@ -299,7 +374,7 @@ void SocketIo::handOver()
         {
             // The share counted the frame when it was cut; what is not queued leaves it.
             std::size_t wireBytes = item.record.size() + kFrameLengthBytes;
-            auto packet = std::make_shared<PacketCopy>();
+            auto packet = buffers->makePacket();
             if (!packet->adoptWire(std::move(item.record)) || packet->get()->code == kSessionPing)
             {
                 item.share->records--;
@@ -330,6 +405,7 @@ void SocketIo::run()
         int64 before = monotonicMs();
         fds.push_back({listenFd, short(before >= listenPausedUntil ? POLLIN : 0), 0});
         int timeout = kIdlePollMs;
+        bool waiterReads = arrivals.hasPollers();
         {
             std::lock_guard guard(lock);
             for (auto& [id, c] : connections)
@@ -339,7 +415,10 @@ void SocketIo::run()
                     timeout = kChannelPollMs;
                     continue;
                 }
-                short events = c.held || readRoom(c) == 0 ? 0 : POLLIN;
+                bool leftToWaiter = waiterReads && !c.reader.inLongFrame();
+                if (leftToWaiter)
+                    timeout = std::min(timeout, kWaiterPollMs);
+                short events = c.held || leftToWaiter || readRoom(c) == 0 ? 0 : POLLIN;
                 if (c.connecting || c.outbox->hasQueued())
                     events |= POLLOUT;
                 fds.push_back({c.fd, events, 0});
@@ -363,10 +442,9 @@ void SocketIo::run()
         {
             std::lock_guard guard(lock);
             serveConnections(fds, ids, now);
+            handOver();
         }
         serveChannels(now);
-        // Packets are made and queued without the lock, which the senders need.
-        handOver();
     }
     std::lock_guard guard(lock);
     sendPendingDatagrams(monotonicMs());
@@ -489,7 +567,6 @@ void SocketIo::acceptSessions(int64 now)
         }
         int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
-        int32 id;
         {
             std::lock_guard guard(lock);
             int32 pending = 0;
@@ -507,16 +584,18 @@ void SocketIo::acceptSessions(int64 now)
                 arrivals.count(&LoadStats::sessionsTurnedAway);
                 continue;
             }
-            id = nextSession++;
+            int32 id = nextSession++;
             Connection& c = addConnection(id, fd, true, kConnectionServer, addressText(from), now);
             c.greeted = false;
+            // Queued before the lock is let go: a waiting thread may read the session's first
+            // records at once, and they must come after it.
+            Arrival arrival;
+            arrival.kind = Arrival::kAccepted;
+            arrival.session = id;
+            arrival.arrivalMs = now;
+            arrival.host = addressText(from);
+            arrivals.push(std::move(arrival));
         }
-        Arrival arrival;
-        arrival.kind = Arrival::kAccepted;
-        arrival.session = id;
-        arrival.arrivalMs = now;
-        arrival.host = addressText(from);
-        arrivals.push(std::move(arrival));
     }
 }
 
@@ -537,6 +616,8 @@ bool SocketIo::readConnection(int32 id, Connection& c, int64 now)
         std::size_t room = readRoom(c);
         if (room == 0)
             return true;
+        if (c.reader.wantsBuffer())
+            c.reader.offerBuffer(buffers->take());
         uint8* space = c.reader.readSpace(room, room);
         if (!space)
             return false; // out of memory: the frame cannot be taken
@@ -641,6 +722,7 @@ void SocketIo::serveChannels(int64 now)
                 connections.erase(it);
             }
         }
+        handOver();
     }
     channelIdle.notify_all();
 }
@@ -708,9 +790,17 @@ bool SocketIo::takeFrames(int32 id, Connection& c, int64 now)
         std::size_t wireBytes = std::size_t(length) + kFrameLengthBytes;
         if (shareIsFull(c, wireBytes))
         {
-            c.held = true;
-            return true;
+            // Announced before the check is made again, so that a taker who freed room in
+            // between either sees it and wakes this thread or left room the check sees.
+            someHeld = true;
+            if (shareIsFull(c, wireBytes))
+            {
+                c.held = true;
+                return true;
+            }
         }
+        if (c.reader.wantsBuffer())
+            c.reader.offerBuffer(buffers->take());
         std::size_t before = c.reader.buffered();
         ByteBuffer record;
         FrameReader::Result result = c.reader.next(record);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/qxnet/arrivalqueue.h"
+#include "platform/qxnet/bufferpool.h"
 #include "platform/qxnet/outbox.h"
 #include "platform/qxnet/qxnet.h"
 #include "platform/qxnet/wireformat.h"
@@ -67,7 +68,10 @@ public:
     // busy session cannot starve the others, each session's in order, and at most
     // datagramBudget discovery records.
     void takeArrivals(std::vector<Arrival>& out, std::size_t recordBudget, std::size_t datagramBudget);
-    bool waitForArrivals(int32 timeoutMs) { return arrivals.wait(timeoutMs); }
+    // Waits for arrivals; meanwhile the waiting thread reads the sessions that have input itself
+    // (under the lock, as the I/O thread would), so that a reply it waits for takes no hop
+    // through the I/O thread.
+    bool waitForArrivals(int32 timeoutMs);
 
     LoadStats loadStats() { return arrivals.stats(); }
     void resetLoadStats() { arrivals.resetStats(); }
@@ -97,6 +101,7 @@ private:
     std::atomic<bool> stopping{false};
     std::thread thread;
     int wakeFd = -1;
+    int arrivalFd = -1; // signalled on arrivals while a thread waits in waitForArrivals
     int udpFd = -1;
     int listenFd = -1;
     uint32 broadcastAddress = 0;
@@ -113,6 +118,7 @@ private:
     int64 listenPausedUntil = 0;
     int64 nextQueryAnswer = 0;
     std::size_t bufferedBytes = 0; // partial frames of all connections; under lock
+    std::atomic<bool> someHeld{false}; // a session waits for the main thread to take records
 
     // The sessions' outboxes by id, under their own short lock so that a sender never waits
     // for the I/O thread's pass over the connections.
@@ -120,9 +126,10 @@ private:
     std::map<int32, std::shared_ptr<Outbox>> outboxes;
 
     ArrivalQueue arrivals;
+    std::shared_ptr<BufferPool> buffers = std::make_shared<BufferPool>();
 
     // What one pass over the connections found, in order: records and the sessions that ended.
-    // The thread's own; handed over once the lock is let go.
+    // Under the lock.
     struct Found
     {
         Arrival::Kind kind;
@@ -139,8 +146,12 @@ private:
     void wake();
     // Adds a connection and its outbox; under the lock.
     Connection& addConnection(int32 id, int fd, bool connected, int32 kind, const std::string& host, int64 now);
-    // Makes the packets of what a pass found and queues them for the main thread.
+    // Under the lock: makes the packets of what a pass found and queues them for the main
+    // thread, so that the records of a session queue in the order they were read.
     void handOver();
+    // Polls the sessions and arrivalFd; reads the sessions that have input. True when the poll
+    // saw anything.
+    bool readReady(int32 timeoutMs);
     // Under the lock: reads, writes and closes the connections that poll reported.
     void serveConnections(const std::vector<pollfd>& fds, const std::vector<int32>& ids, int64 now);
     void readDatagrams(int64 now);

@@ -81,6 +81,7 @@ uint8* FrameReader::readSpace(std::size_t wanted, std::size_t& room)
         stream.consume(readPos);
         readPos = 0;
     }
+    wanted = std::min(wanted, kDirectFrameBytes);
     if (!stream.reserve(stream.size() + wanted))
         return nullptr;
     room = wanted;
@@ -113,6 +114,7 @@ void FrameReader::enterFrame()
     std::size_t present = stream.size() - readPos - kFrameLengthBytes;
     if (present >= length)
         return; // whole already: cut from the stream
+    frame = std::move(spare);
     frame.clear();
     frameLength = length;
     inFrame = true;
@@ -161,6 +163,19 @@ FrameReader::Result FrameReader::next(ByteBuffer& record)
 std::size_t FrameReader::buffered() const
 {
     return stream.size() - readPos + (inFrame ? kFrameLengthBytes + frame.size() : 0);
+}
+
+bool FrameReader::wantsBuffer() const
+{
+    uint32 length = 0;
+    return !inFrame && spare.capacity() == 0 && peekLength(length) && length > kDirectFrameBytes &&
+           length <= kMaxFrameBytes;
+}
+
+void FrameReader::offerBuffer(ByteBuffer&& buffer)
+{
+    spare = std::move(buffer);
+    spare.clear();
 }
 
 bool FrameReader::peekLength(uint32& length) const

@@ -40,9 +40,9 @@ public:
 
     // Copies bytes of the stream in.
     void append(const void* data, std::size_t length);
-    // Where the next bytes of the stream go when read straight in: room is at most wanted, and
-    // never more than the rest of a frame that has a buffer of its own. Null with room 0 when
-    // memory runs out.
+    // Where the next bytes of the stream go when read straight in: room is at most wanted, at
+    // most kDirectFrameBytes into the stream buffer, and never more than the rest of a frame that
+    // has a buffer of its own. Null with room 0 when memory runs out.
     Zyk::uint8* readSpace(std::size_t wanted, std::size_t& room);
     // Counts bytes written at the last readSpace.
     void commit(std::size_t count);
@@ -53,11 +53,18 @@ public:
     std::size_t buffered() const;
     // The length of the next frame, once its length field is in; false before.
     bool peekLength(uint32& length) const;
+    // A long frame is coming in, into its own buffer.
+    bool inLongFrame() const { return inFrame && !frameComplete(); }
+    // The next frame is long and will want a buffer of its own: offerBuffer may give it one to
+    // reuse (its bytes are dropped, its storage kept).
+    bool wantsBuffer() const;
+    void offerBuffer(ByteBuffer&& buffer);
 
 private:
     ByteBuffer stream;
     std::size_t readPos = 0;
     ByteBuffer frame; // a long frame's record bytes while inFrame
+    ByteBuffer spare; // storage offered for the next long frame
     uint32 frameLength = 0;
     bool inFrame = false;
 
