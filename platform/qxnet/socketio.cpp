@@ -841,13 +841,14 @@ void SocketIo::closeConnection(int32 id, Connection& c, bool report, int64 now)
 
 void SocketIo::queuePings(int64 now)
 {
-    // One ping record serves every session: frames share their packet.
-    static const auto ping = []
+    // One ping record serves every session: frames share their packet. Never destroyed, since
+    // a program may end without stop while this thread still runs.
+    static const auto* ping = []
     {
         auto copy = std::make_shared<PacketCopy>();
         Packet record{kSessionPing, sizeof(Packet), 0, 0};
         copy->fromMemory(&record);
-        return std::shared_ptr<const PacketCopy>(std::move(copy));
+        return new std::shared_ptr<const PacketCopy>(std::move(copy));
     }();
     for (auto& [id, c] : connections)
     {
@@ -855,7 +856,7 @@ void SocketIo::queuePings(int64 now)
             c.outbox->hasQueued())
             continue;
         bool wakeIo = false;
-        c.outbox->send(OutFrame(ping), false, now, wakeIo);
+        c.outbox->send(OutFrame(*ping), false, now, wakeIo);
     }
 }
 
