@@ -19,34 +19,11 @@ namespace Vantorin::QX
 
 namespace
 {
-// A read of a long frame goes straight into its own buffer and may take the rest of the frame.
-constexpr std::size_t kReadChunkBytes = kFrameLengthBytes + kMaxFrameBytes;
-// Reads per connection and pass: a peer that sends without pause must not keep the thread (and
-// the lock that the other threads need) from every other connection and from writing.
-constexpr int kReadsPerPass = 4;
-constexpr std::size_t kMaxDatagramBytes = 2048;
 constexpr int kIdlePollMs = 50;
 constexpr int kChannelPollMs = 2;
 // While a thread waits for arrivals it reads the sessions itself and the I/O thread leaves them
 // out of its poll (one woken thread per packet, not two); it looks again this soon after.
 constexpr int kWaiterPollMs = 5;
-constexpr std::size_t kHelloFrameBytes = kFrameLengthBytes + sizeof(HelloPacket);
-
-bool parseAddress(const char* text, uint32& address)
-{
-    in_addr parsed{};
-    if (!text || inet_pton(AF_INET, text, &parsed) != 1)
-        return false;
-    address = parsed.s_addr;
-    return true;
-}
-
-std::string addressText(const sockaddr_in& address)
-{
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &address.sin_addr, text, sizeof(text));
-    return text;
-}
 
 void closeFd(int& fd)
 {
@@ -75,26 +52,14 @@ bool SocketIo::start(const INetworkManager::Settings& newSettings, uint16& tcpPo
         return false;
     settings = newSettings;
     uint32 bindAddress = 0;
-    if (!parseAddress(settings.discoveryAddress, broadcastAddress) ||
-        !parseAddress(settings.bindAddress, bindAddress))
+    if (!parseAddress(settings.bindAddress, bindAddress))
         return false;
 
     wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     arrivalFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    udpFd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     listenFd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    bool ok = wakeFd >= 0 && arrivalFd >= 0 && udpFd >= 0 && listenFd >= 0;
+    bool ok = wakeFd >= 0 && arrivalFd >= 0 && listenFd >= 0 && discovery.open(settings);
     int on = 1;
-    if (ok)
-    {
-        setsockopt(udpFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-        setsockopt(udpFd, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on));
-        sockaddr_in any{};
-        any.sin_family = AF_INET;
-        any.sin_port = htons(settings.discoveryPort);
-        any.sin_addr.s_addr = htonl(INADDR_ANY);
-        ok = bind(udpFd, reinterpret_cast<sockaddr*>(&any), sizeof(any)) == 0;
-    }
     if (ok)
     {
         setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
@@ -112,14 +77,13 @@ bool SocketIo::start(const INetworkManager::Settings& newSettings, uint16& tcpPo
     {
         closeFd(wakeFd);
         closeFd(arrivalFd);
-        closeFd(udpFd);
+        discovery.close();
         closeFd(listenFd);
         return false;
     }
     arrivals.setPollSignal(arrivalFd);
     stopping = false;
     running = true;
-    nextAnnounce = 0;
     thread = std::thread([this] { run(); });
     return true;
 }
@@ -140,14 +104,12 @@ void SocketIo::stop()
         std::lock_guard outboxGuard(outboxLock);
         outboxes.clear();
     }
-    datagrams.clear();
-    announcements.clear();
     arrivals.setPollSignal(-1);
     closeFd(wakeFd);
     closeFd(arrivalFd);
-    closeFd(udpFd);
+    discovery.close();
     closeFd(listenFd);
-    bufferedBytes = 0;
+    reading.bufferedBytes = 0;
     arrivals.clear();
 }
 
@@ -186,7 +148,7 @@ int32 SocketIo::openSession(const std::string& host, uint16 port)
     return id;
 }
 
-SocketIo::Connection& SocketIo::addConnection(int32 id, int fd, bool connected, int32 kind,
+Connection& SocketIo::addConnection(int32 id, int fd, bool connected, int32 kind,
                                               const std::string& host, int64 now)
 {
     Connection& c = connections[id];
@@ -274,16 +236,13 @@ int64 SocketIo::lastArrival(int32 session)
 
 void SocketIo::sendDatagram(std::vector<uint8>&& datagram)
 {
-    std::lock_guard guard(lock);
-    datagrams.push_back(std::move(datagram));
+    discovery.send(std::move(datagram));
     wake();
 }
 
 void SocketIo::setAnnouncements(std::vector<std::vector<uint8>>&& list)
 {
-    std::lock_guard guard(lock);
-    announcements = std::move(list);
-    announceNow = true;
+    discovery.setAnnouncements(std::move(list));
     wake();
 }
 
@@ -323,7 +282,7 @@ bool SocketIo::readReady(int32 timeoutMs)
         {
             // The rest of a long frame is left to the I/O thread: two threads taking turns at
             // its pieces would only wake each other.
-            if (c.channel || c.connecting || c.held || c.reader.inLongFrame() || readRoom(c) == 0)
+            if (c.channel || c.connecting || c.held || c.reader.inLongFrame() || c.readRoom(reading) == 0)
                 continue;
             fds.push_back({c.fd, POLLIN, 0});
             ids.push_back(id);
@@ -346,7 +305,7 @@ bool SocketIo::readReady(int32 timeoutMs)
         auto it = connections.find(ids[i]);
         if (it == connections.end() || it->second.fd != fds[i + 1].fd)
             continue; // closed meanwhile
-        if (!readConnection(it->first, it->second, now))
+        if (!it->second.readSocket(it->first, reading, now))
         {
             closeConnection(it->first, it->second, true, now);
             connections.erase(it);
@@ -362,9 +321,9 @@ bool SocketIo::readReady(int32 timeoutMs)
 
 void SocketIo::handOver()
 {
-    if (found.empty())
+    if (reading.found.empty())
         return;
-    for (Found& item : found)
+    for (Found& item : reading.found)
     {
         Arrival arrival;
         arrival.kind = item.kind;
@@ -388,7 +347,7 @@ void SocketIo::handOver()
         }
         batch.push_back(std::move(arrival));
     }
-    found.clear();
+    reading.found.clear();
     arrivals.pushAll(batch);
 }
 
@@ -401,7 +360,7 @@ void SocketIo::run()
         fds.clear();
         ids.clear();
         fds.push_back({wakeFd, POLLIN, 0});
-        fds.push_back({udpFd, POLLIN, 0});
+        fds.push_back({discovery.fd(), short(discovery.hasOutgoing() ? POLLIN | POLLOUT : POLLIN), 0});
         int64 before = monotonicMs();
         fds.push_back({listenFd, short(before >= listenPausedUntil ? POLLIN : 0), 0});
         int timeout = kIdlePollMs;
@@ -418,14 +377,12 @@ void SocketIo::run()
                 bool leftToWaiter = waiterReads && !c.reader.inLongFrame();
                 if (leftToWaiter)
                     timeout = std::min(timeout, kWaiterPollMs);
-                short events = c.held || leftToWaiter || readRoom(c) == 0 ? 0 : POLLIN;
+                short events = c.held || leftToWaiter || c.readRoom(reading) == 0 ? 0 : POLLIN;
                 if (c.connecting || c.outbox->hasQueued())
                     events |= POLLOUT;
                 fds.push_back({c.fd, events, 0});
                 ids.push_back(id);
             }
-            if (!datagrams.empty())
-                fds[1].events |= POLLOUT;
         }
         poll(fds.data(), fds.size(), timeout);
         if (fds[0].revents & POLLIN)
@@ -435,7 +392,7 @@ void SocketIo::run()
         }
         int64 now = monotonicMs();
         if (fds[1].revents & POLLIN)
-            readDatagrams(now);
+            discovery.read(now);
         if (fds[2].revents & POLLIN)
             acceptSessions(now);
 
@@ -446,8 +403,7 @@ void SocketIo::run()
         }
         serveChannels(now);
     }
-    std::lock_guard guard(lock);
-    sendPendingDatagrams(monotonicMs());
+    discovery.flush(monotonicMs());
 }
 
 void SocketIo::serveConnections(const std::vector<pollfd>& fds, const std::vector<int32>& ids, int64 now)
@@ -462,7 +418,7 @@ void SocketIo::serveConnections(const std::vector<pollfd>& fds, const std::vecto
         if (alive && c.held)
         {
             c.held = false;
-            alive = takeFrames(it->first, c, now);
+            alive = c.takeFrames(it->first, reading, now);
         }
         if (!alive)
         {
@@ -492,7 +448,7 @@ void SocketIo::serveConnections(const std::vector<pollfd>& fds, const std::vecto
                 c.outbox->setConnected();
         }
         if (alive && !c.connecting && (revents & (POLLIN | POLLHUP | POLLERR)))
-            alive = readConnection(it->first, c, now);
+            alive = c.readSocket(it->first, reading, now);
         if (alive && !c.connecting)
             alive = c.outbox->flush(now);
         if (alive && c.outbox->isFlushedForClose())
@@ -508,47 +464,7 @@ void SocketIo::serveConnections(const std::vector<pollfd>& fds, const std::vecto
         }
     }
     queuePings(now);
-    sendPendingDatagrams(now);
-}
-
-void SocketIo::readDatagrams(int64 now)
-{
-    uint8 buffer[kMaxDatagramBytes];
-    for (;;)
-    {
-        sockaddr_in from{};
-        socklen_t length = sizeof(from);
-        ssize_t got = recvfrom(udpFd, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &length);
-        if (got < 0)
-            return;
-        auto packet = std::make_shared<PacketCopy>();
-        if (!packet->fromWire(buffer, std::size_t(got)))
-            continue;
-        uint32 code = packet->get()->code;
-        if (code != kDiscoveryAnnounce && code != kDiscoveryListing && code != kDiscoveryQuery &&
-            code != kDiscoveryGone)
-            continue;
-        if (code == kDiscoveryQuery)
-        {
-            // Each answer is many times the query's size: answer once per interval at most.
-            if (now >= nextQueryAnswer)
-            {
-                nextQueryAnswer = now + settings.queryAnswerIntervalMs;
-                {
-                    std::lock_guard guard(lock);
-                    announceNow = true;
-                }
-                arrivals.count(&LoadStats::queriesAnswered);
-            }
-        }
-        Arrival arrival;
-        arrival.kind = Arrival::kDatagram;
-        arrival.packet = std::move(packet);
-        arrival.wireBytes = std::size_t(got);
-        arrival.arrivalMs = now;
-        arrival.host = addressText(from);
-        arrivals.push(std::move(arrival));
-    }
+    discovery.flush(now);
 }
 
 void SocketIo::acceptSessions(int64 now)
@@ -599,50 +515,6 @@ void SocketIo::acceptSessions(int64 now)
     }
 }
 
-std::size_t SocketIo::readRoom(const Connection& c) const
-{
-    std::size_t frameCap = c.greeted ? kFrameLengthBytes + kMaxFrameBytes : kHelloFrameBytes;
-    std::size_t held = c.reader.buffered();
-    std::size_t room = held < frameCap ? frameCap - held : 0;
-    std::size_t cap = std::size_t(settings.maxBufferedBytes);
-    std::size_t total = bufferedBytes < cap ? cap - bufferedBytes : 0;
-    return std::min({room, total, kReadChunkBytes});
-}
-
-bool SocketIo::readConnection(int32 id, Connection& c, int64 now)
-{
-    for (int reads = 0; reads < kReadsPerPass && !c.held;)
-    {
-        std::size_t room = readRoom(c);
-        if (room == 0)
-            return true;
-        if (c.reader.wantsBuffer())
-            c.reader.offerBuffer(buffers->take());
-        uint8* space = c.reader.readSpace(room, room);
-        if (!space)
-            return false; // out of memory: the frame cannot be taken
-        ssize_t got = ::read(c.fd, space, room);
-        if (got > 0)
-        {
-            c.reader.commit(std::size_t(got));
-            bufferedBytes += std::size_t(got);
-            arrivals.noteMax(&LoadStats::bufferedBytes, bufferedBytes);
-            if (!takeFrames(id, c, now))
-                return false;
-            ++reads;
-            continue;
-        }
-        if (got == 0)
-            return false;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            return true;
-        if (errno == EINTR)
-            continue;
-        return false;
-    }
-    return true; // the rest waits for the next pass
-}
-
 void SocketIo::serveChannels(int64 now)
 {
     // What one channel does in this pass, taken under the lock and done without it.
@@ -670,7 +542,7 @@ void SocketIo::serveChannels(int64 now)
             Work& w = work.emplace_back();
             w.id = id;
             w.channel = c.channel;
-            w.room = c.held ? 0 : readRoom(c);
+            w.room = c.held ? 0 : c.readRoom(reading);
             w.outbox = c.outbox;
             w.out = c.outbox->takeForChannel(w.offset);
         }
@@ -710,9 +582,9 @@ void SocketIo::serveChannels(int64 now)
             if (alive && w.inputBytes > 0)
             {
                 c.reader.append(channelInput.data() + w.inputStart, w.inputBytes);
-                bufferedBytes += w.inputBytes;
-                arrivals.noteMax(&LoadStats::bufferedBytes, bufferedBytes);
-                alive = takeFrames(w.id, c, now);
+                reading.bufferedBytes += w.inputBytes;
+                arrivals.noteMax(&LoadStats::bufferedBytes, reading.bufferedBytes);
+                alive = c.takeFrames(w.id, reading, now);
             }
             if (c.closing)
                 continue; // its closer erases it
@@ -766,66 +638,6 @@ void SocketIo::writeChannel(IDataChannel* channel, std::deque<OutFrame>& out, st
     }
 }
 
-bool SocketIo::shareIsFull(const Connection& c, std::size_t nextBytes) const
-{
-    // A session with nothing queued may always queue one frame, however large.
-    std::size_t records = c.share->records;
-    if (records == 0)
-        return false;
-    return records + 1 > std::size_t(settings.sessionShareRecords) ||
-           c.share->bytes + nextBytes > std::size_t(settings.sessionShareBytes) ||
-           arrivals.queuedBytes() + nextBytes > std::size_t(settings.maxQueuedBytes);
-}
-
-bool SocketIo::takeFrames(int32 id, Connection& c, int64 now)
-{
-    for (;;)
-    {
-        uint32 length = 0;
-        if (!c.reader.peekLength(length))
-            return true;
-        // Before its hello a session may send nothing but the hello's frame.
-        if (!c.greeted && length != sizeof(HelloPacket))
-            return false;
-        std::size_t wireBytes = std::size_t(length) + kFrameLengthBytes;
-        if (shareIsFull(c, wireBytes))
-        {
-            // Announced before the check is made again, so that a taker who freed room in
-            // between either sees it and wakes this thread or left room the check sees.
-            someHeld = true;
-            if (shareIsFull(c, wireBytes))
-            {
-                c.held = true;
-                return true;
-            }
-        }
-        if (c.reader.wantsBuffer())
-            c.reader.offerBuffer(buffers->take());
-        std::size_t before = c.reader.buffered();
-        ByteBuffer record;
-        FrameReader::Result result = c.reader.next(record);
-        if (result == FrameReader::kBroken)
-            return false;
-        if (result == FrameReader::kNeedMore)
-            return true;
-        bufferedBytes -= before - c.reader.buffered();
-        if (!c.greeted)
-        {
-            uint32 code;
-            std::memcpy(&code, record.data(), sizeof(code));
-            if (code != kSessionHello)
-                return false;
-            c.greeted = true;
-        }
-        c.lastArrival = now;
-        std::size_t records = ++c.share->records;
-        std::size_t bytes = c.share->bytes += wireBytes;
-        arrivals.countQueued(wireBytes);
-        arrivals.noteQueued(records, bytes);
-        found.push_back({Arrival::kRecord, id, std::move(record), now, c.share});
-    }
-}
-
 void SocketIo::closeConnection(int32 id, Connection& c, bool report, int64 now)
 {
     c.outbox->close();
@@ -834,9 +646,9 @@ void SocketIo::closeConnection(int32 id, Connection& c, bool report, int64 now)
         std::lock_guard guard(outboxLock);
         outboxes.erase(id);
     }
-    bufferedBytes -= c.reader.buffered();
+    reading.bufferedBytes -= c.reader.buffered();
     if (report)
-        found.push_back({Arrival::kSessionDown, id, ByteBuffer(), now, nullptr}); // after the session's records
+        reading.found.push_back({Arrival::kSessionDown, id, ByteBuffer(), now, nullptr}); // after the session's records
 }
 
 void SocketIo::queuePings(int64 now)
@@ -857,34 +669,6 @@ void SocketIo::queuePings(int64 now)
             continue;
         bool wakeIo = false;
         c.outbox->send(OutFrame(*ping), false, now, wakeIo);
-    }
-}
-
-void SocketIo::sendPendingDatagrams(int64 now)
-{
-    if (announceNow || now >= nextAnnounce)
-    {
-        for (const auto& datagram : announcements)
-            datagrams.push_back(datagram);
-        announceNow = false;
-        nextAnnounce = now + settings.announceIntervalMs;
-    }
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(settings.discoveryPort);
-    target.sin_addr.s_addr = broadcastAddress;
-    while (!datagrams.empty())
-    {
-        const auto& datagram = datagrams.front();
-        ssize_t sent = sendto(udpFd, datagram.data(), datagram.size(), 0,
-                              reinterpret_cast<sockaddr*>(&target), sizeof(target));
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return;
-        auto copy = std::make_shared<PacketCopy>();
-        if (sent > 0 && copy->fromWire(datagram.data(), datagram.size()))
-            ActivityManager::instance().record(kConnectionDiscovery, true, copy, datagram.size(),
-                                               std::string());
-        datagrams.pop_front();
     }
 }
 

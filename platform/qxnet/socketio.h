@@ -6,11 +6,8 @@
 // Apart from start and stop, every operation may be called from any thread.
 #pragma once
 
-#include "platform/qxnet/arrivalqueue.h"
-#include "platform/qxnet/bufferpool.h"
-#include "platform/qxnet/outbox.h"
-#include "platform/qxnet/qxnet.h"
-#include "platform/qxnet/wireformat.h"
+#include "platform/qxnet/connection.h"
+#include "platform/qxnet/datagramsocket.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -77,47 +74,20 @@ public:
     void resetLoadStats() { arrivals.resetStats(); }
 
 private:
-    // The read side belongs to the I/O thread and is touched under the lock; the write side is
-    // the outbox, under its own.
-    struct Connection
-    {
-        int fd = -1;
-        IDataChannel* channel = nullptr;
-        bool connecting = false;
-        bool greeted = true;      // an accepted session is not until its hello's frame came
-        bool held = false;        // its share is full: frames wait in the reader, nothing is read
-        bool channelBusy = false; // the I/O thread is calling the channel outside the lock
-        bool closing = false;     // a closer waits for the channel: no further calls
-        int64 opened = 0;
-        std::shared_ptr<Arrival::Share> share = std::make_shared<Arrival::Share>();
-        FrameReader reader;
-        std::shared_ptr<Outbox> outbox;
-        int64 lastArrival = 0;
-        int32 kind = kConnectionServer;
-    };
-
     INetworkManager::Settings settings;
     std::atomic<bool> running{false};
     std::atomic<bool> stopping{false};
     std::thread thread;
     int wakeFd = -1;
     int arrivalFd = -1; // signalled on arrivals while a thread waits in waitForArrivals
-    int udpFd = -1;
     int listenFd = -1;
-    uint32 broadcastAddress = 0;
 
     std::mutex lock;
     std::condition_variable channelIdle; // with lock: a channel's calls have ended
     std::map<int32, Connection> connections;
     int32 nextSession = 1;
-    std::deque<std::vector<uint8>> datagrams;
-    std::vector<std::vector<uint8>> announcements;
-    bool announceNow = false;
-    int64 nextAnnounce = 0;
 
     int64 listenPausedUntil = 0;
-    int64 nextQueryAnswer = 0;
-    std::size_t bufferedBytes = 0; // partial frames of all connections; under lock
     std::atomic<bool> someHeld{false}; // a session waits for the main thread to take records
 
     // The sessions' outboxes by id, under their own short lock so that a sender never waits
@@ -126,19 +96,10 @@ private:
     std::map<int32, std::shared_ptr<Outbox>> outboxes;
 
     ArrivalQueue arrivals;
+    DatagramSocket discovery{arrivals};
     std::shared_ptr<BufferPool> buffers = std::make_shared<BufferPool>();
+    ReadContext reading{settings, arrivals, *buffers, someHeld, 0, {}}; // under the lock
 
-    // What one pass over the connections found, in order: records and the sessions that ended.
-    // Under the lock.
-    struct Found
-    {
-        Arrival::Kind kind;
-        int32 session;
-        ByteBuffer record;
-        int64 arrivalMs;
-        std::shared_ptr<Arrival::Share> share;
-    };
-    std::vector<Found> found;
     std::vector<Arrival> batch;
     std::vector<uint8> channelInput; // what the channels gave in one pass, read without the lock
 
@@ -154,11 +115,7 @@ private:
     bool readReady(int32 timeoutMs);
     // Under the lock: reads, writes and closes the connections that poll reported.
     void serveConnections(const std::vector<pollfd>& fds, const std::vector<int32>& ids, int64 now);
-    void readDatagrams(int64 now);
     void acceptSessions(int64 now);
-    // Each returns false when the connection must end: the peer closed it, connect or I/O
-    // failed, the peer sent a frame that cannot be read or did not take what we sent.
-    bool readConnection(int32 id, Connection& c, int64 now);
     // Reads and writes every channel without the lock, so that a slow channel holds up no
     // sender and no closer; the lock is taken again to find each connection by id.
     void serveChannels(int64 now);
@@ -166,14 +123,8 @@ private:
     // out (doneBytes counts whole frames), offset is where the front frame stopped.
     static void writeChannel(IDataChannel* channel, std::deque<OutFrame>& out, std::size_t& offset,
                              std::size_t& doneBytes, bool& failed);
-    bool takeFrames(int32 id, Connection& c, int64 now);
-    // Bytes the connection may read now: up to one frame (a hello before the hello), within
-    // the cap of buffered bytes of all connections.
-    std::size_t readRoom(const Connection& c) const;
-    bool shareIsFull(const Connection& c, std::size_t nextBytes) const;
     // Under the lock; the caller erases it from connections.
     void closeConnection(int32 id, Connection& c, bool report, int64 now);
-    void sendPendingDatagrams(int64 now);
     void queuePings(int64 now);
 };
 
