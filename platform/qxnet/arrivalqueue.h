@@ -49,19 +49,19 @@ struct Arrival
 // High-water marks of the bounds, for tests and diagnostics.
 struct LoadStats
 {
-    std::size_t sessionRecords = 0;     // records of one session waiting at once
-    std::size_t sessionBytes = 0;       // their bytes
-    std::size_t queuedBytes = 0;        // bytes of all sessions waiting at once
-    std::size_t bufferedBytes = 0;      // bytes of partial frames of all sessions at once
-    std::size_t recordsTaken = 0;       // records taken by one takeArrivals
-    std::size_t datagramsTaken = 0;     // discovery records taken by one takeArrivals
-    std::size_t queriesHeard = 0;       // discovery queries read
-    std::size_t queriesAnswered = 0;    // of those, the ones that made this process announce
-    std::size_t listingsHeard = 0;      // discovery listings read
-    std::size_t sessionsTurnedAway = 0; // accepted and closed at once by a cap
-    std::size_t datagramsQueued = 0;    // discovery records queued for the main thread
-    std::size_t datagramsHandled = 0;   // of those, the ones taken
-    std::size_t directWrites = 0;       // frames their sender wrote whole
+    std::size_t sessionRecords = 0;      // records of one session waiting at once
+    std::size_t sessionBytes = 0;        // their bytes
+    std::size_t queuedBytes = 0;         // bytes of all sessions waiting at once
+    std::size_t bufferedBytes = 0;       // bytes of partial frames of all sessions at once
+    std::size_t recordsTaken = 0;        // records taken by one takeArrivals
+    std::size_t datagramsTaken = 0;      // discovery records taken by one takeArrivals
+    std::size_t queriesHeard = 0;        // discovery queries read
+    std::size_t queriesAnswered = 0;     // of those, the ones that made this process announce
+    std::size_t listingsHeard = 0;       // discovery listings read
+    std::size_t sessionsTurnedAway = 0;  // accepted and closed at once by a cap
+    std::size_t datagramsQueued = 0;     // discovery records queued for the main thread
+    std::size_t datagramsHandled = 0;    // of those, the ones taken
+    std::size_t directWrites = 0;        // frames their sender wrote whole
     std::size_t partialDirectWrites = 0; // frames their sender began and the I/O thread finished
 };
 

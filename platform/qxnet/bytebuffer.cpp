@@ -12,7 +12,8 @@ ByteBuffer::~ByteBuffer()
     std::free(bytes);
 }
 
-ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept : bytes(other.bytes), length(other.length), room(other.room)
+ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept
+    : bytes(other.bytes), length(other.length), room(other.room)
 {
     other.bytes = nullptr;
     other.length = other.room = 0;

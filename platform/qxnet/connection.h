@@ -37,7 +37,7 @@ struct ReadContext
     const INetworkManager::Settings& settings;
     ArrivalQueue& arrivals;
     BufferPool& buffers;
-    std::atomic<bool>& someHeld; // a session waits for the main thread to take records
+    std::atomic<bool>& someHeld;   // a session waits for the main thread to take records
     std::size_t bufferedBytes = 0; // partial frames of all connections
     std::vector<Found> found;
 };

@@ -101,7 +101,8 @@ void DatagramSocket::read(int64 now)
     {
         sockaddr_in from{};
         socklen_t length = sizeof(from);
-        ssize_t got = recvfrom(socketFd, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &length);
+        ssize_t got =
+            recvfrom(socketFd, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &length);
         if (got < 0)
             return;
         auto packet = std::make_shared<PacketCopy>();
@@ -147,13 +148,14 @@ void DatagramSocket::flush(int64 now)
     while (!outgoing.empty())
     {
         const auto& datagram = outgoing.front();
-        ssize_t sent = sendto(socketFd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&target),
-                              sizeof(target));
+        ssize_t sent = sendto(socketFd, datagram.data(), datagram.size(), 0,
+                              reinterpret_cast<sockaddr*>(&target), sizeof(target));
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return;
         auto copy = std::make_shared<PacketCopy>();
         if (sent > 0 && copy->fromWire(datagram.data(), datagram.size()))
-            ActivityManager::instance().record(kConnectionDiscovery, true, copy, datagram.size(), std::string());
+            ActivityManager::instance().record(kConnectionDiscovery, true, copy, datagram.size(),
+                                               std::string());
         outgoing.pop_front();
     }
 }

@@ -66,8 +66,7 @@ bool MessageCodec::compress(const void* data, std::size_t length, ByteBuffer& ou
     return status == Z_STREAM_END;
 }
 
-bool MessageCodec::inflate(const void* data, std::size_t length, ByteBuffer& out,
-                           std::size_t maxBytes)
+bool MessageCodec::inflate(const void* data, std::size_t length, ByteBuffer& out, std::size_t maxBytes)
 {
     out.clear();
     if (!streams->inflaterReady || length > UINT32_MAX)

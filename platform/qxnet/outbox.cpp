@@ -219,7 +219,8 @@ std::deque<OutFrame> Outbox::takeForChannel(std::size_t& frontOffset)
     return taken;
 }
 
-void Outbox::giveBack(std::deque<OutFrame>&& left, std::size_t frontOffset, std::size_t writtenBytes, int64 now)
+void Outbox::giveBack(std::deque<OutFrame>&& left, std::size_t frontOffset, std::size_t writtenBytes,
+                      int64 now)
 {
     std::lock_guard guard(lock);
     for (auto frame = left.rbegin(); frame != left.rend(); ++frame)

@@ -37,7 +37,8 @@ bool PacketCopy::fromMemory(const Packet* packet)
     std::memcpy(wire, packet, sizeof(Packet));
     std::memcpy(wire + kBodyLengthOffset, &carrier->bodyLength, sizeof(uint32));
     if (packet->code == kBinary)
-        std::memcpy(wire + kSubtypeOffset, &static_cast<const BinaryPacket*>(packet)->subtype, sizeof(uint32));
+        std::memcpy(wire + kSubtypeOffset, &static_cast<const BinaryPacket*>(packet)->subtype,
+                    sizeof(uint32));
     std::size_t wireSize = packet->code == kBinary ? kBinaryPacketWireSize : kBodyPacketWireSize;
     if (checkWireRecord(wire, wireSize + carrier->bodyLength) != wireSize)
         return false;

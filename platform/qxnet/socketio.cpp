@@ -148,8 +148,8 @@ int32 SocketIo::openSession(const std::string& host, uint16 port)
     return id;
 }
 
-Connection& SocketIo::addConnection(int32 id, int fd, bool connected, int32 kind,
-                                              const std::string& host, int64 now)
+Connection& SocketIo::addConnection(int32 id, int fd, bool connected, int32 kind, const std::string& host,
+                                    int64 now)
 {
     Connection& c = connections[id];
     c.fd = fd;
@@ -413,8 +413,9 @@ void SocketIo::serveConnections(const std::vector<pollfd>& fds, const std::vecto
     for (auto it = connections.begin(); it != connections.end();)
     {
         Connection& c = it->second;
-        bool alive = !(c.kind == kConnectionServer && !c.greeted && now - c.opened > settings.helloTimeoutMs) &&
-                     !(c.fd >= 0 && c.outbox->failed());
+        bool alive =
+            !(c.kind == kConnectionServer && !c.greeted && now - c.opened > settings.helloTimeoutMs) &&
+            !(c.fd >= 0 && c.outbox->failed());
         if (alive && c.held)
         {
             c.held = false;
@@ -648,7 +649,8 @@ void SocketIo::closeConnection(int32 id, Connection& c, bool report, int64 now)
     }
     reading.bufferedBytes -= c.reader.buffered();
     if (report)
-        reading.found.push_back({Arrival::kSessionDown, id, ByteBuffer(), now, nullptr}); // after the session's records
+        reading.found.push_back(
+            {Arrival::kSessionDown, id, ByteBuffer(), now, nullptr}); // after the session's records
 }
 
 void SocketIo::queuePings(int64 now)

@@ -49,7 +49,8 @@ public:
     // Sends the packet's frame on the session, in send order with the frames sent before it;
     // host receives the session's peer address. False when the session is gone or closing, or
     // when a droppable frame meets a backlog.
-    bool sendFrame(int32 session, std::shared_ptr<const PacketCopy> packet, bool droppable, std::string& host);
+    bool sendFrame(int32 session, std::shared_ptr<const PacketCopy> packet, bool droppable,
+                   std::string& host);
     // Closes after everything queued has been written (or at once with now). Closing a channel
     // at once returns only when no call into the channel is in progress; the channel is never
     // called after.
@@ -106,7 +107,8 @@ private:
     void run();
     void wake();
     // Adds a connection and its outbox; under the lock.
-    Connection& addConnection(int32 id, int fd, bool connected, int32 kind, const std::string& host, int64 now);
+    Connection& addConnection(int32 id, int fd, bool connected, int32 kind, const std::string& host,
+                              int64 now);
     // Under the lock: makes the packets of what a pass found and queues them for the main
     // thread, so that the records of a session queue in the order they were read.
     void handOver();

@@ -542,14 +542,14 @@ TEST_F(Channels, AFrameSentBehindAPartlyWrittenOneWaitsForItsRest)
     EXPECT_EQ(networkLoadStats().directWrites, 0u) << "nothing overtook the waiting rest";
     channel->release();
 
-    std::size_t expected = kFrameLengthBytes + kBodyPacketWireSize + kBodyBytes + kFrameLengthBytes +
-                           sizeof(ParamValuePacket);
+    std::size_t expected =
+        kFrameLengthBytes + kBodyPacketWireSize + kBodyBytes + kFrameLengthBytes + sizeof(ParamValuePacket);
     stream.resize(expected);
     pumpUntil(
         [&]
         {
-            for (ssize_t n; got < expected &&
-                            (n = recv(peer.socketFd(), stream.data() + got, expected - got, MSG_DONTWAIT)) > 0;)
+            for (ssize_t n; got < expected && (n = recv(peer.socketFd(), stream.data() + got, expected - got,
+                                                        MSG_DONTWAIT)) > 0;)
                 got += std::size_t(n);
             return got == expected;
         },

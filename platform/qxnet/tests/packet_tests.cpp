@@ -1,8 +1,8 @@
 // Records built by their builders, byte for byte, and their readers on hostile contents.
 #include "platform/qxnet/discoverypacket.h"
 #include "platform/qxnet/packetcopy.h"
-#include "platform/qxnet/tests/framebytes.h"
 #include "platform/qxnet/remotevalue.h"
+#include "platform/qxnet/tests/framebytes.h"
 #include "platform/qxnet/wireformat.h"
 
 #include <gtest/gtest.h>
