@@ -18,7 +18,7 @@ ByteBuffer BufferPool::take()
 void BufferPool::give(ByteBuffer&& buffer)
 {
     // Only long frames' storage is worth keeping; short ones come from the stream buffer.
-    if (buffer.capacity() <= FrameReader::kDirectFrameBytes)
+    if (buffer.capacity() <= kDirectFrameBytes)
         return;
     std::lock_guard guard(lock);
     if (buffers.size() < kMaxBuffers)

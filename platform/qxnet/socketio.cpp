@@ -554,7 +554,7 @@ void SocketIo::serveChannels(int64 now)
     for (Work& w : work)
     {
         w.inputStart = channelInput.size();
-        w.room = std::min(w.room, FrameReader::kDirectFrameBytes);
+        w.room = std::min(w.room, kDirectFrameBytes);
         for (int reads = 0; reads < kReadsPerPass && w.room > 0 && w.channel->hasInput(0); reads++)
         {
             std::size_t at = channelInput.size();

@@ -21,6 +21,11 @@ constexpr uint32 kMaxBodyBytes = kMaxFrameBytes - kBinaryPacketWireSize;
 // part); bytes is the length of the whole wire form, body included.
 QXNET_API uint32 checkWireRecord(const uint8* record, std::size_t bytes);
 
+// A frame longer than this is read into a buffer of its own.
+constexpr std::size_t kDirectFrameBytes = 64 * 1024;
+// How far a long frame's buffer is reserved ahead of the bytes that arrived (at least).
+constexpr std::size_t kFrameAheadBytes = 1u << 20;
+
 // Cuts a byte stream into frames. Small frames collect in one stream buffer and are cut from
 // it; a frame longer than kDirectFrameBytes gets a buffer of its own once its length is in, and
 // its bytes go straight there, so next hands it on without a copy. That buffer grows with the
@@ -35,8 +40,6 @@ public:
         kFrame,
         kBroken // a length outside 16 .. kMaxFrameBytes: the stream cannot go on
     };
-    static constexpr std::size_t kDirectFrameBytes = 64 * 1024;
-    static constexpr std::size_t kFrameAheadBytes = 1u << 20;
 
     // Copies bytes of the stream in.
     void append(const void* data, std::size_t length);

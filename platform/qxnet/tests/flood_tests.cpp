@@ -383,42 +383,43 @@ TEST_F(Flood, ASenderThatNeverReadsKeepsToItsShareAndTheBudgetServesEveryone)
     EXPECT_LE(stats.recordsTaken, 5u);
 }
 
-// A byte channel whose read, once armed, blocks until the test releases it.
+// A byte channel whose read, once armed, blocks until the test releases it. Each arming is a
+// round of its own: a release ends the read of its round even when the test arms the next one
+// before the blocked thread has run again.
 class BlockingChannel : public IDataChannel
 {
 public:
     void arm()
     {
         std::lock_guard guard(mutex);
-        armed = true;
-        released = false;
-        entered = false;
+        armedRound++;
     }
     void waitUntilEntered()
     {
         std::unique_lock guard(mutex);
-        signal.wait(guard, [this] { return entered; });
+        signal.wait(guard, [this] { return enteredRound == armedRound; });
     }
     void release()
     {
         std::lock_guard guard(mutex);
-        released = true;
+        releasedRound = armedRound;
         signal.notify_all();
     }
 
     bool hasInput(int32) override
     {
         std::lock_guard guard(mutex);
-        return armed;
+        return servedRound < armedRound;
     }
     int32 peek(void*, int32) override { return 0; }
     int32 read(void*, int32) override
     {
         std::unique_lock guard(mutex);
-        entered = true;
+        int round = armedRound;
+        enteredRound = round;
         signal.notify_all();
-        signal.wait(guard, [this] { return released; });
-        armed = false;
+        signal.wait(guard, [&] { return releasedRound >= round; });
+        servedRound = round;
         return 0;
     }
     bool isOpen(int32) override { return true; }
@@ -428,9 +429,10 @@ public:
 private:
     std::mutex mutex;
     std::condition_variable signal;
-    bool armed = false;
-    bool released = false;
-    bool entered = false;
+    int armedRound = 0;
+    int enteredRound = 0;
+    int releasedRound = 0;
+    int servedRound = 0;
 };
 
 class Channels : public Flood
