@@ -67,7 +67,10 @@ uint8* FrameReader::readSpace(std::size_t wanted, std::size_t& room)
         enterFrame();
     if (inFrame && !frameComplete())
     {
-        room = std::min(wanted, std::size_t(frameLength) - frame.size());
+        // Storage follows the bytes that arrived: at most kFrameAheadBytes, or as many as
+        // arrived, ahead of them.
+        std::size_t ahead = std::max(kFrameAheadBytes, frame.size());
+        room = std::min({wanted, std::size_t(frameLength) - frame.size(), ahead});
         if (!growFrame(room))
         {
             room = 0;
@@ -101,8 +104,8 @@ bool FrameReader::growFrame(std::size_t wanted)
     std::size_t needed = frame.size() + wanted;
     if (needed <= frame.capacity())
         return true;
-    std::size_t ahead = std::max({needed, frame.size() + kFrameAheadBytes, 2 * frame.capacity()});
-    return frame.reserve(std::min(ahead, std::size_t(frameLength)));
+    std::size_t ahead = frame.size() + std::max(kFrameAheadBytes, frame.size());
+    return frame.reserve(std::min(std::max(needed, ahead), std::size_t(frameLength)));
 }
 
 void FrameReader::enterFrame()

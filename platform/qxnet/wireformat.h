@@ -23,7 +23,8 @@ QXNET_API uint32 checkWireRecord(const uint8* record, std::size_t bytes);
 
 // A frame longer than this is read into a buffer of its own.
 constexpr std::size_t kDirectFrameBytes = 64 * 1024;
-// How far a long frame's buffer is reserved ahead of the bytes that arrived (at least).
+// How far a long frame's buffer is reserved ahead of the bytes that arrived (or as far as the
+// bytes that arrived, when that is more).
 constexpr std::size_t kFrameAheadBytes = 1u << 20;
 
 // Cuts a byte stream into frames. Small frames collect in one stream buffer and are cut from
@@ -58,6 +59,8 @@ public:
     bool peekLength(uint32& length) const;
     // A long frame is coming in, into its own buffer.
     bool inLongFrame() const { return inFrame && !frameComplete(); }
+    // Storage reserved for the long frame under way (0 when none is).
+    std::size_t frameReserved() const { return inFrame ? frame.capacity() : 0; }
     // The next frame is long and will want a buffer of its own: offerBuffer may give it one to
     // reuse (its bytes are dropped, its storage kept).
     bool wantsBuffer() const;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -522,6 +523,62 @@ TEST(WireFormat, ReceivedBodyRecordsPointAtTheirOwnCopy)
     QxTest::appendFrameTo(copy, back, false);
     wire[16] = wire[17] = wire[18] = wire[19] = 0; // the address word never travels
     EXPECT_EQ(back, wire);
+}
+
+// A long frame is read straight into a buffer of its own, which is handed out as the record
+// without a copy; the buffer grows with the bytes that arrived (a bounded reservation ahead of
+// them) and never past the announced length, and a read never takes more than the frame's rest.
+TEST(WireFormat, ALongFrameIsReadIntoItsOwnBufferWithinTheAnnouncedLength)
+{
+    for (uint32 length : {uint32(kDirectFrameBytes + 1), uint32(1u << 20), kMaxFrameBytes})
+    {
+        FrameReader reader;
+        Bytes start(4 + 100, 0);
+        std::memcpy(start.data(), &length, 4);
+        std::memcpy(start.data() + 4, "KA", 2); // a code this library does not know
+        uint32 size = length;
+        std::memcpy(start.data() + 8, &size, 4);
+        reader.append(start.data(), start.size());
+
+        std::size_t room = 0;
+        uint8* first = reader.readSpace(std::size_t(64) << 20, room);
+        ASSERT_NE(first, nullptr) << length;
+        EXPECT_GT(room, 0u);
+        EXPECT_LE(room, length - 100u) << "no more than the rest of the frame";
+        std::size_t filled = 100;
+        uint8* base = first - filled; // where the frame's bytes are, until its buffer grows
+        while (filled < length)
+        {
+            uint8* space = reader.readSpace(std::size_t(256) << 10, room);
+            ASSERT_NE(space, nullptr);
+            base = space - filled;
+            EXPECT_LE(reader.frameReserved(), std::max(2 * filled, filled + kFrameAheadBytes));
+            EXPECT_LE(reader.frameReserved(), std::size_t(length));
+            std::memset(space, 0x5A, room);
+            reader.commit(room);
+            filled += room;
+            EXPECT_EQ(reader.buffered(), 4 + filled);
+        }
+        ByteBuffer record;
+        ASSERT_EQ(reader.next(record), FrameReader::kFrame) << length;
+        EXPECT_EQ(record.data(), base) << "handed out without a copy";
+        EXPECT_EQ(record.size(), length);
+        EXPECT_LE(record.capacity(), std::size_t(length));
+        EXPECT_EQ(reader.buffered(), 0u);
+    }
+
+    // Announced 8 MiB, 100 bytes came: far less than the announced length is reserved.
+    FrameReader hostile;
+    Bytes start(4 + 100, 0);
+    uint32 length = kMaxFrameBytes;
+    std::memcpy(start.data(), &length, 4);
+    hostile.append(start.data(), start.size());
+    std::size_t room = 0;
+    ASSERT_NE(hostile.readSpace(16, room), nullptr);
+    ByteBuffer nothing;
+    EXPECT_EQ(hostile.next(nothing), FrameReader::kNeedMore);
+    EXPECT_EQ(hostile.buffered(), 4u + 100u);
+    EXPECT_LE(hostile.frameReserved(), 100 + kFrameAheadBytes);
 }
 
 TEST(WireFormat, FrameReaderSplitsAndRefusesOversizedFrames)
