@@ -202,7 +202,7 @@ MessageBodyStatus MessageAttributes::decode(const Packet& packet)
 
     if (packet.code == kZipMessage)
     {
-        std::vector<uint8> text;
+        ByteBuffer text;
         if (!MessageCodec::forCurrentThread().inflate(bytes, record.bodyLength, text, kMaxMessageJsonBytes))
             return kBodyBadCompression;
         SharedPtr<ByteReader> reader =

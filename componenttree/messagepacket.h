@@ -9,9 +9,8 @@
 #pragma once
 
 #include "platform/base/sharedptr.h"
+#include "platform/qxnet/bytebuffer.h"
 #include "platform/qxnet/packet.h"
-
-#include <vector>
 
 namespace Zyk
 {
@@ -41,7 +40,7 @@ struct MessagePacket : BodyPacket
 
 private:
     Zyk::SharedPtr<Zyk::MemoryStream> text; // the JSON text, the JM body
-    std::vector<uint8> deflated;            // the ZM body
+    ByteBuffer deflated;                    // the ZM body
     bool valid = false;
 };
 

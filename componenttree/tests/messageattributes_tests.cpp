@@ -47,9 +47,9 @@ std::vector<uint8> bytesOf(const std::string& text)
 
 std::vector<uint8> zlibOf(const std::string& text)
 {
-    std::vector<uint8> out;
+    ByteBuffer out;
     EXPECT_TRUE(MessageCodec::forCurrentThread().compress(text.data(), text.size(), out));
-    return out;
+    return {out.begin(), out.end()};
 }
 
 std::string bodyText(const MessagePacket& packet)

@@ -66,7 +66,7 @@ void readRecord(const PacketCopy& copy)
     case kZipMessage:
     {
         const auto* body = static_cast<const BodyPacket*>(packet);
-        std::vector<uint8> inflated;
+        ByteBuffer inflated;
         MessageCodec::forCurrentThread().inflate(body->body, body->bodyLength, inflated, kFuzzInflateCap);
         check(inflated.size() <= kFuzzInflateCap);
         break;
@@ -82,7 +82,7 @@ void roundTrip(const uint8* data, std::size_t size)
     if (!copy.fromWire(data, size))
         return;
     readRecord(copy);
-    std::vector<uint8> back;
+    ByteBuffer back;
     copy.appendWire(back);
     check(back.size() == size);
     PacketCopy again;
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     FrameReader reader;
     std::size_t half = size / 2;
     reader.append(data, half);
-    std::vector<uint8> record;
+    ByteBuffer record;
     for (int pass = 0; pass < 2; pass++)
     {
         for (;;)

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace Vantorin::QX
@@ -43,7 +44,7 @@ MessageCodec::~MessageCodec()
     delete streams;
 }
 
-bool MessageCodec::compress(const void* data, std::size_t length, std::vector<Zyk::uint8>& out)
+bool MessageCodec::compress(const void* data, std::size_t length, ByteBuffer& out)
 {
     if (!streams->deflaterReady || length > UINT32_MAX)
         return false;
@@ -55,7 +56,8 @@ bool MessageCodec::compress(const void* data, std::size_t length, std::vector<Zy
     while (status == Z_OK)
     {
         std::size_t start = out.size();
-        out.resize(start + kChunkBytes);
+        if (!out.resize(start + kChunkBytes))
+            return false;
         z.next_out = out.data() + start;
         z.avail_out = uInt(kChunkBytes);
         status = deflate(&z, Z_FINISH);
@@ -64,8 +66,7 @@ bool MessageCodec::compress(const void* data, std::size_t length, std::vector<Zy
     return status == Z_STREAM_END;
 }
 
-bool MessageCodec::inflate(const void* data, std::size_t length, std::vector<Zyk::uint8>& out,
-                           std::size_t maxBytes)
+bool MessageCodec::inflate(const void* data, std::size_t length, ByteBuffer& out, std::size_t maxBytes)
 {
     out.clear();
     if (!streams->inflaterReady || length > UINT32_MAX)
@@ -91,7 +92,11 @@ bool MessageCodec::inflate(const void* data, std::size_t length, std::vector<Zyk
         }
         std::size_t chunk = std::min(kChunkBytes, maxBytes - out.size());
         std::size_t start = out.size();
-        out.resize(start + chunk);
+        if (!out.resize(start + chunk))
+        {
+            out.clear();
+            return false;
+        }
         z.next_out = out.data() + start;
         z.avail_out = uInt(chunk);
         status = ::inflate(&z, Z_NO_FLUSH);

@@ -5,9 +5,9 @@
 
 #include "platform/base/export.h"
 #include "platform/base/types.h"
+#include "platform/qxnet/bytebuffer.h"
 
 #include <cstddef>
-#include <vector>
 
 namespace Vantorin::QX
 {
@@ -21,10 +21,10 @@ public:
     static MessageCodec& forCurrentThread();
 
     // Appends the zlib stream of data to out; false when zlib fails.
-    bool compress(const void* data, std::size_t length, std::vector<Zyk::uint8>& out);
+    bool compress(const void* data, std::size_t length, ByteBuffer& out);
     // Replaces out with the inflated bytes; false on a damaged or truncated stream, trailing
     // bytes after its end, or more than maxBytes of output (out is then empty).
-    bool inflate(const void* data, std::size_t length, std::vector<Zyk::uint8>& out,
+    bool inflate(const void* data, std::size_t length, ByteBuffer& out,
                  std::size_t maxBytes = kMaxInflatedBytes);
 
     MessageCodec(const MessageCodec&) = delete;

@@ -1,8 +1,10 @@
 #include "platform/qxnet/networkmanager.h"
 
 #include "platform/qxnet/activitymanager.h"
+#include "platform/qxnet/channelsink.h"
 #include "platform/qxnet/discoverypacket.h"
 #include "platform/qxnet/filetransfermanager.h"
+#include "platform/qxnet/sessionrecords.h"
 
 namespace Vantorin::QX
 {
@@ -10,43 +12,7 @@ namespace Vantorin::QX
 namespace
 {
 constexpr int32 kMaxId = 0x7FFFFFFF;
-
-const char* textOrNull(const std::string& text)
-{
-    return text.empty() ? nullptr : text.c_str();
-}
 } // namespace
-
-// The sink of an attached channel: writes each packet handed to the server's handler onto the
-// channel. Main thread (it is called from the handler during delivery).
-class NetworkManager::ChannelSink : public IChannelSink
-{
-public:
-    ChannelSink(NetworkManager& manager, int32 serverId) : manager(manager), serverId(serverId) {}
-
-    tresult forward(void* context) override
-    {
-        auto* delivery = static_cast<Delivery*>(context);
-        if (!delivery || !delivery->packet || delivery->serverId != serverId)
-            return Zyk::kResultFailed;
-        int32 session = 0;
-        {
-            std::lock_guard guard(manager.lock);
-            auto it = manager.servers.find(serverId);
-            if (it != manager.servers.end())
-                session = it->second.channelSession;
-        }
-        if (session == 0)
-            return Zyk::kResultFailed;
-        return manager.sendOnSession(session, kConnectionExternal, delivery->packet, false)
-                   ? Zyk::kResultOk
-                   : Zyk::kResultFailed;
-    }
-
-private:
-    NetworkManager& manager;
-    int32 serverId;
-};
 
 NetworkManager& NetworkManager::instance()
 {
@@ -120,7 +86,7 @@ tresult NetworkManager::addListener(INetworkListener* listener)
     if (!listener)
         return Zyk::kResultFailed;
     std::lock_guard guard(lock);
-    if (!listeners.add(listener))
+    if (!notifications.addListener(listener))
         return Zyk::kResultOk;
     // A listener that joins late still hears of every server known so far.
     for (const auto& [id, server] : servers)
@@ -132,53 +98,27 @@ tresult NetworkManager::addListener(INetworkListener* listener)
 
 tresult NetworkManager::removeListener(INetworkListener* listener)
 {
-    return listeners.remove(listener) ? Zyk::kResultOk : Zyk::kResultFalse;
+    return notifications.removeListener(listener) ? Zyk::kResultOk : Zyk::kResultFalse;
 }
 
 tresult NetworkManager::addErrorReporter(INetworkErrorReporter* reporter)
 {
     if (!reporter)
         return Zyk::kResultFailed;
-    reporters.add(reporter);
+    notifications.addReporter(reporter);
     return Zyk::kResultOk;
 }
 
 tresult NetworkManager::removeErrorReporter(INetworkErrorReporter* reporter)
 {
-    return reporters.remove(reporter) ? Zyk::kResultOk : Zyk::kResultFalse;
+    return notifications.removeReporter(reporter) ? Zyk::kResultOk : Zyk::kResultFalse;
 }
 
 void NetworkManager::queueServerAvailable(int32 id, const ServerText& text, INetworkListener* only)
 {
-    callbacks.push_back(
-        [this, id, text, only]
-        {
-            ServerDescriptor descriptor;
-            descriptor.title = text.title.c_str();
-            descriptor.type = text.type.c_str();
-            descriptor.modelClassId = textOrNull(text.modelClassId);
-            descriptor.identifier = text.identifier.c_str();
-            descriptor.flags = text.flags;
-            {
-                std::lock_guard guard(lock);
-                if (!servers.count(id) && !discovery.isRemoteServer(id))
-                    return; // gone before it could be announced
-            }
-            // A listener may remove listeners (itself too) from inside its call.
-            listeners.forEach(
-                [&](INetworkListener* listener)
-                {
-                    if (!only || listener == only)
-                        listener->serverAvailable(id, &descriptor);
-                });
-        });
-}
-
-void NetworkManager::queueServerUnavailable(int32 id)
-{
-    callbacks.push_back(
-        [this, id]
-        { listeners.forEach([id](INetworkListener* listener) { listener->serverUnavailable(id); }); });
+    notifications.serverAvailable(id, text, only,
+                                  [this](int32 server)
+                                  { return servers.count(server) || discovery.isRemoteServer(server); });
 }
 
 void NetworkManager::queueError(int32 code, int32 serverId)
@@ -186,23 +126,14 @@ void NetworkManager::queueError(int32 code, int32 serverId)
     std::string name;
     if (const ServerDiscovery::RemoteServer* remote = discovery.findRemoteServer(serverId))
         name = remote->text.name;
-    uint16 key = uint16(serverId & 0xFFFF);
-    callbacks.push_back(
-        [this, code, name, key]
-        {
-            NetworkErrorReport report;
-            report.code = code;
-            report.text = name.c_str();
-            report.key = key;
-            reporters.forEach([&report](INetworkErrorReporter* reporter) { reporter->reportError(&report); });
-        });
+    notifications.error(code, name, uint16(serverId & 0xFFFF));
     QXReportMessage(0, "Connection error %d with server %d (%s)", int(code), int(serverId), name.c_str());
 }
 
 void NetworkManager::queueDelivery(int32 targetId, bool toServer, std::shared_ptr<PacketCopy> packet,
                                    int32 serverId)
 {
-    callbacks.push_back(
+    notifications.post(
         [this, targetId, toServer, packet = std::move(packet), serverId]
         {
             IEventHandler* handler = nullptr;
@@ -282,7 +213,7 @@ void NetworkManager::removeServerLocked(int32 serverId)
         else
             ++session;
     }
-    queueServerUnavailable(serverId);
+    notifications.serverUnavailable(serverId);
     if (announced && running)
     {
         discovery.sendGone(serverId);
@@ -349,16 +280,30 @@ tresult NetworkManager::removeClient(IEventHandler* handler)
     return kResultUnknownId;
 }
 
+tresult NetworkManager::forwardToChannel(int32 serverId, const Delivery& delivery)
+{
+    if (!delivery.packet || delivery.serverId != serverId)
+        return Zyk::kResultFailed;
+    int32 session = 0;
+    {
+        std::lock_guard guard(lock);
+        auto it = servers.find(serverId);
+        if (it != servers.end())
+            session = it->second.channelSession;
+    }
+    if (session == 0)
+        return Zyk::kResultFailed;
+    return sendOnSession(session, kConnectionExternal, delivery.packet, false) ? Zyk::kResultOk
+                                                                               : Zyk::kResultFailed;
+}
+
 bool NetworkManager::sendOnSession(int32 session, int32 kind, const std::shared_ptr<PacketCopy>& packet,
                                    bool droppable)
 {
-    std::vector<uint8> frame;
-    frame.reserve(packet->wireBytes() + kFrameLengthBytes);
-    packet->appendFrame(frame);
-    std::size_t bytes = frame.size();
-    if (!io.sendFrame(session, std::move(frame), droppable))
+    std::string host;
+    if (!io.sendFrame(session, packet, droppable, host))
         return false;
-    ActivityManager::instance().record(kind, true, packet, bytes, io.hostOf(session));
+    ActivityManager::instance().record(kind, true, packet, packet->wireBytes() + kFrameLengthBytes, host);
     return true;
 }
 
@@ -382,8 +327,8 @@ bool NetworkManager::openClientSession(int32 clientId, int32 serverId, ClientSes
     return true;
 }
 
-tresult NetworkManager::sendToRemoteServer(int32 clientId, int32 serverId,
-                                           const std::shared_ptr<PacketCopy>& packet, bool droppable)
+tresult NetworkManager::sessionToRemoteServer(int32 clientId, int32 serverId,
+                                              const std::shared_ptr<PacketCopy>& packet, int32& sessionId)
 {
     if (!clients.count(clientId))
         return kResultUnknownId; // only a client of this process talks to a remote server
@@ -398,8 +343,8 @@ tresult NetworkManager::sendToRemoteServer(int32 clientId, int32 serverId,
             return Zyk::kResultFailed;
     }
     packet->get()->destinationId = remote->remoteId;
-    return sendOnSession(session.session, kConnectionClient, packet, droppable) ? Zyk::kResultOk
-                                                                                : Zyk::kResultFailed;
+    sessionId = session.session;
+    return Zyk::kResultOk;
 }
 
 tresult NetworkManager::send(const Packet* packet, int32 flags)
@@ -413,6 +358,18 @@ tresult NetworkManager::send(const Packet* packet, int32 flags)
         return kResultUnknownId;
     bool droppable = flags == kSendDroppable;
 
+    // The frame is written outside the manager's lock, under the session's own.
+    int32 session = 0;
+    int32 kind = kConnectionServer;
+    tresult result = route(copy, source, destination, session, kind);
+    if (result != Zyk::kResultOk || session == 0)
+        return result;
+    return sendOnSession(session, kind, copy, droppable) ? Zyk::kResultOk : Zyk::kResultFailed;
+}
+
+tresult NetworkManager::route(std::shared_ptr<PacketCopy>& copy, int32 source, int32 destination,
+                              int32& session, int32& kind)
+{
     std::lock_guard guard(lock);
     if (servers.count(destination))
     {
@@ -430,15 +387,19 @@ tresult NetworkManager::send(const Packet* packet, int32 flags)
     auto proxy = proxies.find(destination);
     if (proxy != proxies.end())
     {
-        ServerSession& session = serverSessions[proxy->second];
-        if (source != session.serverId)
+        ServerSession& proxied = serverSessions[proxy->second];
+        if (source != proxied.serverId)
             return Zyk::kResultFailed; // a server speaks only to the clients of its own sessions
-        copy->get()->destinationId = session.remoteClientId;
-        return sendOnSession(proxy->second, kConnectionServer, copy, droppable) ? Zyk::kResultOk
-                                                                                : Zyk::kResultFailed;
+        copy->get()->destinationId = proxied.remoteClientId;
+        session = proxy->second;
+        kind = kConnectionServer;
+        return Zyk::kResultOk;
     }
     if (discovery.isRemoteServer(destination))
-        return sendToRemoteServer(source, destination, copy, droppable);
+    {
+        kind = kConnectionClient;
+        return sessionToRemoteServer(source, destination, copy, session);
+    }
     return kResultUnknownId;
 }
 
@@ -557,7 +518,7 @@ bool NetworkManager::waitForEvents(int32 timeoutMs)
 {
     {
         std::lock_guard guard(lock);
-        if (!callbacks.empty())
+        if (notifications.pending())
             return true;
     }
     return io.waitForArrivals(timeoutMs);
@@ -586,7 +547,7 @@ void NetworkManager::forgetRemoteServer(int32 serverId, bool fellSilent)
     discovery.forget(serverId);
     for (auto& [id, client] : clients)
         client.connected.erase(serverId);
-    queueServerUnavailable(serverId);
+    notifications.serverUnavailable(serverId);
 }
 
 void NetworkManager::handleDatagram(const Arrival& arrival)
@@ -596,89 +557,6 @@ void NetworkManager::handleDatagram(const Arrival& arrival)
         queueServerAvailable(change.found, found->text, nullptr);
     for (int32 id : change.gone)
         forgetRemoteServer(id, false);
-}
-
-void NetworkManager::handleServerSessionRecord(Arrival& arrival, ServerSession& session)
-{
-    Packet* packet = arrival.packet->get();
-    ActivityManager::instance().record(kConnectionServer, false, arrival.packet, arrival.wireBytes,
-                                       session.host);
-    if (session.proxyId == 0)
-    {
-        // The first record must be the hello; it names the server and the peer's client id.
-        auto server = servers.find(packet->destinationId);
-        bool accepted = packet->code == kSessionHello && packet->sourceId != 0 && server != servers.end() &&
-                        server->second.announced &&
-                        static_cast<const HelloPacket*>(packet)->version == kSessionVersion;
-        if (!accepted)
-        {
-            auto refusal = std::make_shared<PacketCopy>();
-            RefusedPacket record;
-            record.init(1);
-            refusal->fromMemory(&record);
-            sendOnSession(arrival.session, kConnectionServer, refusal, false);
-            io.closeSession(arrival.session, false);
-            serverSessions.erase(arrival.session);
-            return;
-        }
-        session.serverId = packet->destinationId;
-        session.remoteClientId = packet->sourceId;
-        session.proxyId = allocateId();
-        proxies[session.proxyId] = arrival.session;
-        auto welcome = std::make_shared<PacketCopy>();
-        Packet record{kSessionWelcome, sizeof(Packet), session.serverId, session.remoteClientId};
-        welcome->fromMemory(&record);
-        sendOnSession(arrival.session, kConnectionServer, welcome, false);
-        QXReportMessage(0, "Session %d from %s for server %d", int(session.proxyId), session.host.c_str(),
-                        int(session.serverId));
-        return;
-    }
-    // A peer speaks only as the client it named in its hello, only to the server it named.
-    if (packet->sourceId != session.remoteClientId || packet->destinationId != session.serverId)
-        return;
-    packet->sourceId = session.proxyId;
-    queueDelivery(session.serverId, true, arrival.packet, session.serverId);
-}
-
-void NetworkManager::handleClientSessionRecord(Arrival& arrival, int32 clientId, int32 serverId,
-                                               ClientSession& session)
-{
-    Packet* packet = arrival.packet->get();
-    const ServerDiscovery::RemoteServer* remote = discovery.findRemoteServer(serverId);
-    if (!remote)
-        return; // forgetRemoteServer ends a server's sessions before it forgets the server
-    ActivityManager::instance().record(kConnectionClient, false, arrival.packet, arrival.wireBytes,
-                                       remote->text.host);
-    if (packet->code == kSessionWelcome)
-    {
-        if (session.lost)
-        {
-            session.lost = false;
-            queueError(kErrorConnectivity, serverId);
-        }
-        return;
-    }
-    if (packet->code == kSessionRefused)
-    {
-        session.refused = true;
-        return;
-    }
-    if (packet->sourceId != remote->remoteId || packet->destinationId != clientId)
-        return;
-    packet->sourceId = serverId;
-    queueDelivery(clientId, false, arrival.packet, serverId);
-}
-
-void NetworkManager::handleChannelRecord(Arrival& arrival, int32 serverId)
-{
-    Packet* packet = arrival.packet->get();
-    ActivityManager::instance().record(kConnectionExternal, false, arrival.packet, arrival.wireBytes,
-                                       "FireWire");
-    if (packet->destinationId == 0 || (packet->sourceId != 0 && packet->sourceId != serverId) ||
-        !clients.count(packet->destinationId))
-        return;
-    packet->sourceId = serverId;
-    queueDelivery(packet->destinationId, false, arrival.packet, serverId);
 }
 
 void NetworkManager::handleSessionDown(int32 sessionId)
@@ -733,14 +611,14 @@ void NetworkManager::handleArrival(Arrival& arrival)
     }
     if (auto it = serverSessions.find(arrival.session); it != serverSessions.end())
     {
-        handleServerSessionRecord(arrival, it->second);
+        SessionRecords(*this).onServerSession(arrival, it->second);
         return;
     }
     for (auto& [key, session] : clientSessions)
     {
         if (session.session == arrival.session)
         {
-            handleClientSessionRecord(arrival, key.first, key.second, session);
+            SessionRecords(*this).onClientSession(arrival, key.first, key.second, session);
             return;
         }
     }
@@ -748,7 +626,7 @@ void NetworkManager::handleArrival(Arrival& arrival)
     {
         if (server.channelSession == arrival.session)
         {
-            handleChannelRecord(arrival, id);
+            SessionRecords(*this).onChannel(arrival, id);
             return;
         }
     }
@@ -786,17 +664,6 @@ void NetworkManager::checkTimeouts(int64 now)
     }
 }
 
-void NetworkManager::runCallbacks()
-{
-    std::vector<std::function<void()>> batch;
-    {
-        std::lock_guard guard(lock);
-        batch.swap(callbacks);
-    }
-    for (auto& callback : batch)
-        callback();
-}
-
 void NetworkManager::processPeriodic()
 {
     std::vector<Arrival> arrivals;
@@ -807,7 +674,7 @@ void NetworkManager::processPeriodic()
         for (Arrival& arrival : arrivals)
             handleArrival(arrival);
     }
-    runCallbacks();
+    notifications.run();
     ActivityManager::instance().deliver();
     // Silence is judged by the I/O thread's arrival stamps, which count the records still
     // waiting behind the budget, so a live peer never looks dead.
@@ -818,37 +685,7 @@ void NetworkManager::processPeriodic()
         if (running)
             checkTimeouts(now);
     }
-    runCallbacks();
-}
-
-SocketIo::LoadStats networkLoadStats()
-{
-    return NetworkManager::instance().loadStats();
-}
-
-void resetNetworkLoadStats()
-{
-    NetworkManager::instance().resetLoadStats();
-}
-
-uint16 networkSessionPort()
-{
-    return NetworkManager::instance().sessionPort();
+    notifications.run();
 }
 
 } // namespace Vantorin::QX
-
-Vantorin::QX::INetworkManager* QXGetNetworkManager()
-{
-    return &Vantorin::QX::NetworkManager::instance();
-}
-
-Vantorin::QX::IFileTransferManager* QXGetFileTransferManager()
-{
-    return &Vantorin::QX::FileTransferManager::instance();
-}
-
-Vantorin::QX::INetworkActivityManager* QXGetNetworkActivityManager()
-{
-    return &Vantorin::QX::ActivityManager::instance();
-}

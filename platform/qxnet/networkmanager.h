@@ -5,15 +5,16 @@
 // callback runs under it.
 #pragma once
 
-#include "platform/base/listenerlist.h"
+#include "platform/qxnet/notifications.h"
 #include "platform/qxnet/serverdiscovery.h"
 #include "platform/qxnet/socketio.h"
 
-#include <functional>
 #include <set>
 
 namespace Vantorin::QX
 {
+
+class ChannelSink;
 
 class NetworkManager : public INetworkManager
 {
@@ -57,9 +58,12 @@ public:
         std::shared_ptr<PacketCopy> packet;
         int32 serverId = 0;
     };
+    // Writes a delivered packet onto the channel attached to the server (an attached channel's
+    // sink does this). Main thread, from the server's handler.
+    tresult forwardToChannel(int32 serverId, const Delivery& delivery);
 
 private:
-    class ChannelSink;
+    friend class SessionRecords;
     struct LocalServer
     {
         IEventHandler* handler = nullptr;
@@ -105,31 +109,28 @@ private:
     std::map<std::pair<int32, int32>, ClientSession> clientSessions; // (client id, remote server id)
     std::map<int32, ServerSession> serverSessions;                   // by session
     std::map<int32, int32> proxies;                                  // proxy client id -> session
-    Zyk::ListenerList<INetworkListener> listeners;
-    Zyk::ListenerList<INetworkErrorReporter> reporters;
-    std::vector<std::function<void()>> callbacks; // run in order by processPeriodic
+    Notifications notifications{lock};                               // run in order by processPeriodic
 
     NetworkManager() = default;
     int32 allocateId();
     void refreshAnnouncements();
     void queueServerAvailable(int32 id, const ServerText& text, INetworkListener* only);
-    void queueServerUnavailable(int32 id);
     void queueError(int32 code, int32 serverId);
     void queueDelivery(int32 targetId, bool toServer, std::shared_ptr<PacketCopy> packet, int32 serverId);
     bool sendOnSession(int32 session, int32 kind, const std::shared_ptr<PacketCopy>& packet, bool droppable);
-    tresult sendToRemoteServer(int32 clientId, int32 serverId, const std::shared_ptr<PacketCopy>& packet,
-                               bool droppable);
+    // The session toward a remote server (opened when needed), the packet addressed to it.
+    tresult sessionToRemoteServer(int32 clientId, int32 serverId, const std::shared_ptr<PacketCopy>& packet,
+                                  int32& sessionId);
+    // Under the lock: delivers a local packet, or names the session it leaves on (0 when local).
+    tresult route(std::shared_ptr<PacketCopy>& copy, int32 source, int32 destination, int32& session,
+                  int32& kind);
     bool openClientSession(int32 clientId, int32 serverId, ClientSession& session, int64 now);
     void removeServerLocked(int32 serverId);
     void forgetRemoteServer(int32 serverId, bool fellSilent);
     void handleArrival(Arrival& arrival);
     void handleDatagram(const Arrival& arrival);
-    void handleServerSessionRecord(Arrival& arrival, ServerSession& session);
-    void handleClientSessionRecord(Arrival& arrival, int32 clientId, int32 serverId, ClientSession& session);
-    void handleChannelRecord(Arrival& arrival, int32 serverId);
     void handleSessionDown(int32 session);
     void checkTimeouts(int64 now);
-    void runCallbacks();
 };
 
 // Diagnostics of the process-wide manager, for tests: how close the bounds came to their caps

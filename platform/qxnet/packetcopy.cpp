@@ -20,86 +20,126 @@ constexpr std::size_t kSubtypeOffset = 24;
 
 bool PacketCopy::fromMemory(const Packet* packet)
 {
-    storage.reset();
+    valid = false;
     if (!packet)
         return false;
     if (!hasBody(packet->code))
     {
         if (packet->size < sizeof(Packet) || packet->size > kMaxFrameBytes)
             return false;
-        return build(*packet, reinterpret_cast<const uint8*>(packet), packet->size, nullptr, 0);
+        return fromWire(reinterpret_cast<const uint8*>(packet), packet->size);
     }
     // The in-memory record holds a pointer; its wire form does not.
-    const auto* withBody = static_cast<const BodyPacket*>(packet);
-    if (withBody->bodyLength > kMaxBodyBytes || (withBody->bodyLength > 0 && !withBody->body))
+    const auto* carrier = static_cast<const BodyPacket*>(packet);
+    if (carrier->bodyLength > kMaxBodyBytes || (carrier->bodyLength > 0 && !carrier->body))
         return false;
     uint8 wire[kBinaryPacketWireSize] = {};
     std::memcpy(wire, packet, sizeof(Packet));
-    std::memcpy(wire + kBodyLengthOffset, &withBody->bodyLength, sizeof(uint32));
+    std::memcpy(wire + kBodyLengthOffset, &carrier->bodyLength, sizeof(uint32));
     if (packet->code == kBinary)
         std::memcpy(wire + kSubtypeOffset, &static_cast<const BinaryPacket*>(packet)->subtype,
                     sizeof(uint32));
     std::size_t wireSize = packet->code == kBinary ? kBinaryPacketWireSize : kBodyPacketWireSize;
-    return build(*packet, wire, wireSize, static_cast<const uint8*>(withBody->body), withBody->bodyLength);
+    if (checkWireRecord(wire, wireSize + carrier->bodyLength) != wireSize)
+        return false;
+    wireRecordBytes = wireSize;
+    withBody = true;
+    bodyOffset = 0;
+    bytes.assign(carrier->body, carrier->bodyLength);
+    makeBodyRecord(wire);
+    valid = true;
+    return true;
 }
 
 bool PacketCopy::fromWire(const uint8* data, std::size_t length)
 {
-    storage.reset();
-    if (length < sizeof(Packet))
+    valid = false;
+    if (checkWireRecord(data, length) == 0)
         return false;
-    Packet header;
-    std::memcpy(&header, data, sizeof(header));
-    uint32 recordBytes = checkWireRecord(data, length);
-    if (recordBytes == 0)
-        return false;
-    return build(header, data, recordBytes, data + recordBytes, length - recordBytes);
+    return adoptWire(ByteBuffer(data, length));
 }
 
-bool PacketCopy::build(const Packet& header, const uint8* record, std::size_t recordBytes,
-                       const uint8* bodyBytes, std::size_t bodyLength)
+bool PacketCopy::adoptWire(ByteBuffer&& wire)
 {
-    if (checkWireRecord(record, recordBytes + bodyLength) != recordBytes)
+    valid = false;
+    uint32 recordBytes = checkWireRecord(wire.data(), wire.size());
+    if (recordBytes == 0)
         return false;
+    Packet header;
+    std::memcpy(&header, wire.data(), sizeof(header));
     wireRecordBytes = recordBytes;
-    body.assign(bodyBytes, bodyBytes + bodyLength);
-    if (!hasBody(header.code))
-    {
-        storage.reset(new Zyk::uint64[(recordBytes + 7) / 8]);
-        std::memcpy(storage.get(), record, recordBytes);
-        return true;
-    }
-    storage.reset(new Zyk::uint64[(sizeof(BinaryPacket) + 7) / 8]());
-    auto* copy = reinterpret_cast<BinaryPacket*>(storage.get());
-    std::memcpy(static_cast<Packet*>(copy), record, sizeof(Packet));
-    copy->body = body.data();
-    copy->bodyLength = uint32(bodyLength);
-    if (header.code == kBinary)
-        std::memcpy(&copy->subtype, record + kSubtypeOffset, sizeof(uint32));
+    withBody = hasBody(header.code);
+    bytes = std::move(wire);
+    bodyOffset = withBody ? recordBytes : 0;
+    if (withBody)
+        makeBodyRecord(bytes.data());
+    valid = true;
     return true;
 }
 
-void PacketCopy::appendWire(std::vector<uint8>& out) const
+void PacketCopy::makeBodyRecord(const uint8* wire)
 {
-    if (!isValid())
-        return;
-    const uint8* record = reinterpret_cast<const uint8*>(storage.get());
-    if (!hasBody(get()->code))
-    {
-        out.insert(out.end(), record, record + wireRecordBytes);
-        return;
-    }
-    uint8 wire[kBinaryPacketWireSize] = {};
-    std::memcpy(wire, record, sizeof(Packet));
-    auto* copy = reinterpret_cast<const BinaryPacket*>(storage.get());
-    std::memcpy(wire + kBodyLengthOffset, &copy->bodyLength, sizeof(uint32));
-    if (get()->code == kBinary)
-        std::memcpy(wire + kSubtypeOffset, &copy->subtype, sizeof(uint32));
-    out.insert(out.end(), wire, wire + wireRecordBytes);
-    out.insert(out.end(), body.begin(), body.end());
+    std::memset(bodyRecord, 0, sizeof(bodyRecord));
+    auto* copy = reinterpret_cast<BinaryPacket*>(bodyRecord);
+    std::memcpy(static_cast<Packet*>(copy), wire, sizeof(Packet));
+    copy->body = bytes.data() + bodyOffset;
+    copy->bodyLength = uint32(bodyLength());
+    if (copy->code == kBinary)
+        std::memcpy(&copy->subtype, wire + kSubtypeOffset, sizeof(uint32));
 }
 
-void PacketCopy::appendFrame(std::vector<uint8>& out) const
+void PacketCopy::writeBodyRecord(uint8* out) const
+{
+    std::memset(out, 0, wireRecordBytes);
+    const auto* copy = reinterpret_cast<const BinaryPacket*>(bodyRecord);
+    std::memcpy(out, bodyRecord, sizeof(Packet));
+    std::memcpy(out + kBodyLengthOffset, &copy->bodyLength, sizeof(uint32));
+    if (copy->code == kBinary)
+        std::memcpy(out + kSubtypeOffset, &copy->subtype, sizeof(uint32));
+}
+
+std::size_t PacketCopy::frameHead(uint8* head) const
+{
+    if (!valid)
+        return 0;
+    uint32 length = uint32(wireBytes());
+    std::memcpy(head, &length, sizeof(length));
+    if (!withBody)
+        return kFrameLengthBytes;
+    writeBodyRecord(head + kFrameLengthBytes);
+    return kFrameLengthBytes + wireRecordBytes;
+}
+
+const uint8* PacketCopy::frameTail(std::size_t& count) const
+{
+    count = valid ? (withBody ? bodyLength() : wireRecordBytes) : 0;
+    return valid ? bytes.data() + bodyOffset : nullptr;
+}
+
+ByteBuffer PacketCopy::releaseStorage()
+{
+    valid = false;
+    withBody = false;
+    bodyOffset = wireRecordBytes = 0;
+    return std::move(bytes);
+}
+
+void PacketCopy::appendWire(ByteBuffer& out) const
+{
+    if (!valid)
+        return;
+    if (withBody)
+    {
+        uint8 wire[kBinaryPacketWireSize];
+        writeBodyRecord(wire);
+        out.append(wire, wireRecordBytes);
+    }
+    std::size_t count = 0;
+    const uint8* tail = frameTail(count);
+    out.append(tail, count);
+}
+
+void PacketCopy::appendFrame(ByteBuffer& out) const
 {
     appendFrameLength(out, uint32(wireBytes()));
     appendWire(out);

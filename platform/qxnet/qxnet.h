@@ -217,7 +217,8 @@ struct INetworkManager
     // Takes effect at the next start; copies the texts.
     virtual void setSettings(const Settings& settings) = 0;
     // Blocks until the library has something for processPeriodic or the time passes; for code
-    // that waits for the network on the main thread. True when something is pending.
+    // that waits for the network on the main thread. True when something is pending. Meanwhile
+    // the calling thread reads the sessions that have input itself; nothing is delivered here.
     virtual bool waitForEvents(int32 timeoutMs) = 0;
 
 protected:

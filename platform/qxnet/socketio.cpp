@@ -19,33 +19,11 @@ namespace Vantorin::QX
 
 namespace
 {
-constexpr std::size_t kReadChunkBytes = 65536;
-// Reads per connection and pass: a peer that sends without pause must not keep the thread (and
-// the lock that the other threads need) from every other connection and from writing.
-constexpr int kReadsPerPass = 4;
-constexpr std::size_t kMaxDatagramBytes = 2048;
 constexpr int kIdlePollMs = 50;
 constexpr int kChannelPollMs = 2;
-// Discovery records waiting for the main thread; past it they are dropped like any lost
-// datagram (the announcements repeat).
-constexpr std::size_t kMaxQueuedDatagrams = 4096;
-constexpr std::size_t kHelloFrameBytes = kFrameLengthBytes + sizeof(HelloPacket);
-
-bool parseAddress(const char* text, uint32& address)
-{
-    in_addr parsed{};
-    if (!text || inet_pton(AF_INET, text, &parsed) != 1)
-        return false;
-    address = parsed.s_addr;
-    return true;
-}
-
-std::string addressText(const sockaddr_in& address)
-{
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &address.sin_addr, text, sizeof(text));
-    return text;
-}
+// While a thread waits for arrivals it reads the sessions itself and the I/O thread leaves them
+// out of its poll (one woken thread per packet, not two); it looks again this soon after.
+constexpr int kWaiterPollMs = 5;
 
 void closeFd(int& fd)
 {
@@ -74,25 +52,14 @@ bool SocketIo::start(const INetworkManager::Settings& newSettings, uint16& tcpPo
         return false;
     settings = newSettings;
     uint32 bindAddress = 0;
-    if (!parseAddress(settings.discoveryAddress, broadcastAddress) ||
-        !parseAddress(settings.bindAddress, bindAddress))
+    if (!parseAddress(settings.bindAddress, bindAddress))
         return false;
 
     wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    udpFd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    arrivalFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     listenFd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    bool ok = wakeFd >= 0 && udpFd >= 0 && listenFd >= 0;
+    bool ok = wakeFd >= 0 && arrivalFd >= 0 && listenFd >= 0 && discovery.open(settings);
     int on = 1;
-    if (ok)
-    {
-        setsockopt(udpFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-        setsockopt(udpFd, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on));
-        sockaddr_in any{};
-        any.sin_family = AF_INET;
-        any.sin_port = htons(settings.discoveryPort);
-        any.sin_addr.s_addr = htonl(INADDR_ANY);
-        ok = bind(udpFd, reinterpret_cast<sockaddr*>(&any), sizeof(any)) == 0;
-    }
     if (ok)
     {
         setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
@@ -109,13 +76,14 @@ bool SocketIo::start(const INetworkManager::Settings& newSettings, uint16& tcpPo
     if (!ok)
     {
         closeFd(wakeFd);
-        closeFd(udpFd);
+        closeFd(arrivalFd);
+        discovery.close();
         closeFd(listenFd);
         return false;
     }
+    arrivals.setPollSignal(arrivalFd);
     stopping = false;
     running = true;
-    nextAnnounce = 0;
     thread = std::thread([this] { run(); });
     return true;
 }
@@ -130,18 +98,19 @@ void SocketIo::stop()
     running = false;
     std::lock_guard guard(lock);
     for (auto& [id, c] : connections)
-        closeFd(c.fd);
+        c.outbox->close();
     connections.clear();
-    datagrams.clear();
-    announcements.clear();
+    {
+        std::lock_guard outboxGuard(outboxLock);
+        outboxes.clear();
+    }
+    arrivals.setPollSignal(-1);
     closeFd(wakeFd);
-    closeFd(udpFd);
+    closeFd(arrivalFd);
+    discovery.close();
     closeFd(listenFd);
-    bufferedBytes = 0;
-    std::lock_guard arrivalGuard(arrivalLock);
-    datagramArrivals.clear();
-    sessionArrivals.clear();
-    queuedBytes = 0;
+    reading.bufferedBytes = 0;
+    arrivals.clear();
 }
 
 void SocketIo::wake()
@@ -173,14 +142,23 @@ int32 SocketIo::openSession(const std::string& host, uint16 port)
     }
     std::lock_guard guard(lock);
     int32 id = nextSession++;
-    Connection& c = connections[id];
-    c.fd = fd;
+    Connection& c = addConnection(id, fd, result == 0, kConnectionClient, host, monotonicMs());
     c.connecting = result != 0;
-    c.host = host;
-    c.kind = kConnectionClient;
-    c.lastArrival = c.lastSent = monotonicMs();
     wake();
     return id;
+}
+
+Connection& SocketIo::addConnection(int32 id, int fd, bool connected, int32 kind, const std::string& host,
+                                    int64 now)
+{
+    Connection& c = connections[id];
+    c.fd = fd;
+    c.kind = kind;
+    c.opened = c.lastArrival = now;
+    c.outbox = std::make_shared<Outbox>(fd, connected, now, host);
+    std::lock_guard guard(outboxLock);
+    outboxes[id] = c.outbox;
+    return c;
 }
 
 int32 SocketIo::attachChannel(IDataChannel* channel)
@@ -189,27 +167,30 @@ int32 SocketIo::attachChannel(IDataChannel* channel)
         return 0;
     std::lock_guard guard(lock);
     int32 id = nextSession++;
-    Connection& c = connections[id];
+    // A channel is never written by a sender: its calls may block.
+    Connection& c = addConnection(id, -1, false, kConnectionExternal, "FireWire", monotonicMs());
     c.channel = channel;
-    c.kind = kConnectionExternal;
-    c.host = "FireWire";
-    c.lastArrival = c.lastSent = monotonicMs();
     wake();
     return id;
 }
 
-bool SocketIo::sendFrame(int32 session, std::vector<uint8>&& frame, bool droppable)
+bool SocketIo::sendFrame(int32 session, std::shared_ptr<const PacketCopy> packet, bool droppable,
+                         std::string& host)
 {
-    std::lock_guard guard(lock);
-    auto it = connections.find(session);
-    if (it == connections.end() || it->second.closeWhenFlushed)
+    std::shared_ptr<Outbox> outbox;
+    {
+        std::lock_guard guard(outboxLock);
+        auto it = outboxes.find(session);
+        if (it == outboxes.end())
+            return false;
+        outbox = it->second;
+    }
+    bool wakeIo = false;
+    if (!outbox->send(OutFrame(std::move(packet)), droppable, monotonicMs(), wakeIo))
         return false;
-    Connection& c = it->second;
-    if (droppable && c.outBytes > kDroppableBacklogBytes)
-        return false;
-    c.outBytes += frame.size();
-    c.out.push_back(std::move(frame));
-    wake();
+    if (wakeIo)
+        wake();
+    host = outbox->host;
     return true;
 }
 
@@ -219,9 +200,9 @@ void SocketIo::closeSession(int32 session, bool now)
     auto it = connections.find(session);
     if (it == connections.end())
         return;
-    if (!now && (!it->second.out.empty() || it->second.channelBusy))
+    bool flushed = it->second.outbox->closeWhenFlushed();
+    if (!now && (!flushed || it->second.channelBusy))
     {
-        it->second.closeWhenFlushed = true;
         wake();
         return;
     }
@@ -238,8 +219,7 @@ void SocketIo::closeSession(int32 session, bool now)
         if (it == connections.end())
             return;
     }
-    closeFd(it->second.fd);
-    bufferedBytes -= it->second.reader.buffered();
+    closeConnection(session, it->second, false, monotonicMs());
     connections.erase(it);
     wake();
 }
@@ -254,147 +234,96 @@ int64 SocketIo::lastArrival(int32 session)
     return it->second.held ? monotonicMs() : it->second.lastArrival;
 }
 
-std::string SocketIo::hostOf(int32 session)
-{
-    std::lock_guard guard(lock);
-    auto it = connections.find(session);
-    return it == connections.end() ? std::string() : it->second.host;
-}
-
 void SocketIo::sendDatagram(std::vector<uint8>&& datagram)
 {
-    std::lock_guard guard(lock);
-    datagrams.push_back(std::move(datagram));
+    discovery.send(std::move(datagram));
     wake();
 }
 
 void SocketIo::setAnnouncements(std::vector<std::vector<uint8>>&& list)
 {
-    std::lock_guard guard(lock);
-    announcements = std::move(list);
-    announceNow = true;
+    discovery.setAnnouncements(std::move(list));
     wake();
 }
 
 void SocketIo::takeArrivals(std::vector<Arrival>& out, std::size_t recordBudget, std::size_t datagramBudget)
 {
-    out.clear();
-    std::size_t records = 0;
-    std::size_t datagrams = 0;
-    {
-        std::lock_guard guard(arrivalLock);
-        for (; datagrams < datagramBudget && !datagramArrivals.empty(); datagrams++)
-        {
-            out.push_back(std::move(datagramArrivals.front()));
-            datagramArrivals.pop_front();
-        }
-        // Round the sessions, one record each per round; what is not a record (a session
-        // accepted or ended) goes with its neighbours at no cost, so that order holds.
-        bool progress = true;
-        while (progress && !sessionArrivals.empty())
-        {
-            progress = false;
-            auto it = sessionArrivals.lower_bound(nextTurn);
-            for (std::size_t visited = 0, count = sessionArrivals.size(); visited < count; visited++)
-            {
-                if (it == sessionArrivals.end())
-                    it = sessionArrivals.begin();
-                std::deque<Arrival>& queue = it->second;
-                bool tookRecord = false;
-                while (!queue.empty())
-                {
-                    Arrival& front = queue.front();
-                    if (front.kind == Arrival::kRecord)
-                    {
-                        if (tookRecord || records >= recordBudget)
-                            break;
-                        tookRecord = true;
-                        records++;
-                        front.share->records--;
-                        front.share->bytes -= front.wireBytes;
-                        queuedBytes -= front.wireBytes;
-                    }
-                    out.push_back(std::move(front));
-                    queue.pop_front();
-                }
-                progress = progress || tookRecord;
-                nextTurn = it->first + 1;
-                it = queue.empty() ? sessionArrivals.erase(it) : std::next(it);
-            }
-            if (records >= recordBudget)
-                break;
-        }
-        stats.recordsTaken = std::max(stats.recordsTaken, records);
-        stats.datagramsTaken = std::max(stats.datagramsTaken, datagrams);
-        stats.datagramsHandled += datagrams;
-    }
-    if (records > 0)
-        wake(); // a session held for its share may be read again
-}
-
-bool SocketIo::hasArrivals() const
-{
-    return !datagramArrivals.empty() || !sessionArrivals.empty();
+    // A session held for its share may be read again; no other taker needs the thread.
+    if (arrivals.take(out, recordBudget, datagramBudget) && someHeld.exchange(false))
+        wake();
 }
 
 bool SocketIo::waitForArrivals(int32 timeoutMs)
 {
-    std::unique_lock guard(arrivalLock);
-    return arrivalSignal.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                                  [this] { return hasArrivals(); });
-}
-
-SocketIo::LoadStats SocketIo::loadStats()
-{
-    std::lock_guard guard(arrivalLock);
-    return stats;
-}
-
-void SocketIo::resetLoadStats()
-{
-    std::lock_guard guard(arrivalLock);
-    stats = LoadStats();
-}
-
-void SocketIo::noteMax(std::size_t LoadStats::*field, std::size_t value)
-{
-    std::lock_guard guard(arrivalLock);
-    stats.*field = std::max(stats.*field, value);
-}
-
-void SocketIo::pushArrival(Arrival&& arrival)
-{
+    if (!running)
+        return arrivals.wait(timeoutMs);
+    // Counted before the check: a push from now on also signals arrivalFd.
+    arrivals.addPoller();
+    int64 deadline = monotonicMs() + timeoutMs;
+    bool ready = arrivals.hasAny();
+    // Part of a long frame is no arrival yet: wait on for the rest.
+    for (int64 left = timeoutMs; !ready && left > 0; left = deadline - monotonicMs())
     {
-        std::lock_guard guard(arrivalLock);
-        queueArrival(std::move(arrival));
+        readReady(int32(left));
+        ready = arrivals.hasAny();
     }
-    arrivalSignal.notify_all();
+    arrivals.removePoller();
+    return ready;
 }
 
-void SocketIo::queueArrival(Arrival&& arrival)
+bool SocketIo::readReady(int32 timeoutMs)
 {
-    if (arrival.kind == Arrival::kDatagram)
+    std::vector<pollfd> fds;
+    std::vector<int32> ids;
+    fds.push_back({arrivalFd, POLLIN, 0});
     {
-        uint32 code = arrival.packet->get()->code;
-        stats.queriesHeard += code == kDiscoveryQuery;
-        stats.listingsHeard += code == kDiscoveryListing;
-        if (datagramArrivals.size() < kMaxQueuedDatagrams)
+        std::lock_guard guard(lock);
+        for (auto& [id, c] : connections)
         {
-            stats.datagramsQueued++;
-            datagramArrivals.push_back(std::move(arrival));
+            // The rest of a long frame is left to the I/O thread: two threads taking turns at
+            // its pieces would only wake each other.
+            if (c.channel || c.connecting || c.held || c.reader.inLongFrame() || c.readRoom(reading) == 0)
+                continue;
+            fds.push_back({c.fd, POLLIN, 0});
+            ids.push_back(id);
         }
-        return;
     }
-    sessionArrivals[arrival.session].push_back(std::move(arrival));
+    if (poll(fds.data(), fds.size(), timeoutMs) <= 0)
+        return false;
+    if (fds[0].revents & POLLIN)
+    {
+        uint64_t count;
+        [[maybe_unused]] ssize_t got = ::read(arrivalFd, &count, sizeof(count));
+    }
+    std::lock_guard guard(lock);
+    int64 now = monotonicMs();
+    bool longFrame = false;
+    for (std::size_t i = 0; i < ids.size(); i++)
+    {
+        if (!(fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
+        auto it = connections.find(ids[i]);
+        if (it == connections.end() || it->second.fd != fds[i + 1].fd)
+            continue; // closed meanwhile
+        if (!it->second.readSocket(it->first, reading, now))
+        {
+            closeConnection(it->first, it->second, true, now);
+            connections.erase(it);
+            continue;
+        }
+        longFrame = longFrame || it->second.reader.inLongFrame();
+    }
+    handOver();
+    if (longFrame)
+        wake(); // the rest of a long frame is the I/O thread's
+    return true;
 }
 
 void SocketIo::handOver()
 {
-    if (found.empty())
+    if (reading.found.empty())
         return;
-    std::vector<Arrival> batch;
-    batch.reserve(found.size());
-    for (const Found& item : found)
+    for (Found& item : reading.found)
     {
         Arrival arrival;
         arrival.kind = item.kind;
@@ -403,30 +332,23 @@ void SocketIo::handOver()
         if (item.kind == Arrival::kRecord)
         {
             // The share counted the frame when it was cut; what is not queued leaves it.
-            std::size_t wireBytes = item.bytes + kFrameLengthBytes;
-            auto packet = std::make_shared<PacketCopy>();
-            if (!packet->fromWire(foundBytes.data() + item.offset, item.bytes) ||
-                packet->get()->code == kSessionPing)
+            std::size_t wireBytes = item.record.size() + kFrameLengthBytes;
+            auto packet = buffers->makePacket();
+            if (!packet->adoptWire(std::move(item.record)) || packet->get()->code == kSessionPing)
             {
                 item.share->records--;
                 item.share->bytes -= wireBytes;
-                queuedBytes -= wireBytes;
+                arrivals.uncountQueued(wireBytes);
                 continue; // a record that breaks the size rules is dropped; the session goes on
             }
             arrival.packet = std::move(packet);
             arrival.wireBytes = wireBytes;
-            arrival.share = item.share;
+            arrival.share = std::move(item.share);
         }
         batch.push_back(std::move(arrival));
     }
-    found.clear();
-    foundBytes.clear();
-    {
-        std::lock_guard guard(arrivalLock);
-        for (Arrival& arrival : batch)
-            queueArrival(std::move(arrival));
-    }
-    arrivalSignal.notify_all();
+    reading.found.clear();
+    arrivals.pushAll(batch);
 }
 
 void SocketIo::run()
@@ -438,10 +360,11 @@ void SocketIo::run()
         fds.clear();
         ids.clear();
         fds.push_back({wakeFd, POLLIN, 0});
-        fds.push_back({udpFd, POLLIN, 0});
+        fds.push_back({discovery.fd(), short(discovery.hasOutgoing() ? POLLIN | POLLOUT : POLLIN), 0});
         int64 before = monotonicMs();
         fds.push_back({listenFd, short(before >= listenPausedUntil ? POLLIN : 0), 0});
         int timeout = kIdlePollMs;
+        bool waiterReads = arrivals.hasPollers();
         {
             std::lock_guard guard(lock);
             for (auto& [id, c] : connections)
@@ -451,14 +374,15 @@ void SocketIo::run()
                     timeout = kChannelPollMs;
                     continue;
                 }
-                short events = c.held || readRoom(c) == 0 ? 0 : POLLIN;
-                if (c.connecting || !c.out.empty())
+                bool leftToWaiter = waiterReads && !c.reader.inLongFrame();
+                if (leftToWaiter)
+                    timeout = std::min(timeout, kWaiterPollMs);
+                short events = c.held || leftToWaiter || c.readRoom(reading) == 0 ? 0 : POLLIN;
+                if (c.connecting || c.outbox->hasQueued())
                     events |= POLLOUT;
                 fds.push_back({c.fd, events, 0});
                 ids.push_back(id);
             }
-            if (!datagrams.empty())
-                fds[1].events |= POLLOUT;
         }
         poll(fds.data(), fds.size(), timeout);
         if (fds[0].revents & POLLIN)
@@ -468,20 +392,18 @@ void SocketIo::run()
         }
         int64 now = monotonicMs();
         if (fds[1].revents & POLLIN)
-            readDatagrams(now);
+            discovery.read(now);
         if (fds[2].revents & POLLIN)
             acceptSessions(now);
 
         {
             std::lock_guard guard(lock);
             serveConnections(fds, ids, now);
+            handOver();
         }
         serveChannels(now);
-        // Packets are made and queued without the lock, which the senders need.
-        handOver();
     }
-    std::lock_guard guard(lock);
-    sendPendingDatagrams(monotonicMs());
+    discovery.flush(monotonicMs());
 }
 
 void SocketIo::serveConnections(const std::vector<pollfd>& fds, const std::vector<int32>& ids, int64 now)
@@ -491,11 +413,13 @@ void SocketIo::serveConnections(const std::vector<pollfd>& fds, const std::vecto
     for (auto it = connections.begin(); it != connections.end();)
     {
         Connection& c = it->second;
-        bool alive = !(c.kind == kConnectionServer && !c.greeted && now - c.opened > settings.helloTimeoutMs);
+        bool alive =
+            !(c.kind == kConnectionServer && !c.greeted && now - c.opened > settings.helloTimeoutMs) &&
+            !(c.fd >= 0 && c.outbox->failed());
         if (alive && c.held)
         {
             c.held = false;
-            alive = takeFrames(it->first, c, now);
+            alive = c.takeFrames(it->first, reading, now);
         }
         if (!alive)
         {
@@ -521,12 +445,14 @@ void SocketIo::serveConnections(const std::vector<pollfd>& fds, const std::vecto
             c.connecting = false;
             if (error != 0)
                 alive = false;
+            else
+                c.outbox->setConnected();
         }
         if (alive && !c.connecting && (revents & (POLLIN | POLLHUP | POLLERR)))
-            alive = readConnection(it->first, c, now);
-        if (alive && !c.connecting && !c.out.empty())
-            alive = writeConnection(c, now);
-        if (alive && c.closeWhenFlushed && c.out.empty())
+            alive = c.readSocket(it->first, reading, now);
+        if (alive && !c.connecting)
+            alive = c.outbox->flush(now);
+        if (alive && c.outbox->isFlushedForClose())
         {
             closeConnection(it->first, c, false, now);
             connections.erase(it);
@@ -539,47 +465,7 @@ void SocketIo::serveConnections(const std::vector<pollfd>& fds, const std::vecto
         }
     }
     queuePings(now);
-    sendPendingDatagrams(now);
-}
-
-void SocketIo::readDatagrams(int64 now)
-{
-    uint8 buffer[kMaxDatagramBytes];
-    for (;;)
-    {
-        sockaddr_in from{};
-        socklen_t length = sizeof(from);
-        ssize_t got = recvfrom(udpFd, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &length);
-        if (got < 0)
-            return;
-        auto packet = std::make_shared<PacketCopy>();
-        if (!packet->fromWire(buffer, std::size_t(got)))
-            continue;
-        uint32 code = packet->get()->code;
-        if (code != kDiscoveryAnnounce && code != kDiscoveryListing && code != kDiscoveryQuery &&
-            code != kDiscoveryGone)
-            continue;
-        if (code == kDiscoveryQuery)
-        {
-            // Each answer is many times the query's size: answer once per interval at most.
-            bool answer = now >= nextQueryAnswer;
-            if (answer)
-            {
-                nextQueryAnswer = now + settings.queryAnswerIntervalMs;
-                std::lock_guard guard(lock);
-                announceNow = true;
-            }
-            std::lock_guard guard(arrivalLock);
-            stats.queriesAnswered += answer;
-        }
-        Arrival arrival;
-        arrival.kind = Arrival::kDatagram;
-        arrival.packet = std::move(packet);
-        arrival.wireBytes = std::size_t(got);
-        arrival.arrivalMs = now;
-        arrival.host = addressText(from);
-        pushArrival(std::move(arrival));
-    }
+    discovery.flush(now);
 }
 
 void SocketIo::acceptSessions(int64 now)
@@ -598,7 +484,6 @@ void SocketIo::acceptSessions(int64 now)
         }
         int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
-        int32 id;
         {
             std::lock_guard guard(lock);
             int32 pending = 0;
@@ -613,65 +498,22 @@ void SocketIo::acceptSessions(int64 now)
             if (pending >= settings.maxPendingSessions || accepted >= settings.maxSessions)
             {
                 ::close(fd);
-                std::lock_guard arrivalGuard(arrivalLock);
-                stats.sessionsTurnedAway++;
+                arrivals.count(&LoadStats::sessionsTurnedAway);
                 continue;
             }
-            id = nextSession++;
-            Connection& c = connections[id];
-            c.fd = fd;
-            c.host = addressText(from);
-            c.kind = kConnectionServer;
+            int32 id = nextSession++;
+            Connection& c = addConnection(id, fd, true, kConnectionServer, addressText(from), now);
             c.greeted = false;
-            c.opened = c.lastArrival = c.lastSent = now;
+            // Queued before the lock is let go: a waiting thread may read the session's first
+            // records at once, and they must come after it.
+            Arrival arrival;
+            arrival.kind = Arrival::kAccepted;
+            arrival.session = id;
+            arrival.arrivalMs = now;
+            arrival.host = addressText(from);
+            arrivals.push(std::move(arrival));
         }
-        Arrival arrival;
-        arrival.kind = Arrival::kAccepted;
-        arrival.session = id;
-        arrival.arrivalMs = now;
-        arrival.host = addressText(from);
-        pushArrival(std::move(arrival));
     }
-}
-
-std::size_t SocketIo::readRoom(const Connection& c) const
-{
-    std::size_t frameCap = c.greeted ? kFrameLengthBytes + kMaxFrameBytes : kHelloFrameBytes;
-    std::size_t held = c.reader.buffered();
-    std::size_t room = held < frameCap ? frameCap - held : 0;
-    std::size_t cap = std::size_t(settings.maxBufferedBytes);
-    std::size_t total = bufferedBytes < cap ? cap - bufferedBytes : 0;
-    return std::min({room, total, kReadChunkBytes});
-}
-
-bool SocketIo::readConnection(int32 id, Connection& c, int64 now)
-{
-    uint8 buffer[kReadChunkBytes];
-    for (int reads = 0; reads < kReadsPerPass && !c.held;)
-    {
-        std::size_t room = readRoom(c);
-        if (room == 0)
-            return true;
-        ssize_t got = ::read(c.fd, buffer, room);
-        if (got > 0)
-        {
-            c.reader.append(buffer, std::size_t(got));
-            bufferedBytes += std::size_t(got);
-            noteMax(&LoadStats::bufferedBytes, bufferedBytes);
-            if (!takeFrames(id, c, now))
-                return false;
-            ++reads;
-            continue;
-        }
-        if (got == 0)
-            return false;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            return true;
-        if (errno == EINTR)
-            continue;
-        return false;
-    }
-    return true; // the rest waits for the next pass
 }
 
 void SocketIo::serveChannels(int64 now)
@@ -679,15 +521,15 @@ void SocketIo::serveChannels(int64 now)
     // What one channel does in this pass, taken under the lock and done without it.
     struct Work
     {
-        int32 id;
-        IDataChannel* channel;
-        std::size_t room;
-        std::deque<std::vector<uint8>> out;
-        std::size_t offset;
+        int32 id = 0;
+        IDataChannel* channel = nullptr;
+        std::size_t room = 0;
+        std::shared_ptr<Outbox> outbox;
+        std::deque<OutFrame> out;
+        std::size_t offset = 0;
         std::size_t inputStart = 0;
         std::size_t inputBytes = 0;
         std::size_t doneBytes = 0; // of whole frames written
-        bool wrote = false;
         bool failed = false;
     };
     std::vector<Work> work;
@@ -698,9 +540,12 @@ void SocketIo::serveChannels(int64 now)
             if (!c.channel || c.closing)
                 continue;
             c.channelBusy = true;
-            work.push_back({id, c.channel, c.held ? 0 : readRoom(c), std::move(c.out), c.outOffset});
-            c.out.clear();
-            c.outOffset = 0;
+            Work& w = work.emplace_back();
+            w.id = id;
+            w.channel = c.channel;
+            w.room = c.held ? 0 : c.readRoom(reading);
+            w.outbox = c.outbox;
+            w.out = c.outbox->takeForChannel(w.offset);
         }
     }
     if (work.empty())
@@ -709,6 +554,7 @@ void SocketIo::serveChannels(int64 now)
     for (Work& w : work)
     {
         w.inputStart = channelInput.size();
+        w.room = std::min(w.room, kDirectFrameBytes);
         for (int reads = 0; reads < kReadsPerPass && w.room > 0 && w.channel->hasInput(0); reads++)
         {
             std::size_t at = channelInput.size();
@@ -721,25 +567,8 @@ void SocketIo::serveChannels(int64 now)
             w.room -= bytes;
         }
         w.inputBytes = channelInput.size() - w.inputStart;
-        while (!w.out.empty())
-        {
-            std::vector<uint8>& front = w.out.front();
-            int32 written = w.channel->write(front.data() + w.offset, int32(front.size() - w.offset));
-            if (written < 0)
-            {
-                w.failed = true;
-                break;
-            }
-            if (written == 0)
-                break;
-            w.wrote = true;
-            w.offset += std::size_t(written);
-            if (w.offset < front.size())
-                break;
-            w.doneBytes += front.size();
-            w.offset = 0;
-            w.out.pop_front();
-        }
+        writeChannel(w.channel, w.out, w.offset, w.doneBytes, w.failed);
+        w.outbox->giveBack(std::move(w.out), w.offset, w.doneBytes, now);
     }
     {
         std::lock_guard guard(lock);
@@ -750,166 +579,98 @@ void SocketIo::serveChannels(int64 now)
                 continue;
             Connection& c = it->second;
             c.channelBusy = false;
-            // Frames queued meanwhile go behind those not yet written.
-            for (auto frameLeft = w.out.rbegin(); frameLeft != w.out.rend(); ++frameLeft)
-                c.out.push_front(std::move(*frameLeft));
-            c.outOffset = w.offset;
-            c.outBytes -= w.doneBytes;
-            if (w.wrote)
-                c.lastSent = now;
-            bool alive = !w.failed && c.outBytes <= kMaxBacklogBytes;
+            bool alive = !w.failed && !c.outbox->failed();
             if (alive && w.inputBytes > 0)
             {
                 c.reader.append(channelInput.data() + w.inputStart, w.inputBytes);
-                bufferedBytes += w.inputBytes;
-                noteMax(&LoadStats::bufferedBytes, bufferedBytes);
-                alive = takeFrames(w.id, c, now);
+                reading.bufferedBytes += w.inputBytes;
+                arrivals.noteMax(&LoadStats::bufferedBytes, reading.bufferedBytes);
+                alive = c.takeFrames(w.id, reading, now);
             }
             if (c.closing)
                 continue; // its closer erases it
-            if (!alive || (c.closeWhenFlushed && c.out.empty()))
+            if (!alive || c.outbox->isFlushedForClose())
             {
                 closeConnection(w.id, c, !alive, now);
                 connections.erase(it);
             }
         }
+        handOver();
     }
     channelIdle.notify_all();
 }
 
-bool SocketIo::shareIsFull(const Connection& c, std::size_t nextBytes) const
+void SocketIo::writeChannel(IDataChannel* channel, std::deque<OutFrame>& out, std::size_t& offset,
+                            std::size_t& doneBytes, bool& failed)
 {
-    // A session with nothing queued may always queue one frame, however large.
-    std::size_t records = c.share->records;
-    if (records == 0)
-        return false;
-    return records + 1 > std::size_t(settings.sessionShareRecords) ||
-           c.share->bytes + nextBytes > std::size_t(settings.sessionShareBytes) ||
-           queuedBytes + nextBytes > std::size_t(settings.maxQueuedBytes);
-}
-
-bool SocketIo::takeFrames(int32 id, Connection& c, int64 now)
-{
-    for (;;)
+    while (!out.empty())
     {
-        uint32 length = 0;
-        if (!c.reader.peekLength(length))
-            return true;
-        // Before its hello a session may send nothing but the hello's frame.
-        if (!c.greeted && length != sizeof(HelloPacket))
-            return false;
-        std::size_t wireBytes = std::size_t(length) + kFrameLengthBytes;
-        if (shareIsFull(c, wireBytes))
+        OutFrame& front = out.front();
+        const uint8* at;
+        std::size_t left;
+        if (offset < front.headBytes)
         {
-            c.held = true;
-            return true;
+            at = front.head + offset;
+            left = front.headBytes - offset;
         }
-        std::size_t before = c.reader.buffered();
-        std::size_t offset = foundBytes.size();
-        FrameReader::Result result = c.reader.appendNext(foundBytes);
-        if (result == FrameReader::kBroken)
-            return false;
-        if (result == FrameReader::kNeedMore)
-            return true;
-        bufferedBytes -= before - c.reader.buffered();
-        if (!c.greeted)
-        {
-            uint32 code;
-            std::memcpy(&code, foundBytes.data() + offset, sizeof(code));
-            if (code != kSessionHello)
-                return false;
-            c.greeted = true;
-        }
-        c.lastArrival = now;
-        std::size_t records = ++c.share->records;
-        std::size_t bytes = c.share->bytes += wireBytes;
-        std::size_t total = queuedBytes += wireBytes;
-        {
-            std::lock_guard guard(arrivalLock);
-            stats.sessionRecords = std::max(stats.sessionRecords, records);
-            stats.sessionBytes = std::max(stats.sessionBytes, bytes);
-            stats.queuedBytes = std::max(stats.queuedBytes, total);
-        }
-        found.push_back({Arrival::kRecord, id, offset, foundBytes.size() - offset, now, c.share});
-    }
-}
-
-bool SocketIo::writeConnection(Connection& c, int64 now)
-{
-    if (c.outBytes > kMaxBacklogBytes)
-        return false;
-    while (!c.out.empty())
-    {
-        std::vector<uint8>& front = c.out.front();
-        std::size_t remaining = front.size() - c.outOffset;
-        ssize_t written;
-        if (c.channel)
-            written = c.channel->write(front.data() + c.outOffset, int32(remaining));
         else
-            written = ::send(c.fd, front.data() + c.outOffset, remaining, MSG_NOSIGNAL);
+        {
+            at = front.tail + (offset - front.headBytes);
+            left = front.size() - offset;
+        }
+        int32 written = left > 0 ? channel->write(at, int32(left)) : 0;
         if (written < 0)
-            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; // else it failed
-        c.lastSent = now;
-        c.outOffset += std::size_t(written);
-        if (c.outOffset < front.size())
-            return true;
-        c.outBytes -= front.size();
-        c.outOffset = 0;
-        c.out.pop_front();
+        {
+            failed = true;
+            return;
+        }
+        if (written == 0 && left > 0)
+            return;
+        offset += std::size_t(written);
+        if (offset < front.size())
+        {
+            if (std::size_t(written) < left)
+                return; // the channel took part: it is full
+            continue;   // the head is out, the tail follows
+        }
+        doneBytes += front.size();
+        offset = 0;
+        out.pop_front();
     }
-    return true;
 }
 
 void SocketIo::closeConnection(int32 id, Connection& c, bool report, int64 now)
 {
-    closeFd(c.fd);
-    bufferedBytes -= c.reader.buffered();
+    c.outbox->close();
+    c.fd = -1;
+    {
+        std::lock_guard guard(outboxLock);
+        outboxes.erase(id);
+    }
+    reading.bufferedBytes -= c.reader.buffered();
     if (report)
-        found.push_back({Arrival::kSessionDown, id, 0, 0, now, nullptr}); // after the session's records
+        reading.found.push_back(
+            {Arrival::kSessionDown, id, ByteBuffer(), now, nullptr}); // after the session's records
 }
 
 void SocketIo::queuePings(int64 now)
 {
+    // One ping record serves every session: frames share their packet. Never destroyed, since
+    // a program may end without stop while this thread still runs.
+    static const auto* ping = []
+    {
+        auto copy = std::make_shared<PacketCopy>();
+        Packet record{kSessionPing, sizeof(Packet), 0, 0};
+        copy->fromMemory(&record);
+        return new std::shared_ptr<const PacketCopy>(std::move(copy));
+    }();
     for (auto& [id, c] : connections)
     {
-        if (c.channel || c.connecting || !c.out.empty() || now - c.lastSent < settings.pingIntervalMs)
+        if (c.channel || c.connecting || now - c.outbox->lastSent() < settings.pingIntervalMs ||
+            c.outbox->hasQueued())
             continue;
-        Packet ping{kSessionPing, sizeof(Packet), 0, 0};
-        std::vector<uint8> frame;
-        appendFrameLength(frame, sizeof(ping));
-        const uint8* bytes = reinterpret_cast<const uint8*>(&ping);
-        frame.insert(frame.end(), bytes, bytes + sizeof(ping));
-        c.outBytes += frame.size();
-        c.out.push_back(std::move(frame));
-        writeConnection(c, now);
-    }
-}
-
-void SocketIo::sendPendingDatagrams(int64 now)
-{
-    if (announceNow || now >= nextAnnounce)
-    {
-        for (const auto& datagram : announcements)
-            datagrams.push_back(datagram);
-        announceNow = false;
-        nextAnnounce = now + settings.announceIntervalMs;
-    }
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(settings.discoveryPort);
-    target.sin_addr.s_addr = broadcastAddress;
-    while (!datagrams.empty())
-    {
-        const auto& datagram = datagrams.front();
-        ssize_t sent = sendto(udpFd, datagram.data(), datagram.size(), 0,
-                              reinterpret_cast<sockaddr*>(&target), sizeof(target));
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return;
-        auto copy = std::make_shared<PacketCopy>();
-        if (sent > 0 && copy->fromWire(datagram.data(), datagram.size()))
-            ActivityManager::instance().record(kConnectionDiscovery, true, copy, datagram.size(),
-                                               std::string());
-        datagrams.pop_front();
+        bool wakeIo = false;
+        c.outbox->send(OutFrame(*ping), false, now, wakeIo);
     }
 }
 

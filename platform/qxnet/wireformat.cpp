@@ -2,7 +2,9 @@
 
 #include "platform/qxnet/discoverypacket.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace Vantorin::QX
 {
@@ -44,55 +46,157 @@ uint32 checkWireRecord(const uint8* record, std::size_t bytes)
 
 void FrameReader::append(const void* data, std::size_t length)
 {
-    if (readPos > 0 && readPos == buffer.size())
+    const auto* bytes = static_cast<const uint8*>(data);
+    while (length > 0)
     {
-        buffer.clear();
-        readPos = 0;
+        std::size_t room = 0;
+        uint8* space = readSpace(length, room);
+        if (!space || room == 0)
+            throw std::bad_alloc();
+        std::memcpy(space, bytes, room);
+        commit(room);
+        bytes += room;
+        length -= room;
     }
-    else if (readPos > 65536 && readPos * 2 > buffer.size())
-    {
-        buffer.erase(buffer.begin(), buffer.begin() + std::ptrdiff_t(readPos));
-        readPos = 0;
-    }
-    const uint8* bytes = static_cast<const uint8*>(data);
-    buffer.insert(buffer.end(), bytes, bytes + length);
 }
 
-FrameReader::Result FrameReader::next(std::vector<uint8>& record)
+uint8* FrameReader::readSpace(std::size_t wanted, std::size_t& room)
 {
-    record.clear();
-    return appendNext(record);
+    room = 0;
+    if (!inFrame)
+        enterFrame();
+    if (inFrame && !frameComplete())
+    {
+        // Storage follows the bytes that arrived: at most kFrameAheadBytes, or as many as
+        // arrived, ahead of them.
+        std::size_t ahead = std::max(kFrameAheadBytes, frame.size());
+        room = std::min({wanted, std::size_t(frameLength) - frame.size(), ahead});
+        if (!growFrame(room))
+        {
+            room = 0;
+            return nullptr;
+        }
+        return frame.data() + frame.size();
+    }
+    // Bytes after a whole long frame, or a stream of short frames.
+    if (readPos > 0)
+    {
+        stream.consume(readPos);
+        readPos = 0;
+    }
+    wanted = std::min(wanted, kDirectFrameBytes);
+    if (!stream.reserve(stream.size() + wanted))
+        return nullptr;
+    room = wanted;
+    return stream.data() + stream.size();
 }
 
-FrameReader::Result FrameReader::appendNext(std::vector<uint8>& out)
+void FrameReader::commit(std::size_t count)
 {
-    if (buffered() < kFrameLengthBytes)
+    if (inFrame && !frameComplete())
+        frame.resize(frame.size() + count); // within what readSpace reserved
+    else
+        stream.resize(stream.size() + count);
+}
+
+bool FrameReader::growFrame(std::size_t wanted)
+{
+    std::size_t needed = frame.size() + wanted;
+    if (needed <= frame.capacity())
+        return true;
+    std::size_t ahead = frame.size() + std::max(kFrameAheadBytes, frame.size());
+    return frame.reserve(std::min(std::max(needed, ahead), std::size_t(frameLength)));
+}
+
+void FrameReader::enterFrame()
+{
+    uint32 length = 0;
+    if (!peekLength(length) || length < sizeof(Packet) || length > kMaxFrameBytes ||
+        length <= kDirectFrameBytes)
+        return;
+    std::size_t present = stream.size() - readPos - kFrameLengthBytes;
+    if (present >= length)
+        return; // whole already: cut from the stream
+    frame = std::move(spare);
+    frame.clear();
+    frameLength = length;
+    inFrame = true;
+    if (!growFrame(present))
+    {
+        inFrame = false;
+        return;
+    }
+    frame.append(stream.data() + readPos + kFrameLengthBytes, present);
+    stream.clear();
+    readPos = 0;
+}
+
+FrameReader::Result FrameReader::next(ByteBuffer& record)
+{
+    if (inFrame)
+    {
+        if (!frameComplete())
+            return kNeedMore;
+        record = std::move(frame);
+        frame = ByteBuffer();
+        inFrame = false;
+        return kFrame;
+    }
+    if (stream.size() - readPos < kFrameLengthBytes)
         return kNeedMore;
     uint32 length;
-    std::memcpy(&length, buffer.data() + readPos, sizeof(length));
+    std::memcpy(&length, stream.data() + readPos, sizeof(length));
     if (length < sizeof(Packet) || length > kMaxFrameBytes)
         return kBroken;
-    if (buffered() < kFrameLengthBytes + length)
+    if (stream.size() - readPos - kFrameLengthBytes < length)
+    {
+        enterFrame();
         return kNeedMore;
-    const uint8* start = buffer.data() + readPos + kFrameLengthBytes;
-    out.insert(out.end(), start, start + length);
+    }
+    record.assign(stream.data() + readPos + kFrameLengthBytes, length);
     readPos += kFrameLengthBytes + length;
+    if (readPos == stream.size())
+    {
+        stream.clear();
+        readPos = 0;
+    }
     return kFrame;
+}
+
+std::size_t FrameReader::buffered() const
+{
+    return stream.size() - readPos + (inFrame ? kFrameLengthBytes + frame.size() : 0);
+}
+
+bool FrameReader::wantsBuffer() const
+{
+    uint32 length = 0;
+    return !inFrame && spare.capacity() == 0 && peekLength(length) && length > kDirectFrameBytes &&
+           length <= kMaxFrameBytes;
+}
+
+void FrameReader::offerBuffer(ByteBuffer&& buffer)
+{
+    spare = std::move(buffer);
+    spare.clear();
 }
 
 bool FrameReader::peekLength(uint32& length) const
 {
-    if (buffered() < kFrameLengthBytes)
+    if (inFrame)
+    {
+        length = frameLength;
+        return true;
+    }
+    if (stream.size() - readPos < kFrameLengthBytes)
         return false;
-    std::memcpy(&length, buffer.data() + readPos, sizeof(length));
+    std::memcpy(&length, stream.data() + readPos, sizeof(length));
     return true;
 }
 
-void appendFrameLength(std::vector<uint8>& out, uint32 recordBytes)
+void appendFrameLength(ByteBuffer& out, uint32 recordBytes)
 {
-    uint8 bytes[kFrameLengthBytes];
-    std::memcpy(bytes, &recordBytes, sizeof(bytes));
-    out.insert(out.end(), bytes, bytes + sizeof(bytes));
+    out.append(&recordBytes, sizeof(recordBytes));
 }
 
 } // namespace Vantorin::QX

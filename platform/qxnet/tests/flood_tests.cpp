@@ -3,11 +3,13 @@
 #include "platform/qxnet/discoverypacket.h"
 #include "platform/qxnet/networkmanager.h"
 #include "platform/qxnet/packetcopy.h"
+#include "platform/qxnet/tests/framebytes.h"
 #include "platform/qxnet/tests/loopbacksocket.h"
 #include "platform/qxnet/tests/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <condition_variable>
 #include <cstring>
@@ -350,7 +352,7 @@ TEST_F(Flood, ASenderThatNeverReadsKeepsToItsShareAndTheBudgetServesEveryone)
         PacketCopy copy;
         ParamValuePacket record = value(90, serverId, float(i));
         ASSERT_TRUE(copy.fromMemory(&record));
-        copy.appendFrame(flood);
+        appendFrameTo(copy, flood);
     }
     std::thread writer([&] { flooder.sendBytes(flood); });
     for (int i = 0; i < kGood; i++)
@@ -381,42 +383,43 @@ TEST_F(Flood, ASenderThatNeverReadsKeepsToItsShareAndTheBudgetServesEveryone)
     EXPECT_LE(stats.recordsTaken, 5u);
 }
 
-// A byte channel whose read, once armed, blocks until the test releases it.
+// A byte channel whose read, once armed, blocks until the test releases it. Each arming is a
+// round of its own: a release ends the read of its round even when the test arms the next one
+// before the blocked thread has run again.
 class BlockingChannel : public IDataChannel
 {
 public:
     void arm()
     {
         std::lock_guard guard(mutex);
-        armed = true;
-        released = false;
-        entered = false;
+        armedRound++;
     }
     void waitUntilEntered()
     {
         std::unique_lock guard(mutex);
-        signal.wait(guard, [this] { return entered; });
+        signal.wait(guard, [this] { return enteredRound == armedRound; });
     }
     void release()
     {
         std::lock_guard guard(mutex);
-        released = true;
+        releasedRound = armedRound;
         signal.notify_all();
     }
 
     bool hasInput(int32) override
     {
         std::lock_guard guard(mutex);
-        return armed;
+        return servedRound < armedRound;
     }
     int32 peek(void*, int32) override { return 0; }
     int32 read(void*, int32) override
     {
         std::unique_lock guard(mutex);
-        entered = true;
+        int round = armedRound;
+        enteredRound = round;
         signal.notify_all();
-        signal.wait(guard, [this] { return released; });
-        armed = false;
+        signal.wait(guard, [&] { return releasedRound >= round; });
+        servedRound = round;
         return 0;
     }
     bool isOpen(int32) override { return true; }
@@ -426,9 +429,10 @@ public:
 private:
     std::mutex mutex;
     std::condition_variable signal;
-    bool armed = false;
-    bool released = false;
-    bool entered = false;
+    int armedRound = 0;
+    int enteredRound = 0;
+    int releasedRound = 0;
+    int servedRound = 0;
 };
 
 class Channels : public Flood
@@ -490,6 +494,79 @@ TEST_F(Channels, ABlockedChannelReadHoldsUpNeitherSendsNorClosesOfOtherSessions)
     ParamValuePacket after = value(70, serverId, 3.f);
     ASSERT_TRUE(peer.sendRecord(&after));
     ASSERT_TRUE(pumpUntil([&] { return server.count(kParamValue) == 2; })) << "the I/O thread goes on";
+}
+
+// While the I/O thread is held up in a blocked channel read it writes nothing, so what reaches
+// the peer meanwhile was written by the senders themselves. A long frame that the socket takes
+// only part of leaves its rest waiting; once the peer has made room, a short frame sent next
+// must still wait behind that rest instead of filling the room, and both arrive whole, in order.
+TEST_F(Channels, AFrameSentBehindAPartlyWrittenOneWaitsForItsRest)
+{
+    startWith(quiet());
+    Peer peer(tcpPort);
+    int small = 16 * 1024;
+    setsockopt(peer.socketFd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    ASSERT_TRUE(peer.hello(70, serverId));
+    ASSERT_TRUE(peer.welcomed());
+    ParamValuePacket first = value(70, serverId, 1.f);
+    ASSERT_TRUE(peer.sendRecord(&first));
+    ASSERT_TRUE(pumpUntil([&] { return server.count(kParamValue) == 1; }));
+    int32 proxyId = server.sources[0];
+
+    auto channel = std::make_unique<BlockingChannel>();
+    IChannelSink* sink = nullptr;
+    ASSERT_EQ(manager().attachChannel(&sink, channel.get(), serverId, 0), 0);
+    channel->arm();
+    channel->waitUntilEntered();
+
+    // More than the socket buffers of both ends hold.
+    constexpr uint32 kBodyBytes = 6u << 20;
+    std::string body(kBodyBytes, 'm');
+    BodyPacket message;
+    message.init(false, body.data(), kBodyBytes);
+    message.sourceId = serverId;
+    message.destinationId = proxyId;
+    resetNetworkLoadStats();
+    ASSERT_EQ(manager().send(&message, kSendReliable), 0);
+    EXPECT_EQ(networkLoadStats().partialDirectWrites, 1u);
+
+    // The peer makes room, then the value follows.
+    Bytes stream(256 * 1024);
+    std::size_t got = 0;
+    while (got < stream.size())
+    {
+        ssize_t n = recv(peer.socketFd(), stream.data() + got, stream.size() - got, 0);
+        ASSERT_GT(n, 0);
+        got += std::size_t(n);
+    }
+    ParamValuePacket after = value(serverId, proxyId, 2.f);
+    ASSERT_EQ(manager().send(&after, kSendReliable), 0);
+    EXPECT_EQ(networkLoadStats().directWrites, 0u) << "nothing overtook the waiting rest";
+    channel->release();
+
+    std::size_t expected =
+        kFrameLengthBytes + kBodyPacketWireSize + kBodyBytes + kFrameLengthBytes + sizeof(ParamValuePacket);
+    stream.resize(expected);
+    pumpUntil(
+        [&]
+        {
+            for (ssize_t n; got < expected && (n = recv(peer.socketFd(), stream.data() + got, expected - got,
+                                                        MSG_DONTWAIT)) > 0;)
+                got += std::size_t(n);
+            return got == expected;
+        },
+        20000);
+    ASSERT_EQ(got, expected);
+    uint32 code = 0;
+    std::memcpy(&code, stream.data() + kFrameLengthBytes, sizeof(code));
+    EXPECT_EQ(code, kJsonMessage);
+    const uint8* bodyStart = stream.data() + kFrameLengthBytes + kBodyPacketWireSize;
+    EXPECT_EQ(std::count(bodyStart, bodyStart + kBodyBytes, uint8('m')), std::ptrdiff_t(kBodyBytes));
+    ParamValuePacket last;
+    std::memcpy(static_cast<void*>(&last), bodyStart + kBodyBytes + kFrameLengthBytes, sizeof(last));
+    EXPECT_EQ(last.code, kParamValue);
+    EXPECT_EQ(last.value, 2.f);
+    manager().detachChannel(channel.get());
 }
 
 } // namespace

@@ -128,7 +128,7 @@ TEST_F(Loopback, MessagesAndValuesArriveWithTheIdsTheReceiverGives)
     EXPECT_EQ(echo->getPath(), "line/ch1/volume");
     EXPECT_FLOAT_EQ(echo->value, 0.75f);
 
-    std::vector<uint8> inflated;
+    ByteBuffer inflated;
     const std::string& compressed = client.bodies[1];
     ASSERT_TRUE(MessageCodec::forCurrentThread().inflate(compressed.data(), compressed.size(), inflated));
     rapidjson::Document big = parse(std::string(inflated.begin(), inflated.end()));

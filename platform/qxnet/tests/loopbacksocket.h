@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/qxnet/packetcopy.h"
+#include "platform/qxnet/tests/framebytes.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -38,7 +39,7 @@ public:
         if (!copy.fromMemory(packet))
             return false;
         Bytes frame;
-        copy.appendFrame(frame);
+        appendFrameTo(copy, frame);
         return writeBytes(frame);
     }
     bool writeBytes(const Bytes& bytes)

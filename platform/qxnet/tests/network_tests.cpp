@@ -4,6 +4,7 @@
 #include "platform/qxnet/discoverypacket.h"
 #include "platform/qxnet/messagecodec.h"
 #include "platform/qxnet/packetcopy.h"
+#include "platform/qxnet/tests/framebytes.h"
 #include "platform/qxnet/tests/loopbacksocket.h"
 #include "platform/qxnet/tests/testsupport.h"
 
@@ -202,7 +203,7 @@ TEST_F(InProcess, AHostilePeerCannotChooseIdsOrOutsizeItsFrames)
     {
         PacketCopy copy;
         ASSERT_TRUE(copy.fromMemory(&honest));
-        copy.appendFrame(shortFrame);
+        appendFrameTo(copy, shortFrame);
         uint32 length = 148;
         std::memcpy(shortFrame.data(), &length, 4);
         std::memcpy(shortFrame.data() + 8, &length, 4); // size field 148 for a PV
@@ -314,7 +315,7 @@ TEST_F(InProcess, APeerThatNeverPausesHoldsUpNeitherWritesNorTheMainThread)
             ParamValuePacket value = valuePacket(77, serverId, 0.5f);
             ASSERT_TRUE(copy.fromMemory(&value));
             for (int i = 0; i < 64; i++)
-                copy.appendFrame(frames);
+                appendFrameTo(copy, frames);
             auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             uint8 buffer[65536];
             while (received < kReplyBytes && std::chrono::steady_clock::now() < giveUp)
@@ -358,10 +359,10 @@ TEST_F(InProcess, AnAttachedChannelCarriesTheServersTraffic)
     PacketCopy copy;
     ASSERT_TRUE(copy.fromMemory(&fromDevice));
     Bytes frame;
-    copy.appendFrame(frame);
+    appendFrameTo(copy, frame);
     fromDevice.sourceId = 0;
     ASSERT_TRUE(copy.fromMemory(&fromDevice));
-    copy.appendFrame(frame);
+    appendFrameTo(copy, frame);
     channel.push(frame);
     ASSERT_TRUE(pumpUntil([&] { return client.codes.size() == 1; }));
     EXPECT_EQ(client.sources[0], serverId);
@@ -517,11 +518,11 @@ TEST(MessageBodies, CompressedBodiesInflateWithinTheirCap)
 {
     MessageCodec& codec = MessageCodec::forCurrentThread();
     std::string json = "{\"id\":\"Synchronize\",\"values\":[" + std::string(5000, '1') + "]}";
-    Bytes compressed;
+    ByteBuffer compressed;
     ASSERT_TRUE(codec.compress(json.data(), json.size(), compressed));
     ASSERT_GE(compressed.size(), 2u);
     EXPECT_EQ(compressed[0], 0x78) << "a zlib stream";
-    Bytes inflated;
+    ByteBuffer inflated;
     ASSERT_TRUE(codec.inflate(compressed.data(), compressed.size(), inflated));
     EXPECT_EQ(std::string(inflated.begin(), inflated.end()), json);
 
@@ -533,8 +534,9 @@ TEST(MessageBodies, CompressedBodiesInflateWithinTheirCap)
     EXPECT_FALSE(codec.inflate(compressed.data(), compressed.size() / 2, inflated)) << "truncated";
     Bytes garbage = {1, 2, 3, 4, 5};
     EXPECT_FALSE(codec.inflate(garbage.data(), garbage.size(), inflated));
-    Bytes trailing = compressed;
-    trailing.push_back(0);
+    ByteBuffer trailing = compressed;
+    const uint8 zero = 0;
+    trailing.append(&zero, 1);
     EXPECT_FALSE(codec.inflate(trailing.data(), trailing.size(), inflated));
 
     // Each thread has its own codec.

@@ -2,10 +2,12 @@
 #include "platform/qxnet/discoverypacket.h"
 #include "platform/qxnet/packetcopy.h"
 #include "platform/qxnet/remotevalue.h"
+#include "platform/qxnet/tests/framebytes.h"
 #include "platform/qxnet/wireformat.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -69,7 +71,7 @@ Bytes wireOf(const Packet* packet)
     PacketCopy copy;
     EXPECT_TRUE(copy.fromMemory(packet));
     Bytes out;
-    copy.appendWire(out);
+    QxTest::appendFrameTo(copy, out, false);
     return out;
 }
 
@@ -518,9 +520,65 @@ TEST(WireFormat, ReceivedBodyRecordsPointAtTheirOwnCopy)
     ASSERT_EQ(binary->bodyLength, 4u);
     EXPECT_EQ(std::memcmp(binary->body, "abcd", 4), 0);
     Bytes back;
-    copy.appendWire(back);
+    QxTest::appendFrameTo(copy, back, false);
     wire[16] = wire[17] = wire[18] = wire[19] = 0; // the address word never travels
     EXPECT_EQ(back, wire);
+}
+
+// A long frame is read straight into a buffer of its own, which is handed out as the record
+// without a copy; the buffer grows with the bytes that arrived (a bounded reservation ahead of
+// them) and never past the announced length, and a read never takes more than the frame's rest.
+TEST(WireFormat, ALongFrameIsReadIntoItsOwnBufferWithinTheAnnouncedLength)
+{
+    for (uint32 length : {uint32(kDirectFrameBytes + 1), uint32(1u << 20), kMaxFrameBytes})
+    {
+        FrameReader reader;
+        Bytes start(4 + 100, 0);
+        std::memcpy(start.data(), &length, 4);
+        std::memcpy(start.data() + 4, "KA", 2); // a code this library does not know
+        uint32 size = length;
+        std::memcpy(start.data() + 8, &size, 4);
+        reader.append(start.data(), start.size());
+
+        std::size_t room = 0;
+        uint8* first = reader.readSpace(std::size_t(64) << 20, room);
+        ASSERT_NE(first, nullptr) << length;
+        EXPECT_GT(room, 0u);
+        EXPECT_LE(room, length - 100u) << "no more than the rest of the frame";
+        std::size_t filled = 100;
+        uint8* base = first - filled; // where the frame's bytes are, until its buffer grows
+        while (filled < length)
+        {
+            uint8* space = reader.readSpace(std::size_t(256) << 10, room);
+            ASSERT_NE(space, nullptr);
+            base = space - filled;
+            EXPECT_LE(reader.frameReserved(), std::max(2 * filled, filled + kFrameAheadBytes));
+            EXPECT_LE(reader.frameReserved(), std::size_t(length));
+            std::memset(space, 0x5A, room);
+            reader.commit(room);
+            filled += room;
+            EXPECT_EQ(reader.buffered(), 4 + filled);
+        }
+        ByteBuffer record;
+        ASSERT_EQ(reader.next(record), FrameReader::kFrame) << length;
+        EXPECT_EQ(record.data(), base) << "handed out without a copy";
+        EXPECT_EQ(record.size(), length);
+        EXPECT_LE(record.capacity(), std::size_t(length));
+        EXPECT_EQ(reader.buffered(), 0u);
+    }
+
+    // Announced 8 MiB, 100 bytes came: far less than the announced length is reserved.
+    FrameReader hostile;
+    Bytes start(4 + 100, 0);
+    uint32 length = kMaxFrameBytes;
+    std::memcpy(start.data(), &length, 4);
+    hostile.append(start.data(), start.size());
+    std::size_t room = 0;
+    ASSERT_NE(hostile.readSpace(16, room), nullptr);
+    ByteBuffer nothing;
+    EXPECT_EQ(hostile.next(nothing), FrameReader::kNeedMore);
+    EXPECT_EQ(hostile.buffered(), 4u + 100u);
+    EXPECT_LE(hostile.frameReserved(), 100 + kFrameAheadBytes);
 }
 
 TEST(WireFormat, FrameReaderSplitsAndRefusesOversizedFrames)
@@ -530,11 +588,11 @@ TEST(WireFormat, FrameReaderSplitsAndRefusesOversizedFrames)
     PacketCopy copy;
     ASSERT_TRUE(copy.fromMemory(&ka));
     Bytes stream;
-    copy.appendFrame(stream);
-    copy.appendFrame(stream);
+    QxTest::appendFrameTo(copy, stream);
+    QxTest::appendFrameTo(copy, stream);
 
     FrameReader reader;
-    Bytes record;
+    ByteBuffer record;
     // Byte by byte: a frame comes out only when whole.
     int frames = 0;
     for (uint8 b : stream)

@@ -119,7 +119,7 @@ void runPeer(uint16 discoveryPort)
         close(fd);
         return;
     }
-    std::vector<uint8> frames;
+    ByteBuffer frames;
     PacketCopy copy;
     HelloPacket hello;
     hello.init();

@@ -26,7 +26,7 @@ int32 serverId = 0;
 
 void sendBody(bool compressed, const std::string& json, int32 to)
 {
-    std::vector<uint8> body(json.begin(), json.end());
+    ByteBuffer body(json.data(), json.size());
     if (compressed)
     {
         body.clear();
