@@ -56,9 +56,19 @@ bool CString::operator==(const char* other) const
     return std::strcmp(str(), other ? other : "") == 0;
 }
 
-MutableCString::MutableCString(const char* source)
+MutableCString::MutableCString(const char* source) : MutableCString(source, -1) {}
+
+MutableCString::MutableCString(const char* source, int32 count)
 {
-    append(source);
+    if (!source || !*source || count == 0)
+        return;
+    const int32 length = count < 0 ? int32(std::strlen(source)) : int32(strnlen(source, std::size_t(count)));
+    // Straight into a buffer of the right size: identifiers are made by the thousand.
+    if (CStringBuffer* fresh = CStringBuffer::create(source, length))
+    {
+        buffer = fresh;
+        text = fresh->getText();
+    }
 }
 
 MutableCString::MutableCString(const CString& other)

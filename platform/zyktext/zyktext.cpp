@@ -93,11 +93,7 @@ IString* CreateString(const uchar16* text, int32 count)
 
 IMutableCString* CreateMutableCString(const char* text)
 {
-    auto* buffer = new CStringBuffer(text, text ? int32(std::strlen(text)) : 0);
-    if (buffer->isValid())
-        return buffer;
-    buffer->release();
-    return nullptr;
+    return CStringBuffer::create(text, text ? int32(std::strlen(text)) : 0);
 }
 
 uint32 HashCString(const char* text)

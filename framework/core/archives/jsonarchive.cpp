@@ -154,7 +154,7 @@ MutableCString idOf(const IString& name)
 MutableCString idOf(const char* name, int32 length)
 {
     if (std::all_of(name, name + length, [](char c) { return uint8(c) < 0x80; }))
-        return MutableCString(name);
+        return MutableCString(name, length);
     return MutableCString(String::fromUTF8(name, length), kEncodingASCII);
 }
 
