@@ -105,12 +105,13 @@ uint32 HashCString(const char* text)
     size_t remaining = std::strlen(p);
     uint64 hash = 0x9E3779B97F4A7C15ull ^ remaining;
     constexpr uint64 kMultiplier = 0xFF51AFD7ED558CCDull;
+    // Each step only multiplies (the high bits it leaves unmixed are folded in at the end),
+    // which keeps the chain of dependent operations per word short.
     for (; remaining >= 8; p += 8, remaining -= 8)
     {
         uint64 word;
         std::memcpy(&word, p, 8);
         hash = (hash ^ word) * kMultiplier;
-        hash ^= hash >> 32;
     }
     uint64 tail = 0;
     std::memcpy(&tail, p, remaining);
@@ -155,6 +156,35 @@ tresult ParseVariantString(VariantData& value, IString* text)
         value.type = VariantData::kString;
         value.string = text;
         break;
+    }
+    return kResultOk;
+}
+
+tresult ParseVariantUtf8(VariantData& value, const char* text, int32 length)
+{
+    ClearVariantData(value);
+    if (!text || length < 0)
+        return kResultFalse;
+    int64 integer = 0;
+    double number = 0;
+    switch (NumberText::classify(std::string_view(text, std::size_t(length)), integer, number))
+    {
+    case NumberText::Kind::kInteger:
+        value.type = VariantData::kInt;
+        value.lValue = integer;
+        break;
+    case NumberText::Kind::kFloat:
+        value.type = VariantData::kFloat;
+        value.fValue = number;
+        break;
+    case NumberText::Kind::kText:
+    {
+        auto* string = new TextObject;
+        Unicode::decode(kEncodingUTF8, text, std::size_t(length), string->chars());
+        value.type = VariantData::kString | VariantData::kShared;
+        value.string = string;
+        break;
+    }
     }
     return kResultOk;
 }
