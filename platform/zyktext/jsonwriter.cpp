@@ -24,40 +24,61 @@ namespace
 
 constexpr std::size_t kFlushThresholdBytes = 65536;
 
-// RapidJSON's output stream concept: a buffer that goes to the IStream in large pieces.
+// RapidJSON's output stream concept: a buffer that goes to the IStream in large pieces. The
+// writer reserves room before each token and then puts bytes unchecked (PutReserve and
+// PutUnsafe below, found by argument lookup), as it does for its own string buffer.
 class BufferedOutput
 {
 public:
     using Ch = char;
 
-    explicit BufferedOutput(IStream& stream) : stream(stream) {}
+    explicit BufferedOutput(IStream& stream) : stream(stream), buffer(kFlushThresholdBytes, '\0') {}
 
+    void reserve(std::size_t count)
+    {
+        if (used + count <= buffer.size())
+            return;
+        Flush();
+        if (count > buffer.size())
+            buffer.resize(count);
+    }
+    void putUnchecked(Ch c) { buffer[used++] = c; }
     void Put(Ch c)
     {
-        buffer += c;
-        if (buffer.size() >= kFlushThresholdBytes)
-            Flush();
+        reserve(1);
+        putUnchecked(c);
     }
     void Flush()
     {
         std::size_t done = 0;
-        while (!failed && done < buffer.size())
+        while (!failed && done < used)
         {
-            int32 written = stream.write(buffer.data() + done, int32(buffer.size() - done));
+            int32 written = stream.write(buffer.data() + done, int32(used - done));
             if (written <= 0)
                 failed = true;
             else
                 done += std::size_t(written);
         }
-        buffer.clear();
+        used = 0;
     }
     bool hasFailed() const { return failed; }
 
 private:
     IStream& stream;
-    std::string buffer;
+    std::string buffer; // its size is the room; used bytes are pending
+    std::size_t used = 0;
     bool failed = false;
 };
+
+inline void PutReserve(BufferedOutput& output, std::size_t count)
+{
+    output.reserve(count);
+}
+
+inline void PutUnsafe(BufferedOutput& output, char c)
+{
+    output.putUnchecked(c);
+}
 
 std::string toUTF8(const IString& text)
 {
