@@ -43,7 +43,17 @@ void CString::releaseBuffer()
 
 CString CString::constant(const char* literal)
 {
-    return CString(GetConstantCString(literal));
+    // Holds the interned buffer, so a MutableCString made from it (an attribute's ID) shares
+    // the text instead of copying it; any other plain CString is copied, as its text may be a
+    // caller's temporary buffer.
+    CString result;
+    if (CStringBuffer* interned = GetConstantCStringBuffer(literal))
+    {
+        interned->retain();
+        result.buffer = interned;
+        result.text = interned->getText();
+    }
+    return result;
 }
 
 int32 CString::length() const

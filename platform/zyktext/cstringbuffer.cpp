@@ -25,6 +25,14 @@ CStringBuffer* CStringBuffer::create(const char* source, int32 length)
     return buffer;
 }
 
+CStringBuffer* CStringBuffer::createImmortal(const char* source, int32 length)
+{
+    CStringBuffer* buffer = create(source, length);
+    if (buffer)
+        buffer->retainCount.store(kImmortalCount, std::memory_order_relaxed);
+    return buffer;
+}
+
 CStringBuffer::CStringBuffer(char* storage, int32 capacity) : text(storage), capacity(capacity) {}
 
 CStringBuffer::~CStringBuffer()

@@ -18,6 +18,9 @@ public:
     // A buffer holding a copy of length bytes of text (text may be null when length is 0);
     // null when memory ran out.
     static CStringBuffer* create(const char* text, int32 length);
+    // The same, never freed (an interned constant): its count starts far above any number of
+    // holders, so every holder that wants to change it copies it first.
+    static CStringBuffer* createImmortal(const char* text, int32 length);
     CStringBuffer(const CStringBuffer&) = delete;
     CStringBuffer& operator=(const CStringBuffer&) = delete;
 
@@ -28,6 +31,8 @@ public:
     static void operator delete(void* block);
 
 private:
+    static constexpr int32 kImmortalCount = 0x10000000;
+
     char* text = nullptr;
     int32 capacity = 0; // bytes, terminator included
 
@@ -36,5 +41,8 @@ private:
 
     char* inlineStorage() { return reinterpret_cast<char*>(this + 1); }
 };
+
+// The interned buffer of a literal (see GetConstantCString); null for null or "".
+CStringBuffer* GetConstantCStringBuffer(const char* literal);
 
 } // namespace Zyk

@@ -24,7 +24,7 @@ struct ConstantTables
 {
     std::mutex lock;
     std::unordered_map<std::string, TextObject*> strings;
-    std::unordered_map<std::string, std::string*> cstrings;
+    std::unordered_map<std::string, CStringBuffer*> cstrings;
 };
 
 ConstantTables& constants()
@@ -72,16 +72,22 @@ IString* GetConstantString(const char* literal)
     return entry;
 }
 
-const char* GetConstantCString(const char* literal)
+CStringBuffer* GetConstantCStringBuffer(const char* literal)
 {
-    if (!literal)
-        return "";
+    if (!literal || !*literal)
+        return nullptr;
     ConstantTables& tables = constants();
     std::lock_guard<std::mutex> guard(tables.lock);
-    std::string*& entry = tables.cstrings[literal];
+    CStringBuffer*& entry = tables.cstrings[literal];
     if (!entry)
-        entry = new std::string(literal);
-    return entry->c_str();
+        entry = CStringBuffer::createImmortal(literal, int32(std::strlen(literal)));
+    return entry;
+}
+
+const char* GetConstantCString(const char* literal)
+{
+    CStringBuffer* buffer = GetConstantCStringBuffer(literal);
+    return buffer ? buffer->getText() : "";
 }
 
 IString* CreateString(const uchar16* text, int32 count)

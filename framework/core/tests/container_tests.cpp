@@ -320,6 +320,36 @@ TEST(ObjectArray, IteratorRunsOffBothEnds)
     EXPECT_EQ(it->previous(), nullptr);
 }
 
+// Each growth copies the array: growing by a fixed step made n appends copy it n / step times,
+// quadratic work for a large array.
+TEST(ObjectArray, AppendsGrowTheStorageGeometrically)
+{
+    for (int32 step : {1, 10})
+    {
+        SCOPED_TRACE(step);
+        ObjectArray array(0, step);
+        std::vector<Number> numbers;
+        numbers.reserve(10000);
+        for (int32 i = 0; i < 10000; ++i)
+            numbers.emplace_back(i);
+        int32 growths = 0;
+        for (Number& n : numbers)
+        {
+            const int32 before = array.getCapacity();
+            ASSERT_TRUE(array.add(&n));
+            if (array.getCapacity() != before)
+            {
+                ++growths;
+                EXPECT_EQ(array.getCapacity() % step, 0);
+            }
+        }
+        EXPECT_EQ(array.count(), 10000);
+        EXPECT_LE(growths, 30);
+        EXPECT_EQ(array.at(9999), &numbers[9999]);
+        array.removeAll();
+    }
+}
+
 TEST(ObjectArray, GrowsByWholeStepsAndShrinksOnlyWhenEmpty)
 {
     ObjectArray array(0, 4);
