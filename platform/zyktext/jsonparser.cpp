@@ -49,6 +49,16 @@ constexpr int32 kReadChunkBytes = 16384;
 // the stream failed.
 bool readAll(IStream& stream, std::string& text)
 {
+    // A stream that knows its length is read into one allocation.
+    if (stream.isSeekable())
+    {
+        const int64 at = stream.tell();
+        const int64 end = stream.seek(0, IStream::kSeekEnd);
+        if (stream.seek(at, IStream::kSeekSet) != at)
+            return false;
+        if (at >= 0 && end > at && end - at < (int64(1) << 31))
+            text.reserve(std::size_t(end - at) + std::size_t(kReadChunkBytes));
+    }
     for (;;)
     {
         const std::size_t before = text.size();

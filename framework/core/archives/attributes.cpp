@@ -285,6 +285,15 @@ bool Attributes::getAttributeValue(Variant& value, int32 index) const
 
 bool Attributes::setAttribute(const CString& id, const Variant& value, int32 flags)
 {
+    if (NameIndex::usesIndex(entries.size()))
+    {
+        // One probe of the index finds the entry or makes room for the new one.
+        const int32 position = nameIndex.findOrAdd(id.str(), entries.size(), idAt());
+        if (position < 0)
+            entries.push_back(SharedPtr<Attribute>::adopt(new Attribute(id)));
+        entries[position < 0 ? entries.size() - 1 : size_t(position)]->setValue(value, flags);
+        return true;
+    }
     Attribute* entry = findAttribute(id);
     if (!entry)
     {

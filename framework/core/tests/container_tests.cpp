@@ -507,5 +507,17 @@ TEST(NameIndex, AnswersAsAScanFromTheFrontThroughAppendsAndRemovals)
         names.push_back("n0");
         index.appended(names.back(), names.size() - 1, nameAt);
         expectLikeScan();
+
+        // findOrAdd answers as find, and records a name it lacks for the entry appended next.
+        for (const std::string name : {"n1", "fresh", "fresh", "n2"})
+        {
+            const int32 expected = scan(name);
+            const int32 found = index.findOrAdd(name, names.size(), nameAt);
+            EXPECT_EQ(found, expected) << name;
+            if (found < 0)
+                names.push_back(name);
+            expectLikeScan();
+            EXPECT_EQ(index.find("fresh", names.size(), nameAt), scan("fresh"));
+        }
     }
 }
