@@ -382,7 +382,8 @@ tresult Reader::onStartElementUtf8(const char* name, const XmlAttributeText* att
         stack.push_back({kList, stack.back().list, MutableCString(), id});
         return kResultOk;
     }
-    Entry entry{kObject, SharedPtr<Attributes>::adopt(new Attributes), idOf(name, int32(std::strlen(name))), id};
+    Entry entry{kObject, SharedPtr<Attributes>::adopt(new Attributes), idOf(name, int32(std::strlen(name))),
+                id};
     readAttributes(*entry.list, attributes, count);
     stack.push_back(std::move(entry));
     return kResultOk;
@@ -446,7 +447,8 @@ void Reader::readAttributes(Attributes& list, const XmlAttributeText* attributes
     {
         const XmlAttributeText& attribute = attributes[i];
         // The namespace declaration belongs to the format, not to the list.
-        if (std::strcmp(attribute.name, kIdAttribute) == 0 || std::strcmp(attribute.name, kNamespaceAttribute) == 0)
+        if (std::strcmp(attribute.name, kIdAttribute) == 0 ||
+            std::strcmp(attribute.name, kNamespaceAttribute) == 0)
             continue;
         list.setAttribute(idOf(attribute.name, int32(std::strlen(attribute.name))),
                           attributeValueUtf8(attribute.value, attribute.valueLength), IAttributes::kClone);
