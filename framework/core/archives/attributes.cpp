@@ -151,11 +151,6 @@ Attribute* Attributes::findAttribute(const CString& id) const
     return index >= 0 ? entries[size_t(index)].get() : nullptr;
 }
 
-Attribute* Attributes::getAttributeAt(int32 index) const
-{
-    return (index >= 0 && index < countAttributes()) ? entries[size_t(index)].get() : nullptr;
-}
-
 int32 Attributes::indexOf(const CString& id) const
 {
     const char* wanted = id.str();
