@@ -27,7 +27,7 @@ set(ZYK_FUZZ_CORE_SOURCES
   ${core}/text/stringdictionary.cpp ${core}/objects/object.cpp ${core}/objects/unknown.cpp ${core}/objects/metaclass.cpp
   ${core}/objects/metaclassregistry.cpp ${core}/objects/kernel.cpp ${core}/objects/debug.cpp  
    ${core}/containers/memorystream.cpp ${core}/containers/container.cpp ${core}/containers/objectarray.cpp
-  ${core}/containers/iterator.cpp ${core}/files/url.cpp ${core}/files/urlwithtitle.cpp ${core}/files/nativeurl.cpp ${core}/files/urltextcoder.cpp ${core}/files/filetype.cpp ${core}/messaging/message.cpp
+  ${core}/containers/iterator.cpp ${core}/files/url.cpp ${core}/files/urlwithtitle.cpp ${core}/files/nativeurl.cpp ${core}/files/urltextcoder.cpp ${core}/files/urlquery.cpp ${core}/files/filetype.cpp ${core}/messaging/message.cpp
 )
 
 # zyk_fuzz_add_folders(<folder>...): builds the repository's library folders (platform/base,

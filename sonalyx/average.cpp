@@ -214,8 +214,9 @@ namespace
 // One step of the two smoothers for points [from, to) past the cumulative stage; a point left
 // out computes its step and keeps its old values.
 template <bool Masked>
-void smoothRange(const double* values, const uint8* valid, const int32* count, int32 cumulativeFrames,
-                 double* stage, double* output, int32 from, int32 to, const double (&gains)[4])
+inline __attribute__((always_inline)) void
+smoothRange(const double* values, const uint8* valid, const int32* count, int32 cumulativeFrames,
+            double* stage, double* output, int32 from, int32 to, const double (&gains)[4])
 {
     const double a1 = gains[0], keep1 = gains[1], a2 = gains[2], keep2 = gains[3];
     for (int32 k = from; k < to; ++k)
@@ -233,6 +234,20 @@ void smoothRange(const double* values, const uint8* valid, const int32* count, i
         output[k] = selectByMask(mask, out, before);
     }
 }
+
+SONALYX_VECTOR_CLONES void smoothMasked(const double* values, const uint8* valid, const int32* count,
+                                        int32 cumulativeFrames, double* stage, double* output, int32 from,
+                                        int32 to, const double (&gains)[4])
+{
+    smoothRange<true>(values, valid, count, cumulativeFrames, stage, output, from, to, gains);
+}
+
+SONALYX_VECTOR_CLONES void smoothUnmasked(const double* values, const int32* count, int32 cumulativeFrames,
+                                          double* stage, double* output, int32 from, int32 to,
+                                          const double (&gains)[4])
+{
+    smoothRange<false>(values, nullptr, count, cumulativeFrames, stage, output, from, to, gains);
+}
 } // namespace
 
 void CAverageVariable::smoothCounted(const double* values, const uint8* valid)
@@ -247,11 +262,11 @@ void CAverageVariable::smoothCounted(const double* values, const uint8* valid)
     if (n <= 0)
         return;
     // Point 0 is never masked.
-    smoothRange<false>(values, valid, count, threshold, stage, output, 0, 1, gains);
+    smoothUnmasked(values, count, threshold, stage, output, 0, 1, gains);
     if (valid)
-        smoothRange<true>(values, valid, count, threshold, stage, output, 1, n, gains);
+        smoothMasked(values, valid, count, threshold, stage, output, 1, n, gains);
     else
-        smoothRange<false>(values, valid, count, threshold, stage, output, 1, n, gains);
+        smoothUnmasked(values, count, threshold, stage, output, 1, n, gains);
 }
 
 void CAverageVariable::reset()

@@ -43,6 +43,84 @@ int32 preDecimationFactor(float rate)
     const long long factor = r % 48000 == 0 ? r / 48000 : (r % 44100 == 0 ? r / 44100 : 0);
     return factor >= 2 && factor <= 4 ? int32(factor) : 0;
 }
+
+// The arrays of one frame's per-point products (see computeFrame).
+struct CrossSpectraArrays
+{
+    const double* rRe;
+    const double* rIm;
+    const double* mRe;
+    const double* mIm;
+    double* reGrm;
+    double* imGrm;
+    double* grrOut;
+    double* gmm;
+    double* reH;
+    double* imH;
+    double* magnitude;
+    double* coherence;
+};
+
+SONALYX_VECTOR_CLONES void crossSpectra(const CrossSpectraArrays& arrays, int32 n)
+{
+    // Raw pointers and selects instead of branches and stores through vectors: the loop
+    // vectorises. A point with no reference power divides by zero, and the select drops it.
+    const auto [rRe, rIm, mRe, mIm, reGrm, imGrm, grrOut, gmm, reH, imH, magnitude, coherence] = arrays;
+    for (int32 k = 1; k < n; ++k)
+    {
+        const double rr = rRe[k], ri = rIm[k], mr = mRe[k], mi = mIm[k];
+        const double grr = rr * rr + ri * ri;
+        const double re = mr * rr + mi * ri;
+        const double im = mi * rr - mr * ri;
+        reGrm[k] = re;
+        imGrm[k] = im;
+        grrOut[k] = grr;
+        gmm[k] = mr * mr + mi * mi;
+        const std::uint64_t nonZero = std::uint64_t(0) - std::uint64_t(grr != 0.0);
+        const double h1 = selectByMask(nonZero, re / grr, 0.0);
+        const double h2 = selectByMask(nonZero, im / grr, 0.0);
+        reH[k] = h1;
+        imH[k] = h2;
+        magnitude[k] = h1 * h1 + h2 * h2;
+        coherence[k] = 1.0;
+    }
+}
+
+// The averaged arrays of a frame from the averagers' outputs, and the coherence.
+struct AveragedArrays
+{
+    const double* magnitude;
+    const double* reH;
+    const double* imH;
+    const double* reGrm;
+    const double* imGrm;
+    const double* grr;
+    const double* gmm;
+    double* magnitudeOut;
+    double* reHOut;
+    double* imHOut;
+    uint8* validOut;
+    double* coherenceOut;
+};
+
+SONALYX_VECTOR_CLONES void averagedFrame(const AveragedArrays& arrays, int32 n)
+{
+    const auto [magnitude, reH, imH, reGrm, imGrm, grr, gmm, magnitudeOut, reHOut, imHOut, validOut,
+                coherenceOut] = arrays;
+    for (int32 k = 1; k < n; ++k)
+    {
+        const size_t i = size_t(k);
+        magnitudeOut[i] = magnitude[i];
+        reHOut[i] = reH[i];
+        imHOut[i] = imH[i];
+        validOut[i] = reGrm[i] != kMissingValue ? 1 : 0;
+        const double product = grr[i] * gmm[i];
+        const double cross = reGrm[i] * reGrm[i] + imGrm[i] * imGrm[i];
+        const double coherence = product != 0.0 ? std::sqrt(cross / product) : 0.0;
+        coherenceOut[i] = std::clamp(coherence, kCoherenceClampLow, kCoherenceClampHigh);
+    }
+}
+
 } // namespace
 
 // Everything the run loop derives from the FFT size, the sample rate and the bands, with the
@@ -478,38 +556,11 @@ void CMathModuleResponse::computeFrame(CDataSetResponse& frame, const std::vecto
     Setup& s = *setup;
     const double zeroDb = -fullScaleDb(s.bits);
     const int32 n = s.count;
-    // Raw pointers and selects instead of branches and stores through vectors: the loop
-    // vectorises. A point with no reference power divides by zero, and the select drops it.
-    const double* const rRe = refRe.data();
-    const double* const rIm = refIm.data();
-    const double* const mRe = meaRe.data();
-    const double* const mIm = meaIm.data();
-    double* const reGrm = s.reGrm.data();
-    double* const imGrm = s.imGrm.data();
-    double* const grrOut = s.grr.data();
-    double* const gmm = s.gmm.data();
-    double* const reH = frame.reH.data();
-    double* const imH = frame.imH.data();
-    double* const magnitude = frame.magnitude.data();
-    double* const coherence = frame.coherence.data();
-    for (int32 k = 1; k < n; ++k)
-    {
-        const double rr = rRe[k], ri = rIm[k], mr = mRe[k], mi = mIm[k];
-        const double grr = rr * rr + ri * ri;
-        const double re = mr * rr + mi * ri;
-        const double im = mi * rr - mr * ri;
-        reGrm[k] = re;
-        imGrm[k] = im;
-        grrOut[k] = grr;
-        gmm[k] = mr * mr + mi * mi;
-        const std::uint64_t nonZero = std::uint64_t(0) - std::uint64_t(grr != 0.0);
-        const double h1 = selectByMask(nonZero, re / grr, 0.0);
-        const double h2 = selectByMask(nonZero, im / grr, 0.0);
-        reH[k] = h1;
-        imH[k] = h2;
-        magnitude[k] = h1 * h1 + h2 * h2;
-        coherence[k] = 1.0;
-    }
+    crossSpectra({refRe.data(), refIm.data(), meaRe.data(), meaIm.data(), s.reGrm.data(), s.imGrm.data(),
+                  s.grr.data(), s.gmm.data(), frame.reH.data(), frame.imH.data(), frame.magnitude.data(),
+                  frame.coherence.data()},
+                 n);
+    const double* const grrOut = s.grr.data();
     const double* const floor = referenceFloor.data();
     uint8* const valid = frame.valid.data();
     for (int32 k = 1; k < n; ++k)
@@ -536,18 +587,10 @@ void CMathModuleResponse::averageFrame(CDataSetResponse& frame)
     const double* imGrm = averagers[kImGrm]->output();
     const double* grr = averagers[kGrr]->output();
     const double* gmm = averagers[kGmm]->output();
-    for (int32 k = 1; k < s.count; ++k)
-    {
-        const size_t i = size_t(k);
-        frame.magnitudeAveraged[i] = magnitude[i];
-        frame.reHAveraged[i] = reH[i];
-        frame.imHAveraged[i] = imH[i];
-        frame.validAveraged[i] = reGrm[i] != kMissingValue ? 1 : 0;
-        const double product = grr[i] * gmm[i];
-        const double cross = reGrm[i] * reGrm[i] + imGrm[i] * imGrm[i];
-        const double coherence = product != 0.0 ? std::sqrt(cross / product) : 0.0;
-        frame.coherence[i] = std::clamp(coherence, kCoherenceClampLow, kCoherenceClampHigh);
-    }
+    averagedFrame({magnitude, reH, imH, reGrm, imGrm, grr, gmm, frame.magnitudeAveraged.data(),
+                   frame.reHAveraged.data(), frame.imHAveraged.data(), frame.validAveraged.data(),
+                   frame.coherence.data()},
+                  s.count);
 }
 
 void CMathModuleResponse::processOnce()

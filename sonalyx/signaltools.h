@@ -15,6 +15,16 @@ using Zyk::int32;
 // Marks a frequency point without valid data in every per-point array of the engine.
 constexpr double kMissingValue = 1234.5678;
 
+// On a loop over frequency points that vectorises: a second copy for processors with AVX2,
+// chosen once at load time. The copies compute the same IEEE operations (no fused multiply-add
+// is enabled), so results stay bit for bit whichever runs. Not under ThreadSanitizer, whose
+// runtime is not ready when the copy is chosen at load time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+#define SONALYX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define SONALYX_VECTOR_CLONES
+#endif
+
 // a where the mask is all ones, b where it is zero: a select that vectorises where a branch or
 // a conditional store would not.
 inline double selectByMask(std::uint64_t mask, double a, double b)

@@ -43,7 +43,17 @@ void CString::releaseBuffer()
 
 CString CString::constant(const char* literal)
 {
-    return CString(GetConstantCString(literal));
+    // Holds the interned buffer, so a MutableCString made from it (an attribute's ID) shares
+    // the text instead of copying it; any other plain CString is copied, as its text may be a
+    // caller's temporary buffer.
+    CString result;
+    if (CStringBuffer* interned = GetConstantCStringBuffer(literal))
+    {
+        interned->retain();
+        result.buffer = interned;
+        result.text = interned->getText();
+    }
+    return result;
 }
 
 int32 CString::length() const
@@ -56,9 +66,19 @@ bool CString::operator==(const char* other) const
     return std::strcmp(str(), other ? other : "") == 0;
 }
 
-MutableCString::MutableCString(const char* source)
+MutableCString::MutableCString(const char* source) : MutableCString(source, -1) {}
+
+MutableCString::MutableCString(const char* source, int32 count)
 {
-    append(source);
+    if (!source || !*source || count == 0)
+        return;
+    const int32 length = count < 0 ? int32(std::strlen(source)) : int32(strnlen(source, std::size_t(count)));
+    // Straight into a buffer of the right size: identifiers are made by the thousand.
+    if (CStringBuffer* fresh = CStringBuffer::create(source, length))
+    {
+        buffer = fresh;
+        text = fresh->getText();
+    }
 }
 
 MutableCString::MutableCString(const CString& other)

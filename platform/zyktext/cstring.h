@@ -55,6 +55,8 @@ public:
     MutableCString() = default;
     // Copies non-empty text into a private buffer.
     MutableCString(const char* text);
+    // At most count bytes of text (up to its terminator; -1: the whole text).
+    MutableCString(const char* text, int32 count);
     // Shares the other's buffer, or copies its text into a private one.
     MutableCString(const CString& other);
     MutableCString(const MutableCString& other);

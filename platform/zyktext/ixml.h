@@ -67,6 +67,19 @@ struct IXmlContentHandler : IUnknown
     ZYK_DECLARE_IID(0x9982803E, 0x592B, 0x480B, 0x9A, 0xC4, 0x4F, 0x04, 0xC9, 0x08, 0xF4, 0x6E)
 };
 
+// Optional beside IXmlContentHandler (asked for once per parse): element starts and ends with
+// the name and attributes in UTF-8 as the document holds them, so a reader that keeps bytes
+// makes no text objects and no dictionary per element. Characters and conditions still go to
+// IXmlContentHandler. Names are terminated; everything is borrowed for the call.
+struct IXmlUtf8ContentHandler : IUnknown
+{
+    virtual tresult startElementUtf8(const char* name, const XmlAttributeText* attributes, int32 count) = 0;
+    virtual tresult endElementUtf8(const char* name) = 0;
+
+    // {6D1F0B2A-53C4-4E8B-A1D7-2F9C84E06B35}
+    ZYK_DECLARE_IID(0x6D1F0B2A, 0x53C4, 0x4E8B, 0xA1, 0xD7, 0x2F, 0x9C, 0x84, 0xE0, 0x6B, 0x35)
+};
+
 // Made by CreateXmlParser; reusable for several documents, one at a time.
 struct IXmlParser : IUnknown
 {

@@ -44,56 +44,33 @@ bool parseDouble(const char* text, size_t length, double& number)
 
 constexpr int32 kReadChunkBytes = 16384;
 
-// RapidJSON's input stream concept over an IStream, read in chunks.
-class ChunkedInput
+// The whole text, read before parsing: RapidJSON reads a plain NUL-terminated buffer several
+// times faster than a stream that checks for the end of a chunk at every byte. False when
+// the stream failed.
+bool readAll(IStream& stream, std::string& text)
 {
-public:
-    using Ch = char;
-
-    explicit ChunkedInput(IStream& stream) : stream(stream) { refill(); }
-
-    Ch Peek() const { return position < filled ? buffer[position] : '\0'; }
-    Ch Take()
+    // A stream that knows its length is read into one allocation.
+    if (stream.isSeekable())
     {
-        if (position >= filled)
-            return '\0';
-        Ch c = buffer[position++];
-        if (position == filled)
-            refill();
-        return c;
+        const int64 at = stream.tell();
+        const int64 end = stream.seek(0, IStream::kSeekEnd);
+        if (stream.seek(at, IStream::kSeekSet) != at)
+            return false;
+        if (at >= 0 && end > at && end - at < (int64(1) << 31))
+            text.reserve(std::size_t(end - at) + std::size_t(kReadChunkBytes));
     }
-    std::size_t Tell() const { return consumed + position; }
-
-    // Only in-place parsing writes to its input; this stream is never used that way.
-    Ch* PutBegin() { return nullptr; }
-    void Put(Ch) {}
-    void Flush() {}
-    std::size_t PutEnd(Ch*) { return 0; }
-
-    bool readFailed() const { return failed; }
-    // False when bytes are left behind a NUL that ended the text.
-    bool atEnd() const { return position >= filled; }
-
-private:
-    IStream& stream;
-    char buffer[kReadChunkBytes];
-    int32 filled = 0;
-    int32 position = 0;
-    std::size_t consumed = 0;
-    bool failed = false;
-
-    void refill()
+    for (;;)
     {
-        consumed += std::size_t(filled);
-        position = 0;
-        filled = stream.read(buffer, kReadChunkBytes);
-        if (filled < 0 || filled > kReadChunkBytes)
-        {
-            failed = true;
-            filled = 0;
-        }
+        const std::size_t before = text.size();
+        text.resize(before + std::size_t(kReadChunkBytes));
+        const int32 got = stream.read(text.data() + before, kReadChunkBytes);
+        if (got < 0 || got > kReadChunkBytes)
+            return false;
+        text.resize(before + std::size_t(got));
+        if (got == 0)
+            return true;
     }
-};
+}
 
 // RapidJSON's handler concept: tracks member names and nesting and calls the IJsonHandler.
 class EventAdapter
@@ -159,7 +136,7 @@ public:
     }
     bool Key(const char* text, rapidjson::SizeType length, bool)
     {
-        // The reader's buffer is gone after this call; the copy reuses its capacity.
+        // The next value's text may overwrite it in place; the copy reuses its capacity.
         key.assign(text, length);
         hasKey = true;
         return true;
@@ -254,7 +231,11 @@ tresult JsonParse(IStream* stream, IJsonHandler* handler)
 {
     if (!stream || !handler)
         return kResultFailed;
-    ChunkedInput input(*stream);
+    std::string text;
+    if (!readAll(*stream, text))
+        return kResultFailed;
+    // In place: strings are unescaped and numbers handed over where they stand, never copied.
+    rapidjson::InsituStringStream input(text.data());
     // Not retained: the caller holds the handler for the whole parse.
     IJsonUtf8Handler* utf8Handler = nullptr;
     if (handler->queryInterface(IJsonUtf8Handler::iid, reinterpret_cast<void**>(&utf8Handler)) == kResultOk &&
@@ -265,12 +246,10 @@ tresult JsonParse(IStream* stream, IJsonHandler* handler)
     EventAdapter adapter(*handler, utf8Handler);
     rapidjson::Reader reader;
     constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag |
-                                rapidjson::kParseNumbersAsStringsFlag;
+                                rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
     rapidjson::ParseResult result = reader.Parse<kFlags>(input, adapter);
-    if (input.readFailed())
-        return kResultFailed;
     if (result)
-        return input.atEnd() ? kResultOk : kResultFailed;
+        return input.Tell() == text.size() ? kResultOk : kResultFailed; // not cut short by a NUL
     if (result.Code() == rapidjson::kParseErrorTermination && adapter.handlerStopped &&
         !adapter.depthExceeded)
         return kResultAborted;

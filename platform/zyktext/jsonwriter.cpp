@@ -24,40 +24,158 @@ namespace
 
 constexpr std::size_t kFlushThresholdBytes = 65536;
 
-// RapidJSON's output stream concept: a buffer that goes to the IStream in large pieces.
+// RapidJSON's output stream concept: a buffer that goes to the IStream in large pieces. The
+// writer reserves room before each token and then puts bytes unchecked (PutReserve and
+// PutUnsafe below, found by argument lookup), as it does for its own string buffer.
 class BufferedOutput
 {
 public:
     using Ch = char;
 
-    explicit BufferedOutput(IStream& stream) : stream(stream) {}
+    explicit BufferedOutput(IStream& stream) : stream(stream), buffer(kFlushThresholdBytes, '\0') {}
 
+    void reserve(std::size_t count)
+    {
+        if (used + count <= buffer.size())
+            return;
+        Flush();
+        if (count > buffer.size())
+            buffer.resize(count);
+    }
+    void putUnchecked(Ch c) { buffer[used++] = c; }
+    // Room for count bytes written in place, of which pop gives back what was not used.
+    Ch* push(std::size_t count)
+    {
+        reserve(count);
+        Ch* at = buffer.data() + used;
+        used += count;
+        return at;
+    }
+    void pop(std::size_t count) { used -= count; }
     void Put(Ch c)
     {
-        buffer += c;
-        if (buffer.size() >= kFlushThresholdBytes)
-            Flush();
+        reserve(1);
+        putUnchecked(c);
     }
     void Flush()
     {
         std::size_t done = 0;
-        while (!failed && done < buffer.size())
+        while (!failed && done < used)
         {
-            int32 written = stream.write(buffer.data() + done, int32(buffer.size() - done));
+            int32 written = stream.write(buffer.data() + done, int32(used - done));
             if (written <= 0)
                 failed = true;
             else
                 done += std::size_t(written);
         }
-        buffer.clear();
+        used = 0;
     }
     bool hasFailed() const { return failed; }
 
 private:
     IStream& stream;
-    std::string buffer;
+    std::string buffer; // its size is the room; used bytes are pending
+    std::size_t used = 0;
     bool failed = false;
 };
+
+inline void PutReserve(BufferedOutput& output, std::size_t count)
+{
+    output.reserve(count);
+}
+
+inline void PutUnsafe(BufferedOutput& output, char c)
+{
+    output.putUnchecked(c);
+}
+
+} // namespace
+
+} // namespace Zyk
+
+namespace rapidjson
+{
+
+// A number is printed straight into the output buffer, as RapidJSON does for its own string
+// buffer, not into a local one that is then copied byte by byte. NaN and infinity never get
+// here: the writer refuses them before.
+template <>
+inline bool Writer<Zyk::BufferedOutput>::WriteDouble(double d)
+{
+    if (internal::Double(d).IsNanOrInf())
+        return false;
+    constexpr std::size_t kRoom = 25;
+    char* buffer = os_->push(kRoom);
+    char* end = internal::dtoa(d, buffer, maxDecimalPlaces_);
+    os_->pop(kRoom - std::size_t(end - buffer));
+    return true;
+}
+
+// A string is escaped straight into the output buffer through a local pointer, which the
+// compiler keeps in a register; put byte by byte through the stream, every byte stored made it
+// reload the buffer's position. The escapes are RapidJSON's: two characters for the quote, the
+// backslash, backspace, tab, line feed, form feed and carriage return, six ("u00" and two hex
+// digits after the backslash) for the other control characters, and every other byte (UTF-8
+// sequences included) as it is.
+template <>
+inline bool Writer<Zyk::BufferedOutput>::WriteString(const Ch* str, SizeType length)
+{
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    const std::size_t room = 2 + std::size_t(length) * 6;
+    char* const start = os_->push(room);
+    char* out = start;
+    *out++ = '"';
+    for (SizeType i = 0; i < length; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(str[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+        {
+            *out++ = char(c);
+            continue;
+        }
+        *out++ = '\\';
+        switch (c)
+        {
+        case '"':
+        case '\\':
+            *out++ = char(c);
+            break;
+        case '\b':
+            *out++ = 'b';
+            break;
+        case '\t':
+            *out++ = 't';
+            break;
+        case '\n':
+            *out++ = 'n';
+            break;
+        case '\f':
+            *out++ = 'f';
+            break;
+        case '\r':
+            *out++ = 'r';
+            break;
+        default:
+            *out++ = 'u';
+            *out++ = '0';
+            *out++ = '0';
+            *out++ = kHexDigits[c >> 4];
+            *out++ = kHexDigits[c & 0xF];
+            break;
+        }
+    }
+    *out++ = '"';
+    os_->pop(room - std::size_t(out - start));
+    return true;
+}
+
+} // namespace rapidjson
+
+namespace Zyk
+{
+
+namespace
+{
 
 std::string toUTF8(const IString& text)
 {

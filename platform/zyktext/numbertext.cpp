@@ -100,14 +100,40 @@ Kind classify(std::u16string_view text, int64& integer, double& number)
             return Kind::kText;
         ascii.push_back(char(c));
     }
-    if (!isDecimalNumberText(ascii))
+    return classify(std::string_view(ascii), integer, number);
+}
+
+Kind classify(std::string_view text, int64& integer, double& number)
+{
+    // A byte loop: the library's set searches call memchr for every byte.
+    bool digits = false;
+    for (char c : text)
+    {
+        if (c >= '0' && c <= '9')
+            digits = true;
+        else if (c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E')
+            return Kind::kText;
+    }
+    if (!digits)
         return Kind::kText;
-    if (ascii[0] == '+' && ascii.size() > 1 && ascii[1] != '-')
-        ascii.erase(0, 1);
-    if (parseWhole(ascii, integer, 10))
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin[0] == '+' && text.size() > 1 && begin[1] != '-')
+        ++begin;
+    int64 parsedInteger = 0;
+    auto asInteger = std::from_chars(begin, end, parsedInteger, 10);
+    if (asInteger.ec == std::errc() && asInteger.ptr == end)
+    {
+        integer = parsedInteger;
         return Kind::kInteger;
-    if (parseWhole(ascii, number, std::chars_format::general))
+    }
+    double parsedNumber = 0;
+    auto asNumber = std::from_chars(begin, end, parsedNumber, std::chars_format::general);
+    if (asNumber.ec == std::errc() && asNumber.ptr == end)
+    {
+        number = parsedNumber;
         return Kind::kFloat;
+    }
     return Kind::kText;
 }
 

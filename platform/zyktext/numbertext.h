@@ -25,6 +25,8 @@ enum class Kind
 // How ParseVariantString reads a text: an optional sign and digits make an integer; digits
 // with a fraction or an exponent make a float; anything else (blanks included) is text.
 Kind classify(std::u16string_view text, int64& integer, double& number);
+// The same for UTF-8 bytes: any byte beyond ASCII makes text.
+Kind classify(std::string_view text, int64& integer, double& number);
 
 std::string formatInt(int64 value, int32 width);
 std::string formatHex(int64 value, int32 width);

@@ -40,13 +40,16 @@ String::String(const char* ascii) : text(nullptr), chars(nullptr)
     // Plain 7-bit text widens byte by byte into a text object of its own, without touching
     // the shared empty text; anything else goes through the decoder, which decides what other
     // bytes become.
-    const std::size_t length = ascii ? std::strlen(ascii) : 0;
-    std::size_t plain = 0;
-    while (plain < length && static_cast<unsigned char>(ascii[plain]) < 0x80)
-        ++plain;
-    if (length > 0 && plain == length)
+    // One pass finds the end and whether any byte is beyond ASCII.
+    const char* end = ascii;
+    unsigned char high = 0;
+    if (ascii)
+        for (; *end; ++end)
+            high |= static_cast<unsigned char>(*end);
+    const std::size_t length = std::size_t(end - ascii);
+    if (length > 0 && high < 0x80)
     {
-        text = new TextObject(std::u16string(ascii, ascii + length));
+        text = new TextObject(std::u16string(ascii, end));
         cache();
         return;
     }

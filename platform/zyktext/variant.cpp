@@ -81,7 +81,14 @@ Variant::Variant(const Variant& other) : VariantData()
 
 Variant& Variant::operator=(const Variant& other)
 {
-    if (this != &other)
+    if (this == &other)
+        return *this;
+    if (!isShared() && !other.isShared())
+    {
+        static_cast<VariantData&>(*this) = other; // nothing held on either side
+        type = uint16(type & kCopyMask);
+        return *this;
+    }
     {
         Variant old(*this); // released after the copy, in case other lives inside it
         clear();
@@ -216,7 +223,7 @@ bool Variant::toString(String& text) const
     return true;
 }
 
-void Variant::clear()
+void Variant::releaseHeld()
 {
     ClearVariantData(*this);
 }

@@ -56,7 +56,16 @@ public:
     bool toString(String& text) const;
 
     // Releases a held value; the whole type word becomes 0.
-    void clear();
+    void clear()
+    {
+        if (isShared())
+            releaseHeld();
+        else
+        {
+            type = kEmpty;
+            lValue = 0;
+        }
+    }
     // Makes a borrowed string or object value held (one retain).
     void share();
     // An integer, a float or a held string value, as the text library reads the text.
@@ -69,6 +78,7 @@ public:
 
 private:
     void copyFrom(const Variant& other);
+    void releaseHeld();
 };
 
 static_assert(sizeof(Variant) == sizeof(VariantData), "arrays of Variant are handed on as VariantData");

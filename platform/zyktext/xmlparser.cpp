@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace Zyk
 {
@@ -91,7 +92,16 @@ bool forEachConditionPair(std::string_view data, Visit visit)
 class ParseRun
 {
 public:
-    ParseRun(IXmlContentHandler& handler) : handler(handler), parser(XML_ParserCreate(nullptr)) {}
+    ParseRun(IXmlContentHandler& handler) : handler(handler), parser(XML_ParserCreate(nullptr))
+    {
+        // Not retained: the handler outlives the parse.
+        if (handler.queryInterface(IXmlUtf8ContentHandler::iid, reinterpret_cast<void**>(&utf8Handler)) ==
+                kResultOk &&
+            utf8Handler)
+            utf8Handler->release();
+        else
+            utf8Handler = nullptr;
+    }
     ~ParseRun()
     {
         if (parser)
@@ -123,6 +133,8 @@ public:
 
 private:
     IXmlContentHandler& handler;
+    IXmlUtf8ContentHandler* utf8Handler = nullptr;
+    std::vector<XmlAttributeText> utf8Attributes; // reused from element to element
     XML_Parser parser;
     int32 depth = 0;
     std::u16string textRun;
@@ -209,6 +221,15 @@ private:
             return;
         if (++self.depth > kXmlMaxDepth)
             return self.stop(kResultFailed, "elements nest too deeply", true);
+        if (self.utf8Handler)
+        {
+            self.utf8Attributes.clear();
+            for (const XML_Char** a = attributes; a[0] && a[1]; a += 2)
+                self.utf8Attributes.push_back({a[0], a[1], int32(std::strlen(a[1]))});
+            self.check(self.utf8Handler->startElementUtf8(name, self.utf8Attributes.data(),
+                                                          int32(self.utf8Attributes.size())));
+            return;
+        }
         auto dictionary = SharedPtr<TextDictionary>::adopt(new TextDictionary);
         for (const XML_Char** a = attributes; a[0] && a[1]; a += 2)
             dictionary->setEntry(decode(a[0], std::strlen(a[0])), decode(a[1], std::strlen(a[1])));
@@ -222,6 +243,11 @@ private:
         if (self.stopped() || !self.flushText())
             return;
         --self.depth;
+        if (self.utf8Handler)
+        {
+            self.check(self.utf8Handler->endElementUtf8(name));
+            return;
+        }
         SharedPtr<IString> elementName = makeText(name, std::strlen(name));
         self.check(self.handler.endElement(*elementName));
     }

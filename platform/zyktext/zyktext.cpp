@@ -24,7 +24,7 @@ struct ConstantTables
 {
     std::mutex lock;
     std::unordered_map<std::string, TextObject*> strings;
-    std::unordered_map<std::string, std::string*> cstrings;
+    std::unordered_map<std::string, CStringBuffer*> cstrings;
 };
 
 ConstantTables& constants()
@@ -72,16 +72,22 @@ IString* GetConstantString(const char* literal)
     return entry;
 }
 
-const char* GetConstantCString(const char* literal)
+CStringBuffer* GetConstantCStringBuffer(const char* literal)
 {
-    if (!literal)
-        return "";
+    if (!literal || !*literal)
+        return nullptr;
     ConstantTables& tables = constants();
     std::lock_guard<std::mutex> guard(tables.lock);
-    std::string*& entry = tables.cstrings[literal];
+    CStringBuffer*& entry = tables.cstrings[literal];
     if (!entry)
-        entry = new std::string(literal);
-    return entry->c_str();
+        entry = CStringBuffer::createImmortal(literal, int32(std::strlen(literal)));
+    return entry;
+}
+
+const char* GetConstantCString(const char* literal)
+{
+    CStringBuffer* buffer = GetConstantCStringBuffer(literal);
+    return buffer ? buffer->getText() : "";
 }
 
 IString* CreateString(const uchar16* text, int32 count)
@@ -93,11 +99,7 @@ IString* CreateString(const uchar16* text, int32 count)
 
 IMutableCString* CreateMutableCString(const char* text)
 {
-    auto* buffer = new CStringBuffer(text, text ? int32(std::strlen(text)) : 0);
-    if (buffer->isValid())
-        return buffer;
-    buffer->release();
-    return nullptr;
+    return CStringBuffer::create(text, text ? int32(std::strlen(text)) : 0);
 }
 
 uint32 HashCString(const char* text)
@@ -109,12 +111,13 @@ uint32 HashCString(const char* text)
     size_t remaining = std::strlen(p);
     uint64 hash = 0x9E3779B97F4A7C15ull ^ remaining;
     constexpr uint64 kMultiplier = 0xFF51AFD7ED558CCDull;
+    // Each step only multiplies (the high bits it leaves unmixed are folded in at the end),
+    // which keeps the chain of dependent operations per word short.
     for (; remaining >= 8; p += 8, remaining -= 8)
     {
         uint64 word;
         std::memcpy(&word, p, 8);
         hash = (hash ^ word) * kMultiplier;
-        hash ^= hash >> 32;
     }
     uint64 tail = 0;
     std::memcpy(&tail, p, remaining);
@@ -159,6 +162,35 @@ tresult ParseVariantString(VariantData& value, IString* text)
         value.type = VariantData::kString;
         value.string = text;
         break;
+    }
+    return kResultOk;
+}
+
+tresult ParseVariantUtf8(VariantData& value, const char* text, int32 length)
+{
+    ClearVariantData(value);
+    if (!text || length < 0)
+        return kResultFalse;
+    int64 integer = 0;
+    double number = 0;
+    switch (NumberText::classify(std::string_view(text, std::size_t(length)), integer, number))
+    {
+    case NumberText::Kind::kInteger:
+        value.type = VariantData::kInt;
+        value.lValue = integer;
+        break;
+    case NumberText::Kind::kFloat:
+        value.type = VariantData::kFloat;
+        value.fValue = number;
+        break;
+    case NumberText::Kind::kText:
+    {
+        auto* string = new TextObject;
+        Unicode::decode(kEncodingUTF8, text, std::size_t(length), string->chars());
+        value.type = VariantData::kString | VariantData::kShared;
+        value.string = string;
+        break;
+    }
     }
     return kResultOk;
 }

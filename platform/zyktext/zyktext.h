@@ -44,6 +44,8 @@ ZYKTEXT_API uint32 HashCString(const char* text);
 // exponent, and otherwise the text object itself as a string value that is not held (the
 // caller shares it). The previous content of value is released first.
 ZYKTEXT_API tresult ParseVariantString(VariantData& value, IString* text);
+// The same for length bytes of UTF-8 text; a text becomes a held string value of its own.
+ZYKTEXT_API tresult ParseVariantUtf8(VariantData& value, const char* text, int32 length);
 // Releases a held string or object of a value and empties it.
 ZYKTEXT_API void ClearVariantData(VariantData& value);
 

@@ -1,8 +1,10 @@
 #include "framework/core/archives/attribute.h"
 
 #include "framework/core/archives/attributes.h"
-#include "framework/core/objects/metaclass.h"
 #include "framework/core/archives/storage.h"
+#include "framework/core/objects/metaclass.h"
+
+#include <utility>
 
 namespace Zyk
 {
@@ -57,8 +59,10 @@ Attribute::Attribute(const Attribute& other) : Object(other), IAttribute(), id(o
 
 void Attribute::setValue(const Variant& source, int32 flags)
 {
-    // Built aside first, so a source that lives in this entry survives the assignment.
-    value = storedFormOf(source, flags);
+    // Built aside first, so a source that lives in this entry survives the assignment; the
+    // old value leaves with `stored`, and the new one moves in without another reference.
+    Variant stored = storedFormOf(source, flags);
+    std::swap(static_cast<VariantData&>(value), static_cast<VariantData&>(stored));
 }
 
 void Attribute::takeValue(Variant& out)

@@ -2,8 +2,8 @@
 // or queue owns it; it is used by one thread at a time.
 #pragma once
 
-#include "platform/zyktext/cstring.h"
 #include "framework/core/objects/metaclass.h"
+#include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
 
 namespace Zyk
@@ -41,9 +41,9 @@ class Attribute : public Object, public IAttribute
     bool save(const Storage& storage) const override;
     bool load(const Storage& storage) override;
 
-    // IAttribute
-    const MutableCString& getID() const override { return id; }
-    const Variant& getValue() const override { return value; }
+    // IAttribute; final, so that the archives' loops over a list's entries call them directly.
+    const MutableCString& getID() const final { return id; }
+    const Variant& getValue() const final { return value; }
 
 private:
     MutableCString id;

@@ -151,11 +151,6 @@ Attribute* Attributes::findAttribute(const CString& id) const
     return index >= 0 ? entries[size_t(index)].get() : nullptr;
 }
 
-Attribute* Attributes::getAttributeAt(int32 index) const
-{
-    return (index >= 0 && index < countAttributes()) ? entries[size_t(index)].get() : nullptr;
-}
-
 int32 Attributes::indexOf(const CString& id) const
 {
     const char* wanted = id.str();
@@ -285,6 +280,15 @@ bool Attributes::getAttributeValue(Variant& value, int32 index) const
 
 bool Attributes::setAttribute(const CString& id, const Variant& value, int32 flags)
 {
+    if (NameIndex::usesIndex(entries.size()))
+    {
+        // One probe of the index finds the entry or makes room for the new one.
+        const int32 position = nameIndex.findOrAdd(id.str(), entries.size(), idAt());
+        if (position < 0)
+            entries.push_back(SharedPtr<Attribute>::adopt(new Attribute(id)));
+        entries[position < 0 ? entries.size() - 1 : size_t(position)]->setValue(value, flags);
+        return true;
+    }
     Attribute* entry = findAttribute(id);
     if (!entry)
     {

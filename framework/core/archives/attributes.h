@@ -54,7 +54,10 @@ class Attributes : public Object, public IAttributes, public AttributeReader, pu
     // The entry with the ID, borrowed; null when absent.
     Attribute* findAttribute(const CString& id) const;
     // The entry at 0..count-1, borrowed; null outside.
-    Attribute* getAttributeAt(int32 index) const;
+    Attribute* getAttributeAt(int32 index) const
+    {
+        return (index >= 0 && index < int32(entries.size())) ? entries[size_t(index)].get() : nullptr;
+    }
 
     // Object
     tresult queryInterface(const UIDBytes& iid, void** object) override;

@@ -23,9 +23,13 @@ namespace
 std::string_view nameOf(const CString& id, std::string& storage)
 {
     const char* text = id.str();
-    std::string_view name(text);
-    if (std::all_of(name.begin(), name.end(), [](char c) { return uint8(c) < 0x80; }))
-        return name;
+    // One pass finds the end and whether every byte is ASCII.
+    uint8 high = 0;
+    const char* end = text;
+    for (; *end; ++end)
+        high |= uint8(*end);
+    if (high < 0x80)
+        return std::string_view(text, std::size_t(end - text));
     MutableCString utf8(String(text), kEncodingUTF8);
     storage.assign(utf8.str(), std::size_t(utf8.length()));
     return storage;
@@ -154,7 +158,7 @@ MutableCString idOf(const IString& name)
 MutableCString idOf(const char* name, int32 length)
 {
     if (std::all_of(name, name + length, [](char c) { return uint8(c) < 0x80; }))
-        return MutableCString(name);
+        return MutableCString(name, length);
     return MutableCString(String::fromUTF8(name, length), kEncodingASCII);
 }
 

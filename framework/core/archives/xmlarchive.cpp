@@ -33,11 +33,6 @@ constexpr const char* kNamespaceAttribute = "xmlns:x";
 constexpr const char* kCharacterDataID = "CDATA";
 constexpr const char* kAttributesElement = "Attributes";
 
-bool isNamed(const IString& name, const char* literal)
-{
-    return String(const_cast<IString*>(&name)) == String::constant(literal);
-}
-
 // The XML attribute text of a value that is no object.
 String attributeText(const Variant& value)
 {
@@ -64,20 +59,6 @@ String attributeText(const Variant& value)
     result.append(&marker, 1);
     result.append(text);
     return result;
-}
-
-// The value of an XML attribute as the writer above meant it.
-Variant attributeValue(IString* source)
-{
-    String text(source);
-    Variant value;
-    if (text.length() > 0 && text.charAt(0) == XmlArchive::kStringMarker)
-    {
-        value = Variant::held(text.subString(1));
-    }
-    else
-        value.parse(text);
-    return value;
 }
 
 // Whether a text comes through the conversion to a terminated UTF-8 string unchanged: no
@@ -317,6 +298,9 @@ protected:
     tresult onStartElement(const IString& name, const IStringDictionary& attributes) override;
     tresult onEndElement(const IString& name) override;
     tresult onCharacters(const uchar16* text, int32 count) override;
+    bool readsUtf8() const override { return true; }
+    tresult onStartElementUtf8(const char* name, const XmlAttributeText* attributes, int32 count) override;
+    tresult onEndElementUtf8(const char* name) override;
 
 private:
     enum Kind
@@ -329,7 +313,7 @@ private:
     {
         Kind kind;
         SharedPtr<Attributes> list;
-        String name;
+        MutableCString name; // an object's class name, ASCII
         MutableCString id;
     };
 
@@ -339,19 +323,49 @@ private:
     std::vector<Entry> stack;
     bool rootClosed = false;
 
-    void readAttributes(Attributes& list, const IStringDictionary& attributes) const;
+    void readAttributes(Attributes& list, const XmlAttributeText* attributes, int32 count) const;
     SharedPtr<Object> makeObject(const Entry& entry) const;
     void attach(Object* object, const MutableCString& id);
 };
 
 tresult Reader::onStartElement(const IString& name, const IStringDictionary& attributes)
 {
+    // Only reached by a parser without the UTF-8 events: the same in UTF-8.
+    auto utf8 = [](IString* text) { return std::string(MutableCString(String(text), kEncodingUTF8).str()); };
+    std::vector<std::string> texts;
+    for (int32 i = 0, count = attributes.countEntries(); i < count; ++i)
+    {
+        texts.push_back(utf8(attributes.getKeyAt(i)));
+        texts.push_back(utf8(attributes.getValueAt(i)));
+    }
+    std::vector<XmlAttributeText> list;
+    for (std::size_t i = 0; i + 1 < texts.size(); i += 2)
+        list.push_back({texts[i].c_str(), texts[i + 1].c_str(), int32(texts[i + 1].size())});
+    return onStartElementUtf8(utf8(const_cast<IString*>(&name)).c_str(), list.data(), int32(list.size()));
+}
+
+tresult Reader::onEndElement(const IString&)
+{
+    return onEndElementUtf8("");
+}
+
+// Length bytes of UTF-8 as an ID: an ASCII name as it stands, others by the general conversion.
+MutableCString idOf(const char* text, int32 length)
+{
+    for (int32 i = 0; i < length; ++i)
+        if (uint8(text[i]) >= 0x80)
+            return MutableCString(String::fromUTF8(text, length), kEncodingASCII);
+    return MutableCString(text, length);
+}
+
+tresult Reader::onStartElementUtf8(const char* name, const XmlAttributeText* attributes, int32 count)
+{
     if (stack.empty())
     {
-        if (rootClosed || MutableCString(String(const_cast<IString*>(&name))) != rootName)
+        if (rootClosed || idOf(name, int32(std::strlen(name))) != rootName)
             return kResultFalse;
-        stack.push_back({kRoot, SharedPtr<Attributes>(&target), String(), MutableCString()});
-        readAttributes(target, attributes);
+        stack.push_back({kRoot, SharedPtr<Attributes>(&target), MutableCString(), MutableCString()});
+        readAttributes(target, attributes, count);
         return kResultOk;
     }
     if (int32(stack.size()) >= archive.getMaxDepth())
@@ -360,21 +374,22 @@ tresult Reader::onStartElement(const IString& name, const IStringDictionary& att
         return kResultFalse;
     }
     MutableCString id;
-    if (IString* idText = attributes.lookupValue(*String::constant(kIdAttribute).getTextObject()))
-        id = MutableCString(String(idText), kEncodingASCII);
-    if (isNamed(name, kListElement))
+    for (int32 i = 0; i < count; ++i)
+        if (std::strcmp(attributes[i].name, kIdAttribute) == 0)
+            id = idOf(attributes[i].value, attributes[i].valueLength);
+    if (std::strcmp(name, kListElement) == 0)
     {
-        stack.push_back({kList, stack.back().list, String(), id});
+        stack.push_back({kList, stack.back().list, MutableCString(), id});
         return kResultOk;
     }
-    Entry entry{kObject, SharedPtr<Attributes>::adopt(new Attributes), String(const_cast<IString*>(&name)),
+    Entry entry{kObject, SharedPtr<Attributes>::adopt(new Attributes), idOf(name, int32(std::strlen(name))),
                 id};
-    readAttributes(*entry.list, attributes);
+    readAttributes(*entry.list, attributes, count);
     stack.push_back(std::move(entry));
     return kResultOk;
 }
 
-tresult Reader::onEndElement(const IString&)
+tresult Reader::onEndElementUtf8(const char*)
 {
     if (stack.empty())
         return kResultFalse;
@@ -413,44 +428,38 @@ tresult Reader::onCharacters(const uchar16* text, int32 count)
                : kResultFalse;
 }
 
-// An XML attribute name as an ID. Names that the writer wrote are ASCII and are copied
-// unit by unit into the reused buffer; others take the general conversion.
-MutableCString idOf(const IString& name, std::string& buffer)
+// A value as the writer wrote it: a marked string, else a number or a string by its text.
+Variant attributeValueUtf8(const char* text, int32 length)
 {
-    const uchar16* chars = name.getText();
-    const int32 length = name.getLength();
-    buffer.clear();
-    for (int32 i = 0; i < length; ++i)
-    {
-        if (chars[i] == 0 || chars[i] >= 0x80)
-            return MutableCString(String(const_cast<IString*>(&name)), kEncodingASCII);
-        buffer += char(chars[i]);
-    }
-    // An entry shares this copy's buffer: the name must outlive the reused one.
-    return MutableCString(buffer.c_str());
+    static constexpr char kMarkerUtf8[] = "\xEF\xBF\xB9"; // kStringMarker
+    static_assert(XmlArchive::kStringMarker == 0xFFF9);
+    Variant value;
+    if (length >= 3 && std::memcmp(text, kMarkerUtf8, 3) == 0)
+        value = Variant::held(String::fromUTF8(text + 3, length - 3));
+    else
+        ParseVariantUtf8(value, text, length);
+    return value;
 }
 
-void Reader::readAttributes(Attributes& list, const IStringDictionary& attributes) const
+void Reader::readAttributes(Attributes& list, const XmlAttributeText* attributes, int32 count) const
 {
-    std::string buffer;
-    for (int32 i = 0, count = attributes.countEntries(); i < count; ++i)
+    for (int32 i = 0; i < count; ++i)
     {
-        IString* key = attributes.getKeyAt(i);
-        if (!key)
-            continue;
-        MutableCString id = idOf(*key, buffer);
+        const XmlAttributeText& attribute = attributes[i];
         // The namespace declaration belongs to the format, not to the list.
-        if (id == kIdAttribute || id == kNamespaceAttribute)
+        if (std::strcmp(attribute.name, kIdAttribute) == 0 ||
+            std::strcmp(attribute.name, kNamespaceAttribute) == 0)
             continue;
-        list.setAttribute(id, attributeValue(attributes.getValueAt(i)), IAttributes::kClone);
+        list.setAttribute(idOf(attribute.name, int32(std::strlen(attribute.name))),
+                          attributeValueUtf8(attribute.value, attribute.valueLength), IAttributes::kClone);
     }
 }
 
 SharedPtr<Object> Reader::makeObject(const Entry& entry) const
 {
-    if (entry.name == String::constant(kAttributesElement))
+    if (entry.name == kAttributesElement)
         return SharedPtr<Object>(entry.list.get());
-    MutableCString className(entry.name, kEncodingASCII);
+    const MutableCString& className = entry.name;
     SharedPtr<Object> object = archive.createObject(className.str());
     if (object && !object->load(Storage(*entry.list, &archive)))
     {

@@ -57,6 +57,10 @@ int32 XmlParserClient::getErrorLine() const
 tresult XmlParserClient::queryInterface(const UIDBytes& iid, void** object)
 {
     ZYK_QUERY_INTERFACE(IXmlContentHandler, iid, object)
+    if (readsUtf8())
+    {
+        ZYK_QUERY_INTERFACE(IXmlUtf8ContentHandler, iid, object)
+    }
     return Unknown::queryInterface(iid, object);
 }
 
@@ -78,6 +82,36 @@ tresult XmlParserClient::endElement(const IString& name)
         return kResultOk;
     }
     return onEndElement(name);
+}
+
+tresult XmlParserClient::startElementUtf8(const char* name, const XmlAttributeText* attributes, int32 count)
+{
+    if (skippedDepth > 0 || skipping)
+    {
+        skippedDepth++;
+        return kResultOk;
+    }
+    return onStartElementUtf8(name, attributes, count);
+}
+
+tresult XmlParserClient::endElementUtf8(const char* name)
+{
+    if (skippedDepth > 0)
+    {
+        skippedDepth--;
+        return kResultOk;
+    }
+    return onEndElementUtf8(name);
+}
+
+tresult XmlParserClient::onStartElementUtf8(const char*, const XmlAttributeText*, int32)
+{
+    return kResultFalse; // only a reader that answers readsUtf8 is called here
+}
+
+tresult XmlParserClient::onEndElementUtf8(const char*)
+{
+    return kResultFalse;
 }
 
 tresult XmlParserClient::characters(const uchar16* text, int32 count)

@@ -25,7 +25,7 @@ namespace Zyk
 
 class String;
 
-class XmlParserClient : public Unknown, public IXmlContentHandler
+class XmlParserClient : public Unknown, public IXmlContentHandler, public IXmlUtf8ContentHandler
 {
 public:
     // Answers the new skip flag for a condition's key and value, given the flag before it.
@@ -58,12 +58,21 @@ public:
     tresult endElement(const IString& name) final;
     tresult characters(const uchar16* text, int32 count) final;
     tresult condition(const IString& key, const IString& value) final;
+    // IXmlUtf8ContentHandler, answered only when readsUtf8 does: the same skipping, then the
+    // UTF-8 operations below.
+    tresult startElementUtf8(const char* name, const XmlAttributeText* attributes, int32 count) final;
+    tresult endElementUtf8(const char* name) final;
 
 protected:
     // Any answer but kResultOk stops the parse, which then fails.
     virtual tresult onStartElement(const IString& name, const IStringDictionary& attributes) = 0;
     virtual tresult onEndElement(const IString& name) = 0;
     virtual tresult onCharacters(const uchar16* text, int32 count);
+    // True for a reader that takes element starts and ends in UTF-8, through the two below,
+    // instead of onStartElement and onEndElement.
+    virtual bool readsUtf8() const { return false; }
+    virtual tresult onStartElementUtf8(const char* name, const XmlAttributeText* attributes, int32 count);
+    virtual tresult onEndElementUtf8(const char* name);
     // The module's evaluator, else the flag as it is.
     virtual bool evaluateCondition(const String& key, const String& value, bool skipping);
 

@@ -47,6 +47,26 @@ public:
         }
     }
 
+    // find and, when the name is absent, appended for an entry about to be appended at
+    // position count, in one probe: answers the first position of the name, or -1 after
+    // recording the new entry (which the caller then appends).
+    template <typename NameAt>
+    int32 findOrAdd(std::string_view name, size_t count, NameAt&& nameAt)
+    {
+        if (!built)
+            build(count, nameAt);
+        if ((used + 1) * 2 > slots.size())
+            resize(used + 1);
+        const uint32 hash = hashOf(name);
+        size_t i = hash & mask;
+        for (; slots[i].position >= 0; i = (i + 1) & mask)
+            if (slots[i].hash == hash && std::string_view(nameAt(size_t(slots[i].position))) == name)
+                return slots[i].position;
+        slots[i] = Slot{hash, int32(count)};
+        ++used;
+        return -1;
+    }
+
     // Entry `position` (the last) was appended with the name; nameAt reads the list.
     template <typename NameAt>
     void appended(std::string_view name, size_t position, NameAt&& nameAt)

@@ -74,7 +74,14 @@ bool ObjectArray::makeRoom()
 {
     if (total < capacity)
         return true;
-    return total < INT32_MAX && resize(total + 1);
+    if (total == INT32_MAX)
+        return false;
+    // By half the capacity at least, so that n appends copy the array O(log n) times, not
+    // n / step times; near the 32-bit limit or short of memory, by the one step still possible.
+    const int64 geometric = int64(capacity) + capacity / 2;
+    if (geometric > int64(total) + 1 && geometric <= INT32_MAX && resize(int32(geometric)))
+        return true;
+    return resize(total + 1);
 }
 
 bool ObjectArray::insertAt(int32 index, Object* object)

@@ -1,6 +1,7 @@
 // ObjectArray: a growable array of framework objects ("ObjectArray"), with its iterator.
 //
-// The storage grows in whole multiples of the growth step. When memory runs out, or a size
+// The storage grows in whole multiples of the growth step, and by at least half its capacity
+// when an element needs room, so appending stays linear. When memory runs out, or a size
 // cannot be held in 32 bits, the array keeps what it has and the operation that needed the
 // room fails (add and insertAt return false). Iterators do not follow removals: do not remove
 // elements under them.

@@ -1,14 +1,14 @@
 #include "framework/core/files/url.h"
 
-#include "framework/core/files/nativeurl.h"
 #include "framework/core/archives/attributes.h"
-#include "framework/core/messaging/message.h"
 #include "framework/core/archives/storage.h"
-#include "framework/core/files/urltextcoder.h"
-#include "platform/zyktext/variant.h"
+#include "framework/core/files/nativeurl.h"
+#include "framework/core/files/urlquery.h"
+#include "framework/core/messaging/message.h"
 #include "platform/zyksystem/ifiletyperegistry.h"
 #include "platform/zyksystem/ifileutilities.h"
 #include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/variant.h"
 #include "platform/zyktext/zyktext.h"
 
 #include <string>
@@ -39,26 +39,6 @@ bool endsWith(const String& text, const String& tail, bool caseSensitive = true)
 {
     int32 length = text.length(), count = tail.length();
     return length >= count && text.subString(length - count).compare(tail, caseSensitive) == 0;
-}
-
-bool isSeparator(uchar16 c)
-{
-    return c == u'&' || c == u';' || c == u'=';
-}
-
-bool holdsNul(const String& text)
-{
-    for (int32 i = 0, length = text.length(); i < length; ++i)
-        if (text.charAt(i) == 0)
-            return true;
-    return false;
-}
-
-// A parameter entry the URL text can carry: a key (an empty one would read back as no entry)
-// and no NUL, which the byte texts of the coder and of every reader end at.
-bool isPrintableParameter(const String& key, const String& value)
-{
-    return !key.isEmpty() && !holdsNul(key) && !holdsNul(value);
 }
 
 // The segments of a path between "/" (empty ones included).
@@ -584,22 +564,7 @@ void Url::normalize(int32 flags)
 
 void Url::getParameterString(String& text) const
 {
-    text.empty();
-    if (!parameters)
-        return;
-    UrlTextCoder coder;
-    for (int32 i = 0, count = parameters->countEntries(); i < count; ++i)
-    {
-        String key(parameters->getKeyAt(i));
-        String value(parameters->getValueAt(i));
-        if (!isPrintableParameter(key, value))
-            continue;
-        if (!text.isEmpty())
-            text.append("&");
-        text.append(coder.encode(key));
-        if (!value.isEmpty())
-            text.append("=").append(coder.encode(value));
-    }
+    text = parameters ? UrlQueryText(*parameters) : String();
 }
 
 IStringDictionary& Url::getParameters()
@@ -609,35 +574,9 @@ IStringDictionary& Url::getParameters()
     return *parameters;
 }
 
-// Tokens between "&", ";" and "=". A token followed by "=" names the key of the next one; any
-// other token ends an entry. Entries that the URL text could not carry back (an empty key, a
-// NUL decoded from "%00") are dropped.
 void Url::setParameters(const String& text)
 {
-    IStringDictionary& dictionary = getParameters();
-    dictionary.removeAll();
-    UrlTextCoder coder;
-    String key;
-    uchar16 before = 0;
-    int32 start = 0, length = text.length();
-    for (int32 i = 0; i <= length; ++i)
-    {
-        if (i < length && !isSeparator(text.charAt(i)))
-            continue;
-        uchar16 after = i < length ? text.charAt(i) : 0;
-        String token = coder.decode(text.subString(start, i - start));
-        if (after != u'=')
-        {
-            bool hasKey = before == u'=';
-            const String& entryKey = hasKey ? key : token;
-            const String entryValue = hasKey ? token : String();
-            if (isPrintableParameter(entryKey, entryValue))
-                dictionary.setEntry(*entryKey.getTextObject(), *entryValue.getTextObject());
-        }
-        key = token;
-        before = after;
-        start = i + 1;
-    }
+    ReadUrlQuery(text, getParameters());
 }
 
 bool Url::equals(const Object& other) const

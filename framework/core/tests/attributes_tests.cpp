@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,34 @@ TEST(Attributes, OrderIsInsertionOrderAndReplacingKeepsThePlace)
     EXPECT_FALSE(list.getAttributeValue(value, -1));
     EXPECT_FALSE(list.getAttribute(value, "missing"));
     EXPECT_EQ(value.asInt(), 7); // untouched
+}
+
+// A plain CString only points at its text, which may be a caller's buffer that is gone after
+// the call: the entry keeps a copy. An interned constant lives forever and is shared.
+TEST(Attributes, AnIdFromATemporaryBufferIsCopiedAndAConstantShared)
+{
+    for (int32 before : {0, 20}) // scanned and indexed lists
+    {
+        SCOPED_TRACE(before);
+        Attributes list;
+        for (int32 i = 0; i < before; ++i)
+            list.setInt(("filler" + std::to_string(i)).c_str(), i);
+        {
+            auto buffer = std::make_unique<char[]>(8);
+            std::memcpy(buffer.get(), "gain", 5);
+            list.setAttribute(CString(buffer.get()), Variant(int32(1)), 0);
+            std::memcpy(buffer.get(), "trim", 5);
+        } // the buffer is freed here
+        const CString trim = CString::constant("trim");
+        list.setAttribute(trim, Variant(int32(2)), 0);
+
+        MutableCString name;
+        ASSERT_TRUE(list.getAttributeName(name, before));
+        EXPECT_STREQ(name.str(), "gain");
+        EXPECT_EQ(list.getInt64("gain"), 1);
+        EXPECT_EQ(list.getInt64("trim"), 2);
+        EXPECT_EQ(list.findAttribute("trim")->getID().str(), trim.str());
+    }
 }
 
 TEST(Attributes, StoreFlagsDecideWhoHoldsAnObject)

@@ -320,6 +320,36 @@ TEST(ObjectArray, IteratorRunsOffBothEnds)
     EXPECT_EQ(it->previous(), nullptr);
 }
 
+// Each growth copies the array: growing by a fixed step made n appends copy it n / step times,
+// quadratic work for a large array.
+TEST(ObjectArray, AppendsGrowTheStorageGeometrically)
+{
+    for (int32 step : {1, 10})
+    {
+        SCOPED_TRACE(step);
+        ObjectArray array(0, step);
+        std::vector<Number> numbers;
+        numbers.reserve(10000);
+        for (int32 i = 0; i < 10000; ++i)
+            numbers.emplace_back(i);
+        int32 growths = 0;
+        for (Number& n : numbers)
+        {
+            const int32 before = array.getCapacity();
+            ASSERT_TRUE(array.add(&n));
+            if (array.getCapacity() != before)
+            {
+                ++growths;
+                EXPECT_EQ(array.getCapacity() % step, 0);
+            }
+        }
+        EXPECT_EQ(array.count(), 10000);
+        EXPECT_LE(growths, 30);
+        EXPECT_EQ(array.at(9999), &numbers[9999]);
+        array.removeAll();
+    }
+}
+
 TEST(ObjectArray, GrowsByWholeStepsAndShrinksOnlyWhenEmpty)
 {
     ObjectArray array(0, 4);
@@ -477,5 +507,17 @@ TEST(NameIndex, AnswersAsAScanFromTheFrontThroughAppendsAndRemovals)
         names.push_back("n0");
         index.appended(names.back(), names.size() - 1, nameAt);
         expectLikeScan();
+
+        // findOrAdd answers as find, and records a name it lacks for the entry appended next.
+        for (const std::string name : {"n1", "fresh", "fresh", "n2"})
+        {
+            const int32 expected = scan(name);
+            const int32 found = index.findOrAdd(name, names.size(), nameAt);
+            EXPECT_EQ(found, expected) << name;
+            if (found < 0)
+                names.push_back(name);
+            expectLikeScan();
+            EXPECT_EQ(index.find("fresh", names.size(), nameAt), scan("fresh"));
+        }
     }
 }

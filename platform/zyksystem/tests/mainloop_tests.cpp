@@ -4,6 +4,7 @@
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/isignalhandler.h"
+#include "platform/zyksystem/objecttable.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
@@ -363,4 +364,64 @@ TEST(ObjectTable, FindsObjectsByNameIDAndUrl)
     EXPECT_EQ(table.getObjectByName("testapp"), nullptr);
     EXPECT_EQ(table.unregisterObject(&monitor), kResultOk);
     EXPECT_EQ(table.getObjectByID(id), nullptr);
+}
+
+// Lookups, refusals and removals answer alike whether the table is scanned or indexed.
+TEST(ObjectTable, AnswersAlikeOnBothSidesOfTheIndexSize)
+{
+    IObjectTable& table = GetObjectTable();
+    constexpr size_t kIndexFrom = ObjectTable::kIndexFrom;
+    auto nameOf = [](size_t i) { return "Test/Indexed" + std::to_string(i); };
+    // Every third entry has a name only, every fifth an ID only; the rest have both.
+    auto hasName = [](size_t i) { return i % 5 != 4; };
+    auto hasID = [&](size_t i) { return i % 3 != 0 || !hasName(i); };
+    auto idOf = [&](size_t i)
+    { return hasID(i) ? UIDBytes{uint32(0xA11CE000 + i), 1, 2, 3, 4, 5, 6, 7, 8, 9, 10} : UIDBytes(); };
+    for (size_t count : {size_t(2), kIndexFrom - 1, kIndexFrom, kIndexFrom + 1, 4 * kIndexFrom})
+    {
+        SCOPED_TRACE(count);
+        std::vector<Subject> objects(count);
+        for (size_t i = 0; i < count; ++i)
+            ASSERT_EQ(table.registerObject(&objects[i], idOf(i), hasName(i) ? nameOf(i).c_str() : "", 0),
+                      kResultOk);
+        for (size_t i = 0; i < count; ++i)
+        {
+            EXPECT_EQ(table.getObjectByName(nameOf(i).c_str()), hasName(i) ? &objects[i] : nullptr) << i;
+            EXPECT_EQ(table.getObjectByUrl(("object://" + nameOf(i)).c_str()),
+                      hasName(i) ? &objects[i] : nullptr);
+            EXPECT_EQ(table.getObjectByID(idOf(i)), hasID(i) ? &objects[i] : nullptr) << i;
+        }
+
+        // A taken name or ID is refused and changes nothing.
+        Subject extra;
+        const size_t named = hasName(count - 1) ? count - 1 : count - 2;
+        EXPECT_EQ(table.registerObject(&extra, UIDBytes(), nameOf(named).c_str(), 0), kResultFalse);
+        EXPECT_EQ(table.registerObject(&extra, idOf(1), "Test/IndexedExtra", 0), kResultFalse);
+        EXPECT_EQ(table.getObjectByName("Test/IndexedExtra"), nullptr);
+        EXPECT_EQ(table.getObjectByName(nameOf(named).c_str()), &objects[named]);
+        EXPECT_EQ(table.getObjectByID(idOf(1)), &objects[1]);
+
+        // Removing every other entry leaves the rest found, and frees its name and ID.
+        for (size_t i = 0; i < count; i += 2)
+            EXPECT_EQ(table.unregisterObject(&objects[i]), kResultOk);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const bool kept = i % 2 == 1;
+            EXPECT_EQ(table.getObjectByName(nameOf(i).c_str()), kept && hasName(i) ? &objects[i] : nullptr)
+                << i;
+            EXPECT_EQ(table.getObjectByID(idOf(i)), kept && hasID(i) ? &objects[i] : nullptr) << i;
+        }
+        EXPECT_EQ(table.registerObject(&extra, idOf(2), nameOf(0).c_str(), 0), kResultOk);
+        EXPECT_EQ(table.getObjectByName(nameOf(0).c_str()), &extra);
+        EXPECT_EQ(table.getObjectByID(idOf(2)), &extra);
+
+        EXPECT_EQ(table.unregisterObject(&extra), kResultOk);
+        for (size_t i = 1; i < count; i += 2)
+            EXPECT_EQ(table.unregisterObject(&objects[i]), kResultOk);
+        for (size_t i = 0; i < count; ++i)
+        {
+            EXPECT_EQ(table.getObjectByName(nameOf(i).c_str()), nullptr) << i;
+            EXPECT_EQ(table.getObjectByID(idOf(i)), nullptr) << i;
+        }
+    }
 }

@@ -8,6 +8,9 @@
 #include "platform/zyktext/zyktext.h"
 
 #include <gtest/gtest.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <cmath>
 #include <cstring>
@@ -265,6 +268,64 @@ private:
     }
     String lastName;
 };
+
+// Every byte of a name and every character of a value is escaped as RapidJSON's own writer
+// escapes it (the writer puts strings into its buffer by a route of its own).
+TEST(Json, EscapesEveryByteAsRapidJsonDoes)
+{
+    std::string name;
+    for (int b = 0; b < 256; ++b)
+        name += char(b);
+    std::u16string chars;
+    std::string utf8;
+    for (char16_t c = 1; c < 0x100; ++c)
+    {
+        chars += c;
+        if (c < 0x80)
+            utf8 += char(c);
+        else
+        {
+            utf8 += char(0xC0 | (c >> 6));
+            utf8 += char(0x80 | (c & 0x3F));
+        }
+    }
+    chars += u"\u20AC\U0001F3B9";
+    utf8 += "\xE2\x82\xAC\xF0\x9F\x8E\xB9";
+
+    for (int32 options : {0, int32(kJsonPretty)})
+    {
+        SCOPED_TRACE(options);
+        TestStream stream;
+        auto writer = SharedPtr<IJsonWriter>::adopt(JsonStringify(&stream, options));
+        Text valueText = text(chars);
+        VariantData value;
+        value.type = VariantData::kString;
+        value.string = valueText.get();
+        ASSERT_TRUE(writer->beginObjectUtf8("", 0));
+        ASSERT_TRUE(writer->valueUtf8(name.data(), int32(name.size()), value));
+        ASSERT_TRUE(writer->endObject(*text(u"")));
+
+        rapidjson::StringBuffer expected;
+        auto write = [&](auto& peer)
+        {
+            peer.StartObject();
+            peer.Key(name.data(), rapidjson::SizeType(name.size()));
+            peer.String(utf8.data(), rapidjson::SizeType(utf8.size()));
+            peer.EndObject();
+        };
+        if (options & kJsonPretty)
+        {
+            rapidjson::PrettyWriter<rapidjson::StringBuffer> peer(expected);
+            write(peer);
+        }
+        else
+        {
+            rapidjson::Writer<rapidjson::StringBuffer> peer(expected);
+            write(peer);
+        }
+        EXPECT_EQ(stream.data, std::string(expected.GetString(), expected.GetSize()));
+    }
+}
 
 TEST(Json, AUtf8HandlerSeesTheSameNamesAndValues)
 {

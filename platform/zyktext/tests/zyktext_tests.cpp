@@ -443,6 +443,35 @@ TEST(ParseVariantString, DecidesBetweenIntegerFloatAndText)
     }
 }
 
+// The UTF-8 form reads every text as the UTF-16 form does; a text becomes a string it holds.
+TEST(ParseVariantString, Utf8BytesReadAsTheirUtf16Text)
+{
+    const char* const cases[] = {"12",       "-3",        "+7",  "+-7",   "2.5",
+                                 "1e3",      "-.5e-2",    "abc", " 1",    "",
+                                 "1.2.3",    "nan",       "inf", "1e400", "99999999999999999999",
+                                 "\xC3\xA9", "1\xC2\xB2", "."};
+    for (const char* utf8 : cases)
+    {
+        SCOPED_TRACE(utf8);
+        String text = String::fromUTF8(utf8);
+        VariantData expected;
+        ASSERT_EQ(ParseVariantString(expected, text.getTextObject()), kResultOk);
+        VariantData value;
+        ASSERT_EQ(ParseVariantUtf8(value, utf8, int32(std::strlen(utf8))), kResultOk);
+        ASSERT_EQ(value.getType(), expected.getType());
+        if (value.getType() == VariantData::kInt)
+            EXPECT_EQ(value.lValue, expected.lValue);
+        else if (value.getType() == VariantData::kFloat)
+            EXPECT_EQ(value.fValue, expected.fValue);
+        else
+        {
+            EXPECT_TRUE(value.isShared());
+            EXPECT_EQ(String(value.string), text);
+        }
+        ClearVariantData(value);
+    }
+}
+
 TEST(ParseVariantString, ReleasesTheHeldPreviousValue)
 {
     Text held = make(u"held");
