@@ -1,5 +1,7 @@
 #include "dspkit/dynamicscurve.h"
 
+#include "dspkit/idynamicseditor.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -68,6 +70,20 @@ bool DynamicsTransferCurve::compute(const DynamicsValues& v)
     else
         knee1 = knee2 = threshold;
     return true;
+}
+
+bool DynamicsTransferCurve::compute(IDynamicsEditor& editor, float rangeMin, float rangeMax)
+{
+    DynamicsValues values;
+    editor.getThresholdRange(rangeMin, rangeMax);
+    values.rangeMin = rangeMin;
+    values.rangeMax = rangeMax;
+    values.threshold = editor.getThreshold(2);
+    values.type = editor.getDynamicsType();
+    values.ratio = editor.getRatio(values.type == IDynamicsEditor::kCompressor ? 2 : 1);
+    values.gain = editor.getGain();
+    values.knee = editor.getKnee();
+    return compute(values);
 }
 
 float DynamicsTransferCurve::outputAt(float m) const

@@ -11,6 +11,8 @@ namespace DSPKit
 
 using Zyk::int32;
 
+struct IDynamicsEditor;
+
 struct CurvePoint
 {
     float x = 0.0f;
@@ -34,6 +36,10 @@ class DynamicsTransferCurve
 public:
     // A threshold range of zero width leaves the curve flat at its defaults (false).
     bool compute(const DynamicsValues& values);
+    // The same from an editor's values: the mid-high threshold, the high ratio for a compressor
+    // (the low ratio otherwise), knee and gain. rangeMin and rangeMax are what the view had; the
+    // editor leaves them as they are when it has no threshold.
+    bool compute(IDynamicsEditor& editor, float rangeMin, float rangeMax);
 
     // Output y for an input x between the start and end points (the knee between K1 and K2).
     float outputAt(float x) const;

@@ -1,4 +1,7 @@
 #include "dspkit/dynamicscurve.h"
+#include "dspkit/idynamicseditor.h"
+
+#include "platform/base/refcounted.h"
 
 #include <gtest/gtest.h>
 
@@ -108,4 +111,56 @@ TEST(DynamicsTransferCurve, ZeroRatioAndZeroWidthRangeStayFinite)
     EXPECT_FALSE(curve.compute(values));
     for (const CurvePoint& point : {curve.start, curve.knee1, curve.threshold, curve.knee2, curve.end})
         EXPECT_TRUE(std::isfinite(point.x) && std::isfinite(point.y));
+}
+
+namespace
+{
+
+// An editor with fixed values; the gate has no knee and answers its low ratio.
+class FixedEditor final : public Zyk::Uncounted<IDynamicsEditor>
+{
+public:
+    int32 type = kExpander;
+    bool hasThreshold = true;
+    void editGain(bool) override {}
+    void editRatio(bool, int32) override {}
+    void editThreshold(bool, int32) override {}
+    void editKnee(bool) override {}
+    void setGain(float) override {}
+    void setRatio(float, int32) override {}
+    void setThreshold(float, int32) override {}
+    void setKnee(float) override {}
+    float getGain() override { return 0; }
+    float getRatio(int32 index) override { return index == 1 ? 0.1f : 4.0f; }
+    float getThreshold(int32 index) override { return index == 2 ? -40.0f : -144.0f; }
+    float getKnee() override { return 0; }
+    bool isActive() override { return true; }
+    int32 getDynamicsType() override { return type; }
+    float getInputLevel() override { return -1000; }
+    bool hasLinkedHandle() override { return false; }
+    bool hasGainHandle() override { return false; }
+    void getThresholdRange(float& min, float& max) override
+    {
+        if (hasThreshold)
+        {
+            min = -84;
+            max = 0;
+        }
+    }
+};
+
+} // namespace
+
+TEST(DynamicsTransferCurve, ReadsTheRatioOfItsTypeFromTheEditor)
+{
+    FixedEditor editor;
+    DynamicsTransferCurve curve;
+    ASSERT_TRUE(curve.compute(editor, -56, 0));
+    EXPECT_NEAR(curve.start.x, 0.471429f, 1e-5f); // low ratio 0.1 over -84..0
+    editor.type = IDynamicsEditor::kCompressor;
+    ASSERT_TRUE(curve.compute(editor, -56, 0));
+    EXPECT_FLOAT_EQ(curve.rho, 0.25f);
+    editor.hasThreshold = false; // the view's own range stays
+    ASSERT_TRUE(curve.compute(editor, -56, 0));
+    EXPECT_NEAR(curve.threshold.x, 1.0f - 40.0f / 56.0f, 1e-5f);
 }
