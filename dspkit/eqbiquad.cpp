@@ -53,7 +53,7 @@ EqBiquad::EqBiquad() : k(kPi / 44100.0f) {}
 int32 EqBiquad::familyOf(int32 type)
 {
     static constexpr int32 families[kTypeCount] = {0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, -1, -1, 3, 3,
-                                                   4, 4, 4, 4, 4, 5, 5, 6, 6, 2, 2, 5, 5, 6, 6};
+                                                   4, 4, 4, 4, 4, 5, 5, 6, 6, 2, 2, 5, 5,  6,  6};
     return uint32(type) < uint32(kTypeCount) ? families[type] : -1;
 }
 

@@ -33,8 +33,8 @@ public:
 
 private:
     int32 size = 0;
-    void* plan = nullptr;   // fftwf_plan, shared, owned by the plan cache
-    float* input = nullptr; // N floats, FFTW-aligned
+    void* plan = nullptr;    // fftwf_plan, shared, owned by the plan cache
+    float* input = nullptr;  // N floats, FFTW-aligned
     float* output = nullptr; // N/2 + 1 complex values
 
     void freeBuffers();

@@ -114,7 +114,8 @@ void SpectrumAnalyzer::analyze(SpectrumSource* source, SpectrumReceiver* receive
     if (transform->getSize() != n || input.getFrameCount() != n || power.count() != n / 2)
         return;
     const int32 sourceChannels = source->channelCount();
-    const int32 available = input.getChannelCount() < sourceChannels ? input.getChannelCount() : sourceChannels;
+    const int32 available =
+        input.getChannelCount() < sourceChannels ? input.getChannelCount() : sourceChannels;
     if (available < 1)
         return;
     const float rate = source->sampleRate();

@@ -8,7 +8,7 @@ namespace DSPKit
 
 const float kOctaveBandEdges[kOctaveBandCount] = {45, 90, 180, 355, 710, 1400, 2800, 5600, 11200, 22400};
 const float kThirdOctaveBandEdges[kThirdOctaveBandCount] = {
-    22.4f, 28,   35.5f, 45,   56,   71,   90,   112,  140,  180,   224,   280,   355,   450,   560,  710,
+    22.4f, 28,   35.5f, 45,   56,   71,   90,   112,  140,  180,  224,  280,   355,   450,   560,  710,
     900,   1120, 1400,  1800, 2240, 2800, 3550, 4500, 5600, 7100, 9000, 11200, 14000, 18000, 22400};
 
 bool SpectrumConfig::differs(const SpectrumConfig& o) const
@@ -16,7 +16,8 @@ bool SpectrumConfig::differs(const SpectrumConfig& o) const
     return flags != o.flags || fftSize != o.fftSize || !(releaseStep == o.releaseStep) ||
            !(timeStep == o.timeStep) || holdFrames != o.holdFrames || !(holdDecay == o.holdDecay) ||
            !(averaging == o.averaging) || !(minLevel == o.minLevel) || !(maxLevel == o.maxLevel) ||
-           !(minFreq == o.minFreq) || !(maxFreq == o.maxFreq) || mode != o.mode || channelMode != o.channelMode;
+           !(minFreq == o.minFreq) || !(maxFreq == o.maxFreq) || mode != o.mode ||
+           channelMode != o.channelMode;
 }
 
 float fastPowerToDb(float p)

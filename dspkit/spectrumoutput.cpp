@@ -41,7 +41,8 @@ bool SpectrumHistory::resize(int32 length, int32 rowCount)
         if (!block)
             return false;
         raw = block;
-        aligned = reinterpret_cast<float*>((reinterpret_cast<uintptr_t>(raw) + kAlignment - 1) & ~(kAlignment - 1));
+        aligned =
+            reinterpret_cast<float*>((reinterpret_cast<uintptr_t>(raw) + kAlignment - 1) & ~(kAlignment - 1));
         capacity = wanted;
     }
     rowLength = length;

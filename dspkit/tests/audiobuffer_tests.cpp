@@ -28,7 +28,9 @@ TEST(AudioBuffer, ChannelsStartOn32ByteBoundariesInOneBlock)
     EXPECT_EQ(buffer.getBlockSize(), 96);
     for (int32 c = 0; c < 2; ++c)
         EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer.floatChannel(c)) % 32, 0u);
-    EXPECT_EQ(reinterpret_cast<char*>(buffer.floatChannel(1)) - reinterpret_cast<char*>(buffer.floatChannel(0)), 32);
+    EXPECT_EQ(reinterpret_cast<char*>(buffer.floatChannel(1)) -
+                  reinterpret_cast<char*>(buffer.floatChannel(0)),
+              32);
 }
 
 TEST(AudioBuffer, ResizeToNoFramesFreesTheBlockAndKeepsTheChannels)

@@ -52,12 +52,27 @@ TEST(DynamicsTransferCurve, PointsOfACompressorAndAnExpander)
         CurvePoint start, knee1, threshold, knee2, end;
     };
     const Row rows[] = {
-        {"compressor, hard knee", compressor(0), {0, 0}, {0.642857f, 0.642857f}, {0.642857f, 0.642857f},
-         {0.642857f, 0.642857f}, {1, 0.732143f}},
-        {"compressor, 3 dB knee", compressor(3), {0, 0}, {0.589286f, 0.589286f}, {0.642857f, 0.642857f},
-         {0.696429f, 0.642857f + 0.25f * 0.053571f}, {1, 0.732143f}},
-        {"expander", expander(), {0.471429f, 0}, {0.523810f, 0.523810f}, {0.523810f, 0.523810f},
-         {0.523810f, 0.523810f}, {1, 1}},
+        {"compressor, hard knee",
+         compressor(0),
+         {0, 0},
+         {0.642857f, 0.642857f},
+         {0.642857f, 0.642857f},
+         {0.642857f, 0.642857f},
+         {1, 0.732143f}},
+        {"compressor, 3 dB knee",
+         compressor(3),
+         {0, 0},
+         {0.589286f, 0.589286f},
+         {0.642857f, 0.642857f},
+         {0.696429f, 0.642857f + 0.25f * 0.053571f},
+         {1, 0.732143f}},
+        {"expander",
+         expander(),
+         {0.471429f, 0},
+         {0.523810f, 0.523810f},
+         {0.523810f, 0.523810f},
+         {0.523810f, 0.523810f},
+         {1, 1}},
     };
     for (const Row& row : rows)
     {

@@ -108,7 +108,8 @@ TEST(SpectrumAnalyzer, ChannelModesChooseSumDifferenceOrOneChannel)
         analyzer.setChannelMode(row.mode);
         GeneratedSource source;
         source.channels = row.sourceChannels;
-        source.sample = [&](int32 c, int32 i) { return (c == 0 ? row.left : row.right) * sine(1000.0f, 1.0f)(c, i); };
+        source.sample = [&](int32 c, int32 i)
+        { return (c == 0 ? row.left : row.right) * sine(1000.0f, 1.0f)(c, i); };
         KeptSpectrum receiver;
         analyzer.analyze(&source, &receiver);
         ASSERT_EQ(receiver.frames, 1);
@@ -157,7 +158,9 @@ TEST(SpectrumAnalyzer, DeliversNothingWithoutSourceReceiverOrTransform)
 TEST(SpectrumAnalyzer, WindowCosineFollowsTheCosine)
 {
     for (int32 i = 0; i < 4096; i += 7)
-        ASSERT_NEAR(SpectrumAnalyzer::windowCosine(i, 1.0f / 4096.0f), std::cos(2.0 * M_PI * i / 4096.0), 2e-3) << i;
+        ASSERT_NEAR(SpectrumAnalyzer::windowCosine(i, 1.0f / 4096.0f), std::cos(2.0 * M_PI * i / 4096.0),
+                    2e-3)
+            << i;
 }
 
 // Hop multiples of the timed modes and averaging coefficients of the outputs, as one table.
@@ -169,9 +172,8 @@ TEST(SpectrumTimings, HopMultiplesAndAveragingCoefficients)
         int32 fftSize;
         int32 multiple;
     };
-    const Hop hops[] = {{512, 512, 1},    {512, 2048, 1},    {512, 4096, 2},   {512, 8192, 4},
-                        {512, 65536, 32}, {2048, 65536, 8},  {2048, 8192, 1},  {8192, 32768, 1},
-                        {0, 4096, 1}};
+    const Hop hops[] = {{512, 512, 1},    {512, 2048, 1},  {512, 4096, 2},   {512, 8192, 4}, {512, 65536, 32},
+                        {2048, 65536, 8}, {2048, 8192, 1}, {8192, 32768, 1}, {0, 4096, 1}};
     for (const Hop& hop : hops)
     {
         SpectrumAnalyzer analyzer;
@@ -187,8 +189,8 @@ TEST(SpectrumTimings, HopMultiplesAndAveragingCoefficients)
         bool on;
         float coefficient;
     };
-    const Average averages[] = {{2, 60, true, 0.9006f},  {2, 180, true, 0.9657f}, {2, 540, true, 0.9884f},
-                                {2, 0, false, 0.5f},      {3, 0, true, 0.6049f},    {3, 540, true, 0.6049f}};
+    const Average averages[] = {{2, 60, true, 0.9006f}, {2, 180, true, 0.9657f}, {2, 540, true, 0.9884f},
+                                {2, 0, false, 0.5f},    {3, 0, true, 0.6049f},   {3, 540, true, 0.6049f}};
     for (const Average& row : averages)
     {
         SpectrumOutput output;
@@ -196,7 +198,8 @@ TEST(SpectrumTimings, HopMultiplesAndAveragingCoefficients)
         config.averaging = row.averaging;
         output.setConfig(config);
         EXPECT_EQ(output.isAveraging(), row.on) << row.mode << "/" << row.averaging;
-        EXPECT_NEAR(output.getAverageCoefficient(), row.coefficient, 1e-4f) << row.mode << "/" << row.averaging;
+        EXPECT_NEAR(output.getAverageCoefficient(), row.coefficient, 1e-4f)
+            << row.mode << "/" << row.averaging;
     }
 }
 
@@ -300,7 +303,8 @@ TEST(SpectrumOutput, ReleaseHoldAndAverageFollowTheFrames)
     EXPECT_NEAR(data.values[10], -20.0f, 0.03f);
     ASSERT_NE(data.hold, nullptr);
     ASSERT_NE(data.average, nullptr);
-    const float averageAfterOne = (-84.0f - data.values[10]) * output.getAverageCoefficient() + data.values[10];
+    const float averageAfterOne =
+        (-84.0f - data.values[10]) * output.getAverageCoefficient() + data.values[10];
     EXPECT_NEAR(data.average[10], averageAfterOne, 0.01f);
     output.process(silence.data(), 2048);
     output.process(silence.data(), 2048);
@@ -319,8 +323,9 @@ TEST(SpectrumOutput, ReleaseHoldAndAverageFollowTheFrames)
 
 TEST(SpectrumOutput, ReleaseIsOffForTimedModesAndLargeTransforms)
 {
-    for (auto [mode, size, on] : {std::tuple{2, 8192, true}, std::tuple{2, 16384, false}, std::tuple{4, 4096, false},
-                                  std::tuple{5, 4096, false}, std::tuple{6, 4096, false}})
+    for (auto [mode, size, on] :
+         {std::tuple{2, 8192, true}, std::tuple{2, 16384, false}, std::tuple{4, 4096, false},
+          std::tuple{5, 4096, false}, std::tuple{6, 4096, false}})
     {
         SpectrumConfig config = bandConfig(mode, size);
         config.releaseStep = 1.0f;
