@@ -218,7 +218,9 @@ TEST(SpectrumOutput, SilenceReadsTheFloorInEveryBandAndPoint)
         // The point mapping fills the last point with the floor level (-84 here), never a bin.
         const int32 mapped = mode < 2 ? data.count : data.count - 1;
         if (mode >= 2)
+        {
             EXPECT_EQ(data.values[data.count - 1], -84.0f);
+        }
         for (int32 i = 0; i < mapped; ++i)
             ASSERT_NEAR(data.values[i], -160.0f, 0.1f) << "mode " << mode << " band " << i;
     }
