@@ -29,6 +29,12 @@ bool SpectrumAnalyzer::setFFTSize(int32 n)
     if (power.count() != n / 2)
         power.resize(n / 2);
     power.fill(0.0f);
+    if (window.count() != n && window.resize(n))
+    {
+        const float inverseN = 1.0f / float(n);
+        for (int32 i = 0; i < n; ++i)
+            window[i] = 1.0f - windowCosine(i, inverseN);
+    }
     return true;
 }
 
@@ -111,7 +117,8 @@ void SpectrumAnalyzer::analyze(SpectrumSource* source, SpectrumReceiver* receive
         return;
     const int32 n = spectrum.count();
     // The buffers must all have the transform's size; a failed resize left an older one.
-    if (transform->getSize() != n || input.getFrameCount() != n || power.count() != n / 2)
+    if (transform->getSize() != n || input.getFrameCount() != n || power.count() != n / 2 ||
+        window.count() != n)
         return;
     const int32 sourceChannels = source->channelCount();
     const int32 available =
@@ -128,8 +135,9 @@ void SpectrumAnalyzer::analyze(SpectrumSource* source, SpectrumReceiver* receive
     if (!samples)
         return;
     const float inverseN = 1.0f / float(n);
+    const float* w = window.data();
     for (int32 i = 0; i < n; ++i)
-        samples[i] = samples[i] * 0.5f * (1.0f - windowCosine(i, inverseN));
+        samples[i] = (samples[i] * 0.5f) * w[i];
     transform->forward(samples, spectrum.data());
     const float normalise = inverseN * inverseN;
     const int32 bins = n / 2;

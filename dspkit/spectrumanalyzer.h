@@ -71,6 +71,7 @@ private:
     std::unique_ptr<RealFFT> transform;
     PermSpectrumBuffer spectrum;
     AlignedFloatBuffer power;
+    AlignedFloatBuffer window; // 1 - c(i) of the window's cosine, made once per size
     AudioBuffer input;
     float step = 2048.0f / 44100.0f;
     int32 channels = 2;
