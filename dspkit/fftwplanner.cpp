@@ -13,6 +13,8 @@ namespace
 
 struct PlanCache
 {
+    PlanCache() { fftwf_make_planner_thread_safe(); }
+
     std::mutex lock;
     std::map<Zyk::int32, fftwf_plan> plans;
 };

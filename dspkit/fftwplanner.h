@@ -1,8 +1,10 @@
-// The process's single-precision FFTW planner. FFTW's planner keeps global state and is not
-// thread-safe, so every single-precision plan is made under one lock here, once per size, and
-// kept for the life of the process (the plans are small; executing one is thread-safe).
-// The measurement engine plans double precision, which is a separate FFTW library with a
-// planner of its own; its lock guards that one.
+// The single-precision FFTW plans of the kit: made once per size with FFTW_ESTIMATE and kept for
+// the life of the module (executing a plan is thread-safe). FFTW's planner keeps global state
+// and is not thread-safe; every module carries its own copy of this cache, so a lock of ours
+// would not keep two modules apart. The cache therefore turns on FFTW's own planner lock
+// (fftwf_make_planner_thread_safe, one per process in the shared FFTW library) before its first
+// plan, and guards its own map with a lock of its own. The measurement engine plans double
+// precision, a separate FFTW library with a planner of its own, under its own lock.
 #pragma once
 
 #include "platform/base/types.h"
