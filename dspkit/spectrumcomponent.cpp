@@ -2,6 +2,8 @@
 
 #include "dspkit/spectrumoutput.h"
 
+#include "framework/core/archives/attributes.h"
+#include "framework/core/archives/storage.h"
 #include "framework/core/messaging/message.h"
 #include "platform/base/iparamtypes.h"
 #include "platform/zyktext/string.h"
@@ -154,6 +156,49 @@ void SpectrumComponent::receiveSpectrum(const float* values, int32 count)
     for (SpectrumOutput* output : outputs)
         output->process(values, count);
     signalMessage("changed");
+}
+
+namespace
+{
+
+struct StoredIndex
+{
+    const char* key;
+    const char* parameter;
+    bool keepWhenMissing;
+};
+constexpr StoredIndex kStored[] = {{"mode", "spectrummode", false},
+                                   {"peakHold", "spectrumhold", false},
+                                   {"averaging", "spectrumaverage", false},
+                                   {"speed", "sonospeed", true}};
+
+} // namespace
+
+bool SpectrumComponent::save(const Storage& storage) const
+{
+    Attributes& attributes = storage.getAttributes();
+    auto* self = const_cast<SpectrumComponent*>(this);
+    for (const StoredIndex& stored : kStored)
+        if (IParameter* parameter = self->findParameter(stored.parameter))
+            attributes.setAttribute(stored.key, Variant(indexOf(parameter)), 0);
+    return true;
+}
+
+bool SpectrumComponent::load(const Storage& storage)
+{
+    const Attributes& attributes = storage.getAttributes();
+    for (const StoredIndex& stored : kStored)
+    {
+        IParameter* parameter = findParameter(stored.parameter);
+        Variant value;
+        const bool present = attributes.getAttribute(value, stored.key);
+        if (!parameter || (!present && stored.keepWhenMissing))
+            continue;
+        // The list parameter bounds what a file holds; the handler then applies it.
+        parameter->setValue(Variant(present ? value.asInt() : 0), true);
+    }
+    reset();
+    return true;
 }
 
 tresult SpectrumComponent::initialize(IUnknown* context)

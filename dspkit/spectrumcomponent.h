@@ -53,6 +53,12 @@ class SpectrumComponent : public Zyk::Component, public SpectrumReceiver
     // SpectrumReceiver
     void receiveSpectrum(const float* values, int32 count) override;
 
+    // The mode, hold, averaging and speed indices as "mode", "peakHold", "averaging" and "speed";
+    // loading sets them with notification (a missing "speed" leaves the speed as it is, another
+    // missing key reads 0), so the configuration follows. The FFT size is not stored.
+    bool save(const Zyk::Storage& storage) const override;
+    bool load(const Zyk::Storage& storage) override;
+
     Zyk::tresult initialize(Zyk::IUnknown* context) override;
     bool paramChanged(Zyk::IParameter* parameter) override;
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;

@@ -1,6 +1,8 @@
 #include "dspkit/spectrumcomponent.h"
 #include "dspkit/spectrumoutput.h"
 
+#include "framework/core/archives/attributes.h"
+#include "framework/core/archives/storage.h"
 #include "framework/core/messaging/message.h"
 #include "platform/base/observer.h"
 #include "platform/base/refcounted.h"
@@ -163,4 +165,30 @@ TEST_F(SpectrumComponentTest, SampleRateReachesOutputsAndRefusesNonsense)
     component->setSampleRate(NAN);
     EXPECT_EQ(component->getSampleRate(), 48000.0f);
     component->removeOutput(&output);
+}
+
+TEST_F(SpectrumComponentTest, StoredIndicesRestoreTheChoicesAndAMissingSpeedStays)
+{
+    choose("spectrummode", 4);
+    choose("sonospeed", 0);
+    choose("spectrumhold", 2);
+    auto saved = makeShared<Attributes>();
+    ASSERT_TRUE(component->save(Storage(*saved)));
+    Variant mode;
+    ASSERT_TRUE(saved->getAttribute(mode, "mode"));
+    EXPECT_EQ(mode.asInt(), 4);
+
+    auto other = SharedPtr<SpectrumComponent>::adopt(new SpectrumComponent);
+    ASSERT_TRUE(other->load(Storage(*saved)));
+    EXPECT_EQ(other->getConfig().mode, 4);
+    EXPECT_EQ(other->getConfig().holdFrames, 150);
+    EXPECT_FLOAT_EQ(other->getConfig().timeStep, 512.0f / 44100.0f);
+
+    auto partial = makeShared<Attributes>();
+    partial->setAttribute("peakHold", Variant(int32(99)), 0); // out of the list: bounded
+    choose("sonospeed", 2);
+    ASSERT_TRUE(component->load(Storage(*partial)));
+    EXPECT_EQ(component->getConfig().mode, 0); // missing "mode" reads "Octave"
+    EXPECT_EQ(indexOf("sonospeed"), 2);        // missing "speed" leaves the speed
+    EXPECT_EQ(indexOf("spectrumhold"), 4);
 }
