@@ -232,7 +232,8 @@ void SpectrumOutput::integrateBands(const float* power, int32 count, const float
 void SpectrumOutput::mapPoints(const float* power, int32 count)
 {
     const int32 last = bandCount() - 1;
-    const int32 firstBin = binWidth <= 0.0f ? 1 : int32(minFreq / binWidth);
+    // Bounded before the conversion: a range far outside the spectrum must not overflow it.
+    const int32 firstBin = binWidth <= 0.0f ? 1 : int32(std::clamp(minFreq / binWidth, 0.0f, float(count)));
     const int32 k0 = std::min(std::max(firstBin - 1, 0), count - 1);
     float g = powerDb(power[k0]);
     int32 j = 0;
@@ -247,7 +248,7 @@ void SpectrumOutput::mapPoints(const float* power, int32 count)
             r = (f - minFreq) * linearScale;
         else
             r = (f > 0.0f ? std::log2(f) - log2MinFreq : -1.0f) * logScale;
-        const int32 t = std::max(int32(std::trunc(r + 0.5f)), 0);
+        const int32 t = int32(std::trunc(std::isnan(r) ? 0.0f : std::clamp(r + 0.5f, 0.0f, 1e9f)));
         sum += power[i];
         if (t <= j)
             continue;

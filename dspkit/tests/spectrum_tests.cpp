@@ -369,3 +369,22 @@ TEST(FastPowerToDb, StaysWithinThreeHundredthsOfADecibel)
     for (float p = 1e-16f; p < 1e4f; p *= 1.37f)
         ASSERT_NEAR(fastPowerToDb(p), 10.0f * std::log10(p), 0.03f) << p;
 }
+
+TEST(SpectrumOutput, FrequencyRangesOutsideTheSpectrumFillTheFloor)
+{
+    for (auto [low, high] : {std::pair{1e12f, 2e12f}, std::pair{20.0f, 1e30f}, std::pair{-50.0f, 100.0f}})
+    {
+        SpectrumConfig config = bandConfig(SpectrumConfig::kModeFFT, 1024);
+        config.minFreq = low;
+        config.maxFreq = high;
+        SpectrumOutput output;
+        output.setConfig(config);
+        output.resize(16, 1);
+        std::vector<float> power(512, 1e-3f);
+        output.process(power.data(), 512);
+        SpectrumData data;
+        output.getData(data, 0);
+        for (int32 i = 0; i < data.count; ++i)
+            ASSERT_TRUE(std::isfinite(data.values[i])) << low << ".." << high << " point " << i;
+    }
+}
