@@ -1,6 +1,7 @@
 #include "dspkit/meterdisplaymodel.h"
 
 #include "framework/components/floatparam.h"
+#include "framework/core/portable/interpolator.h"
 #include "platform/zyktext/string.h"
 
 #include <algorithm>
@@ -51,6 +52,14 @@ bool MeterDisplayModel::setRange(float min, float max)
     if (!scale->setRange(min, max))
         return false;
     levelFormatter->setFloor(min);
+    return true;
+}
+
+bool MeterDisplayModel::setCurve(const Core::Interpolator* curve)
+{
+    if (!curve || !setRange(curve->getMin(), curve->getMax()))
+        return false;
+    scale->setInterpolator(curve);
     return true;
 }
 

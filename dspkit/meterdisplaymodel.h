@@ -65,6 +65,9 @@ class MeterDisplayModel : public Zyk::Object
     uint32 getFlags() const { return flags; }
     // A range of zero width is refused (false, nothing changes).
     bool setRange(float min, float max);
+    // Takes the range from the value curve and positions through it; null, or a curve whose
+    // range has no width, is ignored (false). The caller keeps the curve alive.
+    bool setCurve(const Core::Interpolator* curve);
     float getMinLevel() const { return scale->getMinLevel(); }
     float getMaxLevel() const { return scale->getMaxLevel(); }
     void setThresholds(float warn, float clip);

@@ -2,6 +2,8 @@
 
 #include "dspkit/meterlaw.h"
 
+#include "framework/core/portable/interpolator.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -53,8 +55,11 @@ void MeterScaleCurve::setTickMarks(const float* values, int32 n)
 double MeterScaleCurve::normalizedToPosition(double n)
 {
     n = clampUnit(n);
+    const double level = double(minLevel) + double(levelRange) * n;
     if (dbLaw())
-        return meterDeflection(double(minLevel) + double(levelRange) * n, kExtended) * 0.01;
+        return meterDeflection(level, kExtended) * 0.01;
+    if (interpolator)
+        return interpolator->toNormalized(float(level));
     return n;
 }
 
@@ -62,6 +67,8 @@ double MeterScaleCurve::positionToNormalized(double p)
 {
     if (dbLaw())
         return clampUnit((meterLevelFromDeflection(p * 100.0, kExtended) - minLevel) * levelRangeInverse);
+    if (interpolator)
+        return clampUnit((double(interpolator->toValue(float(p))) - minLevel) * levelRangeInverse);
     return p;
 }
 

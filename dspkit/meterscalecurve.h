@@ -13,6 +13,11 @@
 
 #include <vector>
 
+namespace Core
+{
+class Interpolator;
+}
+
 namespace DSPKit
 {
 
@@ -33,6 +38,10 @@ public:
     uint32 getFlags() const { return flags; }
     float getMinLevel() const { return minLevel; }
     float getMaxLevel() const { return maxLevel; }
+    // Positions of the linear form through a value curve (not owned: the caller keeps it alive
+    // for the scale's lifetime); null goes back to positions linear in dB.
+    void setInterpolator(const Core::Interpolator* curve) { interpolator = curve; }
+    const Core::Interpolator* getInterpolator() const { return interpolator; }
     // Replaces the built-in tables of mark kinds 2 and 3; an empty list brings them back.
     void setTickMarks(const float* values, int32 n);
 
@@ -57,6 +66,7 @@ private:
     float levelRange = 66.0f;
     float levelRangeInverse = 1.0f / 66.0f;
     std::vector<float> ticks;
+    const Core::Interpolator* interpolator = nullptr;
 
     bool dbLaw() const { return (flags & kDbLaw) != 0; }
     // The values of kind 2 or 3, or none.

@@ -2,10 +2,13 @@
 
 #include "framework/components/floatparam.h"
 #include "framework/components/paramcurve.h"
+#include "framework/core/portable/interpolator.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -126,4 +129,33 @@ TEST(MeterLevelFormatter, DecimalsFollowTheLevelAndTheFloorReadsMinusInfinity)
     String text;
     deep.printString(text, Variant(-123.4));
     EXPECT_EQ(text, String("-123"));
+}
+
+namespace
+{
+
+// Positions as the square root of the linear fraction, so the curve's part is visible.
+class RootCurve : public Core::Interpolator
+{
+public:
+    float toNormalized(float value) const override { return std::sqrt((value - min) / (max - min)); }
+    float toValue(float position) const override { return min + position * position * (max - min); }
+};
+
+} // namespace
+
+TEST(MeterDisplayModel, AValueCurveGivesTheRangeAndThePositions)
+{
+    auto model = stereoModel();
+    RootCurve curve;
+    curve.setRange(-40, 0, 1);
+    ASSERT_TRUE(model->setCurve(&curve));
+    EXPECT_EQ(model->getMinLevel(), -40.0f);
+    EXPECT_NEAR(model->levelPosition(-30), 0.5, 1e-6);
+    EXPECT_NEAR(model->positionLevel(0.5), -30, 1e-4);
+    EXPECT_FALSE(model->setCurve(nullptr));
+    RootCurve flat;
+    flat.setRange(-6, -6, 1);
+    EXPECT_FALSE(model->setCurve(&flat));
+    EXPECT_EQ(model->getMinLevel(), -40.0f);
 }
