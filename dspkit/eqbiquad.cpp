@@ -122,10 +122,24 @@ void EqBiquad::setParameters(int32 newType, float newFrequency, float newQ, floa
         gain = newGain;
         changeFlags |= kGainChanged;
     }
-    // Every change goes through the full design: the coefficients must equal those of a fresh
-    // design, and one section's design is a handful of operations.
-    if (typeChanged || changeFlags != 0)
+    if (typeChanged)
+    {
         design();
+        return;
+    }
+    if (changeFlags == 0)
+        return;
+    gainInEffect = gain;
+    frequencyInEffect = frequency;
+    qInEffect = q;
+    if (changeFlags & kFrequencyChanged)
+        computeFrequencyTerms();
+    if (changeFlags & kGainChanged)
+        computeGainTerms();
+    if (changeFlags & (kFrequencyChanged | kQChanged))
+        computeQTerms();
+    computeCoefficients();
+    changeFlags = 0;
 }
 
 void EqBiquad::design()
@@ -134,19 +148,41 @@ void EqBiquad::design()
     frequencyInEffect = frequency;
     qInEffect = q;
     changeFlags = 0;
+    computeFrequencyTerms();
+    computeGainTerms();
+    computeQTerms();
+    computeCoefficients();
+}
 
+void EqBiquad::computeFrequencyTerms()
+{
+    const float f = frequencyInEffect;
+    x = k * f;
+    K = std::tan(x);
+    omega = k * (f * 2.0f);
+    sinOmega = std::sin(omega);
+    cosOmega = std::cos(omega);
+}
+
+void EqBiquad::computeGainTerms()
+{
+    const float g = sectionGain();
+    V = pow10f(g * 0.05f);
+    A = pow10f(g * 0.025f);
+}
+
+void EqBiquad::computeQTerms()
+{
+    alpha = sinOmega / (qInEffect * 2.0f);
+}
+
+void EqBiquad::computeCoefficients()
+{
     const float f = frequencyInEffect;
     const float Q = qInEffect;
-    const float g = sectionGain();
-    const float x = k * f;
-    const float K = std::tan(x);
     const float KK = K * K;
-    const float V = pow10f(g * 0.05f);
-    const float A = pow10f(g * 0.025f);
-    const float omega = k * (f * 2.0f);
-    const float s = std::sin(omega);
-    const float c = std::cos(omega);
-    const float alpha = s / (Q * 2.0f);
+    const float s = sinOmega;
+    const float c = cosOmega;
 
     b0 = 1.0f;
     a1 = b1 = a2 = b2 = 0.0f;

@@ -67,9 +67,22 @@ private:
     float frequencyInEffect = 1000.0f;
     float qInEffect = 0.7f;
     float k; // pi / fs
+    // Intermediates of the last design, so that a change recomputes only what it affects.
+    float x = 1.0f; // k * f
+    float K = 1.0f; // tan(x)
+    float V = 1.0f; // linear gain of one section
+    float A = 1.0f; // its square root
+    float omega = 1.0f;
+    float sinOmega = 1.0f;
+    float cosOmega = 1.0f;
+    float alpha = 1.0f;
 
     // The gain one section of the type gets (shelving cascades share the band's gain).
     float sectionGain() const;
+    void computeFrequencyTerms();
+    void computeGainTerms();
+    void computeQTerms();
+    void computeCoefficients();
 };
 
 } // namespace DSPKit

@@ -159,21 +159,32 @@ TEST(EqBiquad, OffTypesReadZeroDbAtEveryPointWhateverTheGain)
         }
 }
 
-TEST(EqBiquad, ChangingOneValueDesignsTheSameCoefficientsAsAFreshDesign)
+TEST(EqBiquad, ChangingValuesDesignsTheSameCoefficientsAsAFreshDesign)
 {
-    EqBiquad changed;
-    changed.setDisplayRate();
-    changed.setParameters(8, 100, 0.7f, 6);
-    changed.setParameters(8, 250, 0.7f, 6);
-    changed.setParameters(8, 250, 1.2f, -3);
-    EqBiquad fresh;
-    fresh.setDisplayRate();
-    fresh.setParameters(8, 250, 1.2f, -3);
-    EXPECT_EQ(changed.getB0(), fresh.getB0());
-    EXPECT_EQ(changed.getB1(), fresh.getB1());
-    EXPECT_EQ(changed.getB2(), fresh.getB2());
-    EXPECT_EQ(changed.getA1(), fresh.getA1());
-    EXPECT_EQ(changed.getA2(), fresh.getA2());
+    struct Step
+    {
+        float frequency, q, gain;
+    };
+    const Step steps[] = {{250, 0.7f, 6}, {250, 1.2f, 6}, {250, 1.2f, -3}, {4000, 2.0f, -3}, {4000, 2.0f, 9}};
+    for (int32 type = 0; type < EqBiquad::kTypeCount; ++type)
+    {
+        EqBiquad changed;
+        changed.setDisplayRate();
+        changed.setParameters(type, 100, 0.7f, 6);
+        for (const Step& step : steps)
+        {
+            changed.setParameters(type, step.frequency, step.q, step.gain);
+            EqBiquad fresh;
+            fresh.setDisplayRate();
+            fresh.setParameters(type, step.frequency, step.q, step.gain);
+            SCOPED_TRACE(::testing::Message() << "type " << type << " at " << step.frequency << " Hz");
+            EXPECT_EQ(changed.getB0(), fresh.getB0());
+            EXPECT_EQ(changed.getB1(), fresh.getB1());
+            EXPECT_EQ(changed.getB2(), fresh.getB2());
+            EXPECT_EQ(changed.getA1(), fresh.getA1());
+            EXPECT_EQ(changed.getA2(), fresh.getA2());
+        }
+    }
 }
 
 TEST(EqBiquad, RangesWithoutALogarithmicGridGiveFiniteValues)
