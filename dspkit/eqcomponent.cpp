@@ -18,7 +18,7 @@ namespace DSPKit
 
 using namespace Zyk;
 
-ZYK_DEFINE_CLASS_ABSTRACT(EQComponent, Vantorin::QX::RemoteComponent)
+ZYK_DEFINE_CLASS(EQComponent, Vantorin::QX::RemoteComponent)
 
 namespace
 {
@@ -94,6 +94,27 @@ EQComponent::EQComponent(const String& name) : RemoteComponent(name)
                                      int32(kAliasTags[i]));
     currentBandParam = getParams().add(SharedPtr<IParameter>::adopt(new IntParam(0, 0, "currentBand")),
                                        int32(kTagCurrentBand));
+}
+
+EQComponent::EQComponent(const EQComponent& other)
+    : RemoteComponent(other), defaultType(other.defaultType), defaultQ(other.defaultQ),
+      defaultFreq(other.defaultFreq), defaultGain(other.defaultGain), biquads(other.biquads),
+      displayRange(other.displayRange)
+{
+    auto own = [this](IParameter* theirs) { return theirs ? findParameter(theirs->getName()) : nullptr; };
+    for (const BandParams& band : other.bands)
+        bands.push_back({own(band.type), own(band.gain), own(band.q), own(band.freq), own(band.active)});
+    active = own(other.active);
+    for (int32 i = 0; i < 4; ++i)
+    {
+        aliases[i] = own(other.aliases[i]);
+        // The copied aliases still forward to the original's parameters until pointed anew.
+        if (const UnknownPtr<IAliasParam> alias(aliases[i]); alias)
+            alias->setOriginal(nullptr);
+    }
+    currentBandParam = own(other.currentBandParam);
+    currentBand = -1;
+    setCurrentBand(other.currentBand);
 }
 
 void EQComponent::registerComponentClass()

@@ -39,8 +39,10 @@ class EQComponent : public Vantorin::QX::RemoteComponent, public IEqEditor, publ
     };
 
     explicit EQComponent(const Zyk::String& name = Zyk::String());
-    EQComponent(const EQComponent& other) = delete;
-    Object* clone() const override { return nullptr; }
+    // The band model, with every role found again among the copy's own parameters by name;
+    // no view is attached to the copy.
+    EQComponent(const EQComponent& other);
+    Object* clone() const override { return new EQComponent(*this); }
 
     static void registerComponentClass();
     // "LowShelf" 8, "HighShelf" 9, "LowCut" 3, "Peaking" 6 without regard to case; else 8.

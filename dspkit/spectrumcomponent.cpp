@@ -68,6 +68,15 @@ SpectrumComponent::SpectrumComponent(const String& name)
     analyzer.setTimeStep(config.timeStep);
 }
 
+SpectrumComponent::SpectrumComponent(const SpectrumComponent& other)
+    : Component(other), active(other.active), historyRows(other.historyRows), config(other.config)
+{
+    speedParam = findParameter("sonospeed");
+    analyzer.setFFTSize(other.analyzer.fftSize());
+    analyzer.setTimeStep(other.analyzer.timeStep());
+    analyzer.setSampleRate(other.analyzer.sampleRate());
+}
+
 SpectrumComponent::~SpectrumComponent() = default;
 
 void SpectrumComponent::signalMessage(const char* id)

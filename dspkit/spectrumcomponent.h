@@ -30,9 +30,10 @@ class SpectrumComponent : public Zyk::Component, public SpectrumReceiver
     static constexpr Zyk::uint32 kTagAverage = Zyk::FourCC("Avg ");
 
     explicit SpectrumComponent(const Zyk::String& name = Zyk::String());
-    SpectrumComponent(const SpectrumComponent&) = delete;
+    // The parameters and the configuration; outputs stay with their views on the original.
+    SpectrumComponent(const SpectrumComponent& other);
     ~SpectrumComponent() override;
-    Object* clone() const override { return nullptr; }
+    Object* clone() const override { return new SpectrumComponent(*this); }
 
     // Applies a configuration that differs from the current one, then signals "modeChanged".
     void setConfig(const SpectrumConfig& config);

@@ -184,3 +184,19 @@ TEST(EQComponent, ChangesSignalTheirBandOnlyWhileAViewIsAttached)
     eq->removeObserver(&recorder);
     eq->terminate();
 }
+
+TEST(EQComponent, ACopyReadsItsOwnParameters)
+{
+    auto eq = fourBandEq();
+    eq->setCurrentBand(1);
+    auto copy = SharedPtr<Object>::adopt(eq->clone());
+    auto* other = static_cast<EQComponent*>(copy.get());
+    ASSERT_EQ(other->countBands(), 4);
+    EXPECT_EQ(other->getCurrentBand(), 1);
+    other->setBandGain(1, -3.0f);
+    EXPECT_EQ(other->getBandGain(1), -3.0f);
+    EXPECT_EQ(eq->getBandGain(1), 6.0f);
+    Variant selected;
+    other->findParameter("selectedGain")->getValue(selected);
+    EXPECT_EQ(selected.asFloat(), -3.0f);
+}

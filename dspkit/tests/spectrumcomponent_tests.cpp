@@ -192,3 +192,20 @@ TEST_F(SpectrumComponentTest, StoredIndicesRestoreTheChoicesAndAMissingSpeedStay
     EXPECT_EQ(indexOf("sonospeed"), 2);        // missing "speed" leaves the speed
     EXPECT_EQ(indexOf("spectrumhold"), 4);
 }
+
+TEST_F(SpectrumComponentTest, ACopyKeepsTheConfigurationButNoOutputs)
+{
+    choose("spectrummode", 2);
+    choose("fftsize", 3);
+    auto copy = SharedPtr<Object>::adopt(component->clone());
+    auto* other = static_cast<SpectrumComponent*>(copy.get());
+    EXPECT_EQ(other->getConfig().fftSize, 4096);
+    EXPECT_EQ(other->getAnalyzer().fftSize(), 4096);
+    SpectrumConfig config = other->getConfig();
+    config.timeStep = 8192.0f / 44100.0f;
+    other->setConfig(config);
+    Variant speed;
+    other->findParameter("sonospeed")->getValue(speed);
+    EXPECT_EQ(speed.asInt(), 2);
+    EXPECT_EQ(indexOf("sonospeed"), 1);
+}
