@@ -38,9 +38,15 @@ HostView::HostView()
 
 HostView::~HostView()
 {
-    // The handler may reach the control: it goes first.
+    // The handler may reach the control: it goes first. Then the control hears that its view
+    // goes, so that nothing of it reaches the view again.
     mouseHandler = nullptr;
-    control = nullptr;
+    if (SharedPtr<IUserControl> last = std::move(control))
+    {
+        GUIViewEvent removed;
+        removed.type = GUIViewEvent::kRemoved;
+        last->handleEvent(removed);
+    }
 }
 
 tresult HostView::queryInterface(const UIDBytes& iid, void** object)
@@ -52,6 +58,8 @@ tresult HostView::queryInterface(const UIDBytes& iid, void** object)
 void HostView::setUserControl(IUserControl* newControl)
 {
     mouseHandler = nullptr;
+    if (newControl == control.get())
+        return;
     control = SharedPtr<IUserControl>(newControl);
     invalidate();
 }
