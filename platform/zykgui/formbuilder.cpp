@@ -2,9 +2,9 @@
 
 #include "platform/base/icontroller.h"
 #include "platform/base/iparameter.h"
-#include "platform/zykgui/listview.h"
 #include "platform/base/iviewfactory.h"
 #include "platform/zykgui/controls.h"
+#include "platform/zykgui/listview.h"
 #include "platform/zykgui/theme.h"
 #include "platform/zykgui/themexml.h"
 #include "platform/zyksystem/iobjecttable.h"
@@ -26,8 +26,8 @@ namespace
 // Attributes that place and bind a view; every other attribute of an element is a look
 // attribute and goes into the element's own style.
 const std::set<std::string, std::less<>> kStructuralAttributes = {
-    "rect",    "size",     "name", "param", "style", "controller", "visible",
-    "enabled", "property", "ref",  "title", "text",  "tooltip",    "data", "model"};
+    "rect",     "size", "name",  "param", "style",   "controller", "visible", "enabled",
+    "property", "ref",  "title", "text",  "tooltip", "data",       "model"};
 
 constexpr int32 kMaxViewSide = 1 << 20;
 

@@ -86,6 +86,7 @@ struct IDragSession : IUnknown
 
 // The plain drag session class, created through the plug-in manager.
 // {7B80F02A-5FA5-41E4-A573-D83A987CEF96}
-constexpr UIDBytes kDragSessionClassID{0x7B80F02A, 0x5FA5, 0x41E4, 0xA5, 0x73, 0xD8, 0x3A, 0x98, 0x7C, 0xEF, 0x96};
+constexpr UIDBytes kDragSessionClassID{0x7B80F02A, 0x5FA5, 0x41E4, 0xA5, 0x73, 0xD8,
+                                       0x3A,       0x98,   0x7C,   0xEF, 0x96};
 
 } // namespace Zyk

@@ -34,7 +34,10 @@ public:
     {
         return valid(index) ? columns[size_t(index)].title.c_str() : nullptr;
     }
-    int32 getColumnWidth(int32 index) const override { return valid(index) ? columns[size_t(index)].width : 0; }
+    int32 getColumnWidth(int32 index) const override
+    {
+        return valid(index) ? columns[size_t(index)].width : 0;
+    }
     void removeAll() override { columns.clear(); }
 
 private:

@@ -55,8 +55,8 @@ struct GUIMouseEvent : GUIEvent
         kOption = 0x40
     };
     GUIMouseEvent() { category = kMouseEvent; }
-    double time = 0;  // seconds
-    Point where;      // in the view's coordinates
+    double time = 0; // seconds
+    Point where;     // in the view's coordinates
     int32 keys = 0;
     int32 clickCount = 0;
     int32 pair[2] = {-1, -1};
@@ -161,6 +161,7 @@ struct IUserControlHost : IUnknown
 
 // The host view class that user controls are created in, through the plug-in manager.
 // {6C6A508A-4629-4DCE-B4B4-1398DFB0D612}
-constexpr UIDBytes kHostViewClassID{0x6C6A508A, 0x4629, 0x4DCE, 0xB4, 0xB4, 0x13, 0x98, 0xDF, 0xB0, 0xD6, 0x12};
+constexpr UIDBytes kHostViewClassID{0x6C6A508A, 0x4629, 0x4DCE, 0xB4, 0xB4, 0x13,
+                                    0x98,       0xDF,   0xB0,   0xD6, 0x12};
 
 } // namespace Zyk

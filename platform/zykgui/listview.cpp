@@ -139,8 +139,9 @@ int32 ListView::getRowHeight() const
 int32 ListView::getHeaderHeight() const
 {
     IColumnHeaderList* columns = model ? model->getColumnHeaders() : nullptr;
-    return columns && columns->countColumns() > 0 ? std::max(0, int32(styleMetric("headerheight", kDefaultHeaderHeight)))
-                                                  : 0;
+    return columns && columns->countColumns() > 0
+               ? std::max(0, int32(styleMetric("headerheight", kDefaultHeaderHeight)))
+               : 0;
 }
 
 int32 ListView::countRows() const
@@ -500,7 +501,8 @@ void ListView::drawHeader(Graphics& graphics, const Rect& bounds)
         if (sorted && id && sortID.str() && std::string_view(id) == sortID.str())
             title += descending ? " \u25BC" : " \u25B2";
         drawLabel(graphics, {cell.left + 3, cell.top, cell.right - 3, cell.bottom}, title);
-        graphics.drawLine(float(cell.right) - 0.5f, float(cell.top), float(cell.right) - 0.5f, float(cell.bottom), line);
+        graphics.drawLine(float(cell.right) - 0.5f, float(cell.top), float(cell.right) - 0.5f,
+                          float(cell.bottom), line);
     }
 }
 

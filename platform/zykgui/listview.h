@@ -11,6 +11,7 @@
 // observes the model for "changed". Main thread only.
 #pragma once
 
+#include "platform/base/iparameter.h" // Control holds its parameter
 #include "platform/base/observer.h"
 #include "platform/zykgui/controls.h"
 #include "platform/zykgui/iitemview.h"

@@ -39,9 +39,9 @@ constexpr UIDBytes kTooltipPopupClassID{0xA077C193, 0x3A76, 0x4834, 0xB2, 0x34, 
 // What the process's tooltips show now, for tests and diagnostics.
 struct TooltipState
 {
-    int32 openPopups = 0;  // popups shown and not closed
+    int32 openPopups = 0; // popups shown and not closed
     bool popupVisible = false;
-    Point popupPosition;   // of the last popup moved
+    Point popupPosition; // of the last popup moved
     bool popupAtDefault = false;
     std::string popupText; // UTF-8, of the last popup given a text
     int32 hideCount = 0;   // how often the GUI's own tooltips were hidden

@@ -66,8 +66,8 @@ IUnknown* DragHandler::getItem(int32 index) const
 SharedPtr<IDragSession> DragHandler::createDragSession(const UIDBytes* classID)
 {
     void* object = nullptr;
-    if (GetPlugInManager().createInstance(classID ? *classID : kDragSessionClassID, IDragSession::iid, &object) !=
-            kResultOk ||
+    if (GetPlugInManager().createInstance(classID ? *classID : kDragSessionClassID, IDragSession::iid,
+                                          &object) != kResultOk ||
         !object)
         return nullptr;
     return SharedPtr<IDragSession>::adopt(static_cast<IDragSession*>(object));

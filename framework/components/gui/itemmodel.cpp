@@ -65,7 +65,10 @@ IUnknown* ItemModel::getItemObject(const ItemIndex& index)
 //------------------------------------------------------------------------------------------------
 // ListViewModelBase
 
-ListViewModelBase::ListViewModelBase(const ListViewModelBase& other) : ItemModel(other), columns(other.columns) {}
+ListViewModelBase::ListViewModelBase(const ListViewModelBase& other)
+    : ItemModel(other), columns(other.columns)
+{
+}
 
 ListViewModelBase::~ListViewModelBase() = default;
 
@@ -129,40 +132,43 @@ bool ListViewModelBase::forEachRow(bool enabledOnly, Setter&& setter)
 
 void ListViewModelBase::checkAll(bool state, bool enabledOnly)
 {
-    const bool changed = forEachRow(enabledOnly, [state](ListViewItem& item, int32)
-    {
-        if (item.isChecked() == state)
-            return false;
-        item.setChecked(state);
-        return true;
-    });
+    const bool changed = forEachRow(enabledOnly,
+                                    [state](ListViewItem& item, int32)
+                                    {
+                                        if (item.isChecked() == state)
+                                            return false;
+                                        item.setChecked(state);
+                                        return true;
+                                    });
     if (changed)
         signalItemChecked(nullptr);
 }
 
 void ListViewModelBase::setExclusiveChecked(int32 row, bool state, bool enabledOnly)
 {
-    const bool changed = forEachRow(enabledOnly, [row, state](ListViewItem& item, int32 position)
-    {
-        const bool wanted = position == row ? state : false;
-        if (item.isChecked() == wanted)
-            return false;
-        item.setChecked(wanted);
-        return true;
-    });
+    const bool changed = forEachRow(enabledOnly,
+                                    [row, state](ListViewItem& item, int32 position)
+                                    {
+                                        const bool wanted = position == row ? state : false;
+                                        if (item.isChecked() == wanted)
+                                            return false;
+                                        item.setChecked(wanted);
+                                        return true;
+                                    });
     if (changed)
         signalItemChecked(nullptr);
 }
 
 void ListViewModelBase::setAllEnabled(bool state)
 {
-    forEachRow(false, [state](ListViewItem& item, int32)
-    {
-        if (item.isEnabled() == state)
-            return false;
-        item.setEnabled(state);
-        return true;
-    });
+    forEachRow(false,
+               [state](ListViewItem& item, int32)
+               {
+                   if (item.isEnabled() == state)
+                       return false;
+                   item.setEnabled(state);
+                   return true;
+               });
 }
 
 void ListViewModelBase::signalItemChecked(ListViewItem*) {}
@@ -236,7 +242,8 @@ void ItemModelPainter::drawCheckBox(const ItemDrawInfo& info, bool checked, bool
     const Color color = getTextColor(info, enabled);
     info.graphics->drawRect(box, Pen{color, 1.f});
     if (checked)
-        info.graphics->fillRect({box.left + 3, box.top + 3, box.right - 3, box.bottom - 3}, SolidBrush{color});
+        info.graphics->fillRect({box.left + 3, box.top + 3, box.right - 3, box.bottom - 3},
+                                SolidBrush{color});
 }
 
 void ItemModelPainter::drawIcon(const ItemDrawInfo& info, Image* image, bool enabled)

@@ -142,7 +142,8 @@ void ListViewSorter::sort(std::vector<SharedPtr<ListViewItem>>& items) const
         std::stable_sort(items.begin(), items.end(),
                          [this](const auto& a, const auto& b) { return compareFunction(*a, *b) < 0; });
     else
-        std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a->compare(*b) < 0; });
+        std::stable_sort(items.begin(), items.end(),
+                         [](const auto& a, const auto& b) { return a->compare(*b) < 0; });
     if (reverse)
         std::reverse(items.begin(), items.end());
 }
@@ -195,7 +196,8 @@ void ListViewModel::insertItem(int32 position, ListViewItem* row)
 
 bool ListViewModel::removeItem(ListViewItem* row)
 {
-    auto found = std::find_if(items.begin(), items.end(), [row](const auto& item) { return item.get() == row; });
+    auto found =
+        std::find_if(items.begin(), items.end(), [row](const auto& item) { return item.get() == row; });
     if (found == items.end())
         return false;
     items.erase(found);
@@ -300,8 +302,12 @@ void ListViewModel::setSorter(ListViewSorter* sorter)
     if (sorter)
         sorter->sort(items);
     else
-        std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a->compare(*b) < 0; });
-    signalChanged();
+        std::stable_sort(items.begin(), items.end(),
+                         [](const auto& a, const auto& b) { return a->compare(*b) < 0; });
+    // Both at once and in this order: a view redraws the new order before it shows the
+    // sort column.
+    Message changed("changed");
+    signal(changed);
     Message sorted(kSortColumnChanged);
     signal(sorted);
 }
@@ -385,8 +391,8 @@ bool ListViewModel::drawCell(const ItemIndex& index, int32 column, const ItemDra
         break;
     case kEditColumn:
     {
-        const Color back = info.style ? info.style->getColor("itemSelectBackColor", Color{0, 0, 0, 0})
-                                      : Color{0, 0, 0, 0};
+        const Color back =
+            info.style ? info.style->getColor("itemSelectBackColor", Color{0, 0, 0, 0}) : Color{0, 0, 0, 0};
         if (back.alpha != 0 && info.graphics)
             info.graphics->fillRect(info.rect, SolidBrush{back});
         if (info.style && info.graphics)
@@ -417,9 +423,11 @@ bool ListViewModel::getSortColumn(MutableCString& columnID, bool& descending)
     return true;
 }
 
-bool ListViewModel::interpretCommand(const char* category, const char* name, bool checkOnly, const ItemIndex& index)
+bool ListViewModel::interpretCommand(const char* category, const char* name, bool checkOnly,
+                                     const ItemIndex& index)
 {
-    if (checkOnly || !category || !name || std::string_view(category) != "Edit" || std::string_view(name) != "Delete")
+    if (checkOnly || !category || !name || std::string_view(category) != "Edit" ||
+        std::string_view(name) != "Delete")
         return false;
     return removeItems(index, itemView);
 }
@@ -492,7 +500,8 @@ bool ListViewModel::invokeMethod(Variant& result, IMessage& call)
     };
     if (isID(id, "newItem"))
     {
-        auto row = SharedPtr<ListViewItem>::adopt(new ListViewItem(call.getArgCount() > 0 ? arg0.asString() : String()));
+        auto row = SharedPtr<ListViewItem>::adopt(
+            new ListViewItem(call.getArgCount() > 0 ? arg0.asString() : String()));
         result = Variant::heldObject(static_cast<IObject*>(row.get()));
         return true;
     }
@@ -593,11 +602,12 @@ bool ListViewItemConverter::canConvert(IUnknown* data, const UIDBytes& format)
     if (format != kClipboardTextFormat)
         return false;
     bool titled = false;
-    forEachRow(data, [&titled](ListViewItem& row)
-    {
-        titled = !row.getTitle().isEmpty();
-        return false;
-    });
+    forEachRow(data,
+               [&titled](ListViewItem& row)
+               {
+                   titled = !row.getTitle().isEmpty();
+                   return false;
+               });
     return titled;
 }
 
@@ -616,16 +626,17 @@ IUnknown* ListViewItemConverter::convert(IUnknown* data, const UIDBytes& format)
             stream->write(bytes, 2);
         }
     };
-    forEachRow(data, [&](ListViewItem& row)
-    {
-        if (row.getTitle().isEmpty())
-            return true;
-        if (!first)
-            write(String::getLineEnd(0));
-        first = false;
-        write(row.getTitle());
-        return true;
-    });
+    forEachRow(data,
+               [&](ListViewItem& row)
+               {
+                   if (row.getTitle().isEmpty())
+                       return true;
+                   if (!first)
+                       write(String::getLineEnd(0));
+                   first = false;
+                   write(row.getTitle());
+                   return true;
+               });
     stream->seek(0, IStream::kSeekSet);
     IStream* result = stream.get();
     result->retain();

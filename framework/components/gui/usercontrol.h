@@ -56,10 +56,11 @@ class UserControl : public Object, public IUserControl
 {
     ZYK_DECLARE_CLASS(UserControl, Object)
 
-    // Makes the host view and hands itself to it: from then on the view holds the control and
-    // the creator holds the view (getView). When no host view can be made the creator keeps
-    // the creation reference instead and getView answers null. A size with only a width (or
-    // only a height) sets just that side.
+    // Makes the host view and hands itself to it: from then on the view holds the control, and
+    // the creator owns the view's creation reference (adopt getView, or hand it to a parent
+    // and release it). When no host view can be made the creator keeps the control's creation
+    // reference instead and getView answers null. A size with only a width (or only a height)
+    // sets just that side.
     explicit UserControl(const Rect& size = {}, int32 commonStyle = 0, int32 ownStyle = 0,
                          const String* title = nullptr);
     // The copy has no view.
