@@ -2,6 +2,7 @@
 // handlers with injected drag sessions. Everything runs on the headless back end.
 #include "framework/components/gui/draghandler.h"
 #include "framework/components/gui/listviewmodel.h"
+#include "framework/components/gui/tooltippopup.h"
 #include "framework/components/gui/usercontrol.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/containers/objectarray.h"
@@ -15,6 +16,8 @@
 #include "platform/zykgui/helpmanager.h"
 #include "platform/zykgui/hostview.h"
 #include "platform/zykgui/listview.h"
+#include "platform/zykgui/tooltippopup.h"
+#include "platform/zyksystem/iatomtable.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 
@@ -881,6 +884,32 @@ TEST(DragSessions, AnInjectedDragWalksTheHandlerAndTheHostedControl)
               (std::vector<std::string>{"onDragEnter", "onDragOver", "onDragOver", "onDrop"}));
     EXPECT_EQ(sprite->steps.back(), "hide");
     EXPECT_EQ(session->getDragHandler(), nullptr);
+}
+
+//------------------------------------------------------------------------------------------------
+// Tooltip popups
+
+TEST(TooltipPopups, OneOpensAtATimeAndHideTooltipClosesIt)
+{
+    auto first = SharedPtr<TooltipPopup>::adopt(new TooltipPopup);
+    auto second = SharedPtr<TooltipPopup>::adopt(new TooltipPopup);
+    const int32 hidden = GetTooltipState().hideCount;
+    const Point at{3, 4};
+    first->show(String("-6 dB"), &at);
+    EXPECT_TRUE(first->isOpen());
+    EXPECT_EQ(GetTooltipState().hideCount, hidden + 1);
+    EXPECT_EQ(GetTooltipState().popupText, "-6 dB");
+    first->show(String("-5 dB"));
+    EXPECT_TRUE(GetTooltipState().popupAtDefault);
+    EXPECT_EQ(GetTooltipState().popupText, "-5 dB");
+    second->show(String("other"));
+    EXPECT_FALSE(second->isOpen());
+
+    auto atom = SharedPtr<IAtom>::adopt(GetAtomTable().createAtom("GUI.Controls"));
+    Message hide("HideTooltip");
+    atom->signal(hide);
+    EXPECT_FALSE(first->isOpen());
+    EXPECT_FALSE(GetTooltipState().popupVisible);
 }
 
 } // namespace
