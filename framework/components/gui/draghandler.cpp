@@ -1,7 +1,7 @@
 #include "framework/components/gui/draghandler.h"
 
 #include "framework/core/archives/attributes.h"
-#include "platform/zykgui/helpmanager.h"
+#include "platform/zykgui/contexthelp.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/zyksystem.h"
 
@@ -89,7 +89,7 @@ void DragHandler::hideSprite()
 
 void DragHandler::showDragHelp()
 {
-    IHelpManager& help = GetHelpManager();
+    IContextHelp& help = GetContextHelp();
     if (!help.isHelpActive())
         return;
     auto info = SharedPtr<Attributes>::adopt(new Attributes);
@@ -126,7 +126,7 @@ bool DragHandler::dragOver(const GUIDragEvent& event)
 
 bool DragHandler::dragLeave(const GUIDragEvent& event)
 {
-    GetHelpManager().showHelp(nullptr);
+    GetContextHelp().showHelp(nullptr);
     if (SharedPtr<IDragHandler> child = childHandler)
         child->dragLeave(event);
     hideSprite();
@@ -135,7 +135,7 @@ bool DragHandler::dragLeave(const GUIDragEvent& event)
 
 bool DragHandler::drop(const GUIDragEvent& event)
 {
-    GetHelpManager().showHelp(nullptr);
+    GetContextHelp().showHelp(nullptr);
     if (SharedPtr<IDragHandler> child = childHandler)
         child->drop(event);
     hideSprite();

@@ -1,7 +1,7 @@
 // Drag handlers: what a view, or the model behind it, tells a drag session to do while
 // something is dragged over it (idraghandler.h). DragHandler moves a drag image (a sprite) with
 // the pointer, passes every step on to a child handler, and shows the drag's help page while
-// the help manager is active; NullDragHandler refuses every drop. Subclasses add what is
+// context help is active; NullDragHandler refuses every drop. Subclasses add what is
 // dragged and what a drop does. The session holds the handler for the length of the drag.
 // Main thread only.
 #pragma once

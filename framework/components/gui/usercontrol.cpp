@@ -1,7 +1,7 @@
 #include "framework/components/gui/usercontrol.h"
 
 #include "framework/core/archives/attributes.h"
-#include "platform/zykgui/helpmanager.h"
+#include "platform/zykgui/contexthelp.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/string.h"
@@ -331,7 +331,7 @@ void UserControl::MouseHandler::begin(const GUIMouseEvent& event)
 {
     firstEvent = previousEvent = currentEvent = event;
     onBegin();
-    IHelpManager& help = GetHelpManager();
+    IContextHelp& help = GetContextHelp();
     if (!help.isHelpActive())
         return;
     auto info = SharedPtr<Attributes>::adopt(new Attributes);

@@ -118,7 +118,7 @@ private:
 };
 
 // Follows one gesture: the first, previous and current event of it. With help active, begin
-// hands the help manager what fillHelpInfo describes.
+// hands context help what fillHelpInfo describes.
 class UserControl::MouseHandler : public Object, public IMouseHandler
 {
     ZYK_DECLARE_CLASS(MouseHandler, Object)

@@ -11,9 +11,9 @@
 #include "platform/base/istream.h"
 #include "platform/base/refcounted.h"
 #include "platform/zykgui/clipboard.h"
+#include "platform/zykgui/contexthelp.h"
 #include "platform/zykgui/dragsession.h"
 #include "platform/zykgui/headlesswindow.h"
-#include "platform/zykgui/helpmanager.h"
 #include "platform/zykgui/hostview.h"
 #include "platform/zykgui/listview.h"
 #include "platform/zykgui/tooltippopup.h"
@@ -643,6 +643,26 @@ TEST(ViewBoxes, SettingTheSameMouseStateDoesNotUpdateTheView)
     EXPECT_EQ(box.getMouseState(), 2);
 }
 
+TEST(ViewBoxes, QueryViewHierarchyAsksEachViewThenItsControllerUpwards)
+{
+    auto model = SharedPtr<ListViewModel>::adopt(new ListViewModel);
+    auto* outer = new Probe(Rect{0, 0, 50, 50});
+    auto* inner = new Probe(Rect{0, 0, 10, 10});
+    SharedPtr<IView> outerView = viewOf(outer);
+    SharedPtr<IView> innerView = viewOf(inner);
+    auto* outerHost = static_cast<HostView*>(View::fromIView(outerView.get()));
+    outerHost->setController(static_cast<IObject*>(model.get()));
+    outerHost->addChild(View::fromIView(innerView.get()));
+
+    auto found = SharedPtr<IUnknown>::adopt(ViewBox::queryViewHierarchy(IItemModel::iid, innerView.get()));
+    EXPECT_EQ(found.get(), static_cast<IItemModel*>(model.get()));
+    auto host =
+        SharedPtr<IUnknown>::adopt(ViewBox::queryViewHierarchy(IUserControlHost::iid, innerView.get()));
+    EXPECT_EQ(View::fromIView(static_cast<IView*>(nullptr)), nullptr);
+    EXPECT_TRUE(host);
+    EXPECT_EQ(ViewBox::queryViewHierarchy(IDragSession::iid, innerView.get()), nullptr);
+}
+
 // A gesture handler that counts its steps.
 class CountingHandler : public UserControl::MouseHandler
 {
@@ -722,7 +742,7 @@ TEST(MouseHandlers, TriggerAndFinishKeepTheirEvents)
 
 TEST(MouseHandlers, ShowTheirHelpOnlyWhileHelpIsActive)
 {
-    IHelpManager& help = GetHelpManager();
+    IContextHelp& help = GetContextHelp();
     const int32 before = help.countShown();
     CountingHandler handler;
     handler.describe = true;
@@ -836,7 +856,7 @@ TEST(DragHandlers, ANestedChildDoesNotShowTheHelpAgainAndSeesItsOffset)
     parent->setChildHandler(child.get());
     parent->setChildOffset({5, -5});
     auto session = makeShared<DragSession>();
-    IHelpManager& help = GetHelpManager();
+    IContextHelp& help = GetContextHelp();
     help.setHelpActive(true);
     const int32 before = help.countShown();
     parent->dragEnter(dragEvent(0, {20, 20}, session.get()));

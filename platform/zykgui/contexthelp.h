@@ -1,6 +1,7 @@
-// The help manager: while help is active (the user switched it on), controls and drag handlers
-// describe what is under the pointer and hand the description to it to show. The headless back
-// end keeps the last description and counts them. Main thread only.
+// Context help: while help is active (the user switched it on), controls and drag handlers
+// describe what is under the pointer and hand the description here to show (the help pages of
+// the help menu are the system library's help manager). The headless back end keeps the last
+// description and counts them. Main thread only.
 #pragma once
 
 #include "platform/base/export.h"
@@ -9,7 +10,7 @@
 namespace Zyk
 {
 
-struct IHelpManager : IUnknown
+struct IContextHelp : IUnknown
 {
     virtual bool isHelpActive() = 0;
     virtual void setHelpActive(bool state) = 0;
@@ -23,6 +24,6 @@ struct IHelpManager : IUnknown
     ZYK_DECLARE_IID(0x2F121A42, 0x238B, 0x4233, 0x8F, 0xB4, 0x38, 0x59, 0x02, 0xF0, 0xD2, 0xF2)
 };
 
-ZYKGUI_API IHelpManager& GetHelpManager();
+ZYKGUI_API IContextHelp& GetContextHelp();
 
 } // namespace Zyk

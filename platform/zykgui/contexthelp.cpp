@@ -1,4 +1,4 @@
-#include "platform/zykgui/helpmanager.h"
+#include "platform/zykgui/contexthelp.h"
 
 #include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
@@ -9,7 +9,7 @@ namespace Zyk
 namespace
 {
 
-class HeadlessHelpManager final : public Uncounted<IHelpManager>
+class HeadlessContextHelp final : public Uncounted<IContextHelp>
 {
 public:
     bool isHelpActive() override { return active; }
@@ -36,9 +36,9 @@ private:
 
 } // namespace
 
-IHelpManager& GetHelpManager()
+IContextHelp& GetContextHelp()
 {
-    static HeadlessHelpManager* manager = new HeadlessHelpManager;
+    static HeadlessContextHelp* manager = new HeadlessContextHelp;
     return *manager;
 }
 
