@@ -19,7 +19,7 @@ constexpr int64 kMaxClipboardBytes = 64 * 1024 * 1024;
 class HeadlessClipboard final : public Uncounted<IClipboard>
 {
 public:
-    tresult registerConverter(IObjectConverter* converter) override
+    tresult registerConverter(IClipboardConverter* converter) override
     {
         if (!converter)
             return kResultFailed;
@@ -29,7 +29,7 @@ public:
         converters.emplace_back(converter);
         return kResultOk;
     }
-    tresult unregisterConverter(IObjectConverter* converter) override
+    tresult unregisterConverter(IClipboardConverter* converter) override
     {
         for (auto it = converters.begin(); it != converters.end(); ++it)
             if (it->get() == converter)
@@ -54,7 +54,7 @@ public:
         if (!data)
             return kResultFailed;
         // A converter's call may register or unregister converters: walk a copy.
-        const std::vector<SharedPtr<IObjectConverter>> candidates = converters;
+        const std::vector<SharedPtr<IClipboardConverter>> candidates = converters;
         for (const auto& converter : candidates)
         {
             if (!converter->canConvert(data, kClipboardTextFormat))
@@ -77,7 +77,7 @@ public:
     }
 
 private:
-    std::vector<SharedPtr<IObjectConverter>> converters;
+    std::vector<SharedPtr<IClipboardConverter>> converters;
     String text;
     bool hasText = false;
 

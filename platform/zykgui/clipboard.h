@@ -12,9 +12,11 @@ namespace Zyk
 
 class String;
 
-// Turns a data object into another form.
+// Turns a data object into another form. These are the first two operations of every object
+// converter, under the converters' second ID, so that any object converter can serve the
+// clipboard.
 // {B8F8D127-F618-49CD-B3B7-2E1FEC4A7AB8}
-struct IObjectConverter : IUnknown
+struct IClipboardConverter : IUnknown
 {
     virtual bool canConvert(IUnknown* data, const UIDBytes& format) = 0;
     // A new object of the form (one reference for the caller), or null.
@@ -32,8 +34,8 @@ struct IClipboard : IUnknown
 {
     // The clipboard keeps a reference until the converter is unregistered; registering one
     // twice changes nothing.
-    virtual tresult registerConverter(IObjectConverter* converter) = 0;
-    virtual tresult unregisterConverter(IObjectConverter* converter) = 0;
+    virtual tresult registerConverter(IClipboardConverter* converter) = 0;
+    virtual tresult unregisterConverter(IClipboardConverter* converter) = 0;
     virtual void setText(const String& text) = 0;
     // False (and text left empty) when the clipboard holds no text.
     virtual bool getText(String& text) = 0;

@@ -593,7 +593,7 @@ void forEachRow(IUnknown* data, Visit&& visit)
 
 tresult ListViewItemConverter::queryInterface(const UIDBytes& iid, void** object)
 {
-    ZYK_QUERY_INTERFACE(IObjectConverter, iid, object)
+    ZYK_QUERY_INTERFACE(IClipboardConverter, iid, object)
     return Object::queryInterface(iid, object);
 }
 

@@ -165,7 +165,7 @@ private:
 };
 
 // Turns a container of rows into their titles (UTF-16LE, one a line), for the clipboard.
-class ListViewItemConverter : public Object, public IObjectConverter
+class ListViewItemConverter : public Object, public IClipboardConverter
 {
     ZYK_DECLARE_CLASS(ListViewItemConverter, Object)
 

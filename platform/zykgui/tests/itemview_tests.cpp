@@ -178,7 +178,7 @@ TEST_F(ListViewTest, ADoubleClickOpensTheRowAndAClickBelowTheRowsClearsTheSelect
 //------------------------------------------------------------------------------------------------
 
 // Answers the bytes it was given, as a stream.
-class BytesConverter final : public RefCounted<IObjectConverter>
+class BytesConverter final : public RefCounted<IClipboardConverter>
 {
 public:
     std::vector<uint8> bytes;
