@@ -1,5 +1,6 @@
 #include "framework/components/gui/usercontrol.h"
 
+#include "framework/components/runtimeenvironment.h"
 #include "framework/core/archives/attributes.h"
 #include "platform/zykgui/contexthelp.h"
 #include "platform/zyksystem/ipluginmanager.h"
@@ -164,6 +165,10 @@ UserControl::UserControl(const Rect& size, int32 commonStyle, int32 ownStyle, co
     // The view holds the control now; the creator holds the view.
     hostView.detach();
     release();
+
+    // The control draws in the module's look.
+    if (ITheme* theme = RuntimeEnvironment::instance().getTheme())
+        host->setViewAttribute(IUserControlHost::kTheme, Variant::borrowedObject(theme));
 
     const int32 width = size.getWidth();
     const int32 height = size.getHeight();

@@ -7,6 +7,8 @@
 #include "platform/zykgui/headlesswindow.h"
 #include "platform/zykgui/hostview.h"
 #include "platform/zykgui/listview.h"
+#include "platform/zykgui/theme.h"
+#include "platform/zykgui/themesource.h"
 #include "platform/zykgui/tooltippopup.h"
 #include "platform/zyksystem/ipluginmanager.h"
 
@@ -15,6 +17,7 @@
 #include <cstring>
 
 using namespace Zyk;
+using namespace GuiTest;
 
 namespace
 {
@@ -248,6 +251,44 @@ TEST(TooltipPopups, ASecondPopupIsActiveWhileTheFirstIsOpen)
     first = nullptr; // closes on destruction
     EXPECT_FALSE(second->isActive());
     EXPECT_FALSE(GetTooltipState().popupVisible);
+}
+
+TEST(ListViewForms, AListShowsTheModelItsControllerOffersByName)
+{
+    ThemeFolder folder{"listform.theme"};
+    folder.write("theme.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<Theme name="lists"/>)");
+    folder.write("forms/lists.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<Forms>
+  <Form name="Lists" size="200,100">
+    <ListView rect="0,0,200,50" name="rows" model="rows" rowheight="10"/>
+    <ListView rect="0,50,200,50" name="none" model="missing"/>
+  </Form>
+</Forms>)");
+    SharedPtr<ThemeSource> source = ThemeSource::openFolder(folder.getUrl());
+    std::string error;
+    SharedPtr<Theme> theme = Theme::load(source.get(), "en", error);
+    ASSERT_TRUE(theme) << error;
+    auto controller = makeShared<TestController>();
+    auto model = makeShared<PlainModel>();
+    model->rows = 3;
+    controller->objects["rows"] = SharedPtr<IUnknown>(static_cast<IItemModel*>(model.get()));
+
+    auto made =
+        SharedPtr<IView>::adopt(theme->createView("Lists", static_cast<IController*>(controller.get())));
+    SharedPtr<View> form(View::fromIView(made.get()));
+    ASSERT_TRUE(form);
+    auto* rows = static_cast<ListView*>(form->findChild("rows"));
+    auto* none = static_cast<ListView*>(form->findChild("none"));
+    ASSERT_TRUE(rows && none);
+    EXPECT_EQ(rows->getModel(), static_cast<IItemModel*>(model.get()));
+    EXPECT_EQ(rows->getRowHeight(), 10);
+    EXPECT_EQ(none->getModel(), nullptr);
+    const auto& warnings = theme->getWarnings();
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
+                            [](const std::string& w)
+                            { return w.find("no item model \"missing\"") != std::string::npos; }));
+    rows->setModel(nullptr);
 }
 
 } // namespace
