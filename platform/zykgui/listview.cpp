@@ -86,6 +86,7 @@ void ListView::setModel(IItemModel* newModel)
     model = SharedPtr<IItemModel>(newModel);
     selected.clear();
     focusRow = -1;
+    anchorRow = -1;
     scrollRow = 0;
     attachModel();
     invalidate();
@@ -252,23 +253,24 @@ bool ListView::onMouseDown(const MouseEvent& event)
 void ListView::moveFocus(int32 row, int32 modifiers)
 {
     const std::set<int32> before = selected;
-    if ((modifiers & kShiftKey) && focusRow >= 0)
+    if ((modifiers & kShiftKey) && anchorRow >= 0 && anchorRow < countRows())
     {
         selected.clear();
-        for (int32 i = std::min(focusRow, row); i <= std::max(focusRow, row); ++i)
+        for (int32 i = std::min(anchorRow, row); i <= std::max(anchorRow, row); ++i)
             selected.insert(i);
     }
     else if (modifiers & kCommandKey)
     {
         if (!selected.erase(row))
             selected.insert(row);
-        focusRow = row;
+        anchorRow = row;
     }
     else
     {
         selected = {row};
-        focusRow = row;
+        anchorRow = row;
     }
+    focusRow = row;
     makeVisible(row);
     invalidate();
     if (selected != before)

@@ -1,10 +1,10 @@
 // The list view: rows and columns of an item model (iitemview.h), which owns the data; the view
-// keeps only the selection, the focus row, the scroll position and the column widths. A click
+// keeps only the selection, the focus row and the scroll position. A click
 // into a cell goes to the model first (a check column toggles there); what the model leaves,
-// the view turns into selection: a plain click selects the row alone, Shift extends from the
-// focus row, the command key toggles one row; a double click opens the row; a click into the
-// header sorts by that column (again: the other direction). Up and down move the focus, the
-// wheel scrolls.
+// the view turns into selection: a plain click selects the row alone, Shift selects the range
+// from the last row clicked without it, the command key toggles one row; a double click opens
+// the row; a click into the header sorts by that column (again: the other direction). Up and
+// down move the focus (with Shift, the range), the wheel scrolls.
 //
 // The view holds its model and is an IItemView to it; the model observes the view for
 // "viewAttached", "viewRemoved", "selectionChanged" and "sortColumnChanged", and the view
@@ -81,6 +81,7 @@ private:
     SharedPtr<IUnknown> viewArgument;
     std::set<int32> selected;
     int32 focusRow = -1;
+    int32 anchorRow = -1; // where a Shift range starts: the last row clicked without Shift
     int32 scrollRow = 0;
 
     void attachModel();

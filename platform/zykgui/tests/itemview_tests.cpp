@@ -178,6 +178,25 @@ TEST_F(ListViewTest, ADoubleClickOpensTheRowAndAClickBelowTheRowsClearsTheSelect
               (std::vector<std::string>{"viewAttached", "open 0", "selectionChanged", "selectionChanged"}));
 }
 
+TEST_F(ListViewTest, ShiftArrowsGrowTheRangeFromTheLastPlainClick)
+{
+    model->rows = 5;
+    list->setModel(model.get());
+    window->click({10, 25}); // row 1
+    KeyEvent down;
+    down.key = KeyEvent::kKeyArrowDown;
+    down.modifiers = kShiftKey;
+    window->dispatchKey(down);
+    window->dispatchKey(down);
+    EXPECT_EQ(list->getSelectedRows(), (std::set<int32>{1, 2, 3}));
+    EXPECT_EQ(list->getFocusRow(), 3);
+    KeyEvent up = down;
+    up.key = KeyEvent::kKeyArrowUp;
+    for (int32 i = 0; i < 3; ++i)
+        window->dispatchKey(up);
+    EXPECT_EQ(list->getSelectedRows(), (std::set<int32>{0, 1}));
+}
+
 //------------------------------------------------------------------------------------------------
 
 // Answers the bytes it was given, as a stream.
