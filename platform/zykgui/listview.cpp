@@ -38,7 +38,7 @@ public:
     int32 getArgCount() const override { return count; }
     const Variant& getArg(int32 index) const override
     {
-        static const Variant none;
+        static const Variant none{};
         return index >= 0 && index < count ? args[index] : none;
     }
 
