@@ -11,7 +11,10 @@
 namespace Zyk
 {
 
-ZYK_DEFINE_CLASS(UserControl, Object)
+// Not made by name: a control belongs to its host view from its construction on, so a creator
+// that releases what the class registry handed it would destroy a control that its view still
+// holds.
+ZYK_DEFINE_CLASS_ABSTRACT(UserControl, Object)
 ZYK_DEFINE_CLASS(UserControl::MouseHandler, Object)
 
 namespace

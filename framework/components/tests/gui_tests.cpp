@@ -605,6 +605,11 @@ TEST(UserControlLife, TheHostViewKeepsTheControlAndReleasesItWithItself)
     EXPECT_TRUE(destroyed);
 }
 
+TEST(UserControlLife, IsNotMadeByNameSoNoCreatorCanReleaseWhatItsViewHolds)
+{
+    EXPECT_EQ(UserControl::kClass.createObject(), nullptr);
+}
+
 TEST(UserControlLife, SizeSetsOnlyThePositiveSides)
 {
     auto* wide = new Probe(Rect{0, 0, 100, 0});
