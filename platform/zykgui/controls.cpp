@@ -1,6 +1,7 @@
 #include "platform/zykgui/controls.h"
 
 #include "platform/base/iparameter.h"
+#include "platform/zykgui/listview.h"
 #include "platform/zykgui/visualstyle.h"
 #include "platform/zykgui/window.h"
 #include "platform/zyktext/string.h"
@@ -448,17 +449,6 @@ protected:
         const Rect r = getLocalRect();
         graphics.drawRect(r, Pen{styleColor("framecolor", kDefaultFrame), 1.f});
         drawLabel(graphics, {r.left + 4, r.top, r.right - 4, r.bottom}, displayText());
-    }
-};
-
-// Rows come from an item model that later work adds; for now the list draws its frame.
-class ListView final : public Control
-{
-protected:
-    void draw(Graphics& graphics) override
-    {
-        drawBackground(graphics);
-        graphics.drawRect(getLocalRect(), Pen{styleColor("framecolor", kDefaultFrame), 1.f});
     }
 };
 

@@ -4,6 +4,7 @@
 #include "platform/base/iparameter.h"
 #include "platform/base/iviewfactory.h"
 #include "platform/zykgui/controls.h"
+#include "platform/zykgui/listview.h"
 #include "platform/zykgui/theme.h"
 #include "platform/zykgui/themexml.h"
 #include "platform/zyksystem/iobjecttable.h"
@@ -25,8 +26,8 @@ namespace
 // Attributes that place and bind a view; every other attribute of an element is a look
 // attribute and goes into the element's own style.
 const std::set<std::string, std::less<>> kStructuralAttributes = {
-    "rect",    "size",     "name", "param", "style", "controller", "visible",
-    "enabled", "property", "ref",  "title", "text",  "tooltip",    "data"};
+    "rect",     "size", "name",  "param", "style",   "controller", "visible", "enabled",
+    "property", "ref",  "title", "text",  "tooltip", "data",       "model"};
 
 constexpr int32 kMaxViewSide = 1 << 20;
 
@@ -215,6 +216,17 @@ SharedPtr<View> FormBuilder::buildElement(const XmlNode& element, IController* c
     {
         if (!control->getBinding().bind(controller, CString(param->c_str())))
             theme.warn("form \"" + context + "\": unknown parameter \"" + *param + "\"");
+    }
+    if (const std::string* modelName = element.find("model"))
+    {
+        // A list shows the item model that its controller offers by the name.
+        IUnknown* object = controller ? controller->getObject(CString(modelName->c_str())) : nullptr;
+        SharedPtr<IItemModel> model = queryAs<IItemModel>(object);
+        ListView* list = kind == "ListView" ? static_cast<ListView*>(control.get()) : nullptr;
+        if (list && model)
+            list->setModel(model.get());
+        else
+            theme.warn("form \"" + context + "\": no item model \"" + *modelName + "\"");
     }
     if (VisualStyle* style = control->getStyle())
         if (const std::string* image = style->findAttribute("image"))

@@ -226,8 +226,13 @@ public:
                 return param.get();
         return nullptr;
     }
+    // Objects offered by name beside the children (an item model for a list).
+    std::map<std::string, SharedPtr<IUnknown>> objects;
+
     IUnknown* getObject(const CString& objectName) override
     {
+        if (auto object = objects.find(objectName.str()); object != objects.end())
+            return object->second.get();
         auto found = children.find(objectName.str());
         return found == children.end() ? nullptr : static_cast<IController*>(found->second.get());
     }

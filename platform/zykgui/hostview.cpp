@@ -1,0 +1,268 @@
+#include "platform/zykgui/hostview.h"
+
+#include "platform/zykgui/itemviewclasses.h"
+#include "platform/zyktext/cstring.h"
+
+#include <string>
+
+namespace Zyk
+{
+
+namespace
+{
+
+int32 keysOf(int32 modifiers, bool button)
+{
+    int32 keys = button ? GUIMouseEvent::kLButton : 0;
+    if (modifiers & kShiftKey)
+        keys |= GUIMouseEvent::kShift;
+    if (modifiers & kCommandKey)
+        keys |= GUIMouseEvent::kCommand;
+    if (modifiers & kOptionKey)
+        keys |= GUIMouseEvent::kOption;
+    return keys;
+}
+
+std::string toUtf8(const String& text)
+{
+    MutableCString converted(text, kEncodingUTF8);
+    return converted.str();
+}
+
+} // namespace
+
+HostView::HostView()
+{
+    setKind("HostView");
+}
+
+HostView::~HostView()
+{
+    // The handler may reach the control: it goes first. Then the control hears that its view
+    // goes, so that nothing of it reaches the view again.
+    mouseHandler = nullptr;
+    if (SharedPtr<IUserControl> last = std::move(control))
+    {
+        GUIViewEvent removed;
+        removed.type = GUIViewEvent::kRemoved;
+        last->handleEvent(removed);
+    }
+}
+
+tresult HostView::queryInterface(const UIDBytes& iid, void** object)
+{
+    ZYK_QUERY_INTERFACE(IUserControlHost, iid, object)
+    return View::queryInterface(iid, object);
+}
+
+void HostView::setUserControl(IUserControl* newControl)
+{
+    mouseHandler = nullptr;
+    if (newControl == control.get())
+        return;
+    control = SharedPtr<IUserControl>(newControl);
+    invalidate();
+}
+
+bool HostView::send(GUIEvent& event)
+{
+    if (!control)
+        return handleDefault(event);
+    // The control may drop itself from the view while it handles the event.
+    SharedPtr<IUserControl> keep = control;
+    return keep->handleEvent(event);
+}
+
+bool HostView::handleDefault(GUIEvent& event)
+{
+    // Drawing and view events are done; input that the control leaves goes to the parent.
+    return event.category == GUIEvent::kViewEvent;
+}
+
+GUIMouseEvent HostView::mouseEvent(int32 type, const MouseEvent& event) const
+{
+    GUIMouseEvent result;
+    result.type = type;
+    result.where = event.where;
+    result.keys = keysOf(event.modifiers, type != GUIMouseEvent::kMouseMove || mouseHandler);
+    result.clickCount = event.clickCount;
+    result.pair[0] = result.pair[1] = 0;
+    return result;
+}
+
+bool HostView::onMouseDown(const MouseEvent& event)
+{
+    GUIMouseEvent down = mouseEvent(GUIMouseEvent::kMouseDown, event);
+    if (control && isEnabled())
+    {
+        SharedPtr<IUserControl> keep = control;
+        if (auto handler = SharedPtr<IMouseHandler>::adopt(keep->createMouseHandler(down)))
+        {
+            mouseHandler = handler;
+            handler->begin(down);
+            return true;
+        }
+    }
+    return send(down);
+}
+
+bool HostView::onMouseMove(const MouseEvent& event)
+{
+    GUIMouseEvent move = mouseEvent(GUIMouseEvent::kMouseMove, event);
+    if (SharedPtr<IMouseHandler> handler = mouseHandler)
+    {
+        handler->trigger(move, 0);
+        return true;
+    }
+    return send(move);
+}
+
+bool HostView::onMouseUp(const MouseEvent& event)
+{
+    GUIMouseEvent up = mouseEvent(GUIMouseEvent::kMouseUp, event);
+    if (SharedPtr<IMouseHandler> handler = std::move(mouseHandler))
+    {
+        handler->finish(up, false);
+        return true;
+    }
+    return send(up);
+}
+
+bool HostView::onWheel(const WheelEvent& event)
+{
+    GUIWheelEvent wheel;
+    wheel.type = event.delta >= 0 ? 0 : 1;
+    wheel.where = event.where;
+    wheel.keys = keysOf(event.modifiers, false);
+    wheel.pair[0] = 0;
+    return send(wheel);
+}
+
+bool HostView::onKey(const KeyEvent& event)
+{
+    GUIEvent key;
+    key.category = GUIEvent::kKeyEvent;
+    key.type = event.type;
+    return send(key);
+}
+
+void HostView::onFocus(bool gained)
+{
+    GUIEvent focus;
+    focus.category = GUIEvent::kFocusEvent;
+    focus.type = gained ? 0 : 1;
+    send(focus);
+}
+
+bool HostView::onDrag(GUIDragEvent& event)
+{
+    return send(event);
+}
+
+void HostView::draw(Graphics& graphics)
+{
+    GUIViewEvent update;
+    update.type = GUIViewEvent::kDraw;
+    update.rect = getLocalRect();
+    update.graphics = &graphics;
+    send(update);
+}
+
+void HostView::setViewSize(const Rect& size, bool update)
+{
+    const Rect& place = getRect();
+    setRect({place.left + size.left, place.top + size.top, place.left + size.right, place.top + size.bottom});
+    GUIViewEvent sized;
+    sized.type = GUIViewEvent::kSize;
+    sized.rect = getLocalRect();
+    if (control)
+        send(sized);
+    if (update)
+        updateRect(getLocalRect());
+}
+
+void HostView::updateRect(const Rect& rect)
+{
+    ++updateCount;
+    invalidate(rect);
+}
+
+bool HostView::setViewAttribute(int32 id, const Variant& value)
+{
+    switch (id)
+    {
+    case kName:
+        setName(toUtf8(value.asString()));
+        return true;
+    case kTitle:
+        title = value.asString();
+        invalidate();
+        return true;
+    case kTooltip:
+        setTooltip(toUtf8(value.asString()));
+        return true;
+    case kStyle:
+        styleFlags = value.asInt64();
+        return true;
+    case kTheme:
+        theme = Variant::heldObject(value.getObject());
+        return true;
+    case kAttachedObject:
+        attachedObject = Variant::heldObject(value.getObject());
+        return true;
+    case kSizeMode:
+        sizeMode = value.asInt();
+        return true;
+    case kMouseState:
+        mouseState = value.asInt();
+        return true;
+    case kTooltipEnabled:
+        tooltipEnabled = value.asInt() != 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool HostView::getViewAttribute(Variant& value, int32 id)
+{
+    switch (id)
+    {
+    case kName:
+        value = Variant::held(String::fromUTF8(getName().c_str()));
+        return true;
+    case kTitle:
+        value = Variant::held(title);
+        return true;
+    case kTooltip:
+        value = Variant::held(String::fromUTF8(getTooltip().c_str()));
+        return true;
+    case kStyle:
+        value = Variant(styleFlags);
+        return true;
+    case kTheme:
+        value = theme;
+        return true;
+    case kAttachedObject:
+        value = attachedObject;
+        return true;
+    case kSizeMode:
+        value = Variant(sizeMode);
+        return true;
+    case kMouseState:
+        value = Variant(mouseState);
+        return true;
+    case kTooltipEnabled:
+        value.assignBool(tooltipEnabled);
+        return true;
+    default:
+        return false;
+    }
+}
+
+SharedPtr<IUnknown> createHostView()
+{
+    return SharedPtr<IUnknown>::adopt(static_cast<IView*>(new HostView));
+}
+
+} // namespace Zyk

@@ -1,0 +1,79 @@
+// The host view: the view of the GUI's tree that a user control (iusercontrol.h) lives in. It
+// holds the only counted reference on its control and hands it every event as a GUIEvent: it
+// draws through the control, sends presses to the mouse handler the control makes (kept until
+// the button is released) or else to the control, and answers the view attributes that
+// framework code reads and sets. What the control gives back (handleDefault) ends here: the
+// view draws nothing of its own, and input goes on to the parent view.
+//
+// Made through the plug-in manager as kHostViewClassID. Main thread only.
+#pragma once
+
+#include "platform/zykgui/idraghandler.h"
+#include "platform/zykgui/iusercontrol.h"
+#include "platform/zykgui/view.h"
+#include "platform/zyktext/string.h"
+#include "platform/zyktext/variant.h"
+
+namespace Zyk
+{
+
+class ZYKGUI_API HostView final : public View, public IUserControlHost
+{
+public:
+    HostView();
+    ~HostView() override;
+
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+    ZYK_FORWARD_RETAIN_RELEASE(View)
+
+    // The controller of the view (not counted): the object behind the form the view is in.
+    void setController(IUnknown* controller) { controllerObject = controller; }
+    IMouseHandler* getMouseHandler() const { return mouseHandler.get(); }
+    // How often the view was redrawn at once (updateRect).
+    int32 getUpdateCount() const { return updateCount; }
+    const String& getTitle() const { return title; }
+    int64 getStyleFlags() const { return styleFlags; }
+
+    bool onMouseDown(const MouseEvent& event) override;
+    bool onMouseMove(const MouseEvent& event) override;
+    bool onMouseUp(const MouseEvent& event) override;
+    bool onWheel(const WheelEvent& event) override;
+    bool onKey(const KeyEvent& event) override;
+    void onFocus(bool gained) override;
+    // A drag step over the view, from the drag session that passes it.
+    bool onDrag(GUIDragEvent& event);
+
+    // IUserControlHost
+    void setUserControl(IUserControl* control) override;
+    IUserControl* getUserControl() override { return control.get(); }
+    bool handleDefault(GUIEvent& event) override;
+    IUnknown* getController() override { return controllerObject; }
+    bool setViewAttribute(int32 id, const Variant& value) override;
+    bool getViewAttribute(Variant& value, int32 id) override;
+    Rect getViewSize() override { return getLocalRect(); }
+    void setViewSize(const Rect& size, bool update) override;
+    void invalidateRect(const Rect& rect) override { invalidate(rect); }
+    void updateRect(const Rect& rect) override;
+    IView* getParentView() override { return getParent(); }
+
+protected:
+    void draw(Graphics& graphics) override;
+
+private:
+    SharedPtr<IUserControl> control;
+    SharedPtr<IMouseHandler> mouseHandler;
+    IUnknown* controllerObject = nullptr;
+    String title;
+    int64 styleFlags = 0;
+    Variant theme;
+    Variant attachedObject;
+    int32 sizeMode = 0;
+    int32 mouseState = 0;
+    bool tooltipEnabled = true;
+    int32 updateCount = 0;
+
+    bool send(GUIEvent& event);
+    GUIMouseEvent mouseEvent(int32 type, const MouseEvent& event) const;
+};
+
+} // namespace Zyk
