@@ -218,6 +218,19 @@ bool Application::shutdown()
     return true;
 }
 
+bool Application::loadApplicationTheme(const IUrl& location)
+{
+    if (RuntimeEnvironment::instance().loadTheme(location))
+        return true;
+    Alert::error(kThemeNotLoaded.getText());
+    return false;
+}
+
+IUnknown* Application::getApplicationTheme()
+{
+    return RuntimeEnvironment::instance().getTheme();
+}
+
 void Application::about(bool flag)
 {
     if (flag || aboutOpen)
