@@ -2,9 +2,11 @@
 // runner and the task-list confirmation, with the framework's own theme as the module theme.
 // The first test runs before any theme is loaded (the program loads none by itself).
 #include "framework/components/runtimeenvironment.h"
+#include "framework/core/archives/attributes.h"
 #include "framework/core/files/url.h"
 #include "framework/core/messaging/asyncoperation.h"
 #include "framework/module/gui/dialogbuilder.h"
+#include "framework/module/gui/menuattributes.h"
 #include "framework/module/gui/spritebuilder.h"
 #include "framework/module/gui/tasklistcomponent.h"
 #include "framework/module/tasks/filetask.h"
@@ -13,6 +15,7 @@
 #include "platform/zykgui/headlessdialogs.h"
 #include "platform/zykgui/headlesswindow.h"
 #include "platform/zykgui/ialertservice.h"
+#include "platform/zykgui/imenu.h"
 #include "platform/zykgui/itheme.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/imainloop.h"
@@ -382,6 +385,64 @@ TEST_F(SpriteTest, TheThemesSpriteStyleSetsTheLook)
     EXPECT_EQ(sprite->margin, 3);
     EXPECT_EQ(sprite->spacing, 2);
     EXPECT_EQ(styled.getTextColor(), Color(0, 0, 0));
+}
+
+SharedPtr<IMenu> newMenu()
+{
+    IMenu* made = nullptr;
+    GetPlugInManager().createInstance(kMenuClassID, IMenu::iid, reinterpret_cast<void**>(&made));
+    return SharedPtr<IMenu>::adopt(made);
+}
+
+TEST(MenuAttributesTest, AMenuFromACommandListKeepsItsItemsSeparatorsAndContextId)
+{
+    // As a server writes a parameter menu into its "UpdateMenu" reply.
+    Attributes reply;
+    reply.setAttribute(CString("contextId"), Variant(String("Param:/mixer/scene")), 0);
+    auto items = makeShared<Attributes>();
+    const char* rows[][3] = {
+        {"Recall", "Scene", "Recall"}, {nullptr, nullptr, nullptr}, {"Store", "Scene", "Store"}};
+    for (int32 i = 0; i < 3; ++i)
+    {
+        auto item = makeShared<Attributes>();
+        if (rows[i][0])
+        {
+            item->setAttribute(CString("title"), Variant(String(rows[i][0])), 0);
+            item->setAttribute(CString("category"), Variant(String(rows[i][1])), 0);
+            item->setAttribute(CString("name"), Variant(String(rows[i][2])), 0);
+        }
+        else
+            item->setAttribute(CString("separator"), Variant(1), 0);
+        items->setObject(CString(std::to_string(i).c_str()), item.get(), IAttributes::kShare);
+    }
+    reply.setObject(CString("items"), items.get(), IAttributes::kShare);
+
+    SharedPtr<IMenu> menu = newMenu();
+    ASSERT_TRUE(menu);
+    UnknownPtr<IContextMenu> context(menu.get());
+    ASSERT_TRUE(MenuAttributes::loadMenu(*context.get(), reply));
+    EXPECT_STREQ(context->getContextId(), "Param:/mixer/scene");
+    ASSERT_EQ(menu->countItems(), 3);
+    EXPECT_EQ(menu->getItemKind(1), IMenu::kSeparatorItem);
+    EXPECT_EQ(std::u16string(menu->getItemTitle(2)), u"Store");
+    EXPECT_STREQ(menu->getItemCategory(0), "Scene");
+
+    // Written out again, it reads back the same.
+    Attributes copy;
+    MenuAttributes::saveMenu(copy, *menu);
+    SharedPtr<IMenu> again = newMenu();
+    UnknownPtr<IContextMenu> againContext(again.get());
+    ASSERT_TRUE(MenuAttributes::loadMenu(*againContext.get(), copy));
+    EXPECT_STREQ(againContext->getContextId(), "Param:/mixer/scene");
+    ASSERT_EQ(again->countItems(), 3);
+    for (int32 i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(again->getItemKind(i), menu->getItemKind(i)) << i;
+        EXPECT_STREQ(again->getItemName(i), menu->getItemName(i)) << i;
+    }
+
+    Attributes empty;
+    EXPECT_FALSE(MenuAttributes::loadMenu(*againContext.get(), empty));
 }
 
 } // namespace
