@@ -16,6 +16,7 @@
 #include "platform/zyktext/string.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 namespace Zyk

@@ -27,7 +27,7 @@ struct ChangedMessage final : RefCounted<IMessage>
     int32 getArgCount() const override { return 0; }
     const Variant& getArg(int32) const override
     {
-        static const Variant none;
+        static const Variant none{};
         return none;
     }
 };
