@@ -16,6 +16,7 @@
 #include "platform/zyktext/string.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <map>
 
@@ -177,11 +178,15 @@ const GuiClass kGuiClasses[] = {
     {&kHelpAttributesClassID, "UserService", "HelpAttributes", createHeadlessHelpAttributes},
 };
 
+std::atomic<bool> offered{true};
+
 class GuiClassFactory final : public RefCounted<IClassFactory>
 {
 public:
     tresult createInstance(const UIDBytes& classID, const UIDBytes& iid, void** object) override
     {
+        if (!offered)
+            return kClassNotRegistered;
         for (const GuiClass& entry : kGuiClasses)
             if (*entry.classID == classID)
             {
@@ -191,7 +196,7 @@ public:
         return kClassNotRegistered;
     }
     void getVersion(ModuleVersion& version) override { version.title = String("zykgui"); }
-    int32 getNumClasses() override { return int32(std::size(kGuiClasses)); }
+    int32 getNumClasses() override { return offered ? int32(std::size(kGuiClasses)) : 0; }
     bool getClassDescription(ClassDesc& description, int32 index) override
     {
         if (index < 0 || index >= getNumClasses())
@@ -214,6 +219,11 @@ public:
 }();
 
 } // namespace
+
+void UseHeadlessGuiClasses(bool state)
+{
+    offered = state;
+}
 
 const HeadlessGuiLog& GetHeadlessGuiLog()
 {

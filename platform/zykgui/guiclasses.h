@@ -33,4 +33,11 @@ struct HeadlessGuiLog
 
 ZYKGUI_API const HeadlessGuiLog& GetHeadlessGuiLog();
 
+// With false the headless classes above are withdrawn: creating one fails at once, and the
+// plug-in manager leaves them out of its class list when it next builds it (when a factory is
+// registered or a module loaded or unloaded), so another factory's class of the same UID is
+// used instead. For tests of what the framework does without a GUI class; true (the default)
+// offers them again.
+ZYKGUI_API void UseHeadlessGuiClasses(bool state);
+
 } // namespace Zyk

@@ -84,6 +84,14 @@ TEST(GuiClasses, AClassAskedForAnInterfaceItLacksGivesNothing)
               kResultOk);
 }
 
+TEST(GuiClasses, WithdrawnClassesAreNotCreatedUntilOfferedAgain)
+{
+    UseHeadlessGuiClasses(false);
+    EXPECT_FALSE(create<IMenuBar>(kMenuBarClassID));
+    UseHeadlessGuiClasses(true);
+    EXPECT_TRUE(create<IMenuBar>(kMenuBarClassID));
+}
+
 TEST(GuiClasses, TheNotifyIconKeepsWhatItIsToShowUntilItGoes)
 {
     const int32 before = GetHeadlessGuiLog().notifyIconsLive;
