@@ -118,6 +118,10 @@ public:
     IUnknown* queryObject(int32, int32) override { return nullptr; }
     bool requestQuit() override;
 
+    // IViewFactory: the theme's form of the name, with the application as its controller; null
+    // without a theme.
+    IView* createView(const CString& name, const Variant& data, const Rect& bounds) override;
+
     // IMenuExtension
     void extendMenu(IUnknown*, const CString&) override {}
 

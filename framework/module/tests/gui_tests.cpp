@@ -1,6 +1,7 @@
 // The module's GUI services over the headless GUI library: the drag image's layout, the dialog
 // runner and the task-list confirmation, with the framework's own theme as the module theme.
 // The first test runs before any theme is loaded (the program loads none by itself).
+#include "framework/components/application/application.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/files/url.h"
@@ -443,6 +444,24 @@ TEST(MenuAttributesTest, AMenuFromACommandListKeepsItsItemsSeparatorsAndContextI
 
     Attributes empty;
     EXPECT_FALSE(MenuAttributes::loadMenu(*againContext.get(), empty));
+}
+
+TEST(AboutBoxTest, TheAboutBoxIsTheThemesFormRunAsAModalDialog)
+{
+    loadFrameworkTheme();
+    GetHeadlessDialogScript().resetScript();
+    auto* application =
+        new Application("zyk.abouttest", String("Vantorin"), String("About Test"), String("1.6.0.30286"), 0);
+    EXPECT_EQ(application->getApplicationTheme(),
+              static_cast<IUnknown*>(RuntimeEnvironment::instance().getTheme()));
+    application->about(false);
+    ASSERT_EQ(GetHeadlessDialogScript().countRequests(), 1);
+    int32 kind = -1;
+    EXPECT_EQ(requestText(GetHeadlessDialogScript(), 0, kind), "AboutApplication");
+    EXPECT_EQ(kind, kHeadlessDialogView);
+    if (RuntimeEnvironment::instance().removeChild(application))
+        application->release();
+    GetHeadlessDialogScript().resetScript();
 }
 
 } // namespace
