@@ -47,7 +47,8 @@ void Sprite::addEntry(IUnknown* icon, const String& text, int32 level, const Fon
         entries.push_back(std::move(entry));
         return;
     }
-    auto place = std::find_if(entries.begin(), entries.end(), [&](const SpriteEntry& e) { return e.level > level; });
+    auto place =
+        std::find_if(entries.begin(), entries.end(), [&](const SpriteEntry& e) { return e.level > level; });
     entries.insert(place, std::move(entry));
 }
 
@@ -128,15 +129,21 @@ bool Sprite::setEntryText(int32 n, const String& text)
 void Sprite::draw(Graphics& graphics, const Rect&)
 {
     const Rect all{0, 0, width, height};
-    graphics.fillRect(all, SolidBrush{background});
-    if (border.width > 0.f)
-        graphics.drawRect(all, border);
+    if (backgroundImage)
+        graphics.drawImage(*backgroundImage, all);
+    else
+    {
+        graphics.fillRect(all, SolidBrush{background});
+        if (border.width > 0.f)
+            graphics.drawRect(all, border);
+    }
     for (const SpriteEntry& entry : entries)
     {
         const Rect placed = rectOffset(entry.rect, margin, margin);
         const int32 iconSize = entry.getIconSize();
         if (auto* image = dynamic_cast<Image*>(entry.icon.get()))
-            graphics.drawImage(*image, {placed.left, placed.top, placed.left + iconSize, placed.top + iconSize});
+            graphics.drawImage(*image,
+                               {placed.left, placed.top, placed.left + iconSize, placed.top + iconSize});
         const int32 textLeft = iconSize > 0 ? placed.left + iconSize + 2 : placed.left;
         graphics.drawText({textLeft, placed.top, placed.right, placed.bottom}, toUtf8(entry.text), entry.font,
                           SolidBrush{entry.color}, kAlignLeft, false);

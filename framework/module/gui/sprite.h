@@ -53,6 +53,7 @@ public:
     };
 
     Color background{255, 255, 255};
+    SharedPtr<Image> backgroundImage; // drawn over the whole sprite in place of the background
     Pen border{Color(0, 0, 0), 0.f};
     int32 margin = 3;
     int32 spacing = 2;

@@ -31,6 +31,8 @@ Sprite* SpriteBuilder::getSprite()
     font = style->getFont("textfont", Font::getDefaultFont());
     textColor = style->getColor("textcolor", textColor);
     sprite->background = style->getColor("backcolor", sprite->background);
+    if (auto* themeStyle = dynamic_cast<const VisualStyle*>(style))
+        sprite->backgroundImage = themeStyle->getImage("background", 1.f);
     sprite->margin = int32(style->getMetric("margin", 3.f));
     sprite->spacing = int32(style->getMetric("spacing", 2.f));
     sprite->border.width = style->getMetric("border", 0.f);
@@ -66,7 +68,8 @@ ISpriteImage* SpriteBuilder::createSprite(int32 flags)
                                           reinterpret_cast<void**>(&image)) != kResultOk ||
         !image)
         return nullptr;
-    image->setup(view, {0, 0, sprite->getWidth(), sprite->getHeight()}, sprite.get(), ISpriteImage::kUpdateNow);
+    image->setup(view, {0, 0, sprite->getWidth(), sprite->getHeight()}, sprite.get(),
+                 ISpriteImage::kUpdateNow);
     sprite = nullptr;
     return image;
 }

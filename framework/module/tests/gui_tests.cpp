@@ -18,7 +18,10 @@
 #include "platform/zykgui/ialertservice.h"
 #include "platform/zykgui/imenu.h"
 #include "platform/zykgui/itheme.h"
+#include "platform/zykgui/theme.h"
+#include "platform/zykgui/themesource.h"
 #include "platform/zykgui/zykgui.h"
+#include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/iscriptedservice.h"
@@ -26,6 +29,10 @@
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -386,6 +393,42 @@ TEST_F(SpriteTest, TheThemesSpriteStyleSetsTheLook)
     EXPECT_EQ(sprite->margin, 3);
     EXPECT_EQ(sprite->spacing, 2);
     EXPECT_EQ(styled.getTextColor(), Color(0, 0, 0));
+}
+
+TEST_F(SpriteTest, ABackgroundImageOfTheStyleIsDrawnInPlaceOfTheBackground)
+{
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path root =
+        std::filesystem::path(home ? home : "/tmp") / "themes" / "sprite.theme";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "images");
+    std::ofstream(root / "theme.xml") << R"(<Theme name="sprites">
+  <Images> <Image name="SpriteBack" file="images/back.png"/> </Images>
+  <Styles> <Style name="Standard.Sprite" background="SpriteBack" backcolor="#0000ff"/> </Styles>
+</Theme>)";
+    Bitmap back(8, 8);
+    Graphics(back).fillRect({0, 0, 8, 8}, SolidBrush{Color(255, 0, 0)});
+    ASSERT_TRUE(back.writePng((root / "images" / "back.png").string().c_str()));
+    const std::string path = root.string().substr(1);
+    SystemUrl url;
+    url.protocol = "file";
+    url.path = path.c_str();
+    url.type = SystemUrl::kFolder;
+    std::string error;
+    SharedPtr<Theme> theme = Theme::load(ThemeSource::openFolder(url).get(), "en", error);
+    ASSERT_TRUE(theme) << error;
+
+    SpriteBuilder styled;
+    styled.setView(view.get(), static_cast<ITheme*>(theme.get()));
+    styled.addItem(nullptr, String("x"), 0);
+    Sprite* sprite = styled.getSprite();
+    ASSERT_TRUE(sprite->backgroundImage);
+    ASSERT_TRUE(sprite->prepare(0));
+    Bitmap drawn(sprite->getWidth(), sprite->getHeight());
+    Graphics graphics(drawn);
+    sprite->draw(graphics, {0, 0, sprite->getWidth(), sprite->getHeight()});
+    // The image (scaled over the whole sprite), not the blue back colour.
+    EXPECT_EQ(drawn.getPixel(1, 1) & 0x00FFFFFFu, 0x00FF0000u);
 }
 
 SharedPtr<IMenu> newMenu()
