@@ -102,13 +102,8 @@ public:
     int32 runDialog(const uchar16* formName, IUnknown* controller, const uchar16* title, int32,
                     int32) override
     {
-        const std::string name = toUtf8(formName);
-        if (!theme || name.empty())
-            return IDialogRunner::kResultCanceled;
-        auto view = SharedPtr<IView>::adopt(theme->createView(name.c_str(), controller));
-        if (!view)
-            return IDialogRunner::kResultCanceled;
-        return runInWindow(View::fromIView(view.get()), kHeadlessDialogForm, name + "|" + toUtf8(title));
+        bool opened = false;
+        return runForm(formName, controller, title, opened);
     }
 
     bool runTextDialog(uchar16* text, int32 size, const char*, const uchar16* title,
@@ -122,16 +117,17 @@ public:
                IDialogRunner::kResultConfirmed;
     }
 
-    tresult runDialogAsync(const uchar16* formName, IUnknown* controller, const uchar16* title, int32 buttons,
-                           int32 options, IDialogResultHandler* handler) override
+    tresult runDialogAsync(const uchar16* formName, IUnknown* controller, const uchar16* title, int32, int32,
+                           IDialogResultHandler* handler) override
     {
-        if (!handler || !theme)
-            return kResultFailed;
-        auto view = SharedPtr<IView>::adopt(theme->createView(toUtf8(formName).c_str(), controller));
-        if (!view)
+        if (!handler)
             return kResultFailed;
         SharedPtr<IDialogResultHandler> held(handler);
-        handler->onDialogResult(runDialog(formName, controller, title, buttons, options));
+        bool opened = false;
+        const int32 result = runForm(formName, controller, title, opened);
+        if (!opened)
+            return kResultFailed;
+        handler->onDialogResult(result);
         return kResultOk;
     }
 
@@ -146,6 +142,20 @@ public:
     void resetScript() override { DialogScript::instance().resetScript(); }
 
 private:
+    // The theme's form in a window; opened false, and canceled, when there is no such form.
+    int32 runForm(const uchar16* formName, IUnknown* controller, const uchar16* title, bool& opened)
+    {
+        const std::string name = toUtf8(formName);
+        opened = false;
+        if (!theme || name.empty())
+            return IDialogRunner::kResultCanceled;
+        auto view = SharedPtr<IView>::adopt(theme->createView(name.c_str(), controller));
+        if (!view)
+            return IDialogRunner::kResultCanceled;
+        opened = true;
+        return runInWindow(View::fromIView(view.get()), kHeadlessDialogForm, name + "|" + toUtf8(title));
+    }
+
     ITheme* theme = nullptr;
 };
 
