@@ -46,9 +46,12 @@ public:
         std::vector<std::string> variables;
         for (char** entry = environ; *entry; ++entry)
             if (std::strncmp(*entry, "ZYK_PROBE_MODE=", 15) != 0 &&
-                std::strncmp(*entry, "XDG_RUNTIME_DIR=", 16) != 0)
+                std::strncmp(*entry, "XDG_RUNTIME_DIR=", 16) != 0 &&
+                std::strncmp(*entry, "ZYK_RESOURCE_DIR=", 17) != 0)
                 variables.emplace_back(*entry);
         variables.push_back("ZYK_PROBE_MODE=" + mode);
+        // The resources the program carries: the framework's theme.
+        variables.push_back(std::string("ZYK_RESOURCE_DIR=") + ZYK_FRAMEWORK_RESOURCES);
         variables.push_back("XDG_RUNTIME_DIR=" + runtimeFolder);
         std::vector<char*> environment;
         for (std::string& variable : variables)
@@ -156,6 +159,8 @@ const Lines kWholeRun = {
     "lock acquired",
     "kernel started",
     "startup",
+    "theme zyk",
+    "notify icon Probe shown",
     "log Welcome to Probe!",
     "start first child",
     "start second child",
@@ -164,7 +169,7 @@ const Lines kWholeRun = {
     "kernel stopping",
     "stop second child",
     "stop first child",
-    "shutdown",
+    "shutdown, notify icons 0",
     "destroyed",
     "kernel stopped",
 };

@@ -11,10 +11,14 @@
 // each line marked "[relaunched] ".
 #include "app/applicationstartup.h"
 #include "framework/components/application/application.h"
+#include "framework/components/application/applicationspecifics.h"
 #include "framework/components/runtimeenvironment.h"
+#include "framework/core/files/url.h"
 #include "framework/core/messaging/message.h"
 #include "framework/core/objects/kernel.h"
+#include "platform/zykgui/guiclasses.h"
 #include "platform/zykgui/ialertservice.h"
+#include "platform/zykgui/itheme.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/iatomtable.h"
 #include "platform/zyksystem/ilogger.h"
@@ -97,14 +101,23 @@ public:
         say("initialize");
         Application::initialize();
     }
+    // Like the real program: the theme (the framework's own, from the resource folder), then
+    // the notification icon, then the framework's start-up.
     bool startup() override
     {
         say("startup");
+        if (loadApplicationTheme(Url()))
+            say(std::string("theme ") + RuntimeEnvironment::instance().getTheme()->getThemeName());
+        getSpecifics()->createNotifyIcon(true, false);
+        const HeadlessGuiLog& gui = GetHeadlessGuiLog();
+        if (gui.notifyIconsLive > 0)
+            say("notify icon " + gui.notifyIconTitle + (gui.notifyIconVisible ? " shown" : " hidden"));
         return Application::startup();
     }
+    // The children, the icon's owner among them, have stopped by now.
     bool shutdown() override
     {
-        say("shutdown");
+        say("shutdown, notify icons " + std::to_string(GetHeadlessGuiLog().notifyIconsLive));
         return Application::shutdown();
     }
     void prepareQuit() override { say("quit"); }

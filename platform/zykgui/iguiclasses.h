@@ -10,6 +10,15 @@ namespace Zyk
 
 struct ITranslationTable;
 
+// Told the result of a dialog that runs without waiting.
+struct IDialogResultHandler : IUnknown
+{
+    virtual void onDialogResult(int32 result) = 0;
+
+    // {5C0B7E41-2A9D-4F36-8E15-D7A3C6B92F04}
+    ZYK_DECLARE_IID(0x5C0B7E41, 0x2A9D, 0x4F36, 0x8E, 0x15, 0xD7, 0xA3, 0xC6, 0xB9, 0x2F, 0x04)
+};
+
 // The about box and other modal dialogs that run a view.
 // {352F4422-89BC-437C-9977-82F9FCB06305}
 constexpr UIDBytes kDialogClassID{0x352F4422, 0x89BC, 0x437C, 0x99, 0x77, 0x82, 0xF9, 0xFC, 0xB0, 0x63, 0x05};
@@ -21,9 +30,32 @@ struct IDialogRunner : IUnknown
     // Runs the view modally; answers the dialog's result.
     virtual int32 runModal(IUnknown* view, int32 options) = 0;
 
+    // What a dialog ends with: confirmed (the OK or Yes button) or not.
+    static constexpr int32 kResultCanceled = 0;
+    static constexpr int32 kResultConfirmed = 1;
+
+    // The dialog builder's operations (class kDialogBuilderClassID). Each shows a dialog and
+    // waits for it: showDialog runs a view made by the caller; runDialog makes the view of the
+    // theme's form bound to the controller (kResultCanceled when the theme has no such form);
+    // runTextDialog asks for one line of text in the field of the form (the text is in and out;
+    // true when confirmed). buttons names the button set, a back end's choice of buttons.
+    virtual int32 showDialog(IUnknown* view, int32 buttons) = 0;
+    virtual int32 runDialog(const uchar16* formName, IUnknown* controller, const uchar16* title,
+                            int32 buttons, int32 options) = 0;
+    virtual bool runTextDialog(uchar16* text, int32 size, const char* fieldName, const uchar16* title,
+                               const uchar16* formName) = 0;
+    // runDialog without waiting: handler (retained until then) gets the result when the dialog
+    // ends. kResultFailed, and no call, when the dialog cannot open.
+    virtual tresult runDialogAsync(const uchar16* formName, IUnknown* controller, const uchar16* title,
+                                   int32 buttons, int32 options, IDialogResultHandler* handler) = 0;
+
     // {63732896-F562-4ACC-A083-D6140E45BE17}
     ZYK_DECLARE_IID(0x63732896, 0xF562, 0x4ACC, 0xA0, 0x83, 0xD6, 0x14, 0x0E, 0x45, 0xBE, 0x17)
 };
+
+// The dialog builder: the same interface as the about box, under its own class.
+// {63732896-F562-4ACC-A083-D6140E45BE17}
+constexpr UIDBytes kDialogBuilderClassID = IDialogRunner::iid;
 
 // The application's menu bar.
 // {32AC7729-5EE3-4273-AF9D-AF501E7CE5B0}

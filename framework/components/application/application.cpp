@@ -19,6 +19,7 @@
 #include "platform/zykgui/icommandtable.h"
 #include "platform/zykgui/idesktop.h"
 #include "platform/zykgui/iguiclasses.h"
+#include "platform/zykgui/itheme.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/iatomtable.h"
 #include "platform/zyksystem/idesktopservices.h"
@@ -216,6 +217,25 @@ bool Application::shutdown()
 {
     XmlSettings::getUserSettings().flush();
     return true;
+}
+
+bool Application::loadApplicationTheme(const IUrl& location)
+{
+    if (RuntimeEnvironment::instance().loadTheme(location))
+        return true;
+    Alert::error(kThemeNotLoaded.getText());
+    return false;
+}
+
+IUnknown* Application::getApplicationTheme()
+{
+    return RuntimeEnvironment::instance().getTheme();
+}
+
+IView* Application::createView(const CString& name, const Variant&, const Rect&)
+{
+    ITheme* theme = RuntimeEnvironment::instance().getTheme();
+    return theme ? theme->createView(name.str(), static_cast<IController*>(this)) : nullptr;
 }
 
 void Application::about(bool flag)

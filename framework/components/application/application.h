@@ -19,6 +19,7 @@ namespace Zyk
 class ApplicationSpecifics;
 class DebugMenuComponent;
 struct IAtom;
+struct IUrl;
 
 class Application : public Component, public IApplication, public IMenuExtension
 {
@@ -79,6 +80,9 @@ public:
     // alert and start-up goes on. Answers the number of modules loaded (-1 for none found).
     int32 scanPlugInFolder(const String& location);
     int32 scanPlugIns() { return scanPlugInFolder(String()); }
+    // Loads the module's theme through the root (RuntimeEnvironment::loadTheme); when that
+    // fails, the error alert "Failed to load Application Theme!". The program's startup calls it.
+    bool loadApplicationTheme(const IUrl& location);
 
     bool isSingleInstance() const { return singleInstance; }
     void setSingleInstance(bool state) { singleInstance = state; }
@@ -105,13 +109,18 @@ public:
     // IApplication
     CString getApplicationID() override;
     String getApplicationTitle() override;
-    IUnknown* getApplicationTheme() override { return nullptr; }
+    // The module's theme; null before one is loaded.
+    IUnknown* getApplicationTheme() override;
     IUnknown* createMenuBar() override;
     void openMainWindow(const ArgumentList&) override {}
     bool queryFlag(int32) override { return false; }
     void notifyUIInitialized() override;
     IUnknown* queryObject(int32, int32) override { return nullptr; }
     bool requestQuit() override;
+
+    // IViewFactory: the theme's form of the name, with the application as its controller; null
+    // without a theme.
+    IView* createView(const CString& name, const Variant& data, const Rect& bounds) override;
 
     // IMenuExtension
     void extendMenu(IUnknown*, const CString&) override {}

@@ -15,6 +15,7 @@
 #include "framework/core/text/localstring.h"
 #include "platform/base/refcounted.h"
 #include "platform/zykgui/commandmsg.h"
+#include "platform/zykgui/guiclasses.h"
 #include "platform/zykgui/ialertservice.h"
 #include "platform/zykgui/icommandtable.h"
 #include "platform/zykgui/idesktop.h"
@@ -104,6 +105,8 @@ protected:
     void SetUp() override
     {
         UseHeadlessDesktopServices(true);
+        // What the application does without the GUI's classes.
+        UseHeadlessGuiClasses(false);
         if (const char* data = std::getenv("ZYK_TEST_DATA"))
             setenv("ZYK_RESOURCE_DIR", data, 1);
         application =
@@ -119,6 +122,7 @@ protected:
         if (application && root.removeChild(application))
             application->release();
         UseHeadlessDesktopServices(false);
+        UseHeadlessGuiClasses(true);
         unsetenv("ZYK_RESOURCE_DIR");
     }
 

@@ -1,0 +1,510 @@
+// The module's GUI services over the headless GUI library: the drag image's layout, the dialog
+// runner and the task-list confirmation, with the framework's own theme as the module theme.
+// The first test runs before any theme is loaded (the program loads none by itself).
+#include "framework/components/application/application.h"
+#include "framework/components/runtimeenvironment.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/files/url.h"
+#include "framework/core/messaging/asyncoperation.h"
+#include "framework/module/gui/dialogbuilder.h"
+#include "framework/module/gui/menuattributes.h"
+#include "framework/module/gui/spritebuilder.h"
+#include "framework/module/gui/tasklistcomponent.h"
+#include "framework/module/tasks/filetask.h"
+#include "framework/module/tasks/tasklist.h"
+#include "platform/base/iparameter.h"
+#include "platform/zykgui/headlessdialogs.h"
+#include "platform/zykgui/headlesswindow.h"
+#include "platform/zykgui/ialertservice.h"
+#include "platform/zykgui/imenu.h"
+#include "platform/zykgui/itheme.h"
+#include "platform/zykgui/theme.h"
+#include "platform/zykgui/themesource.h"
+#include "platform/zykgui/zykgui.h"
+#include "platform/zyksystem/ifilesystem.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/ipluginmanager.h"
+#include "platform/zyksystem/iscriptedservice.h"
+#include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/variant.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <string>
+#include <vector>
+
+using namespace Zyk;
+
+namespace
+{
+
+void loadFrameworkTheme()
+{
+    RuntimeEnvironment& root = RuntimeEnvironment::instance();
+    root.setApplicationId("zyk.guitests");
+    ASSERT_TRUE(root.loadTheme(Url(String::fromUTF8("file://" ZYK_FRAMEWORK_THEME_DIR "/"), Url::kFolder)));
+}
+
+IScriptedService& alertScript()
+{
+    IScriptedService* script = nullptr;
+    GetAlertService().queryInterface(IScriptedService::iid, reinterpret_cast<void**>(&script));
+    script->release(); // the service lives as long as the process
+    return *script;
+}
+
+std::string requestText(IScriptedService& script, int32 index, int32& kind)
+{
+    char text[256] = {};
+    EXPECT_EQ(script.getRequest(index, kind, text, sizeof(text)), kResultOk);
+    return text;
+}
+
+// A task that writes down that it ran.
+class LoggedTask final : public FileTask
+{
+public:
+    LoggedTask(std::vector<std::string>& log, const char* path) : log(log), path(path)
+    {
+        setSourceUrl(Url(String::fromUTF8((std::string("file://") + path).c_str()), Url::kFile));
+    }
+    bool run(IProgressNotify*) override
+    {
+        log.push_back(path);
+        return true;
+    }
+
+private:
+    std::vector<std::string>& log;
+    std::string path;
+};
+
+class TaskListDialogTest : public ::testing::Test
+{
+protected:
+    TaskListDialogTest()
+    {
+        GetMainLoop().setMainThread();
+        for (const char* path : {"/tmp/a.preset", "/tmp/b.preset", "/tmp/c.preset"})
+            list.addTask(new LoggedTask(ran, path));
+        alertScript().resetScript();
+        GetHeadlessDialogScript().resetScript();
+    }
+    ~TaskListDialogTest() override
+    {
+        SetHeadlessDialogHook(nullptr);
+        alertScript().resetScript();
+        GetHeadlessDialogScript().resetScript();
+    }
+
+    std::vector<int32> states()
+    {
+        std::vector<int32> result;
+        for (int32 i = 0; i < component->getTaskListModel()->countRows(); ++i)
+            result.push_back(component->getTaskListModel()->getTask(i)->getState());
+        return result;
+    }
+
+    std::vector<std::string> ran;
+    TaskList list;
+    SharedPtr<TaskListComponent> component = SharedPtr<TaskListComponent>::adopt(new TaskListComponent(list));
+};
+
+TEST_F(TaskListDialogTest, WithoutAThemeTheHeaderTextIsAskedAsAYesNoQuestion)
+{
+    ASSERT_EQ(RuntimeEnvironment::instance().getTheme(), nullptr);
+    alertScript().queueAnswer(IAlertService::kAnswerConfirm);
+    EXPECT_TRUE(component->showDialog(String(), String("Copy 3 files?")));
+    EXPECT_FALSE(component->showDialog(String(), String("Copy 3 files?"))); // declined
+    ASSERT_EQ(alertScript().countRequests(), 2);
+    int32 kind = -1;
+    EXPECT_EQ(requestText(alertScript(), 0, kind), "Copy 3 files?");
+    EXPECT_EQ(kind, IAlertService::kQuestion);
+    EXPECT_EQ(GetHeadlessDialogScript().countRequests(), 0);
+}
+
+TEST_F(TaskListDialogTest, TheDialogListsEveryTaskCheckedAndAnUncheckedTaskIsSkippedByTheRun)
+{
+    loadFrameworkTheme();
+    int32 shown = 0;
+    SetHeadlessDialogHook(
+        [&](HeadlessWindow&, View& content)
+        {
+            ++shown;
+            EXPECT_EQ(content.getName(), TaskListComponent::kDefaultForm);
+            EXPECT_NE(content.findChild("taskList"), nullptr);
+            EXPECT_NE(content.findChild("header"), nullptr);
+            TaskListModel* model = component->getTaskListModel();
+            ASSERT_EQ(model->countRows(), 3);
+            for (int32 i = 0; i < 3; ++i)
+                EXPECT_TRUE(model->isChecked(i)) << i;
+            // The user unticks the second task.
+            EXPECT_TRUE(model->setChecked(1, false));
+        });
+    GetHeadlessDialogScript().queueAnswer(DialogBuilder::kConfirmed);
+    EXPECT_TRUE(component->showDialog(String(), String("Copy 3 files?")));
+    EXPECT_EQ(shown, 1);
+
+    Variant header;
+    component->findParameter(CString("headerText"))->getValue(header);
+    EXPECT_EQ(header.asString().compare(String("Copy 3 files?")), 0);
+    TaskListModel* model = component->getTaskListModel();
+    EXPECT_EQ(component->getObject(CString("taskList")), static_cast<IUnknown*>(model));
+    EXPECT_EQ(component->getObject(CString("other")), nullptr);
+    EXPECT_EQ(model->getTitle(0).compare(String("/tmp/a.preset")), 0);
+    EXPECT_EQ(model->getTitle(2).compare(String("/tmp/c.preset")), 0);
+    EXPECT_EQ(states(), (std::vector<int32>{FileTask::kPending, FileTask::kSkipped, FileTask::kPending}));
+
+    EXPECT_TRUE(list.run(String("Copying")));
+    EXPECT_EQ(ran, (std::vector<std::string>{"/tmp/a.preset", "/tmp/c.preset"}));
+    EXPECT_EQ(states(), (std::vector<int32>{FileTask::kSucceeded, FileTask::kSkipped, FileTask::kSucceeded}));
+}
+
+TEST_F(TaskListDialogTest, ACanceledDialogAnswersFalseAndAFormTheThemeLacksFallsBackToTheQuestion)
+{
+    loadFrameworkTheme();
+    EXPECT_FALSE(component->showDialog(String(), String("Delete 3 files?")));
+    EXPECT_EQ(GetHeadlessDialogScript().countRequests(), 1);
+    EXPECT_EQ(alertScript().countRequests(), 0);
+
+    alertScript().queueAnswer(IAlertService::kAnswerConfirm);
+    EXPECT_TRUE(component->showDialog(String("Zyk/NoSuchDialog"), String("Delete 3 files?")));
+    EXPECT_EQ(alertScript().countRequests(), 1);
+    // Rechecking a task makes it pending again.
+    TaskListModel* model = component->getTaskListModel();
+    model->setChecked(0, false);
+    model->setChecked(0, true);
+    EXPECT_EQ(states(), (std::vector<int32>{FileTask::kPending, FileTask::kPending, FileTask::kPending}));
+    EXPECT_FALSE(model->setChecked(3, false));
+}
+
+class DialogRunnerTest : public TaskListDialogTest
+{
+protected:
+    DialogRunnerTest() { loadFrameworkTheme(); }
+};
+
+TEST_F(DialogRunnerTest, ResultsComeFromTheDialogAndAMissingFormEndsCanceled)
+{
+    DialogBuilder builder;
+    ASSERT_TRUE(builder.isValid());
+    GetHeadlessDialogScript().queueAnswer(DialogBuilder::kConfirmed);
+    EXPECT_EQ(builder.runDialog(String("Zyk/TaskListDialog"), static_cast<IController*>(component.get()),
+                                String("Copy")),
+              DialogBuilder::kConfirmed);
+    EXPECT_EQ(builder.runDialog(String("Zyk/TaskListDialog"), static_cast<IController*>(component.get()),
+                                String("Copy")),
+              DialogBuilder::kCanceled);
+    GetHeadlessDialogScript().queueAnswer(DialogBuilder::kConfirmed);
+    EXPECT_EQ(builder.runDialog(String("Zyk/Missing"), nullptr, String("Copy")), DialogBuilder::kCanceled);
+
+    String name("Preset 1");
+    EXPECT_TRUE(builder.runTextDialog(name, CString("name"), String("Rename"), String()));
+    EXPECT_EQ(name.compare(String("Preset 1")), 0);
+    EXPECT_FALSE(builder.runTextDialog(name, CString("name"), String("Rename"), String()));
+
+    GetHeadlessDialogScript().queueAnswer(DialogBuilder::kConfirmed);
+    auto operation = SharedPtr<IAsyncOperation>::adopt(builder.runDialogAsync(
+        String("Zyk/TaskListDialog"), static_cast<IController*>(component.get()), String("Copy")));
+    ASSERT_TRUE(operation);
+    EXPECT_EQ(operation->getState(), IAsyncInfo::kCompleted);
+    Variant result;
+    operation->getResult(result);
+    EXPECT_EQ(result.asInt(), DialogBuilder::kConfirmed);
+    EXPECT_EQ(builder.runDialogAsync(String("Zyk/Missing"), nullptr, String("Copy")), nullptr);
+
+    // Every dialog that opened was recorded with its form and title.
+    const char* expected[] = {"Zyk/TaskListDialog|Copy", "Zyk/TaskListDialog|Copy", "|Rename", "|Rename",
+                              "Zyk/TaskListDialog|Copy"};
+    ASSERT_EQ(GetHeadlessDialogScript().countRequests(), 5);
+    for (int32 i = 0; i < 5; ++i)
+    {
+        int32 kind = -1;
+        EXPECT_EQ(requestText(GetHeadlessDialogScript(), i, kind), expected[i]) << i;
+    }
+}
+
+TEST_F(DialogRunnerTest, TheFrameworkThemeBuildsItsOwnForms)
+{
+    ITheme* theme = RuntimeEnvironment::instance().getTheme();
+    ASSERT_NE(theme, nullptr);
+    for (const char* form : {"AboutApplication", "Zyk/TaskListDialog", "Zyk/ProgressDialog"})
+    {
+        auto view =
+            SharedPtr<IView>::adopt(theme->createView(form, static_cast<IController*>(component.get())));
+        EXPECT_TRUE(view) << form;
+    }
+    EXPECT_NE(theme->getVisualStyle(SpriteBuilder::kStyleName), nullptr);
+}
+
+// A view the drag starts from, and an icon that only takes room.
+class StubView final : public RefCounted<IView>
+{
+};
+class StubIcon final : public RefCounted<IUnknown>
+{
+};
+
+struct SpriteTest : ::testing::Test
+{
+    SpriteTest()
+    {
+        view = makeShared<StubView>();
+        icon = makeShared<StubIcon>();
+        builder.setView(view.get(), nullptr);
+    }
+    ~SpriteTest() override
+    {
+        if (image)
+            GetPlugInManager().releaseInstance(image);
+    }
+    static int32 width(const String& text, const Font& font)
+    {
+        MutableCString utf8(text, kEncodingUTF8);
+        return measureTextWidth(utf8.str(), font);
+    }
+    static int32 height(const String& text, const Font& font)
+    {
+        Rect extent;
+        MutableCString utf8(text, kEncodingUTF8);
+        measureText(extent, utf8.str(), font);
+        return extent.getHeight();
+    }
+
+    SharedPtr<StubView> view;
+    SharedPtr<StubIcon> icon;
+    SpriteBuilder builder;
+    ISpriteImage* image = nullptr;
+};
+
+TEST_F(SpriteTest, OneItemWithAnIconShowsTheIconLargeInFrontOfItsText)
+{
+    const String text("Preset 1");
+    builder.addItem(icon.get(), text, 0);
+    Sprite* sprite = builder.getSprite();
+    ASSERT_NE(sprite, nullptr);
+    const int32 margin = sprite->margin;
+    const int32 spacing = sprite->spacing;
+    image = builder.createSprite(0);
+    ASSERT_NE(image, nullptr);
+    const int32 textWidth = width(text, builder.getFont());
+    const int32 textHeight = height(text, builder.getFont());
+    EXPECT_EQ(image->getSize(),
+              (Rect{0, 0, 34 + spacing + textWidth + 2 * margin, std::max(32, textHeight) + 2 * margin}));
+    auto* shown = dynamic_cast<Sprite*>(image->getContent());
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->getEntries().size(), 2u);
+    const SpriteEntry& leading = shown->getEntries().front();
+    EXPECT_EQ(leading.rect, (Rect{0, 0, 34, 32}));
+    EXPECT_EQ(leading.icon.get(), static_cast<IUnknown*>(icon.get()));
+    const SpriteEntry& item = shown->getEntries().back();
+    EXPECT_EQ(item.icon, nullptr);
+    EXPECT_EQ(item.rect, (Rect{34 + spacing, 0, 34 + spacing + textWidth, textHeight}));
+    // The builder starts a new sprite for the next drag.
+    EXPECT_NE(builder.getSprite(), shown);
+}
+
+TEST_F(SpriteTest, HeadersAndAnItemStackTopToBottomWithNothingReplaced)
+{
+    const String texts[] = {String("Presets"), String("Channel 1"), String("Channel 2"), String("Item")};
+    builder.addHeader(texts[0], 0);
+    builder.addHeader(texts[1], 0);
+    builder.addHeader(texts[2], 0);
+    builder.addItem(icon.get(), texts[3], 0);
+    Sprite* sprite = builder.getSprite();
+    const int32 margin = sprite->margin;
+    const int32 spacing = sprite->spacing;
+    Font header = builder.getFont();
+    header.style |= Font::kBold;
+    image = builder.createSprite(0);
+    ASSERT_NE(image, nullptr);
+    auto* shown = dynamic_cast<Sprite*>(image->getContent());
+    ASSERT_EQ(shown->getEntries().size(), 4u);
+    int32 y = 0;
+    int32 widest = 0;
+    int32 i = 0;
+    for (const SpriteEntry& entry : shown->getEntries())
+    {
+        const bool isItem = i == 3;
+        const int32 w = width(texts[i], isItem ? builder.getFont() : header) + (isItem ? 18 : 0);
+        const int32 h = isItem ? std::max(16, height(texts[i], builder.getFont())) : height(texts[i], header);
+        EXPECT_EQ(entry.rect, (Rect{0, y, w, y + h})) << i;
+        EXPECT_EQ(entry.isHeader(), !isItem) << i;
+        widest = std::max(widest, w);
+        y += h + spacing;
+        ++i;
+    }
+    EXPECT_EQ(image->getSize(), (Rect{0, 0, widest + 2 * margin, y - spacing + 2 * margin}));
+}
+
+TEST_F(SpriteTest, EntriesOfALowerLevelGoBeforeTheFirstOfAGreaterOne)
+{
+    builder.addItem(nullptr, String("second"), 1);
+    builder.addItem(nullptr, String("third"), 2);
+    builder.addHeader(String("first"), 0);
+    builder.addItem(nullptr, String("fourth"), 2);
+    std::vector<std::string> order;
+    for (const SpriteEntry& entry : builder.getSprite()->getEntries())
+        order.push_back(MutableCString(entry.text, kEncodingUTF8).str());
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "third", "fourth"}));
+}
+
+TEST_F(SpriteTest, NoSpriteWithoutEntriesOrWithoutAView)
+{
+    Sprite* before = builder.getSprite();
+    EXPECT_EQ(builder.createSprite(0), nullptr);
+    EXPECT_EQ(builder.getSprite(), before);
+
+    SpriteBuilder viewless;
+    viewless.addItem(icon.get(), String("x"), 0);
+    EXPECT_EQ(viewless.getSprite(), nullptr);
+    EXPECT_EQ(viewless.createSprite(0), nullptr);
+}
+
+TEST_F(SpriteTest, ChangingAnItemTextResizesTheImageAndTheSameTextInOtherCaseChangesNothing)
+{
+    builder.addHeader(String("Copy"), 0);
+    builder.addItem(nullptr, String("a"), 0);
+    image = builder.createSprite(0);
+    ASSERT_NE(image, nullptr);
+    const Rect before = image->getSize();
+    auto* shown = dynamic_cast<Sprite*>(image->getContent());
+    EXPECT_FALSE(shown->setEntryText(0, String("COPY")));
+    EXPECT_FALSE(shown->setEntryText(2, String("none")));
+    SpriteBuilder::updateItemText(image, 1, String("a much longer text than before"));
+    EXPECT_GT(image->getSize().getWidth(), before.getWidth());
+    EXPECT_EQ(image->getSize(), (Rect{0, 0, shown->getWidth(), shown->getHeight()}));
+}
+
+TEST_F(SpriteTest, TheThemesSpriteStyleSetsTheLook)
+{
+    loadFrameworkTheme();
+    SpriteBuilder styled;
+    styled.setView(view.get(), nullptr);
+    Sprite* sprite = styled.getSprite();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->background, Color(0xf0, 0xf0, 0xf0));
+    EXPECT_EQ(sprite->border.width, 1.f);
+    EXPECT_EQ(sprite->border.color, Color(0x80, 0x80, 0x80));
+    EXPECT_EQ(sprite->margin, 3);
+    EXPECT_EQ(sprite->spacing, 2);
+    EXPECT_EQ(styled.getTextColor(), Color(0, 0, 0));
+}
+
+TEST_F(SpriteTest, ABackgroundImageOfTheStyleIsDrawnInPlaceOfTheBackground)
+{
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path root =
+        std::filesystem::path(home ? home : "/tmp") / "themes" / "sprite.theme";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "images");
+    std::ofstream(root / "theme.xml") << R"(<Theme name="sprites">
+  <Images> <Image name="SpriteBack" file="images/back.png"/> </Images>
+  <Styles> <Style name="Standard.Sprite" background="SpriteBack" backcolor="#0000ff"/> </Styles>
+</Theme>)";
+    Bitmap back(8, 8);
+    Graphics(back).fillRect({0, 0, 8, 8}, SolidBrush{Color(255, 0, 0)});
+    ASSERT_TRUE(back.writePng((root / "images" / "back.png").string().c_str()));
+    const std::string path = root.string().substr(1);
+    SystemUrl url;
+    url.protocol = "file";
+    url.path = path.c_str();
+    url.type = SystemUrl::kFolder;
+    std::string error;
+    SharedPtr<Theme> theme = Theme::load(ThemeSource::openFolder(url).get(), "en", error);
+    ASSERT_TRUE(theme) << error;
+
+    SpriteBuilder styled;
+    styled.setView(view.get(), static_cast<ITheme*>(theme.get()));
+    styled.addItem(nullptr, String("x"), 0);
+    Sprite* sprite = styled.getSprite();
+    ASSERT_TRUE(sprite->backgroundImage);
+    ASSERT_TRUE(sprite->prepare(0));
+    Bitmap drawn(sprite->getWidth(), sprite->getHeight());
+    Graphics graphics(drawn);
+    sprite->draw(graphics, {0, 0, sprite->getWidth(), sprite->getHeight()});
+    // The image (scaled over the whole sprite), not the blue back colour.
+    EXPECT_EQ(drawn.getPixel(1, 1) & 0x00FFFFFFu, 0x00FF0000u);
+}
+
+SharedPtr<IMenu> newMenu()
+{
+    IMenu* made = nullptr;
+    GetPlugInManager().createInstance(kMenuClassID, IMenu::iid, reinterpret_cast<void**>(&made));
+    return SharedPtr<IMenu>::adopt(made);
+}
+
+TEST(MenuAttributesTest, AMenuFromACommandListKeepsItsItemsSeparatorsAndContextId)
+{
+    // As a server writes a parameter menu into its "UpdateMenu" reply.
+    Attributes reply;
+    reply.setAttribute(CString("contextId"), Variant(String("Param:/mixer/scene")), 0);
+    auto items = makeShared<Attributes>();
+    const char* rows[][3] = {
+        {"Recall", "Scene", "Recall"}, {nullptr, nullptr, nullptr}, {"Store", "Scene", "Store"}};
+    for (int32 i = 0; i < 3; ++i)
+    {
+        auto item = makeShared<Attributes>();
+        if (rows[i][0])
+        {
+            item->setAttribute(CString("title"), Variant(String(rows[i][0])), 0);
+            item->setAttribute(CString("category"), Variant(String(rows[i][1])), 0);
+            item->setAttribute(CString("name"), Variant(String(rows[i][2])), 0);
+        }
+        else
+            item->setAttribute(CString("separator"), Variant(1), 0);
+        items->setObject(CString(std::to_string(i).c_str()), item.get(), IAttributes::kShare);
+    }
+    reply.setObject(CString("items"), items.get(), IAttributes::kShare);
+
+    SharedPtr<IMenu> menu = newMenu();
+    ASSERT_TRUE(menu);
+    UnknownPtr<IContextMenu> context(menu.get());
+    ASSERT_TRUE(MenuAttributes::loadMenu(*context.get(), reply));
+    EXPECT_STREQ(context->getContextId(), "Param:/mixer/scene");
+    ASSERT_EQ(menu->countItems(), 3);
+    EXPECT_EQ(menu->getItemKind(1), IMenu::kSeparatorItem);
+    EXPECT_EQ(std::u16string(menu->getItemTitle(2)), u"Store");
+    EXPECT_STREQ(menu->getItemCategory(0), "Scene");
+
+    // Written out again, it reads back the same.
+    Attributes copy;
+    MenuAttributes::saveMenu(copy, *menu);
+    SharedPtr<IMenu> again = newMenu();
+    UnknownPtr<IContextMenu> againContext(again.get());
+    ASSERT_TRUE(MenuAttributes::loadMenu(*againContext.get(), copy));
+    EXPECT_STREQ(againContext->getContextId(), "Param:/mixer/scene");
+    ASSERT_EQ(again->countItems(), 3);
+    for (int32 i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(again->getItemKind(i), menu->getItemKind(i)) << i;
+        EXPECT_STREQ(again->getItemName(i), menu->getItemName(i)) << i;
+    }
+
+    Attributes empty;
+    EXPECT_FALSE(MenuAttributes::loadMenu(*againContext.get(), empty));
+}
+
+TEST(AboutBoxTest, TheAboutBoxIsTheThemesFormRunAsAModalDialog)
+{
+    loadFrameworkTheme();
+    GetHeadlessDialogScript().resetScript();
+    auto* application =
+        new Application("zyk.abouttest", String("Vantorin"), String("About Test"), String("1.6.0.30286"), 0);
+    EXPECT_EQ(application->getApplicationTheme(),
+              static_cast<IUnknown*>(RuntimeEnvironment::instance().getTheme()));
+    application->about(false);
+    ASSERT_EQ(GetHeadlessDialogScript().countRequests(), 1);
+    int32 kind = -1;
+    EXPECT_EQ(requestText(GetHeadlessDialogScript(), 0, kind), "AboutApplication");
+    EXPECT_EQ(kind, kHeadlessDialogView);
+    if (RuntimeEnvironment::instance().removeChild(application))
+        application->release();
+    GetHeadlessDialogScript().resetScript();
+}
+
+} // namespace

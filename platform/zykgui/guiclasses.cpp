@@ -1,0 +1,254 @@
+#include "platform/zykgui/guiclasses.h"
+
+#include "platform/base/refcounted.h"
+#include "platform/base/sharedptr.h"
+#include "platform/zykgui/graphics.h"
+#include "platform/zykgui/guiclassfactory.h"
+#include "platform/zykgui/headlessdialogs.h"
+#include "platform/zykgui/iguiclasses.h"
+#include "platform/zykgui/ihelpattributes.h"
+#include "platform/zykgui/imenu.h"
+#include "platform/zykgui/isprite.h"
+#include "platform/zyksystem/iclassfactory.h"
+#include "platform/zyksystem/ipluginmanager.h"
+#include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/cstring.h"
+#include "platform/zyktext/string.h"
+
+#include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <map>
+
+namespace Zyk
+{
+
+namespace
+{
+
+HeadlessGuiLog& guiLog()
+{
+    static HeadlessGuiLog* log = new HeadlessGuiLog; // objects may go away while the process ends
+    return *log;
+}
+
+std::string toUtf8(const uchar16* text)
+{
+    if (!text)
+        return {};
+    MutableCString converted(String(text), kEncodingUTF8);
+    return converted.str();
+}
+
+// The headless menu bar has no menus to show: it keeps the document it was given.
+class HeadlessMenuBar final : public RefCounted<IMenuBar>
+{
+public:
+    tresult loadMenuBar(const char* url, IUnknown*, ITranslationTable*) override
+    {
+        if (!url)
+            return kResultFailed;
+        guiLog().menuBarUrl = url;
+        return kResultOk;
+    }
+};
+
+class HeadlessNotifyIcon final : public RefCounted<INotifyIcon>
+{
+public:
+    HeadlessNotifyIcon()
+    {
+        HeadlessGuiLog& log = guiLog();
+        ++log.notifyIconsLive;
+        log.notifyIconTitle.clear();
+        log.notifyIconVisible = false;
+        log.notifyIconSecondForm = false;
+    }
+    ~HeadlessNotifyIcon() override { --guiLog().notifyIconsLive; }
+
+    void setTitle(const uchar16* title) override { guiLog().notifyIconTitle = toUtf8(title); }
+    void setImage(IUnknown* newImage) override { image = SharedPtr<IUnknown>(newImage); }
+    void setVisible(bool state) override { guiLog().notifyIconVisible = state; }
+    void setSecondFormVisible(bool state) override
+    {
+        guiLog().notifyIconSecondForm = state;
+        guiLog().notifyIconVisible = state;
+    }
+    void setHandler(IUnknown* newHandler) override { handler = newHandler; }
+
+private:
+    SharedPtr<IUnknown> image;
+    IUnknown* handler = nullptr; // not retained
+};
+
+// The editor's answer comes from the dialog script: a confirmed dialog accepts the changes.
+class HeadlessKeyBindingEditor final : public RefCounted<IKeyBindingEditor>
+{
+public:
+    int32 runModal() override
+    {
+        ++guiLog().keyBindingEditorRuns;
+        return recordHeadlessDialog(kHeadlessDialogKeyBindings, "KeyBindingEditor") ==
+                       IDialogRunner::kResultConfirmed
+                   ? 0
+                   : 1;
+    }
+};
+
+// The headless sprite image draws its content into an offscreen bitmap of its size.
+class HeadlessSpriteImage final : public RefCounted<ISpriteImage>
+{
+public:
+    tresult setup(IView*, const Rect& newSize, IDrawable* newContent, int32 flags) override
+    {
+        if (!newContent)
+            return kResultFailed;
+        content = SharedPtr<IDrawable>(newContent);
+        resize(newSize, flags);
+        return kResultOk;
+    }
+    IDrawable* getContent() const override { return content.get(); }
+    Rect getSize() const override { return size; }
+    void redraw(int32 flags) override
+    {
+        if (!(flags & kUpdateNow) || !content || size.getWidth() <= 0 || size.getHeight() <= 0)
+            return;
+        Bitmap bitmap(size.getWidth(), size.getHeight());
+        Graphics graphics(bitmap);
+        content->draw(graphics, {0, 0, size.getWidth(), size.getHeight()});
+        ++guiLog().spriteDraws;
+    }
+    void resize(const Rect& newSize, int32 flags) override
+    {
+        size = newSize;
+        guiLog().spriteWidth = size.getWidth();
+        guiLog().spriteHeight = size.getHeight();
+        redraw(flags);
+    }
+
+private:
+    SharedPtr<IDrawable> content;
+    Rect size;
+};
+
+class HeadlessHelpAttributes final : public RefCounted<IHelpAttributes>
+{
+public:
+    void setHelpText(const char* key, const uchar16* text) override
+    {
+        if (!key)
+            return;
+        if (text)
+            texts[key] = text;
+        else
+            texts.erase(key);
+    }
+    const uchar16* getHelpText(const char* key) const override
+    {
+        auto found = key ? texts.find(key) : texts.end();
+        return found != texts.end() ? found->second.c_str() : u"";
+    }
+    bool isEmpty() const override { return texts.empty(); }
+
+private:
+    std::map<std::string, std::u16string> texts;
+};
+
+struct GuiClass
+{
+    const UIDBytes* classID;
+    const char* category;
+    const char* name;
+    IUnknown* (*create)();
+};
+
+IUnknown* createAboutDialog()
+{
+    return createHeadlessDialogRunner();
+}
+
+const GuiClass kGuiClasses[] = {
+    {&kDialogClassID, "UserService", "Dialog", createAboutDialog},
+    {&kDialogBuilderClassID, "UserService", "DialogBuilder", createHeadlessDialogRunner},
+    {&kMenuClassID, "UserService", "Menu", createMenu},
+    {&kMenuBarClassID, "UserService", "MenuBar", createHeadlessMenuBar},
+    {&kNotifyIconClassID, "UserService", "NotifyIcon", createHeadlessNotifyIcon},
+    {&kKeyBindingEditorClassID, "UserService", "KeyBindingEditor", createHeadlessKeyBindingEditor},
+    {&kSpriteImageClassID, "UserService", "SpriteImage", createHeadlessSpriteImage},
+    {&kHelpAttributesClassID, "UserService", "HelpAttributes", createHeadlessHelpAttributes},
+};
+
+std::atomic<bool> offered{true};
+
+class GuiClassFactory final : public RefCounted<IClassFactory>
+{
+public:
+    tresult createInstance(const UIDBytes& classID, const UIDBytes& iid, void** object) override
+    {
+        if (!offered)
+            return kClassNotRegistered;
+        for (const GuiClass& entry : kGuiClasses)
+            if (*entry.classID == classID)
+            {
+                auto created = SharedPtr<IUnknown>::adopt(entry.create());
+                return created->queryInterface(iid, object);
+            }
+        return kClassNotRegistered;
+    }
+    void getVersion(ModuleVersion& version) override { version.title = String("zykgui"); }
+    int32 getNumClasses() override { return offered ? int32(std::size(kGuiClasses)) : 0; }
+    bool getClassDescription(ClassDesc& description, int32 index) override
+    {
+        if (index < 0 || index >= getNumClasses())
+            return false;
+        const GuiClass& entry = kGuiClasses[index];
+        description.classID = *entry.classID;
+        description.category = String(entry.category);
+        description.name = String(entry.name);
+        return true;
+    }
+    bool getClassAttributes(IUnknown&, const UIDBytes&, int32) override { return false; }
+};
+
+// Offered as soon as the library is loaded, before any framework code asks; the plug-in
+// manager keeps the factory until the process ends.
+[[maybe_unused]] const bool registered = []
+{
+    auto factory = SharedPtr<GuiClassFactory>::adopt(new GuiClassFactory);
+    return GetPlugInManager().registerFactory(factory.get()) == kResultOk;
+}();
+
+} // namespace
+
+void UseHeadlessGuiClasses(bool state)
+{
+    offered = state;
+}
+
+const HeadlessGuiLog& GetHeadlessGuiLog()
+{
+    return guiLog();
+}
+
+IUnknown* createHeadlessMenuBar()
+{
+    return new HeadlessMenuBar;
+}
+IUnknown* createHeadlessNotifyIcon()
+{
+    return new HeadlessNotifyIcon;
+}
+IUnknown* createHeadlessKeyBindingEditor()
+{
+    return new HeadlessKeyBindingEditor;
+}
+IUnknown* createHeadlessSpriteImage()
+{
+    return new HeadlessSpriteImage;
+}
+IUnknown* createHeadlessHelpAttributes()
+{
+    return new HeadlessHelpAttributes;
+}
+
+} // namespace Zyk

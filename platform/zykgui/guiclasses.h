@@ -1,0 +1,43 @@
+// The GUI classes the framework creates through the plug-in manager by class UID, in their
+// headless forms: the about box and the dialog builder (headlessdialogs.h), the menu object
+// (menu.h), the menu bar, the notification icon, the key-binding editor, the sprite image and
+// the help attributes; the progress object registers itself (headlessprogress.h). The library
+// registers them with the plug-in manager when it loads; the desktop back end adds its own
+// forms later. What the headless ones were told is kept for tests. Main thread only.
+#pragma once
+
+#include "platform/base/export.h"
+#include "platform/base/types.h"
+
+#include <string>
+
+namespace Zyk
+{
+
+struct HeadlessGuiLog
+{
+    // The notification icon made last: its title (UTF-8), whether it is shown, and in which
+    // form; live counts how many icons exist now.
+    std::string notifyIconTitle;
+    bool notifyIconVisible = false;
+    bool notifyIconSecondForm = false;
+    int32 notifyIconsLive = 0;
+    // The menu bar document the last menu bar was given.
+    std::string menuBarUrl;
+    int32 keyBindingEditorRuns = 0;
+    // Of the last sprite image: its size and how often its content was drawn.
+    int32 spriteWidth = 0;
+    int32 spriteHeight = 0;
+    int32 spriteDraws = 0;
+};
+
+ZYKGUI_API const HeadlessGuiLog& GetHeadlessGuiLog();
+
+// With false the headless classes above are withdrawn: creating one fails at once, and the
+// plug-in manager leaves them out of its class list when it next builds it (when a factory is
+// registered or a module loaded or unloaded), so another factory's class of the same UID is
+// used instead. For tests of what the framework does without a GUI class; true (the default)
+// offers them again.
+ZYKGUI_API void UseHeadlessGuiClasses(bool state);
+
+} // namespace Zyk

@@ -1,0 +1,24 @@
+// Inside the GUI library: the makers of the headless GUI classes that the library registers with
+// the plug-in manager under their class UIDs (guiclasses.cpp holds the table). Each answers a
+// new object with one reference for the caller.
+#pragma once
+
+#include "platform/base/unknown.h"
+
+#include <string>
+
+namespace Zyk
+{
+
+IUnknown* createHeadlessDialogRunner();
+IUnknown* createMenu();
+IUnknown* createHeadlessMenuBar();
+IUnknown* createHeadlessNotifyIcon();
+IUnknown* createHeadlessKeyBindingEditor();
+IUnknown* createHeadlessSpriteImage();
+IUnknown* createHeadlessHelpAttributes();
+
+// Records a dialog of the kind (HeadlessDialogKind) and answers it from the dialog script.
+int32 recordHeadlessDialog(int32 kind, const std::string& text);
+
+} // namespace Zyk

@@ -1,0 +1,352 @@
+#include "platform/base/sharedptr.h"
+#include "platform/zykgui/commandmsg.h"
+#include "platform/zykgui/guiclasses.h"
+#include "platform/zykgui/headlessdialogs.h"
+#include "platform/zykgui/headlesswindow.h"
+#include "platform/zykgui/icommandtable.h"
+#include "platform/zykgui/iguiclasses.h"
+#include "platform/zykgui/ihelpattributes.h"
+#include "platform/zykgui/imenu.h"
+#include "platform/zykgui/isprite.h"
+#include "platform/zykgui/theme.h"
+#include "platform/zykgui/themesource.h"
+#include "platform/zyksystem/ipluginmanager.h"
+#include "platform/zyksystem/iprogressnotify.h"
+#include "platform/zyksystem/zyksystem.h"
+
+#include "guitestsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Zyk;
+using namespace GuiTest;
+
+namespace
+{
+
+template <typename Interface>
+SharedPtr<Interface> create(const UIDBytes& classID)
+{
+    Interface* made = nullptr;
+    if (GetPlugInManager().createInstance(classID, Interface::iid, reinterpret_cast<void**>(&made)) !=
+        kResultOk)
+        return nullptr;
+    return SharedPtr<Interface>::adopt(made);
+}
+
+struct GuiClassCase
+{
+    const char* what;
+    UIDBytes classID;
+    UIDBytes iid;
+};
+
+// Every GUI class the framework makes by class UID, with the interface it asks for.
+const GuiClassCase kGuiClassCases[] = {
+    {"about box", kDialogClassID, IDialogRunner::iid},
+    {"dialog builder", kDialogBuilderClassID, IDialogRunner::iid},
+    {"menu object", kMenuClassID, IMenu::iid},
+    {"menu object as context menu", kMenuClassID, IContextMenu::iid},
+    {"menu bar", kMenuBarClassID, IMenuBar::iid},
+    {"notification icon", kNotifyIconClassID, INotifyIcon::iid},
+    {"key-binding editor", kKeyBindingEditorClassID, IKeyBindingEditor::iid},
+    {"progress object", kProgressNotifyClassID, IProgressNotify::iid},
+    {"sprite image", kSpriteImageClassID, ISpriteImage::iid},
+    {"help attributes", kHelpAttributesClassID, IHelpAttributes::iid},
+};
+
+TEST(GuiClasses, EveryClassTheFrameworkCreatesByUidComesFromThePlugInManagerWithItsInterface)
+{
+    for (const GuiClassCase& entry : kGuiClassCases)
+    {
+        SCOPED_TRACE(entry.what);
+        IUnknown* made = nullptr;
+        ASSERT_EQ(
+            GetPlugInManager().createInstance(entry.classID, entry.iid, reinterpret_cast<void**>(&made)),
+            kResultOk);
+        ASSERT_NE(made, nullptr);
+        // What came back answers the interface it was made for.
+        IUnknown* again = nullptr;
+        EXPECT_EQ(made->queryInterface(entry.iid, reinterpret_cast<void**>(&again)), kResultOk);
+        if (again)
+            again->release();
+        GetPlugInManager().releaseInstance(made);
+    }
+}
+
+TEST(GuiClasses, AClassAskedForAnInterfaceItLacksGivesNothing)
+{
+    IUnknown* made = reinterpret_cast<IUnknown*>(1);
+    EXPECT_NE(GetPlugInManager().createInstance(kMenuBarClassID, IMenu::iid, reinterpret_cast<void**>(&made)),
+              kResultOk);
+}
+
+TEST(GuiClasses, WithdrawnClassesAreNotCreatedUntilOfferedAgain)
+{
+    UseHeadlessGuiClasses(false);
+    EXPECT_FALSE(create<IMenuBar>(kMenuBarClassID));
+    UseHeadlessGuiClasses(true);
+    EXPECT_TRUE(create<IMenuBar>(kMenuBarClassID));
+}
+
+TEST(GuiClasses, TheNotifyIconKeepsWhatItIsToShowUntilItGoes)
+{
+    const int32 before = GetHeadlessGuiLog().notifyIconsLive;
+    {
+        auto icon = create<INotifyIcon>(kNotifyIconClassID);
+        ASSERT_TRUE(icon);
+        icon->setTitle(u"Consolo NX");
+        icon->setVisible(true);
+        EXPECT_EQ(GetHeadlessGuiLog().notifyIconTitle, "Consolo NX");
+        EXPECT_TRUE(GetHeadlessGuiLog().notifyIconVisible);
+        EXPECT_EQ(GetHeadlessGuiLog().notifyIconsLive, before + 1);
+    }
+    EXPECT_EQ(GetHeadlessGuiLog().notifyIconsLive, before);
+}
+
+// A command handler that logs what it was asked.
+class LoggingHandler final : public RefCounted<ICommandHandler>
+{
+public:
+    std::vector<std::string> log;
+    std::string category = "Browser";
+
+    bool checkCommandCategory(const CommandMsg& message) override
+    {
+        return category == message.category.str();
+    }
+    bool interpretCommand(const CommandMsg& message) override
+    {
+        log.push_back(std::string(message.checkOnly() ? "check " : "run ") + message.category.str() + "/" +
+                      message.name.str());
+        return true;
+    }
+};
+
+TEST(MenuObject, BuildsFromCommandItemsAndSeparatorsUnderAContextId)
+{
+    auto menu = create<IMenu>(kMenuClassID);
+    ASSERT_TRUE(menu);
+    UnknownPtr<IContextMenu> context(menu.get());
+    ASSERT_TRUE(context);
+    EXPECT_STREQ(context->getContextId(), "");
+    context->setContextId("TreeRoot");
+    auto handler = makeShared<LoggingHandler>();
+    auto own = makeShared<LoggingHandler>();
+    own->category = "Edit";
+    menu->setCommandHandler(handler.get());
+    EXPECT_EQ(context->addCommandItem(u"Up", "Browser", "Ascend Root", nullptr), kResultOk);
+    context->addSeparator();
+    EXPECT_EQ(context->addCommandItem(u"Delete", "Edit", "Delete", own.get()), kResultOk);
+    context->addSeparator();
+    EXPECT_EQ(context->addCommandItem(u"Refresh", "Browser", "Refresh", nullptr), kResultOk);
+    // An item needs a title and a command name.
+    EXPECT_EQ(context->addCommandItem(nullptr, "Browser", "X", nullptr), kResultFailed);
+    EXPECT_EQ(context->addCommandItem(u"X", "Browser", "", nullptr), kResultFailed);
+
+    EXPECT_STREQ(context->getContextId(), "TreeRoot");
+    ASSERT_EQ(menu->countItems(), 5);
+    const int32 kinds[] = {IMenu::kCommandItem, IMenu::kSeparatorItem, IMenu::kCommandItem,
+                           IMenu::kSeparatorItem, IMenu::kCommandItem};
+    for (int32 i = 0; i < 5; ++i)
+        EXPECT_EQ(menu->getItemKind(i), kinds[i]) << i;
+    EXPECT_EQ(std::u16string(menu->getItemTitle(2)), u"Delete");
+    EXPECT_STREQ(menu->getItemCategory(2), "Edit");
+    EXPECT_STREQ(menu->getItemName(4), "Refresh");
+    EXPECT_EQ(menu->getItemKind(5), -1);
+    EXPECT_STREQ(menu->getItemName(-1), "");
+
+    // Choosing an item runs its command through its own handler, else the menu's.
+    EXPECT_TRUE(menu->invokeItem(0, true));
+    EXPECT_TRUE(menu->invokeItem(0, false));
+    EXPECT_TRUE(menu->invokeItem(2, false));
+    EXPECT_FALSE(menu->invokeItem(1, false)); // a separator
+    EXPECT_EQ(handler->log,
+              (std::vector<std::string>{"check Browser/Ascend Root", "run Browser/Ascend Root"}));
+    EXPECT_EQ(own->log, (std::vector<std::string>{"run Edit/Delete"}));
+
+    menu->removeAll();
+    EXPECT_EQ(menu->countItems(), 0);
+    EXPECT_STREQ(context->getContextId(), "");
+}
+
+TEST(MenuObject, AnItemWhoseHandlerRefusesTheCategoryDoesNotRun)
+{
+    auto menu = create<IMenu>(kMenuClassID);
+    ASSERT_TRUE(menu);
+    UnknownPtr<IContextMenu> context(menu.get());
+    context->addCommandItem(u"Other", "Presets", "Rename", nullptr);
+    EXPECT_FALSE(menu->invokeItem(0, false)); // no handler at all
+    auto handler = makeShared<LoggingHandler>();
+    menu->setCommandHandler(handler.get());
+    EXPECT_FALSE(menu->invokeItem(0, false)); // the handler takes "Browser" only
+    EXPECT_TRUE(handler->log.empty());
+}
+
+class HeadlessDialogs : public ::testing::Test
+{
+protected:
+    HeadlessDialogs()
+    {
+        folder.write("theme.xml", R"(<Theme name="dialogs"/>)");
+        folder.write("forms/ask.xml", R"(<Form name="Test/Ask" size="200,80">
+  <Label name="header" rect="0,0,200,20" param="level"/>
+  <Toggle name="ok" rect="0,40,40,20" param="flag"/>
+</Form>)");
+        SharedPtr<ThemeSource> source = ThemeSource::openFolder(folder.getUrl());
+        std::string error;
+        theme = Theme::load(source.get(), "en", error);
+        EXPECT_TRUE(theme) << error;
+        controller = makeShared<TestController>();
+        flag = controller->add("flag");
+        controller->add("level", 0, 10);
+        builder = create<IDialogRunner>(kDialogBuilderClassID);
+        EXPECT_TRUE(builder);
+        builder->setTheme(static_cast<ITheme*>(theme.get()));
+        GetHeadlessDialogScript().resetScript();
+    }
+    ~HeadlessDialogs() override
+    {
+        SetHeadlessDialogHook(nullptr);
+        GetHeadlessDialogScript().resetScript();
+    }
+
+    std::string request(int32 index, int32& kind)
+    {
+        char text[256] = {};
+        EXPECT_EQ(GetHeadlessDialogScript().getRequest(index, kind, text, sizeof(text)), kResultOk);
+        return text;
+    }
+
+    ThemeFolder folder{"dialogs.theme"};
+    SharedPtr<Theme> theme;
+    SharedPtr<TestController> controller;
+    TestParam* flag = nullptr;
+    SharedPtr<IDialogRunner> builder;
+};
+
+TEST_F(HeadlessDialogs, AFormDialogOpensTheFormInAWindowAndEndsWithTheScriptedResult)
+{
+    std::vector<std::string> seen;
+    SetHeadlessDialogHook(
+        [&](HeadlessWindow& window, View& content)
+        {
+            seen.push_back(content.getName() + " " + std::to_string(window.getWidth()) + "x" +
+                           std::to_string(window.getHeight()));
+            window.click({20, 50}); // the user ticks the toggle
+        });
+    GetHeadlessDialogScript().queueAnswer(IDialogRunner::kResultConfirmed);
+    EXPECT_EQ(builder->runDialog(u"Test/Ask", static_cast<IController*>(controller.get()), u"Question", 66,
+                                 0x30000),
+              IDialogRunner::kResultConfirmed);
+    // Without a queued answer the dialog is canceled, as when the user closes it.
+    EXPECT_EQ(
+        builder->runDialog(u"Test/Ask", static_cast<IController*>(controller.get()), u"Again", 66, 0x30000),
+        IDialogRunner::kResultCanceled);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Test/Ask 200x80", "Test/Ask 200x80"}));
+    deliver();
+    Variant value;
+    flag->getValue(value);
+    EXPECT_EQ(value.asInt(), 0); // ticked and unticked again
+    ASSERT_EQ(GetHeadlessDialogScript().countRequests(), 2);
+    int32 kind = -1;
+    EXPECT_EQ(request(0, kind), "Test/Ask|Question");
+    EXPECT_EQ(kind, kHeadlessDialogForm);
+}
+
+TEST_F(HeadlessDialogs, AFormTheThemeLacksOpensNoDialog)
+{
+    GetHeadlessDialogScript().queueAnswer(IDialogRunner::kResultConfirmed);
+    EXPECT_EQ(builder->runDialog(u"Test/Missing", nullptr, u"Question", 66, 0),
+              IDialogRunner::kResultCanceled);
+    EXPECT_EQ(GetHeadlessDialogScript().countRequests(), 0);
+    auto noTheme = create<IDialogRunner>(kDialogBuilderClassID);
+    EXPECT_EQ(noTheme->runDialog(u"Test/Ask", nullptr, u"Question", 66, 0), IDialogRunner::kResultCanceled);
+}
+
+class ResultHandler final : public RefCounted<IDialogResultHandler>
+{
+public:
+    std::vector<int32> results;
+    void onDialogResult(int32 result) override { results.push_back(result); }
+};
+
+TEST_F(HeadlessDialogs, ViewTextAndAsynchronousDialogsAreRecordedAndAnswered)
+{
+    SharedPtr<IView> view =
+        SharedPtr<IView>::adopt(theme->createView("Test/Ask", static_cast<IController*>(controller.get())));
+    GetHeadlessDialogScript().queueAnswer(IDialogRunner::kResultConfirmed);
+    EXPECT_EQ(builder->showDialog(view.get(), 66), IDialogRunner::kResultConfirmed);
+    EXPECT_EQ(builder->runModal(view.get(), 0x42), IDialogRunner::kResultCanceled);
+
+    uchar16 text[32] = u"Preset 1";
+    GetHeadlessDialogScript().queueAnswer(IDialogRunner::kResultConfirmed);
+    EXPECT_TRUE(builder->runTextDialog(text, 32, "name", u"Rename", u"Test/Name"));
+    EXPECT_EQ(std::u16string(text), u"Preset 1");
+    EXPECT_FALSE(builder->runTextDialog(text, 32, "name", u"Rename", nullptr));
+
+    auto handler = makeShared<ResultHandler>();
+    GetHeadlessDialogScript().queueAnswer(IDialogRunner::kResultConfirmed);
+    EXPECT_EQ(builder->runDialogAsync(u"Test/Ask", static_cast<IController*>(controller.get()), u"Later", 66,
+                                      0, handler.get()),
+              kResultOk);
+    EXPECT_EQ(builder->runDialogAsync(u"Test/Missing", nullptr, u"Later", 66, 0, handler.get()),
+              kResultFailed);
+    EXPECT_EQ(handler->results, (std::vector<int32>{IDialogRunner::kResultConfirmed}));
+
+    const std::vector<std::pair<int32, std::string>> expected = {{kHeadlessDialogView, "Test/Ask"},
+                                                                 {kHeadlessDialogView, "Test/Ask"},
+                                                                 {kHeadlessDialogText, "Test/Name|Rename"},
+                                                                 {kHeadlessDialogText, "|Rename"},
+                                                                 {kHeadlessDialogForm, "Test/Ask|Later"}};
+    ASSERT_EQ(GetHeadlessDialogScript().countRequests(), int32(expected.size()));
+    for (int32 i = 0; i < int32(expected.size()); ++i)
+    {
+        int32 kind = -1;
+        EXPECT_EQ(request(i, kind), expected[size_t(i)].second) << i;
+        EXPECT_EQ(kind, expected[size_t(i)].first) << i;
+    }
+}
+
+TEST_F(HeadlessDialogs, TheKeyBindingEditorAcceptsWhenTheScriptConfirms)
+{
+    auto editor = create<IKeyBindingEditor>(kKeyBindingEditorClassID);
+    ASSERT_TRUE(editor);
+    GetHeadlessDialogScript().queueAnswer(IDialogRunner::kResultConfirmed);
+    EXPECT_EQ(editor->runModal(), 0);
+    EXPECT_EQ(editor->runModal(), 1);
+}
+
+// A drawable that fills its rectangle and counts its draws.
+class CountingDrawable final : public RefCounted<IDrawable>
+{
+public:
+    int32 draws = 0;
+    void draw(Graphics& graphics, const Rect& update) override
+    {
+        graphics.fillRect(update, SolidBrush{Color(255, 0, 0)});
+        ++draws;
+    }
+    float getOpacity() const override { return 0.8f; }
+};
+
+TEST(SpriteImage, DrawsItsContentAtItsSizeWhenAskedToUpdate)
+{
+    auto image = create<ISpriteImage>(kSpriteImageClassID);
+    ASSERT_TRUE(image);
+    auto content = makeShared<CountingDrawable>();
+    EXPECT_EQ(image->setup(nullptr, {0, 0, 40, 20}, content.get(), ISpriteImage::kUpdateNow), kResultOk);
+    EXPECT_EQ(image->getContent(), content.get());
+    EXPECT_EQ(content->draws, 1);
+    image->resize({0, 0, 60, 20}, 0);
+    EXPECT_EQ(image->getSize(), (Rect{0, 0, 60, 20}));
+    EXPECT_EQ(content->draws, 1);
+    image->redraw(ISpriteImage::kUpdateNow);
+    EXPECT_EQ(content->draws, 2);
+    EXPECT_EQ(image->setup(nullptr, {0, 0, 1, 1}, nullptr, 0), kResultFailed);
+}
+
+} // namespace
