@@ -18,6 +18,7 @@
 #include "platform/zykgui/ialertservice.h"
 #include "platform/zykgui/imenu.h"
 #include "platform/zykgui/itheme.h"
+#include "platform/zykgui/listview.h"
 #include "platform/zykgui/theme.h"
 #include "platform/zykgui/themesource.h"
 #include "platform/zykgui/zykgui.h"
@@ -83,6 +84,18 @@ private:
     std::string path;
 };
 
+// Counts the "itemChecked" messages of a model.
+class ItemCheckedCounter final : public Object
+{
+public:
+    int32 count = 0;
+    void notify(ISubject*, IMessage& message) override
+    {
+        if (message.getID() == CString(ListViewModel::kItemChecked))
+            ++count;
+    }
+};
+
 class TaskListDialogTest : public ::testing::Test
 {
 protected:
@@ -132,18 +145,33 @@ TEST_F(TaskListDialogTest, TheDialogListsEveryTaskCheckedAndAnUncheckedTaskIsSki
     loadFrameworkTheme();
     int32 shown = 0;
     SetHeadlessDialogHook(
-        [&](HeadlessWindow&, View& content)
+        [&](HeadlessWindow& window, View& content)
         {
             ++shown;
             EXPECT_EQ(content.getName(), TaskListComponent::kDefaultForm);
-            EXPECT_NE(content.findChild("taskList"), nullptr);
             EXPECT_NE(content.findChild("header"), nullptr);
+            auto* listView = dynamic_cast<ListView*>(content.findChild("taskList"));
+            ASSERT_NE(listView, nullptr);
+            // The list view shows the component's model: a check column, then the titles.
             TaskListModel* model = component->getTaskListModel();
-            ASSERT_EQ(model->countRows(), 3);
+            EXPECT_EQ(listView->getModel(), static_cast<IItemModel*>(model));
+            ASSERT_EQ(listView->countColumns(), 2);
+            ASSERT_EQ(listView->countRows(), 3);
+            MutableCString columnID;
+            EXPECT_EQ(model->getColumnType(columnID, 0), ListViewModelBase::kCheckColumn);
             for (int32 i = 0; i < 3; ++i)
                 EXPECT_TRUE(model->isChecked(i)) << i;
-            // The user unticks the second task.
-            EXPECT_TRUE(model->setChecked(1, false));
+            auto checks = SharedPtr<ItemCheckedCounter>::adopt(new ItemCheckedCounter);
+            model->addObserver(checks.get());
+            // The user unticks the second task's check box.
+            const Rect list = listView->getWindowRect();
+            const Rect box = listView->getCellRect(1, 0);
+            window.click({list.left + (box.left + box.right) / 2, list.top + (box.top + box.bottom) / 2});
+            model->removeObserver(checks.get());
+            EXPECT_FALSE(model->isChecked(1));
+            EXPECT_EQ(model->getTask(1)->getState(), FileTask::kSkipped);
+            EXPECT_EQ(checks->count, 1);
+            window.render();
         });
     GetHeadlessDialogScript().queueAnswer(DialogBuilder::kConfirmed);
     EXPECT_TRUE(component->showDialog(String(), String("Copy 3 files?")));
@@ -153,7 +181,7 @@ TEST_F(TaskListDialogTest, TheDialogListsEveryTaskCheckedAndAnUncheckedTaskIsSki
     component->findParameter(CString("headerText"))->getValue(header);
     EXPECT_EQ(header.asString().compare(String("Copy 3 files?")), 0);
     TaskListModel* model = component->getTaskListModel();
-    EXPECT_EQ(component->getObject(CString("taskList")), static_cast<IUnknown*>(model));
+    EXPECT_EQ(component->getObject(CString("taskList")), static_cast<IItemModel*>(model));
     EXPECT_EQ(component->getObject(CString("other")), nullptr);
     EXPECT_EQ(model->getTitle(0).compare(String("/tmp/a.preset")), 0);
     EXPECT_EQ(model->getTitle(2).compare(String("/tmp/c.preset")), 0);
