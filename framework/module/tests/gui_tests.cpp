@@ -7,6 +7,7 @@
 #include "framework/core/files/url.h"
 #include "framework/core/messaging/asyncoperation.h"
 #include "framework/module/gui/dialogbuilder.h"
+#include "framework/module/gui/dragcontrol.h"
 #include "framework/module/gui/menuattributes.h"
 #include "framework/module/gui/spritebuilder.h"
 #include "framework/module/gui/tasklistcomponent.h"
@@ -15,12 +16,14 @@
 #include "platform/base/iparameter.h"
 #include "platform/zykgui/headlessdialogs.h"
 #include "platform/zykgui/headlesswindow.h"
+#include "platform/zykgui/hostview.h"
 #include "platform/zykgui/ialertservice.h"
 #include "platform/zykgui/imenu.h"
 #include "platform/zykgui/itheme.h"
 #include "platform/zykgui/listview.h"
 #include "platform/zykgui/theme.h"
 #include "platform/zykgui/themesource.h"
+#include "platform/zykgui/tooltippopup.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/imainloop.h"
@@ -42,6 +45,12 @@ using namespace Zyk;
 
 namespace
 {
+
+std::string text(const String& value)
+{
+    MutableCString utf8(value, kEncodingUTF8);
+    return utf8.str();
+}
 
 void loadFrameworkTheme()
 {
@@ -457,6 +466,116 @@ TEST_F(SpriteTest, ABackgroundImageOfTheStyleIsDrawnInPlaceOfTheBackground)
     sprite->draw(graphics, {0, 0, sprite->getWidth(), sprite->getHeight()});
     // The image (scaled over the whole sprite), not the blue back colour.
     EXPECT_EQ(drawn.getPixel(1, 1) & 0x00FFFFFFu, 0x00FF0000u);
+}
+
+// A drag control whose top ten pixels can be grabbed.
+class Grip final : public DragControl
+{
+public:
+    using DragControl::DragControl;
+
+protected:
+    bool isOverGrabArea(const GUIMouseEvent& event) override { return event.where.y < 10; }
+};
+
+GUIMouseEvent pointerAt(int32 y, int32 keys = 0)
+{
+    GUIMouseEvent event;
+    event.type = GUIMouseEvent::kMouseMove;
+    event.where = {5, y};
+    event.keys = keys;
+    return event;
+}
+
+struct DragControlTest : ::testing::Test
+{
+    DragControlTest()
+    {
+        String title("Drag the preset");
+        grip = new Grip(Rect{0, 0, 100, 40}, 0, 0, &title);
+        view = SharedPtr<IView>::adopt(grip->getView());
+        host = static_cast<HostView*>(View::fromIView(view.get()));
+        host->setTooltip("Preset 1");
+        GUIViewEvent attached;
+        attached.type = GUIViewEvent::kAttached;
+        grip->handleEvent(attached);
+    }
+
+    Grip* grip = nullptr;
+    SharedPtr<IView> view;
+    HostView* host = nullptr;
+};
+
+TEST_F(DragControlTest, TheGrabCursorAndTheTitleShowOnlyWhenThePointerCrossesIntoTheGrabArea)
+{
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->getCursorChangeCount(), 0);
+    const TooltipState before = GetTooltipState();
+
+    EXPECT_FALSE(grip->updateCursor(pointerAt(20))); // below the area: nothing changes
+    EXPECT_EQ(host->getCursorChangeCount(), 0);
+    EXPECT_TRUE(grip->updateCursor(pointerAt(5)));
+    EXPECT_TRUE(grip->updateCursor(pointerAt(6)));
+    EXPECT_EQ(host->getCursorChangeCount(), 1);
+    EXPECT_EQ(text(host->getCursorName()), "GrabCursor");
+    EXPECT_EQ(host->getTooltip(), "Drag the preset");
+    EXPECT_EQ(GetTooltipState().showCount, before.showCount + 1);
+    EXPECT_EQ(GetTooltipState().shownTooltip, "Drag the preset");
+    EXPECT_EQ(GetTooltipState().hideCount, before.hideCount);
+
+    // Off the area: the default cursor and the view's own tooltip come back.
+    EXPECT_FALSE(grip->updateCursor(pointerAt(30)));
+    EXPECT_EQ(host->getCursorChangeCount(), 2);
+    EXPECT_TRUE(host->getCursorName().isEmpty());
+    EXPECT_EQ(host->getTooltip(), "Preset 1");
+    EXPECT_EQ(GetTooltipState().hideCount, before.hideCount + 1);
+}
+
+TEST_F(DragControlTest, WithoutATitleTheTooltipIsLeftAlone)
+{
+    grip->setTitle(String());
+    grip->setCursorName(CString("CopyCursor"));
+    const TooltipState before = GetTooltipState();
+    EXPECT_TRUE(grip->updateCursor(pointerAt(0)));
+    EXPECT_EQ(text(host->getCursorName()), "CopyCursor");
+    EXPECT_FALSE(grip->updateCursor(pointerAt(10)));
+    EXPECT_EQ(host->getTooltip(), "Preset 1");
+    EXPECT_EQ(GetTooltipState().showCount, before.showCount);
+    EXPECT_EQ(GetTooltipState().hideCount, before.hideCount);
+}
+
+TEST(DragControlKeys, EveryRequiredModifierMustBeHeldAndButtonsDoNotCount)
+{
+    struct Case
+    {
+        int32 required;
+        int32 held;
+        bool match;
+    };
+    const Case cases[] = {
+        {0, 0, true},
+        {0, GUIMouseEvent::kShift | GUIMouseEvent::kLButton, true},
+        {GUIMouseEvent::kShift, GUIMouseEvent::kShift, true},
+        {GUIMouseEvent::kShift, GUIMouseEvent::kShift | GUIMouseEvent::kCommand, true},
+        {GUIMouseEvent::kShift | GUIMouseEvent::kCommand, GUIMouseEvent::kShift, false},
+        {GUIMouseEvent::kOption, GUIMouseEvent::kCommand, false},
+        {0x08, 0x08, true},
+        // Button bits are masked off the event: a control cannot require them.
+        {GUIMouseEvent::kLButton, GUIMouseEvent::kLButton, false},
+    };
+    auto* grip = new Grip(Rect{0, 0, 10, 10});
+    auto view = SharedPtr<IView>::adopt(grip->getView());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.required) + " with " + std::to_string(c.held));
+        grip->setRequiredKeys(c.required);
+        EXPECT_EQ(grip->keysMatch(pointerAt(0, c.held)), c.match);
+    }
+}
+
+TEST(DragControlLife, IsNotMadeByName)
+{
+    EXPECT_EQ(DragControl::kClass.createObject(), nullptr);
 }
 
 SharedPtr<IMenu> newMenu()
