@@ -2,6 +2,7 @@
 // runner and the task-list confirmation, with the framework's own theme as the module theme.
 // The first test runs before any theme is loaded (the program loads none by itself).
 #include "framework/components/application/application.h"
+#include "framework/components/gui/draghandler.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/files/url.h"
@@ -14,6 +15,7 @@
 #include "framework/module/tasks/filetask.h"
 #include "framework/module/tasks/tasklist.h"
 #include "platform/base/iparameter.h"
+#include "platform/zykgui/guiclasses.h"
 #include "platform/zykgui/headlessdialogs.h"
 #include "platform/zykgui/headlesswindow.h"
 #include "platform/zykgui/hostview.h"
@@ -400,6 +402,37 @@ TEST_F(SpriteTest, NoSpriteWithoutEntriesOrWithoutAView)
     viewless.addItem(icon.get(), String("x"), 0);
     EXPECT_EQ(viewless.getSprite(), nullptr);
     EXPECT_EQ(viewless.createSprite(0), nullptr);
+}
+
+TEST_F(SpriteTest, ADragHandlerShowsTheBuildersImageBelowThePointerAndHidesItWhenItGoes)
+{
+    auto handler = SharedPtr<DragHandler>::adopt(new DragHandler(view.get()));
+    // Nothing built yet: the handler stays without an image.
+    EXPECT_FALSE(builder.createDragSprite(*handler, 0));
+    EXPECT_FALSE(handler->hasSprite());
+
+    builder.addHeader(String("2 presets"), 0);
+    builder.addItem(icon.get(), String("Preset 1"), 1);
+    ASSERT_TRUE(builder.createDragSprite(*handler, 0));
+    ASSERT_TRUE(handler->hasSprite());
+    EXPECT_EQ(builder.getSprite()->isEmpty(), true); // the next drag starts a new sprite
+    auto shown = UnknownPtr<ISpriteImage>(handler->getSprite());
+    ASSERT_TRUE(shown);
+    EXPECT_NE(dynamic_cast<Sprite*>(shown->getContent()), nullptr);
+
+    GUIDragEvent over;
+    over.where = {40, 12};
+    handler->dragEnter(over);
+    EXPECT_TRUE(GetHeadlessGuiLog().spriteVisible);
+    EXPECT_EQ(GetHeadlessGuiLog().spriteX, 40);
+    EXPECT_EQ(GetHeadlessGuiLog().spriteY, 12 + SpriteBuilder::getDragOffset().y);
+    over.where = {50, 20};
+    handler->dragOver(over);
+    EXPECT_EQ(GetHeadlessGuiLog().spriteX, 50);
+    EXPECT_EQ(GetHeadlessGuiLog().spriteY, 20 + SpriteBuilder::getDragOffset().y);
+
+    handler = nullptr;
+    EXPECT_FALSE(GetHeadlessGuiLog().spriteVisible);
 }
 
 TEST_F(SpriteTest, ChangingAnItemTextResizesTheImageAndTheSameTextInOtherCaseChangesNothing)
