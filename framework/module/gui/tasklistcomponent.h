@@ -43,6 +43,8 @@ class TaskListModel final : public ListViewModel
     bool setChecked(int32 row, bool state);
 
     void signalItemChecked(ListViewItem* row) override;
+    // The copy shares the rows, and so the tasks.
+    Object* clone() const override { return new TaskListModel(*this); }
 };
 
 class TaskListComponent : public Component

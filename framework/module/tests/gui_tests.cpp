@@ -221,6 +221,27 @@ TEST_F(TaskListDialogTest, ACanceledDialogAnswersFalseAndAFormTheThemeLacksFalls
     EXPECT_FALSE(model->setChecked(3, false));
 }
 
+TEST_F(TaskListDialogTest, ModifierClicksOnACheckBoxSetEveryTaskAtOnce)
+{
+    TaskListModel* model = component->getTaskListModel();
+    auto click = [&](int32 row, int32 keys)
+    {
+        GUIMouseEvent event;
+        event.keys = GUIMouseEvent::kLButton | keys;
+        ColumnClick columnClick;
+        columnClick.event = &event;
+        EXPECT_TRUE(model->onColumnClick(ItemIndex::fromRow(row), 0, columnClick));
+    };
+    // The command key gives every row the opposite of the clicked one's mark.
+    click(0, GUIMouseEvent::kCommand);
+    EXPECT_EQ(states(), (std::vector<int32>{FileTask::kSkipped, FileTask::kSkipped, FileTask::kSkipped}));
+    // Shift checks the clicked row alone.
+    click(2, GUIMouseEvent::kShift);
+    EXPECT_EQ(states(), (std::vector<int32>{FileTask::kSkipped, FileTask::kSkipped, FileTask::kPending}));
+    EXPECT_TRUE(list.run(String("Copying")));
+    EXPECT_EQ(ran, (std::vector<std::string>{"/tmp/c.preset"}));
+}
+
 class DialogRunnerTest : public TaskListDialogTest
 {
 protected:
