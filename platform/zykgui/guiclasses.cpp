@@ -5,6 +5,7 @@
 #include "platform/zykgui/graphics.h"
 #include "platform/zykgui/guiclassfactory.h"
 #include "platform/zykgui/headlessdialogs.h"
+#include "platform/zykgui/idraghandler.h"
 #include "platform/zykgui/iguiclasses.h"
 #include "platform/zykgui/ihelpattributes.h"
 #include "platform/zykgui/imenu.h"
@@ -96,9 +97,15 @@ public:
 };
 
 // The headless sprite image draws its content into an offscreen bitmap of its size.
-class HeadlessSpriteImage final : public RefCounted<ISpriteImage>
+// The sprite image is also the drag sprite a drag handler moves with the pointer.
+class HeadlessSpriteImage final : public RefCounted<ISpriteImage, IDragSprite>
 {
 public:
+    ~HeadlessSpriteImage() override
+    {
+        if (visible)
+            guiLog().spriteVisible = false;
+    }
     tresult setup(IView*, const Rect& newSize, IDrawable* newContent, int32 flags) override
     {
         if (!newContent)
@@ -126,9 +133,19 @@ public:
         redraw(flags);
     }
 
+    // IDragSprite
+    void moveTo(Point where, bool) override
+    {
+        guiLog().spriteX = where.x;
+        guiLog().spriteY = where.y;
+    }
+    void show(bool) override { guiLog().spriteVisible = visible = true; }
+    void hide(bool) override { guiLog().spriteVisible = visible = false; }
+
 private:
     SharedPtr<IDrawable> content;
     Rect size;
+    bool visible = false;
 };
 
 class HeadlessHelpAttributes final : public RefCounted<IHelpAttributes>
@@ -244,7 +261,7 @@ IUnknown* createHeadlessKeyBindingEditor()
 }
 IUnknown* createHeadlessSpriteImage()
 {
-    return new HeadlessSpriteImage;
+    return static_cast<ISpriteImage*>(new HeadlessSpriteImage);
 }
 IUnknown* createHeadlessHelpAttributes()
 {

@@ -29,6 +29,10 @@ struct HeadlessGuiLog
     int32 spriteWidth = 0;
     int32 spriteHeight = 0;
     int32 spriteDraws = 0;
+    // Where the last sprite image was moved (in its view's coordinates) and whether it shows.
+    int32 spriteX = 0;
+    int32 spriteY = 0;
+    bool spriteVisible = false;
 };
 
 ZYKGUI_API const HeadlessGuiLog& GetHeadlessGuiLog();

@@ -219,6 +219,13 @@ bool HostView::setViewAttribute(int32 id, const Variant& value)
     case kTooltipEnabled:
         tooltipEnabled = value.asInt() != 0;
         return true;
+    case kCursor:
+        if (value.asString().compare(cursorName) != 0)
+        {
+            cursorName = value.asString();
+            ++cursorChanges;
+        }
+        return true;
     default:
         return false;
     }
@@ -254,6 +261,9 @@ bool HostView::getViewAttribute(Variant& value, int32 id)
         return true;
     case kTooltipEnabled:
         value.assignBool(tooltipEnabled);
+        return true;
+    case kCursor:
+        value = Variant::held(cursorName);
         return true;
     default:
         return false;

@@ -33,6 +33,9 @@ public:
     int32 getUpdateCount() const { return updateCount; }
     const String& getTitle() const { return title; }
     int64 getStyleFlags() const { return styleFlags; }
+    // The theme cursor named for the view (empty: the default), and how often it changed.
+    const String& getCursorName() const { return cursorName; }
+    int32 getCursorChangeCount() const { return cursorChanges; }
 
     bool onMouseDown(const MouseEvent& event) override;
     bool onMouseMove(const MouseEvent& event) override;
@@ -71,6 +74,8 @@ private:
     int32 mouseState = 0;
     bool tooltipEnabled = true;
     int32 updateCount = 0;
+    String cursorName;
+    int32 cursorChanges = 0;
 
     bool send(GUIEvent& event);
     GUIMouseEvent mouseEvent(int32 type, const MouseEvent& event) const;

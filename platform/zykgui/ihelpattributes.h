@@ -10,7 +10,7 @@ namespace Zyk
 
 // {5196ABAE-BCF5-403F-A19A-DBBCC8F9E6B2}
 constexpr UIDBytes kHelpAttributesClassID{0x5196ABAE, 0xBCF5, 0x403F, 0xA1, 0x9A, 0xDB,
-                                          0xBC,       0xF8,   0xC9,   0xE6, 0xB2};
+                                          0xBC,       0xC8,   0xF9,   0xE6, 0xB2};
 
 struct IHelpAttributes : IUnknown
 {

@@ -135,7 +135,8 @@ struct IUserControlHost : IUnknown
         kAttachedObject = 6,
         kSizeMode = 7,
         kMouseState = 10, // 0 normal, 2 mouse over
-        kTooltipEnabled = 13
+        kTooltipEnabled = 13,
+        kCursor = 14 // the theme cursor's name shown over the view; empty: the default cursor
     };
     // The host takes a reference on the control; null drops it.
     virtual void setUserControl(IUserControl* control) = 0;

@@ -1,5 +1,6 @@
 #include "platform/zykgui/tooltippopup.h"
 #include "platform/zykgui/itemviewclasses.h"
+#include "platform/zykgui/view.h"
 
 #include "platform/base/iviewfactory.h"
 #include "platform/base/refcounted.h"
@@ -73,6 +74,15 @@ const TooltipState& GetTooltipState()
 void HideTooltips()
 {
     ++state().hideCount;
+}
+
+void ShowTooltip(IView* view)
+{
+    View* shown = view ? View::fromIView(view) : nullptr;
+    if (!shown)
+        return;
+    state().shownTooltip = shown->getTooltipText();
+    ++state().showCount;
 }
 
 // Offered through the plug-in manager by the factory in itemviewclasses.cpp.

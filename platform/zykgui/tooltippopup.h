@@ -43,12 +43,17 @@ struct TooltipState
     bool popupVisible = false;
     Point popupPosition; // of the last popup moved
     bool popupAtDefault = false;
-    std::string popupText; // UTF-8, of the last popup given a text
-    int32 hideCount = 0;   // how often the GUI's own tooltips were hidden
+    std::string popupText;    // UTF-8, of the last popup given a text
+    int32 hideCount = 0;      // how often the GUI's own tooltips were hidden
+    int32 showCount = 0;      // how often a view's tooltip was shown at once
+    std::string shownTooltip; // UTF-8, of the view whose tooltip was shown last
 };
 
 ZYKGUI_API const TooltipState& GetTooltipState();
 // Hides the GUI's own tooltip (the one the window shows for the view under the pointer).
 ZYKGUI_API void HideTooltips();
+// Shows the view's tooltip now, without waiting for the pointer to rest (a control whose tooltip
+// changes while the pointer is over it).
+ZYKGUI_API void ShowTooltip(IView* view);
 
 } // namespace Zyk

@@ -1,5 +1,6 @@
 #include "framework/module/gui/spritebuilder.h"
 
+#include "framework/components/gui/draghandler.h"
 #include "framework/components/runtimeenvironment.h"
 #include "platform/zykgui/itheme.h"
 #include "platform/zykgui/visualstyle.h"
@@ -72,6 +73,20 @@ ISpriteImage* SpriteBuilder::createSprite(int32 flags)
                  ISpriteImage::kUpdateNow);
     sprite = nullptr;
     return image;
+}
+
+bool SpriteBuilder::createDragSprite(DragHandler& handler, int32 flags)
+{
+    ISpriteImage* image = createSprite(flags);
+    if (!image)
+        return false;
+    UnknownPtr<IDragSprite> sprite(image);
+    GetPlugInManager().releaseInstance(image);
+    if (!sprite)
+        return false;
+    handler.setSprite(sprite.get());
+    handler.setSpriteOffset(getDragOffset());
+    return true;
 }
 
 void SpriteBuilder::updateItemText(ISpriteImage* image, int32 n, const String& text)

@@ -9,6 +9,7 @@
 namespace Zyk
 {
 
+class DragHandler;
 struct ISpriteImage;
 struct ITheme;
 
@@ -36,6 +37,10 @@ public:
     // plug-in manager); null without a view or entries, or when the GUI library has no sprite
     // image. The builder then starts a new sprite for the next drag.
     ISpriteImage* createSprite(int32 flags);
+    // Makes the image as createSprite does and gives it to the handler as the sprite that
+    // follows the pointer, below it (the handler keeps it above a finger); false, the handler
+    // unchanged, when there is no image or it cannot be moved.
+    bool createDragSprite(DragHandler& handler, int32 flags);
 
     // Where the image goes from the pointer: below it, or above it for touch drags.
     static Point getDragOffset() { return {0, 30}; }

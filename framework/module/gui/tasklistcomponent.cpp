@@ -18,53 +18,79 @@ namespace
 constexpr const char* kHeaderText = "headerText";
 constexpr const char* kTaskList = "taskList";
 
+// A row that holds its task.
+class TaskListItem final : public ListViewItem
+{
+public:
+    TaskListItem(const String& title, FileTask* task) : ListViewItem(title), task(task) {}
+    FileTask* getTask() const { return task.get(); }
+    Object* clone() const override { return new TaskListItem(*this); }
+
+private:
+    SharedPtr<FileTask> task;
+};
+
 } // namespace
+
+ZYK_DEFINE_CLASS_ABSTRACT_HIDDEN(TaskListModel, ListViewModel)
 
 TaskListModel::TaskListModel(const TaskList& list)
 {
+    if (IColumnHeaderList* columns = getColumns())
+        for (const Column& column : kColumns)
+            columns->addColumn(column.width, "", column.id, 0);
     auto tasks = SharedPtr<Iterator>::adopt(list.newTaskIterator());
     while (Object* object = tasks ? tasks->next() : nullptr)
     {
         auto* task = dynamic_cast<FileTask*>(object);
         if (!task)
             continue;
-        Row row{String(), task, task->getState() != FileTask::kSkipped};
-        task->getSourceUrl().getNativePath(row.title);
-        task->retain();
-        rows.push_back(std::move(row));
+        String title;
+        task->getSourceUrl().getNativePath(title);
+        auto row = SharedPtr<TaskListItem>::adopt(new TaskListItem(title, task));
+        row->setChecked(task->getState() != FileTask::kSkipped);
+        addItem(row.get());
     }
 }
 
-TaskListModel::~TaskListModel()
-{
-    for (Row& row : rows)
-        row.task->release();
-}
+TaskListModel::~TaskListModel() = default;
 
 const String& TaskListModel::getTitle(int32 row) const
 {
     static const String none;
-    return row >= 0 && row < countRows() ? rows[size_t(row)].title : none;
+    const ListViewItem* item = getItemAt(row);
+    return item ? item->getTitle() : none;
 }
 
 bool TaskListModel::isChecked(int32 row) const
 {
-    return row >= 0 && row < countRows() && rows[size_t(row)].checked;
+    const ListViewItem* item = getItemAt(row);
+    return item && item->isChecked();
 }
 
 FileTask* TaskListModel::getTask(int32 row) const
 {
-    return row >= 0 && row < countRows() ? rows[size_t(row)].task : nullptr;
+    auto* item = dynamic_cast<TaskListItem*>(getItemAt(row));
+    return item ? item->getTask() : nullptr;
 }
 
 bool TaskListModel::setChecked(int32 row, bool state)
 {
-    if (row < 0 || row >= countRows())
+    ListViewItem* item = getItemAt(row);
+    if (!item)
         return false;
-    rows[size_t(row)].checked = state;
-    for (Row& each : rows)
-        each.task->setState(each.checked ? FileTask::kPending : FileTask::kSkipped);
+    item->setChecked(state);
+    invalidateRow(row);
+    signalItemChecked(item);
     return true;
+}
+
+void TaskListModel::signalItemChecked(ListViewItem* row)
+{
+    for (int32 i = 0; i < countItems(); ++i)
+        if (auto* item = dynamic_cast<TaskListItem*>(getItemAt(i)))
+            item->getTask()->setState(item->isChecked() ? FileTask::kPending : FileTask::kSkipped);
+    ListViewModel::signalItemChecked(row);
 }
 
 TaskListComponent::TaskListComponent(TaskList& list) : Component(String("TaskList")), list(list)
@@ -78,13 +104,14 @@ IUnknown* TaskListComponent::getObject(const CString& name)
 {
     if (name != CString(kTaskList))
         return nullptr;
-    return getTaskListModel();
+    // The list view asks the answer for its item model interface.
+    return static_cast<IItemModel*>(getTaskListModel());
 }
 
 TaskListModel* TaskListComponent::getTaskListModel()
 {
     if (!model)
-        model = makeShared<TaskListModel>(list);
+        model = SharedPtr<TaskListModel>::adopt(new TaskListModel(list));
     return model.get();
 }
 

@@ -6,9 +6,7 @@
 #pragma once
 
 #include "framework/components/component.h"
-#include "platform/base/refcounted.h"
-
-#include <vector>
+#include "framework/components/gui/listviewmodel.h"
 
 namespace Zyk
 {
@@ -18,10 +16,13 @@ class TaskList;
 
 // The rows of the task-list dialog: a "check" column 18 pixels wide and a "title" column 200
 // pixels wide, one row per task in list order. A row's title is the task's source as a native
-// path; it is checked while its task is not skipped.
-class TaskListModel final : public RefCounted<IUnknown>
+// path; it is checked while its task is not skipped. Whenever a check mark changes (a click into
+// the check column, with or without modifier keys, or setChecked) every task takes the state of
+// its row (checked pending, unchecked skipped) before the model's "itemChecked" goes out.
+class TaskListModel final : public ListViewModel
 {
-public:
+    ZYK_DECLARE_CLASS(TaskListModel, ListViewModel)
+
     struct Column
     {
         const char* id;
@@ -32,22 +33,18 @@ public:
     explicit TaskListModel(const TaskList& list);
     ~TaskListModel() override;
 
-    int32 countRows() const { return int32(rows.size()); }
+    int32 countRows() const { return countItems(); }
+    // Empty for a row out of range.
     const String& getTitle(int32 row) const;
     bool isChecked(int32 row) const;
     FileTask* getTask(int32 row) const;
-    // A check box changed: the row takes the state, and every task the state of its row
-    // (checked pending, unchecked skipped). False for a row out of range.
+    // A check box changed: the row takes the state, and every task the state of its row. False
+    // for a row out of range.
     bool setChecked(int32 row, bool state);
 
-private:
-    struct Row
-    {
-        String title;
-        FileTask* task; // retained
-        bool checked;
-    };
-    std::vector<Row> rows;
+    void signalItemChecked(ListViewItem* row) override;
+    // The copy shares the rows, and so the tasks.
+    Object* clone() const override { return new TaskListModel(*this); }
 };
 
 class TaskListComponent : public Component
@@ -59,7 +56,7 @@ public:
     explicit TaskListComponent(TaskList& list);
     ~TaskListComponent() override;
 
-    // "taskList": the model (made on first request); any other name: nothing.
+    // "taskList": the model as an item model (made on first request); any other name: nothing.
     IUnknown* getObject(const CString& name) override;
     TaskListModel* getTaskListModel();
 

@@ -2,24 +2,30 @@
 // runner and the task-list confirmation, with the framework's own theme as the module theme.
 // The first test runs before any theme is loaded (the program loads none by itself).
 #include "framework/components/application/application.h"
+#include "framework/components/gui/draghandler.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/files/url.h"
 #include "framework/core/messaging/asyncoperation.h"
 #include "framework/module/gui/dialogbuilder.h"
+#include "framework/module/gui/dragcontrol.h"
 #include "framework/module/gui/menuattributes.h"
 #include "framework/module/gui/spritebuilder.h"
 #include "framework/module/gui/tasklistcomponent.h"
 #include "framework/module/tasks/filetask.h"
 #include "framework/module/tasks/tasklist.h"
 #include "platform/base/iparameter.h"
+#include "platform/zykgui/guiclasses.h"
 #include "platform/zykgui/headlessdialogs.h"
 #include "platform/zykgui/headlesswindow.h"
+#include "platform/zykgui/hostview.h"
 #include "platform/zykgui/ialertservice.h"
 #include "platform/zykgui/imenu.h"
 #include "platform/zykgui/itheme.h"
+#include "platform/zykgui/listview.h"
 #include "platform/zykgui/theme.h"
 #include "platform/zykgui/themesource.h"
+#include "platform/zykgui/tooltippopup.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/imainloop.h"
@@ -41,6 +47,12 @@ using namespace Zyk;
 
 namespace
 {
+
+std::string text(const String& value)
+{
+    MutableCString utf8(value, kEncodingUTF8);
+    return utf8.str();
+}
 
 void loadFrameworkTheme()
 {
@@ -81,6 +93,18 @@ public:
 private:
     std::vector<std::string>& log;
     std::string path;
+};
+
+// Counts the "itemChecked" messages of a model.
+class ItemCheckedCounter final : public Object
+{
+public:
+    int32 count = 0;
+    void notify(ISubject*, IMessage& message) override
+    {
+        if (message.getID() == CString(ListViewModel::kItemChecked))
+            ++count;
+    }
 };
 
 class TaskListDialogTest : public ::testing::Test
@@ -132,18 +156,33 @@ TEST_F(TaskListDialogTest, TheDialogListsEveryTaskCheckedAndAnUncheckedTaskIsSki
     loadFrameworkTheme();
     int32 shown = 0;
     SetHeadlessDialogHook(
-        [&](HeadlessWindow&, View& content)
+        [&](HeadlessWindow& window, View& content)
         {
             ++shown;
             EXPECT_EQ(content.getName(), TaskListComponent::kDefaultForm);
-            EXPECT_NE(content.findChild("taskList"), nullptr);
             EXPECT_NE(content.findChild("header"), nullptr);
+            auto* listView = dynamic_cast<ListView*>(content.findChild("taskList"));
+            ASSERT_NE(listView, nullptr);
+            // The list view shows the component's model: a check column, then the titles.
             TaskListModel* model = component->getTaskListModel();
-            ASSERT_EQ(model->countRows(), 3);
+            EXPECT_EQ(listView->getModel(), static_cast<IItemModel*>(model));
+            ASSERT_EQ(listView->countColumns(), 2);
+            ASSERT_EQ(listView->countRows(), 3);
+            MutableCString columnID;
+            EXPECT_EQ(model->getColumnType(columnID, 0), ListViewModelBase::kCheckColumn);
             for (int32 i = 0; i < 3; ++i)
                 EXPECT_TRUE(model->isChecked(i)) << i;
-            // The user unticks the second task.
-            EXPECT_TRUE(model->setChecked(1, false));
+            auto checks = SharedPtr<ItemCheckedCounter>::adopt(new ItemCheckedCounter);
+            model->addObserver(checks.get());
+            // The user unticks the second task's check box.
+            const Rect list = listView->getWindowRect();
+            const Rect box = listView->getCellRect(1, 0);
+            window.click({list.left + (box.left + box.right) / 2, list.top + (box.top + box.bottom) / 2});
+            model->removeObserver(checks.get());
+            EXPECT_FALSE(model->isChecked(1));
+            EXPECT_EQ(model->getTask(1)->getState(), FileTask::kSkipped);
+            EXPECT_EQ(checks->count, 1);
+            window.render();
         });
     GetHeadlessDialogScript().queueAnswer(DialogBuilder::kConfirmed);
     EXPECT_TRUE(component->showDialog(String(), String("Copy 3 files?")));
@@ -153,7 +192,7 @@ TEST_F(TaskListDialogTest, TheDialogListsEveryTaskCheckedAndAnUncheckedTaskIsSki
     component->findParameter(CString("headerText"))->getValue(header);
     EXPECT_EQ(header.asString().compare(String("Copy 3 files?")), 0);
     TaskListModel* model = component->getTaskListModel();
-    EXPECT_EQ(component->getObject(CString("taskList")), static_cast<IUnknown*>(model));
+    EXPECT_EQ(component->getObject(CString("taskList")), static_cast<IItemModel*>(model));
     EXPECT_EQ(component->getObject(CString("other")), nullptr);
     EXPECT_EQ(model->getTitle(0).compare(String("/tmp/a.preset")), 0);
     EXPECT_EQ(model->getTitle(2).compare(String("/tmp/c.preset")), 0);
@@ -180,6 +219,27 @@ TEST_F(TaskListDialogTest, ACanceledDialogAnswersFalseAndAFormTheThemeLacksFalls
     model->setChecked(0, true);
     EXPECT_EQ(states(), (std::vector<int32>{FileTask::kPending, FileTask::kPending, FileTask::kPending}));
     EXPECT_FALSE(model->setChecked(3, false));
+}
+
+TEST_F(TaskListDialogTest, ModifierClicksOnACheckBoxSetEveryTaskAtOnce)
+{
+    TaskListModel* model = component->getTaskListModel();
+    auto click = [&](int32 row, int32 keys)
+    {
+        GUIMouseEvent event;
+        event.keys = GUIMouseEvent::kLButton | keys;
+        ColumnClick columnClick;
+        columnClick.event = &event;
+        EXPECT_TRUE(model->onColumnClick(ItemIndex::fromRow(row), 0, columnClick));
+    };
+    // The command key gives every row the opposite of the clicked one's mark.
+    click(0, GUIMouseEvent::kCommand);
+    EXPECT_EQ(states(), (std::vector<int32>{FileTask::kSkipped, FileTask::kSkipped, FileTask::kSkipped}));
+    // Shift checks the clicked row alone.
+    click(2, GUIMouseEvent::kShift);
+    EXPECT_EQ(states(), (std::vector<int32>{FileTask::kSkipped, FileTask::kSkipped, FileTask::kPending}));
+    EXPECT_TRUE(list.run(String("Copying")));
+    EXPECT_EQ(ran, (std::vector<std::string>{"/tmp/c.preset"}));
 }
 
 class DialogRunnerTest : public TaskListDialogTest
@@ -365,6 +425,37 @@ TEST_F(SpriteTest, NoSpriteWithoutEntriesOrWithoutAView)
     EXPECT_EQ(viewless.createSprite(0), nullptr);
 }
 
+TEST_F(SpriteTest, ADragHandlerShowsTheBuildersImageBelowThePointerAndHidesItWhenItGoes)
+{
+    auto handler = SharedPtr<DragHandler>::adopt(new DragHandler(view.get()));
+    // Nothing built yet: the handler stays without an image.
+    EXPECT_FALSE(builder.createDragSprite(*handler, 0));
+    EXPECT_FALSE(handler->hasSprite());
+
+    builder.addHeader(String("2 presets"), 0);
+    builder.addItem(icon.get(), String("Preset 1"), 1);
+    ASSERT_TRUE(builder.createDragSprite(*handler, 0));
+    ASSERT_TRUE(handler->hasSprite());
+    EXPECT_EQ(builder.getSprite()->isEmpty(), true); // the next drag starts a new sprite
+    auto shown = UnknownPtr<ISpriteImage>(handler->getSprite());
+    ASSERT_TRUE(shown);
+    EXPECT_NE(dynamic_cast<Sprite*>(shown->getContent()), nullptr);
+
+    GUIDragEvent over;
+    over.where = {40, 12};
+    handler->dragEnter(over);
+    EXPECT_TRUE(GetHeadlessGuiLog().spriteVisible);
+    EXPECT_EQ(GetHeadlessGuiLog().spriteX, 40);
+    EXPECT_EQ(GetHeadlessGuiLog().spriteY, 12 + SpriteBuilder::getDragOffset().y);
+    over.where = {50, 20};
+    handler->dragOver(over);
+    EXPECT_EQ(GetHeadlessGuiLog().spriteX, 50);
+    EXPECT_EQ(GetHeadlessGuiLog().spriteY, 20 + SpriteBuilder::getDragOffset().y);
+
+    handler = nullptr;
+    EXPECT_FALSE(GetHeadlessGuiLog().spriteVisible);
+}
+
 TEST_F(SpriteTest, ChangingAnItemTextResizesTheImageAndTheSameTextInOtherCaseChangesNothing)
 {
     builder.addHeader(String("Copy"), 0);
@@ -429,6 +520,116 @@ TEST_F(SpriteTest, ABackgroundImageOfTheStyleIsDrawnInPlaceOfTheBackground)
     sprite->draw(graphics, {0, 0, sprite->getWidth(), sprite->getHeight()});
     // The image (scaled over the whole sprite), not the blue back colour.
     EXPECT_EQ(drawn.getPixel(1, 1) & 0x00FFFFFFu, 0x00FF0000u);
+}
+
+// A drag control whose top ten pixels can be grabbed.
+class Grip final : public DragControl
+{
+public:
+    using DragControl::DragControl;
+
+protected:
+    bool isOverGrabArea(const GUIMouseEvent& event) override { return event.where.y < 10; }
+};
+
+GUIMouseEvent pointerAt(int32 y, int32 keys = 0)
+{
+    GUIMouseEvent event;
+    event.type = GUIMouseEvent::kMouseMove;
+    event.where = {5, y};
+    event.keys = keys;
+    return event;
+}
+
+struct DragControlTest : ::testing::Test
+{
+    DragControlTest()
+    {
+        String title("Drag the preset");
+        grip = new Grip(Rect{0, 0, 100, 40}, 0, 0, &title);
+        view = SharedPtr<IView>::adopt(grip->getView());
+        host = static_cast<HostView*>(View::fromIView(view.get()));
+        host->setTooltip("Preset 1");
+        GUIViewEvent attached;
+        attached.type = GUIViewEvent::kAttached;
+        grip->handleEvent(attached);
+    }
+
+    Grip* grip = nullptr;
+    SharedPtr<IView> view;
+    HostView* host = nullptr;
+};
+
+TEST_F(DragControlTest, TheGrabCursorAndTheTitleShowOnlyWhenThePointerCrossesIntoTheGrabArea)
+{
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->getCursorChangeCount(), 0);
+    const TooltipState before = GetTooltipState();
+
+    EXPECT_FALSE(grip->updateCursor(pointerAt(20))); // below the area: nothing changes
+    EXPECT_EQ(host->getCursorChangeCount(), 0);
+    EXPECT_TRUE(grip->updateCursor(pointerAt(5)));
+    EXPECT_TRUE(grip->updateCursor(pointerAt(6)));
+    EXPECT_EQ(host->getCursorChangeCount(), 1);
+    EXPECT_EQ(text(host->getCursorName()), "GrabCursor");
+    EXPECT_EQ(host->getTooltip(), "Drag the preset");
+    EXPECT_EQ(GetTooltipState().showCount, before.showCount + 1);
+    EXPECT_EQ(GetTooltipState().shownTooltip, "Drag the preset");
+    EXPECT_EQ(GetTooltipState().hideCount, before.hideCount);
+
+    // Off the area: the default cursor and the view's own tooltip come back.
+    EXPECT_FALSE(grip->updateCursor(pointerAt(30)));
+    EXPECT_EQ(host->getCursorChangeCount(), 2);
+    EXPECT_TRUE(host->getCursorName().isEmpty());
+    EXPECT_EQ(host->getTooltip(), "Preset 1");
+    EXPECT_EQ(GetTooltipState().hideCount, before.hideCount + 1);
+}
+
+TEST_F(DragControlTest, WithoutATitleTheTooltipIsLeftAlone)
+{
+    grip->setTitle(String());
+    grip->setCursorName(CString("CopyCursor"));
+    const TooltipState before = GetTooltipState();
+    EXPECT_TRUE(grip->updateCursor(pointerAt(0)));
+    EXPECT_EQ(text(host->getCursorName()), "CopyCursor");
+    EXPECT_FALSE(grip->updateCursor(pointerAt(10)));
+    EXPECT_EQ(host->getTooltip(), "Preset 1");
+    EXPECT_EQ(GetTooltipState().showCount, before.showCount);
+    EXPECT_EQ(GetTooltipState().hideCount, before.hideCount);
+}
+
+TEST(DragControlKeys, EveryRequiredModifierMustBeHeldAndButtonsDoNotCount)
+{
+    struct Case
+    {
+        int32 required;
+        int32 held;
+        bool match;
+    };
+    const Case cases[] = {
+        {0, 0, true},
+        {0, GUIMouseEvent::kShift | GUIMouseEvent::kLButton, true},
+        {GUIMouseEvent::kShift, GUIMouseEvent::kShift, true},
+        {GUIMouseEvent::kShift, GUIMouseEvent::kShift | GUIMouseEvent::kCommand, true},
+        {GUIMouseEvent::kShift | GUIMouseEvent::kCommand, GUIMouseEvent::kShift, false},
+        {GUIMouseEvent::kOption, GUIMouseEvent::kCommand, false},
+        {0x08, 0x08, true},
+        // Button bits are masked off the event: a control cannot require them.
+        {GUIMouseEvent::kLButton, GUIMouseEvent::kLButton, false},
+    };
+    auto* grip = new Grip(Rect{0, 0, 10, 10});
+    auto view = SharedPtr<IView>::adopt(grip->getView());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.required) + " with " + std::to_string(c.held));
+        grip->setRequiredKeys(c.required);
+        EXPECT_EQ(grip->keysMatch(pointerAt(0, c.held)), c.match);
+    }
+}
+
+TEST(DragControlLife, IsNotMadeByName)
+{
+    EXPECT_EQ(DragControl::kClass.createObject(), nullptr);
 }
 
 SharedPtr<IMenu> newMenu()

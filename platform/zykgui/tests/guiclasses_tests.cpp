@@ -3,13 +3,18 @@
 #include "platform/zykgui/guiclasses.h"
 #include "platform/zykgui/headlessdialogs.h"
 #include "platform/zykgui/headlesswindow.h"
+#include "platform/zykgui/hostview.h"
 #include "platform/zykgui/icommandtable.h"
+#include "platform/zykgui/idraghandler.h"
 #include "platform/zykgui/iguiclasses.h"
 #include "platform/zykgui/ihelpattributes.h"
+#include "platform/zykgui/iitemview.h"
 #include "platform/zykgui/imenu.h"
 #include "platform/zykgui/isprite.h"
+#include "platform/zykgui/iusercontrol.h"
 #include "platform/zykgui/theme.h"
 #include "platform/zykgui/themesource.h"
+#include "platform/zykgui/tooltippopup.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/iprogressnotify.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -18,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -54,8 +60,41 @@ const GuiClassCase kGuiClassCases[] = {
     {"notification icon", kNotifyIconClassID, INotifyIcon::iid},
     {"key-binding editor", kKeyBindingEditorClassID, IKeyBindingEditor::iid},
     {"progress object", kProgressNotifyClassID, IProgressNotify::iid},
+    {"progress object as progress dialog", kProgressNotifyClassID, IProgressDialog::iid},
     {"sprite image", kSpriteImageClassID, ISpriteImage::iid},
+    {"sprite image as drag sprite", kSpriteImageClassID, IDragSprite::iid},
     {"help attributes", kHelpAttributesClassID, IHelpAttributes::iid},
+    {"tooltip window", kTooltipPopupClassID, ITooltipPopup::iid},
+    {"column header list", kColumnHeaderListClassID, IColumnHeaderList::iid},
+    {"host view of user controls", kHostViewClassID, IUserControlHost::iid},
+    {"host view as view", kHostViewClassID, IView::iid},
+    {"drag session", kDragSessionClassID, IDragSession::iid},
+};
+
+std::string uidText(const UIDBytes& uid)
+{
+    char text[40];
+    std::snprintf(text, sizeof(text), "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", uid.data1,
+                  uid.data2, uid.data3, uid.data4[0], uid.data4[1], uid.data4[2], uid.data4[3], uid.data4[4],
+                  uid.data4[5], uid.data4[6], uid.data4[7]);
+    return text;
+}
+
+// The class and interface UIDs in their text form, as the framework's callers name them: each
+// pair must be one of the cases above, so a mistyped constant shows here.
+const char* const kNamedClasses[][2] = {
+    {"{352F4422-89BC-437C-9977-82F9FCB06305}", "{63732896-F562-4ACC-A083-D6140E45BE17}"}, // about box
+    {"{63732896-F562-4ACC-A083-D6140E45BE17}", "{63732896-F562-4ACC-A083-D6140E45BE17}"}, // dialog builder
+    {"{211BB2F0-AD36-44A8-9FF1-42F22E06BCCB}", "{DAE093AE-BA4E-435B-A1B6-A38E926442F8}"}, // key bindings
+    {"{32AC7729-5EE3-4273-AF9D-AF501E7CE5B0}", "{35B765D3-B428-49BF-B6F3-B27B37C596EC}"}, // menu bar
+    {"{6D51B752-B1C9-44C2-B5B4-886C61100CE4}", "{8E9D2252-E18F-4487-A6EE-18DB4B3F214C}"}, // notification icon
+    {"{B2AF5314-D86D-4BBE-9290-712288790905}", "{3549F3A9-D5D8-49EA-ADB6-D90A07EF178D}"}, // menu object
+    {"{E0C5B54B-BAA3-4DAA-BE2D-E14CB50D5613}", "{DC299B1A-2B1C-497A-A468-75DDE2262CAD}"}, // column headers
+    {"{5196ABAE-BCF5-403F-A19A-DBBCC8F9E6B2}", "{4652FD17-9482-4A8E-B746-D00951C0FF01}"}, // help attributes
+    {"{A077C193-3A76-4834-B234-0578F113AA32}", "{0D8C6E8D-C09A-4B88-B107-2929E2DCCFDF}"}, // tooltip window
+    {"{7DA79F66-4676-460E-B166-2CDEF874BDF4}", "{07ABEFC8-48AD-401D-889C-C2EF1A118BE7}"}, // sprite image
+    {"{70346F66-3984-45B3-A57C-A61000F239C0}", "{9FB64AD1-6465-4A59-AD63-694946D9A704}"}, // progress
+    {"{70346F66-3984-45B3-A57C-A61000F239C0}", "{F1D4A5CD-17C5-4A49-9D44-277CEA35DFD1}"}, // progress dialog
 };
 
 TEST(GuiClasses, EveryClassTheFrameworkCreatesByUidComesFromThePlugInManagerWithItsInterface)
@@ -74,6 +113,18 @@ TEST(GuiClasses, EveryClassTheFrameworkCreatesByUidComesFromThePlugInManagerWith
         if (again)
             again->release();
         GetPlugInManager().releaseInstance(made);
+    }
+}
+
+TEST(GuiClasses, EveryClassNamedByItsTextUidIsInTheTableWithItsInterface)
+{
+    for (const auto& named : kNamedClasses)
+    {
+        SCOPED_TRACE(named[0]);
+        bool found = false;
+        for (const GuiClassCase& entry : kGuiClassCases)
+            found = found || (uidText(entry.classID) == named[0] && uidText(entry.iid) == named[1]);
+        EXPECT_TRUE(found) << named[1];
     }
 }
 

@@ -1,0 +1,54 @@
+// DragControl: a user control that starts a drag (of a preset, a file, a channel) when it is
+// clicked. While the pointer is over the part of it that can be grabbed it shows the theme's
+// grab cursor and, when it has a title, that title as its tooltip, shown at once; moving off
+// gives the view back its own tooltip. Which part can be grabbed, and which modifier keys a drag
+// needs, are the subclass's choice. Main thread only.
+#pragma once
+
+#include "framework/components/gui/usercontrol.h"
+#include "platform/zyktext/cstring.h"
+#include "platform/zyktext/string.h"
+
+namespace Zyk
+{
+
+class DragControl : public UserControl
+{
+    ZYK_DECLARE_CLASS(DragControl, UserControl)
+
+    static constexpr const char* kGrabCursor = "GrabCursor";
+    // The modifier keys keysMatch looks at.
+    static constexpr int32 kModifierMask = 0x78;
+
+    explicit DragControl(const Rect& size = {}, int32 commonStyle = 0, int32 ownStyle = 0,
+                         const String* title = nullptr);
+
+    const String& getTitle() const { return title; }
+    void setTitle(const String& text) { title = text; }
+    const CString& getCursorName() const { return cursorName; }
+    void setCursorName(const CString& name) { cursorName = name; }
+    int32 getRequiredKeys() const { return requiredKeys; }
+    void setRequiredKeys(int32 keys) { requiredKeys = keys; }
+    bool isHovering() const { return hovering; }
+
+    // Every required key is held in the event.
+    bool keysMatch(const GUIMouseEvent& event) const;
+    // Follows the pointer on and off the grab area, changing the cursor and the tooltip only
+    // when it crosses; answers whether it is over the area.
+    bool updateCursor(const GUIMouseEvent& event);
+
+protected:
+    virtual bool isOverGrabArea(const GUIMouseEvent& event) = 0;
+
+    // Keeps the view's own tooltip to give back when the pointer leaves the grab area.
+    void onAttached(const GUIViewEvent& event) override;
+
+private:
+    String title;
+    MutableCString cursorName{kGrabCursor};
+    int32 requiredKeys = 0;
+    bool hovering = false;
+    String savedTooltip;
+};
+
+} // namespace Zyk
