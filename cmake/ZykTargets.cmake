@@ -136,3 +136,13 @@ if(ZYK_BUILD_TESTS)
   # Runs at the end of the including folder (the top level), after every add_subdirectory.
   cmake_language(DEFER CALL zyk_add_export_check)
 endif()
+
+# The "identifier_texts" test: every identifier written in its braced text form beside its
+# declaration must declare those bytes (scripts/check-uids.py).
+if(ZYK_BUILD_TESTS)
+  find_package(Python3 COMPONENTS Interpreter)
+  if(Python3_Interpreter_FOUND)
+    add_test(NAME identifier_texts
+      COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/check-uids.py ${PROJECT_SOURCE_DIR})
+  endif()
+endif()
