@@ -117,8 +117,10 @@ const Zyk::XmlAttributeText* ModelAttributes::find(std::string_view name) const
 {
     for (int32 i = 0; i < count; ++i)
     {
+        // Most names differ in their first letter; only those that match it are compared whole.
         const char* candidate = attributes[i].name;
-        if (std::strncmp(candidate, name.data(), name.size()) == 0 && candidate[name.size()] == '\0')
+        if (!name.empty() && candidate[0] == name[0] &&
+            std::strncmp(candidate, name.data(), name.size()) == 0 && candidate[name.size()] == '\0')
             return &attributes[i];
     }
     return nullptr;
