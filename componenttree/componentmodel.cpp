@@ -198,9 +198,23 @@ bool ComponentModel::load(const IUrl& url)
 
 bool ComponentModel::loadFromStream(IStream& stream, const char* documentName, const IUrl* folder)
 {
-    if (!readDocument(stream, documentName, *root))
-        return false;
-    return readIncludes(folder, documentName);
+    const bool loaded = readDocument(stream, documentName, *root) && readIncludes(folder, documentName);
+    // What a failed load read stays in the tree, and is found like the rest.
+    indexSections();
+    return loaded;
+}
+
+void ComponentModel::indexSections()
+{
+    const std::pair<const char*, SectionIndex*> sections[] = {
+        {kDefinitions, &definitionIndex}, {kParameters, &parameterIndex}, {kTemplates, &templateIndex}};
+    for (const auto& [name, index] : sections)
+    {
+        index->clear();
+        if (const ModelElement* section = root->findSection(name))
+            for (const auto& child : section->getChildren())
+                index->emplace(child->getId(), child.get()); // the first of an id stays
+    }
 }
 
 bool ComponentModel::readDocument(IStream& stream, const char* documentName, ComponentModelElement& into)
@@ -268,20 +282,15 @@ bool ComponentModel::readIncludes(const IUrl* folder, const char* documentName)
     return true;
 }
 
-const ModelElement* ComponentModel::findInSection(std::string_view section, std::string_view id) const
+const ModelElement* ComponentModel::findInSection(const SectionIndex& index, std::string_view id) const
 {
-    const ModelElement* list = root->findSection(section);
-    if (!list)
-        return nullptr;
-    for (const auto& child : list->getChildren())
-        if (child->getId() == id)
-            return child.get();
-    return nullptr;
+    const auto found = index.find(id);
+    return found == index.end() ? nullptr : found->second;
 }
 
 const StringListDefinition* ComponentModel::findStringList(std::string_view id) const
 {
-    const ModelElement* found = findInSection(kDefinitions, id);
+    const ModelElement* found = findInSection(definitionIndex, id);
     return found && found->getKind() == ModelElement::kStringList
                ? static_cast<const StringListDefinition*>(found)
                : nullptr;
@@ -289,26 +298,26 @@ const StringListDefinition* ComponentModel::findStringList(std::string_view id) 
 
 const RangeDefinition* ComponentModel::findRange(std::string_view id) const
 {
-    const ModelElement* found = findInSection(kDefinitions, id);
+    const ModelElement* found = findInSection(definitionIndex, id);
     return found && found->getKind() == ModelElement::kRange ? static_cast<const RangeDefinition*>(found)
                                                              : nullptr;
 }
 
 const DataDefinition* ComponentModel::findData(std::string_view id) const
 {
-    const ModelElement* found = findInSection(kDefinitions, id);
+    const ModelElement* found = findInSection(definitionIndex, id);
     return found && found->getKind() == ModelElement::kData ? static_cast<const DataDefinition*>(found)
                                                             : nullptr;
 }
 
 const ModelElement* ComponentModel::findTemplate(std::string_view id) const
 {
-    return findInSection(kTemplates, id);
+    return findInSection(templateIndex, id);
 }
 
 const ModelElement* ComponentModel::findParamList(std::string_view id) const
 {
-    return findInSection(kParameters, id);
+    return findInSection(parameterIndex, id);
 }
 
 const std::string& ComponentModel::inheritOf(const ModelElement& element)
