@@ -12,6 +12,7 @@
 #include "platform/zyktext/string.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Vantorin::QX
 {
@@ -68,41 +69,44 @@ public:
     bool hasReported() const { return reported; }
 
 protected:
-    tresult onStartElement(const IString& name, const IStringDictionary& attributes) override
+    // Names and attributes arrive as the document holds them, in UTF-8: the model keeps UTF-8,
+    // so an element costs no text objects on the way.
+    bool readsUtf8() const override { return true; }
+
+    tresult onStartElementUtf8(const char* name, const XmlAttributeText* attributes, int32 count) override
     {
-        std::string elementName;
-        appendUtf8(elementName, name.getText(), name.getLength());
+        const ModelAttributes modelAttributes(attributes, count);
         if (!open)
         {
-            if (elementName != "qx:ComponentModel")
+            if (std::strcmp(name, "qx:ComponentModel") != 0)
             {
-                debugWarning("QX Component model has no qx:ComponentModel root: <%s> in %s\n",
-                             elementName.c_str(), documentName);
+                debugWarning("QX Component model has no qx:ComponentModel root: <%s> in %s\n", name,
+                             documentName);
                 reported = true;
                 return kResultFailed;
             }
-            root.readAttributes(ModelAttributes(attributes));
+            root.readAttributes(modelAttributes);
             open = &root;
             depth = 1;
             return kResultOk;
         }
         if (depth + 1 > kMaxElementDepth)
         {
-            debugWarning("QX Component model too deep: <%s> in %s exceeds %d levels\n", elementName.c_str(),
-                         documentName, int(kMaxElementDepth));
+            debugWarning("QX Component model too deep: <%s> in %s exceeds %d levels\n", name, documentName,
+                         int(kMaxElementDepth));
             reported = true;
             return kResultFailed;
         }
-        std::unique_ptr<ModelElement> element = ModelElement::create(elementName);
+        std::unique_ptr<ModelElement> element = ModelElement::create(name);
         if (!element) // a second root inside the document is an element like any other
             element = std::make_unique<ModelElement>(ModelElement::kPlain, "");
-        element->readAttributes(ModelAttributes(attributes));
+        element->readAttributes(modelAttributes);
         open = &open->addChild(std::move(element));
         depth++;
         return kResultOk;
     }
 
-    tresult onEndElement(const IString&) override
+    tresult onEndElementUtf8(const char*) override
     {
         if (open)
         {
@@ -111,6 +115,32 @@ protected:
         }
         return kResultOk;
     }
+
+    // A parser without the UTF-8 path: the same, with the texts turned into UTF-8 first.
+    tresult onStartElement(const IString& name, const IStringDictionary& attributes) override
+    {
+        std::string elementName;
+        appendUtf8(elementName, name.getText(), name.getLength());
+        const int32 count = attributes.countEntries();
+        std::vector<std::string> texts(size_t(count) * 2);
+        std::vector<XmlAttributeText> list;
+        list.reserve(size_t(count));
+        for (int32 i = 0; i < count; ++i)
+        {
+            const IString* key = attributes.getKeyAt(i);
+            const IString* value = attributes.getValueAt(i);
+            if (!key || !value)
+                continue;
+            std::string& keyText = texts[size_t(i) * 2];
+            std::string& valueText = texts[size_t(i) * 2 + 1];
+            appendUtf8(keyText, key->getText(), key->getLength());
+            appendUtf8(valueText, value->getText(), value->getLength());
+            list.push_back({keyText.c_str(), valueText.c_str(), int32(valueText.size())});
+        }
+        return onStartElementUtf8(elementName.c_str(), list.data(), int32(list.size()));
+    }
+
+    tresult onEndElement(const IString&) override { return onEndElementUtf8(""); }
 
     tresult onCharacters(const uchar16* text, int32 count) override
     {
@@ -168,9 +198,23 @@ bool ComponentModel::load(const IUrl& url)
 
 bool ComponentModel::loadFromStream(IStream& stream, const char* documentName, const IUrl* folder)
 {
-    if (!readDocument(stream, documentName, *root))
-        return false;
-    return readIncludes(folder, documentName);
+    const bool loaded = readDocument(stream, documentName, *root) && readIncludes(folder, documentName);
+    // What a failed load read stays in the tree, and is found like the rest.
+    indexSections();
+    return loaded;
+}
+
+void ComponentModel::indexSections()
+{
+    const std::pair<const char*, SectionIndex*> sections[] = {
+        {kDefinitions, &definitionIndex}, {kParameters, &parameterIndex}, {kTemplates, &templateIndex}};
+    for (const auto& [name, index] : sections)
+    {
+        index->clear();
+        if (const ModelElement* section = root->findSection(name))
+            for (const auto& child : section->getChildren())
+                index->emplace(child->getId(), child.get()); // the first of an id stays
+    }
 }
 
 bool ComponentModel::readDocument(IStream& stream, const char* documentName, ComponentModelElement& into)
@@ -238,20 +282,15 @@ bool ComponentModel::readIncludes(const IUrl* folder, const char* documentName)
     return true;
 }
 
-const ModelElement* ComponentModel::findInSection(std::string_view section, std::string_view id) const
+const ModelElement* ComponentModel::findInSection(const SectionIndex& index, std::string_view id) const
 {
-    const ModelElement* list = root->findSection(section);
-    if (!list)
-        return nullptr;
-    for (const auto& child : list->getChildren())
-        if (child->getId() == id)
-            return child.get();
-    return nullptr;
+    const auto found = index.find(id);
+    return found == index.end() ? nullptr : found->second;
 }
 
 const StringListDefinition* ComponentModel::findStringList(std::string_view id) const
 {
-    const ModelElement* found = findInSection(kDefinitions, id);
+    const ModelElement* found = findInSection(definitionIndex, id);
     return found && found->getKind() == ModelElement::kStringList
                ? static_cast<const StringListDefinition*>(found)
                : nullptr;
@@ -259,26 +298,26 @@ const StringListDefinition* ComponentModel::findStringList(std::string_view id) 
 
 const RangeDefinition* ComponentModel::findRange(std::string_view id) const
 {
-    const ModelElement* found = findInSection(kDefinitions, id);
+    const ModelElement* found = findInSection(definitionIndex, id);
     return found && found->getKind() == ModelElement::kRange ? static_cast<const RangeDefinition*>(found)
                                                              : nullptr;
 }
 
 const DataDefinition* ComponentModel::findData(std::string_view id) const
 {
-    const ModelElement* found = findInSection(kDefinitions, id);
+    const ModelElement* found = findInSection(definitionIndex, id);
     return found && found->getKind() == ModelElement::kData ? static_cast<const DataDefinition*>(found)
                                                             : nullptr;
 }
 
 const ModelElement* ComponentModel::findTemplate(std::string_view id) const
 {
-    return findInSection(kTemplates, id);
+    return findInSection(templateIndex, id);
 }
 
 const ModelElement* ComponentModel::findParamList(std::string_view id) const
 {
-    return findInSection(kParameters, id);
+    return findInSection(parameterIndex, id);
 }
 
 const std::string& ComponentModel::inheritOf(const ModelElement& element)

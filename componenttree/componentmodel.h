@@ -15,6 +15,8 @@
 #include "componenttree/modelelement.h"
 #include "framework/core/objects/metaclass.h"
 
+#include <unordered_map>
+
 namespace Zyk
 {
 struct IStream;
@@ -71,9 +73,17 @@ class ComponentModel : public Zyk::Object
 
 private:
     class Reader;
-    std::unique_ptr<ComponentModelElement> root;
+    // The first child of a section by id. The builder looks ranges, lists and templates up for
+    // every parameter and component it makes, so they are indexed once a load ends.
+    using SectionIndex = std::unordered_map<std::string_view, const ModelElement*>;
 
-    const ModelElement* findInSection(std::string_view section, std::string_view id) const;
+    std::unique_ptr<ComponentModelElement> root;
+    SectionIndex definitionIndex;
+    SectionIndex parameterIndex;
+    SectionIndex templateIndex;
+
+    const ModelElement* findInSection(const SectionIndex& index, std::string_view id) const;
+    void indexSections();
     bool readDocument(Zyk::IStream& stream, const char* documentName, ComponentModelElement& into);
     bool readIncludes(const Zyk::IUrl* folder, const char* documentName);
 };

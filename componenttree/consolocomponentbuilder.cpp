@@ -16,6 +16,8 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 namespace Vantorin::QX
 {
@@ -54,31 +56,6 @@ SharedPtr<IParameter> parameterOf(SharedPtr<Object> object)
     return SharedPtr<IParameter>::adopt(static_cast<IParameter*>(parameter));
 }
 
-SharedPtr<IParameter> createStandard(int32 type, const RangeRecord& range, const CString& name,
-                                     const StringListDefinition* strings)
-{
-    switch (type)
-    {
-    case kParamInt:
-        return parameterOf(makeShared<IntParam>(truncatedInt(range.min), truncatedInt(range.max), name));
-    case kParamList:
-    {
-        auto list = makeShared<ListParam>(name);
-        if (strings)
-            appendEntries(*list, *strings);
-        return parameterOf(list);
-    }
-    case kParamFloat:
-        return parameterOf(makeShared<FloatParam>(range.min, range.max, name));
-    case kParamString:
-        return parameterOf(makeShared<StringParam>(name));
-    case kParamColor:
-        return parameterOf(makeShared<ColorParam>(name));
-    default:
-        return parameterOf(makeShared<Parameter>(name));
-    }
-}
-
 void giveFormatter(IParameter& parameter, const RangeRecord& range)
 {
     auto formatter = SharedPtr<IFormatter>::adopt(FormatterRegistrar::createFormatter(range.units.c_str()));
@@ -107,6 +84,79 @@ void setModelStates(IParameter& parameter, uint32 flags)
     parameter.setState(ConsoloComponent::kLinkable, (flags & kParamLinkable) != 0);
     parameter.setState(ConsoloComponent::kMutable, (flags & kParamMutable) != 0);
     parameter.setState(ConsoloComponent::kReadOnly, (flags & kParamReadOnly) != 0);
+}
+
+// A parameter of a standard class as the builder makes it. Until it is set up and handed over
+// nobody can observe it, so the "changed" notices its setup would queue (a message each, all
+// delivered to no one after the build) are left out; afterwards it signals as its class does.
+// It copies as its class and answers to its class's name.
+template <class Base>
+class SetupParam final : public Base
+{
+public:
+    using Base::Base;
+
+    void endSetup() { settingUp = false; }
+
+    void signalChanged() override
+    {
+        if (!settingUp)
+            Base::signalChanged();
+    }
+
+private:
+    bool settingUp = true;
+};
+
+// Default, value, steps, formatter, curve and the bipolar state of a standard parameter.
+void setUp(IParameter& parameter, int32 type, const RangeRecord& range, uint32 flags)
+{
+    if (type != kParamString)
+    {
+        parameter.setDefault(Variant(range.def));
+        parameter.setValue(Variant(range.def), false);
+        if (range.steps > 0)
+            parameter.setStepCount(range.steps);
+    }
+    if (!range.units.empty() && type != kParamList)
+        giveFormatter(parameter, range);
+    if (!range.curve.empty())
+        giveCurve(parameter, range);
+    parameter.setState(ConsoloComponent::kBipolar, (flags & kParamBipolar) != 0);
+}
+
+template <class Base, class... Arguments>
+SharedPtr<IParameter> makeStandard(int32 type, const RangeRecord& range, uint32 flags,
+                                   const StringListDefinition* strings, Arguments&&... arguments)
+{
+    auto made = makeShared<SetupParam<Base>>(std::forward<Arguments>(arguments)...);
+    if constexpr (std::is_base_of_v<IListParam, Base>)
+        if (strings)
+            appendEntries(*made, *strings);
+    setUp(*made, type, range, flags);
+    made->endSetup();
+    return SharedPtr<IParameter>(static_cast<IParameter*>(made.get()));
+}
+
+SharedPtr<IParameter> createStandard(int32 type, const RangeRecord& range, const CString& name,
+                                     const StringListDefinition* strings, uint32 flags)
+{
+    switch (type)
+    {
+    case kParamInt:
+        return makeStandard<IntParam>(type, range, flags, strings, truncatedInt(range.min),
+                                      truncatedInt(range.max), name);
+    case kParamList:
+        return makeStandard<ListParam>(type, range, flags, strings, name);
+    case kParamFloat:
+        return makeStandard<FloatParam>(type, range, flags, strings, range.min, range.max, name);
+    case kParamString:
+        return makeStandard<StringParam>(type, range, flags, strings, name);
+    case kParamColor:
+        return makeStandard<ColorParam>(type, range, flags, strings, name);
+    default:
+        return makeStandard<Parameter>(type, range, flags, strings, name);
+    }
 }
 
 } // namespace
@@ -175,21 +225,9 @@ IParameter* ConsoloComponentBuilder::createParameter(const ParamDefinition& defi
     }
     else
     {
-        parameter = createStandard(type, range, name, strings);
+        parameter = createStandard(type, range, name, strings, definition.getFlags());
         if (!parameter)
             return nullptr;
-        if (type != kParamString)
-        {
-            parameter->setDefault(Variant(range.def));
-            parameter->setValue(Variant(range.def), false);
-            if (range.steps > 0)
-                parameter->setStepCount(range.steps);
-        }
-        if (!range.units.empty() && type != kParamList)
-            giveFormatter(*parameter, range);
-        if (!range.curve.empty())
-            giveCurve(*parameter, range);
-        parameter->setState(ConsoloComponent::kBipolar, (definition.getFlags() & kParamBipolar) != 0);
     }
     setModelStates(*parameter, definition.getFlags());
     return parameter.detach();

@@ -2,7 +2,7 @@
 
 #include "componenttree/componentmodel.h"
 #include "componenttree/modeltext.h"
-#include "platform/zyktext/istringdictionary.h"
+#include "platform/zyktext/ixml.h"
 
 #include <charconv>
 #include <cmath>
@@ -12,9 +12,6 @@
 
 namespace Vantorin::QX
 {
-
-using Zyk::IString;
-using Zyk::uchar16;
 
 namespace
 {
@@ -72,7 +69,7 @@ std::string integerText(int64 value)
     return ModelElement::cut(text, 31);
 }
 
-int32 readType(const std::string& text)
+int32 readType(std::string_view text)
 {
     for (int32 i = 0; i < int32(std::size(kTypeKeywords)); ++i)
         if (text == kTypeKeywords[i])
@@ -116,50 +113,23 @@ void listRange(const RangeRecord& record, ModelAttributeList& list)
 
 } // namespace
 
-ModelAttributes::ModelAttributes(const Zyk::IStringDictionary& attributes)
+const Zyk::XmlAttributeText* ModelAttributes::find(std::string_view name) const
 {
-    const int32 count = attributes.countEntries();
-    entries.reserve(size_t(count));
     for (int32 i = 0; i < count; ++i)
     {
-        const IString* key = attributes.getKeyAt(i);
-        const IString* value = attributes.getValueAt(i);
-        if (!key || !value || key->getLength() > int32(kMaxNameBytes))
-            continue;
-        Entry entry{};
-        const uchar16* chars = key->getText();
-        entry.length = size_t(key->getLength());
-        bool ascii = true;
-        for (size_t at = 0; at < entry.length; ++at)
-        {
-            ascii = ascii && chars[at] < 0x80;
-            entry.name[at] = char(chars[at]);
-        }
-        entry.value = value;
-        if (ascii)
-            entries.push_back(entry);
+        // Most names differ in their first letter; only those that match it are compared whole.
+        const char* candidate = attributes[i].name;
+        if (!name.empty() && candidate[0] == name[0] &&
+            std::strncmp(candidate, name.data(), name.size()) == 0 && candidate[name.size()] == '\0')
+            return &attributes[i];
     }
-}
-
-const IString* ModelAttributes::find(std::string_view name) const
-{
-    for (const Entry& entry : entries)
-        if (entry.length == name.size() && std::memcmp(entry.name, name.data(), name.size()) == 0)
-            return entry.value;
     return nullptr;
 }
 
-std::string ModelAttributes::get(std::string_view name) const
+std::string_view ModelAttributes::get(std::string_view name) const
 {
-    std::string text;
-    if (const IString* value = find(name))
-        appendUtf8(text, value->getText(), value->getLength());
-    return text;
-}
-
-bool ModelAttributes::contains(std::string_view name) const
-{
-    return find(name) != nullptr;
+    const Zyk::XmlAttributeText* found = find(name);
+    return found ? std::string_view(found->value, size_t(found->valueLength)) : std::string_view("", 0);
 }
 
 std::unique_ptr<ModelElement> ModelElement::create(std::string_view elementName)
@@ -233,7 +203,7 @@ ModelElement* ModelElement::findChildOfKind(Kind childKind) const
     return nullptr;
 }
 
-bool ModelElement::readNumber(const std::string& text, double& value)
+bool ModelElement::readNumber(std::string_view text, double& value)
 {
     if (text.empty())
         return false;
@@ -274,7 +244,7 @@ bool ModelElement::readNumber(const std::string& text, double& value)
     return true;
 }
 
-bool ModelElement::readDecimal(const std::string& text, int64& value)
+bool ModelElement::readDecimal(std::string_view text, int64& value)
 {
     const char* end = text.data() + text.size();
     const char* begin = skipSpace(text.data(), end);
@@ -291,11 +261,11 @@ bool ModelElement::readDecimal(const std::string& text, int64& value)
     return true;
 }
 
-uint32 ModelElement::readFlags(const std::string& text)
+uint32 ModelElement::readFlags(std::string_view text)
 {
     uint32 flags = 0;
     for (const FlagKeyword& entry : kFlagKeywords)
-        if (text.find(entry.keyword) != std::string::npos)
+        if (text.find(entry.keyword) != std::string_view::npos)
             flags |= entry.bit;
     return flags;
 }
@@ -313,15 +283,15 @@ std::string ModelElement::flagsText(uint32 flags)
     return text;
 }
 
-std::string ModelElement::cut(const std::string& text, int32 maxBytes)
+std::string ModelElement::cut(std::string_view text, int32 maxBytes)
 {
     if (int32(text.size()) <= maxBytes)
-        return text;
+        return std::string(text);
     size_t length = size_t(maxBytes);
     // Back up over continuation bytes to the start of the character that the cut would split.
     while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
         --length;
-    return text.substr(0, length);
+    return std::string(text.substr(0, length));
 }
 
 ComponentModelElement::ComponentModelElement() : ModelElement(kRoot, "qx:ComponentModel") {}

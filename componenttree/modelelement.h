@@ -19,8 +19,7 @@
 
 namespace Zyk
 {
-struct IString;
-struct IStringDictionary;
+struct XmlAttributeText;
 } // namespace Zyk
 
 namespace Vantorin::QX
@@ -32,30 +31,25 @@ using Zyk::uint32;
 
 class ComponentModel;
 
-// The attributes of one XML element, as the parser hands them over: names are taken once (the
-// model's names are short ASCII words), values are turned into UTF-8 only when an element asks
-// for them. Borrowed for one start of an element.
+// The attributes of one XML element in UTF-8, as the parser hands them over: values are looked
+// up by name where they lie, so reading an element makes no copies beyond the texts it keeps.
+// Borrowed for one start of an element.
 class ModelAttributes
 {
 public:
-    explicit ModelAttributes(const Zyk::IStringDictionary& attributes);
-    // The UTF-8 value of the attribute, "" when absent.
-    std::string get(std::string_view name) const;
-    bool contains(std::string_view name) const;
+    ModelAttributes(const Zyk::XmlAttributeText* attributes, int32 count)
+        : attributes(attributes), count(count)
+    {
+    }
+    // The value of the attribute, empty when absent.
+    std::string_view get(std::string_view name) const;
+    bool contains(std::string_view name) const { return find(name) != nullptr; }
 
 private:
-    // Longer names are no attribute of the model and are never asked for.
-    static constexpr size_t kMaxNameBytes = 15;
+    const Zyk::XmlAttributeText* attributes;
+    int32 count;
 
-    struct Entry
-    {
-        char name[kMaxNameBytes + 1];
-        size_t length;
-        const Zyk::IString* value;
-    };
-    std::vector<Entry> entries;
-
-    const Zyk::IString* find(std::string_view name) const;
+    const Zyk::XmlAttributeText* find(std::string_view name) const;
 };
 
 // Name and text pairs, the inverse of reading.
@@ -168,13 +162,13 @@ public:
     // Readers of the model's numbers and keywords, shared by the element kinds.
     // "#" and hex digits (always given; unreadable digits give 0), else one decimal number
     // after optional white space (text after it ignored). False when absent or not a number.
-    static bool readNumber(const std::string& text, double& value);
+    static bool readNumber(std::string_view text, double& value);
     // A decimal integer after optional white space; false when there is none.
-    static bool readDecimal(const std::string& text, int64& value);
-    static uint32 readFlags(const std::string& text);
+    static bool readDecimal(std::string_view text, int64& value);
+    static uint32 readFlags(std::string_view text);
     static std::string flagsText(uint32 flags);
     // text cut to at most maxBytes, never inside a UTF-8 sequence.
-    static std::string cut(const std::string& text, int32 maxBytes);
+    static std::string cut(std::string_view text, int32 maxBytes);
 
 private:
     Kind kind;

@@ -97,8 +97,8 @@ void BuildTree5000Ours(benchmark::State& state)
             !builder->build(*root, "Mixer", RemoteComponent::kClass) ||
             builder->countBuiltParameters() != kStrips * kParametersPerStrip)
             state.SkipWithError("build failed");
-        // The "changed" notices of the new parameters, as the main loop delivers them after a
-        // build. Taking the tree down again is not part of building it.
+        // Whatever notices the build queued, as the main loop delivers them after a build.
+        // Taking the tree down again is not part of building it.
         GetMainLoop().pump(0);
         benchmark::DoNotOptimize(root.get());
         state.PauseTiming();

@@ -76,8 +76,8 @@ TEST_F(ComponentModelTest, RangeAttributesReadAsNumbersHexOrAbsent)
     {
         SCOPED_TRACE(c.attributes);
         auto fresh = makeShared<ComponentModel>();
-        ASSERT_TRUE(readModel(*fresh, model(std::string("<qx:Definitions><qx:Range id=\"R\" ") + c.attributes +
-                                            "/></qx:Definitions>")));
+        ASSERT_TRUE(readModel(*fresh, model(std::string("<qx:Definitions><qx:Range id=\"R\" ") +
+                                            c.attributes + "/></qx:Definitions>")));
         const RangeDefinition* range = fresh->findRange("R");
         ASSERT_NE(range, nullptr);
         EXPECT_EQ(range->getRecord().min, c.min);
@@ -118,7 +118,8 @@ TEST_F(ComponentModelTest, FlagKeywordsAreFoundAnywhereInTheText)
         {"storable,private", kParamStorable | kParamPrivate},
         {"", 0},
         {"unstorable", kParamStorable},
-        {"bipolar linkable readonly user1 user2", kParamBipolar | kParamLinkable | kParamReadOnly | kParamUser1 | kParamUser2},
+        {"bipolar linkable readonly user1 user2",
+         kParamBipolar | kParamLinkable | kParamReadOnly | kParamUser1 | kParamUser2},
     };
     for (const auto& [text, flags] : cases)
         EXPECT_EQ(ModelElement::readFlags(text), flags) << text;
@@ -180,9 +181,9 @@ TEST_F(ComponentModelTest, TextsAreCutToTheirLimitsAtCharacterBoundaries)
     const std::string longRange(40, 'r');
     // 62 ASCII bytes and then a two-byte character: the cut at 63 may not split it.
     const std::string umlautId = std::string(62, 'u') + "\xC3\xA4" + "tail";
-    ComponentModel& m = read("<qx:Parameters><qx:ParamList id=\"L\"><qx:Param id=\"" + longId + "\" range=\"" +
-                             longRange + "\"/><qx:Param id=\"" + umlautId +
-                             "\"/></qx:ParamList></qx:Parameters>");
+    ComponentModel& m =
+        read("<qx:Parameters><qx:ParamList id=\"L\"><qx:Param id=\"" + longId + "\" range=\"" + longRange +
+             "\"/><qx:Param id=\"" + umlautId + "\"/></qx:ParamList></qx:Parameters>");
     std::vector<const ParamDefinition*> parameters;
     m.getParameters("L", parameters);
     ASSERT_EQ(parameters.size(), 2u);
@@ -224,6 +225,27 @@ TEST_F(ComponentModelTest, TemplateChainsRunBaseFirstAndStopAtAnInheritanceLoop)
     EXPECT_TRUE(chain.empty());
 }
 
+TEST_F(ComponentModelTest, AnIdGivenTwiceInASectionFindsItsFirstElement)
+{
+    ComponentModel& m = read(R"(<qx:Definitions>
+        <qx:Range id="R" min="1"/><qx:Range id="R" min="2"/>
+        <qx:StringList id="Mixed"/><qx:Range id="Mixed" min="3"/>
+        </qx:Definitions>
+        <qx:Templates><qx:Template id="T" paramlist="first"/><qx:Template id="T" paramlist="second"/></qx:Templates>
+        <qx:Definitions><qx:Range id="Later" min="4"/></qx:Definitions>)");
+    const RangeDefinition* range = m.findRange("R");
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->getRecord().min, 1.0);
+    // The first element of the id is of another kind: no range of that id is found.
+    EXPECT_EQ(m.findRange("Mixed"), nullptr);
+    EXPECT_NE(m.findStringList("Mixed"), nullptr);
+    const ModelElement* found = m.findTemplate("T");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(static_cast<const TemplateDefinition*>(found)->getParamList(), "first");
+    // Only the first section of a name is looked in.
+    EXPECT_EQ(m.findRange("Later"), nullptr);
+}
+
 TEST_F(ComponentModelTest, IncludedSectionsFollowTheMainDocumentsOwn)
 {
     Url url;
@@ -234,8 +256,8 @@ TEST_F(ComponentModelTest, IncludedSectionsFollowTheMainDocumentsOwn)
     std::vector<std::string> ids;
     for (const auto& child : definitions->getChildren())
         ids.push_back(child->getId());
-    EXPECT_EQ(ids, (std::vector<std::string>{"ModeList", "Fader", "Steps", "StripData", "PlainData", "BadJson",
-                                             "EqFreq", "EqGain"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"ModeList", "Fader", "Steps", "StripData", "PlainData",
+                                             "BadJson", "EqFreq", "EqGain"}));
     EXPECT_NE(current->findTemplate("EqBlock"), nullptr);
     EXPECT_NE(current->findParamList("Eq"), nullptr);
     // The included root with what stood outside its sections is gone.
@@ -286,7 +308,8 @@ TEST_F(ComponentModelTest, ElementsListTheirAttributesBackByTheirNames)
         </qx:ParamList></qx:Parameters>)");
     ModelAttributeList list;
     paramOf(m, "p")->listAttributes(list);
-    auto value = [&](const char* name) {
+    auto value = [&](const char* name)
+    {
         for (const auto& [key, text] : list)
             if (key == name)
                 return text;
@@ -307,7 +330,8 @@ TEST_F(ComponentModelTest, RefusedDocumentsNameTheirFaultAndKeepWhatWasRead)
         std::string text;
         std::string warning;
     };
-    const std::string deep = [] {
+    const std::string deep = []
+    {
         std::string open, close;
         for (int32 i = 1; i < ComponentModel::kMaxElementDepth; ++i)
         {
@@ -317,14 +341,16 @@ TEST_F(ComponentModelTest, RefusedDocumentsNameTheirFaultAndKeepWhatWasRead)
         return open + "<qx:TooDeep/>" + close;
     }();
     const Case cases[] = {
-        {"<qx:ComponentModel>\n<qx:Definitions><qx:StringList id=\"Kept\"/></qx:Definitions>\n<qx:Templates>\n"
+        {"<qx:ComponentModel>\n<qx:Definitions><qx:StringList "
+         "id=\"Kept\"/></qx:Definitions>\n<qx:Templates>\n"
          "<qx:Template id=\"T\">\n</qx:Templates></qx:ComponentModel>",
          "QX Component model not well formed: test.xml line 5: "},
         {"<Other/>", "QX Component model has no qx:ComponentModel root: <Other> in test.xml"},
         {model("<qx:Definitions><qx:StringList id=\"Kept\"/></qx:Definitions>" + deep),
          "QX Component model too deep: <qx:TooDeep> in test.xml exceeds 64 levels"},
         {model("<qx:Definitions><qx:StringList id=\"Kept\"/><qx:Data id=\"Big\">" +
-               std::string(size_t(ComponentModel::kMaxDataBlockBytes) + 1, 'x') + "</qx:Data></qx:Definitions>"),
+               std::string(size_t(ComponentModel::kMaxDataBlockBytes) + 1, 'x') +
+               "</qx:Data></qx:Definitions>"),
          "QX Component model data block too large: qx:Data \"Big\" in test.xml exceeds 1048576 bytes"},
         {model("<qx:Definitions><qx:StringList id=\"Kept\"/></qx:Definitions><!--" +
                std::string(size_t(ComponentModel::kMaxDocumentBytes), ' ') + "-->"),
@@ -339,7 +365,8 @@ TEST_F(ComponentModelTest, RefusedDocumentsNameTheirFaultAndKeepWhatWasRead)
         const std::vector<std::string> told = warnings();
         ASSERT_EQ(told.size(), 1u);
         EXPECT_EQ(told[0].substr(0, c.warning.size()), c.warning);
-        const bool readSomething = c.warning.find("root") == std::string::npos && c.warning.find("large: test") == std::string::npos;
+        const bool readSomething =
+            c.warning.find("root") == std::string::npos && c.warning.find("large: test") == std::string::npos;
         EXPECT_EQ(fresh->findStringList("Kept") != nullptr, readSomething);
     }
 }

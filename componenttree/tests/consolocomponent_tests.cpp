@@ -1,12 +1,20 @@
-// The tree node: paths of nodes and parameters, lookup by path, and storing, restoring and
-// resetting storable parameters under a storage filter.
+// The tree node: paths of nodes and parameters, lookup by path, storing, restoring and
+// resetting storable parameters under a storage filter, and the parameters a build makes.
 #include "componenttree/tests/modeltestsupport.h"
 
 #include "componenttree/storagefilter.h"
+#include "framework/components/colorparam.h"
+#include "framework/components/floatparam.h"
+#include "framework/components/intparam.h"
+#include "framework/components/listparam.h"
+#include "framework/components/stringparam.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/archives/jsonarchive.h"
 #include "framework/core/archives/storage.h"
 #include "framework/core/containers/memorystream.h"
+#include "framework/core/messaging/message.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
@@ -311,4 +319,80 @@ TEST(ConsoloComponentIdleTest, TheIdleTickTravelsDownThroughTreeNodesOnly)
     EXPECT_EQ(root->ticks, 2);
     EXPECT_EQ(child->ticks, 2);
     EXPECT_EQ(hidden->ticks, 0); // below a node of another class
+}
+
+namespace
+{
+
+// Counts the "changed" notices of the subjects it watches.
+class ChangeCounter : public Object
+{
+public:
+    void notify(ISubject*, IMessage& message) override
+    {
+        if (isMessage(message, "changed"))
+            changes++;
+    }
+    int changes = 0;
+};
+
+void pumpAll()
+{
+    while (GetMainLoop().pump(0) > 0)
+    {
+    }
+}
+
+} // namespace
+
+// The builder keeps a new parameter quiet while it sets it up; once built, each parameter must
+// signal its changes as its class does, be of its class and copy as it.
+TEST(ConsoloComponentBuildTest, BuiltParametersSignalChangesAndKeepTheirClass)
+{
+    const char* model = R"(<qx:ComponentModel>
+  <qx:Definitions><qx:StringList id="Modes"><qx:String text="A"/><qx:String text="B"/></qx:StringList></qx:Definitions>
+  <qx:Templates><qx:Template id="T"><qx:Component id="c"><qx:ParamList>
+    <qx:Param id="toggle" type="toggle"/>
+    <qx:Param id="int" type="int" min="0" max="10" def="2"/>
+    <qx:Param id="float" type="float" min="-1" max="1" curve="linear" flags="bipolar"/>
+    <qx:Param id="list" type="list" units="Modes"/>
+    <qx:Param id="string" type="string"/>
+    <qx:Param id="color" type="color"/>
+  </qx:ParamList></qx:Component></qx:Template></qx:Templates>
+</qx:ComponentModel>)";
+    struct Row
+    {
+        const char* path;
+        const MetaClass& metaClass;
+        Variant changed;
+    };
+    const String text("text"); // a Variant borrows its text
+    const Row rows[] = {
+        {"c/toggle", Parameter::kClass, Variant(int64(1))},
+        {"c/int", IntParam::kClass, Variant(int64(7))},
+        {"c/float", FloatParam::kClass, Variant(0.5)},
+        {"c/list", ListParam::kClass, Variant(int64(1))},
+        {"c/string", StringParam::kClass, Variant(text)},
+        {"c/color", ColorParam::kClass, Variant(int64(0x102030))},
+    };
+    SharedPtr<RemoteComponent> root = buildFromText(model, "T");
+    pumpAll();
+    for (const Row& row : rows)
+    {
+        IParameter* parameter = root->findParameterByPath(String(row.path));
+        ASSERT_NE(parameter, nullptr) << row.path;
+        Object* object = Object::castFrom(parameter);
+        ASSERT_NE(object, nullptr) << row.path;
+        EXPECT_TRUE(object->isClass(row.metaClass)) << row.path;
+        auto copy = SharedPtr<Object>::adopt(object->clone());
+        ASSERT_NE(copy, nullptr) << row.path;
+        EXPECT_TRUE(copy->isClass(row.metaClass)) << row.path;
+
+        auto counter = makeShared<ChangeCounter>();
+        object->addObserver(counter.get());
+        parameter->setValue(row.changed, false);
+        pumpAll();
+        EXPECT_EQ(counter->changes, 1) << row.path;
+        object->removeObserver(counter.get());
+    }
 }
