@@ -1,6 +1,7 @@
 #include "dspkit/views/levelmeterdisplay.h"
 
 #include "framework/core/messaging/message.h"
+#include "framework/core/text/localstring.h"
 #include "platform/base/observer.h"
 #include "platform/zykgui/view.h"
 #include "platform/zykgui/visualstyle.h"
@@ -18,6 +19,11 @@ namespace DSPKit
 using namespace Zyk;
 
 ZYK_DEFINE_CLASS_ABSTRACT_HIDDEN(LevelMeterDisplay, UserControl)
+
+ZYK_BEGIN_LOCAL_STRINGS("LevelMeterDisplay")
+const LocalString kStereoHold("Peak Hold L: %(1:1) dB - R: %(2:1) dB");
+const LocalString kMonoHold("Peak Hold: %(1:1) dB");
+ZYK_END_LOCAL_STRINGS
 
 namespace
 {
@@ -93,12 +99,49 @@ uint8 alphaOf(float opacity)
     return uint8(std::clamp(opacity * 255.f, 0.f, 255.f));
 }
 
+std::string fixed(double value, int32 decimals)
+{
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, decimals);
+    return std::string(buffer, result.ptr);
+}
+
 void appendLevel(std::string& text, double level)
 {
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof(buffer), level, std::chars_format::fixed, 1);
-    text.append(buffer, result.ptr);
+    text += fixed(level, 1);
     text += " dB";
+}
+
+// Expands "%(n)" and "%(n:d)" (d decimals) of a translated text with the values.
+std::string expandLevels(const LocalString& format, const double* values, int32 count)
+{
+    const std::string pattern = MutableCString(format.getText(), kEncodingUTF8).str();
+    std::string out;
+    for (size_t i = 0; i < pattern.size();)
+    {
+        int32 number = 0;
+        int32 decimals = 1;
+        size_t k = i + 2;
+        if (pattern.compare(i, 2, "%(") == 0)
+        {
+            while (k < pattern.size() && pattern[k] >= '0' && pattern[k] <= '9' && number < 1000)
+                number = number * 10 + (pattern[k++] - '0');
+            if (k < pattern.size() && pattern[k] == ':' && k + 1 < pattern.size() && pattern[k + 1] >= '0' &&
+                pattern[k + 1] <= '9')
+            {
+                decimals = pattern[k + 1] - '0';
+                k += 2;
+            }
+        }
+        if (number >= 1 && number <= count && k < pattern.size() && pattern[k] == ')')
+        {
+            out += fixed(values[number - 1], decimals);
+            i = k + 1;
+        }
+        else
+            out += pattern[i++];
+    }
+    return out;
 }
 
 } // namespace
@@ -639,10 +682,8 @@ std::string LevelMeterDisplay::tooltipText(Point where) const
             const double right = model->getPosition(1, 1);
             if (left > 0 && right > 0)
             {
-                text += " | Peak Hold L: ";
-                appendLevel(text, model->positionLevel(left));
-                text += " - R: ";
-                appendLevel(text, model->positionLevel(right));
+                const double levels[2] = {model->positionLevel(left), model->positionLevel(right)};
+                text += " | " + expandLevels(kStereoHold, levels, 2);
             }
         }
         else if (model->getChannelCount() == 1)
@@ -650,8 +691,8 @@ std::string LevelMeterDisplay::tooltipText(Point where) const
             const double hold = model->getPosition(1, 0);
             if (hold > 0)
             {
-                text += " | Peak Hold: ";
-                appendLevel(text, model->positionLevel(hold));
+                const double level = model->positionLevel(hold);
+                text += " | " + expandLevels(kMonoHold, &level, 1);
             }
         }
     }

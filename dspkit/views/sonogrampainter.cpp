@@ -369,8 +369,8 @@ std::string SonogramPainter::readout(int32 x, int32 y) const
     auto timePart = [&](double seconds)
     {
         if (seconds > -1.0)
-            return "Time: " + formatFixed(seconds * 1000.0, 1) + " ms";
-        return "Time: " + formatFixed(seconds, 2) + " s";
+            return readoutLabel(kReadoutTime) + ": " + formatFixed(seconds * 1000.0, 1) + " ms";
+        return readoutLabel(kReadoutTime) + ": " + formatFixed(seconds, 2) + " s";
     };
     if (mode == SpectrumConfig::kModeSonogram)
     {

@@ -2,7 +2,9 @@
 
 #include "dspkit/views/linebatch.h"
 
+#include "framework/core/text/localstring.h"
 #include "platform/zykgui/visualstyle.h"
+#include "platform/zyktext/cstring.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,6 +12,13 @@
 
 namespace DSPKit
 {
+
+ZYK_BEGIN_LOCAL_STRINGS("SpectrumDisplay")
+const Zyk::LocalString kFreq("Freq");
+const Zyk::LocalString kTime("Time");
+const Zyk::LocalString kLevel("Level");
+const Zyk::LocalString kNote("Note");
+ZYK_END_LOCAL_STRINGS
 
 namespace
 {
@@ -34,6 +43,12 @@ int32 roundAway(double v)
 }
 
 } // namespace
+
+std::string readoutLabel(int32 which)
+{
+    const Zyk::LocalString* labels[] = {&kFreq, &kTime, &kLevel, &kNote};
+    return Zyk::MutableCString(labels[which]->getText(), Zyk::kEncodingUTF8).str();
+}
 
 std::string formatFixed(double value, int32 decimals)
 {
@@ -273,7 +288,7 @@ std::string SpectrumDisplay::notePart(double hz)
         return {};
     const double n = 12.0 * std::log2(hz / 440.0) + 69.0;
     const int32 k = int32(n + 0.5);
-    std::string text = " | Note: ";
+    std::string text = " | " + readoutLabel(kReadoutNote) + ": ";
     text += kNoteNames[(k + 12) % 12];
     text += std::to_string(k / 12 - 1);
     const int32 cents = int32(n * 100.0 + 50.5) % 100;
@@ -284,7 +299,7 @@ std::string SpectrumDisplay::notePart(double hz)
 
 std::string SpectrumDisplay::frequencyPart(double hz)
 {
-    return "Freq: " + formatFixed(hz, 1) + " Hz" + notePart(hz);
+    return readoutLabel(kReadoutFreq) + ": " + formatFixed(hz, 1) + " Hz" + notePart(hz);
 }
 
 std::string SpectrumDisplay::readout(int32 x, int32 y) const
@@ -301,7 +316,7 @@ std::string SpectrumDisplay::readout(int32 x, int32 y) const
         int32 band = 0;
         while (band < bands - 1 && edges[band] < hz)
             band++;
-        text = "Freq: " + formatFixed(band > 0 ? edges[band - 1] : 0.0, 0) + " - " +
+        text = readoutLabel(kReadoutFreq) + ": " + formatFixed(band > 0 ? edges[band - 1] : 0.0, 0) + " - " +
                formatFixed(edges[band], 0) + " Hz";
     }
     else
@@ -310,7 +325,7 @@ std::string SpectrumDisplay::readout(int32 x, int32 y) const
     if (mode == SpectrumConfig::kModeFFTCurve)
         atY += x * double(slopePerPixel);
     const double level = double(maxLevel - minLevel) * (height - atY) / height + minLevel;
-    return text + " | Level: " + formatFixed(level, 1) + " dB";
+    return text + " | " + readoutLabel(kReadoutLevel) + ": " + formatFixed(level, 1) + " dB";
 }
 
 } // namespace DSPKit

@@ -96,6 +96,16 @@ private:
     void paintCurve(Zyk::Graphics& port, const SpectrumData& data);
 };
 
+// The translated names of the read-out's parts.
+enum ReadoutLabel : int32
+{
+    kReadoutFreq,
+    kReadoutTime,
+    kReadoutLevel,
+    kReadoutNote
+};
+std::string readoutLabel(int32 which);
+
 // Fixed-point text of a number, independent of the C locale.
 std::string formatFixed(double value, int32 decimals);
 
