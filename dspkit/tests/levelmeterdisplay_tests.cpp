@@ -161,6 +161,12 @@ TEST_F(MeterFixture, NoLevelsFlagShowsOnlyTheBackgroundAndAZeroLevelNoBar)
     window->render();
     for (int32 y : {5, 50, 95})
         EXPECT_EQ(pixel(10, y), background(10, y)) << y;
+    GUIMouseEvent enter; // nor the mouse line
+    enter.type = GUIMouseEvent::kMouseEnter;
+    enter.where = {5, 30};
+    display->handleEvent(enter);
+    window->render();
+    EXPECT_EQ(pixel(10, 30), background(10, 30));
 
     model->setFlags(MeterDisplayModel::kLevelBar);
     setPosition(0, 0, 0.0);
@@ -282,4 +288,18 @@ TEST_F(MeterFixture, HorizontalMeterAtHalfLightsOnlyItsLeftHalf)
     setPosition(0, 0, 0.6);
     model->update();
     EXPECT_EQ(window->getDirtyRegion(), (std::vector<Rect>{{100, 0, 120, 20}}));
+}
+
+TEST_F(MeterFixture, MoreChannelsThanPixelsDrawOnlyTheBackground)
+{
+    open(20, 100, 64); // strips would be a third of a pixel thick
+    EXPECT_EQ(display->getStripSize(), 0);
+    for (int32 c = 0; c < 64; c++)
+        setPosition(0, c, 0.9);
+    model->update();
+    window->invalidateAll();
+    window->render();
+    for (int32 y : {5, 50, 95})
+        EXPECT_EQ(pixel(10, y), background(10, y)) << y;
+    EXPECT_FALSE(model->setChannelCount(MeterDisplayModel::kMaxChannels + 1));
 }

@@ -547,13 +547,14 @@ bool LevelMeterDisplay::draw(GUIViewEvent& event)
         copyBitmap(port, *backgroundImage, {0, 0},
                    {0, 0, backgroundImage->getWidth(), backgroundImage->getHeight()});
     const int32 channels = model->getChannelCount();
-    drawn.resize(size_t(std::max(0, channels)));
+    drawn.assign(size_t(std::max(0, channels)), Lit{});
+    const Point size = viewSize();
+    if ((model->getFlags() & MeterDisplayModel::kNoLevels) || size.x == 0 || size.y == 0 || !barImage)
+        return true;
     for (int32 c = 0; c < channels; c++)
     {
         const Lit lit = litOf(c);
         drawn[size_t(c)] = lit;
-        if (!barImage)
-            continue;
         copyBitmap(port, *barImage, lit.levelSource, lit.level);
         copyBitmap(port, *barImage, lit.holdSource, lit.hold);
         copyBitmap(port, *barImage, lit.markerSource, lit.marker);
