@@ -5,6 +5,7 @@
 #include "dspkit/views/meterscalepainter.h"
 #include "dspkit/views/waterfallcolormap.h"
 
+#include "framework/core/portable/interpolator.h"
 #include "platform/zykgui/visualstyle.h"
 
 #include <gtest/gtest.h>
@@ -395,4 +396,56 @@ TEST(HandlePainter, HandleIsACircleAroundThePoint)
     handle.drawHandle({20, 20}, hollow.port, 0);
     EXPECT_EQ(hollow.at(20, 20), kBlack);
     EXPECT_TRUE(hollow.anyDrawn({11, 19, 14, 22}));
+}
+
+TEST(HandlePainter, HandleAtAValuePairGoesThroughAllFourAxes)
+{
+    Core::LinearInterpolator frequency(0.f, 100.f);
+    Core::LinearInterpolator xPixels(0.f, 200.f);
+    Core::LinearInterpolator level(-24.f, 24.f);
+    Core::LinearInterpolator yPixels(-2.f, 102.f);
+    HandlePainter handle;
+    handle.color = Color(255, 0, 0);
+    Canvas none(200, 100);
+    handle.drawHandleAt(none.port, 50.f, 0.f, HandlePainter::kFilled);
+    EXPECT_FALSE(none.anyDrawn({0, 0, 200, 100})) << "axes missing";
+
+    handle.xValueCurve = &frequency;
+    handle.xPositionCurve = &xPixels;
+    handle.yValueCurve = &level;
+    handle.yPositionCurve = &yPixels;
+    Canvas canvas(200, 100);
+    handle.drawHandleAt(canvas.port, 50.f, 12.f, HandlePainter::kFilled); // (100, 24)
+    EXPECT_EQ(canvas.at(100, 24), kRed);
+    EXPECT_EQ(canvas.at(100, 50), kBlack);
+}
+
+TEST(CurvePainter, CurveRunsThroughTheColumnsAndFillsDownToZeroDb)
+{
+    Core::LinearInterpolator level(-24.f, 24.f);
+    Core::LinearInterpolator yPixels(-2.f, 102.f); // 0 dB on row 50
+    CurvePainter pen;
+    pen.color = Color(255, 0, 0);
+    std::vector<float> flat(100, 0.f);
+    Canvas none(100, 100);
+    pen.drawCurve(none.port, flat.data(), 100);
+    EXPECT_FALSE(none.anyDrawn({0, 0, 100, 100})) << "axes missing";
+
+    pen.yValueCurve = &level;
+    pen.yPositionCurve = &yPixels;
+    Canvas canvas(100, 100);
+    pen.drawCurve(canvas.port, flat.data(), 100);
+    EXPECT_EQ(canvas.at(10, 50), kRed);
+    EXPECT_EQ(canvas.at(90, 50), kRed);
+    EXPECT_EQ(canvas.at(10, 49), kBlack);
+
+    std::vector<float> raised(100, 12.f); // row 24
+    pen.fill = true;
+    Canvas filled(100, 100);
+    pen.drawCurve(filled.port, raised.data(), 100);
+    EXPECT_EQ(filled.at(50, 24), kRed);
+    const uint32_t inside = filled.at(50, 37);
+    EXPECT_GT((inside >> 16) & 0xFF, 20u);
+    EXPECT_LT((inside >> 16) & 0xFF, 40u); // an eighth of the colour
+    EXPECT_EQ(filled.at(50, 60), kBlack);
 }

@@ -1,6 +1,9 @@
 #include "dspkit/views/handlepainter.h"
 
+#include "framework/core/portable/interpolator.h"
+
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
 namespace DSPKit
@@ -40,6 +43,55 @@ void HandlePainter::drawHandle(Zyk::Point point, Zyk::Graphics& port, int32 flag
     }
     port.arc(cx, cy, circleRadius, 0.f, 2.f * std::numbers::pi_v<float>);
     port.strokePath(Zyk::Pen{stroke, 1.f});
+}
+
+void HandlePainter::drawHandleAt(Zyk::Graphics& port, float xValue, float yValue, int32 flags)
+{
+    if (!xValueCurve || !xPositionCurve || !yValueCurve || !yPositionCurve)
+        return;
+    const float x = xPositionCurve->toValue(xValueCurve->toNormalized(xValue));
+    const float y = yPositionCurve->toValue(1.f - yValueCurve->toNormalized(yValue));
+    drawHandle({int32(std::lround(x)), int32(std::lround(y))}, port, flags);
+}
+
+float CurvePainter::yOf(float value) const
+{
+    return yPositionCurve->toValue(1.f - yValueCurve->toNormalized(value)) + 0.5f;
+}
+
+void CurvePainter::drawCurve(Zyk::Graphics& port, const float* values, int32 count)
+{
+    if (!yValueCurve || !yPositionCurve || !values || count < 1)
+        return;
+    Zyk::Color stroke = color;
+    stroke.alpha = uint8_t(std::clamp(opacity * 255.f, 0.f, 255.f));
+    auto curvePath = [&](bool closedToZero)
+    {
+        if (closedToZero)
+        {
+            port.moveTo(-1.f, yOf(0.f));
+            port.lineTo(-1.f, yOf(values[0]));
+            port.lineTo(0.f, yOf(values[0]));
+        }
+        else
+            port.moveTo(0.f, yOf(values[0]));
+        for (int32 i = 1; i < count; i++)
+            port.lineTo(float(i), yOf(values[i]));
+        if (closedToZero)
+        {
+            port.lineTo(float(count + 1), yOf(values[count - 1]));
+            port.lineTo(float(count + 1), yOf(0.f));
+        }
+    };
+    if (fill)
+    {
+        Zyk::Color area = color;
+        area.alpha = uint8_t(std::clamp(opacity * 0.125f * 255.f, 0.f, 255.f));
+        curvePath(true);
+        port.fillPath(Zyk::SolidBrush{area});
+    }
+    curvePath(fill);
+    port.strokePath(Zyk::Pen{stroke, penWidth});
 }
 
 } // namespace DSPKit
