@@ -187,3 +187,32 @@ TEST_F(SpectrumViewFixture, OnlyAnAttachedViewIsFed)
     ASSERT_TRUE(display->getOutput().getData(after, 0));
     EXPECT_EQ(after.values[100], kept); // no longer fed
 }
+
+TEST_F(SpectrumViewFixture, SecondaryDisplayShowsPlainFFTWhilePrimaryShowsAWaterfall)
+{
+    SpectrumConfig config = component->getConfig();
+    config.averaging = 0.5f;
+    component->setConfig(config);
+    open(SpectrumConfig::kModeWaterfall, SpectrumMeterDisplay::kSecondary);
+    EXPECT_EQ(display->getPainter().getMode(), SpectrumConfig::kModeFFT);
+    EXPECT_EQ(display->getOutput().getMode(), SpectrumConfig::kModeFFT);
+    EXPECT_EQ(component->getConfig().mode, SpectrumConfig::kModeWaterfall);
+}
+
+TEST_F(SpectrumViewFixture, WaterfallRepaintWithoutANewFrameAddsNoLine)
+{
+    open(SpectrumConfig::kModeWaterfall, 0);
+    const std::vector<float> loud(513, 1.f);
+    component->receiveSpectrum(loud.data(), int32(loud.size()));
+    component->receiveSpectrum(loud.data(), int32(loud.size())); // counted from the second
+    window->invalidateAll();
+    window->render();
+    Bitmap& image = *display->getPainter().getImage();
+    const uint32 newest = image.getPixel(100, 99);
+    const uint32 before = image.getPixel(100, 98);
+    EXPECT_NE(newest, before); // the frame's line
+    window->invalidateAll();
+    window->render(); // no new frame
+    EXPECT_EQ(image.getPixel(100, 99), newest);
+    EXPECT_EQ(image.getPixel(100, 98), before);
+}
