@@ -48,6 +48,9 @@ class SpectrumComponent : public Zyk::Component, public SpectrumReceiver
     void reset();
     void resetPosition();
     bool hasNewFrame(Zyk::int64& lastSeen) const;
+    // Rows of history a secondary view keeps; the primary view sets it to its extent in time.
+    int32 getHistoryRows() const { return historyRows; }
+    void setHistoryRows(int32 rows) { historyRows = rows < 1 ? 1 : rows; }
     Zyk::int64 getFrameCounter() const { return frameCounter; }
     bool isActive() const { return active; }
 
