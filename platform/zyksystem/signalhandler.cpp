@@ -45,13 +45,19 @@ size_t SignalHandler::slotOf(const void* address)
 
 void SignalHandler::mark(const void* address)
 {
-    presence[slotOf(address)].fetch_add(1, std::memory_order_release);
+    std::atomic<uint8>& slot = presence[slotOf(address)];
+    uint8 count = slot.load(std::memory_order_relaxed);
+    if (count != kPresenceFull)
+        slot.store(uint8(count + 1), std::memory_order_release);
 }
 
 void SignalHandler::unmark(const void* address)
 {
-    [[maybe_unused]] uint32 before = presence[slotOf(address)].fetch_sub(1, std::memory_order_release);
-    ZYK_ASSERT(before > 0);
+    std::atomic<uint8>& slot = presence[slotOf(address)];
+    uint8 count = slot.load(std::memory_order_relaxed);
+    ZYK_ASSERT(count > 0);
+    if (count != kPresenceFull && count > 0)
+        slot.store(uint8(count - 1), std::memory_order_release);
 }
 
 bool SignalHandler::mayBeKnown(const void* address) const

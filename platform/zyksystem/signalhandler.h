@@ -21,6 +21,7 @@
 #include "platform/base/refcounted.h"
 #include "platform/zyksystem/isignalhandler.h"
 
+#include <array>
 #include <atomic>
 #include <deque>
 #include <map>
@@ -93,7 +94,8 @@ private:
     };
     using TimedKey = std::pair<uint64, uint64>; // due, sequence
     using ObserverList = ListenerList<IObserver>;
-    static constexpr int kPresenceBits = 16;
+    // Small enough to stay in the cache next to the objects being destroyed.
+    static constexpr int kPresenceBits = 14;
     static constexpr size_t kPresenceSlots = size_t(1) << kPresenceBits;
 
     // Guards the maps and queues; a list's own lock is taken inside it, never the other way.
@@ -105,8 +107,10 @@ private:
     std::map<TimedKey, Pending> timed;
     std::unordered_map<const void*, TargetEntries> targets;
     uint64 nextSequence = 0;
-    // How many keys of observers, observed and targets fall in each slot; changed under lock.
-    std::unique_ptr<std::atomic<uint32>[]> presence { new std::atomic<uint32>[ kPresenceSlots ]() };
+    // How many keys of observers, observed and targets fall in each slot; changed under the
+    // lock. A slot that reaches kPresenceFull stays full: its addresses always take the lock.
+    static constexpr uint8 kPresenceFull = 255;
+    std::array<std::atomic<uint8>, kPresenceSlots> presence{};
 
     static size_t slotOf(const void* address);
     void mark(const void* address);
