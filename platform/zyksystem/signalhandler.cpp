@@ -174,8 +174,7 @@ tresult SignalHandler::signalChange(ISubject* subject, IMessage* message)
             entry.subject = subject;
             entry.message = message;
             entry.change = true;
-            enqueue(QueueKind::ready, 0, entry);
-            targets.find(subject)->second.changePending = true;
+            enqueue(QueueKind::ready, 0, entry).changePending = true;
             message = nullptr;
         }
     }
@@ -210,7 +209,7 @@ tresult SignalHandler::postMessage(IObserver* observer, IMessage* message, int32
     return kResultOk;
 }
 
-void SignalHandler::enqueue(QueueKind kind, uint64 due, Pending entry)
+SignalHandler::TargetEntries& SignalHandler::enqueue(QueueKind kind, uint64 due, Pending entry)
 {
     Guard guard(lock);
     entry.sequence = nextSequence++;
@@ -223,6 +222,7 @@ void SignalHandler::enqueue(QueueKind kind, uint64 due, Pending entry)
         timed.emplace(TimedKey(due, entry.sequence), entry);
     else
         queueOf(kind).entries.push_back(entry);
+    return it->second;
 }
 
 void SignalHandler::trim(Queue& queue)

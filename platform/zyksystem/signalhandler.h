@@ -122,8 +122,9 @@ private:
     // Takes observer off subject's list, and the list off the map once it is empty.
     void detach(ISubject* subject, IObserver* observer);
     void forgetObserved(std::unordered_map<IObserver*, std::vector<ISubject*>>::iterator back);
-    // Adds an entry under the lock; due counts for timed entries only.
-    void enqueue(QueueKind kind, uint64 due, Pending entry);
+    // Adds an entry under the lock; due counts for timed entries only. Returns the entries of
+    // its target, valid while the lock is held and the targets are not changed.
+    TargetEntries& enqueue(QueueKind kind, uint64 due, Pending entry);
     Queue& queueOf(QueueKind kind) { return kind == QueueKind::urgent ? urgent : ready; }
     // Drops the gaps at both ends, and all of them once they are more than the entries.
     static void trim(Queue& queue);
