@@ -1,5 +1,6 @@
-// Parameter costs: a value change that reaches one observer through the main loop, and finding a
-// parameter by name in a list of 1,000.
+// Parameter costs: a value change that reaches one observer through the main loop, finding a
+// parameter by name in a list of 1,000, and tearing down 10,000 parameters whose change notices
+// are still queued (a tree built and dropped without a turn of the main loop).
 #include "framework/components/floatparam.h"
 #include "framework/components/paramcontainer.h"
 #include "framework/core/messaging/message.h"
@@ -110,6 +111,43 @@ void ParamLookupLastPeer(benchmark::State& state)
     }
 }
 BENCHMARK(ParamLookupLastPeer)->Name("ParamLookupLastOf10000/peer");
+
+std::vector<SharedPtr<FloatParam>> manyParameters()
+{
+    std::vector<SharedPtr<FloatParam>> parameters;
+    parameters.reserve(kManyParameters);
+    for (int i = 0; i < kManyParameters; ++i)
+        parameters.push_back(SharedPtr<FloatParam>::adopt(new FloatParam(0.0, 1.0, "volume")));
+    return parameters;
+}
+
+// Only the destruction is timed: each parameter takes its queued change notice with it.
+void TeardownPendingOurs(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::vector<SharedPtr<FloatParam>> parameters = manyParameters();
+        for (auto& parameter : parameters)
+            parameter->signalChanged();
+        state.ResumeTiming();
+        parameters.clear();
+    }
+}
+BENCHMARK(TeardownPendingOurs)->Name("TeardownPendingChangesOf10000/ours")->Unit(benchmark::kMicrosecond);
+
+// The same parameters in a plain vector, destroyed with nothing queued.
+void TeardownPendingPeer(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::vector<SharedPtr<FloatParam>> parameters = manyParameters();
+        state.ResumeTiming();
+        parameters.clear();
+    }
+}
+BENCHMARK(TeardownPendingPeer)->Name("TeardownPendingChangesOf10000/peer")->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

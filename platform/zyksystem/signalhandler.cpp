@@ -34,24 +34,55 @@ bool eraseValue(std::vector<T>& list, T value)
     return true;
 }
 
-template <class Queue, class Match>
-void removeFrom(Queue& queue, Match match)
+} // namespace
+
+size_t SignalHandler::slotOf(const void* address)
 {
-    queue.erase(std::remove_if(queue.begin(), queue.end(), match), queue.end());
+    // Fibonacci hashing: the upper bits of the product mix every bit of the address.
+    uint64 bits = uint64(reinterpret_cast<uintptr_t>(address)) * 0x9E3779B97F4A7C15ull;
+    return size_t(bits >> (64 - kPresenceBits));
 }
 
-} // namespace
+void SignalHandler::mark(const void* address)
+{
+    std::atomic<uint8>& slot = presence[slotOf(address)];
+    uint8 count = slot.load(std::memory_order_relaxed);
+    if (count != kPresenceFull)
+        slot.store(uint8(count + 1), std::memory_order_release);
+}
+
+void SignalHandler::unmark(const void* address)
+{
+    std::atomic<uint8>& slot = presence[slotOf(address)];
+    uint8 count = slot.load(std::memory_order_relaxed);
+    ZYK_ASSERT(count > 0);
+    if (count != kPresenceFull && count > 0)
+        slot.store(uint8(count - 1), std::memory_order_release);
+}
+
+bool SignalHandler::mayBeKnown(const void* address) const
+{
+    return presence[slotOf(address)].load(std::memory_order_acquire) != 0;
+}
 
 tresult SignalHandler::addObserver(ISubject* subject, IObserver* observer)
 {
     if (!subject || !observer)
         return kResultFailed;
     Guard guard(lock);
-    auto& list = observers[subject];
-    if (!list)
-        list = std::make_shared<ObserverList>();
-    if (list->add(observer))
-        observed[observer].push_back(subject);
+    auto [list, newSubject] = observers.try_emplace(subject);
+    if (newSubject)
+    {
+        list->second = std::make_shared<ObserverList>();
+        mark(subject);
+    }
+    if (list->second->add(observer))
+    {
+        auto [back, newObserver] = observed.try_emplace(observer);
+        if (newObserver)
+            mark(observer);
+        back->second.push_back(subject);
+    }
     return kResultOk;
 }
 
@@ -61,7 +92,16 @@ void SignalHandler::detach(ISubject* subject, IObserver* observer)
     if (it == observers.end() || !it->second->remove(observer))
         return;
     if (it->second->empty())
+    {
         observers.erase(it);
+        unmark(subject);
+    }
+}
+
+void SignalHandler::forgetObserved(std::unordered_map<IObserver*, std::vector<ISubject*>>::iterator back)
+{
+    unmark(back->first);
+    observed.erase(back);
 }
 
 tresult SignalHandler::removeObserver(ISubject* subject, IObserver* observer)
@@ -71,7 +111,7 @@ tresult SignalHandler::removeObserver(ISubject* subject, IObserver* observer)
     if (back == observed.end() || !eraseValue(back->second, subject))
         return kResultFalse;
     if (back->second.empty())
-        observed.erase(back);
+        forgetObserved(back);
     detach(subject, observer);
     return kResultOk;
 }
@@ -111,7 +151,8 @@ tresult SignalHandler::queueSignal(ISubject* subject, IMessage* message)
     Pending entry;
     entry.subject = subject;
     entry.message = message;
-    enqueue(ready, entry);
+    enqueue(QueueKind::ready, 0, entry);
+    MainLoop::instance().wakeUp();
     return kResultOk;
 }
 
@@ -126,15 +167,21 @@ tresult SignalHandler::signalChange(ISubject* subject, IMessage* message)
     }
     {
         Guard guard(lock);
-        if (pendingChanges.insert(subject).second)
+        auto it = targets.find(subject);
+        if (it == targets.end() || !it->second.changePending)
         {
             Pending entry;
             entry.subject = subject;
             entry.message = message;
             entry.change = true;
-            enqueue(ready, entry);
-            return kResultOk;
+            enqueue(QueueKind::ready, 0, entry).changePending = true;
+            message = nullptr;
         }
+    }
+    if (!message)
+    {
+        MainLoop::instance().wakeUp();
+        return kResultOk;
     }
     message->release();
     return kResultFalse;
@@ -153,67 +200,126 @@ tresult SignalHandler::postMessage(IObserver* observer, IMessage* message, int32
     entry.observer = observer;
     entry.message = message;
     if (delay < 0)
-        enqueue(urgent, entry);
+        enqueue(QueueKind::urgent, 0, entry);
     else if (delay == 0)
-        enqueue(ready, entry);
+        enqueue(QueueKind::ready, 0, entry);
     else
-        enqueueTimed(MainLoop::instance().getTicks() + uint64(delay), entry);
+        enqueue(QueueKind::timed, MainLoop::instance().getTicks() + uint64(delay), entry);
+    MainLoop::instance().wakeUp();
     return kResultOk;
 }
 
-void SignalHandler::enqueue(std::deque<Pending>& queue, Pending entry)
+SignalHandler::TargetEntries& SignalHandler::enqueue(QueueKind kind, uint64 due, Pending entry)
 {
-    {
-        Guard guard(lock);
-        entry.sequence = nextSequence++;
-        ++queuedPerTarget[targetOf(entry.subject, entry.observer)];
-        queue.push_back(entry);
-    }
-    MainLoop::instance().wakeUp();
+    Guard guard(lock);
+    entry.sequence = nextSequence++;
+    const void* target = targetOf(entry.subject, entry.observer);
+    auto [it, newTarget] = targets.try_emplace(target);
+    if (newTarget)
+        mark(target);
+    it->second.places.push_back(Place{entry.sequence, due, kind});
+    if (kind == QueueKind::timed)
+        timed.emplace(TimedKey(due, entry.sequence), entry);
+    else
+        queueOf(kind).entries.push_back(entry);
+    return it->second;
 }
 
-void SignalHandler::enqueueTimed(uint64 due, Pending entry)
+void SignalHandler::trim(Queue& queue)
 {
+    auto& entries = queue.entries;
+    while (!entries.empty() && !entries.front().message)
     {
-        Guard guard(lock);
-        entry.sequence = nextSequence++;
-        ++queuedPerTarget[targetOf(entry.subject, entry.observer)];
-        timed.emplace(TimedKey(due, entry.sequence), entry);
+        entries.pop_front();
+        --queue.gaps;
     }
-    MainLoop::instance().wakeUp();
+    while (!entries.empty() && !entries.back().message)
+    {
+        entries.pop_back();
+        --queue.gaps;
+    }
+    if (queue.gaps > 0 && queue.gaps * 2 > entries.size())
+    {
+        std::erase_if(entries, [](const Pending& p) { return !p.message; });
+        queue.gaps = 0;
+    }
 }
 
 void SignalHandler::forgetEntry(const Pending& entry)
 {
-    auto it = queuedPerTarget.find(targetOf(entry.subject, entry.observer));
-    // Every queued entry is counted under its target; purge trusts the count to find them all,
-    // so a lost count would leave messages for a destroyed object in the queues.
-    ZYK_ASSERT(it != queuedPerTarget.end() && it->second > 0);
-    if (it != queuedPerTarget.end() && --it->second <= 0)
-        queuedPerTarget.erase(it);
+    const void* target = targetOf(entry.subject, entry.observer);
+    auto it = targets.find(target);
+    // Every queued entry is indexed under its target; purge trusts the index to find them all,
+    // so a lost place would leave messages for a destroyed object in the queues.
+    ZYK_ASSERT(it != targets.end());
+    if (it == targets.end())
+        return;
+    TargetEntries& entries = it->second;
+    auto& places = entries.places;
+    // Urgent and ready entries leave in the order queued, so the place is mostly at head.
+    auto at = std::find_if(places.begin() + std::ptrdiff_t(entries.head), places.end(),
+                           [&](const Place& place) { return place.sequence == entry.sequence; });
+    ZYK_ASSERT(at != places.end());
+    if (at != places.end())
+    {
+        if (at == places.begin() + std::ptrdiff_t(entries.head))
+            ++entries.head;
+        else
+            places.erase(at);
+    }
     if (entry.change)
-        pendingChanges.erase(entry.subject);
+        entries.changePending = false;
+    if (entries.head == places.size())
+    {
+        targets.erase(it);
+        unmark(target);
+    }
+    else if (entries.head > 16 && entries.head * 2 > places.size())
+    {
+        places.erase(places.begin(), places.begin() + std::ptrdiff_t(entries.head));
+        entries.head = 0;
+    }
 }
 
 void SignalHandler::purge(const void* target, std::vector<IMessage*>& dropped)
 {
-    if (queuedPerTarget.find(target) == queuedPerTarget.end())
+    auto it = targets.find(target);
+    if (it == targets.end())
         return;
-    auto match = [&](const Pending& p)
+    const TargetEntries& entries = it->second;
+    for (size_t i = entries.head; i < entries.places.size(); ++i)
     {
-        if (targetOf(p.subject, p.observer) != target)
-            return false;
-        dropped.push_back(p.message);
-        return true;
-    };
-    removeFrom(urgent, match);
-    removeFrom(ready, match);
-    std::erase_if(timed, [&](const auto& item) { return match(item.second); });
-    queuedPerTarget.erase(target);
+        const Place& place = entries.places[i];
+        if (place.queue == QueueKind::timed)
+        {
+            auto item = timed.find(TimedKey(place.due, place.sequence));
+            ZYK_ASSERT(item != timed.end());
+            if (item == timed.end())
+                continue;
+            dropped.push_back(item->second.message);
+            timed.erase(item);
+            continue;
+        }
+        Queue& queue = queueOf(place.queue);
+        auto at = std::lower_bound(queue.entries.begin(), queue.entries.end(), place.sequence,
+                                   [](const Pending& p, uint64 sequence) { return p.sequence < sequence; });
+        ZYK_ASSERT(at != queue.entries.end() && at->sequence == place.sequence && at->message);
+        if (at == queue.entries.end() || at->sequence != place.sequence || !at->message)
+            continue;
+        dropped.push_back(at->message);
+        at->message = nullptr;
+        ++queue.gaps;
+    }
+    targets.erase(it);
+    unmark(target);
+    trim(urgent);
+    trim(ready);
 }
 
 tresult SignalHandler::cancelSignals(ISubject* subject)
 {
+    if (!mayBeKnown(subject))
+        return kResultOk;
     std::vector<IMessage*> dropped;
     {
         Guard guard(lock);
@@ -222,17 +328,17 @@ tresult SignalHandler::cancelSignals(ISubject* subject)
         {
             std::shared_ptr<ObserverList> list = std::move(it->second);
             observers.erase(it);
+            unmark(subject);
             list->forEach(
                 [&](IObserver* observer)
                 {
                     auto back = observed.find(observer);
                     if (back != observed.end() && eraseValue(back->second, subject) && back->second.empty())
-                        observed.erase(back);
+                        forgetObserved(back);
                 });
             // A signal of the subject that is still running calls no one else.
             list->clear();
         }
-        pendingChanges.erase(subject);
         purge(subject, dropped);
     }
     // Releasing may run destructors that call back into the handler.
@@ -242,6 +348,8 @@ tresult SignalHandler::cancelSignals(ISubject* subject)
 
 tresult SignalHandler::cancelMessages(IObserver* observer)
 {
+    if (!mayBeKnown(observer))
+        return kResultOk;
     std::vector<IMessage*> dropped;
     {
         Guard guard(lock);
@@ -249,7 +357,7 @@ tresult SignalHandler::cancelMessages(IObserver* observer)
         if (back != observed.end())
         {
             std::vector<ISubject*> subjects = std::move(back->second);
-            observed.erase(back);
+            forgetObserved(back);
             for (ISubject* subject : subjects)
                 detach(subject, observer);
         }
@@ -262,15 +370,17 @@ tresult SignalHandler::cancelMessages(IObserver* observer)
 bool SignalHandler::takeDue(uint64 nowTicks, uint64 limit, Pending& out)
 {
     Guard guard(lock);
-    std::deque<Pending>* queue = nullptr;
-    if (!urgent.empty() && urgent.front().sequence < limit)
+    // Both queues begin with a live entry: purge and this trim their ends.
+    Queue* queue = nullptr;
+    if (!urgent.entries.empty() && urgent.entries.front().sequence < limit)
         queue = &urgent;
-    else if (!ready.empty() && ready.front().sequence < limit)
+    else if (!ready.entries.empty() && ready.entries.front().sequence < limit)
         queue = &ready;
     if (queue)
     {
-        out = queue->front();
-        queue->pop_front();
+        out = queue->entries.front();
+        queue->entries.pop_front();
+        trim(*queue);
         forgetEntry(out);
         return true;
     }
@@ -313,7 +423,7 @@ int32 SignalHandler::dispatchPending(uint64 nowTicks)
 bool SignalHandler::getNextDue(uint64& due)
 {
     Guard guard(lock);
-    if (!urgent.empty() || !ready.empty())
+    if (!urgent.entries.empty() || !ready.entries.empty())
     {
         due = 0;
         return true;

@@ -1,9 +1,16 @@
 // The system library's ISignalHandler. Internal; reached through GetSignalHandler.
 //
 // Queues: urgent posts (delay -1), the ready queue (deferred signals, change notices, posts
-// with delay 0) and the timed posts ordered by due time. Every entry is counted under its
-// target, and observers are indexed by the subjects they watch, so forgetting an object that
-// has no traffic (every object's destructor does it) costs two hash lookups.
+// with delay 0) and the timed posts ordered by due time. Every entry is indexed under its
+// target, so forgetting an object removes its entries without scanning the queues: a cancelled
+// entry of the urgent or ready queue stays behind as a gap (no message) that is skipped, and the
+// gaps are swept once they outnumber the entries.
+//
+// Every object's destructor forgets it, and most objects never had an observer or a queued
+// message. A counting filter of the addresses the maps hold answers that without the lock: an
+// address whose slot counts nothing cannot be in them. The maps change only under the lock;
+// an object's own registrations and queued entries happen before its destruction, so its
+// destructor sees their counts.
 //
 // Each subject's observers are a listener list held through a shared holder: a signal keeps
 // the list alive while it calls out, so an observer may remove others, forget the subject or
@@ -14,12 +21,13 @@
 #include "platform/base/refcounted.h"
 #include "platform/zyksystem/isignalhandler.h"
 
+#include <array>
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -48,7 +56,8 @@ public:
     bool getNextDue(uint64& due);
 
 private:
-    // A queued signal or change notice has a subject; a posted message has an observer.
+    // A queued signal or change notice has a subject; a posted message has an observer. A
+    // cancelled entry has no message.
     struct Pending
     {
         ISubject* subject = nullptr;
@@ -57,25 +66,68 @@ private:
         uint64 sequence = 0;
         bool change = false;
     };
+    // Sequences rise from front to back, so an entry is found by binary search.
+    struct Queue
+    {
+        std::deque<Pending> entries;
+        size_t gaps = 0;
+    };
+    enum class QueueKind : uint8
+    {
+        urgent,
+        ready,
+        timed
+    };
+    // Where one queued entry of a target waits.
+    struct Place
+    {
+        uint64 sequence = 0;
+        uint64 due = 0; // timed entries only
+        QueueKind queue = QueueKind::ready;
+    };
+    // The queued entries of one target in the order queued; the ones before head were taken.
+    struct TargetEntries
+    {
+        std::vector<Place> places;
+        size_t head = 0;
+        bool changePending = false;
+    };
     using TimedKey = std::pair<uint64, uint64>; // due, sequence
     using ObserverList = ListenerList<IObserver>;
+    // Small enough to stay in the cache next to the objects being destroyed.
+    static constexpr int kPresenceBits = 14;
+    static constexpr size_t kPresenceSlots = size_t(1) << kPresenceBits;
 
     // Guards the maps and queues; a list's own lock is taken inside it, never the other way.
     std::recursive_mutex lock;
     std::unordered_map<ISubject*, std::shared_ptr<ObserverList>> observers;
     std::unordered_map<IObserver*, std::vector<ISubject*>> observed;
-    std::deque<Pending> urgent;
-    std::deque<Pending> ready;
+    Queue urgent;
+    Queue ready;
     std::map<TimedKey, Pending> timed;
-    std::unordered_map<const void*, int32> queuedPerTarget;
-    std::unordered_set<ISubject*> pendingChanges;
+    std::unordered_map<const void*, TargetEntries> targets;
     uint64 nextSequence = 0;
+    // How many keys of observers, observed and targets fall in each slot; changed under the
+    // lock. A slot that reaches kPresenceFull stays full: its addresses always take the lock.
+    static constexpr uint8 kPresenceFull = 255;
+    std::array<std::atomic<uint8>, kPresenceSlots> presence{};
+
+    static size_t slotOf(const void* address);
+    void mark(const void* address);
+    void unmark(const void* address);
+    // False when address is surely not a key of the maps; needs no lock.
+    bool mayBeKnown(const void* address) const;
 
     bool isObserving(ISubject* subject, IObserver* observer);
     // Takes observer off subject's list, and the list off the map once it is empty.
     void detach(ISubject* subject, IObserver* observer);
-    void enqueue(std::deque<Pending>& queue, Pending entry);
-    void enqueueTimed(uint64 due, Pending entry);
+    void forgetObserved(std::unordered_map<IObserver*, std::vector<ISubject*>>::iterator back);
+    // Adds an entry under the lock; due counts for timed entries only. Returns the entries of
+    // its target, valid while the lock is held and the targets are not changed.
+    TargetEntries& enqueue(QueueKind kind, uint64 due, Pending entry);
+    Queue& queueOf(QueueKind kind) { return kind == QueueKind::urgent ? urgent : ready; }
+    // Drops the gaps at both ends, and all of them once they are more than the entries.
+    static void trim(Queue& queue);
     // Takes the next entry queued before sequence limit that is due at nowTicks.
     bool takeDue(uint64 nowTicks, uint64 limit, Pending& out);
     void forgetEntry(const Pending& entry);

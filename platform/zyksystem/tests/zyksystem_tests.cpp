@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +79,32 @@ struct HeapSubject final : TestSubject
 struct HeapObserver final : TestObserver
 {
     ~HeapObserver() { GetSignalHandler().cancelMessages(this); }
+};
+
+// Logs what it hears as "<id>:<message>" into a log shared by several observers.
+struct LoggingObserver final : Uncounted<IObserver>
+{
+    int id;
+    std::vector<std::string>* log;
+
+    LoggingObserver(int id, std::vector<std::string>* log) : id(id), log(log) {}
+    ~LoggingObserver() { GetSignalHandler().cancelMessages(this); }
+    void notify(ISubject*, IMessage& message) override
+    {
+        log->push_back(std::to_string(id) + ":" + static_cast<TestMessage&>(message).name);
+    }
+};
+
+// count subjects and count observers, each with traffic of every kind, and one busy observer
+// with count posts; a third of them is destroyed and a third cancelled before delivery.
+struct TrafficCase
+{
+    const char* name;
+    int count;
+};
+
+class ForgettingWithTraffic : public ::testing::TestWithParam<TrafficCase>
+{
 };
 
 // count observers on the heap; while observer `actor` is told, it destroys observer `victim`
@@ -296,6 +324,89 @@ TEST_F(SignalHandlerTest, PostedMessageIsDeliveredWhenDue)
     EXPECT_EQ(handler.postMessage(nullptr, heapMessage("nobody"), 0), kResultFailed);
     EXPECT_EQ(released.back(), "nobody");
 }
+
+TEST_P(ForgettingWithTraffic, OnlyLiveObjectsHearAndEveryMessageIsReleasedOnce)
+{
+    const int count = GetParam().count;
+    ISignalHandler& handler = GetSignalHandler();
+    std::vector<std::string> released, created, log;
+    auto message = [&](std::string name, int i)
+    {
+        created.push_back(name + std::to_string(i));
+        return new TestMessage(created.back(), &released);
+    };
+    TestObserver listener;
+    std::vector<std::unique_ptr<LoggingObserver>> observers;
+    std::vector<std::unique_ptr<HeapSubject>> subjects;
+    auto busy = std::make_unique<LoggingObserver>(count, &log);
+    const uint64 now = GetSystemTicks();
+    for (int i = 0; i < count; ++i)
+    {
+        observers.push_back(std::make_unique<LoggingObserver>(i, &log));
+        subjects.push_back(std::make_unique<HeapSubject>());
+        handler.addObserver(subjects[i].get(), &listener);
+        handler.postMessage(observers[i].get(), message("p", i), 0);
+        if (i % 2)
+            handler.postMessage(observers[i].get(), message("t", i), 1000);
+        if (i % 3 == 2)
+            handler.postMessage(observers[i].get(), message("u", i), -1);
+        handler.queueSignal(subjects[i].get(), message("s", i));
+        EXPECT_EQ(handler.signalChange(subjects[i].get(), message("c", i)), kResultOk);
+        EXPECT_EQ(handler.signalChange(subjects[i].get(), message("x", i)), kResultFalse);
+        handler.postMessage(busy.get(), message("b", i), 0);
+    }
+    handler.postMessage(busy.get(), message("late", count), 1000);
+
+    for (int i = 0; i < count; ++i)
+        if (i % 3 == 0)
+        {
+            observers[i].reset();
+            subjects[i].reset();
+        }
+        else if (i % 3 == 1)
+        {
+            // Forgotten but alive: a new change notice is taken and the new registration heard.
+            handler.cancelMessages(observers[i].get());
+            handler.cancelSignals(subjects[i].get());
+            handler.addObserver(subjects[i].get(), &listener);
+            EXPECT_EQ(handler.signalChange(subjects[i].get(), message("again", i)), kResultOk);
+        }
+    handler.dispatchPending(now);
+
+    std::vector<std::string> expectedLog, expectedHeard, expectedLater;
+    for (int i = 2; i < count; i += 3)
+        expectedLog.push_back(std::to_string(i) + ":u" + std::to_string(i));
+    for (int i = 0; i < count; ++i)
+    {
+        if (i % 3 == 2)
+        {
+            expectedLog.push_back(std::to_string(i) + ":p" + std::to_string(i));
+            expectedHeard.push_back("s" + std::to_string(i));
+            expectedHeard.push_back("c" + std::to_string(i));
+        }
+        expectedLog.push_back(std::to_string(count) + ":b" + std::to_string(i));
+    }
+    for (int i = 1; i < count; i += 3)
+        expectedHeard.push_back("again" + std::to_string(i));
+    EXPECT_EQ(log, expectedLog);
+    EXPECT_EQ(listener.heard, expectedHeard);
+
+    // Destroyed after delivery: their timed messages go with them.
+    observers.clear();
+    subjects.clear();
+    busy.reset();
+    EXPECT_EQ(handler.dispatchPending(now + 10000), 0);
+    EXPECT_EQ(log, expectedLog);
+    std::sort(created.begin(), created.end());
+    std::sort(released.begin(), released.end());
+    EXPECT_EQ(released, created);
+}
+
+INSTANTIATE_TEST_SUITE_P(FewAndMany, ForgettingWithTraffic,
+                         ::testing::Values(TrafficCase{"One", 1}, TrafficCase{"Sixteen", 16},
+                                           TrafficCase{"Seventeen", 17}, TrafficCase{"Hundred", 100}),
+                         [](const ::testing::TestParamInfo<TrafficCase>& info)
+                         { return std::string(info.param.name); });
 
 TEST(DebugWarnings, KeepsTheLastOnesNewestFirst)
 {
