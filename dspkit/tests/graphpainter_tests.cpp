@@ -325,7 +325,9 @@ TEST(AxisScales, LevelScaleMarksAndLabels)
             char label[16] = {};
             scale->getMark(position, label, sizeof(label), 1, i);
             if (std::fabs(position - (m.value + 24.0) / 48.0) < 1e-6)
+            {
                 EXPECT_STREQ(label, m.label) << m.value;
+            }
         }
     }
 }
