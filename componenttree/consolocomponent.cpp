@@ -3,13 +3,12 @@
 #include "componenttree/consolocomponentbuilder.h"
 #include "componenttree/modeltext.h"
 #include "componenttree/storagefilter.h"
-#include "framework/components/parameter.h"
-#include "framework/core/archives/persistentattributes.h"
+#include "framework/components/paramcontainer.h"
 #include "framework/core/archives/storage.h"
 #include "framework/core/objects/debug.h"
 #include "platform/zyktext/variant.h"
 
-#include <charconv>
+#include <string>
 
 namespace Vantorin::QX
 {
@@ -22,34 +21,6 @@ namespace
 {
 
 constexpr const char* kPathSeparator = "/";
-
-// A value that a float holds exactly is saved as the double nearest to the float's shortest
-// text, so the archive prints "0.001" and reads back the same float; others stay as they are.
-Variant savedValueOf(const Variant& value)
-{
-    if (value.getType() != Variant::kFloat)
-        return value;
-    const double exact = value.asDouble();
-    const float narrow = static_cast<float>(exact);
-    if (static_cast<double>(narrow) != exact)
-        return value;
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof(text), narrow);
-    double shortest = exact;
-    if (written.ec != std::errc() || std::from_chars(text, written.ptr, shortest).ec != std::errc() ||
-        static_cast<float>(shortest) != narrow)
-        return value;
-    return Variant(shortest);
-}
-
-// The attribute ID of a parameter, as the parameter container names it.
-MutableCString attributeIdOf(const Attributes& attributes, const IParameter& parameter)
-{
-    MutableCString id(parameter.getName().str());
-    if (!attributes.isKindOf(PersistentAttributes::kClass))
-        attributes.makeValidName(id);
-    return id;
-}
 
 bool isAsciiText(const String& text)
 {
@@ -229,11 +200,9 @@ bool ConsoloComponent::load(const Storage& storage)
             continue;
         if (filter && !filter->acceptLoad(StorageFilter::kParameterKind, parameter->getName(), parameter))
             continue;
-        Variant value;
-        if (attributes.getAttribute(value, attributeIdOf(attributes, *parameter)))
-            Parameter::assignValue(*parameter, value, true);
-        else
+        if (!ParamContainer::loadParam(attributes, *parameter, true))
         {
+            Variant value;
             parameter->getDefault(value);
             parameter->setValue(value, true);
         }
@@ -254,11 +223,7 @@ bool ConsoloComponent::save(const Storage& storage) const
             continue;
         if (filter && !filter->acceptSave(StorageFilter::kParameterKind, parameter->getName(), parameter))
             continue;
-        Variant value;
-        parameter->getValue(value);
-        value = savedValueOf(value);
-        attributes.setAttribute(attributeIdOf(attributes, *parameter), value,
-                                value.getType() == Variant::kString ? IAttributes::kClone : 0);
+        ParamContainer::saveParam(attributes, *parameter);
     }
     return saveChildren(storage, false);
 }
