@@ -14,7 +14,8 @@
 namespace Zyk
 {
 
-class HeadlessAlertService final : public Uncounted<IAlertService, IScriptedService>
+class HeadlessAlertService final
+    : public ScriptedService<Uncounted<IAlertService, IScriptedService>, IAlertService::kAnswerDecline>
 {
 public:
     // Never destroyed: modules may still show alerts while the process ends.
@@ -28,20 +29,9 @@ public:
     void setNotifyIcon(IUnknown* icon) override;
     IUnknown* getNotifyIcon() override;
 
-    // IScriptedService
-    int32 countRequests() override { return record.count(); }
-    tresult getRequest(int32 index, int32& kind, char* buffer, int32 size) override
-    {
-        return record.get(index, kind, buffer, size);
-    }
-    void queueAnswer(int32 answer) override { record.queue(answer); }
-    void setDefaultAnswer(int32 answer) override { record.setDefault(answer); }
-    void resetScript() override { record.reset(); }
-
 private:
     HeadlessAlertService() = default;
 
-    ScriptedRecord record{kAnswerDecline};
     std::mutex lock; // title and icon
     std::u16string title;
     SharedPtr<IUnknown> notifyIcon;

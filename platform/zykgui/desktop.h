@@ -8,7 +8,7 @@
 namespace Zyk
 {
 
-class HeadlessDesktop final : public Uncounted<IDesktop, IScriptedService>
+class HeadlessDesktop final : public ScriptedService<Uncounted<IDesktop, IScriptedService>, 1>
 {
 public:
     // Never destroyed: modules may still ask it while the process ends.
@@ -21,20 +21,9 @@ public:
     void exitLoop(int32 code) override;
     bool isQuitting(int32) override { return running && quitting; }
 
-    // IScriptedService: answers to the close check are true when not 0.
-    int32 countRequests() override { return record.count(); }
-    tresult getRequest(int32 index, int32& kind, char* buffer, int32 size) override
-    {
-        return record.get(index, kind, buffer, size);
-    }
-    void queueAnswer(int32 answer) override { record.queue(answer); }
-    void setDefaultAnswer(int32 answer) override { record.setDefault(answer); }
-    void resetScript() override { record.reset(); }
-
 private:
     HeadlessDesktop() = default;
 
-    ScriptedRecord record{1};
     bool running = false;
     bool quitting = false;
     int32 exitCode = 0;

@@ -27,7 +27,7 @@ std::string toUtf8(const uchar16* text)
 }
 
 // The script and the record of every headless dialog of the process.
-class DialogScript final : public Uncounted<IScriptedService>
+class DialogScript final : public ScriptedService<Uncounted<IScriptedService>, IDialogRunner::kResultCanceled>
 {
 public:
     static DialogScript& instance()
@@ -36,21 +36,9 @@ public:
         return *script;
     }
 
-    int32 countRequests() override { return record.count(); }
-    tresult getRequest(int32 index, int32& kind, char* buffer, int32 size) override
-    {
-        return record.get(index, kind, buffer, size);
-    }
-    void queueAnswer(int32 answer) override { record.queue(answer); }
-    void setDefaultAnswer(int32 answer) override { record.setDefault(answer); }
-    void resetScript() override { record.reset(); }
-
     int32 recordAndAnswer(int32 kind, const std::string& text) { return record.recordAndAnswer(kind, text); }
 
     HeadlessDialogHook hook;
-
-private:
-    ScriptedRecord record{IDialogRunner::kResultCanceled};
 };
 
 // Opens the view in an offscreen window of its size, lets the hook act on it, takes the answer

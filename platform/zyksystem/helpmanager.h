@@ -23,25 +23,12 @@ public:
     static std::string getTopicPath(const char* topic);
 };
 
-class HeadlessHelpManager final : public Uncounted<IHelpManager, IScriptedService>
+class HeadlessHelpManager final : public ScriptedService<Uncounted<IHelpManager, IScriptedService>, 1>
 {
 public:
     static HeadlessHelpManager& instance();
     bool showContextHelp() override;
     bool showHelpTopic(const char* topic) override;
-
-    // IScriptedService: answers are true when not 0.
-    int32 countRequests() override { return record.count(); }
-    tresult getRequest(int32 index, int32& kind, char* buffer, int32 size) override
-    {
-        return record.get(index, kind, buffer, size);
-    }
-    void queueAnswer(int32 answer) override { record.queue(answer); }
-    void setDefaultAnswer(int32 answer) override { record.setDefault(answer); }
-    void resetScript() override { record.reset(); }
-
-private:
-    ScriptedRecord record{1};
 };
 
 } // namespace Zyk

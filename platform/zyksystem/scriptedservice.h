@@ -90,4 +90,24 @@ private:
     std::deque<int32> answers;
 };
 
+// A headless service's IScriptedService, answered from its own record: Base lists
+// IScriptedService among its interfaces, and kFirstDefault is the answer given while nothing is
+// queued (and again after a reset).
+template <class Base, int32 kFirstDefault>
+class ScriptedService : public Base
+{
+public:
+    int32 countRequests() override { return record.count(); }
+    tresult getRequest(int32 index, int32& kind, char* buffer, int32 size) override
+    {
+        return record.get(index, kind, buffer, size);
+    }
+    void queueAnswer(int32 answer) override { record.queue(answer); }
+    void setDefaultAnswer(int32 answer) override { record.setDefault(answer); }
+    void resetScript() override { record.reset(); }
+
+protected:
+    ScriptedRecord record{kFirstDefault};
+};
+
 } // namespace Zyk

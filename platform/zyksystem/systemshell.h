@@ -47,24 +47,11 @@ public:
     bool openUrl(const char* url) override;
 };
 
-class HeadlessSystemShell final : public Uncounted<ISystemShell, IScriptedService>
+class HeadlessSystemShell final : public ScriptedService<Uncounted<ISystemShell, IScriptedService>, 1>
 {
 public:
     static HeadlessSystemShell& instance();
     bool openUrl(const char* url) override;
-
-    // IScriptedService: answers are true when not 0.
-    int32 countRequests() override { return record.count(); }
-    tresult getRequest(int32 index, int32& kind, char* buffer, int32 size) override
-    {
-        return record.get(index, kind, buffer, size);
-    }
-    void queueAnswer(int32 answer) override { record.queue(answer); }
-    void setDefaultAnswer(int32 answer) override { record.setDefault(answer); }
-    void resetScript() override { record.reset(); }
-
-private:
-    ScriptedRecord record{1};
 };
 
 // Why a target may not be handed to an opener; null when it may.
