@@ -87,7 +87,7 @@ public:
 };
 
 constexpr int32 kWidth = 200;
-constexpr int32 kHeight = 104; // 108 pixels of range: 5.4 per dB... with -2..106, 0 dB at row 52
+constexpr int32 kHeight = 104; // the level range spans rows -2..106: 0 dB on row 52
 
 class EqViewFixture : public ::testing::Test
 {
@@ -225,7 +225,6 @@ TEST_F(EqViewFixture, DragMovesTheHandleAndFineDragMovesATwentiethReAnchoredWhen
     fourBands(true);
     open();
     const Point start = pointOf(1);
-    const float startX = display->xOf(eq->bands[1].frequency);
     window->dispatchMouseDown(start);
     window->dispatchMouseMove({start.x + 20, start.y});
     EXPECT_NEAR(display->xOf(eq->bands[1].frequency), float(start.x + 20), 0.01f);
@@ -241,7 +240,6 @@ TEST_F(EqViewFixture, DragMovesTheHandleAndFineDragMovesATwentiethReAnchoredWhen
     EXPECT_NEAR(display->xOf(eq->bands[1].frequency), float(start.x + 32), 0.01f);
     window->dispatchMouseUp({start.x + 70, start.y});
     EXPECT_TRUE(eq->bands[1].active); // moved: not a click
-    (void)startX;
 }
 
 TEST_F(EqViewFixture, WheelChangesQOfAnActiveBandByPointThreeInOneEdit)
@@ -291,4 +289,26 @@ TEST(EqLabel, Texts)
                           {12500.f, 6.25f, "12.5k | 6.2dB"}};
     for (const Case& c : cases)
         EXPECT_EQ(ParamEqCurveDisplay::labelText(c.frequency, c.gain), c.text) << c.frequency;
+}
+
+TEST_F(EqViewFixture, HoverSetsTheCurrentBandUnlessTheEqKeepsItOutsideTheMicroMode)
+{
+    struct Case
+    {
+        int32 mode;
+        int32 keep;
+        int32 current;
+    };
+    const Case cases[] = {{0, 0, 2}, {0, 1, -1}, {ParamDisplay::kMicro, 1, 2}};
+    for (const Case& c : cases)
+    {
+        TearDown();
+        eq = SharedPtr<FakeEq>::adopt(new FakeEq);
+        fourBands(true);
+        eq->keep = c.keep;
+        open(c.mode);
+        window->dispatchMouseMove(pointOf(2));
+        EXPECT_EQ(display->getHoverBand(), 2) << c.mode << "," << c.keep;
+        EXPECT_EQ(eq->current, c.current) << c.mode << "," << c.keep;
+    }
 }
