@@ -3,7 +3,8 @@
 // changed in a headless window, beside copying the same background and lit rectangles from the
 // same images; and a waterfall of 512 bins taking one new frame, beside scrolling a bare image
 // surface by one row, writing the same row of colours and drawing the image.
-// The counter "coreAt30fps" is the share of one core a frame rate of 30 per second would take.
+// The counter "coreAt30fps" is the share of one core a frame rate of 30 per second would take
+// (a fraction: the library prints it with an "s" because it is an inverted rate).
 #include "dspkit/views/levelmeterdisplay.h"
 #include "dspkit/views/sonogrampainter.h"
 
