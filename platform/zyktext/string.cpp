@@ -11,6 +11,14 @@
 namespace Zyk
 {
 
+namespace
+{
+
+// Appends of up to this many characters copy a size known to the compiler when they fit.
+constexpr std::size_t kShortAppend = 4;
+
+} // namespace
+
 String::String() : text(GetEmptyString())
 {
     text->retain();
@@ -40,14 +48,22 @@ String::String(const char* ascii) : text(nullptr), chars(nullptr)
     // Plain 7-bit text widens byte by byte into a text object of its own, without touching
     // the shared empty text; anything else goes through the decoder, which decides what other
     // bytes become.
-    // One pass finds the end and whether any byte is beyond ASCII.
-    const char* end = ascii;
-    unsigned char high = 0;
-    if (ascii)
-        for (; *end; ++end)
-            high |= static_cast<unsigned char>(*end);
-    const std::size_t length = std::size_t(end - ascii);
-    if (length > 0 && high < 0x80)
+    // The end comes from strlen, and the test for bytes beyond ASCII reads eight at a time:
+    // a byte-by-byte pass over both was a large share of the construction.
+    const std::size_t length = ascii ? std::strlen(ascii) : 0;
+    const char* end = ascii + length;
+    uint64 bits = 0;
+    const char* p = ascii;
+    for (; end - p >= 8; p += 8)
+    {
+        uint64 word;
+        std::memcpy(&word, p, 8);
+        bits |= word;
+    }
+    for (; p < end; ++p)
+        bits |= static_cast<unsigned char>(*p);
+    const bool high = (bits & 0x8080808080808080ull) != 0;
+    if (length > 0 && !high)
     {
         text = new TextObject(std::u16string(ascii, end));
         cache();
@@ -152,7 +168,29 @@ String& String::append(const uchar16* chars, int32 count)
     if (static_cast<const TextObject*>(text)->isShared())
         makeWritable();
     std::u16string& own = static_cast<TextObject*>(text)->chars();
-    own.append(chars, std::size_t(count < 0 ? std::char_traits<uchar16>::length(chars) : std::size_t(count)));
+    const std::size_t n = count < 0 ? std::char_traits<uchar16>::length(chars) : std::size_t(count);
+    if (own.capacity() - own.size() >= n && n <= kShortAppend)
+    {
+        // The common append of a few characters into room already there: a copy of a size
+        // known here, inline, where append would call memcpy for a size it cannot know.
+        switch (n)
+        {
+        case 1:
+            own.append(chars, 1);
+            break;
+        case 2:
+            own.append(chars, 2);
+            break;
+        case 3:
+            own.append(chars, 3);
+            break;
+        case 4:
+            own.append(chars, 4);
+            break;
+        }
+    }
+    else
+        own.append(chars, n); // grows geometrically
     this->chars = own.c_str();
     return *this;
 }
