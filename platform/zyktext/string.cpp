@@ -11,14 +11,6 @@
 namespace Zyk
 {
 
-namespace
-{
-
-// Appends of up to this many characters copy a size known to the compiler when they fit.
-constexpr std::size_t kShortAppend = 4;
-
-} // namespace
-
 String::String() : text(GetEmptyString())
 {
     text->retain();
@@ -168,29 +160,7 @@ String& String::append(const uchar16* chars, int32 count)
     if (static_cast<const TextObject*>(text)->isShared())
         makeWritable();
     std::u16string& own = static_cast<TextObject*>(text)->chars();
-    const std::size_t n = count < 0 ? std::char_traits<uchar16>::length(chars) : std::size_t(count);
-    if (own.capacity() - own.size() >= n && n <= kShortAppend)
-    {
-        // The common append of a few characters into room already there: a copy of a size
-        // known here, inline, where append would call memcpy for a size it cannot know.
-        switch (n)
-        {
-        case 1:
-            own.append(chars, 1);
-            break;
-        case 2:
-            own.append(chars, 2);
-            break;
-        case 3:
-            own.append(chars, 3);
-            break;
-        case 4:
-            own.append(chars, 4);
-            break;
-        }
-    }
-    else
-        own.append(chars, n); // grows geometrically
+    own.append(chars, std::size_t(count < 0 ? std::char_traits<uchar16>::length(chars) : std::size_t(count)));
     this->chars = own.c_str();
     return *this;
 }

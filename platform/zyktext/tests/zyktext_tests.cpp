@@ -125,9 +125,8 @@ TEST(TextObject, AppendWritesInPlaceOnlyForTheSoleHolder)
     EXPECT_STREQ(second.str(), "abcd");
 }
 
-// Appends of every short length (copied with a size known to the compiler) and of longer
-// ones, into room already there and past it, give the same text as std::u16string; so does
-// an append of the text's own characters.
+// Appends of every short length, into room already there and past it, give the same text as
+// std::u16string; so does an append of the text's own characters.
 TEST(TextObject, AppendsOfEveryLengthMatchTheStandardString)
 {
     const std::u16string piece = u"0123456789";
