@@ -40,14 +40,22 @@ String::String(const char* ascii) : text(nullptr), chars(nullptr)
     // Plain 7-bit text widens byte by byte into a text object of its own, without touching
     // the shared empty text; anything else goes through the decoder, which decides what other
     // bytes become.
-    // One pass finds the end and whether any byte is beyond ASCII.
-    const char* end = ascii;
-    unsigned char high = 0;
-    if (ascii)
-        for (; *end; ++end)
-            high |= static_cast<unsigned char>(*end);
-    const std::size_t length = std::size_t(end - ascii);
-    if (length > 0 && high < 0x80)
+    // The end comes from strlen, and the test for bytes beyond ASCII reads eight at a time:
+    // a byte-by-byte pass over both was a large share of the construction.
+    const std::size_t length = ascii ? std::strlen(ascii) : 0;
+    const char* end = ascii + length;
+    uint64 bits = 0;
+    const char* p = ascii;
+    for (; end - p >= 8; p += 8)
+    {
+        uint64 word;
+        std::memcpy(&word, p, 8);
+        bits |= word;
+    }
+    for (; p < end; ++p)
+        bits |= static_cast<unsigned char>(*p);
+    const bool high = (bits & 0x8080808080808080ull) != 0;
+    if (length > 0 && !high)
     {
         text = new TextObject(std::u16string(ascii, end));
         cache();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -122,6 +123,48 @@ TEST(TextObject, AppendWritesInPlaceOnlyForTheSoleHolder)
     second.append("d");
     EXPECT_STREQ(first.str(), "abc");
     EXPECT_STREQ(second.str(), "abcd");
+}
+
+// Appends of every short length, into room already there and past it, give the same text as
+// std::u16string; so does an append of the text's own characters.
+TEST(TextObject, AppendsOfEveryLengthMatchTheStandardString)
+{
+    const std::u16string piece = u"0123456789";
+    for (std::size_t count = 0; count <= piece.size(); ++count)
+    {
+        String text;
+        std::u16string expected;
+        for (int i = 0; i < 40; ++i)
+        {
+            text.append(piece.data(), int32(count));
+            expected.append(piece.data(), count);
+        }
+        EXPECT_EQ(std::u16string(text.getChars()), expected) << count;
+        EXPECT_EQ(text.length(), int32(expected.size())) << count;
+
+        const std::u16string head = expected.substr(0, std::min<std::size_t>(count, expected.size()));
+        text.append(text.getChars(), int32(count));
+        expected += head;
+        EXPECT_EQ(std::u16string(text.getChars()), expected) << count;
+    }
+}
+
+// Text from 7-bit bytes widens as it stands; a byte beyond ASCII anywhere, in the eight-byte
+// steps or in the tail, sends the whole text through the decoder (Latin-1).
+TEST(TextObject, AsciiConstructionFindsAByteBeyondAsciiAtEveryPosition)
+{
+    const std::string plain = "line/ch1/eq/band4/frequency";
+    EXPECT_EQ(std::u16string(String(plain.c_str()).getChars()), u"line/ch1/eq/band4/frequency");
+    EXPECT_TRUE(String("").isEmpty());
+    EXPECT_TRUE(String(static_cast<const char*>(nullptr)).isEmpty());
+    for (std::size_t at = 0; at < plain.size(); ++at)
+    {
+        std::string bytes = plain;
+        bytes[at] = '\xE9';
+        std::u16string expected(plain.begin(), plain.end());
+        expected[at] = u'\u00E9';
+        EXPECT_EQ(std::u16string(String(bytes.c_str()).getChars()), expected) << at;
+    }
 }
 
 TEST(TextObject, Utf8RoundTripIncludesCharactersBeyondTheBasicPlane)
