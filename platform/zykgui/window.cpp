@@ -1,6 +1,9 @@
 #include "platform/zykgui/window.h"
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <cmath>
 
 namespace Zyk
 {
@@ -75,10 +78,65 @@ void Window::invalidate(const Rect& rect)
     }
 }
 
+namespace
+{
+
+bool isWhole(double v)
+{
+    return v == std::floor(v);
+}
+
+// True when every rectangle's corners fall on device pixels: then a clip to their union covers
+// exactly the pixels the rectangles cover one by one, and painting the union once gives what
+// painting each in turn would.
+bool onDevicePixels(cairo_t* context, const std::vector<Rect>& rects)
+{
+    // The surface's own scale (a content scale) and offset come after the context's transform.
+    cairo_surface_t* target = cairo_get_target(context);
+    double scaleX = 1, scaleY = 1, offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    for (const Rect& rect : rects)
+    {
+        double corners[2][2] = {{double(rect.left), double(rect.top)},
+                                {double(rect.right), double(rect.bottom)}};
+        for (auto& corner : corners)
+        {
+            cairo_user_to_device(context, &corner[0], &corner[1]);
+            if (!isWhole(corner[0] * scaleX + offsetX) || !isWhole(corner[1] * scaleY + offsetY))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void Window::paint(Graphics& graphics)
 {
     lastPainted = std::move(dirty);
     dirty.clear();
+    cairo_t* context = graphics.getContext();
+    if (lastPainted.size() > 1 && onDevicePixels(context, lastPainted))
+    {
+        // One pass over the union instead of one per rectangle: a repaint of many small changes
+        // (level meters) would otherwise draw the whole tree again for each of them.
+        Rect bounds;
+        for (const Rect& rect : lastPainted)
+            bounds = rectUnion(bounds, rect);
+        graphics.save();
+        cairo_new_path(context);
+        cairo_set_fill_rule(context, CAIRO_FILL_RULE_WINDING);
+        for (const Rect& rect : lastPainted)
+            graphics.addRect(rect);
+        cairo_clip(context);
+        graphics.clear(bounds);
+        graphics.fillRect(bounds, SolidBrush{background});
+        if (content && content->isVisible())
+            content->drawTree(graphics, bounds);
+        graphics.restore();
+        return;
+    }
     for (const Rect& rect : lastPainted)
     {
         graphics.save();

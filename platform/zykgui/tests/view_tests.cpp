@@ -168,3 +168,24 @@ TEST_F(ViewTreeTest, PaintingADirtyRectangleLeavesTheRestAlone)
     EXPECT_EQ(bitmap.getPixel(20, 20), 0xFFC80000u); // inside the button: repainted
     EXPECT_EQ(bitmap.getPixel(50, 50), 0xFF0000FFu); // outside: untouched
 }
+
+TEST_F(ViewTreeTest, PaintingSeveralDirtyRectanglesLeavesTheGapsBetweenThemAlone)
+{
+    Bitmap& bitmap = window.getBitmap();
+    {
+        Graphics graphics(bitmap);
+        graphics.fillRect({0, 0, 100, 100}, SolidBrush{Color(0, 0, 255)});
+    }
+    button->invalidate();
+    root->invalidate({80, 80, 90, 90});
+    root->invalidate({80, 10, 90, 12});
+    ASSERT_EQ(window.getDirtyRegion().size(), 3u);
+    window.render();
+    // Every view of the tree paints itself red.
+    EXPECT_EQ(bitmap.getPixel(20, 20), 0xFFC80000u);
+    EXPECT_EQ(bitmap.getPixel(85, 85), 0xFFC80000u);
+    EXPECT_EQ(bitmap.getPixel(85, 11), 0xFFC80000u);
+    EXPECT_EQ(bitmap.getPixel(85, 12), 0xFF0000FFu); // just below a rectangle
+    EXPECT_EQ(bitmap.getPixel(50, 50), 0xFF0000FFu); // between them: untouched
+    EXPECT_EQ(bitmap.getPixel(20, 85), 0xFF0000FFu);
+}
