@@ -1,6 +1,7 @@
 #include "dspkit/dynamicscomponent.h"
 
 #include "componenttree/componentclassregistry.h"
+#include "dspkit/views/dynamicscurvedisplay.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/messaging/message.h"
 #include "platform/zyktext/variant.h"
@@ -204,6 +205,16 @@ void DynamicsComponent::getThresholdRange(float& min, float& max)
     parameter->getMax(high);
     min = low.asFloat();
     max = high.asFloat();
+}
+
+Zyk::IView* DynamicsComponent::createView(const Zyk::CString& name, const Zyk::Variant&,
+                                          const Zyk::Rect& bounds)
+{
+    const int32 mode = ParamDisplay::modeForViewName(name.str());
+    if (mode < 0)
+        return nullptr;
+    return ParamDisplay::handOver(new DynamicsCurveDisplay(bounds, static_cast<IDynamicsEditor*>(this),
+                                                           ParamDisplay::kViewStyle, mode));
 }
 
 } // namespace DSPKit

@@ -37,6 +37,10 @@ class DynamicsComponent : public Vantorin::QX::RemoteComponent,
 
     void setClassData(const Zyk::Attributes& classData) override;
     Zyk::tresult initialize(Zyk::IUnknown* context) override;
+    // "CurveDisplay", "CurveMicroDisplay" and "CurveSelectDisplay": the curve view in its mode;
+    // any other name gives no view.
+    Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
+                           const Zyk::Rect& bounds) override;
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
     void onIdle() override;
 

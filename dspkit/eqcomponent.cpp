@@ -3,6 +3,7 @@
 #include "dspkit/eqbiquad.h"
 
 #include "componenttree/componentclassregistry.h"
+#include "dspkit/views/parameqcurvedisplay.h"
 #include "framework/components/aliasparam.h"
 #include "framework/components/intparam.h"
 #include "framework/core/archives/attribute.h"
@@ -385,6 +386,15 @@ bool EQComponent::isBypassed()
     active->getValue(value);
     const double number = value.asDouble();
     return number == 0.0 || std::isnan(number);
+}
+
+Zyk::IView* EQComponent::createView(const Zyk::CString& name, const Zyk::Variant&, const Zyk::Rect& bounds)
+{
+    const int32 mode = ParamDisplay::modeForViewName(name.str());
+    if (mode < 0)
+        return nullptr;
+    return ParamDisplay::handOver(
+        new ParamEqCurveDisplay(bounds, static_cast<IEqEditor*>(this), ParamDisplay::kViewStyle, mode));
 }
 
 } // namespace DSPKit

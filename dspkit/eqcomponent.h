@@ -53,6 +53,10 @@ class EQComponent : public Vantorin::QX::RemoteComponent, public IEqEditor, publ
 
     void setClassData(const Zyk::Attributes& classData) override;
     Zyk::tresult initialize(Zyk::IUnknown* context) override;
+    // "CurveDisplay", "CurveMicroDisplay" and "CurveSelectDisplay": the curve view in its mode;
+    // any other name gives no view.
+    Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
+                           const Zyk::Rect& bounds) override;
     bool paramChanged(Zyk::IParameter* parameter) override;
     void paramEdit(Zyk::IParameter* parameter, bool begin) override;
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;

@@ -4,6 +4,7 @@
 #include "platform/zykgui/visualstyle.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace DSPKit
 {
@@ -78,6 +79,27 @@ bool ParamDisplay::draw(GUIViewEvent& event)
     }
     event.graphics->fillRect(event.rect, SolidBrush{backgroundColor});
     return true;
+}
+
+int32 ParamDisplay::modeForViewName(const char* name)
+{
+    if (!name)
+        return -1;
+    if (std::strcmp(name, "CurveDisplay") == 0)
+        return 0;
+    if (std::strcmp(name, "CurveMicroDisplay") == 0)
+        return kMicro;
+    if (std::strcmp(name, "CurveSelectDisplay") == 0)
+        return kMicro | kSelect;
+    return -1;
+}
+
+Zyk::IView* ParamDisplay::handOver(ParamDisplay* display)
+{
+    Zyk::IView* view = display->getView();
+    if (!view)
+        display->release();
+    return view;
 }
 
 } // namespace DSPKit

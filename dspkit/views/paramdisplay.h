@@ -32,6 +32,9 @@ class ParamDisplay : public Zyk::UserControl
         kSelect = 8 // with kMicro: curves only, no input
     };
 
+    // The view options every component's view factory gives its curve views.
+    static constexpr int32 kViewStyle = 16;
+
     ParamDisplay(const Zyk::Rect& size, IDisplayComponent* component, int32 viewStyle, int32 mode);
     ~ParamDisplay() override;
 
@@ -40,6 +43,13 @@ class ParamDisplay : public Zyk::UserControl
     bool isMicro() const { return micro; }
     bool isSelect() const { return select; }
     Zyk::Color getBackgroundColor() const { return backgroundColor; }
+
+    // The mode of a curve view by the name a form asks for: "CurveDisplay" 0,
+    // "CurveMicroDisplay" 2, "CurveSelectDisplay" 10; -1 for any other name.
+    static int32 modeForViewName(const char* name);
+    // Hands a new display's host view to the caller (one reference); when no host view could be
+    // made the display is released and the answer is null.
+    static Zyk::IView* handOver(ParamDisplay* display);
 
 protected:
     void onAttached(const Zyk::GUIViewEvent& event) override;
