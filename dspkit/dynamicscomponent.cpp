@@ -213,8 +213,8 @@ Zyk::IView* DynamicsComponent::createView(const Zyk::CString& name, const Zyk::V
     const int32 mode = ParamDisplay::modeForViewName(name.str());
     if (mode < 0)
         return nullptr;
-    return ParamDisplay::handOver(new DynamicsCurveDisplay(bounds, static_cast<IDynamicsEditor*>(this),
-                                                           ParamDisplay::kViewStyle, mode));
+    return ParamDisplay::handOverView(new DynamicsCurveDisplay(bounds, static_cast<IDynamicsEditor*>(this),
+                                                               ParamDisplay::kViewStyle, mode));
 }
 
 } // namespace DSPKit

@@ -393,7 +393,7 @@ Zyk::IView* EQComponent::createView(const Zyk::CString& name, const Zyk::Variant
     const int32 mode = ParamDisplay::modeForViewName(name.str());
     if (mode < 0)
         return nullptr;
-    return ParamDisplay::handOver(
+    return ParamDisplay::handOverView(
         new ParamEqCurveDisplay(bounds, static_cast<IEqEditor*>(this), ParamDisplay::kViewStyle, mode));
 }
 

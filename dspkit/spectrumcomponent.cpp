@@ -1,6 +1,7 @@
 #include "dspkit/spectrumcomponent.h"
 
 #include "dspkit/spectrumoutput.h"
+#include "dspkit/views/spectrummeterdisplay.h"
 
 #include "framework/core/archives/attributes.h"
 #include "framework/core/archives/storage.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace DSPKit
 {
@@ -265,6 +267,42 @@ void SpectrumComponent::notify(ISubject* subject, IMessage& message)
         return;
     }
     Component::notify(subject, message);
+}
+
+namespace
+{
+
+// The spectrum views by name, with the framework style word and the spectrum option bits.
+struct SpectrumViewKind
+{
+    const char* name;
+    int32 viewStyle;
+    int32 options;
+};
+constexpr int32 kSpectrumViewStyle = 16;
+constexpr SpectrumViewKind kSpectrumViews[] = {
+    {"spectrumDisplay", kSpectrumViewStyle, 0},
+    {"spectrumTransparentDisplay", kSpectrumViewStyle, SpectrumMeterDisplay::kTransparent},
+    {"microSpectrumDisplay", kSpectrumViewStyle, SpectrumMeterDisplay::kCompact},
+    {"spectrumSecondaryDisplay", kSpectrumViewStyle, SpectrumMeterDisplay::kSecondary},
+    {"spectrumBackground", 0, SpectrumMeterDisplay::kTransparent},
+};
+
+} // namespace
+
+Zyk::IView* SpectrumComponent::createView(const Zyk::CString& name, const Zyk::Variant&,
+                                          const Zyk::Rect& bounds)
+{
+    const char* text = name.str();
+    if (!text)
+        return nullptr;
+    if (std::strcmp(text, "spectrumColorDisplay") == 0)
+        return Zyk::UserControl::handOverView(new SpectrumColorDisplay(this, bounds, kSpectrumViewStyle));
+    for (const SpectrumViewKind& kind : kSpectrumViews)
+        if (std::strcmp(text, kind.name) == 0)
+            return Zyk::UserControl::handOverView(
+                new SpectrumMeterDisplay(this, bounds, kind.viewStyle, kind.options));
+    return nullptr;
 }
 
 } // namespace DSPKit

@@ -64,6 +64,11 @@ class SpectrumComponent : public Zyk::Component, public SpectrumReceiver
     bool load(const Zyk::Storage& storage) override;
 
     Zyk::tresult initialize(Zyk::IUnknown* context) override;
+    // "spectrumDisplay", "spectrumTransparentDisplay", "microSpectrumDisplay",
+    // "spectrumSecondaryDisplay" and "spectrumBackground" (spectrum views with their options),
+    // "spectrumColorDisplay" (the colour legend); any other name gives no view.
+    Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
+                           const Zyk::Rect& bounds) override;
     bool paramChanged(Zyk::IParameter* parameter) override;
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
 

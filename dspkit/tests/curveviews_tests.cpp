@@ -1,8 +1,10 @@
-// The components' view factories: the curve views by name, in their modes.
+// The components' view factories: the curve and spectrum views by name, in their modes.
 
 #include "dspkit/dynamicscomponent.h"
 #include "dspkit/eqcomponent.h"
+#include "dspkit/spectrumcomponent.h"
 #include "dspkit/views/paramdisplay.h"
+#include "dspkit/views/spectrummeterdisplay.h"
 
 #include "framework/core/objects/object.h"
 #include "platform/zykgui/iusercontrol.h"
@@ -17,15 +19,16 @@ using namespace Zyk;
 namespace
 {
 
-// The display behind a view that the factory made, or null.
-ParamDisplay* displayOf(IView* view)
+// The control of the kind asked for behind a view that a factory made, or null.
+template <class Control>
+Control* controlOf(IView* view)
 {
     IUserControlHost* host = nullptr;
     if (!view || view->queryInterface(IUserControlHost::iid, reinterpret_cast<void**>(&host)) != kResultOk)
         return nullptr;
-    ParamDisplay* display = unknown_cast<ParamDisplay>(host->getUserControl());
+    Control* control = unknown_cast<Control>(host->getUserControl());
     host->release();
-    return display;
+    return control;
 }
 
 } // namespace
@@ -55,9 +58,44 @@ TEST(CurveViews, EachComponentMakesItsCurveViewByNameInItsMode)
             ASSERT_EQ(view != nullptr, c.made) << c.name;
             if (!c.made)
                 continue;
-            ParamDisplay* display = displayOf(view.get());
+            ParamDisplay* display = controlOf<ParamDisplay>(view.get());
             ASSERT_NE(display, nullptr) << c.name;
             EXPECT_EQ(display->isMicro(), c.micro) << c.name;
             EXPECT_EQ(display->isSelect(), c.select) << c.name;
         }
+}
+
+TEST(SpectrumViews, TheComponentMakesEachSpectrumViewByNameWithItsOptions)
+{
+    auto spectrum = SharedPtr<SpectrumComponent>::adopt(new SpectrumComponent);
+    constexpr int32 kNone = -1; // no view, or the colour legend (which has no options)
+    struct Case
+    {
+        const char* name;
+        bool made;
+        int32 options;
+    };
+    const Case cases[] = {{"spectrumDisplay", true, 0},
+                          {"spectrumTransparentDisplay", true, SpectrumMeterDisplay::kTransparent},
+                          {"microSpectrumDisplay", true, SpectrumMeterDisplay::kCompact},
+                          {"spectrumSecondaryDisplay", true, SpectrumMeterDisplay::kSecondary},
+                          {"spectrumBackground", true, SpectrumMeterDisplay::kTransparent},
+                          {"spectrumColorDisplay", true, kNone},
+                          {"spectrum", false, kNone}};
+    for (const Case& c : cases)
+    {
+        auto view =
+            SharedPtr<IView>::adopt(spectrum->createView(CString(c.name), Variant(), {0, 0, 300, 120}));
+        ASSERT_EQ(view != nullptr, c.made) << c.name;
+        if (!c.made)
+            continue;
+        if (c.options == kNone)
+        {
+            EXPECT_NE(controlOf<SpectrumColorDisplay>(view.get()), nullptr) << c.name;
+            continue;
+        }
+        SpectrumMeterDisplay* display = controlOf<SpectrumMeterDisplay>(view.get());
+        ASSERT_NE(display, nullptr) << c.name;
+        EXPECT_EQ(display->getOptions(), c.options) << c.name;
+    }
 }

@@ -94,12 +94,4 @@ int32 ParamDisplay::modeForViewName(const char* name)
     return -1;
 }
 
-Zyk::IView* ParamDisplay::handOver(ParamDisplay* display)
-{
-    Zyk::IView* view = display->getView();
-    if (!view)
-        display->release();
-    return view;
-}
-
 } // namespace DSPKit

@@ -47,9 +47,6 @@ class ParamDisplay : public Zyk::UserControl
     // The mode of a curve view by the name a form asks for: "CurveDisplay" 0,
     // "CurveMicroDisplay" 2, "CurveSelectDisplay" 10; -1 for any other name.
     static int32 modeForViewName(const char* name);
-    // Hands a new display's host view to the caller (one reference); when no host view could be
-    // made the display is released and the answer is null.
-    static Zyk::IView* handOver(ParamDisplay* display);
 
 protected:
     void onAttached(const Zyk::GUIViewEvent& event) override;

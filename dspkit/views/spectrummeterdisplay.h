@@ -43,6 +43,11 @@ class SpectrumMeterDisplay : public Zyk::UserControl
     SpectrumOutput& getOutput() { return *output; }
     bool isMouseInside() const { return mouseInside; }
     bool isAttached() const { return attached; }
+    // The options it was made with (Options bits).
+    int32 getOptions() const
+    {
+        return (compact ? kCompact : 0) | (secondary ? kSecondary : 0) | (transparent ? kTransparent : 0);
+    }
 
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
 

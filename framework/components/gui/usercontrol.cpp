@@ -200,6 +200,14 @@ tresult UserControl::queryInterface(const UIDBytes& iid, void** object)
     return Object::queryInterface(iid, object);
 }
 
+IView* UserControl::handOverView(UserControl* control)
+{
+    IView* view = control->getView();
+    if (!view)
+        control->release();
+    return view;
+}
+
 Rect UserControl::getClientRect() const
 {
     return ViewBox(view).getClientRect();

@@ -70,6 +70,10 @@ class UserControl : public Object, public IUserControl
     ZYK_FORWARD_RETAIN_RELEASE(Object)
 
     IView* getView() const { return view; }
+    // Hands a new control's host view to the caller with its creation reference, as a view
+    // factory answers; when no host view could be made the control is released and the answer
+    // is null.
+    static IView* handOverView(UserControl* control);
     Rect getClientRect() const;
 
     // IUserControl
