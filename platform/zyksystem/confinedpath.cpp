@@ -3,8 +3,9 @@
 namespace Zyk
 {
 
-bool isConfinedPath(std::string_view path)
+bool isConfinedPath(const char* text, size_t length)
 {
+    const std::string_view path(text, length);
     std::string_view rest(path);
     if (!rest.empty() && rest.back() == '/')
         rest.remove_suffix(1);
@@ -22,8 +23,9 @@ bool isConfinedPath(std::string_view path)
     }
 }
 
-bool isConfinedMemberName(std::string_view name)
+bool isConfinedMemberName(const char* text, size_t length)
 {
+    const std::string_view name(text, length);
     if (name.empty() || name.find('\\') != std::string_view::npos ||
         name.find('\0') != std::string_view::npos)
         return false;
