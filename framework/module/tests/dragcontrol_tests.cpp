@@ -1,0 +1,238 @@
+// The module's drag control, menus as attribute lists and the about box, over the headless GUI
+// library with the framework's own theme.
+#include "framework/components/application/application.h"
+#include "framework/components/gui/draghandler.h"
+#include "framework/components/runtimeenvironment.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/files/url.h"
+#include "framework/core/messaging/asyncoperation.h"
+#include "framework/module/gui/dialogbuilder.h"
+#include "framework/module/gui/dragcontrol.h"
+#include "framework/module/gui/menuattributes.h"
+#include "framework/module/gui/spritebuilder.h"
+#include "framework/module/gui/tasklistcomponent.h"
+#include "framework/module/tasks/filetask.h"
+#include "framework/module/tasks/tasklist.h"
+#include "framework/module/tests/guitesthelpers.h"
+#include "platform/base/iparameter.h"
+#include "platform/zykgui/guiclasses.h"
+#include "platform/zykgui/headlessdialogs.h"
+#include "platform/zykgui/headlesswindow.h"
+#include "platform/zykgui/hostview.h"
+#include "platform/zykgui/ialertservice.h"
+#include "platform/zykgui/imenu.h"
+#include "platform/zykgui/itheme.h"
+#include "platform/zykgui/listview.h"
+#include "platform/zykgui/theme.h"
+#include "platform/zykgui/themesource.h"
+#include "platform/zykgui/tooltippopup.h"
+#include "platform/zykgui/zykgui.h"
+#include "platform/zyksystem/ifilesystem.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/ipluginmanager.h"
+#include "platform/zyksystem/iscriptedservice.h"
+#include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/variant.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <string>
+#include <vector>
+
+using namespace Zyk;
+using namespace ZykModuleGuiTest;
+
+namespace
+{
+
+// A drag control whose top ten pixels can be grabbed.
+class Grip final : public DragControl
+{
+public:
+    using DragControl::DragControl;
+
+protected:
+    bool isOverGrabArea(const GUIMouseEvent& event) override { return event.where.y < 10; }
+};
+
+GUIMouseEvent pointerAt(int32 y, int32 keys = 0)
+{
+    GUIMouseEvent event;
+    event.type = GUIMouseEvent::kMouseMove;
+    event.where = {5, y};
+    event.keys = keys;
+    return event;
+}
+
+struct DragControlTest : ::testing::Test
+{
+    DragControlTest()
+    {
+        String title("Drag the preset");
+        grip = new Grip(Rect{0, 0, 100, 40}, 0, 0, &title);
+        view = SharedPtr<IView>::adopt(grip->getView());
+        host = static_cast<HostView*>(View::fromIView(view.get()));
+        host->setTooltip("Preset 1");
+        GUIViewEvent attached;
+        attached.type = GUIViewEvent::kAttached;
+        grip->handleEvent(attached);
+    }
+
+    Grip* grip = nullptr;
+    SharedPtr<IView> view;
+    HostView* host = nullptr;
+};
+
+TEST_F(DragControlTest, TheGrabCursorAndTheTitleShowOnlyWhenThePointerCrossesIntoTheGrabArea)
+{
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->getCursorChangeCount(), 0);
+    const TooltipState before = GetTooltipState();
+
+    EXPECT_FALSE(grip->updateCursor(pointerAt(20))); // below the area: nothing changes
+    EXPECT_EQ(host->getCursorChangeCount(), 0);
+    EXPECT_TRUE(grip->updateCursor(pointerAt(5)));
+    EXPECT_TRUE(grip->updateCursor(pointerAt(6)));
+    EXPECT_EQ(host->getCursorChangeCount(), 1);
+    EXPECT_EQ(text(host->getCursorName()), "GrabCursor");
+    EXPECT_EQ(host->getTooltip(), "Drag the preset");
+    EXPECT_EQ(GetTooltipState().showCount, before.showCount + 1);
+    EXPECT_EQ(GetTooltipState().shownTooltip, "Drag the preset");
+    EXPECT_EQ(GetTooltipState().hideCount, before.hideCount);
+
+    // Off the area: the default cursor and the view's own tooltip come back.
+    EXPECT_FALSE(grip->updateCursor(pointerAt(30)));
+    EXPECT_EQ(host->getCursorChangeCount(), 2);
+    EXPECT_TRUE(host->getCursorName().isEmpty());
+    EXPECT_EQ(host->getTooltip(), "Preset 1");
+    EXPECT_EQ(GetTooltipState().hideCount, before.hideCount + 1);
+}
+
+TEST_F(DragControlTest, WithoutATitleTheTooltipIsLeftAlone)
+{
+    grip->setTitle(String());
+    grip->setCursorName(CString("CopyCursor"));
+    const TooltipState before = GetTooltipState();
+    EXPECT_TRUE(grip->updateCursor(pointerAt(0)));
+    EXPECT_EQ(text(host->getCursorName()), "CopyCursor");
+    EXPECT_FALSE(grip->updateCursor(pointerAt(10)));
+    EXPECT_EQ(host->getTooltip(), "Preset 1");
+    EXPECT_EQ(GetTooltipState().showCount, before.showCount);
+    EXPECT_EQ(GetTooltipState().hideCount, before.hideCount);
+}
+
+TEST(DragControlKeys, EveryRequiredModifierMustBeHeldAndButtonsDoNotCount)
+{
+    struct Case
+    {
+        int32 required;
+        int32 held;
+        bool match;
+    };
+    const Case cases[] = {
+        {0, 0, true},
+        {0, GUIMouseEvent::kShift | GUIMouseEvent::kLButton, true},
+        {GUIMouseEvent::kShift, GUIMouseEvent::kShift, true},
+        {GUIMouseEvent::kShift, GUIMouseEvent::kShift | GUIMouseEvent::kCommand, true},
+        {GUIMouseEvent::kShift | GUIMouseEvent::kCommand, GUIMouseEvent::kShift, false},
+        {GUIMouseEvent::kOption, GUIMouseEvent::kCommand, false},
+        {0x08, 0x08, true},
+        // Button bits are masked off the event: a control cannot require them.
+        {GUIMouseEvent::kLButton, GUIMouseEvent::kLButton, false},
+    };
+    auto* grip = new Grip(Rect{0, 0, 10, 10});
+    auto view = SharedPtr<IView>::adopt(grip->getView());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.required) + " with " + std::to_string(c.held));
+        grip->setRequiredKeys(c.required);
+        EXPECT_EQ(grip->keysMatch(pointerAt(0, c.held)), c.match);
+    }
+}
+
+TEST(DragControlLife, IsNotMadeByName)
+{
+    EXPECT_EQ(DragControl::kClass.createObject(), nullptr);
+}
+
+SharedPtr<IMenu> newMenu()
+{
+    IMenu* made = nullptr;
+    GetPlugInManager().createInstance(kMenuClassID, IMenu::iid, reinterpret_cast<void**>(&made));
+    return SharedPtr<IMenu>::adopt(made);
+}
+
+TEST(MenuAttributesTest, AMenuFromACommandListKeepsItsItemsSeparatorsAndContextId)
+{
+    // As a server writes a parameter menu into its "UpdateMenu" reply.
+    Attributes reply;
+    reply.setAttribute(CString("contextId"), Variant(String("Param:/mixer/scene")), 0);
+    auto items = makeShared<Attributes>();
+    const char* rows[][3] = {
+        {"Recall", "Scene", "Recall"}, {nullptr, nullptr, nullptr}, {"Store", "Scene", "Store"}};
+    for (int32 i = 0; i < 3; ++i)
+    {
+        auto item = makeShared<Attributes>();
+        if (rows[i][0])
+        {
+            item->setAttribute(CString("title"), Variant(String(rows[i][0])), 0);
+            item->setAttribute(CString("category"), Variant(String(rows[i][1])), 0);
+            item->setAttribute(CString("name"), Variant(String(rows[i][2])), 0);
+        }
+        else
+            item->setAttribute(CString("separator"), Variant(1), 0);
+        items->setObject(CString(std::to_string(i).c_str()), item.get(), IAttributes::kShare);
+    }
+    reply.setObject(CString("items"), items.get(), IAttributes::kShare);
+
+    SharedPtr<IMenu> menu = newMenu();
+    ASSERT_TRUE(menu);
+    UnknownPtr<IContextMenu> context(menu.get());
+    ASSERT_TRUE(MenuAttributes::loadMenu(*context.get(), reply));
+    EXPECT_STREQ(context->getContextId(), "Param:/mixer/scene");
+    ASSERT_EQ(menu->countItems(), 3);
+    EXPECT_EQ(menu->getItemKind(1), IMenu::kSeparatorItem);
+    EXPECT_EQ(std::u16string(menu->getItemTitle(2)), u"Store");
+    EXPECT_STREQ(menu->getItemCategory(0), "Scene");
+
+    // Written out again, it reads back the same.
+    Attributes copy;
+    MenuAttributes::saveMenu(copy, *menu);
+    SharedPtr<IMenu> again = newMenu();
+    UnknownPtr<IContextMenu> againContext(again.get());
+    ASSERT_TRUE(MenuAttributes::loadMenu(*againContext.get(), copy));
+    EXPECT_STREQ(againContext->getContextId(), "Param:/mixer/scene");
+    ASSERT_EQ(again->countItems(), 3);
+    for (int32 i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(again->getItemKind(i), menu->getItemKind(i)) << i;
+        EXPECT_STREQ(again->getItemName(i), menu->getItemName(i)) << i;
+    }
+
+    Attributes empty;
+    EXPECT_FALSE(MenuAttributes::loadMenu(*againContext.get(), empty));
+}
+
+TEST(AboutBoxTest, TheAboutBoxIsTheThemesFormRunAsAModalDialog)
+{
+    loadFrameworkTheme();
+    GetHeadlessDialogScript().resetScript();
+    auto* application =
+        new Application("zyk.abouttest", String("Vantorin"), String("About Test"), String("1.6.0.30286"), 0);
+    EXPECT_EQ(application->getApplicationTheme(),
+              static_cast<IUnknown*>(RuntimeEnvironment::instance().getTheme()));
+    application->about(false);
+    ASSERT_EQ(GetHeadlessDialogScript().countRequests(), 1);
+    int32 kind = -1;
+    EXPECT_EQ(requestText(GetHeadlessDialogScript(), 0, kind), "AboutApplication");
+    EXPECT_EQ(kind, kHeadlessDialogView);
+    if (RuntimeEnvironment::instance().removeChild(application))
+        application->release();
+    GetHeadlessDialogScript().resetScript();
+}
+
+} // namespace
