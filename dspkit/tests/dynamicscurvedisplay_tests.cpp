@@ -9,6 +9,8 @@
 #include "platform/zykgui/view.h"
 #include "platform/zykgui/visualstyle.h"
 
+#include "dspkit/tests/viewtesthelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +18,7 @@
 
 using namespace DSPKit;
 using namespace Zyk;
+using namespace DSPKitTest;
 
 namespace
 {
@@ -88,29 +91,10 @@ protected:
     void open(int32 mode = 0, VisualStyle* style = nullptr)
     {
         display = new DynamicsCurveDisplay({0, 0, kSize, kSize}, editor.get(), 16, mode);
-        view = SharedPtr<IView>::adopt(display->getView());
-        ASSERT_TRUE(view);
-        View* host = View::fromIView(view.get());
-        if (style)
-            host->setStyle(style);
-        window = makeShared<HeadlessWindow>(kSize, kSize);
-        window->setContent(host);
-        GUIViewEvent attach;
-        attach.type = GUIViewEvent::kAttached;
-        display->handleEvent(attach);
-        window->render();
+        showInWindow(display, view, window, kSize, kSize, style);
     }
 
-    void TearDown() override
-    {
-        if (display && display->isAttached())
-        {
-            GUIViewEvent removed;
-            removed.type = GUIViewEvent::kRemoved;
-            SharedPtr<DynamicsCurveDisplay> keep(display);
-            display->handleEvent(removed);
-        }
-    }
+    void TearDown() override { detach(display); }
 
     void changed() { editor->signal(*SharedPtr<Zyk::Message>::adopt(new Zyk::Message("dynamicsChanged"))); }
 };

@@ -9,6 +9,8 @@
 #include "platform/zykgui/visualstyle.h"
 #include "platform/zyktext/variant.h"
 
+#include "dspkit/tests/viewtesthelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +18,7 @@
 
 using namespace DSPKit;
 using namespace Zyk;
+using namespace DSPKitTest;
 
 namespace
 {
@@ -39,29 +42,10 @@ protected:
             ASSERT_TRUE(model->addDefaultParameter(1, c));
         }
         display = new LevelMeterDisplay(model.get(), {0, 0, width, height}, false);
-        view = SharedPtr<IView>::adopt(display->getView());
-        ASSERT_TRUE(view);
-        View* host = View::fromIView(view.get());
-        if (style)
-            host->setStyle(style);
-        window = makeShared<HeadlessWindow>(width, height);
-        window->setContent(host);
-        GUIViewEvent attach;
-        attach.type = GUIViewEvent::kAttached;
-        display->handleEvent(attach);
-        window->render();
+        showInWindow(display, view, window, width, height, style);
     }
 
-    void TearDown() override
-    {
-        if (display && display->isAttached())
-        {
-            GUIViewEvent removed;
-            removed.type = GUIViewEvent::kRemoved;
-            SharedPtr<LevelMeterDisplay> keep(display);
-            display->handleEvent(removed);
-        }
-    }
+    void TearDown() override { detach(display); }
 
     // Sets a row's value at a display position (the default range is linear in dB).
     void setPosition(int32 row, int32 channel, double position)

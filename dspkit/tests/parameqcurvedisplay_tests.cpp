@@ -7,6 +7,8 @@
 #include "platform/zykgui/view.h"
 #include "platform/zykgui/visualstyle.h"
 
+#include "dspkit/tests/viewtesthelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +17,7 @@
 
 using namespace DSPKit;
 using namespace Zyk;
+using namespace DSPKitTest;
 
 namespace
 {
@@ -100,29 +103,10 @@ protected:
     void open(int32 mode = 0, VisualStyle* style = nullptr)
     {
         display = new ParamEqCurveDisplay({0, 0, kWidth, kHeight}, eq.get(), 16, mode);
-        view = SharedPtr<IView>::adopt(display->getView());
-        ASSERT_TRUE(view);
-        View* host = View::fromIView(view.get());
-        if (style)
-            host->setStyle(style);
-        window = makeShared<HeadlessWindow>(kWidth, kHeight);
-        window->setContent(host);
-        GUIViewEvent attach;
-        attach.type = GUIViewEvent::kAttached;
-        display->handleEvent(attach);
-        window->render();
+        showInWindow(display, view, window, kWidth, kHeight, style);
     }
 
-    void TearDown() override
-    {
-        if (display && display->isAttached())
-        {
-            GUIViewEvent removed;
-            removed.type = GUIViewEvent::kRemoved;
-            SharedPtr<ParamEqCurveDisplay> keep(display);
-            display->handleEvent(removed);
-        }
-    }
+    void TearDown() override { detach(display); }
 
     // Four bands at 100 Hz, 500 Hz, 2 kHz and 8 kHz, gain 0.
     void fourBands(bool active)
