@@ -151,17 +151,14 @@ String& String::append(const String& other)
     return *this;
 }
 
-String& String::append(const uchar16* chars, int32 count)
+String& String::appendChars(const uchar16* more, int32 count)
 {
-    if (count == 0 || !chars)
+    if (count == 0 || !more)
         return *this;
-    // The text object is ours (see makeWritable): append to its characters without two calls
-    // through the interface.
-    if (static_cast<const TextObject*>(text)->isShared())
-        makeWritable();
+    makeWritable();
     std::u16string& own = static_cast<TextObject*>(text)->chars();
-    own.append(chars, std::size_t(count < 0 ? std::char_traits<uchar16>::length(chars) : std::size_t(count)));
-    this->chars = own.c_str();
+    own.append(more, count < 0 ? std::char_traits<uchar16>::length(more) : std::size_t(count));
+    chars = own.c_str();
     return *this;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/base/export.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyktext/istring.h"
+#include "platform/zyktext/textstorage.h"
 
 namespace Zyk
 {
@@ -43,7 +44,20 @@ public:
     // count -1 means up to the terminator.
     String& assign(const uchar16* text, int32 count = -1);
     String& append(const String& other);
-    String& append(const uchar16* text, int32 count);
+    // count -1 means up to the terminator. The sole holder of its text appends in place,
+    // inline: appends in loops are the common way texts are built.
+    String& append(const uchar16* more, int32 count)
+    {
+        auto* storage = static_cast<TextStorage*>(text);
+        if (count > 0 && more && !storage->isShared())
+        {
+            std::u16string& own = storage->chars();
+            own.append(more, std::size_t(count));
+            chars = own.c_str();
+            return *this;
+        }
+        return appendChars(more, count);
+    }
     String& append(const char* ascii, int32 count = -1);
     // True when the text object took the text.
     bool appendCString(uint32 encoding, const char* text, int32 count = -1);
@@ -102,6 +116,8 @@ private:
     const uchar16* chars;
 
     void cache() { chars = text->getText(); }
+    // append's general path: a shared text, a count of -1, nothing to append.
+    String& appendChars(const uchar16* more, int32 count);
     // Copy on write: clones the text object unless this String is its only holder.
     void makeWritable();
     SharedPtr<INumberFormat> numberFormat() const;

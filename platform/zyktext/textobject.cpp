@@ -113,7 +113,7 @@ private:
 
 } // namespace
 
-TextObject::TextObject(std::u16string text) : text(std::move(text)) {}
+TextObject::TextObject(std::u16string initial) : TextStorage(std::move(initial)) {}
 
 TextObject* TextObject::makeImmortal(std::u16string text)
 {

@@ -2,15 +2,14 @@
 // Internal: other modules reach it only through the interfaces.
 #pragma once
 
-#include "platform/base/refcounted.h"
-#include "platform/zyktext/istring.h"
+#include "platform/zyktext/textstorage.h"
 
 #include <string>
 
 namespace Zyk
 {
 
-class TextObject final : public RefCounted<IString, INumberFormat>
+class TextObject final : public TextStorage
 {
 public:
     explicit TextObject(std::u16string text = {});
@@ -18,8 +17,6 @@ public:
     // starts far above 2, so every holder copies before a change.
     static TextObject* makeImmortal(std::u16string text);
 
-    std::u16string& chars() { return text; }
-    const std::u16string& chars() const { return text; }
     static const std::u16string& charsOf(const IString& string);
 
     // IString
@@ -63,8 +60,6 @@ public:
 
 private:
     static constexpr int32 kImmortalCount = 0x10000000;
-
-    std::u16string text;
 };
 
 } // namespace Zyk
