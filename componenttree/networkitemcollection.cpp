@@ -109,7 +109,8 @@ void NetworkItemCollection::removeAll()
 
 bool NetworkItemCollection::removeChild(ObjectNode* child)
 {
-    std::erase_if(visibleItems, [child](NetworkItem* item) { return static_cast<ObjectNode*>(item) == child; });
+    std::erase_if(visibleItems,
+                  [child](NetworkItem* item) { return static_cast<ObjectNode*>(item) == child; });
     return Component::removeChild(child);
 }
 

@@ -71,7 +71,8 @@ class NetworkItemCollection : public Zyk::Component, public Zyk::IItemModel
     // NetworkItem::open; false when the row holds no item.
     bool openItem(const Zyk::ItemIndex& index) override;
     // NetworkItem::onClick with the click's modifier keys; false when the row holds no item.
-    bool onColumnClick(const Zyk::ItemIndex& index, Zyk::int32 column, const Zyk::ColumnClick& click) override;
+    bool onColumnClick(const Zyk::ItemIndex& index, Zyk::int32 column,
+                       const Zyk::ColumnClick& click) override;
     bool drawCell(const Zyk::ItemIndex&, Zyk::int32, const Zyk::ItemDrawInfo&) override { return false; }
     Zyk::String getItemTooltip(const Zyk::ItemIndex& index) override;
     Zyk::IColumnHeaderList* getColumnHeaders() override { return nullptr; }

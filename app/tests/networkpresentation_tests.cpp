@@ -124,7 +124,8 @@ TEST_F(NetworkPresentation, LoopbackServerIsListedWithItsTextsAndRemovedWhenItGo
     EXPECT_EQ(paramText(*item, "name"), String("Korvia C32"));
     EXPECT_EQ(paramText(*item, "version"), String("14"));
     EXPECT_EQ(description.getType(), String("AUD"));
-    EXPECT_EQ(description.getModelClassId(), UID(0x0A1B2C3D, 0x4E5F, 0x6071, 0x82, 0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9));
+    EXPECT_EQ(description.getModelClassId(),
+              UID(0x0A1B2C3D, 0x4E5F, 0x6071, 0x82, 0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9));
     EXPECT_EQ(description.getIdentifier(), String("C32-000123"));
     EXPECT_EQ(description.getInterfaceType(), int32(kInterfaceFireWire));
     EXPECT_EQ(item->getName(), description.getItemName());

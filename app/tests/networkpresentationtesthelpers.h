@@ -70,7 +70,8 @@ private:
 class TestManager : public NetworkPresentationManager
 {
 public:
-    explicit TestManager(const FakeClock& clock) : NetworkPresentationManager(String("Launcher")), clock(clock)
+    explicit TestManager(const FakeClock& clock)
+        : NetworkPresentationManager(String("Launcher")), clock(clock)
     {
     }
 
