@@ -7,73 +7,10 @@
 #include <gtest/gtest.h>
 
 using namespace NetworkTest;
+using NetworkTest::NetworkPresentation;
 
 namespace
 {
-
-int portIndex = 0;
-
-class NetworkPresentation : public ::testing::Test
-{
-protected:
-    FakeClock clock;
-    SharedPtr<TestManager> manager;
-    SignalRecorder recorder;
-    INetworkManager* network = QXGetNetworkManager();
-
-    void SetUp() override
-    {
-        GetMainLoop().setTickSource(&clock);
-        network->setSettings(loopbackSettings(testPort(portIndex++)));
-        manager = makeShared<TestManager>(clock);
-        manager->addObserver(&recorder);
-        manager->start();
-        ASSERT_TRUE(manager->isStarted());
-    }
-    void TearDown() override
-    {
-        if (manager)
-        {
-            manager->removeObserver(&recorder);
-            manager->stop();
-            manager.reset();
-        }
-        drain();
-        GetMainLoop().setTickSource(nullptr);
-    }
-
-    static void drain()
-    {
-        while (GetMainLoop().pump(0) > 0)
-        {
-        }
-    }
-    // One GUI tick: the library's processing, then the messages it queued.
-    void tick()
-    {
-        clock.now += uint64(GetGUI().getTimerPeriod());
-        drain();
-    }
-    // Ticks until the condition holds, waiting for the network in between; false after
-    // about three seconds of network time.
-    bool tickUntil(const std::function<bool()>& done)
-    {
-        for (int round = 0; round < 300; ++round)
-        {
-            tick();
-            if (done())
-                return true;
-            network->waitForEvents(10);
-        }
-        return false;
-    }
-    // Sets the clock and delivers what falls due by then.
-    void advanceTo(uint64 ticks)
-    {
-        clock.now = ticks;
-        drain();
-    }
-};
 
 // A local server's handler: the tests only list the server.
 struct SilentServer : IEventHandler
