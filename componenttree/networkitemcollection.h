@@ -40,6 +40,8 @@ class NetworkItemCollection : public Zyk::Component, public Zyk::IItemModel
     void setFilter(Zyk::IObjectFilter* filter);
     Zyk::IObjectFilter* getFilter() const { return filter.get(); }
 
+    // The child at the index when it is a NetworkItem, else null.
+    NetworkItem* getItem(Zyk::int32 index) const;
     // The first item whose server has the id, or null.
     NetworkItem* findByServerId(Zyk::int32 serverId) const;
     // NetworkItem::onIdle of every item, in order.

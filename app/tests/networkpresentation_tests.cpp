@@ -191,12 +191,7 @@ TEST_F(NetworkPresentation, ConnectivityErrorsMarkEveryMatchingItem)
         manager->setError(String("earlier"));
         manager->clearErrorState();
         recorder.ids.clear();
-        NetworkErrorReport report;
-        report.code = c.code;
-        report.text = "desk";
-        report.key = 7;
-        manager->reportError(&report);
-        drain();
+        reportError(c.code, "desk", 7);
         EXPECT_EQ(manager->hasErrors(), c.shown);
         EXPECT_EQ(propertyOf(*manager, "hasErrors"), c.shown ? 1 : 0);
         // The text is built for the last matching item, whose host text is its name.
@@ -210,13 +205,8 @@ TEST_F(NetworkPresentation, ConnectivityErrorsMarkEveryMatchingItem)
         for (int i = 0; i < 2; ++i)
             manager->logOf(i).networkErrors.clear();
     }
-    // The first item's text names its host and, in brackets, the server's name.
-    NetworkErrorReport report;
-    report.code = kErrorConnectivity;
-    report.text = "desk";
-    report.key = 8;
-    manager->reportError(&report);
-    drain();
+    // An item whose host differs from its server's name shows both.
+    reportError(kErrorConnectivity, "desk", 8);
     EXPECT_EQ(manager->getErrorMessage(), String("Limited or no connectivity to \"Monitor fohpc (desk)\"."));
 }
 
@@ -228,14 +218,18 @@ TEST_F(NetworkPresentation, PeerTextsAreShownAsTheyCameAndNeverFormatted)
     ASSERT_EQ(manager->countItems(), 1);
     EXPECT_EQ(paramText(*manager->itemAt(0), "name"), String("%(1)%s%n"));
     EXPECT_EQ(paramText(*manager->itemAt(0), "hostname"), String("%(1)%p (%(2)%x)"));
-    NetworkErrorReport report;
-    report.code = kErrorRefused;
-    report.text = "%(2)%x";
-    report.key = 3;
-    manager->reportError(&report);
-    drain();
+    reportError(kErrorRefused, "%(2)%x", 3);
     EXPECT_EQ(manager->getErrorMessage(),
               String("Limited or no connectivity to \"%(1)%s%n %(1)%p (%(2)%x)\"."));
+}
+
+TEST_F(NetworkPresentation, LibraryReportsAreEchoedWithTheirTextsUnformatted)
+{
+    DebugClearWarnings();
+    QXReportMessage(0, "Server %d available: %s", 5, "%s%n %(1)");
+    char warning[256] = {};
+    ASSERT_EQ(DebugGetWarning(0, warning, sizeof(warning), nullptr), kResultOk);
+    EXPECT_STREQ(warning, "QXNET:Server 5 available: %s%n %(1)");
 }
 
 TEST_F(NetworkPresentation, RescanAllClearsTheErrorStateButKeepsItsText)

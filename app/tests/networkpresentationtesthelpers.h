@@ -199,6 +199,16 @@ protected:
         }
         return false;
     }
+    // The library's error callback, delivered.
+    void reportError(int32 code, const char* text, uint16 key)
+    {
+        NetworkErrorReport report;
+        report.code = code;
+        report.text = text;
+        report.key = key;
+        manager->reportError(&report);
+        drain();
+    }
     // Sets the clock and delivers what falls due by then.
     void advanceTo(uint64 ticks)
     {
