@@ -5,7 +5,9 @@
 #include "componenttree/serverdescription.h"
 #include "framework/components/application/iobjectfilter.h"
 #include "framework/core/messaging/message.h"
+#include "platform/zykgui/headlesswindow.h"
 #include "platform/zykgui/iusercontrol.h"
+#include "platform/zykgui/listview.h"
 
 #include <gtest/gtest.h>
 
@@ -243,6 +245,29 @@ TEST_F(NetworkItems, RemovedItemLeavesNoRowBehind)
     removed->release();
     EXPECT_FALSE(collection->openItem(ItemIndex::fromRow(2)));
     EXPECT_TRUE(calls.empty());
+}
+
+// The launcher's list view over the collection: its rows, a click with Shift, and a removal.
+TEST_F(NetworkItems, ListViewShowsTheItemsAndHandsThemItsClicks)
+{
+    auto window = makeShared<HeadlessWindow>(200, 200);
+    auto list = makeShared<ListView>();
+    list->setRect({0, 0, 200, 200});
+    window->setContent(list.get());
+    list->setModel(collection.get());
+    EXPECT_EQ(list->countRows(), 3);
+
+    const Rect row = list->getCellRect(1, 0);
+    MouseEvent click;
+    click.where = {(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+    click.modifiers = kShiftKey;
+    EXPECT_TRUE(list->onMouseDown(click));
+    EXPECT_EQ(calls, std::vector<std::string>{
+                         "click " + std::to_string(GUIMouseEvent::kLButton | GUIMouseEvent::kShift)});
+
+    collection->removeAll();
+    EXPECT_EQ(list->countRows(), 0);
+    list->setModel(nullptr);
 }
 
 } // namespace
