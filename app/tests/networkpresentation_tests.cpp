@@ -2,6 +2,7 @@
 // removal that waits for a busy panel on the fake clock, connectivity errors and commands.
 #include "networkpresentationtesthelpers.h"
 
+#include "framework/core/containers/iterator.h"
 #include "platform/zykgui/commandmsg.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,10 @@ TEST_F(NetworkPresentation, LoopbackServerIsListedWithItsTextsAndRemovedWhenItGo
     EXPECT_EQ(recorder.count(NetworkPresentationManager::kItemAdded), 1);
     EXPECT_EQ(manager->getObject(NetworkPresentationManager::kNetworkList),
               static_cast<IObject*>(&manager->getItems()));
+    // The manager's children, as others iterate them, are its items.
+    auto children = SharedPtr<Iterator>::adopt(manager->newIterator());
+    EXPECT_EQ(children->next(), static_cast<Object*>(item));
+    EXPECT_EQ(children->next(), nullptr);
 
     SharedPtr<TestItem> kept(item);
     server.remove();
