@@ -23,13 +23,6 @@ struct Client : IEventHandler
     }
 };
 
-String paramText(NetworkItem& item, const char* name)
-{
-    String text;
-    item.getParams().lookup(name)->getString(text);
-    return text;
-}
-
 TEST_F(NetworkPresentation, LostSessionToAListedServerIsShownAndTheServerRemovedWhenItGoes)
 {
     QxTest::PeerProcess peer(port);

@@ -38,13 +38,6 @@ struct LocalServer
     void remove() { QXGetNetworkManager()->removeServer(&handler); }
 };
 
-String paramText(NetworkItem& item, const char* name)
-{
-    String text;
-    item.getParams().lookup(name)->getString(text);
-    return text;
-}
-
 int32 propertyOf(Object& object, const char* name)
 {
     Variant value;

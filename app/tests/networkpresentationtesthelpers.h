@@ -115,6 +115,14 @@ public:
     }
 };
 
+// The text a parameter of the item shows.
+inline String paramText(NetworkItem& item, const char* name)
+{
+    String text;
+    item.getParams().lookup(name)->getString(text);
+    return text;
+}
+
 // A description as the library's callback builds it, for servers that need texts a loopback
 // server cannot give (a host name, a shared name and key).
 inline SharedPtr<ServerDescription> makeDescription(int32 serverId, const char* title, const char* name,
