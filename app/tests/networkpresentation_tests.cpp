@@ -94,6 +94,16 @@ TEST_F(NetworkPresentation, ServerTheFactoryRefusesGetsNoItem)
     EXPECT_EQ(manager->itemAt(0)->getDescription()->getServerId(), mixer.id);
 }
 
+TEST_F(NetworkPresentation, StoppingAManagerThatNeverStartedLeavesTheLibraryRunning)
+{
+    auto idle = makeShared<TestManager>(clock);
+    idle->stop();
+    EXPECT_FALSE(idle->isStarted());
+    LocalServer server("Korvia C16/14", "AUD");
+    EXPECT_TRUE(tickUntil([&] { return manager->countItems() == 1; }));
+    EXPECT_EQ(idle->countItems(), 0);
+}
+
 TEST_F(NetworkPresentation, BusyItemStaysListedUntilTheFirstRetryAfterItsPanelAllows)
 {
     manager->busyItems = true;
