@@ -26,8 +26,8 @@ constexpr const char* kModelFile = "/sys/class/dmi/id/product_name";
 constexpr const char* kMachineIdFiles[] = {"/etc/machine-id", "/var/lib/dbus/machine-id"};
 // {5E8F147A-BEDA-4F22-8E4B-A318B79DA1DD}: what this application's machine identifier is keyed
 // over; changing it changes every computer's identifier.
-constexpr uint8 kApplicationKey[16] = {0x5E, 0x8F, 0x14, 0x7A, 0xBE, 0xDA, 0x4F, 0x22,
-                                       0x8E, 0x4B, 0xA3, 0x18, 0xB7, 0x9D, 0xA1, 0xDD};
+constexpr UIDBytes kApplicationKey(0x5E8F147A, 0xBEDA, 0x4F22, 0x8E, 0x4B, 0xA3, 0x18, 0xB7, 0x9D, 0xA1,
+                                   0xDD);
 constexpr int32 kMachineIdDigits = 32;
 // Room for any line these files hold; a longer one is not what they should hold.
 constexpr int kLineBytes = 256;
@@ -85,6 +85,26 @@ bool parseMachineId(const char* text, uint8 (&bytes)[16])
     return isLineEnd(text[kMachineIdDigits]);
 }
 
+// A UID and its 16 bytes in the order its text shows them.
+struct UidText
+{
+    uint8 bytes[16];
+};
+
+UidText bytesOf(const UIDBytes& uid)
+{
+    UidText text{};
+    for (int i = 0; i < 4; ++i)
+        text.bytes[i] = uint8(uid.data1 >> (24 - 8 * i));
+    text.bytes[4] = uint8(uid.data2 >> 8);
+    text.bytes[5] = uint8(uid.data2);
+    text.bytes[6] = uint8(uid.data3 >> 8);
+    text.bytes[7] = uint8(uid.data3);
+    for (int i = 0; i < 8; ++i)
+        text.bytes[8 + i] = uid.data4[i];
+    return text;
+}
+
 UIDBytes uidFromBytes(const uint8* b)
 {
     return UIDBytes(uint32(b[0]) << 24 | uint32(b[1]) << 16 | uint32(b[2]) << 8 | b[3],
@@ -124,7 +144,8 @@ String ClientIdentity::identifierFromMachineId(const char* machineId)
     uint8 key[16] = {};
     if (!machineId || !parseMachineId(machineId, key))
         return String();
-    Sha256::Digest digest = Sha256::hmac(key, sizeof(key), kApplicationKey, sizeof(kApplicationKey));
+    const UidText message = bytesOf(kApplicationKey);
+    Sha256::Digest digest = Sha256::hmac(key, sizeof(key), message.bytes, sizeof(message.bytes));
     // Marked as a random (version 4) UID, as every other UID of the system is.
     digest[6] = uint8((digest[6] & 0x0F) | 0x40);
     digest[8] = uint8((digest[8] & 0x3F) | 0x80);
