@@ -13,17 +13,17 @@ uint32 RemoteParamColor::get(IParameter& parameter)
     UnknownPtr<IColorParam> colorParam(&parameter);
     if (!colorParam)
         return kFallbackColor;
-    uint32 color = kFallbackColor;
-    colorParam->getColor(color);
-    return color;
+    uint32 argb = 0;
+    colorParam->getColor(argb);
+    return toWire(argb);
 }
 
-bool RemoteParamColor::set(IParameter& parameter, uint32 color, bool notify)
+bool RemoteParamColor::set(IParameter& parameter, uint32 wire, bool notify)
 {
     UnknownPtr<IColorParam> colorParam(&parameter);
     if (!colorParam)
         return false;
-    colorParam->setColor(color, notify);
+    colorParam->setColor(fromWire(wire), notify);
     return true;
 }
 

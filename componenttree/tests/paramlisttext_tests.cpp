@@ -222,26 +222,44 @@ TEST(ParamListText, ApplyReplacesOnlyAListsEntriesAndReadsMalformedTextAsReplace
     EXPECT_TRUE(list->isEmpty());
 }
 
-TEST(RemoteParamColor, ReadsTheColourOrSendsOpaqueBlackWhenItCannotBeRead)
+TEST(RemoteParamColor, SendsTheChannelsRedFirstOrOpaqueBlackWhenTheColourCannotBeRead)
 {
-    auto tint = SharedPtr<ColorParam>::adopt(new ColorParam(CString("tint")));
-    tint->setColor(0x80112233u, false);
-    EXPECT_EQ(RemoteParamColor::get(*tint), 0x80112233u);
-
-    auto colorless = SharedPtr<ColorlessParam>::adopt(new ColorlessParam);
-    const uint32 sent = RemoteParamColor::get(*colorless);
-    EXPECT_EQ(sent, RemoteParamColor::kFallbackColor);
-    EXPECT_EQ(ParamColorPacket::channel(sent, 0), 0);
-    EXPECT_EQ(ParamColorPacket::channel(sent, 1), 0);
-    EXPECT_EQ(ParamColorPacket::channel(sent, 2), 0);
-    EXPECT_EQ(ParamColorPacket::channel(sent, 3), 255);
+    struct Row
+    {
+        const char* name;
+        bool readable;
+        uint32 argb;
+        uint8 channels[4]; // red, green, blue, alpha: low byte first on the wire
+    } rows[] = {
+        {"a colour", true, 0x80112233u, {0x11, 0x22, 0x33, 0x80}},
+        {"opaque white", true, 0xFFFFFFFFu, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"a colour that cannot be read", false, 0, {0, 0, 0, 255}},
+    };
+    for (const Row& row : rows)
+    {
+        SharedPtr<IParameter> parameter;
+        if (row.readable)
+        {
+            auto tint = makeShared<ColorParam>(CString("tint"));
+            tint->setColor(row.argb, false);
+            parameter = SharedPtr<IParameter>(tint.get());
+        }
+        else
+            parameter = SharedPtr<IParameter>::adopt(new ColorlessParam);
+        const uint32 sent = RemoteParamColor::get(*parameter);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(ParamColorPacket::channel(sent, i), row.channels[i]) << row.name << " channel " << i;
+    }
 }
 
-TEST(RemoteParamColor, SetsOnlyAParameterWithAColour)
+TEST(RemoteParamColor, SetsOnlyAParameterWithAColourAndReadsTheWireOrderBack)
 {
-    auto tint = SharedPtr<ColorParam>::adopt(new ColorParam(CString("tint")));
-    EXPECT_TRUE(RemoteParamColor::set(*tint, 0xFF445566u, false));
-    EXPECT_EQ(RemoteParamColor::get(*tint), 0xFF445566u);
+    auto tint = makeShared<ColorParam>(CString("tint"));
+    EXPECT_TRUE(RemoteParamColor::set(*tint, ParamColorPacket::pack(0x44, 0x55, 0x66, 0xFF), false));
+    uint32 argb = 0;
+    tint->getColor(argb);
+    EXPECT_EQ(argb, 0xFF445566u);
+    EXPECT_EQ(RemoteParamColor::get(*tint), ParamColorPacket::pack(0x44, 0x55, 0x66, 0xFF));
 
     auto colorless = SharedPtr<ColorlessParam>::adopt(new ColorlessParam);
     EXPECT_FALSE(RemoteParamColor::set(*colorless, 0xFF445566u, false));
