@@ -4,9 +4,8 @@
 #include "componenttree/channelgroup.h"
 #include "framework/components/listparam.h"
 #include "framework/core/messaging/message.h"
+#include "framework/module/commandregistration.h"
 #include "platform/zykgui/commandmsg.h"
-#include "platform/zykgui/icommandtable.h"
-#include "platform/zykgui/zykgui.h"
 #include "platform/zyktext/variant.h"
 
 namespace Vantorin::QX
@@ -22,6 +21,9 @@ namespace
 constexpr char kCommandCategory[] = "Channel";
 constexpr char kPreviousCommand[] = "Previous";
 constexpr char kNextCommand[] = "Next";
+// Registered with the module's commands at start-up.
+const CommandRegistration kPreviousChannelCommand(kCommandCategory, kPreviousCommand);
+const CommandRegistration kNextChannelCommand(kCommandCategory, kNextCommand);
 
 constexpr int32 kFocusListTag = int32(FourCC("fcsl"));
 constexpr int32 kFocusToggleTag = int32(FourCC("focr"));
@@ -40,25 +42,10 @@ ListParam* listOf(IParameter* parameter)
     return unknown_cast<ListParam>(parameter);
 }
 
-// The commands join the command table with the first inspector: the library carries no
-// module entry of its own that could register them at load.
-void registerChannelCommands()
-{
-    static const bool registered = []
-    {
-        ICommandTable& table = GetCommandTable();
-        for (const char* name : {kPreviousCommand, kNextCommand})
-            table.registerCommand(kCommandCategory, name, nullptr, 0);
-        return true;
-    }();
-    (void)registered;
-}
-
 } // namespace
 
 ChannelInspector::ChannelInspector(const String& name) : Component(name)
 {
-    registerChannelCommands();
     focusList = getParams().addList("focusChannel", kFocusListTag);
     getParams().addCommand(kCommandCategory, kPreviousCommand, "previousChannel", kPreviousTag);
     getParams().addCommand(kCommandCategory, kNextCommand, "nextChannel", kNextTag);

@@ -166,6 +166,22 @@ TEST_F(ControlPanelTest, EachChangeOfStateIsSignalledOnceWhateverTellsIt)
     }
 }
 
+TEST_F(ControlPanelTest, ConnectingAgainTakesTheNewDescriptionAndSubscribesAgain)
+{
+    SharedPtr<ControlPanel> panel = newPanel();
+    StateTrace trace(*panel);
+    SharedPtr<ServerDescription> first = description();
+    SharedPtr<ServerDescription> second = description();
+    panel->connect(first.get());
+    panel->connect(second.get());
+    EXPECT_EQ(trace.states, std::vector<int32>{IControlPanel::kSyncPending});
+    EXPECT_EQ(panel->getServerDescription(), static_cast<IServerDescription*>(second.get()));
+    ASSERT_TRUE(pumpUntil([&] { return panel->getSyncState() == IControlPanel::kSyncCompleted; }));
+    settle();
+    EXPECT_EQ(countFromPanel(*panel, kJsonMessage), 2);
+    panel->disconnect(true);
+}
+
 TEST_F(ControlPanelTest, ARefusingServerFailsTheSync)
 {
     server->refuse = true;

@@ -6,7 +6,9 @@
 #include "channeltestsupport.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/files/url.h"
+#include "platform/base/iparamtypes.h"
 #include "platform/zykgui/headlesswindow.h"
+#include "platform/zykgui/itheme.h"
 #include "platform/zykgui/view.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +36,9 @@ protected:
         const std::filesystem::path root = std::filesystem::path(home ? home : "/tmp") / "controlpanel.theme";
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "forms");
-        std::ofstream(root / "theme.xml") << "<Theme name=\"panels\"/>";
+        std::ofstream(root / "theme.xml")
+            << R"(<Theme name="panels"><Images><Image name="DeviceIcon" file="images/icon.png"/></Images></Theme>)";
+        writeIcon(root / "images");
         std::ofstream(root / "forms" / "panel.xml") << R"(<Forms>
 <Form name="Test/Editor" size="200,20" backcolor="#000000">
   <Label name="deviceLabel" rect="0,0,200,20" param="deviceName" textcolor="#ffffff"/>
@@ -47,6 +51,17 @@ protected:
             Url(String::fromUTF8(("file://" + root.string() + "/").c_str()), Url::kFolder)));
     }
     void TearDown() override { deliverDeferred(); }
+
+    // A small picture for the theme's "DeviceIcon", drawn by a headless window.
+    static void writeIcon(const std::filesystem::path& folder)
+    {
+        std::filesystem::create_directories(folder);
+        HeadlessWindow window(4, 4);
+        std::vector<uint8> png;
+        ASSERT_TRUE(window.renderToPng(png));
+        std::ofstream(folder / "icon.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    }
 
     static int32 countLitPixels(HeadlessWindow& window)
     {
@@ -128,4 +143,16 @@ TEST_F(ThemeViewTest, AChannelBuildsItsViewsFromItsFormAndTheFormsNamedAfterIt)
         if (made)
             EXPECT_EQ(View::fromIView(made.get())->getWidth(), c.width) << c.view;
     }
+}
+
+TEST_F(ThemeViewTest, TheDeviceIconIsTheThemesImageOfTheName)
+{
+    auto panel = makeShared<ControlPanel>(String("panel"));
+    UnknownPtr<IImageProvider> icon(panel->findParameter("deviceIcon"));
+    ASSERT_TRUE(icon);
+    panel->setDeviceIcon("DeviceIcon");
+    ASSERT_TRUE(icon->getImage());
+    EXPECT_EQ(icon->getImage(), RuntimeEnvironment::instance().getTheme()->getImage("DeviceIcon"));
+    panel->setDeviceIcon("NoSuchIcon");
+    EXPECT_EQ(icon->getImage(), nullptr);
 }
