@@ -84,7 +84,7 @@ TEST_F(ChannelInspectorTest, ChannelsOfSeveralGroupsAreCountedAndNamedInOrder)
     EXPECT_EQ(inspector->findChild(String("FocusChannel")), channelAt(*second, 2));
     ASSERT_TRUE(inspector->getProperty(has, "hasChannel"));
     EXPECT_EQ(has.asInt(), 1);
-    EXPECT_EQ(inspector->lookupChild(String("focusChannel/select")), nullptr);
+    EXPECT_EQ(inspector->lookupChild(String("focusChannel")), channelAt(*second, 2));
 }
 
 TEST_F(ChannelInspectorTest, PreviousAndNextStayWithinTheList)
