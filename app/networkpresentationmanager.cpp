@@ -68,8 +68,8 @@ NetworkPresentationManager::~NetworkPresentationManager()
     stopTimer();
     const int32 count = items->countChildren();
     for (int32 i = 0; i < count; ++i)
-        if (ObjectNode* child = items->getChild(i); child && child->isKindOf(NetworkItem::kClass))
-            static_cast<NetworkItem*>(child)->setManager(nullptr);
+        if (NetworkItem* item = items->getItem(i))
+            item->setManager(nullptr);
 }
 
 tresult NetworkPresentationManager::queryInterface(const UIDBytes& iid, void** object)
@@ -103,10 +103,9 @@ void NetworkPresentationManager::stop()
         return;
     for (int32 i = 0; i < items->countChildren(); ++i)
     {
-        ObjectNode* child = items->getChild(i);
-        if (!child || !child->isKindOf(NetworkItem::kClass))
+        NetworkItem* item = items->getItem(i);
+        if (!item)
             continue;
-        auto* item = static_cast<NetworkItem*>(child);
         SharedPtr<NetworkItem> keep(item);
         signalItem(kItemRemoved, item);
         item->close(true);
@@ -227,11 +226,8 @@ void NetworkPresentationManager::onErrorReported(int32 code, const String& text,
         return;
     for (int32 i = 0; i < items->countChildren(); ++i)
     {
-        ObjectNode* child = items->getChild(i);
-        if (!child || !child->isKindOf(NetworkItem::kClass))
-            continue;
-        auto* item = static_cast<NetworkItem*>(child);
-        const ServerDescription* description = item->getDescription();
+        NetworkItem* item = items->getItem(i);
+        const ServerDescription* description = item ? item->getDescription() : nullptr;
         if (!description || description->getName() != text || description->getServerKey() != key)
             continue;
         SharedPtr<NetworkItem> keep(item);

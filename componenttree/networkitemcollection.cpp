@@ -14,16 +14,6 @@ using namespace Zyk;
 
 ZYK_DEFINE_CLASS(NetworkItemCollection, Component)
 
-namespace
-{
-
-NetworkItem* asItem(ObjectNode* node)
-{
-    return node && node->isKindOf(NetworkItem::kClass) ? static_cast<NetworkItem*>(node) : nullptr;
-}
-
-} // namespace
-
 NetworkItemCollection::NetworkItemCollection(const String& name) : Component(name) {}
 
 NetworkItemCollection::NetworkItemCollection(const NetworkItemCollection& other) : Component(other) {}
@@ -71,12 +61,18 @@ void NetworkItemCollection::notify(ISubject* subject, IMessage& message)
         signalChangedNow();
 }
 
+NetworkItem* NetworkItemCollection::getItem(int32 index) const
+{
+    ObjectNode* child = getChild(index);
+    return child && child->isKindOf(NetworkItem::kClass) ? static_cast<NetworkItem*>(child) : nullptr;
+}
+
 NetworkItem* NetworkItemCollection::findByServerId(int32 serverId) const
 {
     const int32 count = countChildren();
     for (int32 i = 0; i < count; ++i)
     {
-        auto* item = asItem(getChild(i));
+        auto* item = getItem(i);
         if (item && item->getDescription() && item->getDescription()->getServerId() == serverId)
             return item;
     }
@@ -88,7 +84,7 @@ void NetworkItemCollection::idleItems()
     // The count is read again after each call: an item's idle work may change the list.
     for (int32 i = 0; i < countChildren(); ++i)
     {
-        auto* item = asItem(getChild(i));
+        auto* item = getItem(i);
         if (!item)
             continue;
         SharedPtr<NetworkItem> keep(item);
@@ -109,7 +105,8 @@ void NetworkItemCollection::removeAll()
 
 bool NetworkItemCollection::removeChild(ObjectNode* child)
 {
-    std::erase_if(visibleItems, [child](NetworkItem* item) { return static_cast<ObjectNode*>(item) == child; });
+    std::erase_if(visibleItems,
+                  [child](NetworkItem* item) { return static_cast<ObjectNode*>(item) == child; });
     return Component::removeChild(child);
 }
 
@@ -119,7 +116,7 @@ int32 NetworkItemCollection::listItems()
     const int32 count = countChildren();
     for (int32 i = 0; i < count; ++i)
     {
-        auto* item = asItem(getChild(i));
+        auto* item = getItem(i);
         if (item && (!filter || filter->accept(static_cast<IObject*>(item))))
             visibleItems.push_back(item);
     }

@@ -40,6 +40,8 @@ class NetworkItemCollection : public Zyk::Component, public Zyk::IItemModel
     void setFilter(Zyk::IObjectFilter* filter);
     Zyk::IObjectFilter* getFilter() const { return filter.get(); }
 
+    // The child at the index when it is a NetworkItem, else null.
+    NetworkItem* getItem(Zyk::int32 index) const;
     // The first item whose server has the id, or null.
     NetworkItem* findByServerId(Zyk::int32 serverId) const;
     // NetworkItem::onIdle of every item, in order.
@@ -71,7 +73,8 @@ class NetworkItemCollection : public Zyk::Component, public Zyk::IItemModel
     // NetworkItem::open; false when the row holds no item.
     bool openItem(const Zyk::ItemIndex& index) override;
     // NetworkItem::onClick with the click's modifier keys; false when the row holds no item.
-    bool onColumnClick(const Zyk::ItemIndex& index, Zyk::int32 column, const Zyk::ColumnClick& click) override;
+    bool onColumnClick(const Zyk::ItemIndex& index, Zyk::int32 column,
+                       const Zyk::ColumnClick& click) override;
     bool drawCell(const Zyk::ItemIndex&, Zyk::int32, const Zyk::ItemDrawInfo&) override { return false; }
     Zyk::String getItemTooltip(const Zyk::ItemIndex& index) override;
     Zyk::IColumnHeaderList* getColumnHeaders() override { return nullptr; }

@@ -12,10 +12,13 @@ using namespace Zyk;
 
 ZYK_DEFINE_CLASS_ABSTRACT(NetworkListener, Component)
 
-NetworkListener::NetworkListener(const String& name) : Component(name), networkManager(QXGetNetworkManager()) {}
+NetworkListener::NetworkListener(const String& name) : Component(name), networkManager(QXGetNetworkManager())
+{
+}
 
 NetworkListener::NetworkListener(const NetworkListener& other)
-    : Component(other), INetworkListener(other), INetworkErrorReporter(other), networkManager(other.networkManager)
+    : Component(other), INetworkListener(other), INetworkErrorReporter(other),
+      networkManager(other.networkManager)
 {
 }
 
@@ -37,7 +40,8 @@ void NetworkListener::serverAvailable(int32 serverId, const ServerDescriptor* de
     networkManager->getServerInfo(&info, serverId);
     description->assign(info);
     // From here the queued message is the description's only owner until it is delivered.
-    auto* message = new Message(kServerAvailable, Variant::heldObject(static_cast<IObject*>(description.get())));
+    auto* message =
+        new Message(kServerAvailable, Variant::heldObject(static_cast<IObject*>(description.get())));
     message->post(this, 0);
 }
 

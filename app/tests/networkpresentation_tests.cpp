@@ -2,78 +2,16 @@
 // removal that waits for a busy panel on the fake clock, connectivity errors and commands.
 #include "networkpresentationtesthelpers.h"
 
+#include "framework/core/containers/iterator.h"
 #include "platform/zykgui/commandmsg.h"
 
 #include <gtest/gtest.h>
 
 using namespace NetworkTest;
+using NetworkTest::NetworkPresentation;
 
 namespace
 {
-
-int portIndex = 0;
-
-class NetworkPresentation : public ::testing::Test
-{
-protected:
-    FakeClock clock;
-    SharedPtr<TestManager> manager;
-    SignalRecorder recorder;
-    INetworkManager* network = QXGetNetworkManager();
-
-    void SetUp() override
-    {
-        GetMainLoop().setTickSource(&clock);
-        network->setSettings(loopbackSettings(testPort(portIndex++)));
-        manager = makeShared<TestManager>(clock);
-        manager->addObserver(&recorder);
-        manager->start();
-        ASSERT_TRUE(manager->isStarted());
-    }
-    void TearDown() override
-    {
-        if (manager)
-        {
-            manager->removeObserver(&recorder);
-            manager->stop();
-            manager.reset();
-        }
-        drain();
-        GetMainLoop().setTickSource(nullptr);
-    }
-
-    static void drain()
-    {
-        while (GetMainLoop().pump(0) > 0)
-        {
-        }
-    }
-    // One GUI tick: the library's processing, then the messages it queued.
-    void tick()
-    {
-        clock.now += uint64(GetGUI().getTimerPeriod());
-        drain();
-    }
-    // Ticks until the condition holds, waiting for the network in between; false after
-    // about three seconds of network time.
-    bool tickUntil(const std::function<bool()>& done)
-    {
-        for (int round = 0; round < 300; ++round)
-        {
-            tick();
-            if (done())
-                return true;
-            network->waitForEvents(10);
-        }
-        return false;
-    }
-    // Sets the clock and delivers what falls due by then.
-    void advanceTo(uint64 ticks)
-    {
-        clock.now = ticks;
-        drain();
-    }
-};
 
 // A local server's handler: the tests only list the server.
 struct SilentServer : IEventHandler
@@ -100,13 +38,6 @@ struct LocalServer
     void remove() { QXGetNetworkManager()->removeServer(&handler); }
 };
 
-String paramText(NetworkItem& item, const char* name)
-{
-    String text;
-    item.getParams().lookup(name)->getString(text);
-    return text;
-}
-
 int32 propertyOf(Object& object, const char* name)
 {
     Variant value;
@@ -124,7 +55,8 @@ TEST_F(NetworkPresentation, LoopbackServerIsListedWithItsTextsAndRemovedWhenItGo
     EXPECT_EQ(paramText(*item, "name"), String("Korvia C32"));
     EXPECT_EQ(paramText(*item, "version"), String("14"));
     EXPECT_EQ(description.getType(), String("AUD"));
-    EXPECT_EQ(description.getModelClassId(), UID(0x0A1B2C3D, 0x4E5F, 0x6071, 0x82, 0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9));
+    EXPECT_EQ(description.getModelClassId(),
+              UID(0x0A1B2C3D, 0x4E5F, 0x6071, 0x82, 0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9));
     EXPECT_EQ(description.getIdentifier(), String("C32-000123"));
     EXPECT_EQ(description.getInterfaceType(), int32(kInterfaceFireWire));
     EXPECT_EQ(item->getName(), description.getItemName());
@@ -136,6 +68,10 @@ TEST_F(NetworkPresentation, LoopbackServerIsListedWithItsTextsAndRemovedWhenItGo
     EXPECT_EQ(recorder.count(NetworkPresentationManager::kItemAdded), 1);
     EXPECT_EQ(manager->getObject(NetworkPresentationManager::kNetworkList),
               static_cast<IObject*>(&manager->getItems()));
+    // The manager's children, as others iterate them, are its items.
+    auto children = SharedPtr<Iterator>::adopt(manager->newIterator());
+    EXPECT_EQ(children->next(), static_cast<Object*>(item));
+    EXPECT_EQ(children->next(), nullptr);
 
     SharedPtr<TestItem> kept(item);
     server.remove();
@@ -156,6 +92,16 @@ TEST_F(NetworkPresentation, ServerTheFactoryRefusesGetsNoItem)
     EXPECT_EQ(manager->countItems(), 1);
     EXPECT_EQ(recorder.count(NetworkPresentationManager::kItemAdded), 1);
     EXPECT_EQ(manager->itemAt(0)->getDescription()->getServerId(), mixer.id);
+}
+
+TEST_F(NetworkPresentation, StoppingAManagerThatNeverStartedLeavesTheLibraryRunning)
+{
+    auto idle = makeShared<TestManager>(clock);
+    idle->stop();
+    EXPECT_FALSE(idle->isStarted());
+    LocalServer server("Korvia C16/14", "AUD");
+    EXPECT_TRUE(tickUntil([&] { return manager->countItems() == 1; }));
+    EXPECT_EQ(idle->countItems(), 0);
 }
 
 TEST_F(NetworkPresentation, BusyItemStaysListedUntilTheFirstRetryAfterItsPanelAllows)
@@ -253,12 +199,7 @@ TEST_F(NetworkPresentation, ConnectivityErrorsMarkEveryMatchingItem)
         manager->setError(String("earlier"));
         manager->clearErrorState();
         recorder.ids.clear();
-        NetworkErrorReport report;
-        report.code = c.code;
-        report.text = "desk";
-        report.key = 7;
-        manager->reportError(&report);
-        drain();
+        reportError(c.code, "desk", 7);
         EXPECT_EQ(manager->hasErrors(), c.shown);
         EXPECT_EQ(propertyOf(*manager, "hasErrors"), c.shown ? 1 : 0);
         // The text is built for the last matching item, whose host text is its name.
@@ -272,13 +213,8 @@ TEST_F(NetworkPresentation, ConnectivityErrorsMarkEveryMatchingItem)
         for (int i = 0; i < 2; ++i)
             manager->logOf(i).networkErrors.clear();
     }
-    // The first item's text names its host and, in brackets, the server's name.
-    NetworkErrorReport report;
-    report.code = kErrorConnectivity;
-    report.text = "desk";
-    report.key = 8;
-    manager->reportError(&report);
-    drain();
+    // An item whose host differs from its server's name shows both.
+    reportError(kErrorConnectivity, "desk", 8);
     EXPECT_EQ(manager->getErrorMessage(), String("Limited or no connectivity to \"Monitor fohpc (desk)\"."));
 }
 
@@ -290,14 +226,18 @@ TEST_F(NetworkPresentation, PeerTextsAreShownAsTheyCameAndNeverFormatted)
     ASSERT_EQ(manager->countItems(), 1);
     EXPECT_EQ(paramText(*manager->itemAt(0), "name"), String("%(1)%s%n"));
     EXPECT_EQ(paramText(*manager->itemAt(0), "hostname"), String("%(1)%p (%(2)%x)"));
-    NetworkErrorReport report;
-    report.code = kErrorRefused;
-    report.text = "%(2)%x";
-    report.key = 3;
-    manager->reportError(&report);
-    drain();
+    reportError(kErrorRefused, "%(2)%x", 3);
     EXPECT_EQ(manager->getErrorMessage(),
               String("Limited or no connectivity to \"%(1)%s%n %(1)%p (%(2)%x)\"."));
+}
+
+TEST_F(NetworkPresentation, LibraryReportsAreEchoedWithTheirTextsUnformatted)
+{
+    DebugClearWarnings();
+    QXReportMessage(0, "Server %d available: %s", 5, "%s%n %(1)");
+    char warning[256] = {};
+    ASSERT_EQ(DebugGetWarning(0, warning, sizeof(warning), nullptr), kResultOk);
+    EXPECT_STREQ(warning, "QXNET:Server 5 available: %s%n %(1)");
 }
 
 TEST_F(NetworkPresentation, RescanAllClearsTheErrorStateButKeepsItsText)

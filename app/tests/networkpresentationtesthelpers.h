@@ -1,6 +1,6 @@
 // Shared pieces of the network presentation tests: a fake clock for the main loop, items that
-// record what their manager does to them and can refuse removal, a manager that makes them,
-// and loopback settings with a discovery port of the test's own.
+// record what their manager does to them and can refuse removal, a manager that makes them, and
+// a fixture that starts the manager on the loopback network and drives it tick by tick.
 #pragma once
 
 #include "app/networkpresentationmanager.h"
@@ -8,14 +8,16 @@
 #include "componenttree/networkitemcollection.h"
 #include "componenttree/serverdescription.h"
 #include "framework/core/messaging/message.h"
+#include "platform/qxnet/tests/testsupport.h"
 #include "platform/zykgui/igui.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,7 +72,8 @@ private:
 class TestManager : public NetworkPresentationManager
 {
 public:
-    explicit TestManager(const FakeClock& clock) : NetworkPresentationManager(String("Launcher")), clock(clock)
+    explicit TestManager(const FakeClock& clock)
+        : NetworkPresentationManager(String("Launcher")), clock(clock)
     {
     }
 
@@ -112,24 +115,12 @@ public:
     }
 };
 
-// Each test its own discovery port; the process id keeps parallel runs apart.
-inline uint16 testPort(int index)
+// The text a parameter of the item shows.
+inline String paramText(NetworkItem& item, const char* name)
 {
-    return uint16(46000 + (getpid() % 1000) * 8 + index % 8);
-}
-
-inline INetworkManager::Settings loopbackSettings(uint16 port)
-{
-    INetworkManager::Settings settings;
-    settings.discoveryAddress = "127.255.255.255";
-    settings.discoveryPort = port;
-    settings.bindAddress = "127.0.0.1";
-    settings.announceIntervalMs = 100;
-    settings.serverSilenceMs = 600;
-    settings.pingIntervalMs = 100;
-    settings.sessionSilenceMs = 600;
-    settings.reconnectIntervalMs = 200;
-    return settings;
+    String text;
+    item.getParams().lookup(name)->getString(text);
+    return text;
 }
 
 // A description as the library's callback builds it, for servers that need texts a loopback
@@ -159,5 +150,79 @@ inline void announce(NetworkListener& listener, ServerDescription& description)
                                 Variant::heldObject(static_cast<IObject*>(&description)));
     message->post(&listener, 0);
 }
+
+class NetworkPresentation : public ::testing::Test
+{
+protected:
+    FakeClock clock;
+    SharedPtr<TestManager> manager;
+    SignalRecorder recorder;
+    INetworkManager* network = QXGetNetworkManager();
+    // Clear of the ports of the network library's and the component tree's tests.
+    uint16 port = QxTest::testPort(12);
+
+    void SetUp() override
+    {
+        GetMainLoop().setTickSource(&clock);
+        network->setSettings(QxTest::loopbackSettings(port));
+        manager = makeShared<TestManager>(clock);
+        manager->addObserver(&recorder);
+        manager->start();
+        ASSERT_TRUE(manager->isStarted());
+    }
+    void TearDown() override
+    {
+        if (manager)
+        {
+            manager->removeObserver(&recorder);
+            manager->stop();
+            manager.reset();
+        }
+        drain();
+        GetMainLoop().setTickSource(nullptr);
+    }
+
+    static void drain()
+    {
+        while (GetMainLoop().pump(0) > 0)
+        {
+        }
+    }
+    // One GUI tick: the library's processing, then the messages it queued.
+    void tick()
+    {
+        clock.now += uint64(GetGUI().getTimerPeriod());
+        drain();
+    }
+    // Ticks until the condition holds, waiting for the network in between; false after
+    // about three seconds of network time.
+    bool tickUntil(const std::function<bool()>& done)
+    {
+        for (int round = 0; round < 300; ++round)
+        {
+            tick();
+            if (done())
+                return true;
+            network->waitForEvents(10);
+        }
+        return false;
+    }
+    // The library's error callback, delivered.
+    void reportError(int32 code, const char* text, uint16 key)
+    {
+        NetworkErrorReport report;
+        report.code = code;
+        report.text = text;
+        report.key = key;
+        manager->reportError(&report);
+        drain();
+    }
+    // Sets the clock and delivers what falls due by then.
+    void advanceTo(uint64 ticks)
+    {
+        clock.now = ticks;
+        drain();
+    }
+};
 
 } // namespace NetworkTest
