@@ -277,11 +277,15 @@ TEST_F(ControlPanelTest, ALoadThatCannotBeReadOrWhileSendsAreSuspendedSendsNothi
         EXPECT_EQ(panel->areSendsSuspended(), c.suspended);
         settle();
         EXPECT_EQ(countFromPanel(*panel, kZipMessage), synchronizes) << c.text;
-        if (!c.loads)
-            EXPECT_EQ(storedTexts(*panel), before) << c.text;
+        IParameter* gain = parameter(*panel, "line/ch1/gain");
+        if (c.loads)
+        {
+            EXPECT_EQ(gain->getNormalized(), gain->toNormalized(Variant(int32(44))));
+        }
         else
-            EXPECT_EQ(parameter(*panel, "line/ch1/gain")->getNormalized(),
-                      parameter(*panel, "line/ch1/gain")->toNormalized(Variant(int32(44))));
+        {
+            EXPECT_EQ(storedTexts(*panel), before) << c.text;
+        }
         panel->suspendSends(false);
     }
 }

@@ -141,7 +141,9 @@ TEST_F(ThemeViewTest, AChannelBuildsItsViewsFromItsFormAndTheFormsNamedAfterIt)
         auto made = SharedPtr<IView>::adopt(channel->createView(c.view, Variant(), Rect()));
         ASSERT_EQ(bool(made), c.made) << c.view;
         if (made)
+        {
             EXPECT_EQ(View::fromIView(made.get())->getWidth(), c.width) << c.view;
+        }
     }
 }
 
