@@ -67,7 +67,19 @@ ControlPanel::ControlPanel(const ControlPanel& other)
 {
 }
 
-ControlPanel::~ControlPanel() = default;
+ControlPanel::~ControlPanel()
+{
+    // A panel that goes without being stopped leaves no registration that names it.
+    unregisterWorkspace();
+}
+
+void ControlPanel::unregisterWorkspace()
+{
+    if (!workspace)
+        return;
+    GetWorkspaceManager().unregisterWorkspace(workspace.get());
+    workspace = nullptr;
+}
 
 void ControlPanel::addDeviceParameters()
 {
@@ -200,11 +212,7 @@ tresult ControlPanel::initialize(IUnknown* context)
 
 tresult ControlPanel::terminate()
 {
-    if (workspace)
-    {
-        GetWorkspaceManager().unregisterWorkspace(workspace.get());
-        workspace = nullptr;
-    }
+    unregisterWorkspace();
     return ClientRootComponent::terminate();
 }
 

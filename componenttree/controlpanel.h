@@ -82,6 +82,7 @@ private:
     Zyk::PluginInstance instancePart;
 
     void addDeviceParameters();
+    void unregisterWorkspace();
 };
 
 } // namespace Vantorin::QX

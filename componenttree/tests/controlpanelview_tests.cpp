@@ -115,6 +115,15 @@ TEST_F(ThemeViewTest, APanelRegistersItsWorkspaceWhileItRunsAndTellsItOfTheEdito
     panel->terminate();
     EXPECT_EQ(GetWorkspaceManager().findWorkspace("TestWorkspace"), nullptr);
 
+    // A panel that goes while it runs takes its registration along.
+    {
+        auto going = makeShared<ControlPanel>(String("going"));
+        going->setWorkspaceName("GoingWorkspace");
+        ASSERT_EQ(going->initialize(nullptr), kResultOk);
+        EXPECT_TRUE(GetWorkspaceManager().findWorkspace("GoingWorkspace"));
+    }
+    EXPECT_EQ(GetWorkspaceManager().findWorkspace("GoingWorkspace"), nullptr);
+
     // Without a name nothing is registered.
     auto plain = makeShared<ControlPanel>(String("plain"));
     ASSERT_EQ(plain->initialize(nullptr), kResultOk);
