@@ -32,23 +32,6 @@ constexpr const char* kWorkspaceParamsUrl = "://Workspace/KorviaNext/KorviaNext/
 constexpr int32 kEditValueTag = int32(FourCC("EVal"));
 constexpr int32 kChannelIconTag = int32(FourCC("Icon"));
 
-bool isOn(IParameter* parameter)
-{
-    if (!parameter)
-        return false;
-    Variant value;
-    parameter->getValue(value);
-    return value.asInt() != 0;
-}
-
-bool isFrom(ISubject* subject, IParameter* parameter)
-{
-    if (!subject || !parameter)
-        return false;
-    UnknownPtr<IParameter> changed(subject);
-    return changed.get() == parameter;
-}
-
 bool startsWith(const String& text, const char* start)
 {
     return text.index(String(start)) == 0;
@@ -320,13 +303,13 @@ void KVChannelComponent::notify(ISubject* subject, IMessage& message)
     {
         if (subject)
             subject->removeObserver(this);
-        if (isFrom(subject, showPeakHold))
+        if (isParameter(subject, showPeakHold))
             showPeakHold = nullptr;
         return;
     }
-    if (isMessage(message, "changed") && showPeakHold && isFrom(subject, showPeakHold))
+    if (isMessage(message, "changed") && showPeakHold && isParameter(subject, showPeakHold))
     {
-        setPeakHold(isOn(showPeakHold));
+        setPeakHold(showsPeakHold());
         return;
     }
     QX::ChannelComponent::notify(subject, message);

@@ -212,6 +212,8 @@ TEST_F(ZarnTreeTest, StripsWithProcessingReportHasDSP)
 {
     EXPECT_EQ(propertyInt(*strip("line", 0), "hasDSP"), 1);
     EXPECT_EQ(propertyInt(*strip("main", 0), "hasDSP"), 1);
+    auto bare = makeShared<KVMicLineComponent>();
+    EXPECT_EQ(propertyInt(*bare, "hasDSP"), 0);
 }
 
 TEST_F(ZarnTreeTest, ResettingTheChannelOnTheMixerRestoresTheDefaultName)
