@@ -81,6 +81,35 @@ struct Mixer
     double value(int32 tag) { return RemoteParamValue(channel->getParameterByTag(tag)).getRemote(); }
 };
 
+// Calls check with a started one-strip mixer of the kind named ("input", "return",
+// "subgroup", "main").
+template <class Check>
+void withStrip(const std::string& kind, Check check)
+{
+    if (kind == "input")
+    {
+        Mixer<KVMicLineComponent> mixer;
+        check(mixer);
+    }
+    else if (kind == "return")
+    {
+        Mixer<KVStereoLineComponent> mixer;
+        check(mixer);
+    }
+    else if (kind == "subgroup")
+    {
+        Mixer<KVSubGroupComponent> mixer;
+        check(mixer);
+    }
+    else if (kind == "main")
+    {
+        Mixer<KVStereoMainComponent> mixer;
+        check(mixer);
+    }
+    else
+        ADD_FAILURE() << "no strip kind " << kind;
+}
+
 class ChannelMeterTest : public ::testing::Test
 {
 protected:
@@ -118,35 +147,15 @@ TEST_F(ChannelMeterTest, ALevelReadingPlacesTheMeterOnItsKindsScale)
     };
     for (const Row& row : rows)
     {
-        const std::string kind = row.kind;
         double position = -1.0;
-        auto read = [&](auto& mixer)
-        {
-            mixer.start();
-            mixer.meters();
-            mixer.channel->setMeterValue(now(), row.reading, KVChannelComponent::kMeterLevel);
-            position = mixer.position(0);
-        };
-        if (kind == "input")
-        {
-            Mixer<KVMicLineComponent> mixer;
-            read(mixer);
-        }
-        else if (kind == "subgroup")
-        {
-            Mixer<KVSubGroupComponent> mixer;
-            read(mixer);
-        }
-        else if (kind == "main")
-        {
-            Mixer<KVStereoMainComponent> mixer;
-            read(mixer);
-        }
-        else
-        {
-            Mixer<KVStereoLineComponent> mixer;
-            read(mixer);
-        }
+        withStrip(row.kind,
+                  [&](auto& mixer)
+                  {
+                      mixer.start();
+                      mixer.meters();
+                      mixer.channel->setMeterValue(now(), row.reading, KVChannelComponent::kMeterLevel);
+                      position = mixer.position(0);
+                  });
         EXPECT_NEAR(position, row.position, 0.002) << row.kind << " " << row.reading;
     }
 }
@@ -410,4 +419,35 @@ TEST_F(ChannelMeterTest, ScriptMethodsReachTheirParametersAndTheWorkspacesInfoPa
         EXPECT_DOUBLE_EQ(value.asDouble(), row.expected) << row.method;
     }
     GetObjectTable().unregisterObject(static_cast<IComponent*>(custom.get()));
+}
+
+TEST_F(ChannelMeterTest, TheMeterViewShowsTheStripsModelWithOneChannelPerSide)
+{
+    struct Row
+    {
+        const char* kind;
+        int32 channels;
+        float maxLevel;
+    };
+    const Row rows[] = {{"input", 1, 0.0f}, {"return", 2, 0.0f}, {"subgroup", 1, 20.0f}, {"main", 2, 20.0f}};
+    for (const Row& row : rows)
+    {
+        withStrip(row.kind,
+                  [&](auto& mixer)
+                  {
+                      mixer.start();
+                      auto first = SharedPtr<IView>::adopt(
+                          mixer.channel->createView("MeterDisplay", Variant(), Rect{0, 0, 12, 200}));
+                      ASSERT_TRUE(first) << row.kind;
+                      DSPKit::MeterDisplayModel* model = mixer.channel->getMeterModel();
+                      ASSERT_NE(model, nullptr);
+                      auto second = SharedPtr<IView>::adopt(
+                          mixer.channel->createView("MeterDisplay", Variant(), Rect{0, 0, 12, 200}));
+                      EXPECT_EQ(mixer.channel->getMeterModel(), model) << row.kind;
+                      EXPECT_EQ(model->getChannelCount(), row.channels) << row.kind;
+                      EXPECT_FLOAT_EQ(model->getMaxLevel(), row.maxLevel) << row.kind;
+                      EXPECT_FLOAT_EQ(model->getWarnThreshold(), -12.0f) << row.kind;
+                      EXPECT_FLOAT_EQ(model->getClipThreshold(), -6.0f) << row.kind;
+                  });
+    }
 }
