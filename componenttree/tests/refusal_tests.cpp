@@ -115,6 +115,49 @@ TEST_F(Refusal, APeerThatNeverSubscribedIsNotHeard)
     EXPECT_NE(server->handleEvent(nullptr, &abort), kResultUnknownId);
 }
 
+TEST_F(Refusal, EveryFileRequestIsAnsweredWithARefusalThatSaysWhetherTheRequesterIsSubscribed)
+{
+    SharedPtr<RecordingClient> member = subscribedClient();
+    SharedPtr<RecordingClient> stranger = newClient();
+    QXGetNetworkManager()->setClientConnection(stranger->getClientId(), server->getServerId(), true, false);
+    for (RecordingClient* client : {member.get(), stranger.get()})
+    {
+        FileRequestPacket request;
+        request.init(PacketCode("Re") << 16 | PacketCode("tr"));
+        request.transferId = 77;
+        request.setPath("/presets/a.preset");
+        sendAs(client->getClientId(), request);
+    }
+    ASSERT_TRUE(
+        pumpUntil([&] { return member->received[kFileData] == 1 && stranger->received[kFileData] == 1; }));
+    EXPECT_EQ(member->lastFileStatus, kFileRefusedSubscribed);
+    EXPECT_EQ(stranger->lastFileStatus, kFileRefusedNotSubscribed);
+}
+
+TEST_F(Refusal, RangeAndListPacketsFromAClientAreIgnored)
+{
+    SharedPtr<RecordingClient> client = subscribedClient();
+    ParamRangePacket range;
+    range.init();
+    range.setPath("line/ch1/pan");
+    range.value = 0.9f;
+    range.maximum = 5.f;
+    client->sendPacket(range);
+    ParamStrListPacket list;
+    list.init();
+    list.setPath("line/ch1/mode");
+    list.setList("X\nY");
+    client->sendPacket(list);
+    settle();
+    EXPECT_EQ(server->countFrom(client->getClientId(), kParamRange), 1);
+    Variant maximum;
+    parameter(*server, "line/ch1/pan")->getMax(maximum);
+    EXPECT_EQ(maximum.asDouble(), 1.0);
+    EXPECT_NE(parameter(*server, "line/ch1/pan")->getNormalized(), 0.9f);
+    parameter(*server, "line/ch1/mode")->getMax(maximum);
+    EXPECT_EQ(maximum.asInt(), 2);
+}
+
 TEST_F(Refusal, ASubscribeFromIdZeroGetsNoAnswer)
 {
     MessageAttributes subscribe("Subscribe");

@@ -185,6 +185,28 @@ TEST_F(Session, AnAliasPublishesWhatItStandsForAndAColourItCannotReadAsOpaqueBla
     EXPECT_EQ(colour, 0xFF000000u);
 }
 
+TEST_F(Session, EditPacketsBracketOneEditOnTheServer)
+{
+    SharedPtr<RecordingClient> client = subscribedClient();
+    client->setSendEditPackets(true);
+    IParameter* mine = parameter(*client, "line/ch1/volume");
+    IParameter* theirs = parameter(*server, "line/ch1/volume");
+    struct Step
+    {
+        bool begin;
+        bool editing;
+    };
+    // A second begin begins nothing new; an end when nothing is edited changes nothing.
+    for (Step step : {Step{true, true}, Step{true, true}, Step{false, false}, Step{false, false}})
+    {
+        const int before = server->countFrom(client->getClientId(), kParamEdit);
+        step.begin ? mine->beginEdit() : mine->endEdit();
+        ASSERT_TRUE(
+            pumpUntil([&] { return server->countFrom(client->getClientId(), kParamEdit) == before + 1; }));
+        EXPECT_EQ(theirs->getState(ConsoloComponent::kEditing), step.editing);
+    }
+}
+
 TEST_F(Session, UnsubscribingEndsTheSession)
 {
     SharedPtr<RecordingClient> client = subscribedClient();

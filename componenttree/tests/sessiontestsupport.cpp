@@ -60,6 +60,8 @@ void RecordingClient::onSubscriptionLost(MessageAttributes& message)
 tresult RecordingClient::handleEvent(void* context, const Packet* packet)
 {
     ++received[packet->code];
+    if (packet->code == kFileData)
+        lastFileStatus = static_cast<const FileDataPacket*>(packet)->status;
     return ClientRootComponent::handleEvent(context, packet);
 }
 

@@ -25,6 +25,7 @@ public:
     std::vector<std::string> messages;
     std::vector<std::string> forbidden;
     std::map<uint32, int> received;
+    int lastFileStatus = -1; // of the last 'FD' received
 
     tresult handleEvent(void* context, const Packet* packet) override;
 
