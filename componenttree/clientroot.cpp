@@ -102,18 +102,13 @@ bool ClientRootComponent::parameterPath(IParameter& parameter, MutableCString& p
     return ParamPackets::pathBelow(*this, parameter, path);
 }
 
-void ClientRootComponent::sendParamPacket(const Packet& packet)
-{
-    sendPacket(const_cast<Packet&>(packet));
-}
-
 bool ClientRootComponent::paramChanged(IParameter* parameter)
 {
     MutableCString path;
     if (!isMirrored(parameter) || areSendsSuspended() || !parameterPath(*parameter, path))
         return true;
     OutgoingParamPacket packet;
-    sendParamPacket(packet.buildValue(*parameter, path.str(), 0));
+    sendPacket(packet.buildValue(*parameter, path.str(), 0));
     return true;
 }
 

@@ -78,6 +78,8 @@ TEST_F(Session, ASubscriberGetsTheWholeTreeBeforeItsReply)
     // The private parameter is the panel's own.
     EXPECT_EQ(parameter(*client, "line/ch1/select")->getNormalized(), 0.f);
     EXPECT_EQ(server->countClients(), 1);
+    // Published, the server's idle timer runs its time-out checks.
+    EXPECT_TRUE(server->isTimerRunning());
 }
 
 TEST_F(Session, TheServerKeepsTheNamesAClientSubscribedWithCutBetweenCharacters)
