@@ -65,7 +65,7 @@ tresult ServerImplementation::handleFilePacket(void* context, const Packet& pack
 {
     // A transfer belongs to a subscription: a peer without one has no transfer to feed.
     if (!touchClient(packet))
-        return kResultFalse;
+        return kResultUnknownId;
     const tresult result = fileTransferManager->handlePacket(context, &packet);
     afterPacket();
     return result;

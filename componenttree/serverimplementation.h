@@ -54,7 +54,8 @@ public:
     virtual ~ServerImplementation();
 
     // IEventHandler: the dispatch by code; 'FA' and 'FD' give the file-transfer manager's
-    // result, everything else 0.
+    // result (kResultUnknownId, unhandled, from a peer that is not subscribed), everything
+    // else 0.
     tresult handleEvent(void* context, const Packet* packet) override;
 
     int32 getServerId() const { return serverId; }

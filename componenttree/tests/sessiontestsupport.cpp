@@ -1,6 +1,7 @@
 #include "componenttree/tests/sessiontestsupport.h"
 
 #include "componenttree/messageattributes.h"
+#include "componenttree/messagepacket.h"
 #include "componenttree/modeltext.h"
 #include "componenttree/tests/sessionmodel.h"
 #include "platform/qxnet/tests/testsupport.h"
@@ -52,6 +53,12 @@ void RecordingClient::onSubscriptionLost(MessageAttributes& message)
 {
     messages.emplace_back("SubscriptionLost");
     ClientRootComponent::onSubscriptionLost(message);
+}
+
+tresult RecordingClient::handleEvent(void* context, const Packet* packet)
+{
+    ++received[packet->code];
+    return ClientRootComponent::handleEvent(context, packet);
 }
 
 tresult RecordingServer::handleEvent(void* context, const Packet* packet)
@@ -154,6 +161,20 @@ void SessionTest::advance(int64 milliseconds)
 uint64 SessionTest::now() const
 {
     return clock.now;
+}
+
+void SessionTest::sendAs(int32 peerId, Packet& packet)
+{
+    packet.sourceId = peerId;
+    packet.destinationId = server->getServerId();
+    EXPECT_EQ(QXGetNetworkManager()->send(&packet, kSendReliable), kResultOk);
+}
+
+void SessionTest::sendMessageAs(int32 peerId, MessageAttributes& message)
+{
+    MessagePacket packet(message, MessagePacket::isSentCompressed(message.getId(), false));
+    ASSERT_TRUE(packet.isValid());
+    sendAs(peerId, packet);
 }
 
 std::vector<std::string> SessionTest::reports()

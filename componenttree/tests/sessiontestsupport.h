@@ -17,12 +17,15 @@
 namespace Vantorin::QX::Test
 {
 
-// Records the root messages it receives, in order.
+// Records the root messages it receives, in order, and counts the packets it receives by code.
 class RecordingClient : public ClientRootComponent
 {
 public:
     std::vector<std::string> messages;
     std::vector<std::string> forbidden;
+    std::map<uint32, int> received;
+
+    tresult handleEvent(void* context, const Packet* packet) override;
 
 protected:
     void onSynchronize(MessageAttributes& message) override;
@@ -63,6 +66,10 @@ protected:
     // The fake clock of the main loop.
     void advance(Zyk::int64 milliseconds);
     Zyk::uint64 now() const;
+
+    // Sends a record or a message as the peer with this id, to the server.
+    void sendAs(int32 peerId, Packet& packet);
+    void sendMessageAs(int32 peerId, MessageAttributes& message);
 
     // The report lines of the network library since SetUp.
     static std::vector<std::string> reports();
