@@ -179,21 +179,49 @@ std::vector<IParameter*> changeableFloats(ConsoloComponent& root, int count)
     return found;
 }
 
+// Opens the session, or marks the benchmark skipped.
+bool open(Session& session, benchmark::State& state, int treeClients)
+{
+    if (session.open(treeClients))
+        return true;
+    state.SkipWithError("no server");
+    return false;
+}
+
+// Each iteration: exchange() starts a batch and answers how many items to wait for; arrived()
+// counts the items that came back. Items per second is the rate at which they arrive.
+template <class Exchange, class Arrived>
+void runBatches(benchmark::State& state, Exchange exchange, Arrived arrived)
+{
+    int64_t items = 0;
+    for (auto _ : state)
+    {
+        const int before = arrived();
+        const int batch = exchange();
+        if (!pumpUntil([&] { return arrived() >= before + batch; }))
+        {
+            state.SkipWithError("lost on the way");
+            return;
+        }
+        items += batch;
+    }
+    state.SetItemsProcessed(items);
+}
+
 void Synchronize5000Ours(benchmark::State& state)
 {
     Session session;
-    if (!session.open(1))
-    {
-        state.SkipWithError("no server");
+    if (!open(session, state, 1))
         return;
-    }
     BenchClient& client = *session.clients[0];
-    for (auto _ : state)
-        if (!session.subscribe(client))
+    runBatches(
+        state,
+        [&]
         {
-            state.SkipWithError("no reply");
-            return;
-        }
+            client.subscribe(session.treeId);
+            return 1;
+        },
+        [&] { return client.replies; });
     state.counters["sync_bytes"] = client.syncBytes;
     state.counters["json_bytes"] = client.jsonBytes;
     state.counters["parameters"] = countParameters(client);
@@ -203,24 +231,19 @@ BENCHMARK(Synchronize5000Ours)->Name("Synchronize5000/ours")->Unit(benchmark::kM
 void Synchronize5000Peer(benchmark::State& state)
 {
     Session session;
-    if (!session.open(1))
-    {
-        state.SkipWithError("no server");
+    if (!open(session, state, 1))
         return;
-    }
     std::vector<uint8> body(session.clients[0]->syncBytes, 's');
-    for (auto _ : state)
-    {
-        const int messages = session.raw.messages;
-        BodyPacket message;
-        message.init(true, body.data(), uint32(body.size()));
-        session.sendRaw(message);
-        if (!pumpUntil([&] { return session.raw.messages > messages; }))
+    runBatches(
+        state,
+        [&]
         {
-            state.SkipWithError("echo lost");
-            return;
-        }
-    }
+            BodyPacket message;
+            message.init(true, body.data(), uint32(body.size()));
+            session.sendRaw(message);
+            return 1;
+        },
+        [&] { return session.raw.messages; });
     state.counters["sync_bytes"] = double(body.size());
 }
 BENCHMARK(Synchronize5000Peer)->Name("Synchronize5000/peer")->Unit(benchmark::kMillisecond);
@@ -228,61 +251,42 @@ BENCHMARK(Synchronize5000Peer)->Name("Synchronize5000/peer")->Unit(benchmark::kM
 void ChangeRateOurs(benchmark::State& state)
 {
     Session session;
-    if (!session.open(2))
-    {
-        state.SkipWithError("no server");
+    if (!open(session, state, 2))
         return;
-    }
-    BenchClient& follower = *session.clients[1];
     const std::vector<IParameter*> changed = changeableFloats(*session.clients[0], kChangesInFlight);
-    int64_t changes = 0;
     float value = 0.25f;
-    for (auto _ : state)
-    {
-        // Every value differs from the last one, so each change is sent and broadcast.
-        value = value == 0.25f ? 0.75f : 0.25f;
-        const int target = follower.values + int(changed.size());
-        for (IParameter* parameter : changed)
-            parameter->setNormalized(value, true);
-        if (!pumpUntil([&] { return follower.values >= target; }))
+    runBatches(
+        state,
+        [&]
         {
-            state.SkipWithError("changes lost");
-            return;
-        }
-        changes += int64_t(changed.size());
-    }
-    state.SetItemsProcessed(changes);
+            // Every value differs from the last one, so each change is sent and broadcast.
+            value = value == 0.25f ? 0.75f : 0.25f;
+            for (IParameter* parameter : changed)
+                parameter->setNormalized(value, true);
+            return int(changed.size());
+        },
+        [&] { return session.clients[1]->values; });
 }
 BENCHMARK(ChangeRateOurs)->Name("ChangeRate/ours")->Unit(benchmark::kMicrosecond);
 
 void ChangeRatePeer(benchmark::State& state)
 {
     Session session;
-    if (!session.open(0))
-    {
-        state.SkipWithError("no server");
+    if (!open(session, state, 0))
         return;
-    }
-    int64_t changes = 0;
-    for (auto _ : state)
-    {
-        const int target = session.raw.values + kChangesInFlight;
-        for (int i = 0; i < kChangesInFlight; ++i)
+    runBatches(
+        state,
+        [&]
         {
             ParamValuePacket value;
             value.init();
             value.setPath("line/ch1/volume");
             value.value = 0.5f;
-            session.sendRaw(value);
-        }
-        if (!pumpUntil([&] { return session.raw.values >= target; }))
-        {
-            state.SkipWithError("echo lost");
-            return;
-        }
-        changes += kChangesInFlight;
-    }
-    state.SetItemsProcessed(changes);
+            for (int i = 0; i < kChangesInFlight; ++i)
+                session.sendRaw(value);
+            return kChangesInFlight;
+        },
+        [&] { return session.raw.values; });
 }
 BENCHMARK(ChangeRatePeer)->Name("ChangeRate/peer")->Unit(benchmark::kMicrosecond);
 
