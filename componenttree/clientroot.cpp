@@ -48,9 +48,9 @@ RemoteComponent* remoteChild(ConsoloComponent& component, const CString& name)
 
 } // namespace
 
-ClientRootComponent::ClientRootComponent(const String& name) : RemoteComponent(name)
+ClientRootComponent::ClientRootComponent(const String& name)
+    : RemoteComponent(name), names(ClientIdentity::ofThisComputer())
 {
-    // The names stay empty until the host application's names are registered.
 }
 
 ClientRootComponent::ClientRootComponent(const ClientRootComponent& other)
@@ -83,11 +83,7 @@ void ClientRootComponent::sendMessage(MessageAttributes& message)
 void ClientRootComponent::subscribe(int32 serverId)
 {
     MessageAttributes message("Subscribe");
-    message.setAttribute("clientName", Variant(names.name), 0);
-    message.setAttribute("clientInternalName", Variant(names.internalName), 0);
-    message.setAttribute("clientType", Variant(names.type), 0);
-    message.setAttribute("clientDescription", Variant(names.description), 0);
-    message.setAttribute("clientIdentifier", Variant(names.identifier), 0);
+    names.writeTo(message);
     network().setClientConnection(getClientId(), serverId, true, isSubscribed());
     setSession(serverId, true);
     sendMessage(message);

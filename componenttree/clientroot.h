@@ -19,6 +19,7 @@
 // Main thread only: the network library delivers packets there.
 #pragma once
 
+#include "componenttree/clientidentity.h"
 #include "componenttree/clientimplementation.h"
 #include "componenttree/remotecomponent.h"
 
@@ -55,15 +56,8 @@ class ClientRootComponent : public RemoteComponent, public ClientImplementation
     void setSendEditPackets(bool state) { sendEditPackets = state; }
     bool getSendEditPackets() const { return sendEditPackets; }
 
-    // The names sent with "Subscribe".
-    struct ClientNames
-    {
-        Zyk::String type;         // "clientType"
-        Zyk::String name;         // "clientName"
-        Zyk::String internalName; // "clientInternalName"
-        Zyk::String description;  // "clientDescription"
-        Zyk::String identifier;   // "clientIdentifier"
-    };
+    // The names sent with "Subscribe"; this computer's (ClientIdentity) from construction on.
+    using ClientNames = ClientIdentity;
     const ClientNames& getClientNames() const { return names; }
     void setClientNames(const ClientNames& newNames) { names = newNames; }
 

@@ -2,6 +2,8 @@
 
 #include "componenttree/consolocomponent.h"
 #include "componenttree/modeltext.h"
+#include "componenttree/paramlisttext.h"
+#include "componenttree/remoteparamcolor.h"
 #include "componenttree/remoteparamvalue.h"
 #include "framework/components/paramcurve.h"
 #include "framework/core/archives/attributequeue.h"
@@ -23,67 +25,6 @@ using namespace Zyk;
 
 namespace
 {
-
-constexpr uint32 kOpaqueBlack = 0xFF000000u;
-
-// The framework keeps 0xAARRGGBB; the wire has red in the low byte, then green, blue, alpha.
-uint32 argbToWire(uint32 argb)
-{
-    return ((argb >> 16) & 0xFFu) | (argb & 0xFF00u) | ((argb & 0xFFu) << 16) | (argb & 0xFF000000u);
-}
-
-uint32 wireToArgb(uint32 wire)
-{
-    return argbToWire(wire); // swapping red and blue is its own inverse
-}
-
-// The texts of a list parameter for the values 0 through its maximum, as UTF-8.
-std::vector<std::string> listEntriesOf(IParameter& parameter)
-{
-    Variant maximum;
-    parameter.getMax(maximum);
-    std::vector<std::string> entries;
-    for (int32 i = 0, last = maximum.asInt(); i <= last; ++i)
-    {
-        String text;
-        parameter.toString(text, Variant(i));
-        entries.push_back(toUtf8(text));
-    }
-    return entries;
-}
-
-// Stand-in for the PL list text (entries joined by "\n", cut to fit the field) until the
-// list-text functions of the packet land.
-std::string listTextOf(IParameter& parameter)
-{
-    std::string text;
-    for (const std::string& entry : listEntriesOf(parameter))
-    {
-        if (!text.empty())
-            text += '\n';
-        text += entry;
-    }
-    return text;
-}
-
-// Stand-in for splitting a received PL list text into the list's entries (empty pieces
-// skipped) until the list-text functions land.
-void takeListText(IListParam& list, std::string_view text)
-{
-    list.removeAll();
-    while (!text.empty())
-    {
-        const std::size_t end = std::min(text.find('\n'), text.size());
-        if (end > 0)
-            list.appendString(fromUtf8(std::string(text.substr(0, end))), -1);
-        text.remove_prefix(std::min(end + 1, text.size()));
-    }
-}
-
-std::string_view fieldText(const char* field, std::size_t bytes)
-{
-    return readTextField(field, bytes);
-}
 
 double numberOf(const Variant& value)
 {
@@ -174,7 +115,7 @@ Packet& OutgoingParamPacket::buildValue(IParameter& parameter, const char* path,
     case IParameter::kColor:
     {
         auto& packet = make<ParamColorPacket>(path, flags);
-        packet.color = ParamPackets::wireColor(parameter);
+        packet.color = RemoteParamColor::get(parameter);
         return packet;
     }
     default:
@@ -194,32 +135,13 @@ Packet& OutgoingParamPacket::buildRange(IParameter& parameter, const char* path,
     {
         auto& packet = make<ParamStrListPacket>(path, flags);
         packet.value = float(RemoteParamValue(&parameter).getRemote());
-        packet.setList(listTextOf(parameter).c_str());
+        ParamListText::write(packet, parameter);
         return packet;
     }
     auto& packet = make<ParamRangePacket>(path, flags);
     packet.value = float(RemoteParamValue(&parameter).getRemote());
     fillRange(packet, parameter);
     return packet;
-}
-
-uint32 ParamPackets::wireColor(IParameter& parameter)
-{
-    UnknownPtr<IColorParam> color{&parameter};
-    if (!color)
-        return kOpaqueBlack;
-    uint32 argb = 0;
-    color->getColor(argb);
-    return argbToWire(argb);
-}
-
-bool ParamPackets::setWireColor(IParameter& parameter, uint32 wire, bool update)
-{
-    UnknownPtr<IColorParam> color{&parameter};
-    if (!color)
-        return false;
-    color->setColor(wireToArgb(wire), update);
-    return true;
 }
 
 bool ParamPackets::pathBelow(const ObjectNode& root, IParameter& parameter, MutableCString& path)
@@ -248,7 +170,7 @@ bool ParamPackets::applyValue(IParameter& parameter, const ParamPacket& packet, 
                              update);
         return true;
     case kParamColor:
-        return setWireColor(parameter, static_cast<const ParamColorPacket&>(packet).color, update);
+        return RemoteParamColor::set(parameter, static_cast<const ParamColorPacket&>(packet).color, update);
     default:
         return false;
     }
@@ -262,8 +184,8 @@ void ParamPackets::applyRange(IParameter& parameter, const ParamRangePacket& pac
 
 void ParamPackets::applyList(IParameter& parameter, const ParamStrListPacket& packet)
 {
-    if (UnknownPtr<IListParam> list{&parameter})
-        takeListText(*list.get(), packet.getList());
+    const std::string_view text = packet.getList();
+    ParamListText::apply(parameter, text.data(), int32(text.size()));
     RemoteParamValue(&parameter).setRemote(packet.value, false);
 }
 
@@ -273,7 +195,7 @@ void ParamPackets::writeSyncValue(Attributes& values, IParameter& parameter)
     switch (parameter.getType())
     {
     case IParameter::kColor:
-        values.setInt64(name, int64(wireColor(parameter)));
+        values.setInt64(name, int64(RemoteParamColor::get(parameter)));
         break;
     case IParameter::kString:
     {
@@ -293,7 +215,7 @@ bool ParamPackets::applySyncValue(IParameter& parameter, const Variant& value, b
     if (isNumber(value))
     {
         if (parameter.getType() == IParameter::kColor)
-            return setWireColor(parameter, uint32(value.asInt64() & 0xFFFFFFFF), update);
+            return RemoteParamColor::set(parameter, uint32(value.asInt64() & 0xFFFFFFFF), update);
         return RemoteParamValue(&parameter).setRemote(value.asDouble(), update);
     }
     if (value.getType() != Variant::kString)
@@ -336,8 +258,12 @@ void ParamPackets::applyRangeObject(IParameter& parameter, const Attributes& ran
 void ParamPackets::writeListTexts(Attributes& strings, IParameter& parameter)
 {
     auto texts = makeShared<AttributeQueue>();
-    for (const std::string& entry : listEntriesOf(parameter))
-        texts->enqueue(Variant(fromUtf8(entry)), 0);
+    ParamListText::forEachEntry(parameter,
+                                [&](int32, const String& text)
+                                {
+                                    texts->enqueue(Variant(text), 0);
+                                    return true;
+                                });
     strings.setObject(parameter.getName(), texts.get(), IAttributes::kShare);
 }
 

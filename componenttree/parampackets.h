@@ -3,8 +3,8 @@
 // range (PV, PS, PC, PR, PL), applying such a packet, and its entries in a "Synchronize"
 // message ("values", "ranges", "strings").
 //
-// Colours travel as four bytes in the framework colour's memory order (red, green, blue,
-// alpha), red in the low byte; a colour that cannot be read goes out as opaque black.
+// Colours travel as RemoteParamColor gives them, list entries as ParamListText builds and
+// splits them.
 //
 // Used on the main thread, where the network library delivers every packet.
 #pragma once
@@ -41,11 +41,6 @@ private:
 
 struct ParamPackets
 {
-    // Colour on the wire; opaque black for a parameter whose colour cannot be read.
-    static Zyk::uint32 wireColor(Zyk::IParameter& parameter);
-    // False when the parameter has no colour.
-    static bool setWireColor(Zyk::IParameter& parameter, Zyk::uint32 color, bool update);
-
     // The parameter's path below root: its component's names from below root down, "/" and its
     // name. False when its controller is no component below (or at) root, or the path is not
     // ASCII or too long for a packet.

@@ -69,7 +69,7 @@ bool ServerComponent::runOfferedCommand(const CString& category, const CString& 
     command.category = category;
     command.name = name;
     command.flags = CommandMsg::kCheckOnly;
-    if (!interpretCommand(command))
+    if (!checkCommandCategory(command) || !interpretCommand(command))
         return false;
     command.flags = 0;
     return interpretCommand(command);

@@ -39,7 +39,8 @@ class ServerComponent : public ConsoloComponent
     bool paramChanged(Zyk::IParameter* parameter) override;
 
 protected:
-    // Runs the command only when the component's command handler takes it in a check first.
+    // Runs the command only when the component's command handler takes its category and
+    // answers a check-only request for it first.
     bool runOfferedCommand(const Zyk::CString& category, const Zyk::CString& name);
 };
 

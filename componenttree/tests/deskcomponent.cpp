@@ -20,6 +20,12 @@ const char* const kOffered[][2] = {{"Desk", "Reset"}, {"Scene", "Recall"}, {"Sce
 
 } // namespace
 
+bool DeskComponent::checkCommandCategory(const CommandMsg& command)
+{
+    return command.category == "Desk" || command.category == "Scene" ||
+           ServerComponent::checkCommandCategory(command);
+}
+
 bool DeskComponent::interpretCommand(const CommandMsg& command)
 {
     for (const auto& offered : kOffered)

@@ -18,6 +18,7 @@ class DeskComponent : public ServerComponent
     std::vector<std::string> ran;
 
     Object* clone() const override { return new DeskComponent(*this); }
+    bool checkCommandCategory(const Zyk::CommandMsg& command) override;
     bool interpretCommand(const Zyk::CommandMsg& command) override;
     // "extendMenu" from the "scene" parameter fills its menu.
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
