@@ -129,13 +129,7 @@ protected:
             [&] { return !client->messages.empty() && client->messages.back() == "SubscriptionReply"; }));
     }
 
-    IParameter& parameter(const char* path)
-    {
-        IParameter* found = client->findParameterByPath(String(path));
-        EXPECT_NE(found, nullptr) << path;
-        static SharedPtr<IParameter> none;
-        return *found;
-    }
+    IParameter* find(const char* path) { return client->findParameterByPath(String(path)); }
 };
 
 TEST_F(RemoteTree, AClientFindsTheServerOfAnotherProcessAndMirrorsItsWholeTree)
@@ -170,23 +164,29 @@ TEST_F(RemoteTree, AClientFindsTheServerOfAnotherProcessAndMirrorsItsWholeTree)
     EXPECT_EQ(compared, 4 * 8 + 2);
     EXPECT_GT(disabled, 0);
     // The private parameter is the client's own.
-    EXPECT_EQ(parameter("line/ch1/select").getNormalized(), 0.f);
+    IParameter* select = find("line/ch1/select");
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(select->getNormalized(), 0.f);
 }
 
 TEST_F(RemoteTree, AColourThatCannotBeReadArrivesAsOpaqueBlack)
 {
+    IParameter* colour = find("aux/colour");
+    IParameter* volume = find("line/ch1/volume");
+    ASSERT_TRUE(colour && volume);
+    UnknownPtr<IColorParam> colourInterface{colour};
+    ASSERT_TRUE(colourInterface);
+
     // In the whole tree.
-    IParameter& colour = parameter("aux/colour");
-    UnknownPtr<IColorParam>(&colour)->setColor(0x12345678u, false);
+    colourInterface->setColor(0x12345678u, false);
     subscribe();
-    EXPECT_EQ(colorOf(colour), 0xFF000000u);
+    EXPECT_EQ(colorOf(*colour), 0xFF000000u);
 
     // In a change: the server's colour stands for its line/ch1/volume, whose change it sends on.
-    UnknownPtr<IColorParam>(&colour)->setColor(0x12345678u, false);
-    IParameter& volume = parameter("line/ch1/volume");
-    volume.setNormalized(0.25f, true);
-    ASSERT_TRUE(pumpUntil([&] { return colorOf(colour) == 0xFF000000u; }));
-    EXPECT_NEAR(volume.getNormalized(), 0.25, 1e-6);
+    colourInterface->setColor(0x12345678u, false);
+    volume->setNormalized(0.25f, true);
+    ASSERT_TRUE(pumpUntil([&] { return colorOf(*colour) == 0xFF000000u; }));
+    EXPECT_NEAR(volume->getNormalized(), 0.25, 1e-6);
 }
 
 TEST_F(RemoteTree, ListEntriesTravelAsAListTextAndAreSplitBackIntoTheSameEntries)
@@ -205,14 +205,15 @@ TEST_F(RemoteTree, ListEntriesTravelAsAListTextAndAreSplitBackIntoTheSameEntries
          4,
          {"x" + repeated("é", 500), repeated("ü", 10)}},
     };
-    IParameter& scenario = parameter(kScenarioParameter);
-    IParameter& list = parameter(kScenarioList);
+    IParameter* scenario = find(kScenarioParameter);
+    IParameter* list = find(kScenarioList);
+    ASSERT_TRUE(scenario && list);
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        scenario.setValue(Variant(row.scenario), true);
-        EXPECT_TRUE(pumpUntil([&] { return entriesOf(list) == row.entries; }))
-            << testing::PrintToString(entriesOf(list));
+        scenario->setValue(Variant(row.scenario), true);
+        EXPECT_TRUE(pumpUntil([&] { return entriesOf(*list) == row.entries; }))
+            << testing::PrintToString(entriesOf(*list));
     }
 }
 

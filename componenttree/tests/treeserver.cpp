@@ -127,8 +127,8 @@ int main(int argc, char** argv)
     if (!buildRemoteTree(*server, argv[2], ServerComponent::kClass, true) ||
         server->initialize(nullptr) != kResultOk)
         return 4;
-    if (IParameter* colour = server->findParameterByPath(String("aux/colour")))
-        UnknownPtr<IAliasParam>(colour)->setOriginal(server->findParameterByPath(String("line/ch1/volume")));
+    if (UnknownPtr<IAliasParam> colour{server->findParameterByPath(String("aux/colour"))})
+        colour->setOriginal(server->findParameterByPath(String("line/ch1/volume")));
     giveDistinctValues(*server);
 
     Echo echo;
