@@ -3,6 +3,7 @@
 // and mirrors the whole tree; list entries and colours travel through the real client and
 // server.
 #include "componenttree/modeltext.h"
+#include "componenttree/paramlisttext.h"
 #include "componenttree/tests/remotetreefixture.h"
 #include "componenttree/tests/sessiontestsupport.h"
 #include "platform/base/iparamtypes.h"
@@ -44,14 +45,12 @@ uint32 colorOf(IParameter& parameter)
 std::vector<std::string> entriesOf(IParameter& list)
 {
     std::vector<std::string> entries;
-    Variant maximum;
-    list.getMax(maximum);
-    for (int32 i = 0; i <= maximum.asInt(); ++i)
-    {
-        String text;
-        list.toString(text, Variant(i));
-        entries.push_back(toUtf8(text));
-    }
+    ParamListText::forEachEntry(list,
+                                [&](int32, const String& text)
+                                {
+                                    entries.push_back(toUtf8(text));
+                                    return true;
+                                });
     return entries;
 }
 
