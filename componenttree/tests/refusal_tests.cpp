@@ -46,11 +46,7 @@ SharedPtr<Attributes> nested(std::initializer_list<const char*> names, Attribute
     return level;
 }
 
-class Refusal : public SessionTest
-{
-protected:
-    DeskComponent& desk() { return *static_cast<DeskComponent*>(server->lookupChild(String("desk"))); }
-};
+using Refusal = SessionTest;
 
 TEST_F(Refusal, AValueForAParameterAClientMayNotSetChangesNothingAndIsNotBroadcast)
 {
@@ -91,11 +87,7 @@ TEST_F(Refusal, APeerThatNeverSubscribedIsNotHeard)
     values->setDouble("pan", 0.9);
     synchronize.setObject("children", nested({"line", "ch1"}, *values).get(), IAttributes::kShare);
     sendMessageAs(strangerId, synchronize);
-    MessageAttributes command("InvokeCommand");
-    command.setUrl(String("desk"));
-    command.setCString("commandCategory", "Desk", kEncodingASCII);
-    command.setCString("commandName", "Reset", kEncodingASCII);
-    sendMessageAs(strangerId, command);
+    sendMessageAs(strangerId, *commandMessage("InvokeCommand", {"desk", "Desk", "Reset"}));
     MessageAttributes menu("UpdateMenu");
     menu.setCString("paramName", "desk/scene", kEncodingASCII);
     sendMessageAs(strangerId, menu);
@@ -131,6 +123,7 @@ TEST_F(Refusal, ASubscribeFromIdZeroGetsNoAnswer)
     packet.destinationId = server->getServerId();
     EXPECT_EQ(server->handleEvent(nullptr, &packet), kResultOk);
     EXPECT_EQ(server->countClients(), 0);
+    EXPECT_EQ(server->synchronizes, 0);
     for (const std::string& line : reports())
         EXPECT_EQ(line.find("attached"), std::string::npos) << line;
 }
@@ -169,24 +162,11 @@ TEST_F(Refusal, AClientAppliesOnlyWhatItsOwnServerSends)
 TEST_F(Refusal, OnlyTheCommandsAComponentOffersRun)
 {
     SharedPtr<RecordingClient> client = subscribedClient();
-    struct Case
-    {
-        const char* url;
-        const char* category;
-        const char* name;
-    };
-    const Case cases[] = {{"desk", "Desk", "Explode"},
-                          {"line/ch1", "Desk", "Reset"},
-                          {"nowhere", "Desk", "Reset"},
-                          {"desk", "Desk", "Reset"}};
-    for (const Case& c : cases)
-    {
-        MessageAttributes command("InvokeCommand");
-        command.setUrl(String(c.url));
-        command.setCString("commandCategory", c.category, kEncodingASCII);
-        command.setCString("commandName", c.name, kEncodingASCII);
-        client->sendMessage(command);
-    }
+    sendCommands(*client, "InvokeCommand",
+                 {{"desk", "Desk", "Explode"},
+                  {"line/ch1", "Desk", "Reset"},
+                  {"nowhere", "Desk", "Reset"},
+                  {"desk", "Desk", "Reset"}});
     ASSERT_TRUE(pumpUntil([&] { return !desk().ran.empty(); }));
     EXPECT_EQ(desk().ran, (std::vector<std::string>{"Desk/Reset"}));
 }
