@@ -12,7 +12,7 @@ struct SystemUrl;
 
 // {ACFD316A-371D-4BA2-9B7E-45CEC87A2CBF}
 constexpr UIDBytes kFileSelectorClassID{0xACFD316A, 0x371D, 0x4BA2, 0x9B, 0x7E, 0x45,
-                                        0xEC,       0x87,   0xA2,   0x3C, 0xBF};
+                                        0xCE,       0xC8,   0x7A,   0x2C, 0xBF};
 
 struct IFileSelector : IUnknown
 {
