@@ -1,6 +1,7 @@
 #include "platform/zykgui/keybindingeditor.h"
 
 #include "platform/base/sharedptr.h"
+#include "platform/zykgui/changedmessage.h"
 #include "platform/zykgui/guiclassfactory.h"
 #include "platform/zykgui/headlessdialogs.h"
 #include "platform/zyksystem/ifilesystem.h"
@@ -21,21 +22,6 @@ namespace Zyk
 
 namespace
 {
-
-struct ChangedMessage final : Uncounted<IMessage>
-{
-    const CString& getID() const override
-    {
-        static const CString changed("changed");
-        return changed;
-    }
-    int32 getArgCount() const override { return 0; }
-    const Variant& getArg(int32) const override
-    {
-        static const Variant none{};
-        return none;
-    }
-};
 
 bool isValidKey(const char* key)
 {
@@ -96,7 +82,8 @@ int32 KeyBindingEditor::runModal()
 {
     prepare();
     countKeyBindingEditorRun();
-    if (recordHeadlessDialog(kHeadlessDialogKeyBindings, "KeyBindingEditor") != IDialogRunner::kResultConfirmed)
+    if (recordHeadlessDialog(kHeadlessDialogKeyBindings, "KeyBindingEditor") !=
+        IDialogRunner::kResultConfirmed)
         return 1;
     applyChanges();
     return 0;
@@ -211,8 +198,10 @@ tresult KeyBindingEditor::loadMapping(const SystemUrl& url)
         command.keys.clear();
     for (const CommandTable::KeyBinding& binding : read)
     {
-        auto found = std::find_if(loaded.begin(), loaded.end(), [&](const Command& command)
-                                  { return command.category == binding.category && command.name == binding.name; });
+        auto found =
+            std::find_if(loaded.begin(), loaded.end(),
+                         [&](const Command& command)
+                         { return command.category == binding.category && command.name == binding.name; });
         if (found == loaded.end())
             return fail("unknown command \"" + binding.category + "/" + binding.name + "\"");
         for (const std::string& key : binding.keys)
@@ -236,7 +225,8 @@ tresult KeyBindingEditor::saveMapping(const SystemUrl& url)
     bool good = writeElement(*writer, "Commands", nullptr, 0, false) == kResultOk;
     for (const Command& command : commands)
     {
-        const XmlAttributeText names[] = {attribute("category", command.category), attribute("name", command.name)};
+        const XmlAttributeText names[] = {attribute("category", command.category),
+                                          attribute("name", command.name)};
         good = good && writeElement(*writer, "Command", names, 2, command.keys.empty()) == kResultOk;
         for (const std::string& key : command.keys)
         {
@@ -270,8 +260,10 @@ std::vector<CommandTable::KeyBinding> KeyBindingEditor::toBindings(const Command
         bindings.push_back({command.category, command.name, command.keys});
     for (const CommandTable::KeyBinding& binding : table.getBindings())
     {
-        auto shown = std::find_if(commands.begin(), commands.end(), [&](const Command& command)
-                                  { return command.category == binding.category && command.name == binding.name; });
+        auto shown =
+            std::find_if(commands.begin(), commands.end(),
+                         [&](const Command& command)
+                         { return command.category == binding.category && command.name == binding.name; });
         if (shown == commands.end())
             bindings.push_back(binding);
     }
@@ -319,8 +311,8 @@ void KeyBindingEditor::deferSignal(IMessage* message)
 
 void KeyBindingEditor::signalChanged()
 {
-    ChangedMessage message;
-    signal(message);
+    auto message = SharedPtr<ChangedMessage>::adopt(new ChangedMessage);
+    signal(*message);
 }
 
 IUnknown* createHeadlessKeyBindingEditor()

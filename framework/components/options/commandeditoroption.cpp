@@ -11,9 +11,9 @@
 #include "framework/core/text/localstring.h"
 #include "platform/zykgui/commandmsg.h"
 #include "platform/zykgui/icommandtable.h"
+#include "platform/zykgui/ifileselector.h"
 #include "platform/zykgui/iguiclasses.h"
 #include "platform/zykgui/ikeybindingmodel.h"
-#include "platform/zykgui/ifileselector.h"
 #include "platform/zykgui/imenu.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/ifilesystem.h"
@@ -30,7 +30,6 @@ namespace
 {
 
 ZYK_BEGIN_LOCAL_STRINGS("UserOption")
-const LocalString kGeneral("General");
 const LocalString kImport("Import...");
 const LocalString kExport("Export...");
 const LocalString kExportText("Export as Text...");
@@ -48,7 +47,7 @@ struct MenuItem
 
 String pageTitle()
 {
-    String title(kGeneral.getText());
+    String title(CommandOption::getGeneralText());
     title.append(String("\n"));
     title.append(ShortcutListing::getShortcutsText());
     return title;
@@ -62,8 +61,8 @@ CommandEditorOption::CommandEditorOption() : CommandOption(String(kName))
     setFormName(CString(kFormName));
     getSchemeParam().setState(IParameter::kSignalAlways, true);
     const Url userFile = getUserMappingUrl();
-    auto stream =
-        SharedPtr<IStream>::adopt(GetFileSystem().openStream(NativeUrl(userFile), IFileSystem::kOpenModeRead));
+    auto stream = SharedPtr<IStream>::adopt(
+        GetFileSystem().openStream(NativeUrl(userFile), IFileSystem::kOpenModeRead));
     if (stream)
         GetCommandTable().loadCommands(stream.get(), kLoadWithReplace);
 }

@@ -5,6 +5,7 @@
 #include "framework/core/archives/xmlarchive.h"
 #include "framework/core/files/nativeurl.h"
 #include "framework/core/files/urlwithtitle.h"
+#include "framework/core/text/localstring.h"
 #include "framework/core/text/stringdictionary.h"
 #include "platform/zyksystem/ilocalemanager.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -15,6 +16,20 @@ namespace Zyk
 {
 
 ZYK_DEFINE_CLASS(CommandOption, UserOption)
+
+namespace
+{
+
+ZYK_BEGIN_LOCAL_STRINGS("UserOption")
+const LocalString kGeneral("General");
+ZYK_END_LOCAL_STRINGS
+
+} // namespace
+
+String CommandOption::getGeneralText()
+{
+    return kGeneral.getText();
+}
 
 CommandOption::CommandOption(const String& name) : UserOption(name)
 {

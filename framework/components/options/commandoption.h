@@ -28,6 +28,9 @@ public:
     explicit CommandOption(const String& name = String());
     ~CommandOption() override;
 
+    // The translated "General", the title both keyboard-shortcut pages begin with.
+    static String getGeneralText();
+
     ListParam& getSchemeParam() const { return *scheme; }
     // The scheme at a menu index; null when the entry there is not a URL with a title.
     UrlWithTitle* getSchemeAt(int32 index) const;
@@ -40,7 +43,7 @@ public:
 
 private:
     AtomObserver localeObserver{kLocalesAtom};
-    ListParam* scheme = nullptr;   // owned by the parameter list
+    ListParam* scheme = nullptr;    // owned by the parameter list
     IParameter* language = nullptr; // owned by the parameter list
 
     void takeLanguage();

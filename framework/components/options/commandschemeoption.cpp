@@ -21,7 +21,6 @@ namespace
 {
 
 ZYK_BEGIN_LOCAL_STRINGS("UserOption")
-const LocalString kGeneral("General");
 const LocalString kSchemeNotLoaded("The keyboard mapping scheme \"%(1)\" could not be loaded.");
 ZYK_END_LOCAL_STRINGS
 
@@ -34,7 +33,7 @@ Attributes& schemeSettings()
 
 CommandSchemeOption::CommandSchemeOption() : CommandOption(String(kName))
 {
-    setTitle(kGeneral.getText());
+    setTitle(getGeneralText());
     setFormName(CString(kFormName));
     String saved;
     schemeSettings().getString(CString(kSchemeAttribute), saved);

@@ -45,10 +45,11 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr const char* kBaseMapping = "<Commands>"
-                                     "<Command category=\"Test\" name=\"Open\"><Key name=\"Command+O\"/></Command>"
-                                     "<Command category=\"Test\" name=\"Close\"><Key name=\"Command+W\"/></Command>"
-                                     "</Commands>";
+constexpr const char* kBaseMapping =
+    "<Commands>"
+    "<Command category=\"Test\" name=\"Open\"><Key name=\"Command+O\"/></Command>"
+    "<Command category=\"Test\" name=\"Close\"><Key name=\"Command+W\"/></Command>"
+    "</Commands>";
 
 std::string utf8(const String& text)
 {
@@ -66,11 +67,7 @@ std::string readFile(const fs::path& path)
 
 CommandMsg command(const char* category, const char* name, bool checkOnly = false)
 {
-    CommandMsg message;
-    message.category = CString(category);
-    message.name = CString(name);
-    message.flags = checkOnly ? uint32(CommandMsg::kCheckOnly) : 0u;
-    return message;
+    return {CString(category), CString(name), nullptr, checkOnly ? uint32(CommandMsg::kCheckOnly) : 0u};
 }
 
 tresult loadMapping(const char* text)
@@ -167,9 +164,10 @@ protected:
         for (const auto& [path, title] : entries)
             schemes->setEntry(*String(path).getTextObject(), *String(title).getTextObject());
         std::ofstream(folder / "resources" / "commandschemes.xml") << "";
-        Url url(String::fromUTF8(("file://" + (folder / "resources" / "commandschemes.xml").string()).c_str()));
-        auto stream =
-            SharedPtr<IStream>::adopt(GetFileSystem().openStream(NativeUrl(url), IFileSystem::kOpenModeCreate));
+        Url url(
+            String::fromUTF8(("file://" + (folder / "resources" / "commandschemes.xml").string()).c_str()));
+        auto stream = SharedPtr<IStream>::adopt(
+            GetFileSystem().openStream(NativeUrl(url), IFileSystem::kOpenModeCreate));
         ASSERT_TRUE(stream && saveToXmlStream(*schemes, *stream, 0));
     }
 
@@ -191,10 +189,9 @@ TEST_F(OptionsDialogTest, ListsItsPagesAndShowsTheChosenOneWithItsForm)
     addPage(new UserOption(String("Audio"), String("Audio")));
     CommandEditorOption* shortcuts = addPage(new CommandEditorOption);
     std::string shownForm;
-    SetHeadlessOptionsHook(
-        [](void* context, IUserOption&, View* content)
-        { *static_cast<std::string*>(context) = content ? content->getName() : "none"; },
-        &shownForm);
+    SetHeadlessOptionsHook([](void* context, IUserOption&, View* content)
+                           { *static_cast<std::string*>(context) = content ? content->getName() : "none"; },
+                           &shownForm);
 
     UserOptionManager::instance().showOptionsDialog(nullptr, shortcuts);
 
@@ -280,7 +277,8 @@ TEST_F(KeyBindingTest, ABrokenMappingFileChangesNoBindingAndSaysWhy)
         const char* reason;
     };
     const Case cases[] = {
-        {"cut.xml", "<Commands><Command category=\"Test\" name=\"Open\"><Key name=\"F4\"/>", "not a command file"},
+        {"cut.xml", "<Commands><Command category=\"Test\" name=\"Open\"><Key name=\"F4\"/>",
+         "not a command file"},
         {"foreign.xml",
          "<Commands><Command category=\"Test\" name=\"Open\"><Key name=\"F4\"/></Command>"
          "<Command category=\"Test\" name=\"Launch\"><Key name=\"F5\"/></Command></Commands>",
@@ -389,7 +387,9 @@ TEST_F(SchemePageTest, ABrokenSchemeLeavesTheCurrentOneAndSaysWhy)
     EXPECT_EQ(page->getCurrentScheme(), 1);
     EXPECT_EQ(tableKey("Test", "Open"), "F3");
     String saved;
-    XmlSettings::getUserSettings().getSectionAttributes(String("Commands")).getString(CString("scheme"), saved);
+    XmlSettings::getUserSettings()
+        .getSectionAttributes(String("Commands"))
+        .getString(CString("scheme"), saved);
     EXPECT_EQ(utf8(saved), "Studio");
     const std::vector<std::string> errors = requestsOfKind(alerts, IAlertService::kError);
     ASSERT_EQ(errors.size(), 1u);
@@ -397,8 +397,9 @@ TEST_F(SchemePageTest, ABrokenSchemeLeavesTheCurrentOneAndSaysWhy)
 
     // The saved title chooses the scheme again; one that names nothing leaves the first.
     EXPECT_EQ(SharedPtr<CommandSchemeOption>::adopt(new CommandSchemeOption)->getCurrentScheme(), 1);
-    XmlSettings::getUserSettings().getSectionAttributes(String("Commands")).setAttribute(
-        CString("scheme"), Variant::held(String("Gone")), 0);
+    XmlSettings::getUserSettings()
+        .getSectionAttributes(String("Commands"))
+        .setAttribute(CString("scheme"), Variant::held(String("Gone")), 0);
     EXPECT_EQ(SharedPtr<CommandSchemeOption>::adopt(new CommandSchemeOption)->getCurrentScheme(), 0);
 }
 
