@@ -28,6 +28,7 @@ ZYK_END_LOCAL_STRINGS
 
 constexpr const char* kFontFamily = "\"Lucida Grande\", Lucida, Verdana, sans-serif";
 constexpr int32 kKeyTextBytes = 512;
+constexpr int32 kNativePathBytes = 4096;
 
 std::string styleSheet()
 {
@@ -102,7 +103,8 @@ bool ShortcutListing::write(const Url& location, IKeyBindingModel& commands)
     if (!stream)
         return false;
     const bool html = location.getFileType() == getHtmlFileType();
-    std::unique_ptr<TextWriter> writer = TextWriter::create(html ? TextWriter::kHtmlKind : TextWriter::kPlainTextKind);
+    std::unique_ptr<TextWriter> writer =
+        TextWriter::create(html ? TextWriter::kHtmlKind : TextWriter::kPlainTextKind);
     const String title = getPageTitle();
     if (!writer || !writer->begin(stream.get(), title, styleSheet().c_str()))
         return false;
@@ -114,9 +116,11 @@ bool ShortcutListing::write(const Url& location, IKeyBindingModel& commands)
 
 bool ShortcutListing::open(const Url& location)
 {
-    String path;
-    location.getNativePath(path);
-    return !path.isEmpty() && GetSystemShell().openUrl(MutableCString(path, kEncodingUTF8).str());
+    // A "local" URL names a system folder only the file system knows.
+    std::vector<char> path(kNativePathBytes);
+    if (GetFileSystem().getNativePath(path.data(), int32(path.size()), NativeUrl(location)) != kResultOk)
+        return false;
+    return GetSystemShell().openUrl(path.data());
 }
 
 } // namespace Zyk

@@ -5,6 +5,8 @@
 #include "framework/components/listparam.h"
 #include "framework/components/options/commandeditoroption.h"
 #include "framework/components/options/commandschemeoption.h"
+#include "framework/components/options/keyboardshortcuts.h"
+#include "framework/components/options/shortcutlisting.h"
 #include "framework/components/options/textwriter.h"
 #include "framework/components/options/useroptionmanager.h"
 #include "framework/components/runtimeenvironment.h"
@@ -359,6 +361,34 @@ TEST_F(KeyBindingTest, ADeclinedRevertKeepsTheMappingAndAsksAgainForTheSameSchem
     page->getSchemeParam().setValue(Variant(1), true);
     EXPECT_EQ(editorKey(*editor, "Test", "Open"), "F3");
     EXPECT_EQ(editorKey(*editor, "Test", "Close"), "");
+}
+
+TEST_F(KeyBindingTest, TheApplicationsCommandsLeadToTheEditorPageOrToTheHelp)
+{
+    Script help(GetHelpManager());
+    CommandEditorOption* page = addPage(new CommandEditorOption);
+    EXPECT_TRUE(KeyboardShortcuts::edit(command("Application", "Keyboard Shortcuts")));
+    EXPECT_EQ(GetHeadlessOptionsLog().shownPage, CommandEditorOption::kName);
+    EXPECT_EQ(page->getEditor(), nullptr);
+
+    // With a scheme page the shortcuts are the help's, and nothing is edited.
+    addPage(new CommandSchemeOption);
+    EXPECT_FALSE(KeyboardShortcuts::edit(command("Application", "Keyboard Shortcuts", true)));
+    EXPECT_TRUE(KeyboardShortcuts::show(command("Help", "Keyboard Shortcuts")));
+    EXPECT_EQ(help.requests(), (std::vector<Request>{{IHelpManager::kTopicRequest, "Keyboard Shortcuts"}}));
+}
+
+TEST_F(KeyBindingTest, TheShortcutListingOfTheHelpMenuIsWrittenToTheContentFolderAndOpened)
+{
+    Script shell(GetSystemShell());
+    EXPECT_TRUE(KeyboardShortcuts::show(command("Help", "Keyboard Shortcuts")));
+    const std::vector<Request> opened = shell.requests();
+    ASSERT_EQ(opened.size(), 1u);
+    const std::string title = utf8(ShortcutListing::getPageTitle());
+    EXPECT_NE(opened[0].second.find("/" + title + ".html"), std::string::npos) << opened[0].second;
+    const std::string html = readFile(opened[0].second);
+    EXPECT_NE(html.find("<td>Open</td><td>Ctrl+O</td>"), std::string::npos) << opened[0].second << "\n"
+                                                                            << html;
 }
 
 using SchemePageTest = OptionsTest;
