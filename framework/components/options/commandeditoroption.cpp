@@ -85,6 +85,20 @@ FileType CommandEditorOption::getCommandFileType()
     return FileType::getStandardType(FileType::kXml);
 }
 
+SharedPtr<IKeyBindingModel> CommandEditorOption::createEditor()
+{
+    IKeyBindingEditor* created = nullptr;
+    if (GetPlugInManager().createInstance(kKeyBindingEditorClassID, IKeyBindingEditor::iid,
+                                          reinterpret_cast<void**>(&created)) != kResultOk ||
+        !created)
+        return nullptr;
+    auto held = SharedPtr<IKeyBindingEditor>::adopt(created);
+    IKeyBindingModel* model = nullptr;
+    if (held->queryInterface(IKeyBindingModel::iid, reinterpret_cast<void**>(&model)) != kResultOk)
+        return nullptr;
+    return SharedPtr<IKeyBindingModel>::adopt(model);
+}
+
 void CommandEditorOption::resetScheme()
 {
     getSchemeParam().setValue(Variant(0), false);
@@ -93,16 +107,7 @@ void CommandEditorOption::resetScheme()
 void CommandEditorOption::openPage()
 {
     closePage();
-    IKeyBindingModel* model = nullptr;
-    IKeyBindingEditor* created = nullptr;
-    if (GetPlugInManager().createInstance(kKeyBindingEditorClassID, IKeyBindingEditor::iid,
-                                          reinterpret_cast<void**>(&created)) == kResultOk &&
-        created)
-    {
-        auto held = SharedPtr<IKeyBindingEditor>::adopt(created);
-        if (held->queryInterface(IKeyBindingModel::iid, reinterpret_cast<void**>(&model)) == kResultOk)
-            editor = SharedPtr<IKeyBindingModel>::adopt(model);
-    }
+    editor = createEditor();
     if (editor)
     {
         editor->prepare();

@@ -35,6 +35,10 @@ public:
     // The type of command files (XML).
     static FileType getCommandFileType();
 
+    // A new key-binding editor (its editing side, which also answers IKeyBindingEditor); null
+    // when no editor class is offered.
+    static SharedPtr<IKeyBindingModel> createEditor();
+
     // The editor while the page is open; null otherwise. Not counted for the caller.
     IKeyBindingModel* getEditor() const { return editor.get(); }
 

@@ -10,7 +10,6 @@
 #include "platform/zykgui/iguiclasses.h"
 #include "platform/zykgui/ikeybindingmodel.h"
 #include "platform/zyksystem/idesktopservices.h"
-#include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/zyksystem.h"
 
 namespace Zyk
@@ -24,21 +23,6 @@ constexpr const char* kListingFolder = "local://$content/";
 bool hasSchemePage()
 {
     return UserOptionManager::instance().findOption(String(CommandSchemeOption::kName)) != nullptr;
-}
-
-// A new key-binding editor with its editing side; null when none is offered.
-SharedPtr<IKeyBindingEditor> createEditor(SharedPtr<IKeyBindingModel>& model)
-{
-    IKeyBindingEditor* created = nullptr;
-    if (GetPlugInManager().createInstance(kKeyBindingEditorClassID, IKeyBindingEditor::iid,
-                                          reinterpret_cast<void**>(&created)) != kResultOk ||
-        !created)
-        return nullptr;
-    auto editor = SharedPtr<IKeyBindingEditor>::adopt(created);
-    IKeyBindingModel* found = nullptr;
-    if (editor->queryInterface(IKeyBindingModel::iid, reinterpret_cast<void**>(&found)) == kResultOk)
-        model = SharedPtr<IKeyBindingModel>::adopt(found);
-    return editor;
 }
 
 } // namespace
@@ -56,9 +40,9 @@ bool KeyboardShortcuts::edit(const CommandMsg& message)
         manager.showOptionsDialog(list, page);
         return true;
     }
-    SharedPtr<IKeyBindingModel> model;
-    SharedPtr<IKeyBindingEditor> editor = createEditor(model);
-    if (editor && editor->runModal() == 0 && model)
+    SharedPtr<IKeyBindingModel> model = CommandEditorOption::createEditor();
+    UnknownPtr<IKeyBindingEditor> editor{model.get()};
+    if (editor && editor->runModal() == 0)
         model->saveMapping(NativeUrl(CommandEditorOption::getUserMappingUrl()));
     return true;
 }
@@ -72,8 +56,7 @@ bool KeyboardShortcuts::show(const CommandMsg& message)
         GetHelpManager().showHelpTopic(kHelpTopic);
         return true;
     }
-    SharedPtr<IKeyBindingModel> model;
-    SharedPtr<IKeyBindingEditor> editor = createEditor(model);
+    SharedPtr<IKeyBindingModel> model = CommandEditorOption::createEditor();
     if (!model)
         return true;
     model->prepare();

@@ -23,6 +23,7 @@
 #include "platform/zykgui/ialertservice.h"
 #include "platform/zykgui/icommandtable.h"
 #include "platform/zykgui/ifileselector.h"
+#include "platform/zykgui/iguiclasses.h"
 #include "platform/zykgui/ikeybindingmodel.h"
 #include "platform/zykgui/optionsdialog.h"
 #include "platform/zykgui/view.h"
@@ -376,6 +377,18 @@ TEST_F(KeyBindingTest, TheApplicationsCommandsLeadToTheEditorPageOrToTheHelp)
     EXPECT_FALSE(KeyboardShortcuts::edit(command("Application", "Keyboard Shortcuts", true)));
     EXPECT_TRUE(KeyboardShortcuts::show(command("Help", "Keyboard Shortcuts")));
     EXPECT_EQ(help.requests(), (std::vector<Request>{{IHelpManager::kTopicRequest, "Keyboard Shortcuts"}}));
+}
+
+TEST_F(KeyBindingTest, TheEditorRunByItselfKeepsOnlyAnAcceptedMapping)
+{
+    const NativeUrl userFile(CommandEditorOption::getUserMappingUrl());
+    EXPECT_TRUE(KeyboardShortcuts::edit(command("Application", "Keyboard Shortcuts")));
+    EXPECT_FALSE(GetFileSystem().fileExists(userFile)) << "declined";
+
+    dialogs->queueAnswer(IDialogRunner::kResultConfirmed);
+    EXPECT_TRUE(KeyboardShortcuts::edit(command("Application", "Keyboard Shortcuts")));
+    EXPECT_TRUE(GetFileSystem().fileExists(userFile));
+    EXPECT_EQ(requestsOfKind(dialogs, kHeadlessDialogKeyBindings).size(), 2u);
 }
 
 TEST_F(KeyBindingTest, TheShortcutListingOfTheHelpMenuIsWrittenToTheContentFolderAndOpened)
