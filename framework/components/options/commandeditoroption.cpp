@@ -34,6 +34,8 @@ const LocalString kImport("Import...");
 const LocalString kExport("Export...");
 const LocalString kExportText("Export as Text...");
 const LocalString kRevertQuestion("Do you want to revert the keyboard mapping scheme to \"%(1)\"?");
+const LocalString kNotRead("The keyboard mapping could not be read:");
+const LocalString kNotWritten("The keyboard mapping could not be written:");
 ZYK_END_LOCAL_STRINGS
 
 constexpr const char* kUserMappingUrl = "local://$appsettings/user";
@@ -44,6 +46,15 @@ struct MenuItem
     const LocalString& title;
     const char* name;
 };
+
+// What failed, and on a line of its own why.
+void reportFailure(const LocalString& what, IKeyBindingModel& editor)
+{
+    String text(what.getText());
+    text.append(String("\n"));
+    text.append(String::fromUTF8(editor.getLastError()));
+    Alert::error(text);
+}
 
 String pageTitle()
 {
@@ -131,7 +142,7 @@ bool CommandEditorOption::apply()
     {
         editor->applyChanges();
         if (editor->saveMapping(NativeUrl(getUserMappingUrl())) != kResultOk)
-            Alert::error(String::fromUTF8(editor->getLastError()));
+            reportFailure(kNotWritten, *editor);
     }
     return CommandOption::apply();
 }
@@ -173,7 +184,7 @@ bool CommandEditorOption::revertScheme(const Url& url, const String& title)
     {
         reverted = editor && editor->loadMapping(NativeUrl(url)) == kResultOk;
         if (!reverted && editor)
-            Alert::error(String::fromUTF8(editor->getLastError()));
+            reportFailure(kNotRead, *editor);
     }
     if (!reverted)
         resetScheme();
@@ -241,7 +252,7 @@ bool CommandEditorOption::exportMapping()
         return false;
     if (editor->saveMapping(NativeUrl(chosen)) == kResultOk)
         return true;
-    Alert::error(String::fromUTF8(editor->getLastError()));
+    reportFailure(kNotWritten, *editor);
     return false;
 }
 
