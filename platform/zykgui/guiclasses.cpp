@@ -20,6 +20,7 @@
 #include <atomic>
 #include <iterator>
 #include <map>
+#include <vector>
 
 namespace Zyk
 {
@@ -197,6 +198,14 @@ const GuiClass kGuiClasses[] = {
 
 std::atomic<bool> offered{true};
 
+// The back ends' factories, newest first (never destroyed: instances may be made while the
+// process ends).
+std::vector<SharedPtr<IClassFactory>>& backendFactories()
+{
+    static auto* factories = new std::vector<SharedPtr<IClassFactory>>;
+    return *factories;
+}
+
 class GuiClassFactory final : public RefCounted<IClassFactory>
 {
 public:
@@ -204,6 +213,11 @@ public:
     {
         if (!offered)
             return kClassNotRegistered;
+        // A copy: a factory's instance may add or remove factories while it is made.
+        const std::vector<SharedPtr<IClassFactory>> backends = backendFactories();
+        for (const SharedPtr<IClassFactory>& backend : backends)
+            if (tresult result = backend->createInstance(classID, iid, object); result != kClassNotRegistered)
+                return result;
         for (const GuiClass& entry : kGuiClasses)
             if (*entry.classID == classID)
             {
@@ -240,6 +254,22 @@ public:
 void UseHeadlessGuiClasses(bool state)
 {
     offered = state;
+}
+
+void AddGuiBackendFactory(IClassFactory* factory)
+{
+    if (!factory)
+        return;
+    auto& factories = backendFactories();
+    if (std::none_of(factories.begin(), factories.end(),
+                     [&](const auto& held) { return held.get() == factory; }))
+        factories.insert(factories.begin(), SharedPtr<IClassFactory>(factory));
+}
+
+void RemoveGuiBackendFactory(IClassFactory* factory)
+{
+    auto& factories = backendFactories();
+    std::erase_if(factories, [&](const auto& held) { return held.get() == factory; });
 }
 
 const HeadlessGuiLog& GetHeadlessGuiLog()

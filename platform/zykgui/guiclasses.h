@@ -44,4 +44,11 @@ ZYKGUI_API const HeadlessGuiLog& GetHeadlessGuiLog();
 // offers them again.
 ZYKGUI_API void UseHeadlessGuiClasses(bool state);
 
+// A desktop back end's forms of the classes above: the factory (retained until removed) is
+// asked first for each of them, the newest added first; a class it does not make
+// (kClassNotRegistered) comes from the next factory or, last, in its headless form. Main thread.
+struct IClassFactory;
+ZYKGUI_API void AddGuiBackendFactory(IClassFactory* factory);
+ZYKGUI_API void RemoveGuiBackendFactory(IClassFactory* factory);
+
 } // namespace Zyk
