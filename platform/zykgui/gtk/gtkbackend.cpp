@@ -1,6 +1,9 @@
 #include "platform/zykgui/gtk/gtkbackend.h"
 
+#include "platform/zykgui/gtk/gtkdesktop.h"
+#include "platform/zykgui/gtk/gtkguiclasses.h"
 #include "platform/zykgui/gtk/gtkloop.h"
+#include "platform/zykgui/zykgui.h"
 
 #include <gtk/gtk.h>
 
@@ -45,6 +48,8 @@ bool start(int& argc, char**& argv)
         return false;
     started = true;
     GtkLoop::attach();
+    SetDesktop(&GtkDesktop::instance());
+    GtkGuiClasses::install();
     return true;
 }
 
