@@ -90,7 +90,8 @@ struct GtkHostWindow::Signals
         gint doubleDistance = 5;
         g_object_get(gtk_widget_get_settings(widget), "gtk-double-click-time", &doubleTime,
                      "gtk-double-click-distance", &doubleDistance, nullptr);
-        const bool isDouble = window.lastPressTime != 0 && event->time - window.lastPressTime <= guint32(doubleTime) &&
+        const bool isDouble = window.lastPressTime != 0 &&
+                              event->time - window.lastPressTime <= guint32(doubleTime) &&
                               std::abs(where.x - window.lastPress.x) <= doubleDistance &&
                               std::abs(where.y - window.lastPress.y) <= doubleDistance;
         window.lastPressTime = isDouble ? 0 : event->time;
@@ -132,11 +133,15 @@ struct GtkHostWindow::Signals
             delta = float(-event->delta_y);
         if (delta == 0)
             return FALSE;
-        host(data).dispatchWheel(pointOf(event->x, event->y), delta, GtkInput::modifiersFromState(event->state));
+        host(data).dispatchWheel(pointOf(event->x, event->y), delta,
+                                 GtkInput::modifiersFromState(event->state));
         return TRUE;
     }
 
-    static gboolean key(GtkWidget*, GdkEventKey* event, gpointer data) { return host(data).handleKey(*event); }
+    static gboolean key(GtkWidget*, GdkEventKey* event, gpointer data)
+    {
+        return host(data).handleKey(*event);
+    }
 
     static gboolean deleteEvent(GtkWidget* widget, GdkEvent*, gpointer data)
     {

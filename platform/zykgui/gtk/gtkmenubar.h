@@ -66,6 +66,8 @@ private:
     struct Menu; // a translated menu with its extension's items
     void build(const MenuBarDocument& document, IUnknown* extension, ITranslationTable* table);
     void fillMenu(Menu& menu, const MenuBarEntry& entry, IUnknown* extension, ITranslationTable* table);
+    // The items the application's extension adds to the menu; null for none.
+    static SharedPtr<IMenu> extendMenu(IUnknown* extension, const std::string& menuName);
     GtkWidget* createMenuWidget(const Menu& menu);
     void showInWindows();
 

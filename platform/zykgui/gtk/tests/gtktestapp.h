@@ -58,13 +58,13 @@ inline SharedPtr<IStream> openHomeFile(const std::string& name, const std::strin
     return SharedPtr<IStream>::adopt(GetFileSystem().openStream(url, IFileSystem::kOpenRead));
 }
 
-// A file URL text of a file written below the test's home.
-inline std::string homeFileUrl(const std::string& name, const std::string& content)
+// Writes a file of the program's resources ("resource:///<name>"), which the test's home holds.
+inline void writeResource(const std::string& name, const std::string& content)
 {
-    const std::string path = std::string(std::getenv("HOME")) + "/" + name;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-    return "file://" + path;
+    const std::string folder = std::string(std::getenv("HOME")) + "/resources";
+    setenv("ZYK_RESOURCE_DIR", folder.c_str(), 1);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/" + name, std::ios::binary) << content;
 }
 
 class TestApplication final : public RefCounted<ICommandHandler>
@@ -143,17 +143,18 @@ protected:
         footer->add("solo");
         app->controller->addChild("footer", footer.get());
         GetCommandTable().addHandler(app.get());
-        ASSERT_EQ(GetCommandTable().loadCommands(openHomeFile("app/commands.xml", kCommandsDocument).get(), 1),
-                  kResultOk);
+        ASSERT_EQ(
+            GetCommandTable().loadCommands(openHomeFile("app/commands.xml", kCommandsDocument).get(), 1),
+            kResultOk);
 
         IMenuBar* created = nullptr;
         ASSERT_EQ(GetPlugInManager().createInstance(kMenuBarClassID, IMenuBar::iid,
                                                     reinterpret_cast<void**>(&created)),
                   kResultOk);
         menuBar = SharedPtr<IMenuBar>::adopt(created);
-        ASSERT_EQ(menuBar->loadMenuBar(homeFileUrl("app/menubar.xml", kMenuBarDocument).c_str(), nullptr,
-                                       nullptr),
-                  kResultOk);
+        // As the application makes it.
+        writeResource("menubar.xml", kMenuBarDocument);
+        ASSERT_EQ(menuBar->loadMenuBar("resource:///menubar.xml", nullptr, nullptr), kResultOk);
         window = openWindow("Test/Strip");
         ASSERT_TRUE(window);
     }
@@ -169,8 +170,8 @@ protected:
     // A main window from a form of the theme, shown and laid out.
     SharedPtr<GtkHostWindow> openWindow(const char* form)
     {
-        auto view =
-            SharedPtr<IView>::adopt(app->theme->createView(form, static_cast<IController*>(app->controller.get())));
+        auto view = SharedPtr<IView>::adopt(
+            app->theme->createView(form, static_cast<IController*>(app->controller.get())));
         View* content = View::fromIView(view.get());
         if (!content)
             return nullptr;

@@ -84,7 +84,8 @@ inline std::vector<std::string> menuLabels(GtkWidget* shell)
     GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
     for (GList* each = children; each; each = each->next)
     {
-        const char* text = GTK_IS_SEPARATOR_MENU_ITEM(each->data) ? "-" : gtk_menu_item_get_label(GTK_MENU_ITEM(each->data));
+        const char* text =
+            GTK_IS_SEPARATOR_MENU_ITEM(each->data) ? "-" : gtk_menu_item_get_label(GTK_MENU_ITEM(each->data));
         labels.emplace_back(text ? text : "");
     }
     g_list_free(children);
@@ -101,7 +102,8 @@ inline uint32_t pngPixel(const std::string& path, int x, int y)
         x < cairo_image_surface_get_width(surface) && y < cairo_image_surface_get_height(surface))
     {
         cairo_surface_flush(surface);
-        const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+        const unsigned char* row =
+            cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
         pixel = reinterpret_cast<const uint32_t*>(row)[x];
     }
     cairo_surface_destroy(surface);
