@@ -7,20 +7,14 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 
 namespace
 {
 
-bool displayRequired()
+bool isSet(const char* name)
 {
-    for (const char* name : {"CI", "ZYK_REQUIRE_XVFB"})
-    {
-        const char* value = std::getenv(name);
-        if (value && *value)
-            return true;
-    }
-    return false;
+    const char* value = std::getenv(name);
+    return value && *value;
 }
 
 } // namespace
@@ -36,7 +30,7 @@ int main(int argc, char** argv)
     setenv("GSETTINGS_BACKEND", "memory", 0);
     if (!Zyk::GtkBackend::start(argc, argv))
     {
-        if (displayRequired())
+        if (isSet("CI") || isSet("ZYK_REQUIRE_XVFB"))
         {
             std::fprintf(stderr, "GTK cannot open a display: the GTK tests must run here\n");
             return 1;
