@@ -11,8 +11,8 @@
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/isignalhandler.h"
 #include "platform/zyksystem/zyksystem.h"
-#include "platform/zyktext/cstring.h"
-#include "platform/zyktext/variant.h"
+
+#include "guitestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -307,21 +307,6 @@ struct LoopEnder final : Uncounted<IObserver>
     }
 };
 
-struct EmptyMessage final : RefCounted<IMessage>
-{
-    const CString& getID() const override
-    {
-        static const CString id("end");
-        return id;
-    }
-    int32 getArgCount() const override { return 0; }
-    const Variant& getArg(int32) const override
-    {
-        static const Variant none;
-        return none;
-    }
-};
-
 } // namespace
 
 TEST(Desktop, TheRunLoopEndsWithTheFirstExitCodeAndDoesNotNest)
@@ -330,7 +315,7 @@ TEST(Desktop, TheRunLoopEndsWithTheFirstExitCodeAndDoesNotNest)
     desktop.exitLoop(9); // outside a run: nothing
     EXPECT_FALSE(desktop.isQuitting(0));
     LoopEnder ender;
-    GetSignalHandler().postMessage(&ender, new EmptyMessage, 0);
+    GetSignalHandler().postMessage(&ender, new GuiTest::HeapMessage("end"), 0);
     EXPECT_EQ(desktop.runLoop(), 3);
     EXPECT_EQ(ender.nested, -1);
     EXPECT_TRUE(ender.quittingAfter);
