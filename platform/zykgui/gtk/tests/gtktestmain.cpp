@@ -3,6 +3,7 @@
 // scripts/test.sh, which must never pass by skipping.
 #include "platform/zykgui/gtk/gtkbackend.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -38,5 +39,7 @@ int main(int argc, char** argv)
         std::printf("GTK cannot open a display: skipping the GTK tests\n");
         return 77;
     }
+    // A GTK or GLib call on the wrong object or in the wrong state stops the test program.
+    g_log_set_always_fatal(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_FATAL_MASK));
     return RUN_ALL_TESTS();
 }
