@@ -7,8 +7,10 @@
 #include "platform/zykgui/headlessdialogs.h"
 #include "platform/zykgui/idraghandler.h"
 #include "platform/zykgui/iguiclasses.h"
+#include "platform/zykgui/ifileselector.h"
 #include "platform/zykgui/ihelpattributes.h"
 #include "platform/zykgui/imenu.h"
+#include "platform/zykgui/ioptionsdialog.h"
 #include "platform/zykgui/isprite.h"
 #include "platform/zyksystem/iclassfactory.h"
 #include "platform/zyksystem/ipluginmanager.h"
@@ -20,6 +22,7 @@
 #include <atomic>
 #include <iterator>
 #include <map>
+#include <vector>
 
 namespace Zyk
 {
@@ -31,14 +34,6 @@ HeadlessGuiLog& guiLog()
 {
     static HeadlessGuiLog* log = new HeadlessGuiLog; // objects may go away while the process ends
     return *log;
-}
-
-std::string toUtf8(const uchar16* text)
-{
-    if (!text)
-        return {};
-    MutableCString converted(String(text), kEncodingUTF8);
-    return converted.str();
 }
 
 // The headless menu bar has no menus to show: it keeps the document it was given.
@@ -67,7 +62,7 @@ public:
     }
     ~HeadlessNotifyIcon() override { --guiLog().notifyIconsLive; }
 
-    void setTitle(const uchar16* title) override { guiLog().notifyIconTitle = toUtf8(title); }
+    void setTitle(const uchar16* title) override { guiLog().notifyIconTitle = headlessUtf8(title); }
     void setImage(IUnknown* newImage) override { image = SharedPtr<IUnknown>(newImage); }
     void setVisible(bool state) override { guiLog().notifyIconVisible = state; }
     void setSecondFormVisible(bool state) override
@@ -80,20 +75,6 @@ public:
 private:
     SharedPtr<IUnknown> image;
     IUnknown* handler = nullptr; // not retained
-};
-
-// The editor's answer comes from the dialog script: a confirmed dialog accepts the changes.
-class HeadlessKeyBindingEditor final : public RefCounted<IKeyBindingEditor>
-{
-public:
-    int32 runModal() override
-    {
-        ++guiLog().keyBindingEditorRuns;
-        return recordHeadlessDialog(kHeadlessDialogKeyBindings, "KeyBindingEditor") ==
-                       IDialogRunner::kResultConfirmed
-                   ? 0
-                   : 1;
-    }
 };
 
 // The headless sprite image draws its content into an offscreen bitmap of its size.
@@ -171,20 +152,12 @@ private:
     std::map<std::string, std::u16string> texts;
 };
 
-struct GuiClass
-{
-    const UIDBytes* classID;
-    const char* category;
-    const char* name;
-    IUnknown* (*create)();
-};
-
 IUnknown* createAboutDialog()
 {
     return createHeadlessDialogRunner();
 }
 
-const GuiClass kGuiClasses[] = {
+const GuiClassEntry kGuiClasses[] = {
     {&kDialogClassID, "UserService", "Dialog", createAboutDialog},
     {&kDialogBuilderClassID, "UserService", "DialogBuilder", createHeadlessDialogRunner},
     {&kMenuClassID, "UserService", "Menu", createMenu},
@@ -193,38 +166,75 @@ const GuiClass kGuiClasses[] = {
     {&kKeyBindingEditorClassID, "UserService", "KeyBindingEditor", createHeadlessKeyBindingEditor},
     {&kSpriteImageClassID, "UserService", "SpriteImage", createHeadlessSpriteImage},
     {&kHelpAttributesClassID, "UserService", "HelpAttributes", createHeadlessHelpAttributes},
+    {&kOptionsDialogClassID, "UserService", "OptionsDialog", createHeadlessOptionsDialog},
+    {&kFileSelectorClassID, "UserService", "FileSelector", createHeadlessFileSelector},
 };
 
 std::atomic<bool> offered{true};
 
-class GuiClassFactory final : public RefCounted<IClassFactory>
+// The back ends' factories, newest first (never destroyed: instances may be made while the
+// process ends).
+std::vector<SharedPtr<IClassFactory>>& backendFactories()
+{
+    static auto* factories = new std::vector<SharedPtr<IClassFactory>>;
+    return *factories;
+}
+
+// A factory over a static table of classes: what a back end offers as its forms.
+class GuiClassTableFactory : public RefCounted<IClassFactory>
 {
 public:
+    GuiClassTableFactory(const GuiClassEntry* entries, int32 count, const char* title)
+        : entries(entries), count(count), title(title)
+    {
+    }
     tresult createInstance(const UIDBytes& classID, const UIDBytes& iid, void** object) override
     {
-        if (!offered)
-            return kClassNotRegistered;
-        for (const GuiClass& entry : kGuiClasses)
-            if (*entry.classID == classID)
+        for (int32 i = 0; i < count; ++i)
+            if (*entries[i].classID == classID)
             {
-                auto created = SharedPtr<IUnknown>::adopt(entry.create());
+                auto created = SharedPtr<IUnknown>::adopt(entries[i].create());
                 return created->queryInterface(iid, object);
             }
         return kClassNotRegistered;
     }
-    void getVersion(ModuleVersion& version) override { version.title = String("zykgui"); }
-    int32 getNumClasses() override { return offered ? int32(std::size(kGuiClasses)) : 0; }
+    void getVersion(ModuleVersion& version) override { version.title = String(title); }
+    int32 getNumClasses() override { return count; }
     bool getClassDescription(ClassDesc& description, int32 index) override
     {
         if (index < 0 || index >= getNumClasses())
             return false;
-        const GuiClass& entry = kGuiClasses[index];
-        description.classID = *entry.classID;
-        description.category = String(entry.category);
-        description.name = String(entry.name);
+        description.classID = *entries[index].classID;
+        description.category = String(entries[index].category);
+        description.name = String(entries[index].name);
         return true;
     }
     bool getClassAttributes(IUnknown&, const UIDBytes&, int32) override { return false; }
+
+private:
+    const GuiClassEntry* entries;
+    int32 count;
+    const char* title;
+};
+
+// The headless forms, after the back ends' factories, while they are offered.
+class GuiClassFactory final : public GuiClassTableFactory
+{
+public:
+    GuiClassFactory() : GuiClassTableFactory(kGuiClasses, int32(std::size(kGuiClasses)), "zykgui") {}
+
+    tresult createInstance(const UIDBytes& classID, const UIDBytes& iid, void** object) override
+    {
+        if (!offered)
+            return kClassNotRegistered;
+        // A copy: a factory's instance may add or remove factories while it is made.
+        const std::vector<SharedPtr<IClassFactory>> backends = backendFactories();
+        for (const SharedPtr<IClassFactory>& backend : backends)
+            if (tresult result = backend->createInstance(classID, iid, object); result != kClassNotRegistered)
+                return result;
+        return GuiClassTableFactory::createInstance(classID, iid, object);
+    }
+    int32 getNumClasses() override { return offered ? GuiClassTableFactory::getNumClasses() : 0; }
 };
 
 // Offered as soon as the library is loaded, before any framework code asks; the plug-in
@@ -242,6 +252,27 @@ void UseHeadlessGuiClasses(bool state)
     offered = state;
 }
 
+void AddGuiBackendFactory(IClassFactory* factory)
+{
+    if (!factory)
+        return;
+    auto& factories = backendFactories();
+    if (std::none_of(factories.begin(), factories.end(),
+                     [&](const auto& held) { return held.get() == factory; }))
+        factories.insert(factories.begin(), SharedPtr<IClassFactory>(factory));
+}
+
+IClassFactory* CreateGuiClassFactory(const GuiClassEntry* entries, int32 count, const char* title)
+{
+    return entries && count > 0 ? new GuiClassTableFactory(entries, count, title ? title : "") : nullptr;
+}
+
+void RemoveGuiBackendFactory(IClassFactory* factory)
+{
+    auto& factories = backendFactories();
+    std::erase_if(factories, [&](const auto& held) { return held.get() == factory; });
+}
+
 const HeadlessGuiLog& GetHeadlessGuiLog()
 {
     return guiLog();
@@ -255,14 +286,15 @@ IUnknown* createHeadlessNotifyIcon()
 {
     return new HeadlessNotifyIcon;
 }
-IUnknown* createHeadlessKeyBindingEditor()
-{
-    return new HeadlessKeyBindingEditor;
-}
 IUnknown* createHeadlessSpriteImage()
 {
     return static_cast<ISpriteImage*>(new HeadlessSpriteImage);
 }
+void countKeyBindingEditorRun()
+{
+    ++guiLog().keyBindingEditorRuns;
+}
+
 IUnknown* createHeadlessHelpAttributes()
 {
     return new HeadlessHelpAttributes;
