@@ -20,6 +20,7 @@
 #include <atomic>
 #include <iterator>
 #include <map>
+#include <vector>
 
 namespace Zyk
 {
@@ -197,6 +198,18 @@ const GuiClass kGuiClasses[] = {
 
 std::atomic<bool> offered{true};
 
+struct GuiClassForm
+{
+    UIDBytes classID;
+    GuiClassMaker maker;
+};
+
+std::vector<GuiClassForm>& guiClassForms()
+{
+    static auto* forms = new std::vector<GuiClassForm>; // factories may still be asked at exit
+    return *forms;
+}
+
 class GuiClassFactory final : public RefCounted<IClassFactory>
 {
 public:
@@ -204,6 +217,8 @@ public:
     {
         if (!offered)
             return kClassNotRegistered;
+        if (tresult result = kResultOk; createGuiClassForm(classID, iid, object, result))
+            return result;
         for (const GuiClass& entry : kGuiClasses)
             if (*entry.classID == classID)
             {
@@ -236,6 +251,26 @@ public:
 }();
 
 } // namespace
+
+void SetGuiClassForm(const UIDBytes& classID, GuiClassMaker maker)
+{
+    std::vector<GuiClassForm>& forms = guiClassForms();
+    std::erase_if(forms, [&](const GuiClassForm& form) { return form.classID == classID; });
+    if (maker)
+        forms.push_back({classID, maker});
+}
+
+bool createGuiClassForm(const UIDBytes& classID, const UIDBytes& iid, void** object, tresult& result)
+{
+    for (const GuiClassForm& form : guiClassForms())
+        if (form.classID == classID)
+        {
+            auto created = SharedPtr<IUnknown>::adopt(form.maker());
+            result = created ? created->queryInterface(iid, object) : kResultFailed;
+            return true;
+        }
+    return false;
+}
 
 void UseHeadlessGuiClasses(bool state)
 {

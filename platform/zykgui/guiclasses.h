@@ -8,6 +8,7 @@
 
 #include "platform/base/export.h"
 #include "platform/base/types.h"
+#include "platform/base/unknown.h"
 
 #include <string>
 
@@ -43,5 +44,11 @@ ZYKGUI_API const HeadlessGuiLog& GetHeadlessGuiLog();
 // used instead. For tests of what the framework does without a GUI class; true (the default)
 // offers them again.
 ZYKGUI_API void UseHeadlessGuiClasses(bool state);
+
+// A desktop back end's form of a GUI class: made in place of the headless form of the same class
+// UID by whichever of the library's factories offers that class (one reference for the caller;
+// null when it cannot be made). A null maker gives the headless form back.
+using GuiClassMaker = IUnknown* (*)();
+ZYKGUI_API void SetGuiClassForm(const UIDBytes& classID, GuiClassMaker maker);
 
 } // namespace Zyk

@@ -18,6 +18,10 @@ IUnknown* createHeadlessKeyBindingEditor();
 IUnknown* createHeadlessSpriteImage();
 IUnknown* createHeadlessHelpAttributes();
 
+// The back end's form of the class (SetGuiClassForm), asked for iid: false when the class has
+// none, else true with result the outcome of its creation.
+bool createGuiClassForm(const UIDBytes& classID, const UIDBytes& iid, void** object, tresult& result);
+
 // Records a dialog of the kind (HeadlessDialogKind) and answers it from the dialog script.
 int32 recordHeadlessDialog(int32 kind, const std::string& text);
 
