@@ -1,0 +1,47 @@
+// The GTK tests' entry: GTK starts once, on the display the Xvfb wrapper opened. Without a
+// display the program skips (exit code 77) on a developer's machine, but fails under CI or
+// scripts/test.sh, which must never pass by skipping.
+#include "platform/zykgui/gtk/gtkbackend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+
+namespace
+{
+
+bool displayRequired()
+{
+    for (const char* name : {"CI", "ZYK_REQUIRE_XVFB"})
+    {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    // What the CTest entries set, for a run by hand: X11 only, no accessibility bus, no
+    // desktop settings.
+    setenv("GDK_BACKEND", "x11", 0);
+    setenv("NO_AT_BRIDGE", "1", 0);
+    setenv("GSETTINGS_BACKEND", "memory", 0);
+    if (!Zyk::GtkBackend::start(argc, argv))
+    {
+        if (displayRequired())
+        {
+            std::fprintf(stderr, "GTK cannot open a display: the GTK tests must run here\n");
+            return 1;
+        }
+        std::printf("GTK cannot open a display: skipping the GTK tests\n");
+        return 77;
+    }
+    return RUN_ALL_TESTS();
+}
