@@ -1,5 +1,6 @@
 #include "platform/zykgui/gtk/gtkbackend.h"
 
+#include "platform/zykgui/gtk/gtkguiclasses.h"
 #include "platform/zykgui/gtk/gtkloop.h"
 
 #include <gtk/gtk.h>
@@ -45,6 +46,7 @@ bool start(int& argc, char**& argv)
         return false;
     started = true;
     GtkLoop::attach();
+    registerGuiClasses();
     return true;
 }
 

@@ -32,7 +32,8 @@ GtkWindow* GetActiveGtkWindow()
     {
         GtkWindow* window = GTK_WINDOW(item->data);
         // Popups (tooltips, menus) never parent a dialog.
-        if (!gtk_widget_get_visible(GTK_WIDGET(window)) || gtk_window_get_window_type(window) != GTK_WINDOW_TOPLEVEL)
+        if (!gtk_widget_get_visible(GTK_WIDGET(window)) ||
+            gtk_window_get_window_type(window) != GTK_WINDOW_TOPLEVEL)
             continue;
         found = window;
         if (gtk_window_is_active(window))
@@ -40,6 +41,11 @@ GtkWindow* GetActiveGtkWindow()
     }
     g_list_free(toplevels);
     return found;
+}
+
+bool GetViewScreenOrigin(View&, int&, int&)
+{
+    return false;
 }
 
 } // namespace Zyk

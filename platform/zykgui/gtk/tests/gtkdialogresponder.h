@@ -1,0 +1,77 @@
+// Answers a modal GTK dialog the way a user would, through GTK: from inside the dialog's own
+// loop, the first shown toplevel dialog of the type is handed to a check (which may also fill
+// the dialog in), and once the check says it is ready the dialog gets the response. Made before
+// the call that opens the dialog; removes itself when it has answered or goes out of scope.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+
+namespace GtkTest
+{
+
+class DialogResponder
+{
+public:
+    // ready: called with the shown dialog on each turn of the loop until it answers true.
+    using Ready = std::function<bool(GtkDialog*)>;
+
+    DialogResponder(GType type, int response, Ready ready = {})
+        : type(type), response(response), ready(std::move(ready))
+    {
+        source = g_idle_add(&DialogResponder::turn, this);
+    }
+    ~DialogResponder()
+    {
+        if (source)
+            g_source_remove(source);
+    }
+    DialogResponder(const DialogResponder&) = delete;
+    DialogResponder& operator=(const DialogResponder&) = delete;
+
+    bool hasAnswered() const { return answered; }
+    // The title of the dialog it answered.
+    const std::string& getTitle() const { return title; }
+
+    // The first visible toplevel window of the type, or null.
+    static GtkWidget* findShown(GType type)
+    {
+        GList* toplevels = gtk_window_list_toplevels();
+        GtkWidget* found = nullptr;
+        for (GList* item = toplevels; item && !found; item = item->next)
+            if (G_TYPE_CHECK_INSTANCE_TYPE(item->data, type) &&
+                gtk_widget_get_visible(GTK_WIDGET(item->data)))
+                found = GTK_WIDGET(item->data);
+        g_list_free(toplevels);
+        return found;
+    }
+
+private:
+    static gboolean turn(gpointer data)
+    {
+        auto* self = static_cast<DialogResponder*>(data);
+        GtkWidget* shown = findShown(self->type);
+        if (!shown || !GTK_IS_DIALOG(shown))
+            return G_SOURCE_CONTINUE;
+        GtkDialog* dialog = GTK_DIALOG(shown);
+        if (self->ready && !self->ready(dialog))
+            return G_SOURCE_CONTINUE;
+        const char* shownTitle = gtk_window_get_title(GTK_WINDOW(dialog));
+        self->title = shownTitle ? shownTitle : "";
+        self->answered = true;
+        self->source = 0;
+        gtk_dialog_response(dialog, self->response);
+        return G_SOURCE_REMOVE;
+    }
+
+    GType type;
+    int response;
+    Ready ready;
+    guint source = 0;
+    bool answered = false;
+    std::string title;
+};
+
+} // namespace GtkTest

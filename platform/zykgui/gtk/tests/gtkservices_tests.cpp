@@ -1,0 +1,191 @@
+// The desktop's services once the GTK back end has started: the clipboard is GTK's, and the GUI
+// classes the framework makes by UID (notification icon, progress window, tooltip popup) are
+// their GTK forms.
+#include "platform/zykgui/clipboard.h"
+#include "platform/zykgui/gtk/gtknotifyicon.h"
+#include "platform/zykgui/gtk/tests/gtktestsupport.h"
+#include "platform/zykgui/guiclasses.h"
+#include "platform/zykgui/iguiclasses.h"
+#include "platform/zykgui/tooltippopup.h"
+#include "platform/zyksystem/ipluginmanager.h"
+#include "platform/zyksystem/iprogressnotify.h"
+
+using namespace GtkTest;
+
+namespace
+{
+
+// A GUI class made through the plug-in manager, as the framework makes it.
+template <typename Interface>
+SharedPtr<Interface> createGuiClass(const UIDBytes& classID)
+{
+    void* object = nullptr;
+    if (GetPlugInManager().createInstance(classID, Interface::iid, &object) != kResultOk)
+        return {};
+    return SharedPtr<Interface>::adopt(static_cast<Interface*>(object));
+}
+
+GtkWidget* findToplevel(const char* title)
+{
+    GList* toplevels = gtk_window_list_toplevels();
+    GtkWidget* found = nullptr;
+    for (GList* item = toplevels; item && !found; item = item->next)
+    {
+        const char* shown = gtk_window_get_title(GTK_WINDOW(item->data));
+        if (shown && std::string(shown) == title && gtk_widget_get_visible(GTK_WIDGET(item->data)))
+            found = GTK_WIDGET(item->data);
+    }
+    g_list_free(toplevels);
+    return found;
+}
+
+// The first widget under root of the type whose text (a label's, or a button's label) is text.
+GtkWidget* findWidgetByText(GtkWidget* root, GType type, const std::string& text)
+{
+    if (G_TYPE_CHECK_INSTANCE_TYPE(root, type))
+    {
+        const char* shown = GTK_IS_LABEL(root)    ? gtk_label_get_text(GTK_LABEL(root))
+                            : GTK_IS_BUTTON(root) ? gtk_button_get_label(GTK_BUTTON(root))
+                                                  : nullptr;
+        if (shown && text == shown)
+            return root;
+    }
+    if (!GTK_IS_CONTAINER(root))
+        return nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(root));
+    GtkWidget* found = nullptr;
+    for (GList* item = children; item && !found; item = item->next)
+        found = findWidgetByText(GTK_WIDGET(item->data), type, text);
+    g_list_free(children);
+    return found;
+}
+
+std::string systemClipboardText()
+{
+    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    std::string result = text ? text : "";
+    g_free(text);
+    return result;
+}
+
+class GtkServicesTest : public testing::Test
+{
+protected:
+    void SetUp() override { flushEvents(); }
+};
+
+TEST_F(GtkServicesTest, ClipboardTextIsReadBackThroughGtk)
+{
+    // UTF-16 inside, UTF-8 on the desktop: characters beyond ASCII and beyond the BMP survive.
+    for (const char* text : {"Channel 1", "Kanal 3 – Pegel ±3 dB, Höhen", "Fader \xF0\x9F\x8E\x9A 12", ""})
+    {
+        GetClipboard().setText(String::fromUTF8(text));
+        EXPECT_EQ(systemClipboardText(), text);
+        String readBack;
+        EXPECT_TRUE(GetClipboard().getText(readBack));
+        EXPECT_EQ(MutableCString(readBack, kEncodingUTF8).str(), std::string(text));
+    }
+}
+
+TEST_F(GtkServicesTest, ClipboardReadsTextCopiedThroughGtkAndClearsIt)
+{
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "copied elsewhere", -1);
+    String text;
+    EXPECT_TRUE(GetClipboard().getText(text));
+    EXPECT_EQ(MutableCString(text, kEncodingUTF8).str(), std::string("copied elsewhere"));
+
+    GetClipboard().clear();
+    EXPECT_FALSE(GetClipboard().getText(text));
+    EXPECT_TRUE(text.isEmpty());
+}
+
+TEST_F(GtkServicesTest, NotificationIconIsMadeOrAbsentWithoutError)
+{
+    const int32 headlessIcons = GetHeadlessGuiLog().notifyIconsLive;
+    auto icon = createGuiClass<INotifyIcon>(kNotifyIconClassID);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(GetHeadlessGuiLog().notifyIconsLive, headlessIcons); // the GTK form, not the headless one
+    icon->setTitle(u"Consolo NX");
+    icon->setImage(nullptr);
+    icon->setVisible(true);
+    icon->setSecondFormVisible(true);
+    flushEvents();
+    auto* gtkIcon = static_cast<GtkNotifyIcon*>(icon.get());
+    // On X11 the icon exists; Xvfb runs no tray, so nothing shows it and nothing fails.
+    EXPECT_TRUE(gtkIcon->hasIcon());
+    EXPECT_FALSE(gtkIcon->isShownInTray());
+    icon->setVisible(false);
+}
+
+TEST_F(GtkServicesTest, ProgressWindowShowsWhileWorkIsBegunAndItsCancelButtonStopsTheWork)
+{
+    auto progress = createGuiClass<IProgressNotify>(kProgressNotifyClassID);
+    ASSERT_TRUE(progress);
+    UnknownPtr<IProgressDialog> dialog(progress.get());
+    ASSERT_TRUE(dialog);
+    progress->setTitle(String("Copying presets"));
+    dialog->setLevelCount(2, 2);
+    EXPECT_EQ(findToplevel("Copying presets"), nullptr);
+
+    progress->beginProgress();
+    flushEvents();
+    GtkWidget* window = findToplevel("Copying presets");
+    ASSERT_NE(window, nullptr);
+    progress->setProgressText(String("File 1 of 2"));
+    progress->updateProgress(0.5, 0);
+    auto part = SharedPtr<IProgressNotify>::adopt(progress->createSubProgress());
+    part->setProgressText(String("Copying Scene A"));
+    EXPECT_NE(findWidgetByText(window, GTK_TYPE_LABEL, "File 1 of 2"), nullptr);
+    EXPECT_NE(findWidgetByText(window, GTK_TYPE_LABEL, "Copying Scene A"), nullptr);
+
+    GtkWidget* cancel = findWidgetByText(window, GTK_TYPE_BUTTON, "_Cancel");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_FALSE(part->isCanceled());
+    gtk_button_clicked(GTK_BUTTON(cancel));
+    EXPECT_TRUE(progress->isCanceled());
+    EXPECT_TRUE(part->isCanceled());
+
+    progress->endProgress();
+    flushEvents();
+    EXPECT_EQ(findToplevel("Copying presets"), nullptr);
+}
+
+TEST_F(GtkServicesTest, HiddenProgressWindowNeverOpensWhileTheWorkGoesOn)
+{
+    auto progress = createGuiClass<IProgressNotify>(kProgressNotifyClassID);
+    ASSERT_TRUE(progress);
+    UnknownPtr<IProgressDialog>(progress.get())->showWindow(false);
+    progress->setTitle(String("Importing presets"));
+    progress->beginProgress();
+    flushEvents();
+    EXPECT_EQ(findToplevel("Importing presets"), nullptr);
+    EXPECT_FALSE(progress->isCanceled());
+    progress->endProgress();
+}
+
+TEST_F(GtkServicesTest, TooltipPopupShowsItsTextAndKeepsOthersClosedWhileOpen)
+{
+    auto popup = createGuiClass<ITooltipPopup>(kTooltipPopupClassID);
+    auto other = createGuiClass<ITooltipPopup>(kTooltipPopupClassID);
+    ASSERT_TRUE(popup && other);
+    popup->setText(String("-12.5 dB"));
+    popup->moveToDefault();
+    popup->show();
+    flushEvents();
+    EXPECT_TRUE(other->isActive());
+    EXPECT_FALSE(popup->isActive());
+
+    GList* toplevels = gtk_window_list_toplevels();
+    GtkWidget* shown = nullptr;
+    for (GList* item = toplevels; item && !shown; item = item->next)
+        if (gtk_widget_get_visible(GTK_WIDGET(item->data)))
+            shown = findWidgetByText(GTK_WIDGET(item->data), GTK_TYPE_LABEL, "-12.5 dB");
+    g_list_free(toplevels);
+    EXPECT_NE(shown, nullptr);
+
+    popup->close(0);
+    EXPECT_FALSE(other->isActive());
+    EXPECT_FALSE(shown && gtk_widget_get_visible(gtk_widget_get_toplevel(shown)));
+}
+
+} // namespace
