@@ -198,16 +198,12 @@ const GuiClass kGuiClasses[] = {
 
 std::atomic<bool> offered{true};
 
-struct GuiClassForm
+// The back ends' factories, newest first (never destroyed: instances may be made while the
+// process ends).
+std::vector<SharedPtr<IClassFactory>>& backendFactories()
 {
-    UIDBytes classID;
-    GuiClassMaker maker;
-};
-
-std::vector<GuiClassForm>& guiClassForms()
-{
-    static auto* forms = new std::vector<GuiClassForm>; // factories may still be asked at exit
-    return *forms;
+    static auto* factories = new std::vector<SharedPtr<IClassFactory>>;
+    return *factories;
 }
 
 class GuiClassFactory final : public RefCounted<IClassFactory>
@@ -217,7 +213,7 @@ public:
     {
         if (!offered)
             return kClassNotRegistered;
-        if (tresult result = kResultOk; createGuiClassForm(classID, iid, object, result))
+        if (tresult result = createFromGuiBackends(classID, iid, object); result != kClassNotRegistered)
             return result;
         for (const GuiClass& entry : kGuiClasses)
             if (*entry.classID == classID)
@@ -252,29 +248,35 @@ public:
 
 } // namespace
 
-void SetGuiClassForm(const UIDBytes& classID, GuiClassMaker maker)
-{
-    std::vector<GuiClassForm>& forms = guiClassForms();
-    std::erase_if(forms, [&](const GuiClassForm& form) { return form.classID == classID; });
-    if (maker)
-        forms.push_back({classID, maker});
-}
-
-bool createGuiClassForm(const UIDBytes& classID, const UIDBytes& iid, void** object, tresult& result)
-{
-    for (const GuiClassForm& form : guiClassForms())
-        if (form.classID == classID)
-        {
-            auto created = SharedPtr<IUnknown>::adopt(form.maker());
-            result = created ? created->queryInterface(iid, object) : kResultFailed;
-            return true;
-        }
-    return false;
-}
-
 void UseHeadlessGuiClasses(bool state)
 {
     offered = state;
+}
+
+void AddGuiBackendFactory(IClassFactory* factory)
+{
+    if (!factory)
+        return;
+    auto& factories = backendFactories();
+    if (std::none_of(factories.begin(), factories.end(),
+                     [&](const auto& held) { return held.get() == factory; }))
+        factories.insert(factories.begin(), SharedPtr<IClassFactory>(factory));
+}
+
+tresult createFromGuiBackends(const UIDBytes& classID, const UIDBytes& iid, void** object)
+{
+    // A copy: a factory's instance may add or remove factories while it is made.
+    const std::vector<SharedPtr<IClassFactory>> backends = backendFactories();
+    for (const SharedPtr<IClassFactory>& backend : backends)
+        if (tresult result = backend->createInstance(classID, iid, object); result != kClassNotRegistered)
+            return result;
+    return kClassNotRegistered;
+}
+
+void RemoveGuiBackendFactory(IClassFactory* factory)
+{
+    auto& factories = backendFactories();
+    std::erase_if(factories, [&](const auto& held) { return held.get() == factory; });
 }
 
 const HeadlessGuiLog& GetHeadlessGuiLog()

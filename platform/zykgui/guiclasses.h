@@ -8,7 +8,6 @@
 
 #include "platform/base/export.h"
 #include "platform/base/types.h"
-#include "platform/base/unknown.h"
 
 #include <string>
 
@@ -45,10 +44,12 @@ ZYKGUI_API const HeadlessGuiLog& GetHeadlessGuiLog();
 // offers them again.
 ZYKGUI_API void UseHeadlessGuiClasses(bool state);
 
-// A desktop back end's form of a GUI class: made in place of the headless form of the same class
-// UID by whichever of the library's factories offers that class (one reference for the caller;
-// null when it cannot be made). A null maker gives the headless form back.
-using GuiClassMaker = IUnknown* (*)();
-ZYKGUI_API void SetGuiClassForm(const UIDBytes& classID, GuiClassMaker maker);
+// A desktop back end's forms of the classes above, of the progress object and of the drag
+// session and the tooltip popup: the factory (retained until removed) is
+// asked first for each of them, the newest added first; a class it does not make
+// (kClassNotRegistered) comes from the next factory or, last, in its headless form. Main thread.
+struct IClassFactory;
+ZYKGUI_API void AddGuiBackendFactory(IClassFactory* factory);
+ZYKGUI_API void RemoveGuiBackendFactory(IClassFactory* factory);
 
 } // namespace Zyk

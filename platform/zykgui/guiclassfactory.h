@@ -18,9 +18,10 @@ IUnknown* createHeadlessKeyBindingEditor();
 IUnknown* createHeadlessSpriteImage();
 IUnknown* createHeadlessHelpAttributes();
 
-// The back end's form of the class (SetGuiClassForm), asked for iid: false when the class has
-// none, else true with result the outcome of its creation.
-bool createGuiClassForm(const UIDBytes& classID, const UIDBytes& iid, void** object, tresult& result);
+// The class made by the back ends' factories (AddGuiBackendFactory), newest first;
+// kClassNotRegistered when none makes it. Each of the library's factories asks this first, so
+// that a back end's form of any of its classes wins over the headless one.
+tresult createFromGuiBackends(const UIDBytes& classID, const UIDBytes& iid, void** object);
 
 // Records a dialog of the kind (HeadlessDialogKind) and answers it from the dialog script.
 int32 recordHeadlessDialog(int32 kind, const std::string& text);

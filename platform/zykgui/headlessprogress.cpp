@@ -94,7 +94,7 @@ public:
     {
         if (classID != kProgressNotifyClassID)
             return kClassNotRegistered;
-        if (tresult result = kResultOk; createGuiClassForm(classID, iid, object, result))
+        if (tresult result = createFromGuiBackends(classID, iid, object); result != kClassNotRegistered)
             return result;
         auto progress = SharedPtr<HeadlessProgress>::adopt(new HeadlessProgress);
         return progress->queryInterface(iid, object);

@@ -74,7 +74,7 @@ public:
     tresult createInstance(const UIDBytes& classID, const UIDBytes& iid, void** object) override
     {
         *object = nullptr;
-        if (tresult result = kResultOk; createGuiClassForm(classID, iid, object, result))
+        if (tresult result = createFromGuiBackends(classID, iid, object); result != kClassNotRegistered)
             return result;
         for (const ClassEntry& entry : kClasses)
             if (*entry.classID == classID)

@@ -43,9 +43,21 @@ void SetAlertService(IAlertService* service)
     installedAlertService = service;
 }
 
+namespace
+{
+
+IDesktop* installedDesktop = nullptr;
+
+} // namespace
+
 IDesktop& GetDesktop()
 {
-    return HeadlessDesktop::instance();
+    return installedDesktop ? *installedDesktop : HeadlessDesktop::instance();
+}
+
+void SetDesktop(IDesktop* desktop)
+{
+    installedDesktop = desktop;
 }
 
 IThemeManager& GetThemeManager()

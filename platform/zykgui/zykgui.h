@@ -27,6 +27,9 @@ ZYKGUI_API IAlertService& GetAlertService();
 ZYKGUI_API void SetAlertService(IAlertService* service);
 // The desktop: commands offered to it, the close check and the run loop (idesktop.h).
 ZYKGUI_API IDesktop& GetDesktop();
+// A desktop back end installs its own desktop at start (not retained: it lives until the
+// process ends); null gives the headless form back. Main thread.
+ZYKGUI_API void SetDesktop(IDesktop* desktop);
 ZYKGUI_API IThemeManager& GetThemeManager();
 
 } // namespace Zyk

@@ -1,6 +1,6 @@
 // The GTK back end's forms of the GUI library's classes and services: once GTK has started,
-// the plug-in manager makes the GTK form of each GUI class that has one (SetGuiClassForm), and
-// alerts and the clipboard go to the desktop. Main thread.
+// the plug-in manager makes the GTK form of each GUI class that has one (through a back-end
+// factory, AddGuiBackendFactory), and alerts and the clipboard go to the desktop. Main thread.
 #pragma once
 
 namespace Zyk::GtkBackend

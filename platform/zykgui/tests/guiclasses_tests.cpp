@@ -15,6 +15,7 @@
 #include "platform/zykgui/theme.h"
 #include "platform/zykgui/themesource.h"
 #include "platform/zykgui/tooltippopup.h"
+#include "platform/zyksystem/iclassfactory.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/iprogressnotify.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -141,6 +142,51 @@ TEST(GuiClasses, WithdrawnClassesAreNotCreatedUntilOfferedAgain)
     EXPECT_FALSE(create<IMenuBar>(kMenuBarClassID));
     UseHeadlessGuiClasses(true);
     EXPECT_TRUE(create<IMenuBar>(kMenuBarClassID));
+}
+
+namespace
+{
+
+// A back end that makes its own menu bar and leaves every other class to the headless forms.
+struct BackendMenuBar final : RefCounted<IMenuBar>
+{
+    tresult loadMenuBar(const char*, IUnknown*, ITranslationTable*) override { return kResultOk; }
+};
+
+struct BackendFactory final : RefCounted<IClassFactory>
+{
+    int32 made = 0;
+    tresult createInstance(const UIDBytes& classID, const UIDBytes& iid, void** object) override
+    {
+        if (classID != kMenuBarClassID)
+            return kClassNotRegistered;
+        ++made;
+        auto created = SharedPtr<IMenuBar>::adopt(new BackendMenuBar);
+        return created->queryInterface(iid, object);
+    }
+    void getVersion(ModuleVersion&) override {}
+    int32 getNumClasses() override { return 0; }
+    bool getClassDescription(ClassDesc&, int32) override { return false; }
+    bool getClassAttributes(IUnknown&, const UIDBytes&, int32) override { return false; }
+};
+
+} // namespace
+
+TEST(GuiClasses, ABackEndFactoryMakesItsClassesAndLeavesTheOthersToTheHeadlessForms)
+{
+    auto backend = SharedPtr<BackendFactory>::adopt(new BackendFactory);
+    AddGuiBackendFactory(backend.get());
+    AddGuiBackendFactory(backend.get()); // once only
+    EXPECT_TRUE(create<IMenuBar>(kMenuBarClassID));
+    EXPECT_EQ(backend->made, 1);
+    EXPECT_TRUE(create<INotifyIcon>(kNotifyIconClassID)); // the headless form
+    RemoveGuiBackendFactory(backend.get());
+    const std::string before = GetHeadlessGuiLog().menuBarUrl;
+    auto headless = create<IMenuBar>(kMenuBarClassID);
+    ASSERT_TRUE(headless);
+    headless->loadMenuBar("resource:///backend-gone.xml", nullptr, nullptr);
+    EXPECT_EQ(backend->made, 1);
+    EXPECT_EQ(GetHeadlessGuiLog().menuBarUrl, "resource:///backend-gone.xml");
 }
 
 TEST(GuiClasses, TheNotifyIconKeepsWhatItIsToShowUntilItGoes)

@@ -1,14 +1,18 @@
 #include "platform/base/refcounted.h"
+#include "platform/base/sharedptr.h"
 #include "platform/zykgui/commandmsg.h"
 #include "platform/zykgui/icommandtable.h"
 #include "platform/zykgui/igraphicshelper.h"
 #include "platform/zykgui/igui.h"
 #include "platform/zykgui/zykgui.h"
+#include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -230,4 +234,52 @@ TEST(CommandTable, KeepsTheFirstDefinitionOfACommandAndRefusesOneWithoutName)
     for (const Case& c : cases)
         EXPECT_EQ(table.registerCommand(c.category, c.name, u"Title", 0), c.expected)
             << (c.category ? c.category : "null") << "/" << (c.name ? c.name : "null");
+}
+
+TEST(CommandTable, FindsTheCommandOfAKeyWhateverTheOrderAndLetterCaseOfItsWords)
+{
+    const std::string path = std::string(std::getenv("HOME")) + "/keys-commands.xml";
+    {
+        std::ofstream file(path);
+        file << "<Commands>"
+                "<Command category=\"View\" name=\"Show All Devices\"><Key name=\"Command+T\"/></Command>"
+                "<Command category=\"View\" name=\"Zoom\"><Key name=\"Shift+Command++\"/></Command>"
+                "<Command category=\"View\" name=\"Later\"><Key name=\"command+t\"/></Command>"
+                "</Commands>";
+    }
+    SystemUrl url;
+    url.protocol = "file";
+    url.path = path.c_str() + 1; // a URL's path has no leading "/"
+    auto stream = SharedPtr<IStream>::adopt(GetFileSystem().openStream(url, IFileSystem::kOpenRead));
+    ASSERT_TRUE(stream);
+    ICommandTable& table = GetCommandTable();
+    ASSERT_EQ(table.loadCommands(stream.get(), 1), kResultOk);
+
+    struct Case
+    {
+        const char* key;
+        tresult expected;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Command+T", kResultOk, "Show All Devices"}, // the first binding of the key wins
+        {"CTRL+t", kResultOk, "Show All Devices"},    // "Ctrl" is "Command" here
+        {"Command+Shift++", kResultOk, "Zoom"},       // the key itself may be "+"
+        {"Command+Option+T", kResultFalse, ""},       // one modifier too many
+        {"T", kResultFalse, ""},
+        {"Hyper+T", kResultFalse, ""}, // an unknown modifier matches nothing
+        {"", kResultFalse, ""},
+    };
+    for (const Case& c : cases)
+    {
+        char category[32] = "";
+        char name[32] = "";
+        EXPECT_EQ(table.findCommandForKey(c.key, category, sizeof(category), name, sizeof(name)), c.expected)
+            << c.key;
+        EXPECT_STREQ(name, c.name) << c.key;
+    }
+    char tooSmall[4];
+    char category[32];
+    EXPECT_EQ(table.findCommandForKey("Command+T", category, sizeof(category), tooSmall, sizeof(tooSmall)),
+              kResultFailed);
 }

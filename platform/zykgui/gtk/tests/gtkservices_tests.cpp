@@ -5,6 +5,7 @@
 #include "platform/zykgui/gtk/gtknotifyicon.h"
 #include "platform/zykgui/gtk/tests/gtktestsupport.h"
 #include "platform/zykgui/guiclasses.h"
+#include "platform/zykgui/headlessprogress.h"
 #include "platform/zykgui/iguiclasses.h"
 #include "platform/zykgui/tooltippopup.h"
 #include "platform/zyksystem/ipluginmanager.h"
@@ -119,8 +120,10 @@ TEST_F(GtkServicesTest, NotificationIconIsMadeOrAbsentWithoutError)
 
 TEST_F(GtkServicesTest, ProgressWindowShowsWhileWorkIsBegunAndItsCancelButtonStopsTheWork)
 {
+    const int32 headlessMade = GetHeadlessProgressLog().created;
     auto progress = createGuiClass<IProgressNotify>(kProgressNotifyClassID);
     ASSERT_TRUE(progress);
+    EXPECT_EQ(GetHeadlessProgressLog().created, headlessMade); // the GTK form, not the headless one
     UnknownPtr<IProgressDialog> dialog(progress.get());
     ASSERT_TRUE(dialog);
     progress->setTitle(String("Copying presets"));
