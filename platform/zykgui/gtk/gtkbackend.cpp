@@ -1,7 +1,9 @@
 #include "platform/zykgui/gtk/gtkbackend.h"
 
+#include "platform/zykgui/gtk/gtkdesktop.h"
 #include "platform/zykgui/gtk/gtkguiclasses.h"
 #include "platform/zykgui/gtk/gtkloop.h"
+#include "platform/zykgui/zykgui.h"
 
 #include <gtk/gtk.h>
 
@@ -46,7 +48,8 @@ bool start(int& argc, char**& argv)
         return false;
     started = true;
     GtkLoop::attach();
-    registerGuiClasses();
+    SetDesktop(&GtkDesktop::instance());
+    GtkGuiClasses::install();
     return true;
 }
 

@@ -23,8 +23,9 @@ inline constexpr const char* kHeadlessOption = "--headless";
 Kind chooseGuiBackend(int& argc, char**& argv);
 
 // Starts GTK on the display of the environment; false when there is none or GTK cannot open
-// it. Starting again after a success answers true at once. Also hooks GTK's loop to the main
-// loop (gtkloop.h).
+// it. Starting again after a success answers true at once. Then GTK's loop drives the main loop
+// (gtkloop.h), the desktop is GTK's (gtkdesktop.h) and the GUI classes have their GTK forms
+// (gtkguiclasses.h).
 bool start(int& argc, char**& argv);
 bool isStarted();
 

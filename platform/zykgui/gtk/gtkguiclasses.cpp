@@ -2,8 +2,10 @@
 
 #include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
+#include "platform/zykgui/gtk/gtkaboutbox.h"
 #include "platform/zykgui/gtk/gtkalertservice.h"
 #include "platform/zykgui/gtk/gtkclipboard.h"
+#include "platform/zykgui/gtk/gtkmenubar.h"
 #include "platform/zykgui/gtk/gtknotifyicon.h"
 #include "platform/zykgui/gtk/gtkprogresswindow.h"
 #include "platform/zykgui/gtk/gtktooltippopup.h"
@@ -16,22 +18,22 @@
 
 #include <iterator>
 
-namespace Zyk::GtkBackend
+namespace Zyk::GtkGuiClasses
 {
 
 namespace
 {
 
-struct GtkClassForm
+struct GtkClass
 {
     const UIDBytes* classID;
     const char* name;
     IUnknown* (*create)();
 };
 
-// The classes whose headless form would show nothing on a desktop. The menu, the help
-// attributes and the sprite image are the same objects in both back ends.
-const GtkClassForm kGtkClassForms[] = {
+const GtkClass kGtkClasses[] = {
+    {&kDialogClassID, "Dialog", createAboutBox},
+    {&kMenuBarClassID, "MenuBar", createApplicationMenuBar},
     {&kNotifyIconClassID, "NotifyIcon", createGtkNotifyIcon},
     {&kProgressNotifyClassID, "ProgressDialog", createGtkProgressWindow},
     {&kTooltipPopupClassID, "TooltipPopup", createGtkTooltipPopup},
@@ -42,23 +44,23 @@ class GtkClassFactory final : public RefCounted<IClassFactory>
 public:
     tresult createInstance(const UIDBytes& classID, const UIDBytes& iid, void** object) override
     {
-        for (const GtkClassForm& form : kGtkClassForms)
-            if (*form.classID == classID)
+        for (const GtkClass& entry : kGtkClasses)
+            if (*entry.classID == classID)
             {
-                auto created = SharedPtr<IUnknown>::adopt(form.create());
+                auto created = SharedPtr<IUnknown>::adopt(entry.create());
                 return created->queryInterface(iid, object);
             }
         return kClassNotRegistered;
     }
     void getVersion(ModuleVersion& version) override { version.title = String("zykgui_gtk"); }
-    int32 getNumClasses() override { return int32(std::size(kGtkClassForms)); }
+    int32 getNumClasses() override { return int32(std::size(kGtkClasses)); }
     bool getClassDescription(ClassDesc& description, int32 index) override
     {
         if (index < 0 || index >= getNumClasses())
             return false;
-        description.classID = *kGtkClassForms[index].classID;
+        description.classID = *kGtkClasses[index].classID;
         description.category = String("UserService");
-        description.name = String(kGtkClassForms[index].name);
+        description.name = String(kGtkClasses[index].name);
         return true;
     }
     bool getClassAttributes(IUnknown&, const UIDBytes&, int32) override { return false; }
@@ -66,16 +68,17 @@ public:
 
 } // namespace
 
-void registerGuiClasses()
+void install()
 {
-    static bool registered = false;
-    if (registered)
+    static bool installed = false;
+    if (installed)
         return;
-    registered = true;
+    installed = true;
     auto factory = SharedPtr<GtkClassFactory>::adopt(new GtkClassFactory);
     AddGuiBackendFactory(factory.get());
+    // Alerts and the clipboard are services, not classes: they go to the desktop here too.
     GtkAlertService::instance().install();
     GtkClipboardStore::instance().install();
 }
 
-} // namespace Zyk::GtkBackend
+} // namespace Zyk::GtkGuiClasses

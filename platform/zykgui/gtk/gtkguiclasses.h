@@ -1,12 +1,12 @@
-// The GTK back end's forms of the GUI library's classes and services: once GTK has started,
-// the plug-in manager makes the GTK form of each GUI class that has one (through a back-end
-// factory, AddGuiBackendFactory), and alerts and the clipboard go to the desktop. Main thread.
+// The GTK back end's forms of the GUI classes made by class UID: one factory, given to the GUI
+// library at start (AddGuiBackendFactory), asked before the headless forms; a class it has no
+// row for keeps its headless form. Main thread only.
 #pragma once
 
-namespace Zyk::GtkBackend
+namespace Zyk::GtkGuiClasses
 {
 
-// Installs every GTK form; again changes nothing. The back end's start calls it.
-void registerGuiClasses();
+// Offers the table's classes; again changes nothing.
+void install();
 
-} // namespace Zyk::GtkBackend
+} // namespace Zyk::GtkGuiClasses
