@@ -1,5 +1,6 @@
 #include "platform/zykgui/gtk/gtkdialogsupport.h"
 
+#include "platform/zykgui/gtk/gtkhostwindow.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/string.h"
 
@@ -43,9 +44,17 @@ GtkWindow* GetActiveGtkWindow()
     return found;
 }
 
-bool GetViewScreenOrigin(View&, int&, int&)
+bool GetViewScreenOrigin(View& view, int& x, int& y)
 {
-    return false;
+    auto* host = dynamic_cast<GtkHostWindow*>(view.getWindow());
+    GdkWindow* shown = host ? gtk_widget_get_window(host->getArea()) : nullptr;
+    if (!shown)
+        return false;
+    gdk_window_get_origin(shown, &x, &y);
+    const Rect rect = view.getWindowRect();
+    x += rect.left;
+    y += rect.top;
+    return true;
 }
 
 } // namespace Zyk

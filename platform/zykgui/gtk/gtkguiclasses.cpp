@@ -5,6 +5,7 @@
 #include "platform/zykgui/gtk/gtkaboutbox.h"
 #include "platform/zykgui/gtk/gtkalertservice.h"
 #include "platform/zykgui/gtk/gtkclipboard.h"
+#include "platform/zykgui/gtk/gtkdialogbuilder.h"
 #include "platform/zykgui/gtk/gtkmenubar.h"
 #include "platform/zykgui/gtk/gtknotifyicon.h"
 #include "platform/zykgui/gtk/gtkprogresswindow.h"
@@ -34,6 +35,7 @@ struct GtkClass
 const GtkClass kGtkClasses[] = {
     {&kDialogClassID, "Dialog", createAboutBox},
     {&kMenuBarClassID, "MenuBar", createApplicationMenuBar},
+    {&kDialogBuilderClassID, "DialogBuilder", createGtkDialogBuilder},
     {&kNotifyIconClassID, "NotifyIcon", createGtkNotifyIcon},
     {&kProgressNotifyClassID, "ProgressDialog", createGtkProgressWindow},
     {&kTooltipPopupClassID, "TooltipPopup", createGtkTooltipPopup},

@@ -48,6 +48,21 @@ public:
         return found;
     }
 
+    // The first widget under root (root included) that matches, depth first; null when none.
+    static GtkWidget* findDescendant(GtkWidget* root, const std::function<bool(GtkWidget*)>& matches)
+    {
+        if (matches(root))
+            return root;
+        if (!GTK_IS_CONTAINER(root))
+            return nullptr;
+        GList* children = gtk_container_get_children(GTK_CONTAINER(root));
+        GtkWidget* found = nullptr;
+        for (GList* item = children; item && !found; item = item->next)
+            found = findDescendant(GTK_WIDGET(item->data), matches);
+        g_list_free(children);
+        return found;
+    }
+
 private:
     static gboolean turn(gpointer data)
     {

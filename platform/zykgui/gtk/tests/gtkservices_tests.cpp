@@ -3,6 +3,7 @@
 // their GTK forms.
 #include "platform/zykgui/clipboard.h"
 #include "platform/zykgui/gtk/gtknotifyicon.h"
+#include "platform/zykgui/gtk/tests/gtkdialogresponder.h"
 #include "platform/zykgui/gtk/tests/gtktestsupport.h"
 #include "platform/zykgui/guiclasses.h"
 #include "platform/zykgui/headlessprogress.h"
@@ -43,22 +44,17 @@ GtkWidget* findToplevel(const char* title)
 // The first widget under root of the type whose text (a label's, or a button's label) is text.
 GtkWidget* findWidgetByText(GtkWidget* root, GType type, const std::string& text)
 {
-    if (G_TYPE_CHECK_INSTANCE_TYPE(root, type))
-    {
-        const char* shown = GTK_IS_LABEL(root)    ? gtk_label_get_text(GTK_LABEL(root))
-                            : GTK_IS_BUTTON(root) ? gtk_button_get_label(GTK_BUTTON(root))
-                                                  : nullptr;
-        if (shown && text == shown)
-            return root;
-    }
-    if (!GTK_IS_CONTAINER(root))
-        return nullptr;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(root));
-    GtkWidget* found = nullptr;
-    for (GList* item = children; item && !found; item = item->next)
-        found = findWidgetByText(GTK_WIDGET(item->data), type, text);
-    g_list_free(children);
-    return found;
+    return DialogResponder::findDescendant(
+        root,
+        [&](GtkWidget* widget)
+        {
+            if (!G_TYPE_CHECK_INSTANCE_TYPE(widget, type))
+                return false;
+            const char* shown = GTK_IS_LABEL(widget)    ? gtk_label_get_text(GTK_LABEL(widget))
+                                : GTK_IS_BUTTON(widget) ? gtk_button_get_label(GTK_BUTTON(widget))
+                                                        : nullptr;
+            return shown && text == shown;
+        });
 }
 
 std::string systemClipboardText()
