@@ -1,8 +1,10 @@
 #include "platform/zykgui/gtk/gtkhostwindow.h"
 
 #include "platform/zykgui/commandmsg.h"
+#include "platform/zykgui/gtk/gtkdragdrop.h"
 #include "platform/zykgui/gtk/gtkinput.h"
 #include "platform/zykgui/gtk/gtkmenubar.h"
+#include "platform/zykgui/gtk/gtkviewtooltips.h"
 #include "platform/zykgui/icommandtable.h"
 #include "platform/zykgui/zykgui.h"
 
@@ -90,7 +92,8 @@ struct GtkHostWindow::Signals
         gint doubleDistance = 5;
         g_object_get(gtk_widget_get_settings(widget), "gtk-double-click-time", &doubleTime,
                      "gtk-double-click-distance", &doubleDistance, nullptr);
-        const bool isDouble = window.lastPressTime != 0 && event->time - window.lastPressTime <= guint32(doubleTime) &&
+        const bool isDouble = window.lastPressTime != 0 &&
+                              event->time - window.lastPressTime <= guint32(doubleTime) &&
                               std::abs(where.x - window.lastPress.x) <= doubleDistance &&
                               std::abs(where.y - window.lastPress.y) <= doubleDistance;
         window.lastPressTime = isDouble ? 0 : event->time;
@@ -132,11 +135,15 @@ struct GtkHostWindow::Signals
             delta = float(-event->delta_y);
         if (delta == 0)
             return FALSE;
-        host(data).dispatchWheel(pointOf(event->x, event->y), delta, GtkInput::modifiersFromState(event->state));
+        host(data).dispatchWheel(pointOf(event->x, event->y), delta,
+                                 GtkInput::modifiersFromState(event->state));
         return TRUE;
     }
 
-    static gboolean key(GtkWidget*, GdkEventKey* event, gpointer data) { return host(data).handleKey(*event); }
+    static gboolean key(GtkWidget*, GdkEventKey* event, gpointer data)
+    {
+        return host(data).handleKey(*event);
+    }
 
     static gboolean deleteEvent(GtkWidget* widget, GdkEvent*, gpointer data)
     {
@@ -184,6 +191,8 @@ void GtkHostWindow::makeArea()
     // An embedded area takes its keys itself; a toplevel takes them for the whole window.
     g_signal_connect(area, "key-press-event", G_CALLBACK(Signals::key), this);
     g_signal_connect(area, "key-release-event", G_CALLBACK(Signals::key), this);
+    GtkViewTooltips::attach(area);
+    GtkDragDrop::attach(area);
 }
 
 void GtkHostWindow::makeToplevel(const char* title)
