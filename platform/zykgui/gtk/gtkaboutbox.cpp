@@ -57,9 +57,10 @@ int32 AboutBox::runModal(IUnknown* view, int32)
     if (!content || openDialog)
         return kResultCanceled;
     SharedPtr<GtkHostWindow> host = GtkHostWindow::createEmbedded(content);
-    GtkWidget* dialog = gtk_dialog_new_with_buttons(dialogTitle(stringTable).c_str(), activeWindow(),
-                                                    GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                                    "Close", GTK_RESPONSE_CLOSE, nullptr);
+    GtkWidget* dialog =
+        gtk_dialog_new_with_buttons(dialogTitle(stringTable).c_str(), activeWindow(),
+                                    GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                    "Close", GTK_RESPONSE_CLOSE, nullptr);
     gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
     gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), host->getArea());
     gtk_widget_show_all(dialog);

@@ -28,7 +28,10 @@ public:
     {
         return kResultCanceled;
     }
-    bool runTextDialog(uchar16*, int32, const char*, const uchar16*, const uchar16*) override { return false; }
+    bool runTextDialog(uchar16*, int32, const char*, const uchar16*, const uchar16*) override
+    {
+        return false;
+    }
     tresult runDialogAsync(const uchar16*, IUnknown*, const uchar16*, int32, int32,
                            IDialogResultHandler*) override
     {
@@ -39,7 +42,7 @@ public:
     static GtkWidget* getOpenDialog();
 
 private:
-    IUnknown* theme = nullptr;                 // not retained
+    IUnknown* theme = nullptr;                // not retained
     ITranslationTable* stringTable = nullptr; // not retained
 };
 

@@ -62,7 +62,7 @@ private:
     void makeToplevel(const char* title);
     bool runCloseCommand();
 
-    struct Signals; // the GTK signal handlers
+    struct Signals;                // the GTK signal handlers
     GtkWidget* area = nullptr;     // referenced
     GtkWidget* toplevel = nullptr; // referenced; null for an embedded host
     GtkWidget* box = nullptr;      // in the toplevel, holding the menu bar and the area

@@ -82,7 +82,7 @@ struct ModifierWord
 };
 
 constexpr ModifierWord kModifierWords[] = {
-    {"Command", GDK_CONTROL_MASK}, {"Option", GDK_MOD1_MASK}, {"Shift", GDK_SHIFT_MASK},
+    {"Command", GDK_CONTROL_MASK}, {"Option", GDK_MOD1_MASK},     {"Shift", GDK_SHIFT_MASK},
     {"Ctrl", GDK_CONTROL_MASK},    {"Control", GDK_CONTROL_MASK}, {"Alt", GDK_MOD1_MASK},
 };
 // The words written, in this order; the rest are read only.
@@ -156,12 +156,13 @@ bool acceleratorFromKeyText(const char* text, guint& keyval, GdkModifierType& mo
         if (plus == std::string_view::npos)
             break;
         const std::string_view word = rest.substr(0, plus);
-        auto found = std::find_if(std::begin(kModifierWords), std::end(kModifierWords),
-                                  [&](const ModifierWord& modifier)
-                                  {
-                                      return word.size() == std::strlen(modifier.word) &&
-                                             g_ascii_strncasecmp(word.data(), modifier.word, word.size()) == 0;
-                                  });
+        auto found =
+            std::find_if(std::begin(kModifierWords), std::end(kModifierWords),
+                         [&](const ModifierWord& modifier)
+                         {
+                             return word.size() == std::strlen(modifier.word) &&
+                                    g_ascii_strncasecmp(word.data(), modifier.word, word.size()) == 0;
+                         });
         if (found == std::end(kModifierWords))
             return false;
         mask |= found->mask;

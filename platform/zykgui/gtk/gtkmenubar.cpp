@@ -20,16 +20,6 @@
 namespace Zyk
 {
 
-// The application's menu extension as the framework declares it (the GUI library cannot
-// include the framework): asked once for each menu the bar builds, with the menu's name.
-// {A019385A-E02C-46E1-9FE9-E08352860244}
-struct IApplicationMenuExtension : IUnknown
-{
-    virtual void extendMenu(IUnknown* menu, const CString& menuName) = 0;
-
-    ZYK_DECLARE_IID(0xA019385A, 0xE02C, 0x46E1, 0x9F, 0xE9, 0xE0, 0x83, 0x52, 0x86, 0x02, 0x44)
-};
-
 struct ApplicationMenuBar::ItemAction
 {
     std::string category;
@@ -136,7 +126,8 @@ void onActivate(GtkMenuItem*, gpointer data)
 
 void updateSensitivity(GtkWidget* item, gpointer)
 {
-    if (auto* action = static_cast<const ApplicationMenuBar::ItemAction*>(g_object_get_data(G_OBJECT(item), kActionKey)))
+    if (auto* action =
+            static_cast<const ApplicationMenuBar::ItemAction*>(g_object_get_data(G_OBJECT(item), kActionKey)))
         gtk_widget_set_sensitive(item, action->run(true));
 }
 
@@ -207,6 +198,8 @@ void ApplicationMenuBar::fillMenu(Menu& menu, const MenuBarEntry& entry, IUnknow
                                   ITranslationTable* table)
 {
     menu.title = translate(table, kMenuScope, entry.title.empty() ? entry.name : entry.title);
+    // The extension is asked for a menu before its submenus; what it adds comes at the end.
+    SharedPtr<IMenu> extra = extendMenu(extension, entry.name);
     for (const MenuBarEntry& child : entry.children)
     {
         Menu::Entry made;
@@ -220,25 +213,16 @@ void ApplicationMenuBar::fillMenu(Menu& menu, const MenuBarEntry& entry, IUnknow
         {
             made.title = child.title.empty() ? translate(table, kCommandScope, child.command)
                                              : translate(table, kMenuScope, child.title);
-            made.action = std::make_unique<ItemAction>(ItemAction{child.category, child.command, nullptr, -1});
+            made.action =
+                std::make_unique<ItemAction>(ItemAction{child.category, child.command, nullptr, -1});
         }
         menu.entries.push_back(std::move(made));
     }
-    // The application adds its own items (a list of open windows) at the end of the menu.
-    IApplicationMenuExtension* extender = nullptr;
-    if (!extension || extension->queryInterface(IApplicationMenuExtension::iid,
-                                                reinterpret_cast<void**>(&extender)) != kResultOk)
-        return;
-    auto release = SharedPtr<IApplicationMenuExtension>::adopt(extender);
-    IMenu* created = nullptr;
-    if (GetPlugInManager().createInstance(kMenuClassID, IMenu::iid, reinterpret_cast<void**>(&created)) != kResultOk)
-        return;
-    auto extra = SharedPtr<IMenu>::adopt(created);
-    extender->extendMenu(extra.get(), CString(entry.name.c_str()));
-    for (int32 i = 0; i < extra->countItems(); ++i)
+    for (int32 i = 0; extra && i < extra->countItems(); ++i)
     {
         Menu::Entry made;
-        made.kind = extra->getItemKind(i) == IMenu::kSeparatorItem ? MenuBarEntry::kSeparator : MenuBarEntry::kItem;
+        made.kind =
+            extra->getItemKind(i) == IMenu::kSeparatorItem ? MenuBarEntry::kSeparator : MenuBarEntry::kItem;
         if (made.kind == MenuBarEntry::kItem)
         {
             made.title = utf8(String(extra->getItemTitle(i)));
@@ -247,6 +231,22 @@ void ApplicationMenuBar::fillMenu(Menu& menu, const MenuBarEntry& entry, IUnknow
         }
         menu.entries.push_back(std::move(made));
     }
+}
+
+SharedPtr<IMenu> ApplicationMenuBar::extendMenu(IUnknown* extension, const std::string& menuName)
+{
+    IApplicationMenuExtension* extender = nullptr;
+    if (!extension || extension->queryInterface(IApplicationMenuExtension::iid,
+                                                reinterpret_cast<void**>(&extender)) != kResultOk)
+        return nullptr;
+    auto held = SharedPtr<IApplicationMenuExtension>::adopt(extender);
+    IMenu* created = nullptr;
+    if (GetPlugInManager().createInstance(kMenuClassID, IMenu::iid, reinterpret_cast<void**>(&created)) !=
+        kResultOk)
+        return nullptr;
+    auto extra = SharedPtr<IMenu>::adopt(created);
+    extender->extendMenu(extra.get(), CString(menuName.c_str()));
+    return extra->countItems() > 0 ? extra : nullptr;
 }
 
 GtkWidget* ApplicationMenuBar::createMenuWidget(const Menu& menu)

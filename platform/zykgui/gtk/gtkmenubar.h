@@ -23,7 +23,20 @@ namespace Zyk
 {
 
 class GtkHostWindow;
+class CString;
 struct IMenu;
+
+// The application's menu extension as the framework declares it (the GUI library does not
+// include the framework): asked once for each menu the bar builds, with the menu's name, to add
+// its own items to the menu object it is given (IContextMenu). The extension handed to
+// loadMenuBar is asked for it; an object without it adds nothing.
+// {A019385A-E02C-46E1-9FE9-E08352860244}
+struct IApplicationMenuExtension : IUnknown
+{
+    virtual void extendMenu(IUnknown* menu, const CString& menuName) = 0;
+
+    ZYK_DECLARE_IID(0xA019385A, 0xE02C, 0x46E1, 0x9F, 0xE9, 0xE0, 0x83, 0x52, 0x86, 0x02, 0x44)
+};
 
 class ApplicationMenuBar final : public RefCounted<IMenuBar>
 {
@@ -53,6 +66,8 @@ private:
     struct Menu; // a translated menu with its extension's items
     void build(const MenuBarDocument& document, IUnknown* extension, ITranslationTable* table);
     void fillMenu(Menu& menu, const MenuBarEntry& entry, IUnknown* extension, ITranslationTable* table);
+    // The items the application's extension adds to the menu; null for none.
+    static SharedPtr<IMenu> extendMenu(IUnknown* extension, const std::string& menuName);
     GtkWidget* createMenuWidget(const Menu& menu);
     void showInWindows();
 

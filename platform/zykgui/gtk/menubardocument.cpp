@@ -31,9 +31,9 @@ public:
         MenuBarEntry entry;
         if (std::strcmp(name, "Menu") == 0)
             entry.kind = MenuBarEntry::kMenu;
-        else if (std::strcmp(name, "Item") == 0 && depth > 2)
+        else if (std::strcmp(name, "Item") == 0)
             entry.kind = MenuBarEntry::kItem;
-        else if (std::strcmp(name, "Separator") == 0 && depth > 2)
+        else if (std::strcmp(name, "Separator") == 0)
             entry.kind = MenuBarEntry::kSeparator;
         else
         {
@@ -41,7 +41,10 @@ public:
             ignoredDepth = depth;
             return kResultOk;
         }
-        if (depth > MenuBarDocument::kMaxDepth + 1)
+        if (entry.kind != MenuBarEntry::kMenu && open.empty())
+            return stop("an item or separator outside a menu");
+        // The root is not a menu: a menu at depth d is the (d-1)th one down.
+        if (entry.kind == MenuBarEntry::kMenu && depth - 1 > MenuBarDocument::kMaxDepth)
             return stop("menus nested too deep");
         if (++entries > MenuBarDocument::kMaxEntries)
             return stop("too many entries");
@@ -127,7 +130,8 @@ bool MenuBarDocument::read(IStream* stream, std::string& error)
     parser->setHandler(&reader);
     if (parser->parse(stream) != kResultOk)
     {
-        error = !reader.fault.empty() ? reader.fault : (parser->getErrorText() ? parser->getErrorText() : "unreadable");
+        error = !reader.fault.empty() ? reader.fault
+                                      : (parser->getErrorText() ? parser->getErrorText() : "unreadable");
         if (parser->getErrorLine() > 0)
             error += " (line " + std::to_string(parser->getErrorLine()) + ")";
         return false;

@@ -29,8 +29,9 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     // What the CTest entries set, for a run by hand: X11 only, no accessibility bus, no
-    // desktop settings.
+    // desktop settings, core input events (those GDK's test functions send).
     setenv("GDK_BACKEND", "x11", 0);
+    setenv("GDK_CORE_DEVICE_EVENTS", "1", 0);
     setenv("NO_AT_BRIDGE", "1", 0);
     setenv("GSETTINGS_BACKEND", "memory", 0);
     if (!Zyk::GtkBackend::start(argc, argv))
