@@ -9,9 +9,11 @@
 #include "platform/zykgui/gtk/gtkmenubar.h"
 #include "platform/zykgui/gtk/gtknotifyicon.h"
 #include "platform/zykgui/gtk/gtkprogresswindow.h"
+#include "platform/zykgui/gtk/gtkspriteimage.h"
 #include "platform/zykgui/gtk/gtktooltippopup.h"
 #include "platform/zykgui/guiclasses.h"
 #include "platform/zykgui/iguiclasses.h"
+#include "platform/zykgui/isprite.h"
 #include "platform/zykgui/tooltippopup.h"
 #include "platform/zyksystem/iclassfactory.h"
 #include "platform/zyksystem/iprogressnotify.h"
@@ -39,6 +41,7 @@ const GtkClass kGtkClasses[] = {
     {&kNotifyIconClassID, "NotifyIcon", createGtkNotifyIcon},
     {&kProgressNotifyClassID, "ProgressDialog", createGtkProgressWindow},
     {&kTooltipPopupClassID, "TooltipPopup", createGtkTooltipPopup},
+    {&kSpriteImageClassID, "SpriteImage", createGtkSpriteImage},
 };
 
 class GtkClassFactory final : public RefCounted<IClassFactory>

@@ -3,8 +3,12 @@
 #include "platform/zykgui/dragsession.h"
 #include "platform/zykgui/gtk/gtkdragdrop.h"
 #include "platform/zykgui/gtk/gtkhostwindow.h"
+#include "platform/zykgui/gtk/gtkscreenshot.h"
+#include "platform/zykgui/gtk/gtktooltippopup.h"
 #include "platform/zykgui/gtk/gtkviewtooltips.h"
 #include "platform/zykgui/gtk/tests/gtktestsupport.h"
+#include "platform/zykgui/isprite.h"
+#include "platform/zyksystem/ipluginmanager.h"
 
 using namespace GtkTest;
 
@@ -34,6 +38,16 @@ struct StepRecorder final : RefCounted<IDragHandler>
     bool afterDrop(const GUIDragEvent&) override { return true; }
     bool hasSprite() override { return false; }
     bool isNullHandler() override { return false; }
+};
+
+// What a sprite builder would compose: here one red rectangle.
+struct RedDrawable final : RefCounted<IDrawable>
+{
+    void draw(Graphics& graphics, const Rect& update) override
+    {
+        graphics.fillRect(update, SolidBrush{Color(255, 0, 0)});
+    }
+    float getOpacity() const override { return 0.8f; }
 };
 
 SharedPtr<View> makeView(const char* name, Rect rect, const char* tooltip = "")
@@ -77,6 +91,25 @@ TEST_F(GtkPointerTest, TooltipIsTheViewsOwnOrItsNearestParents)
     EXPECT_EQ(GtkViewTooltips::tooltipAt(*host, {150, 20}, rect), "Channel strip"); // trash has none
     EXPECT_EQ(rect, (Rect{0, 0, 200, 100}));
     EXPECT_TRUE(gtk_widget_get_has_tooltip(host->getArea()));
+}
+
+TEST_F(GtkPointerTest, TooltipPopupIsPlacedRelativeToItsOwnerView)
+{
+    void* object = nullptr;
+    ASSERT_EQ(GetPlugInManager().createInstance(kTooltipPopupClassID, ITooltipPopup::iid, &object), kResultOk);
+    auto popup = SharedPtr<ITooltipPopup>::adopt(static_cast<ITooltipPopup*>(object));
+    popup->setOwner(trash.get());
+    popup->setText(String("-6.0 dB"));
+    popup->moveTo({5, 8});
+    popup->show();
+    flushEvents();
+    int areaX = 0, areaY = 0, popupX = 0, popupY = 0;
+    gdk_window_get_origin(gtk_widget_get_window(host->getArea()), &areaX, &areaY);
+    gtk_window_get_position(GTK_WINDOW(static_cast<GtkTooltipPopup*>(popup.get())->getWidget()), &popupX, &popupY);
+    EXPECT_EQ(popupX, areaX + 100 + 5);
+    EXPECT_EQ(popupY, areaY + 8);
+    popup->close(0);
+    popup->afterClose();
 }
 
 TEST_F(GtkPointerTest, DragWalksTheViewsUnderThePointerToTheDrop)
@@ -123,6 +156,43 @@ TEST_F(GtkPointerTest, GtkDragCarriesTheSessionUntilItEnds)
     gtk_drag_cancel(context); // as Escape does
     flushEvents();
     EXPECT_EQ(GtkDragDrop::getCurrent(), nullptr);
+}
+
+TEST_F(GtkPointerTest, DragImageIsAPopupDrawingItsContentBesideTheSourceView)
+{
+    void* object = nullptr;
+    ASSERT_EQ(GetPlugInManager().createInstance(kSpriteImageClassID, ISpriteImage::iid, &object), kResultOk);
+    auto sprite = SharedPtr<ISpriteImage>::adopt(static_cast<ISpriteImage*>(object));
+    auto content = makeShared<RedDrawable>();
+    ASSERT_EQ(sprite->setup(trash.get(), {0, 0, 60, 20}, content.get(), ISpriteImage::kUpdateNow), kResultOk);
+    UnknownPtr<IDragSprite> dragSprite(sprite.get());
+    ASSERT_TRUE(dragSprite);
+    dragSprite->moveTo({10, 30}, true);
+    dragSprite->show(true);
+    flushEvents();
+
+    GList* toplevels = gtk_window_list_toplevels();
+    GtkWidget* popup = nullptr;
+    for (GList* item = toplevels; item; item = item->next)
+        if (gtk_window_get_window_type(GTK_WINDOW(item->data)) == GTK_WINDOW_POPUP &&
+            gtk_widget_get_visible(GTK_WIDGET(item->data)))
+            popup = GTK_WIDGET(item->data);
+    g_list_free(toplevels);
+    ASSERT_NE(popup, nullptr);
+    int areaX = 0, areaY = 0, popupX = 0, popupY = 0;
+    gdk_window_get_origin(gtk_widget_get_window(host->getArea()), &areaX, &areaY);
+    gtk_window_get_position(GTK_WINDOW(popup), &popupX, &popupY);
+    EXPECT_EQ(popupX, areaX + 100 + 10); // the trash view starts at 100
+    EXPECT_EQ(popupY, areaY + 30);
+
+    const std::string path = screenshotPath("drag-image.png");
+    GtkScreenshot::Size size;
+    ASSERT_TRUE(GtkScreenshot::saveToplevelPng(popup, path.c_str(), &size));
+    EXPECT_EQ(size.width, 60 * gtk_widget_get_scale_factor(popup));
+    EXPECT_EQ(pngPixel(path, 5, 5), 0xFFFF0000u);
+
+    dragSprite->hide(true);
+    EXPECT_FALSE(gtk_widget_get_visible(popup));
 }
 
 } // namespace
