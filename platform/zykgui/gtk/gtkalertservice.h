@@ -2,7 +2,9 @@
 // active window, and the dialog's response is the answer. Installed as the GUI library's alert
 // service when the GTK back end starts (GetAlertService then answers it); the application title
 // and the notification icon stay with the service it replaced, so a title given before the
-// back end started is kept. Main thread only: the dialog runs GTK's loop until it is answered.
+// back end started is kept. The dialog runs GTK's loop on the main thread until it is answered;
+// an alert from another thread shows there once the loop runs, and a question from another
+// thread is declined (the caller cannot wait for the main thread safely).
 #pragma once
 
 #include "platform/base/refcounted.h"

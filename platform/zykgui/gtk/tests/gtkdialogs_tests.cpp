@@ -7,6 +7,7 @@
 #include "platform/zykgui/zykgui.h"
 
 #include <fstream>
+#include <thread>
 
 using namespace GtkTest;
 
@@ -87,6 +88,35 @@ TEST_F(GtkAlertTest, EachAlertKindShowsItsMessageTypeUntilAcknowledged)
         EXPECT_EQ(shown.type, type) << kind;
         EXPECT_EQ(shown.text, "Plug-In folder not found at:\n/nowhere");
     }
+}
+
+TEST_F(GtkAlertTest, AlertFromAnotherThreadShowsOnTheMainThreadAndAQuestionThereIsDeclined)
+{
+    ShownMessage shown;
+    std::thread::id shownOn;
+    DialogResponder responder(GTK_TYPE_MESSAGE_DIALOG, GTK_RESPONSE_OK,
+                              [&, read = readMessage(shown)](GtkDialog* dialog)
+                              {
+                                  shownOn = std::this_thread::get_id();
+                                  return read(dialog);
+                              });
+    tresult posted = kResultFailed;
+    int32 answer = IAlertService::kAnswerConfirm;
+    std::thread worker(
+        [&]
+        {
+            posted = GetAlertService().showAlert(u"Transfer failed", IAlertService::kError);
+            answer = GetAlertService().ask(u"Go on?", 0);
+        });
+    worker.join();
+    EXPECT_EQ(posted, kResultOk);
+    EXPECT_EQ(answer, IAlertService::kAnswerDecline);
+
+    flushEvents();
+    EXPECT_TRUE(responder.hasAnswered());
+    EXPECT_EQ(shown.type, GTK_MESSAGE_ERROR);
+    EXPECT_EQ(shown.text, "Transfer failed");
+    EXPECT_EQ(shownOn, std::this_thread::get_id());
 }
 
 TEST_F(GtkAlertTest, UnknownKindOrMissingTextFailsWithoutOpeningADialog)
