@@ -95,14 +95,12 @@ void GtkProgressWindow::showLevel(Level& level)
 
 void GtkProgressWindow::beginProgress()
 {
-    if (depth++ == 0 && visible)
-        openWindow();
+    apply(nesting.begin());
 }
 
 void GtkProgressWindow::endProgress()
 {
-    if (depth > 0 && --depth == 0)
-        closeWindow();
+    apply(nesting.end());
 }
 
 IProgressNotify* GtkProgressWindow::createSubProgress()
@@ -123,11 +121,15 @@ void GtkProgressWindow::setLevelCount(int32 count, int32)
 
 void GtkProgressWindow::showWindow(bool show)
 {
-    visible = show;
-    if (!show)
-        closeWindow();
-    else if (depth > 0)
+    apply(nesting.show(show));
+}
+
+void GtkProgressWindow::apply(ProgressNesting::Change change)
+{
+    if (change == ProgressNesting::Change::kOpen)
         openWindow();
+    else if (change == ProgressNesting::Change::kClose)
+        closeWindow();
 }
 
 void GtkProgressWindow::openWindow()

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/base/refcounted.h"
+#include "platform/zykgui/progressnesting.h"
 #include "platform/zyksystem/iprogressnotify.h"
 
 #include <string>
@@ -60,12 +61,12 @@ private:
     Level levels[kMaxLevels];
     int32 levelCount = 1;
     GtkWidget* window = nullptr;
-    int32 depth = 0;
-    bool visible = true;
+    ProgressNesting nesting;
     bool canceled = false;
 
     void openWindow();
     void closeWindow();
+    void apply(ProgressNesting::Change change);
     void showLevel(Level& level);
 };
 
