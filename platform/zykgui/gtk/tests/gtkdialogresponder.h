@@ -1,7 +1,8 @@
 // Answers a modal GTK dialog the way a user would, through GTK: from inside the dialog's own
 // loop, the first shown toplevel dialog of the type is handed to a check (which may also fill
-// the dialog in), and once the check says it is ready the dialog gets the response. Made before
-// the call that opens the dialog; removes itself when it has answered or goes out of scope.
+// the dialog in), and once the check says it is ready the dialog gets the response (a dialog not
+// ready within a generous guard is canceled and counts as not answered). Made before the call
+// that opens the dialog; removes itself when it has answered or goes out of scope.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -72,7 +73,14 @@ private:
             return G_SOURCE_CONTINUE;
         GtkDialog* dialog = GTK_DIALOG(shown);
         if (self->ready && !self->ready(dialog))
-            return G_SOURCE_CONTINUE;
+        {
+            // A dialog that never gets ready is canceled, so the test fails instead of hanging.
+            if (g_get_monotonic_time() - self->started < kGuardMicroseconds)
+                return G_SOURCE_CONTINUE;
+            self->source = 0;
+            gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL);
+            return G_SOURCE_REMOVE;
+        }
         const char* shownTitle = gtk_window_get_title(GTK_WINDOW(dialog));
         self->title = shownTitle ? shownTitle : "";
         self->answered = true;
@@ -81,8 +89,11 @@ private:
         return G_SOURCE_REMOVE;
     }
 
+    static constexpr gint64 kGuardMicroseconds = 10 * G_USEC_PER_SEC;
+
     GType type;
     int response;
+    gint64 started = g_get_monotonic_time();
     Ready ready;
     guint source = 0;
     bool answered = false;
