@@ -27,7 +27,9 @@ bool hasOption(int argc, char** argv, const char* option)
     return false;
 }
 
-bool hasDisplay()
+} // namespace
+
+bool isDisplayAvailable()
 {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
     {
@@ -38,13 +40,11 @@ bool hasDisplay()
     return false;
 }
 
-} // namespace
-
 bool start(int& argc, char**& argv)
 {
     if (started)
         return true;
-    if (!hasDisplay() || !gtk_init_check(&argc, &argv))
+    if (!isDisplayAvailable() || !gtk_init_check(&argc, &argv))
         return false;
     started = true;
     GtkLoop::attach();

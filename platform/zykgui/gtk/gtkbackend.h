@@ -29,4 +29,7 @@ Kind chooseGuiBackend(int& argc, char**& argv);
 bool start(int& argc, char**& argv);
 bool isStarted();
 
+// Whether the environment names a display (DISPLAY or WAYLAND_DISPLAY, not empty).
+bool isDisplayAvailable();
+
 } // namespace Zyk::GtkBackend
