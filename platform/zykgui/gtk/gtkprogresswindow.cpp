@@ -16,6 +16,8 @@ namespace
 
 constexpr int kWindowWidthPixels = 400;
 constexpr int kBorderPixels = 12;
+// Enough for a repaint and a click between two reports; the work goes on after that many.
+constexpr int kMaxTurnsPerReport = 50;
 
 // A part of the work, one level down: its line and bar are the window's second ones, and its
 // cancel answer is the window's. Deeper levels share the second line.
@@ -80,6 +82,26 @@ void GtkProgressWindow::setFraction(int32 level, double value, int32 flags)
     levels[level].indeterminate = (flags & kIndeterminate) != 0;
     levels[level].fraction = std::clamp(value, 0., 1.);
     showLevel(levels[level]);
+    letWindowRespond();
+}
+
+bool GtkProgressWindow::isCanceled()
+{
+    letWindowRespond();
+    return canceled;
+}
+
+void GtkProgressWindow::letWindowRespond()
+{
+    if (!window || responding)
+        return;
+    // Work that runs on the main thread keeps GTK's loop from running: while the window shows,
+    // each report lets the loop take what is pending, so the window paints and its Cancel button
+    // is heard. The window is modal, so nothing else of the program takes input meanwhile.
+    responding = true;
+    for (int turn = 0; turn < kMaxTurnsPerReport && g_main_context_pending(nullptr); ++turn)
+        g_main_context_iteration(nullptr, FALSE);
+    responding = false;
 }
 
 void GtkProgressWindow::showLevel(Level& level)
@@ -142,6 +164,7 @@ void GtkProgressWindow::openWindow()
     gtk_window_set_default_size(GTK_WINDOW(window), kWindowWidthPixels, -1);
     gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
     gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
+    gtk_window_set_modal(GTK_WINDOW(window), TRUE);
     if (GtkWindow* parent = GetActiveGtkWindow())
         gtk_window_set_transient_for(GTK_WINDOW(window), parent);
     g_signal_connect(window, "delete-event", G_CALLBACK(onDeleteEvent), this);

@@ -3,7 +3,8 @@
 // part below when the work has two levels, and a Cancel button that asks the work to stop.
 // Sub-progress objects report to the lower line and share the window's cancel answer. Made
 // through the plug-in manager as kProgressNotifyClassID once the GTK back end is started.
-// Main thread only.
+// The window is modal, and work that reports from the main thread lets it paint and hear its
+// Cancel button at each report. Main thread only.
 #pragma once
 
 #include "platform/base/refcounted.h"
@@ -30,7 +31,8 @@ public:
     void setTitle(const String& title) override;
     void setProgressText(const String& text) override { setLine(0, text); }
     void updateProgress(double value, int32 flags) override { setFraction(0, value, flags); }
-    bool isCanceled() override { return canceled; }
+    // Lets the window respond first (see letWindowRespond).
+    bool isCanceled() override;
     void beginProgress() override;
     void endProgress() override;
     IProgressNotify* createSubProgress() override;
@@ -42,7 +44,8 @@ public:
     void showWindow(bool show) override;
     void cancel() override { canceled = true; }
 
-    // What the levels below report: their line and their bar.
+    // What the levels below report: their line and their bar; a bar's report lets the window
+    // respond.
     void setLine(int32 level, const String& text);
     void setFraction(int32 level, double value, int32 flags);
 
@@ -63,7 +66,9 @@ private:
     GtkWidget* window = nullptr;
     ProgressNesting nesting;
     bool canceled = false;
+    bool responding = false; // the loop runs from a report: reports made meanwhile do not nest
 
+    void letWindowRespond();
     void openWindow();
     void closeWindow();
     void apply(ProgressNesting::Change change);

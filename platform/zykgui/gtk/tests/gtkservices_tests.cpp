@@ -149,6 +149,32 @@ TEST_F(GtkServicesTest, ProgressWindowShowsWhileWorkIsBegunAndItsCancelButtonSto
     EXPECT_EQ(findToplevel("Copying presets"), nullptr);
 }
 
+TEST_F(GtkServicesTest, WorkOnTheMainThreadHearsTheCancelButtonWithoutReturningToTheLoop)
+{
+    auto progress = createGuiClass<IProgressNotify>(kProgressNotifyClassID);
+    ASSERT_TRUE(progress);
+    progress->setTitle(String("Exporting presets"));
+    progress->beginProgress();
+    GtkWidget* window = findToplevel("Exporting presets");
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(window))); // the rest of the program waits
+    GtkWidget* cancel = findWidgetByText(window, GTK_TYPE_BUTTON, "_Cancel");
+    ASSERT_NE(cancel, nullptr);
+    // The user's click waits in GTK's loop while the work runs on.
+    g_idle_add(
+        [](gpointer button) -> gboolean
+        {
+            gtk_button_clicked(GTK_BUTTON(button));
+            return G_SOURCE_REMOVE;
+        },
+        cancel);
+    auto part = SharedPtr<IProgressNotify>::adopt(progress->createSubProgress());
+    part->updateProgress(0.25, 0);
+    EXPECT_TRUE(part->isCanceled());
+    progress->endProgress();
+    flushEvents();
+}
+
 TEST_F(GtkServicesTest, HiddenProgressWindowNeverOpensWhileTheWorkGoesOn)
 {
     auto progress = createGuiClass<IProgressNotify>(kProgressNotifyClassID);
