@@ -172,20 +172,12 @@ private:
     std::map<std::string, std::u16string> texts;
 };
 
-struct GuiClass
-{
-    const UIDBytes* classID;
-    const char* category;
-    const char* name;
-    IUnknown* (*create)();
-};
-
 IUnknown* createAboutDialog()
 {
     return createHeadlessDialogRunner();
 }
 
-const GuiClass kGuiClasses[] = {
+const GuiClassEntry kGuiClasses[] = {
     {&kDialogClassID, "UserService", "Dialog", createAboutDialog},
     {&kDialogBuilderClassID, "UserService", "DialogBuilder", createHeadlessDialogRunner},
     {&kMenuClassID, "UserService", "Menu", createMenu},
@@ -206,36 +198,58 @@ std::vector<SharedPtr<IClassFactory>>& backendFactories()
     return *factories;
 }
 
-class GuiClassFactory final : public RefCounted<IClassFactory>
+// A factory over a static table of classes: what a back end offers as its forms.
+class GuiClassTableFactory : public RefCounted<IClassFactory>
 {
 public:
+    GuiClassTableFactory(const GuiClassEntry* entries, int32 count, const char* title)
+        : entries(entries), count(count), title(title)
+    {
+    }
+    tresult createInstance(const UIDBytes& classID, const UIDBytes& iid, void** object) override
+    {
+        for (int32 i = 0; i < count; ++i)
+            if (*entries[i].classID == classID)
+            {
+                auto created = SharedPtr<IUnknown>::adopt(entries[i].create());
+                return created->queryInterface(iid, object);
+            }
+        return kClassNotRegistered;
+    }
+    void getVersion(ModuleVersion& version) override { version.title = String(title); }
+    int32 getNumClasses() override { return count; }
+    bool getClassDescription(ClassDesc& description, int32 index) override
+    {
+        if (index < 0 || index >= getNumClasses())
+            return false;
+        description.classID = *entries[index].classID;
+        description.category = String(entries[index].category);
+        description.name = String(entries[index].name);
+        return true;
+    }
+    bool getClassAttributes(IUnknown&, const UIDBytes&, int32) override { return false; }
+
+private:
+    const GuiClassEntry* entries;
+    int32 count;
+    const char* title;
+};
+
+// The headless forms, after the back ends' factories, while they are offered.
+class GuiClassFactory final : public GuiClassTableFactory
+{
+public:
+    GuiClassFactory() : GuiClassTableFactory(kGuiClasses, int32(std::size(kGuiClasses)), "zykgui") {}
+
     tresult createInstance(const UIDBytes& classID, const UIDBytes& iid, void** object) override
     {
         if (!offered)
             return kClassNotRegistered;
         if (tresult result = createFromGuiBackends(classID, iid, object); result != kClassNotRegistered)
             return result;
-        for (const GuiClass& entry : kGuiClasses)
-            if (*entry.classID == classID)
-            {
-                auto created = SharedPtr<IUnknown>::adopt(entry.create());
-                return created->queryInterface(iid, object);
-            }
-        return kClassNotRegistered;
+        return GuiClassTableFactory::createInstance(classID, iid, object);
     }
-    void getVersion(ModuleVersion& version) override { version.title = String("zykgui"); }
-    int32 getNumClasses() override { return offered ? int32(std::size(kGuiClasses)) : 0; }
-    bool getClassDescription(ClassDesc& description, int32 index) override
-    {
-        if (index < 0 || index >= getNumClasses())
-            return false;
-        const GuiClass& entry = kGuiClasses[index];
-        description.classID = *entry.classID;
-        description.category = String(entry.category);
-        description.name = String(entry.name);
-        return true;
-    }
-    bool getClassAttributes(IUnknown&, const UIDBytes&, int32) override { return false; }
+    int32 getNumClasses() override { return offered ? GuiClassTableFactory::getNumClasses() : 0; }
 };
 
 // Offered as soon as the library is loaded, before any framework code asks; the plug-in
@@ -271,6 +285,11 @@ tresult createFromGuiBackends(const UIDBytes& classID, const UIDBytes& iid, void
         if (tresult result = backend->createInstance(classID, iid, object); result != kClassNotRegistered)
             return result;
     return kClassNotRegistered;
+}
+
+IClassFactory* CreateGuiClassFactory(const GuiClassEntry* entries, int32 count, const char* title)
+{
+    return entries && count > 0 ? new GuiClassTableFactory(entries, count, title ? title : "") : nullptr;
 }
 
 void RemoveGuiBackendFactory(IClassFactory* factory)

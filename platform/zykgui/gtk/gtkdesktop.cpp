@@ -25,24 +25,16 @@ bool GtkDesktop::closeCheck()
 
 int32 GtkDesktop::runLoop()
 {
-    if (running)
+    if (!loop.enter())
         return -1;
-    running = true;
-    quitting = false;
-    exitCode = 0;
     gtk_main();
-    running = false;
-    quitting = false;
-    return exitCode;
+    return loop.leave();
 }
 
 void GtkDesktop::exitLoop(int32 code)
 {
-    if (!running || quitting)
-        return;
-    quitting = true;
-    exitCode = code;
-    gtk_main_quit();
+    if (loop.requestExit(code))
+        gtk_main_quit();
 }
 
 } // namespace Zyk

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/base/refcounted.h"
+#include "platform/zykgui/desktoploop.h"
 #include "platform/zykgui/idesktop.h"
 
 namespace Zyk
@@ -20,14 +21,12 @@ public:
     bool closeCheck() override;
     int32 runLoop() override;
     void exitLoop(int32 code) override;
-    bool isQuitting(int32) override { return running && quitting; }
+    bool isQuitting(int32) override { return loop.isQuitting(); }
 
 private:
     GtkDesktop() = default;
 
-    bool running = false;
-    bool quitting = false;
-    int32 exitCode = 0;
+    DesktopLoopState loop;
 };
 
 } // namespace Zyk

@@ -206,7 +206,9 @@ void GtkHostWindow::makeToplevel(const char* title)
     gtk_window_set_resizable(GTK_WINDOW(toplevel), FALSE);
     box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(toplevel), box);
-    gtk_box_pack_end(GTK_BOX(box), area, TRUE, TRUE, 0);
+    // A menu bar wider than the form leaves the area at the form's size, at the left.
+    gtk_widget_set_halign(area, GTK_ALIGN_START);
+    gtk_box_pack_end(GTK_BOX(box), area, FALSE, FALSE, 0);
     // Keys reach the toplevel before its focus widget: a menu's mnemonics come after the
     // window's own handling, so the area's handler steps aside.
     g_signal_handlers_disconnect_by_func(area, reinterpret_cast<gpointer>(Signals::key), this);

@@ -30,11 +30,11 @@ struct IMenu;
 // include the framework): asked once for each menu the bar builds, with the menu's name, to add
 // its own items to the menu object it is given (IContextMenu). The extension handed to
 // loadMenuBar is asked for it; an object without it adds nothing.
-// {A019385A-E02C-46E1-9FE9-E08352860244}
 struct IApplicationMenuExtension : IUnknown
 {
     virtual void extendMenu(IUnknown* menu, const CString& menuName) = 0;
 
+    // {A019385A-E02C-46E1-9FE9-E08352860244}
     ZYK_DECLARE_IID(0xA019385A, 0xE02C, 0x46E1, 0x9F, 0xE9, 0xE0, 0x83, 0x52, 0x86, 0x02, 0x44)
 };
 

@@ -150,42 +150,41 @@ namespace
 // A back end that makes its own menu bar and leaves every other class to the headless forms.
 struct BackendMenuBar final : RefCounted<IMenuBar>
 {
+    static inline int made = 0;
+    BackendMenuBar() { ++made; }
     tresult loadMenuBar(const char*, IUnknown*, ITranslationTable*) override { return kResultOk; }
 };
 
-struct BackendFactory final : RefCounted<IClassFactory>
+IUnknown* createBackendMenuBar()
 {
-    int32 made = 0;
-    tresult createInstance(const UIDBytes& classID, const UIDBytes& iid, void** object) override
-    {
-        if (classID != kMenuBarClassID)
-            return kClassNotRegistered;
-        ++made;
-        auto created = SharedPtr<IMenuBar>::adopt(new BackendMenuBar);
-        return created->queryInterface(iid, object);
-    }
-    void getVersion(ModuleVersion&) override {}
-    int32 getNumClasses() override { return 0; }
-    bool getClassDescription(ClassDesc&, int32) override { return false; }
-    bool getClassAttributes(IUnknown&, const UIDBytes&, int32) override { return false; }
-};
+    return new BackendMenuBar;
+}
+
+const GuiClassEntry kBackendClasses[] = {{&kMenuBarClassID, "UserService", "MenuBar", createBackendMenuBar}};
 
 } // namespace
 
 TEST(GuiClasses, ABackEndFactoryMakesItsClassesAndLeavesTheOthersToTheHeadlessForms)
 {
-    auto backend = SharedPtr<BackendFactory>::adopt(new BackendFactory);
+    auto backend = SharedPtr<IClassFactory>::adopt(CreateGuiClassFactory(kBackendClasses, 1, "backend"));
+    ASSERT_TRUE(backend);
+    EXPECT_FALSE(CreateGuiClassFactory(kBackendClasses, 0, "empty"));
+    ClassDesc description;
+    ASSERT_TRUE(backend->getClassDescription(description, 0));
+    EXPECT_EQ(description.classID, kMenuBarClassID);
+    EXPECT_FALSE(backend->getClassDescription(description, 1));
+
+    const int before = BackendMenuBar::made;
     AddGuiBackendFactory(backend.get());
     AddGuiBackendFactory(backend.get()); // once only
     EXPECT_TRUE(create<IMenuBar>(kMenuBarClassID));
-    EXPECT_EQ(backend->made, 1);
+    EXPECT_EQ(BackendMenuBar::made, before + 1);
     EXPECT_TRUE(create<INotifyIcon>(kNotifyIconClassID)); // the headless form
     RemoveGuiBackendFactory(backend.get());
-    const std::string before = GetHeadlessGuiLog().menuBarUrl;
     auto headless = create<IMenuBar>(kMenuBarClassID);
     ASSERT_TRUE(headless);
     headless->loadMenuBar("resource:///backend-gone.xml", nullptr, nullptr);
-    EXPECT_EQ(backend->made, 1);
+    EXPECT_EQ(BackendMenuBar::made, before + 1);
     EXPECT_EQ(GetHeadlessGuiLog().menuBarUrl, "resource:///backend-gone.xml");
 }
 

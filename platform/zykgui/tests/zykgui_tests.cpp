@@ -1,13 +1,18 @@
 #include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zykgui/commandmsg.h"
+#include "platform/zykgui/desktoploop.h"
 #include "platform/zykgui/icommandtable.h"
+#include "platform/zykgui/idesktop.h"
 #include "platform/zykgui/igraphicshelper.h"
 #include "platform/zykgui/igui.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/isignalhandler.h"
 #include "platform/zyksystem/zyksystem.h"
+
+#include "guitestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -282,4 +287,47 @@ TEST(CommandTable, FindsTheCommandOfAKeyWhateverTheOrderAndLetterCaseOfItsWords)
     char category[32];
     EXPECT_EQ(table.findCommandForKey("Command+T", category, sizeof(category), tooSmall, sizeof(tooSmall)),
               kResultFailed);
+}
+
+namespace
+{
+
+// Ends the desktop's run loop from inside it, after trying a nested run.
+struct LoopEnder final : Uncounted<IObserver>
+{
+    int32 nested = 0;
+    bool quittingAfter = false;
+    ~LoopEnder() { GetSignalHandler().cancelMessages(this); }
+    void notify(ISubject*, IMessage&) override
+    {
+        nested = GetDesktop().runLoop();
+        GetDesktop().exitLoop(3);
+        GetDesktop().exitLoop(4); // the first code stays
+        quittingAfter = GetDesktop().isQuitting(0);
+    }
+};
+
+} // namespace
+
+TEST(Desktop, TheRunLoopEndsWithTheFirstExitCodeAndDoesNotNest)
+{
+    IDesktop& desktop = GetDesktop();
+    desktop.exitLoop(9); // outside a run: nothing
+    EXPECT_FALSE(desktop.isQuitting(0));
+    LoopEnder ender;
+    GetSignalHandler().postMessage(&ender, new GuiTest::HeapMessage("end"), 0);
+    EXPECT_EQ(desktop.runLoop(), 3);
+    EXPECT_EQ(ender.nested, -1);
+    EXPECT_TRUE(ender.quittingAfter);
+    EXPECT_FALSE(desktop.isQuitting(0));
+
+    DesktopLoopState state;
+    EXPECT_FALSE(state.requestExit(1));
+    ASSERT_TRUE(state.enter());
+    EXPECT_FALSE(state.enter());
+    EXPECT_TRUE(state.requestExit(2));
+    EXPECT_FALSE(state.requestExit(5));
+    EXPECT_TRUE(state.isQuitting());
+    EXPECT_EQ(state.leave(), 2);
+    EXPECT_FALSE(state.isQuitting());
 }

@@ -162,6 +162,73 @@ TEST_F(GtkAppTest, AClickOnTheDrawingAreaReachesTheControlUnderIt)
     EXPECT_EQ(value.asInt(), 1);
 }
 
+namespace
+{
+
+// An event of the drawing area made here and handed to GTK's dispatch, so its time is ours.
+void sendToArea(GtkHostWindow& window, GdkEventType type, Point at, guint32 time)
+{
+    GdkEvent* event = gdk_event_new(type);
+    GdkWindow* target = gtk_widget_get_window(window.getArea());
+    if (type == GDK_SCROLL)
+    {
+        event->scroll = {};
+        event->scroll.type = type;
+        event->scroll.window = GDK_WINDOW(g_object_ref(target));
+        event->scroll.x = at.x;
+        event->scroll.y = at.y;
+        event->scroll.time = time;
+        event->scroll.direction = GDK_SCROLL_UP;
+    }
+    else
+    {
+        event->button = {};
+        event->button.type = type;
+        event->button.window = GDK_WINDOW(g_object_ref(target));
+        event->button.x = at.x;
+        event->button.y = at.y;
+        event->button.time = time;
+        event->button.button = GDK_BUTTON_PRIMARY;
+    }
+    gdk_event_set_device(event,
+                         gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+}
+
+} // namespace
+
+TEST_F(GtkAppTest, TheWheelStepsTheControlUnderThePointerAndAQuickSecondPressResetsIt)
+{
+    constexpr Point kFader{40, 130};
+    IParameter* fader = app->controller->findParameter(CString("fader"));
+    Variant value;
+    auto faderValue = [&]
+    {
+        fader->getValue(value);
+        return value.asDouble();
+    };
+    sendToArea(*window, GDK_SCROLL, kFader, 10);
+    EXPECT_GT(faderValue(), 0.0);
+
+    struct Case
+    {
+        guint32 secondPress; // the first is at 1000
+        bool reset;
+    };
+    const Case cases[] = {{5000, false}, {1100, true}}; // GTK's double-click time is 400 ms
+    for (const Case& c : cases)
+    {
+        fader->setValue(Variant(5.0), false);
+        for (guint32 time : {guint32(1000), c.secondPress})
+        {
+            sendToArea(*window, GDK_BUTTON_PRESS, kFader, time);
+            sendToArea(*window, GDK_BUTTON_RELEASE, kFader, time + 10);
+        }
+        EXPECT_EQ(faderValue(), c.reset ? -60.0 : 5.0) << c.secondPress;
+    }
+}
+
 TEST_F(GtkAppTest, AChangedControlAsksGtkToRedrawItsRectangleAndGtksLoopPaintsIt)
 {
     flushEvents();

@@ -3,24 +3,19 @@
 // scripts/test.sh, which must never pass by skipping.
 #include "platform/zykgui/gtk/gtkbackend.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 
 namespace
 {
 
-bool displayRequired()
+bool isSet(const char* name)
 {
-    for (const char* name : {"CI", "ZYK_REQUIRE_XVFB"})
-    {
-        const char* value = std::getenv(name);
-        if (value && *value)
-            return true;
-    }
-    return false;
+    const char* value = std::getenv(name);
+    return value && *value;
 }
 
 } // namespace
@@ -36,7 +31,7 @@ int main(int argc, char** argv)
     setenv("GSETTINGS_BACKEND", "memory", 0);
     if (!Zyk::GtkBackend::start(argc, argv))
     {
-        if (displayRequired())
+        if (isSet("CI") || isSet("ZYK_REQUIRE_XVFB"))
         {
             std::fprintf(stderr, "GTK cannot open a display: the GTK tests must run here\n");
             return 1;
@@ -44,5 +39,7 @@ int main(int argc, char** argv)
         std::printf("GTK cannot open a display: skipping the GTK tests\n");
         return 77;
     }
+    // A GTK or GLib call on the wrong object or in the wrong state stops the test program.
+    g_log_set_always_fatal(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_FATAL_MASK));
     return RUN_ALL_TESTS();
 }
