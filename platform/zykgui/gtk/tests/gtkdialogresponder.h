@@ -5,6 +5,8 @@
 // that opens the dialog; removes itself when it has answered or goes out of scope.
 #pragma once
 
+#include "platform/zykgui/gtk/gtkscreenshot.h"
+
 #include <gtk/gtk.h>
 
 #include <functional>
@@ -47,6 +49,15 @@ public:
                 found = GTK_WIDGET(item->data);
         g_list_free(toplevels);
         return found;
+    }
+
+    // Saves the shown dialog's pixels as a PNG, laying it out first when a change of its
+    // contents left that pending.
+    static bool screenshot(GtkDialog* dialog, const std::string& path,
+                           Zyk::GtkScreenshot::Size* size = nullptr)
+    {
+        gtk_container_check_resize(GTK_CONTAINER(dialog));
+        return Zyk::GtkScreenshot::saveToplevelPng(GTK_WIDGET(dialog), path.c_str(), size);
     }
 
     // The first widget under root (root included) that matches, depth first; null when none.

@@ -63,7 +63,13 @@ TEST_F(GtkAlertTest, QuestionIsConfirmedOnlyByYes)
     for (const Case& c : cases)
     {
         ShownMessage shown;
-        DialogResponder responder(GTK_TYPE_MESSAGE_DIALOG, c.response, readMessage(shown));
+        DialogResponder responder(
+            GTK_TYPE_MESSAGE_DIALOG, c.response,
+            [read = readMessage(shown)](GtkDialog* dialog)
+            {
+                EXPECT_TRUE(DialogResponder::screenshot(dialog, screenshotPath("question.png")));
+                return read(dialog);
+            });
         EXPECT_EQ(GetAlertService().ask(u"Do you want to restart Consolo now?", 0), c.answer) << c.response;
         EXPECT_TRUE(responder.hasAnswered());
         EXPECT_EQ(shown.type, GTK_MESSAGE_QUESTION);

@@ -73,16 +73,21 @@ TEST_F(GtkFormDialogTest, FormIsHostedInAModalDialogAndItsAnswerIsTheResult)
     {
         std::string hostedForm;
         int32 areaWidth = 0;
-        DialogResponder responder(GTK_TYPE_DIALOG, response,
-                                  [&](GtkDialog* dialog)
-                                  {
-                                      GtkHostWindow* host = hostIn(dialog);
-                                      if (!host || !host->getContent())
-                                          return false;
-                                      hostedForm = host->getContent()->getName();
-                                      areaWidth = gtk_widget_get_allocated_width(host->getArea());
-                                      return true;
-                                  });
+        DialogResponder responder(
+            GTK_TYPE_DIALOG, response,
+            [&](GtkDialog* dialog)
+            {
+                GtkHostWindow* host = hostIn(dialog);
+                if (!host || !host->getContent())
+                    return false;
+                hostedForm = host->getContent()->getName();
+                areaWidth = gtk_widget_get_allocated_width(host->getArea());
+                // Kept beside the other screenshots of the back end.
+                GtkScreenshot::Size size;
+                EXPECT_TRUE(DialogResponder::screenshot(dialog, screenshotPath("form-dialog.png"), &size));
+                EXPECT_GE(size.width, 40);
+                return true;
+            });
         EXPECT_EQ(
             builder->runDialog(u"Test/Footer", static_cast<IController*>(footer.get()), u"Solo", 66, 0x30000),
             expected);
