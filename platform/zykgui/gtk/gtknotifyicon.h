@@ -24,6 +24,8 @@ public:
     bool hasIcon() const { return icon != nullptr; }
     // Whether a tray shows the icon now.
     bool isShownInTray() const;
+    // GTK's icon, or null without a tray.
+    GtkStatusIcon* getStatusIcon() const { return icon; }
 
     // INotifyIcon
     void setTitle(const uchar16* title) override;

@@ -103,13 +103,27 @@ TEST_F(GtkServicesTest, NotificationIconIsMadeOrAbsentWithoutError)
     ASSERT_TRUE(icon);
     EXPECT_EQ(GetHeadlessGuiLog().notifyIconsLive, headlessIcons); // the GTK form, not the headless one
     icon->setTitle(u"Consolo NX");
-    icon->setImage(nullptr);
+    // A theme image (here 16 by 16, two frames stacked) shows its first frame.
+    Bitmap frames(16, 32);
+    std::vector<uint8> png;
+    ASSERT_TRUE(frames.encodePng(png));
+    std::string error;
+    SharedPtr<Image> image = Image::loadPng(png.data(), int64(png.size()), 1.f, error);
+    ASSERT_TRUE(image) << error;
+    image->setFrameCount(2);
+    icon->setImage(image.get());
     icon->setVisible(true);
     icon->setSecondFormVisible(true);
     flushEvents();
     auto* gtkIcon = static_cast<GtkNotifyIcon*>(icon.get());
     // On X11 the icon exists; Xvfb runs no tray, so nothing shows it and nothing fails.
     EXPECT_TRUE(gtkIcon->hasIcon());
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkStatusIcon* statusIcon = gtkIcon->getStatusIcon();
+    ASSERT_EQ(gtk_status_icon_get_storage_type(statusIcon), GTK_IMAGE_PIXBUF);
+    EXPECT_EQ(gdk_pixbuf_get_height(gtk_status_icon_get_pixbuf(statusIcon)), 16);
+    EXPECT_STREQ(gtk_status_icon_get_title(statusIcon), "Consolo NX");
+    G_GNUC_END_IGNORE_DEPRECATIONS
     EXPECT_FALSE(gtkIcon->isShownInTray());
     icon->setVisible(false);
 }
