@@ -116,8 +116,22 @@ TEST_F(GtkLoopTest, TheBackEndIsGtkWithADisplayAndHeadlessWhenAskedOrWithoutOne)
     unsetenv("WAYLAND_DISPLAY");
 }
 
-TEST_F(GtkAppTest, PostsAreDeliveredWhileAModalDialogWaitsForItsAnswer)
+// The about box opened by a delivered message: its nested loop runs inside the main loop's
+// delivery, which goes on delivering what is posted meanwhile.
+TEST_F(GtkAppTest, PostsAreDeliveredWhileAModalDialogOpenedByAMessageWaitsForItsAnswer)
 {
+    struct Opener final : Uncounted<IObserver>
+    {
+        TestApplication* app = nullptr;
+        bool done = false;
+        ~Opener() { GetSignalHandler().cancelMessages(this); }
+        void notify(ISubject*, IMessage&) override
+        {
+            app->showAbout();
+            done = true;
+        }
+    } opener;
+    opener.app = app.get();
     Recorder recorder;
     bool delivered = false;
     app->whileAboutOpen = [&]
@@ -126,7 +140,9 @@ TEST_F(GtkAppTest, PostsAreDeliveredWhileAModalDialogWaitsForItsAnswer)
         delivered = iterateUntil([&] { return !recorder.heard.empty(); });
         gtk_dialog_response(GTK_DIALOG(AboutBox::getOpenDialog()), GTK_RESPONSE_CLOSE);
     };
-    app->showAbout();
+    GetSignalHandler().postMessage(&opener, new HeapMessage("open"), 0);
+    ASSERT_TRUE(iterateUntil([&] { return opener.done; }));
     EXPECT_TRUE(delivered);
     EXPECT_EQ(recorder.heard, std::vector<std::string>{"during"});
+    EXPECT_EQ(app->commands, std::vector<std::string>{}); // opened without a command
 }
