@@ -5,6 +5,7 @@
 #include "platform/zykgui/gtk/gtkalertservice.h"
 #include "platform/zykgui/gtk/gtkclipboard.h"
 #include "platform/zykgui/gtk/gtkdialogbuilder.h"
+#include "platform/zykgui/gtk/gtkkeybindingeditor.h"
 #include "platform/zykgui/gtk/gtkmenubar.h"
 #include "platform/zykgui/gtk/gtknotifyicon.h"
 #include "platform/zykgui/gtk/gtkprogresswindow.h"
@@ -33,6 +34,7 @@ const GuiClassEntry kGtkClasses[] = {
     {&kProgressNotifyClassID, "UserService", "ProgressDialog", createGtkProgressWindow},
     {&kTooltipPopupClassID, "GUI", "TooltipPopup", createGtkTooltipPopup},
     {&kSpriteImageClassID, "UserService", "SpriteImage", createGtkSpriteImage},
+    {&kKeyBindingEditorClassID, "UserService", "KeyBindingEditor", createGtkKeyBindingEditor},
 };
 
 } // namespace

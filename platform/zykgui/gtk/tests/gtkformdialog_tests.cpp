@@ -2,10 +2,13 @@
 // GtkDialog's drawing area, used like any window of the back end, answered through GTK.
 #include "platform/zykgui/gtk/gtkhostwindow.h"
 #include "platform/zykgui/gtk/tests/gtkdialogresponder.h"
+#include "platform/zykgui/gtk/tests/gtktestapp.h"
 #include "platform/zykgui/gtk/tests/gtktestsupport.h"
+#include "platform/zykgui/icommandtable.h"
 #include "platform/zykgui/iguiclasses.h"
 #include "platform/zykgui/theme.h"
 #include "platform/zykgui/themesource.h"
+#include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/ipluginmanager.h"
 
 using namespace GtkTest;
@@ -183,6 +186,53 @@ TEST_F(GtkFormDialogTest, TextDialogReturnsTheTypedTextCutToTheBufferAtAWholeCha
         EXPECT_EQ(responder.getTitle(), "Rename");
         EXPECT_EQ(offered, before); // the entry starts with the text given
     }
+}
+
+TEST(GtkKeyBindingEditor, ListsEveryBoundCommandWithItsKeysAsTheMenusShowThemAndChangesNothing)
+{
+    ASSERT_EQ(GetCommandTable().loadCommands(openHomeFile("editor/commands.xml", R"(<Commands>
+  <Command category="Scene" name="Rename Scene"> <Key name="Command+Shift+R"/> <Key name="F2"/> </Command>
+</Commands>)")
+                                                 .get(),
+                                             1),
+              kResultOk);
+    void* object = nullptr;
+    ASSERT_EQ(GetPlugInManager().createInstance(kKeyBindingEditorClassID, IKeyBindingEditor::iid, &object),
+              kResultOk);
+    auto editor = SharedPtr<IKeyBindingEditor>::adopt(static_cast<IKeyBindingEditor*>(object));
+
+    std::string category, keys;
+    DialogResponder responder(
+        GTK_TYPE_DIALOG, GTK_RESPONSE_CLOSE,
+        [&](GtkDialog* dialog)
+        {
+            GtkWidget* view = DialogResponder::findDescendant(GTK_WIDGET(dialog), [](GtkWidget* widget)
+                                                              { return GTK_IS_TREE_VIEW(widget); });
+            if (!view)
+                return false;
+            GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(view));
+            GtkTreeIter row;
+            for (bool more = gtk_tree_model_get_iter_first(model, &row); more;
+                 more = gtk_tree_model_iter_next(model, &row))
+            {
+                gchar *rowCategory = nullptr, *rowName = nullptr, *rowKeys = nullptr;
+                gtk_tree_model_get(model, &row, 0, &rowCategory, 1, &rowName, 2, &rowKeys, -1);
+                if (std::string(rowName) == "Rename Scene")
+                {
+                    category = rowCategory;
+                    keys = rowKeys;
+                }
+                g_free(rowCategory);
+                g_free(rowName);
+                g_free(rowKeys);
+            }
+            return true;
+        });
+    EXPECT_NE(editor->runModal(), 0); // nothing to save
+    EXPECT_TRUE(responder.hasAnswered());
+    EXPECT_EQ(responder.getTitle(), "Keyboard Shortcuts");
+    EXPECT_EQ(category, "Scene");
+    EXPECT_EQ(keys, "Shift+Ctrl+R, F2");
 }
 
 } // namespace
