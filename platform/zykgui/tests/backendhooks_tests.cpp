@@ -1,18 +1,15 @@
 // What a desktop back end installs in the GUI library, seen without a desktop: its alert
 // service, the store behind the clipboard, and its forms of the classes that the library's
 // other factories offer (the progress object, the drag session, the tooltip popup).
-#include "platform/base/istream.h"
 #include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zykgui/clipboard.h"
 #include "platform/zykgui/guiclasses.h"
 #include "platform/zykgui/ialertservice.h"
-#include "platform/zykgui/icommandtable.h"
 #include "platform/zykgui/idraghandler.h"
 #include "platform/zykgui/tooltippopup.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/iclassfactory.h"
-#include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/iprogressnotify.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -20,8 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -156,33 +151,6 @@ TEST(BackendHooks, BackEndFormsOfEveryFactorysClassesComeFirstUntilRemoved)
         EXPECT_EQ(BackendObject::made, before) << entries[i].name; // the headless form again
         GetPlugInManager().releaseInstance(static_cast<IUnknown*>(object));
     }
-}
-
-TEST(BackendHooks, KeyBindingEditorListsTheBoundCommandsInReadingOrderWithinItsBuffers)
-{
-    const std::string path = std::string(std::getenv("HOME")) + "/editor-commands.xml";
-    std::ofstream(path) << "<Commands>"
-                           "<Command category=\"Editor\" name=\"First\"><Key name=\"Command+1\"/></Command>"
-                           "<Command category=\"Editor\" name=\"Second\"><Key name=\"Command+2\"/></Command>"
-                           "</Commands>";
-    SystemUrl url;
-    url.protocol = "file";
-    url.path = path.c_str() + 1; // a URL's path has no leading "/"
-    auto stream = SharedPtr<IStream>::adopt(GetFileSystem().openStream(url, IFileSystem::kOpenRead));
-    ASSERT_TRUE(stream);
-    ICommandTable& table = GetCommandTable();
-    const int32 before = table.countBoundCommands();
-    ASSERT_EQ(table.loadCommands(stream.get(), 1), kResultOk);
-    ASSERT_EQ(table.countBoundCommands(), before + 2);
-
-    char category[16];
-    char name[16];
-    ASSERT_EQ(table.getBoundCommand(before + 1, category, 16, name, 16), kResultOk);
-    EXPECT_STREQ(category, "Editor");
-    EXPECT_STREQ(name, "Second");
-    EXPECT_EQ(table.getBoundCommand(before + 2, category, 16, name, 16), kResultFalse);
-    EXPECT_EQ(table.getBoundCommand(-1, category, 16, name, 16), kResultFalse);
-    EXPECT_EQ(table.getBoundCommand(before, category, 16, name, 5), kResultFailed); // "First" needs 6
 }
 
 } // namespace

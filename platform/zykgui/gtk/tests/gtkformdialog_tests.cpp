@@ -235,4 +235,26 @@ TEST(GtkKeyBindingEditor, ListsEveryBoundCommandWithItsKeysAsTheMenusShowThemAnd
     EXPECT_EQ(keys, "Shift+Ctrl+R, F2");
 }
 
+TEST(GtkKeyBindingEditor, BoundCommandsAreListedInReadingOrderWithinTheirBuffers)
+{
+    ICommandTable& table = GetCommandTable();
+    const int32 before = table.countBoundCommands();
+    ASSERT_EQ(table.loadCommands(openHomeFile("editor/order.xml", R"(<Commands>
+  <Command category="Editor" name="First"> <Key name="Command+1"/> </Command>
+  <Command category="Editor" name="Second"> <Key name="Command+2"/> </Command>
+</Commands>)")
+                                     .get(),
+                                 1),
+              kResultOk);
+    ASSERT_EQ(table.countBoundCommands(), before + 2);
+    char category[16];
+    char name[16];
+    ASSERT_EQ(table.getBoundCommand(before + 1, category, 16, name, 16), kResultOk);
+    EXPECT_STREQ(category, "Editor");
+    EXPECT_STREQ(name, "Second");
+    EXPECT_EQ(table.getBoundCommand(before + 2, category, 16, name, 16), kResultFalse);
+    EXPECT_EQ(table.getBoundCommand(-1, category, 16, name, 16), kResultFalse);
+    EXPECT_EQ(table.getBoundCommand(before, category, 16, name, 5), kResultFailed); // "First" needs 6
+}
+
 } // namespace
