@@ -60,7 +60,8 @@ Zyk::IStream* FileRequestOperation::localStream() const
 
 void FileRequestOperation::cancel()
 {
-    if (getState() != kStarted)
+    // A cancel from inside the manager's calls of this cancel (a progress report) is the same.
+    if (getState() != kStarted || canceling)
         return;
     // The manager calls finished from inside cancelTransfer: that call must not settle the state.
     Zyk::SharedPtr<FileRequestOperation> self(this);
@@ -72,6 +73,8 @@ void FileRequestOperation::cancel()
 
 bool FileRequestOperation::fillBlock(FileDataPacket* block)
 {
+    // A progress report may cancel, which drops the transfer's reference.
+    Zyk::SharedPtr<FileRequestOperation> self(this);
     bool result = source ? source->fill(*block) : true;
     afterBlock(result, *block);
     return result;
@@ -79,6 +82,7 @@ bool FileRequestOperation::fillBlock(FileDataPacket* block)
 
 bool FileRequestOperation::takeBlock(const FileDataPacket* block)
 {
+    Zyk::SharedPtr<FileRequestOperation> self(this);
     bool result = sink ? sink->take(*block) : true;
     afterBlock(result, *block);
     return result;
