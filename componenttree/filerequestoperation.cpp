@@ -105,7 +105,8 @@ void FileRequestOperation::reportProgress(const FileDataPacket& block)
         Zyk::UnknownPtr<Zyk::IObserver> observer(progressReceiver);
         if (observer)
         {
-            auto message = Zyk::makeShared<Zyk::Message>("fileSizeNotify", Zyk::Variant(Zyk::int64(block.totalSize)));
+            auto message =
+                Zyk::makeShared<Zyk::Message>("fileSizeNotify", Zyk::Variant(Zyk::int64(block.totalSize)));
             observer->notify(static_cast<Zyk::ISubject*>(this), *message);
         }
     }

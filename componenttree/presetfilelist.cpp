@@ -37,7 +37,8 @@ std::vector<std::filesystem::path> filesIn(const Zyk::IUrl& folder)
     folder.getNativePath(native);
     std::vector<std::filesystem::path> files;
     std::error_code error;
-    for (std::filesystem::directory_iterator it(Zyk::MutableCString(native, Zyk::kEncodingUTF8).str(), error), end;
+    for (std::filesystem::directory_iterator it(Zyk::MutableCString(native, Zyk::kEncodingUTF8).str(), error),
+         end;
          !error && it != end; it.increment(error))
     {
         std::error_code ignored;
@@ -50,7 +51,8 @@ std::vector<std::filesystem::path> filesIn(const Zyk::IUrl& folder)
 
 bool isCommand(const char* category, const char* name, const char* wantedCategory, const char* wantedName)
 {
-    return category && name && std::string_view(category) == wantedCategory && std::string_view(name) == wantedName;
+    return category && name && std::string_view(category) == wantedCategory &&
+           std::string_view(name) == wantedName;
 }
 
 } // namespace

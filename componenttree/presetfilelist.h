@@ -49,7 +49,8 @@ public:
     // "File", "Show in Explorer/Finder" opens the folder of the row's preset file in the
     // desktop's file manager (a check only answers whether it could); every other command goes
     // to the list model.
-    bool interpretCommand(const char* category, const char* name, bool checkOnly, const Zyk::ItemIndex& index);
+    bool interpretCommand(const char* category, const char* name, bool checkOnly,
+                          const Zyk::ItemIndex& index);
 
 private:
     Zyk::SharedPtr<Zyk::IPresetFileHandler> fileHandler;

@@ -16,7 +16,7 @@ namespace
 int32 directionOf(uint32 command)
 {
     return command == kFileCommandStore || command == kFileCommandStoreZipped ? kTransferToDevice
-                                                                               : kTransferFromDevice;
+                                                                              : kTransferFromDevice;
 }
 
 // Writes text into a field of fieldBytes; false when it does not fit with its NUL.
@@ -45,7 +45,8 @@ Zyk::String queryText(const Zyk::IUrl& url)
 
 } // namespace
 
-bool RemoteFileClient::fillRequest(FileRequestPacket& request, uint32 command, const Zyk::IUrl& url, int32 clientId)
+bool RemoteFileClient::fillRequest(FileRequestPacket& request, uint32 command, const Zyk::IUrl& url,
+                                   int32 clientId)
 {
     request.init(command);
     request.sourceId = clientId;
@@ -56,7 +57,8 @@ bool RemoteFileClient::fillRequest(FileRequestPacket& request, uint32 command, c
 }
 
 Zyk::SharedPtr<FileRequestOperation> RemoteFileClient::begin(uint32 command, const Zyk::IUrl& url,
-                                                            Zyk::IStream* stream, ZlibTransformStream* inflater)
+                                                             Zyk::IStream* stream,
+                                                             ZlibTransformStream* inflater)
 {
     auto operation = Zyk::makeShared<FileRequestOperation>(directionOf(command), stream);
     operation->setInflater(inflater);
@@ -71,16 +73,17 @@ Zyk::SharedPtr<FileRequestOperation> RemoteFileClient::begin(uint32 command, con
 }
 
 Zyk::SharedPtr<FileRequestOperation> RemoteFileClient::download(Zyk::IStream& stream, const Zyk::IUrl& url,
-                                                               bool compressed, Zyk::int64 maxBytes)
+                                                                bool compressed, Zyk::int64 maxBytes)
 {
     if (!compressed)
         return begin(kFileCommandRetrieve, url, &stream);
-    auto inflater = ZlibTransformStream::inflating(stream, maxBytes > 0 ? maxBytes : kDefaultMaxInflatedFileBytes);
+    auto inflater =
+        ZlibTransformStream::inflating(stream, maxBytes > 0 ? maxBytes : kDefaultMaxInflatedFileBytes);
     return begin(kFileCommandRetrieveZipped, url, inflater.get(), inflater.get());
 }
 
 Zyk::SharedPtr<FileRequestOperation> RemoteFileClient::upload(Zyk::IStream& stream, const Zyk::IUrl& url,
-                                                             bool compressed)
+                                                              bool compressed)
 {
     if (!compressed)
         return begin(kFileCommandStore, url, &stream);
@@ -99,7 +102,8 @@ Zyk::SharedPtr<FileRequestOperation> RemoteFileClient::remove(const Zyk::IUrl& u
     return begin(kFileCommandDelete, url, nullptr);
 }
 
-Zyk::SharedPtr<FileRequestOperation> RemoteFileClient::rename(const Zyk::IUrl& url, const Zyk::String& newName)
+Zyk::SharedPtr<FileRequestOperation> RemoteFileClient::rename(const Zyk::IUrl& url,
+                                                              const Zyk::String& newName)
 {
     Zyk::Url request(url);
     request.getParameters().removeAll();

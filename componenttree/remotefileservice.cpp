@@ -89,7 +89,8 @@ struct RemoteFileService::Transfer
     }
 };
 
-RemoteFileService::RemoteFileService(const Zyk::IUrl& folder) : root(folder), maxStoredBytes(kDefaultMaxStoredBytes)
+RemoteFileService::RemoteFileService(const Zyk::IUrl& folder)
+    : root(folder), maxStoredBytes(kDefaultMaxStoredBytes)
 {
 }
 
@@ -192,7 +193,8 @@ uint16 RemoteFileService::listFolder(const Key& key, const Zyk::Url& folder)
         appendJsonString(json, entry.path().filename().string());
         json += ",\"title\":";
         appendJsonString(json, isFolder ? entry.path().filename().string() : entry.path().stem().string());
-        json += ",\"size\":" + std::to_string(size < 0 ? 0 : size) + ",\"dir\":" + (isFolder ? "1" : "0") + "}";
+        json +=
+            ",\"size\":" + std::to_string(size < 0 ? 0 : size) + ",\"dir\":" + (isFolder ? "1" : "0") + "}";
     }
     json += "]}";
     auto listing = Zyk::makeShared<Zyk::MemoryStream>(kListingGrowBytes);
@@ -271,7 +273,8 @@ void RemoteFileService::takeUploadBlock(const Key& key, const FileDataPacket& bl
     bool taken = transfer.sink->take(block);
     if (taken && block.status == kFileMoreBlocks)
         return;
-    bool stored = taken && block.status == kFileLastBlock && (!transfer.inflater || transfer.inflater->isComplete());
+    bool stored =
+        taken && block.status == kFileLastBlock && (!transfer.inflater || transfer.inflater->isComplete());
     if (stored)
     {
         Zyk::String name;

@@ -48,7 +48,10 @@ Zyk::String partialName(const Zyk::IUrl& destination)
 
 } // namespace
 
-RemoteFileTask::RemoteFileTask(Zyk::uint32 command, Zyk::int32 clientId) : command(command), clientId(clientId) {}
+RemoteFileTask::RemoteFileTask(Zyk::uint32 command, Zyk::int32 clientId)
+    : command(command), clientId(clientId)
+{
+}
 
 RemoteFileTask::~RemoteFileTask()
 {

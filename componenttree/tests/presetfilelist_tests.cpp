@@ -3,8 +3,8 @@
 #include "componenttree/presetfilelist.h"
 #include "componenttree/tests/remotefilesupport.h"
 #include "framework/core/files/filetype.h"
-#include "framework/module/presets/presetfilehandler.h"
 #include "framework/core/files/nativeurl.h"
+#include "framework/module/presets/presetfilehandler.h"
 #include "platform/zykgui/imenu.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/cstring.h"
@@ -52,7 +52,10 @@ public:
 
     Zyk::int32 getFlags() override { return kCanImport | kCanExport; }
     bool canHandle(Zyk::IUnknown*) override { return false; }
-    bool getWriteLocation(Zyk::Url& url, Zyk::IAttributes*) override { return getReadLocation(url, nullptr, 0); }
+    bool getWriteLocation(Zyk::Url& url, Zyk::IAttributes*) override
+    {
+        return getReadLocation(url, nullptr, 0);
+    }
     bool getReadLocation(Zyk::Url& url, Zyk::IAttributes*, Zyk::int32 index) override
     {
         if (index != 0)
@@ -141,7 +144,8 @@ TEST_F(PresetFolder, FillsFromThePresetFilesOfTheFolderTitledByNameOrFileName)
     list->rebuild();
     EXPECT_EQ(titles(), (std::vector<std::string>{"Warm Vocal", "Bright", "Crunch"}));
     EXPECT_EQ(counter->changes, 2);
-    Zyk::UnknownPtr<Zyk::IPreset> preset(SharedPtr<Zyk::IUnknown>::adopt(list->getItemObject(ItemIndex::fromRow(1))).get());
+    Zyk::UnknownPtr<Zyk::IPreset> preset(
+        SharedPtr<Zyk::IUnknown>::adopt(list->getItemObject(ItemIndex::fromRow(1))).get());
     ASSERT_TRUE(preset);
     EXPECT_EQ(preset->getName(), String("Bright"));
 }
@@ -195,9 +199,9 @@ TEST_F(PresetFolder, TheRowMenuOffersShowRenameAndDeleteInThisOrder)
 
     auto itemMenu = Zyk::makeShared<MenuRecorder>();
     EXPECT_TRUE(list->appendItemMenu(*itemMenu, ItemIndex::fromRow(0)));
-    EXPECT_EQ(itemMenu->entries, (std::vector<MenuEntry>{{"File", "Show in Explorer/Finder"},
-                                                         {"Preset", "Rename Preset"},
-                                                         {"Edit", "Delete"}}));
+    EXPECT_EQ(itemMenu->entries,
+              (std::vector<MenuEntry>{
+                  {"File", "Show in Explorer/Finder"}, {"Preset", "Rename Preset"}, {"Edit", "Delete"}}));
 
     auto empty = Zyk::makeShared<MenuRecorder>();
     EXPECT_FALSE(list->appendItemMenu(*empty, ItemIndex::fromRow(7)));

@@ -84,13 +84,19 @@ std::string commandName(uint32 command)
 class RemoteFilesOnLoopback : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(session && session->isReady()) << "the file service did not come up"; }
+    void SetUp() override
+    {
+        ASSERT_TRUE(session && session->isReady()) << "the file service did not come up";
+    }
 };
 
 class FileSizes : public ::testing::TestWithParam<std::tuple<uint32, std::size_t>>
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(session && session->isReady()) << "the file service did not come up"; }
+    void SetUp() override
+    {
+        ASSERT_TRUE(session && session->isReady()) << "the file service did not come up";
+    }
 };
 
 } // namespace
@@ -120,16 +126,14 @@ TEST_P(FileSizes, TransfersReproduceTheFileOnTheOtherSide)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllCommands, FileSizes,
-                         ::testing::Combine(::testing::Values(kFileCommandRetrieve, kFileCommandRetrieveZipped,
-                                                              kFileCommandStore, kFileCommandStoreZipped),
-                                            ::testing::Values(std::size_t(0), std::size_t(1), std::size_t(4096),
-                                                              std::size_t(4097), std::size_t(1) << 20)),
-                         [](const auto& info)
-                         {
-                             return commandName(std::get<0>(info.param)) + "_" +
-                                    std::to_string(std::get<1>(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    AllCommands, FileSizes,
+    ::testing::Combine(::testing::Values(kFileCommandRetrieve, kFileCommandRetrieveZipped, kFileCommandStore,
+                                         kFileCommandStoreZipped),
+                       ::testing::Values(std::size_t(0), std::size_t(1), std::size_t(4096), std::size_t(4097),
+                                         std::size_t(1) << 20)),
+    [](const auto& info)
+    { return commandName(std::get<0>(info.param)) + "_" + std::to_string(std::get<1>(info.param)); });
 
 TEST_F(RemoteFilesOnLoopback, TheListingIsReadEntryByEntry)
 {
@@ -172,7 +176,8 @@ TEST_F(RemoteFilesOnLoopback, RenameAndDeleteActOnTheNamedFileOnly)
     writeFile(folder / "a.bin", "first");
     writeFile(folder / "c.bin", "other");
 
-    TaskOutcome renamed = runTask(kFileCommandRename, session->remote("edit/a.bin"), session->remote("edit/b.bin"));
+    TaskOutcome renamed =
+        runTask(kFileCommandRename, session->remote("edit/a.bin"), session->remote("edit/b.bin"));
     EXPECT_TRUE(renamed.ran);
     EXPECT_FALSE(fs::exists(folder / "a.bin"));
     EXPECT_EQ(readFile(folder / "b.bin"), "first");

@@ -82,8 +82,16 @@ TEST(ListingNames, OnlyPlainNamesBecomeFilesInsideTheFolder)
         bool accepted;
     };
     const Case cases[] = {
-        {"Warm Vocal.preset", true}, {"..", false},  {"../x", false}, {"/etc/passwd", false}, {"a/b", false},
-        {"a\\b", false},             {withNul, false}, {"", false},   {".", false},           {"..x", true},
+        {"Warm Vocal.preset", true},
+        {"..", false},
+        {"../x", false},
+        {"/etc/passwd", false},
+        {"a/b", false},
+        {"a\\b", false},
+        {withNul, false},
+        {"", false},
+        {".", false},
+        {"..x", true},
     };
     for (const Case& c : cases)
     {
@@ -230,7 +238,8 @@ TEST(ZlibStreams, InflatingStopsAtTheLimitAndNoticesACutOffStream)
         EXPECT_LE(target->getDataSize(), c.limit);
         if (c.complete)
         {
-            EXPECT_EQ(std::string(static_cast<const char*>(target->getDataPointer()), content.size()), content);
+            EXPECT_EQ(std::string(static_cast<const char*>(target->getDataPointer()), content.size()),
+                      content);
         }
     }
     auto target = Zyk::makeShared<Zyk::MemoryStream>();
