@@ -4,7 +4,7 @@
 // same number of bytes. Works: a parameter value, a 1 MiB message, and 64 parameter values
 // sent at once and all echoed (items_per_second gives the packet rate). Counter median_us: the
 // median round trip of one frame.
-#include "bench/qxnet/loopbacksockets.h"
+#include "bench/qxnet/peerconnection.h"
 #include "platform/qxnet/qxnet.h"
 #include "platform/qxnet/wireformat.h"
 
@@ -56,47 +56,12 @@ struct Echoes : IEventHandler
 };
 
 // This process as a client of the peer process's server.
-struct QxnetPair
+struct QxnetPair : BenchSockets::PeerConnection
 {
-    pid_t peer = -1;
-    int peerInput = -1;
     Echoes echoes;
-    int32 clientId = 0;
-    int32 serverId = 0;
-    INetworkManager* manager = QXGetNetworkManager();
 
-    struct Finder : INetworkListener
-    {
-        int32 id = 0;
-        void serverAvailable(int32 server, const ServerDescriptor*) override { id = server; }
-        void serverUnavailable(int32) override {}
-    } finder;
-
-    bool open()
-    {
-        std::string port = std::to_string(kPort);
-        peer = BenchSockets::startPeerProgram(QXNET_PEER_PATH, port.c_str(), "3000", peerInput);
-        if (peer < 0)
-            return false;
-        INetworkManager::Settings settings;
-        settings.discoveryAddress = "127.255.255.255";
-        settings.discoveryPort = kPort;
-        settings.bindAddress = "127.0.0.1";
-        settings.announceIntervalMs = 100;
-        manager->setSettings(settings);
-        if (manager->start() != 0)
-            return false;
-        manager->addListener(&finder);
-        manager->addClient(&clientId, &echoes);
-        auto deadline = Clock::now() + std::chrono::seconds(5);
-        while (finder.id == 0 && Clock::now() < deadline)
-        {
-            manager->processPeriodic();
-            manager->waitForEvents(10);
-        }
-        serverId = finder.id;
-        return serverId != 0 && manager->setClientConnection(clientId, serverId, true, false) == 0;
-    }
+    ~QxnetPair() { close(); }
+    bool open() { return PeerConnection::open(QXNET_PEER_PATH, kPort, "3000", echoes); }
     void sendValue()
     {
         ParamValuePacket value;
@@ -129,19 +94,6 @@ struct QxnetPair
             manager->waitForEvents(1);
         }
         return true;
-    }
-    ~QxnetPair()
-    {
-        manager->removeClient(&echoes);
-        manager->removeListener(&finder);
-        manager->stop();
-        if (peerInput >= 0)
-        {
-            [[maybe_unused]] ssize_t w = write(peerInput, "quit\n", 5);
-            close(peerInput);
-        }
-        if (peer > 0)
-            waitpid(peer, nullptr, 0);
     }
 };
 

@@ -4,7 +4,7 @@
 // deflate in the service and inflate here); "<work>/peer" is a plain blocking TCP copy of the same
 // bytes from a forked child, for "ZRtr" deflated there (zlib level 6) and inflated here.
 // The time is the wall-clock time of one whole file.
-#include "bench/qxnet/loopbacksockets.h"
+#include "bench/qxnet/peerconnection.h"
 #include "componenttree/filerequestoperation.h"
 #include "componenttree/remotefileclient.h"
 #include "componenttree/remoteurl.h"
@@ -71,48 +71,18 @@ struct TransferClient : IEventHandler
 };
 
 // This process as a client of the file service in the peer process.
-struct ServicePair
+struct ServicePair : BenchSockets::PeerConnection
 {
     std::filesystem::path folder = servedFolder();
-    pid_t peer = -1;
-    int peerInput = -1;
     TransferClient client;
-    int32 clientId = 0;
-    int32 serverId = 0;
-    INetworkManager* manager = QXGetNetworkManager();
 
-    struct Finder : INetworkListener
+    ~ServicePair()
     {
-        int32 id = 0;
-        void serverAvailable(int32 server, const ServerDescriptor*) override { id = server; }
-        void serverUnavailable(int32) override {}
-    } finder;
-
-    bool open()
-    {
-        std::string port = std::to_string(kPort);
-        peer = BenchSockets::startPeerProgram(REMOTEFILE_PEER_PATH, port.c_str(), folder.c_str(), peerInput);
-        if (peer < 0)
-            return false;
-        INetworkManager::Settings settings;
-        settings.discoveryAddress = "127.255.255.255";
-        settings.discoveryPort = kPort;
-        settings.bindAddress = "127.0.0.1";
-        settings.announceIntervalMs = 100;
-        manager->setSettings(settings);
-        if (manager->start() != 0)
-            return false;
-        manager->addListener(&finder);
-        manager->addClient(&clientId, &client);
-        auto deadline = Clock::now() + std::chrono::seconds(5);
-        while (finder.id == 0 && Clock::now() < deadline)
-        {
-            manager->processPeriodic();
-            manager->waitForEvents(10);
-        }
-        serverId = finder.id;
-        return serverId != 0 && manager->setClientConnection(clientId, serverId, true, false) == 0;
+        close();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
     }
+    bool open() { return PeerConnection::open(REMOTEFILE_PEER_PATH, kPort, folder.c_str(), client); }
     // One download into memory; false when it did not complete with every byte.
     bool download(bool compressed)
     {
@@ -127,21 +97,6 @@ struct ServicePair
         }
         return operation->getState() == Zyk::IAsyncInfo::kCompleted &&
                stream->getDataSize() == Zyk::int64(kFileBytes);
-    }
-    ~ServicePair()
-    {
-        manager->removeClient(&client);
-        manager->removeListener(&finder);
-        manager->stop();
-        if (peerInput >= 0)
-        {
-            [[maybe_unused]] ssize_t w = write(peerInput, "quit\n", 5);
-            close(peerInput);
-        }
-        if (peer > 0)
-            waitpid(peer, nullptr, 0);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
 };
 
