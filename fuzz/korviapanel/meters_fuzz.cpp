@@ -63,7 +63,7 @@ void fuzzPermissions(const uint8_t* data, std::size_t size)
     check(taken || record == PermissionRecord{});
     const std::string name(reinterpret_cast<const char*>(data) + recordBytes, size - recordBytes);
     int32_t value = -1;
-    if (record.answer(name.c_str(), value) && name != "mixFlags")
+    if (record.answer(name.c_str(), value) && std::strcmp(name.c_str(), "mixFlags") != 0)
         check(value == 0 || value == 1);
     for (int n = -1; n <= PermissionRecord::kMaxAux + 1; n++)
         check(!record.mayChangeAux(n) || record.getMixMode() == PermissionRecord::kMixAll ||
