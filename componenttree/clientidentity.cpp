@@ -57,32 +57,9 @@ String printableAscii(const String& text)
     return result.trimWhitespace();
 }
 
-int hexDigitValue(char digit)
-{
-    if (digit >= '0' && digit <= '9')
-        return digit - '0';
-    if (digit >= 'a' && digit <= 'f')
-        return digit - 'a' + 10;
-    if (digit >= 'A' && digit <= 'F')
-        return digit - 'A' + 10;
-    return -1;
-}
-
 bool isLineEnd(char c)
 {
     return c == 0 || c == '\n' || c == '\r';
-}
-
-bool parseMachineId(const char* text, uint8 (&bytes)[16])
-{
-    for (int32 i = 0; i < kMachineIdDigits; ++i)
-    {
-        const int value = hexDigitValue(text[i]);
-        if (value < 0)
-            return false;
-        bytes[i / 2] = uint8(i % 2 ? (bytes[i / 2] | value) : value << 4);
-    }
-    return isLineEnd(text[kMachineIdDigits]);
 }
 
 // A UID and its 16 bytes in the order its text shows them.
@@ -141,11 +118,12 @@ String ClientIdentity::descriptionFromHostName(const char* hostName)
 
 String ClientIdentity::identifierFromMachineId(const char* machineId)
 {
-    uint8 key[16] = {};
-    if (!machineId || !parseMachineId(machineId, key))
+    // The machine id is 32 hex digits, the plain text form of a UID, alone on its line.
+    UID machine;
+    if (!machineId || !machine.fromCString(machineId, UID::kPlain) || !isLineEnd(machineId[kMachineIdDigits]))
         return String();
-    const UidText message = bytesOf(kApplicationKey);
-    Sha256::Digest digest = Sha256::hmac(key, sizeof(key), message.bytes, sizeof(message.bytes));
+    const UidText key = bytesOf(machine), message = bytesOf(kApplicationKey);
+    Sha256::Digest digest = Sha256::hmac(key.bytes, sizeof(key.bytes), message.bytes, sizeof(message.bytes));
     // Marked as a random (version 4) UID, as every other UID of the system is.
     digest[6] = uint8((digest[6] & 0x0F) | 0x40);
     digest[8] = uint8((digest[8] & 0x3F) | 0x80);

@@ -5,6 +5,7 @@
 #include "componenttree/parampackets.h"
 #include "componenttree/remotemenu.h"
 #include "componenttree/remoteparamvalue.h"
+#include "componenttree/synclevel.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/messaging/message.h"
 #include "platform/zykgui/imenu.h"
@@ -28,22 +29,9 @@ bool isMirrored(IParameter* parameter)
     return parameter && parameter->getState(ConsoloComponent::kRemote);
 }
 
-// The attribute list a key of a "Synchronize" level holds; null when it holds something else.
-Attributes* levelPart(const Attributes& level, const char* key)
-{
-    return dynamic_cast<Attributes*>(level.getObject(CString(key)));
-}
-
 bool isMessage(IMessage& message, const char* name)
 {
     return std::strcmp(message.getID().str(), name) == 0;
-}
-
-// A direct child of this name that is a remote component; null when there is none.
-RemoteComponent* remoteChild(ConsoloComponent& component, const CString& name)
-{
-    ObjectNode* child = component.findChild(String(name.str()));
-    return child && child->isKindOf(RemoteComponent::kClass) ? static_cast<RemoteComponent*>(child) : nullptr;
 }
 
 } // namespace
@@ -114,18 +102,13 @@ bool ClientRootComponent::parameterPath(IParameter& parameter, MutableCString& p
     return ParamPackets::pathBelow(*this, parameter, path);
 }
 
-void ClientRootComponent::sendParamPacket(const Packet& packet)
-{
-    sendPacket(const_cast<Packet&>(packet));
-}
-
 bool ClientRootComponent::paramChanged(IParameter* parameter)
 {
     MutableCString path;
     if (!isMirrored(parameter) || areSendsSuspended() || !parameterPath(*parameter, path))
         return true;
     OutgoingParamPacket packet;
-    sendParamPacket(packet.buildValue(*parameter, path.str(), 0));
+    sendPacket(packet.buildValue(*parameter, path.str(), 0));
     return true;
 }
 
@@ -274,44 +257,33 @@ void ClientRootComponent::onIdle()
 
 void ClientRootComponent::applySynchronize(ConsoloComponent& component, const Attributes& level)
 {
-    Attributes* values = levelPart(level, "values");
-    Attributes* states = levelPart(level, "states");
-    Attributes* strings = levelPart(level, "strings");
-    Attributes* ranges = levelPart(level, "ranges");
-    for (int32 i = 0; values && i < values->countAttributes(); ++i)
-    {
-        MutableCString name;
-        Variant value;
-        values->getAttributeName(name, i);
-        values->getAttributeValue(value, i);
-        IParameter* parameter = component.getParams().lookup(name);
-        if (!isMirrored(parameter))
-            continue;
-        const bool number = value.getType() == Variant::kInt || value.getType() == Variant::kFloat;
-        if (number && parameter->getState(kMutable))
+    Attributes* states = SyncLevel::part(level, "states");
+    Attributes* strings = SyncLevel::part(level, "strings");
+    Attributes* ranges = SyncLevel::part(level, "ranges");
+    SyncLevel::forEachEntry(
+        SyncLevel::part(level, "values"),
+        [&](const CString& name, const Variant& value)
         {
-            Variant texts;
-            if (parameter->getType() == IParameter::kList && strings && strings->getAttribute(texts, name))
-                ParamPackets::applyListTexts(*parameter, texts);
-            else if (Attributes* range =
-                         ranges ? dynamic_cast<Attributes*>(ranges->getObject(name)) : nullptr)
-                ParamPackets::applyRangeObject(*parameter, *range);
-        }
-        ParamPackets::applySyncValue(*parameter, value, false);
-        Variant state;
-        applyEnabled(*parameter, !(states && states->getAttribute(state, name) && (state.asInt() & 1)));
-    }
-    Attributes* children = levelPart(level, "children");
-    for (int32 i = 0; children && i < children->countAttributes(); ++i)
-    {
-        MutableCString name;
-        Variant value;
-        children->getAttributeName(name, i);
-        children->getAttributeValue(value, i);
-        RemoteComponent* child = remoteChild(component, name);
-        if (auto* childLevel = unknown_cast<Attributes>(value.getObject()); child && childLevel)
-            applySynchronize(*child, *childLevel);
-    }
+            IParameter* parameter = component.getParams().lookup(name);
+            if (!isMirrored(parameter))
+                return;
+            const bool number = value.getType() == Variant::kInt || value.getType() == Variant::kFloat;
+            if (number && parameter->getState(kMutable))
+            {
+                Variant texts;
+                if (parameter->getType() == IParameter::kList && strings &&
+                    strings->getAttribute(texts, name))
+                    ParamPackets::applyListTexts(*parameter, texts);
+                else if (Attributes* range = ranges ? SyncLevel::part(*ranges, name.str()) : nullptr)
+                    ParamPackets::applyRangeObject(*parameter, *range);
+            }
+            ParamPackets::applySyncValue(*parameter, value, false);
+            Variant state;
+            applyEnabled(*parameter, !(states && states->getAttribute(state, name) && (state.asInt() & 1)));
+        });
+    SyncLevel::applyChildren(level, component, RemoteComponent::kClass,
+                             [&](ConsoloComponent& child, const Attributes& childLevel)
+                             { applySynchronize(child, childLevel); });
 }
 
 bool ClientRootComponent::buildSynchronize(ConsoloComponent& component, Attributes& level)
@@ -322,19 +294,10 @@ bool ClientRootComponent::buildSynchronize(ConsoloComponent& component, Attribut
             ParamPackets::writeSyncValue(*values, *parameter);
     if (!values->isEmpty())
         level.setObject("values", values.get(), IAttributes::kShare);
-    auto children = makeShared<Attributes>();
-    for (int32 i = 0; i < component.countChildren(); ++i)
-    {
-        ObjectNode* child = component.getChild(i);
-        if (!child || !child->isKindOf(RemoteComponent::kClass))
-            continue;
-        auto childLevel = makeShared<Attributes>();
-        if (buildSynchronize(*static_cast<RemoteComponent*>(child), *childLevel))
-            children->setObject(MutableCString(child->getName()), childLevel.get(), IAttributes::kShare);
-    }
-    if (!children->isEmpty())
-        level.setObject("children", children.get(), IAttributes::kShare);
-    return !values->isEmpty() || !children->isEmpty();
+    const bool children = SyncLevel::buildChildren(level, component, RemoteComponent::kClass,
+                                                   [&](ConsoloComponent& child, Attributes& childLevel)
+                                                   { return buildSynchronize(child, childLevel); });
+    return !values->isEmpty() || children;
 }
 
 } // namespace Vantorin::QX

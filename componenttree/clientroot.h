@@ -94,7 +94,6 @@ private:
     ClientNames names;
 
     bool parameterPath(Zyk::IParameter& parameter, Zyk::MutableCString& path) const;
-    void sendParamPacket(const Packet& packet);
     void applyEnabled(Zyk::IParameter& parameter, bool enabled);
     void onUpdateMenu(MessageAttributes& message);
 };

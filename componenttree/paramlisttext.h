@@ -55,12 +55,13 @@ void ParamListText::forEachEntry(Zyk::IParameter& parameter, Each&& each)
 {
     Zyk::Variant maximum;
     parameter.getMax(maximum);
-    const Zyk::int32 last = maximum.asInt();
-    for (Zyk::int32 index = 0; index >= 0 && index <= last; ++index)
+    // Counted in 64 bits: a maximum of the largest integer must not wrap the index.
+    const Zyk::int64 last = maximum.asInt();
+    for (Zyk::int64 index = 0; index <= last; ++index)
     {
         Zyk::String text;
-        parameter.toString(text, Zyk::Variant(index));
-        if (!each(index, text))
+        parameter.toString(text, Zyk::Variant(Zyk::int32(index)));
+        if (!each(Zyk::int32(index), text))
             return;
     }
 }

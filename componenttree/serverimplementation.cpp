@@ -2,10 +2,12 @@
 
 #include "componenttree/messageattributes.h"
 #include "componenttree/messagepacket.h"
+#include "componenttree/paramlisttext.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Vantorin::QX
 {
@@ -15,10 +17,15 @@ using namespace Zyk;
 namespace
 {
 
+// Cut between two UTF-8 sequences: a name cut inside one would end in a corrupt character.
 void copyName(char (&field)[ClientSubscription::kNameBytes], const MessageAttributes& message,
               const char* key)
 {
-    writeTextField(field, sizeof(field), message.getCString(key, kEncodingUTF8).str());
+    const MutableCString text = message.getCString(key, kEncodingUTF8);
+    const int32 length =
+        ParamListText::cutLength(text.str(), text.length(), ClientSubscription::kNameBytes - 1);
+    std::memcpy(field, text.str(), std::size_t(length));
+    field[length] = 0;
 }
 
 } // namespace

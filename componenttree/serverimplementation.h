@@ -23,7 +23,8 @@ namespace Vantorin::QX
 
 class MessageAttributes;
 
-// One subscribed client and the five names of its "Subscribe" (UTF-8, cut to 63 bytes).
+// One subscribed client and the five names of its "Subscribe" (UTF-8, cut to at most 63 bytes
+// between two characters).
 struct ClientSubscription
 {
     static constexpr int kNameBytes = 64;

@@ -3,6 +3,7 @@
 #include "componenttree/messageattributes.h"
 #include "componenttree/parampackets.h"
 #include "componenttree/remotemenu.h"
+#include "componenttree/synclevel.h"
 #include "framework/core/archives/attributes.h"
 #include "platform/zykgui/imenu.h"
 #include "platform/zyktext/variant.h"
@@ -213,19 +214,10 @@ bool ServerRootComponent::buildSynchronize(Attributes& level, ConsoloComponent& 
     }
     if (!values->isEmpty())
         level.setObject("values", values.get(), IAttributes::kShare);
-    auto children = makeShared<Attributes>();
-    for (int32 i = 0; i < component.countChildren(); ++i)
-    {
-        ObjectNode* child = component.getChild(i);
-        if (!child || !child->isKindOf(ServerComponent::kClass))
-            continue;
-        auto childLevel = makeShared<Attributes>();
-        if (buildSynchronize(*childLevel, *static_cast<ServerComponent*>(child)))
-            children->setObject(MutableCString(child->getName()), childLevel.get(), IAttributes::kShare);
-    }
-    if (!children->isEmpty())
-        level.setObject("children", children.get(), IAttributes::kShare);
-    return !values->isEmpty() || !children->isEmpty();
+    const bool children = SyncLevel::buildChildren(level, component, ServerComponent::kClass,
+                                                   [&](ConsoloComponent& child, Attributes& childLevel)
+                                                   { return buildSynchronize(childLevel, child); });
+    return !values->isEmpty() || children;
 }
 
 IParameter* ServerRootComponent::writableParameter(ConsoloComponent& component, const CString& name)
@@ -236,28 +228,15 @@ IParameter* ServerRootComponent::writableParameter(ConsoloComponent& component, 
 
 void ServerRootComponent::applySynchronize(const Attributes& level, ConsoloComponent& component)
 {
-    auto* values = dynamic_cast<Attributes*>(level.getObject("values"));
-    for (int32 i = 0; values && i < values->countAttributes(); ++i)
-    {
-        MutableCString name;
-        Variant value;
-        values->getAttributeName(name, i);
-        values->getAttributeValue(value, i);
-        if (IParameter* parameter = writableParameter(component, name))
-            ParamPackets::applySyncValue(*parameter, value, true);
-    }
-    auto* children = dynamic_cast<Attributes*>(level.getObject("children"));
-    for (int32 i = 0; children && i < children->countAttributes(); ++i)
-    {
-        MutableCString name;
-        Variant value;
-        children->getAttributeName(name, i);
-        children->getAttributeValue(value, i);
-        ObjectNode* child = component.findChild(String(name.str()));
-        auto* childLevel = unknown_cast<Attributes>(value.getObject());
-        if (child && child->isKindOf(ServerComponent::kClass) && childLevel)
-            applySynchronize(*childLevel, *static_cast<ServerComponent*>(child));
-    }
+    SyncLevel::forEachEntry(SyncLevel::part(level, "values"),
+                            [&](const CString& name, const Variant& value)
+                            {
+                                if (IParameter* parameter = writableParameter(component, name))
+                                    ParamPackets::applySyncValue(*parameter, value, true);
+                            });
+    SyncLevel::applyChildren(level, component, ServerComponent::kClass,
+                             [&](ConsoloComponent& child, const Attributes& childLevel)
+                             { applySynchronize(childLevel, child); });
 }
 
 void ServerRootComponent::onMenuMessage(MessageAttributes& message, bool invoke)

@@ -1,5 +1,8 @@
+// The names a client introduces itself with: each part from what the system tells, the host
+// program's names from "hostapp", and what a server keeps of them after a "Subscribe".
 #include "componenttree/clientidentity.h"
 #include "componenttree/sha256.h"
+#include "componenttree/tests/sessiontestsupport.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/archives/attributes.h"
 #include "platform/base/refcounted.h"
@@ -195,4 +198,40 @@ TEST(ClientIdentity, WritesTheFiveSubscribeTexts)
     EXPECT_EQ(utf8(message.getString("clientType")), "PC");
     EXPECT_EQ(utf8(message.getString("clientDescription")), "studio");
     EXPECT_EQ(utf8(message.getString("clientIdentifier")), "{7843C590-D0D0-4A59-9165-F76DABACEC86}");
+}
+
+class SubscribeNames : public Vantorin::QX::Test::SessionTest
+{
+};
+
+TEST_F(SubscribeNames, TheServerKeepsTheHostsNamesOrTheDocumentedDefaultsWithoutAHostapp)
+{
+    HostApplication host;
+    const ClientIdentity computer = ClientIdentity::ofThisComputer();
+    struct Row
+    {
+        const char* name;
+        IUnknown* published;
+        const char* internalName;
+        const char* clientName;
+    } rows[] = {
+        {"no hostapp: the defaults", nullptr, "", ""},
+        {"the host's id and title", &host, "zyk.testhost", "Test Host"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        PublishedHost published(row.published);
+        SharedPtr<Vantorin::QX::Test::RecordingClient> client = subscribedClient();
+        const ClientSubscription* record = server->findClient(client->getClientId());
+        ASSERT_NE(record, nullptr);
+        EXPECT_STREQ(record->clientInternalName, row.internalName);
+        EXPECT_STREQ(record->clientName, row.clientName);
+        // The server keeps 63 bytes of each.
+        EXPECT_EQ(record->clientType, utf8(computer.clientType).substr(0, 63));
+        EXPECT_EQ(record->clientDescription, utf8(computer.clientDescription).substr(0, 63));
+        EXPECT_EQ(record->clientIdentifier, utf8(computer.clientIdentifier));
+        client->unsubscribe(true);
+        ASSERT_TRUE(pumpUntil([&] { return server->countClients() == 0; }));
+    }
 }

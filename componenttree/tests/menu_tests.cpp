@@ -54,8 +54,6 @@ protected:
         SessionTest::TearDown();
     }
 
-    DeskComponent& desk() { return *static_cast<DeskComponent*>(server->lookupChild(String("desk"))); }
-
     bool preview(IParameter* target, ParamPreviewEvent& event)
     {
         return UnknownPtr<IParamPreviewHandler>(target->getController())->previewParam(target, event);
@@ -97,25 +95,12 @@ TEST_F(Menus, ChoosingAnItemRunsItsCommandOnTheServerAndCheckingSendsNothing)
 
 TEST_F(Menus, AClientMayInvokeOnlyWhatTheServersMenuOffers)
 {
-    struct Case
-    {
-        const char* param;
-        const char* category;
-        const char* name;
-    };
     // The desk runs ("Desk", "Reset"), but its menu does not offer it.
-    const Case cases[] = {{"desk/scene", "Desk", "Reset"},
-                          {"desk/nothing", "Scene", "Recall"},
-                          {"line/ch1/select", "Scene", "Recall"},
-                          {"desk/scene", "Scene", "Recall"}};
-    for (const Case& c : cases)
-    {
-        MessageAttributes invoke("InvokeMenu");
-        invoke.setCString("paramName", c.param, kEncodingASCII);
-        invoke.setCString("commandCategory", c.category, kEncodingASCII);
-        invoke.setCString("commandName", c.name, kEncodingASCII);
-        client->sendMessage(invoke);
-    }
+    sendCommands(*client, "InvokeMenu",
+                 {{"desk/scene", "Desk", "Reset"},
+                  {"desk/nothing", "Scene", "Recall"},
+                  {"line/ch1/select", "Scene", "Recall"},
+                  {"desk/scene", "Scene", "Recall"}});
     ASSERT_TRUE(pumpUntil([&] { return !desk().ran.empty(); }));
     settle();
     EXPECT_EQ(desk().ran, (std::vector<std::string>{"Scene/Recall"}));

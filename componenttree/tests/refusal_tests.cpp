@@ -46,11 +46,7 @@ SharedPtr<Attributes> nested(std::initializer_list<const char*> names, Attribute
     return level;
 }
 
-class Refusal : public SessionTest
-{
-protected:
-    DeskComponent& desk() { return *static_cast<DeskComponent*>(server->lookupChild(String("desk"))); }
-};
+using Refusal = SessionTest;
 
 TEST_F(Refusal, AValueForAParameterAClientMayNotSetChangesNothingAndIsNotBroadcast)
 {
@@ -91,11 +87,7 @@ TEST_F(Refusal, APeerThatNeverSubscribedIsNotHeard)
     values->setDouble("pan", 0.9);
     synchronize.setObject("children", nested({"line", "ch1"}, *values).get(), IAttributes::kShare);
     sendMessageAs(strangerId, synchronize);
-    MessageAttributes command("InvokeCommand");
-    command.setUrl(String("desk"));
-    command.setCString("commandCategory", "Desk", kEncodingASCII);
-    command.setCString("commandName", "Reset", kEncodingASCII);
-    sendMessageAs(strangerId, command);
+    sendMessageAs(strangerId, *commandMessage("InvokeCommand", {"desk", "Desk", "Reset"}));
     MessageAttributes menu("UpdateMenu");
     menu.setCString("paramName", "desk/scene", kEncodingASCII);
     sendMessageAs(strangerId, menu);
@@ -123,6 +115,49 @@ TEST_F(Refusal, APeerThatNeverSubscribedIsNotHeard)
     EXPECT_NE(server->handleEvent(nullptr, &abort), kResultUnknownId);
 }
 
+TEST_F(Refusal, EveryFileRequestIsAnsweredWithARefusalThatSaysWhetherTheRequesterIsSubscribed)
+{
+    SharedPtr<RecordingClient> member = subscribedClient();
+    SharedPtr<RecordingClient> stranger = newClient();
+    QXGetNetworkManager()->setClientConnection(stranger->getClientId(), server->getServerId(), true, false);
+    for (RecordingClient* client : {member.get(), stranger.get()})
+    {
+        FileRequestPacket request;
+        request.init(PacketCode("Re") << 16 | PacketCode("tr"));
+        request.transferId = 77;
+        request.setPath("/presets/a.preset");
+        sendAs(client->getClientId(), request);
+    }
+    ASSERT_TRUE(
+        pumpUntil([&] { return member->received[kFileData] == 1 && stranger->received[kFileData] == 1; }));
+    EXPECT_EQ(member->lastFileStatus, kFileRefusedSubscribed);
+    EXPECT_EQ(stranger->lastFileStatus, kFileRefusedNotSubscribed);
+}
+
+TEST_F(Refusal, RangeAndListPacketsFromAClientAreIgnored)
+{
+    SharedPtr<RecordingClient> client = subscribedClient();
+    ParamRangePacket range;
+    range.init();
+    range.setPath("line/ch1/pan");
+    range.value = 0.9f;
+    range.maximum = 5.f;
+    client->sendPacket(range);
+    ParamStrListPacket list;
+    list.init();
+    list.setPath("line/ch1/mode");
+    list.setList("X\nY");
+    client->sendPacket(list);
+    settle();
+    EXPECT_EQ(server->countFrom(client->getClientId(), kParamRange), 1);
+    Variant maximum;
+    parameter(*server, "line/ch1/pan")->getMax(maximum);
+    EXPECT_EQ(maximum.asDouble(), 1.0);
+    EXPECT_NE(parameter(*server, "line/ch1/pan")->getNormalized(), 0.9f);
+    parameter(*server, "line/ch1/mode")->getMax(maximum);
+    EXPECT_EQ(maximum.asInt(), 2);
+}
+
 TEST_F(Refusal, ASubscribeFromIdZeroGetsNoAnswer)
 {
     MessageAttributes subscribe("Subscribe");
@@ -131,6 +166,7 @@ TEST_F(Refusal, ASubscribeFromIdZeroGetsNoAnswer)
     packet.destinationId = server->getServerId();
     EXPECT_EQ(server->handleEvent(nullptr, &packet), kResultOk);
     EXPECT_EQ(server->countClients(), 0);
+    EXPECT_EQ(server->synchronizes, 0);
     for (const std::string& line : reports())
         EXPECT_EQ(line.find("attached"), std::string::npos) << line;
 }
@@ -169,24 +205,11 @@ TEST_F(Refusal, AClientAppliesOnlyWhatItsOwnServerSends)
 TEST_F(Refusal, OnlyTheCommandsAComponentOffersRun)
 {
     SharedPtr<RecordingClient> client = subscribedClient();
-    struct Case
-    {
-        const char* url;
-        const char* category;
-        const char* name;
-    };
-    const Case cases[] = {{"desk", "Desk", "Explode"},
-                          {"line/ch1", "Desk", "Reset"},
-                          {"nowhere", "Desk", "Reset"},
-                          {"desk", "Desk", "Reset"}};
-    for (const Case& c : cases)
-    {
-        MessageAttributes command("InvokeCommand");
-        command.setUrl(String(c.url));
-        command.setCString("commandCategory", c.category, kEncodingASCII);
-        command.setCString("commandName", c.name, kEncodingASCII);
-        client->sendMessage(command);
-    }
+    sendCommands(*client, "InvokeCommand",
+                 {{"desk", "Desk", "Explode"},
+                  {"line/ch1", "Desk", "Reset"},
+                  {"nowhere", "Desk", "Reset"},
+                  {"desk", "Desk", "Reset"}});
     ASSERT_TRUE(pumpUntil([&] { return !desk().ran.empty(); }));
     EXPECT_EQ(desk().ran, (std::vector<std::string>{"Desk/Reset"}));
 }

@@ -1,6 +1,7 @@
 // A server tree and its clients inside this process on loopback: subscribing, the whole tree
 // in "Synchronize" before "SubscriptionReply", and parameter changes in both directions.
 #include "componenttree/remoteparamvalue.h"
+#include "componenttree/serveraliascomponent.h"
 #include "componenttree/tests/sessiontestsupport.h"
 #include "platform/base/iparamtypes.h"
 #include "platform/zyktext/string.h"
@@ -77,6 +78,31 @@ TEST_F(Session, ASubscriberGetsTheWholeTreeBeforeItsReply)
     // The private parameter is the panel's own.
     EXPECT_EQ(parameter(*client, "line/ch1/select")->getNormalized(), 0.f);
     EXPECT_EQ(server->countClients(), 1);
+    // Published, the server's idle timer runs its time-out checks.
+    EXPECT_TRUE(server->isTimerRunning());
+}
+
+TEST_F(Session, TheServerKeepsTheNamesAClientSubscribedWithCutBetweenCharacters)
+{
+    SharedPtr<RecordingClient> client = newClient();
+    // Without a "hostapp" object the program's names are empty.
+    EXPECT_TRUE(client->getClientNames().clientName.isEmpty());
+    EXPECT_TRUE(client->getClientNames().clientInternalName.isEmpty());
+    ClientIdentity names = client->getClientNames();
+    names.clientName = String("Consolo NX");
+    // 62 ASCII bytes, then a two-byte character that does not fit the 63 bytes.
+    names.clientDescription = String::fromUTF8((std::string(62, 'd') + "\xC3\x9C").c_str());
+    client->setClientNames(names);
+    client->subscribe(server->getServerId());
+    ASSERT_TRUE(pumpUntil([&] { return server->countClients() == 1; }));
+    const ClientSubscription& record = *server->getClientAt(0);
+    EXPECT_EQ(record.clientId, client->getClientId());
+    EXPECT_STREQ(record.clientName, "Consolo NX");
+    EXPECT_STREQ(record.clientInternalName, "");
+    EXPECT_EQ(std::string(record.clientDescription), std::string(62, 'd'));
+    EXPECT_EQ(std::string(record.clientType), MutableCString(names.clientType, kEncodingUTF8).str());
+    EXPECT_EQ(std::string(record.clientIdentifier),
+              MutableCString(names.clientIdentifier, kEncodingUTF8).str());
 }
 
 TEST_F(Session, AClientChangeReachesTheServerThroughTheCurveAndEveryClientFollows)
@@ -138,6 +164,49 @@ TEST_F(Session, AClientsSynchronizeSetsTheServersWritableValues)
     EXPECT_NEAR(parameter(*server, "line/ch1/pan")->getNormalized(), 0.75f, 1e-6f);
     // Read-only on the server: the client's copy does not count.
     EXPECT_EQ(parameter(*server, "line/ch1/meter")->getNormalized(), 0.f);
+}
+
+TEST_F(Session, AnAliasPublishesWhatItStandsForAndAColourItCannotReadAsOpaqueBlack)
+{
+    auto* aliases = server->lookupChild(String("alias"));
+    ASSERT_TRUE(aliases && aliases->isKindOf(ServerAliasComponent::kClass));
+    IParameter* link = parameter(*server, "alias/link");
+    UnknownPtr<IAliasParam>(link)->setOriginal(parameter(*server, "line/ch1/pan"));
+    parameter(*server, "line/ch1/pan")->setNormalized(0.8f, true);
+    EXPECT_EQ(parameter(*server, "alias/tint")->getType(), IParameter::kColor);
+    EXPECT_EQ(link->getType(), IParameter::kFloat);
+
+    SharedPtr<RecordingClient> client = newClient();
+    UnknownPtr<IColorParam> tint{parameter(*client, "alias/tint")};
+    tint->setColor(0xFF00FF00u, false);
+    client->subscribe(server->getServerId());
+    ASSERT_TRUE(pumpUntil([&] { return client->messages.size() == 2; }));
+    EXPECT_NEAR(parameter(*client, "alias/link")->getNormalized(), 0.8f, 1e-6f);
+    uint32 colour = 0;
+    tint->getColor(colour);
+    EXPECT_EQ(colour, 0xFF000000u);
+}
+
+TEST_F(Session, EditPacketsBracketOneEditOnTheServer)
+{
+    SharedPtr<RecordingClient> client = subscribedClient();
+    client->setSendEditPackets(true);
+    IParameter* mine = parameter(*client, "line/ch1/volume");
+    IParameter* theirs = parameter(*server, "line/ch1/volume");
+    struct Step
+    {
+        bool begin;
+        bool editing;
+    };
+    // A second begin begins nothing new; an end when nothing is edited changes nothing.
+    for (Step step : {Step{true, true}, Step{true, true}, Step{false, false}, Step{false, false}})
+    {
+        const int before = server->countFrom(client->getClientId(), kParamEdit);
+        step.begin ? mine->beginEdit() : mine->endEdit();
+        ASSERT_TRUE(
+            pumpUntil([&] { return server->countFrom(client->getClientId(), kParamEdit) == before + 1; }));
+        EXPECT_EQ(theirs->getState(ConsoloComponent::kEditing), step.editing);
+    }
 }
 
 TEST_F(Session, UnsubscribingEndsTheSession)

@@ -2,6 +2,7 @@
 
 #include "componenttree/componentclassregistry.h"
 #include "componenttree/consolocomponentbuilder.h"
+#include "componenttree/serveraliascomponent.h"
 #include "componenttree/tests/deskcomponent.h"
 #include "componenttree/tests/modeltestsupport.h"
 
@@ -27,6 +28,7 @@ const char* const kSessionModel = R"(<qx:ComponentModel xmlns:qx="urn:test">
       <qx:Param id="select" type="toggle" flags="private"/>
     </qx:ParamList>
     <qx:ParamList id="Desk"><qx:Param id="scene" type="string"/></qx:ParamList>
+    <qx:ParamList id="Aliases"><qx:Param id="link" type="float"/><qx:Param id="tint" type="color"/></qx:ParamList>
   </qx:Parameters>
   <qx:Templates>
     <qx:Template id="Mixer">
@@ -34,6 +36,7 @@ const char* const kSessionModel = R"(<qx:ComponentModel xmlns:qx="urn:test">
         <qx:foreach id="$i" min="1" max="2"><qx:Component id="ch$i" paramlist="Channel"/></qx:foreach>
       </qx:Component>
       <qx:Component id="desk" paramlist="Desk" classname="TestDesk"/>
+      <qx:Component id="alias" paramlist="Aliases" classname="TestAlias"/>
     </qx:Template>
   </qx:Templates>
 </qx:ComponentModel>)";
@@ -46,9 +49,15 @@ Object* createDesk(const CString&, ConsoloComponent*, int32)
     return new DeskComponent;
 }
 
-[[maybe_unused]] const bool deskRegistered = []
+Object* createAlias(const CString&, ConsoloComponent*, int32)
+{
+    return new ServerAliasComponent;
+}
+
+[[maybe_unused]] const bool classesRegistered = []
 {
     ComponentClassRegistry::instance().registerClass("TestDesk", &createDesk);
+    ComponentClassRegistry::instance().registerClass("TestAlias", &createAlias);
     return true;
 }();
 

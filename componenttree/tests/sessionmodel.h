@@ -1,5 +1,6 @@
 // The model of the client and server tests: "line/ch1" and "line/ch2" with a parameter of every
-// kind, and a "desk" component (class "TestDesk") with commands and a parameter menu. Kept
+// kind, a "desk" component (class "TestDesk") with commands and a parameter menu, and an
+// "alias" component (class "TestAlias", a ServerAliasComponent) with a float and a colour. Kept
 // apart from the network headers, whose packet codes share names with the model's kinds.
 #pragma once
 

@@ -3,11 +3,13 @@
 #include "componenttree/messageattributes.h"
 #include "componenttree/messagepacket.h"
 #include "componenttree/modeltext.h"
+#include "componenttree/tests/deskcomponent.h"
 #include "componenttree/tests/sessionmodel.h"
 #include "platform/qxnet/tests/testsupport.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 
+#include <cstring>
 #include <mutex>
 
 namespace Vantorin::QX::Test
@@ -58,6 +60,8 @@ void RecordingClient::onSubscriptionLost(MessageAttributes& message)
 tresult RecordingClient::handleEvent(void* context, const Packet* packet)
 {
     ++received[packet->code];
+    if (packet->code == kFileData)
+        lastFileStatus = static_cast<const FileDataPacket*>(packet)->status;
     return ClientRootComponent::handleEvent(context, packet);
 }
 
@@ -70,6 +74,12 @@ tresult RecordingServer::handleEvent(void* context, const Packet* packet)
 bool RecordingServer::acceptClient(ClientSubscription&)
 {
     return !refuse;
+}
+
+void RecordingServer::sendSynchronize(ClientSubscription& client)
+{
+    ++synchronizes;
+    ServerRootComponent::sendSynchronize(client);
 }
 
 int RecordingServer::countFrom(int32 clientId, uint32 code) const
@@ -175,6 +185,30 @@ void SessionTest::sendMessageAs(int32 peerId, MessageAttributes& message)
     MessagePacket packet(message, MessagePacket::isSentCompressed(message.getId(), false));
     ASSERT_TRUE(packet.isValid());
     sendAs(peerId, packet);
+}
+
+SharedPtr<MessageAttributes> SessionTest::commandMessage(const char* messageId, const CommandCase& command)
+{
+    auto message = SharedPtr<MessageAttributes>::adopt(new MessageAttributes(messageId));
+    if (std::strcmp(messageId, "InvokeMenu") == 0)
+        message->setCString("paramName", command.target, kEncodingASCII);
+    else
+        message->setUrl(String(command.target));
+    message->setCString("commandCategory", command.category, kEncodingASCII);
+    message->setCString("commandName", command.name, kEncodingASCII);
+    return message;
+}
+
+void SessionTest::sendCommands(RecordingClient& client, const char* messageId,
+                               std::initializer_list<CommandCase> commands)
+{
+    for (const CommandCase& command : commands)
+        client.sendMessage(*commandMessage(messageId, command));
+}
+
+DeskComponent& SessionTest::desk()
+{
+    return *static_cast<DeskComponent*>(server->lookupChild(String("desk")));
 }
 
 std::vector<std::string> SessionTest::reports()

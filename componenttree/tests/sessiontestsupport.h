@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ public:
     std::vector<std::string> messages;
     std::vector<std::string> forbidden;
     std::map<uint32, int> received;
+    int lastFileStatus = -1; // of the last 'FD' received
 
     tresult handleEvent(void* context, const Packet* packet) override;
 
@@ -33,17 +35,32 @@ protected:
     void onSubscriptionLost(MessageAttributes& message) override;
 };
 
-// Counts the packets it receives by (sender, code); refuses clients while refuse is set;
-// records the names of the commands its components ran.
+// Counts the packets it receives by (sender, code) and the trees it sends; refuses clients while refuse is
+// set; records the names of the commands its components ran.
 class RecordingServer : public ServerRootComponent
 {
 public:
     bool refuse = false;
     std::map<std::pair<int32, uint32>, int> received;
+    int synchronizes = 0;
 
     tresult handleEvent(void* context, const Packet* packet) override;
     bool acceptClient(ClientSubscription& client) override;
     int countFrom(int32 clientId, uint32 code) const;
+
+protected:
+    void sendSynchronize(ClientSubscription& client) override;
+};
+
+class DeskComponent;
+
+// A command a client sends: for "InvokeCommand" target is the component's url, for
+// "InvokeMenu" the parameter's path.
+struct CommandCase
+{
+    const char* target;
+    const char* category;
+    const char* name;
 };
 
 class SessionTest : public ::testing::Test
@@ -70,6 +87,13 @@ protected:
     // Sends a record or a message as the peer with this id, to the server.
     void sendAs(int32 peerId, Packet& packet);
     void sendMessageAs(int32 peerId, MessageAttributes& message);
+
+    static Zyk::SharedPtr<MessageAttributes> commandMessage(const char* messageId,
+                                                            const CommandCase& command);
+    static void sendCommands(RecordingClient& client, const char* messageId,
+                             std::initializer_list<CommandCase> commands);
+    // The server's "desk" component.
+    DeskComponent& desk();
 
     // The report lines of the network library since SetUp.
     static std::vector<std::string> reports();

@@ -1,0 +1,295 @@
+// A mirrored tree between two processes on loopback; the server process is the component-tree
+// tests' server program, built from a model of 5,000 parameters.
+//   Synchronize5000/ours  a client subscribes and receives, decodes and applies the whole tree
+//                         in one "Synchronize" (counters: sync_bytes, the compressed body on the
+//                         wire; json_bytes, its JSON text; parameters, the tree's size)
+//   Synchronize5000/peer  the same number of body bytes through the bare device network: a ZM
+//                         of that size to the server process's raw echo server and back
+//   ChangeRate/ours       64 parameter changes from one client through the server's tree to a
+//                         second client (items_per_second: changes that reached it)
+//   ChangeRate/peer       64 parameter values to the raw echo server and back: the device
+//                         network's own round trip between the same processes
+#include "componenttree/clientroot.h"
+#include "componenttree/messageattributes.h"
+#include "componenttree/messagepacket.h"
+#include "componenttree/tests/remotetreefixture.h"
+#include "platform/qxnet/tests/peerprocess.h"
+#include "platform/qxnet/tests/testsupport.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/zyksystem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+using namespace Zyk;
+using namespace Vantorin::QX;
+using namespace Vantorin::QX::Test;
+using Clock = std::chrono::steady_clock;
+
+namespace
+{
+
+constexpr int kChangesInFlight = 64;
+const uint16 kPort = uint16(42000 + getpid() % 1000);
+
+// Counts what the session delivers: replies to "Subscribe", the last "Synchronize" body and
+// parameter values.
+class BenchClient : public ClientRootComponent
+{
+public:
+    int replies = 0;
+    int values = 0;
+    uint32 syncBytes = 0;
+    uint32 jsonBytes = 0;
+
+    tresult handleEvent(void* context, const Packet* packet) override
+    {
+        values += packet->code == kParamValue;
+        if (packet->code == kZipMessage)
+            syncBytes = static_cast<const BodyPacket*>(packet)->bodyLength;
+        return ClientRootComponent::handleEvent(context, packet);
+    }
+
+protected:
+    void onSynchronize(MessageAttributes& message) override
+    {
+        if (jsonBytes == 0)
+            jsonBytes = MessagePacket(message, false).bodyLength;
+        ClientRootComponent::onSynchronize(message);
+    }
+    void onSubscriptionReply(MessageAttributes&) override { ++replies; }
+};
+
+// A bare client of the raw echo server.
+struct RawClient : IEventHandler
+{
+    int values = 0;
+    int messages = 0;
+    tresult handleEvent(void*, const Packet* packet) override
+    {
+        values += packet->code == kParamValue;
+        messages += packet->code == kZipMessage;
+        return 0;
+    }
+};
+
+// Processing on this side until done holds; false after five seconds.
+template <class Done>
+bool pumpUntil(Done done)
+{
+    INetworkManager* manager = QXGetNetworkManager();
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    for (;;)
+    {
+        manager->processPeriodic();
+        GetMainLoop().pump(0);
+        if (done())
+            return true;
+        if (Clock::now() > deadline)
+            return false;
+        manager->waitForEvents(1);
+    }
+}
+
+// The server process, found by discovery, and this process's clients of it.
+struct Session
+{
+    QxTest::Recorder discovery;
+    std::unique_ptr<QxTest::PeerProcess> server;
+    std::vector<SharedPtr<BenchClient>> clients;
+    RawClient raw;
+    int32 rawId = 0;
+    int32 treeId = 0;
+    int32 echoId = 0;
+    INetworkManager* manager = QXGetNetworkManager();
+
+    bool open(int treeClients)
+    {
+        GetMainLoop().setMainThread();
+        manager->setSettings(QxTest::loopbackSettings(kPort));
+        if (manager->start() != 0)
+            return false;
+        manager->addListener(&discovery);
+        server = std::make_unique<QxTest::PeerProcess>(kPort, REMOTETREE_MODEL);
+        if (server->readyServerId() <= 0 ||
+            !pumpUntil([&] { return discovery.find("Tree Server/1") && discovery.find("Echo/1"); }))
+            return false;
+        treeId = discovery.find("Tree Server/1")->id;
+        echoId = discovery.find("Echo/1")->id;
+        manager->addClient(&rawId, &raw);
+        manager->setClientConnection(rawId, echoId, true, false);
+        for (int i = 0; i < treeClients; ++i)
+        {
+            auto client = SharedPtr<BenchClient>::adopt(new BenchClient);
+            if (!buildRemoteTree(*client, REMOTETREE_MODEL, RemoteComponent::kClass, false) ||
+                !subscribe(*client))
+                return false;
+            clients.push_back(client);
+        }
+        return true;
+    }
+    bool subscribe(BenchClient& client)
+    {
+        const int replies = client.replies;
+        client.subscribe(treeId);
+        return pumpUntil([&] { return client.replies > replies; });
+    }
+    void sendRaw(Packet& packet)
+    {
+        packet.sourceId = rawId;
+        packet.destinationId = echoId;
+        manager->send(&packet, kSendReliable);
+    }
+    ~Session()
+    {
+        for (auto& client : clients)
+            client->unsubscribe(true);
+        clients.clear();
+        manager->removeClient(&raw);
+        manager->removeListener(&discovery);
+        server.reset();
+        manager->processPeriodic();
+        manager->stop();
+    }
+};
+
+int countParameters(ConsoloComponent& root)
+{
+    int count = 0;
+    forEachParameter(root, [&](const std::string&, IParameter& parameter)
+                     { count += parameter.getState(IParameter::kRemote); });
+    return count;
+}
+
+// Mirrored float parameters that a client may change: remote, enabled, writable.
+std::vector<IParameter*> changeableFloats(ConsoloComponent& root, int count)
+{
+    std::vector<IParameter*> found;
+    forEachParameter(root,
+                     [&](const std::string&, IParameter& parameter)
+                     {
+                         if (int(found.size()) < count && parameter.getType() == IParameter::kFloat &&
+                             parameter.getState(IParameter::kRemote) && parameter.isEnabled() &&
+                             !parameter.getState(IParameter::kReadOnly))
+                             found.push_back(&parameter);
+                     });
+    return found;
+}
+
+// Opens the session, or marks the benchmark skipped.
+bool open(Session& session, benchmark::State& state, int treeClients)
+{
+    if (session.open(treeClients))
+        return true;
+    state.SkipWithError("no server");
+    return false;
+}
+
+// Each iteration: exchange() starts a batch and answers how many items to wait for; arrived()
+// counts the items that came back. Items per second is the rate at which they arrive.
+template <class Exchange, class Arrived>
+void runBatches(benchmark::State& state, Exchange exchange, Arrived arrived)
+{
+    int64_t items = 0;
+    for (auto _ : state)
+    {
+        const int before = arrived();
+        const int batch = exchange();
+        if (!pumpUntil([&] { return arrived() >= before + batch; }))
+        {
+            state.SkipWithError("lost on the way");
+            return;
+        }
+        items += batch;
+    }
+    state.SetItemsProcessed(items);
+}
+
+void Synchronize5000Ours(benchmark::State& state)
+{
+    Session session;
+    if (!open(session, state, 1))
+        return;
+    BenchClient& client = *session.clients[0];
+    runBatches(
+        state,
+        [&]
+        {
+            client.subscribe(session.treeId);
+            return 1;
+        },
+        [&] { return client.replies; });
+    state.counters["sync_bytes"] = client.syncBytes;
+    state.counters["json_bytes"] = client.jsonBytes;
+    state.counters["parameters"] = countParameters(client);
+}
+BENCHMARK(Synchronize5000Ours)->Name("Synchronize5000/ours")->Unit(benchmark::kMillisecond);
+
+void Synchronize5000Peer(benchmark::State& state)
+{
+    Session session;
+    if (!open(session, state, 1))
+        return;
+    std::vector<uint8> body(session.clients[0]->syncBytes, 's');
+    runBatches(
+        state,
+        [&]
+        {
+            BodyPacket message;
+            message.init(true, body.data(), uint32(body.size()));
+            session.sendRaw(message);
+            return 1;
+        },
+        [&] { return session.raw.messages; });
+    state.counters["sync_bytes"] = double(body.size());
+}
+BENCHMARK(Synchronize5000Peer)->Name("Synchronize5000/peer")->Unit(benchmark::kMillisecond);
+
+void ChangeRateOurs(benchmark::State& state)
+{
+    Session session;
+    if (!open(session, state, 2))
+        return;
+    const std::vector<IParameter*> changed = changeableFloats(*session.clients[0], kChangesInFlight);
+    float value = 0.25f;
+    runBatches(
+        state,
+        [&]
+        {
+            // Every value differs from the last one, so each change is sent and broadcast.
+            value = value == 0.25f ? 0.75f : 0.25f;
+            for (IParameter* parameter : changed)
+                parameter->setNormalized(value, true);
+            return int(changed.size());
+        },
+        [&] { return session.clients[1]->values; });
+}
+BENCHMARK(ChangeRateOurs)->Name("ChangeRate/ours")->Unit(benchmark::kMicrosecond);
+
+void ChangeRatePeer(benchmark::State& state)
+{
+    Session session;
+    if (!open(session, state, 0))
+        return;
+    runBatches(
+        state,
+        [&]
+        {
+            ParamValuePacket value;
+            value.init();
+            value.setPath("line/ch1/volume");
+            value.value = 0.5f;
+            for (int i = 0; i < kChangesInFlight; ++i)
+                session.sendRaw(value);
+            return kChangesInFlight;
+        },
+        [&] { return session.raw.values; });
+}
+BENCHMARK(ChangeRatePeer)->Name("ChangeRate/peer")->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,129 @@
+// What a subscribed client makes of single packets and messages from its server: enabled
+// states, ranges without a curve, and messages for paths that name no component.
+#include "componenttree/messageattributes.h"
+#include "componenttree/messagepacket.h"
+#include "componenttree/tests/sessiontestsupport.h"
+#include "framework/core/archives/attributes.h"
+#include "platform/zyktext/string.h"
+#include "platform/zyktext/variant.h"
+
+namespace Vantorin::QX::Test
+{
+namespace
+{
+
+using namespace Zyk;
+
+class ClientPackets : public SessionTest
+{
+protected:
+    SharedPtr<RecordingClient> client;
+
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        client = subscribedClient();
+    }
+    void TearDown() override
+    {
+        client.reset();
+        SessionTest::TearDown();
+    }
+
+    // Hands the client a packet as its server would.
+    void deliver(Packet& packet)
+    {
+        packet.sourceId = server->getServerId();
+        packet.destinationId = client->getClientId();
+        client->handleEvent(nullptr, &packet);
+    }
+    void deliver(MessageAttributes& message)
+    {
+        MessagePacket packet(message, false);
+        deliver(packet);
+    }
+};
+
+TEST_F(ClientPackets, TheDisabledFlagOfAPacketSetsTheEnabledStateUnlessTheClientKeepsItsOwn)
+{
+    IParameter* mute = parameter(*client, "line/ch1/mute");
+    struct Case
+    {
+        bool keep;
+        uint16 flags;
+        bool enabled;
+    };
+    for (const Case& c :
+         {Case{false, kParamFlagDisabled, false}, Case{false, 0, true}, Case{true, kParamFlagDisabled, true}})
+    {
+        client->setKeepEnableStates(c.keep);
+        ParamValuePacket packet;
+        packet.init();
+        packet.setPath("line/ch1/mute");
+        packet.flags = c.flags;
+        packet.value = 1.f;
+        deliver(packet);
+        EXPECT_EQ(mute->isEnabled(), c.enabled);
+        EXPECT_EQ(mute->getNormalized(), 1.f);
+    }
+}
+
+TEST_F(ClientPackets, ASynchronizeEnablesEveryParameterItDoesNotListAsDisabled)
+{
+    IParameter* gain = parameter(*client, "line/ch1/gain");
+    for (bool listed : {true, false})
+    {
+        MessageAttributes synchronize("Synchronize");
+        auto values = makeShared<Attributes>();
+        values->setDouble("gain", 0.5);
+        auto states = makeShared<Attributes>();
+        states->setInt("gain", 1);
+        auto channel = makeShared<Attributes>();
+        if (listed)
+            channel->setObject("states", states.get(), IAttributes::kShare);
+        channel->setObject("values", values.get(), IAttributes::kShare);
+        auto channels = makeShared<Attributes>();
+        channels->setObject("ch1", channel.get(), IAttributes::kShare);
+        auto line = makeShared<Attributes>();
+        line->setObject("children", channels.get(), IAttributes::kShare);
+        auto top = makeShared<Attributes>();
+        top->setObject("line", line.get(), IAttributes::kShare);
+        synchronize.setObject("children", top.get(), IAttributes::kShare);
+        deliver(synchronize);
+        EXPECT_EQ(gain->isEnabled(), !listed);
+        EXPECT_NEAR(gain->getNormalized(), 0.5f, 1e-6f);
+    }
+}
+
+TEST_F(ClientPackets, ARangeWithoutACurveNameTakesTheCurveAway)
+{
+    IParameter* volume = parameter(*client, "line/ch1/volume");
+    ASSERT_TRUE(volume->getCurve());
+    ParamRangePacket packet;
+    packet.init();
+    packet.setPath("line/ch1/volume");
+    packet.minimum = -10.f;
+    packet.maximum = 10.f;
+    packet.value = 0.5f;
+    deliver(packet);
+    EXPECT_EQ(volume->getCurve(), nullptr);
+    EXPECT_EQ(volume->getFormatter(), nullptr);
+    Variant value;
+    volume->getValue(value);
+    EXPECT_NEAR(value.asDouble(), 0.0, 1e-6);
+}
+
+TEST_F(ClientPackets, AMessageForAPathThatNamesNothingIsDroppedAndAnEmptyPathReachesTheRoot)
+{
+    for (const char* url : {"nowhere", "line/ch9", ""})
+    {
+        MessageAttributes reply("SubscriptionReply");
+        reply.setUrl(String(url));
+        deliver(reply);
+    }
+    EXPECT_EQ(client->messages,
+              (std::vector<std::string>{"Synchronize", "SubscriptionReply", "SubscriptionReply"}));
+}
+
+} // namespace
+} // namespace Vantorin::QX::Test
