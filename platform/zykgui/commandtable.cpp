@@ -147,25 +147,45 @@ private:
 
 } // namespace
 
-tresult CommandTable::loadCommands(IStream* stream, int32)
+tresult CommandTable::readCommands(IStream* stream, std::vector<KeyBinding>& out, std::string& error)
 {
-    ZYK_ASSERT(GetMainLoop().isMainThread());
+    error.clear();
     if (!stream)
+    {
+        error = "no file";
         return kResultFailed;
+    }
     CommandFileReader reader;
     auto parser = SharedPtr<IXmlParser>::adopt(CreateXmlParser(0));
     if (!parser)
+    {
+        error = "no XML parser";
         return kResultFailed;
+    }
     parser->setHandler(&reader);
     if (parser->parse(stream) != kResultOk)
     {
-        std::string line = std::string("### Warning: command file not loaded: ") +
-                           (parser->getErrorText() ? parser->getErrorText() : "a command without its names") +
-                           " (line " + std::to_string(parser->getErrorLine()) + ")\n";
-        DebugPrintCString(line.c_str());
+        error = std::string(parser->getErrorText() ? parser->getErrorText() : "a command without its names") +
+                " (line " + std::to_string(parser->getErrorLine()) + ")";
         return kResultFailed;
     }
+    out.clear();
     for (CommandFileReader::Command& command : reader.commands)
+        out.push_back({std::move(command.category), std::move(command.name), std::move(command.keys)});
+    return kResultOk;
+}
+
+tresult CommandTable::loadCommands(IStream* stream, int32 flags)
+{
+    ZYK_ASSERT(GetMainLoop().isMainThread());
+    std::vector<KeyBinding> read;
+    std::string error;
+    if (readCommands(stream, read, error) != kResultOk)
+    {
+        DebugPrintCString(("### Warning: command file not loaded: " + error + "\n").c_str());
+        return kResultFailed;
+    }
+    for (KeyBinding& command : read)
     {
         auto found =
             std::find_if(bindings.begin(), bindings.end(),
@@ -173,10 +193,11 @@ tresult CommandTable::loadCommands(IStream* stream, int32)
                          { return binding.category == command.category && binding.name == command.name; });
         if (found == bindings.end())
         {
-            bindings.push_back(
-                {std::move(command.category), std::move(command.name), std::move(command.keys)});
+            bindings.push_back(std::move(command));
             continue;
         }
+        if (flags & kReplaceKeys)
+            found->keys.clear();
         for (std::string& key : command.keys)
             if (std::find(found->keys.begin(), found->keys.end(), key) == found->keys.end() &&
                 int32(found->keys.size()) < kMaxKeysPerCommand)

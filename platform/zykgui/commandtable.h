@@ -28,7 +28,6 @@ public:
     int32 countKeys(const char* category, const char* name) override;
     tresult getKey(const char* category, const char* name, int32 index, char* buffer, int32 size) override;
 
-private:
     struct Definition
     {
         std::string category;
@@ -44,6 +43,15 @@ private:
         std::vector<std::string> keys; // in reading order
     };
 
+    // The key-binding editor's view of the table, inside the library.
+    const std::vector<Definition>& getDefinitions() const { return definitions; }
+    const std::vector<KeyBinding>& getBindings() const { return bindings; }
+    // Replaces every binding at once: the editor's accepted mapping.
+    void setBindings(std::vector<KeyBinding> newBindings) { bindings = std::move(newBindings); }
+    // Reads a command file, all or nothing; on failure error says why and out stays as it was.
+    static tresult readCommands(IStream* stream, std::vector<KeyBinding>& out, std::string& error);
+
+private:
     const KeyBinding* findBinding(const char* category, const char* name) const;
 
     std::vector<Definition> definitions;    // in registration order

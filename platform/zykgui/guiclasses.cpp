@@ -7,8 +7,10 @@
 #include "platform/zykgui/headlessdialogs.h"
 #include "platform/zykgui/idraghandler.h"
 #include "platform/zykgui/iguiclasses.h"
+#include "platform/zykgui/ifileselector.h"
 #include "platform/zykgui/ihelpattributes.h"
 #include "platform/zykgui/imenu.h"
+#include "platform/zykgui/ioptionsdialog.h"
 #include "platform/zykgui/isprite.h"
 #include "platform/zyksystem/iclassfactory.h"
 #include "platform/zyksystem/ipluginmanager.h"
@@ -31,14 +33,6 @@ HeadlessGuiLog& guiLog()
 {
     static HeadlessGuiLog* log = new HeadlessGuiLog; // objects may go away while the process ends
     return *log;
-}
-
-std::string toUtf8(const uchar16* text)
-{
-    if (!text)
-        return {};
-    MutableCString converted(String(text), kEncodingUTF8);
-    return converted.str();
 }
 
 // The headless menu bar has no menus to show: it keeps the document it was given.
@@ -67,7 +61,7 @@ public:
     }
     ~HeadlessNotifyIcon() override { --guiLog().notifyIconsLive; }
 
-    void setTitle(const uchar16* title) override { guiLog().notifyIconTitle = toUtf8(title); }
+    void setTitle(const uchar16* title) override { guiLog().notifyIconTitle = headlessUtf8(title); }
     void setImage(IUnknown* newImage) override { image = SharedPtr<IUnknown>(newImage); }
     void setVisible(bool state) override { guiLog().notifyIconVisible = state; }
     void setSecondFormVisible(bool state) override
@@ -80,20 +74,6 @@ public:
 private:
     SharedPtr<IUnknown> image;
     IUnknown* handler = nullptr; // not retained
-};
-
-// The editor's answer comes from the dialog script: a confirmed dialog accepts the changes.
-class HeadlessKeyBindingEditor final : public RefCounted<IKeyBindingEditor>
-{
-public:
-    int32 runModal() override
-    {
-        ++guiLog().keyBindingEditorRuns;
-        return recordHeadlessDialog(kHeadlessDialogKeyBindings, "KeyBindingEditor") ==
-                       IDialogRunner::kResultConfirmed
-                   ? 0
-                   : 1;
-    }
 };
 
 // The headless sprite image draws its content into an offscreen bitmap of its size.
@@ -193,6 +173,8 @@ const GuiClass kGuiClasses[] = {
     {&kKeyBindingEditorClassID, "UserService", "KeyBindingEditor", createHeadlessKeyBindingEditor},
     {&kSpriteImageClassID, "UserService", "SpriteImage", createHeadlessSpriteImage},
     {&kHelpAttributesClassID, "UserService", "HelpAttributes", createHeadlessHelpAttributes},
+    {&kOptionsDialogClassID, "UserService", "OptionsDialog", createHeadlessOptionsDialog},
+    {&kFileSelectorClassID, "UserService", "FileSelector", createHeadlessFileSelector},
 };
 
 std::atomic<bool> offered{true};
@@ -255,14 +237,15 @@ IUnknown* createHeadlessNotifyIcon()
 {
     return new HeadlessNotifyIcon;
 }
-IUnknown* createHeadlessKeyBindingEditor()
-{
-    return new HeadlessKeyBindingEditor;
-}
 IUnknown* createHeadlessSpriteImage()
 {
     return static_cast<ISpriteImage*>(new HeadlessSpriteImage);
 }
+void countKeyBindingEditorRun()
+{
+    ++guiLog().keyBindingEditorRuns;
+}
+
 IUnknown* createHeadlessHelpAttributes()
 {
     return new HeadlessHelpAttributes;

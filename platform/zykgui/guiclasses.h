@@ -1,7 +1,8 @@
 // The GUI classes the framework creates through the plug-in manager by class UID, in their
 // headless forms: the about box and the dialog builder (headlessdialogs.h), the menu object
-// (menu.h), the menu bar, the notification icon, the key-binding editor, the sprite image and
-// the help attributes; the progress object registers itself (headlessprogress.h). The library
+// (menu.h), the menu bar, the notification icon, the key-binding editor (keybindingeditor.h),
+// the options dialog (optionsdialog.h), the file selector (fileselector.h), the sprite image
+// and the help attributes; the progress object registers itself (headlessprogress.h). The library
 // registers them with the plug-in manager when it loads; the desktop back end adds its own
 // forms later. What the headless ones were told is kept for tests. Main thread only.
 #pragma once

@@ -17,6 +17,14 @@ IUnknown* createHeadlessNotifyIcon();
 IUnknown* createHeadlessKeyBindingEditor();
 IUnknown* createHeadlessSpriteImage();
 IUnknown* createHeadlessHelpAttributes();
+IUnknown* createHeadlessOptionsDialog();
+IUnknown* createHeadlessFileSelector();
+
+// Counts a run of the key-binding editor in the headless GUI log.
+void countKeyBindingEditorRun();
+
+// A UTF-16 text of a caller (null for none) as UTF-8, for the headless classes' records.
+std::string headlessUtf8(const uchar16* text);
 
 // Records a dialog of the kind (HeadlessDialogKind) and answers it from the dialog script.
 int32 recordHeadlessDialog(int32 kind, const std::string& text);

@@ -18,14 +18,6 @@ namespace Zyk
 namespace
 {
 
-std::string toUtf8(const uchar16* text)
-{
-    if (!text)
-        return {};
-    MutableCString converted(String(text), kEncodingUTF8);
-    return converted.str();
-}
-
 // The script and the record of every headless dialog of the process.
 class DialogScript final : public ScriptedService<Uncounted<IScriptedService>, IDialogRunner::kResultCanceled>
 {
@@ -100,8 +92,8 @@ public:
         if (!text || size <= 0)
             return false;
         // The text stays as given: the headless form types nothing.
-        const std::string name = formName ? toUtf8(formName) : std::string();
-        return DialogScript::instance().recordAndAnswer(kHeadlessDialogText, name + "|" + toUtf8(title)) ==
+        const std::string name = formName ? headlessUtf8(formName) : std::string();
+        return DialogScript::instance().recordAndAnswer(kHeadlessDialogText, name + "|" + headlessUtf8(title)) ==
                IDialogRunner::kResultConfirmed;
     }
 
@@ -133,7 +125,7 @@ private:
     // The theme's form in a window; opened false, and canceled, when there is no such form.
     int32 runForm(const uchar16* formName, IUnknown* controller, const uchar16* title, bool& opened)
     {
-        const std::string name = toUtf8(formName);
+        const std::string name = headlessUtf8(formName);
         opened = false;
         if (!theme || name.empty())
             return IDialogRunner::kResultCanceled;
@@ -141,7 +133,7 @@ private:
         if (!view)
             return IDialogRunner::kResultCanceled;
         opened = true;
-        return runInWindow(View::fromIView(view.get()), kHeadlessDialogForm, name + "|" + toUtf8(title));
+        return runInWindow(View::fromIView(view.get()), kHeadlessDialogForm, name + "|" + headlessUtf8(title));
     }
 
     ITheme* theme = nullptr;

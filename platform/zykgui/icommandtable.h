@@ -48,12 +48,15 @@ struct ICommandTable : IUnknown
     // attribute "name" is a key combination ("Command+T"). The keys add to those the command
     // has. All or nothing: kResultFailed, with nothing taken, for a malformed document,
     // another root, a command or key without its names, or texts or counts beyond the
-    // bounds below. flags: unused, 0 or 1.
+    // bounds below. flags: kReplaceKeys makes the keys of each command the file names replace
+    // those it has (a saved mapping, in which a command may have lost keys); 0 adds them.
     virtual tresult loadCommands(IStream* stream, int32 flags) = 0;
     // The keys bound to a command, in the order they were read; getKey answers kResultFalse
     // for an index out of range and kResultFailed when the key does not fit the buffer.
     virtual int32 countKeys(const char* category, const char* name) = 0;
     virtual tresult getKey(const char* category, const char* name, int32 index, char* buffer, int32 size) = 0;
+
+    static constexpr int32 kReplaceKeys = 1;
 
     // Bounds of a command file.
     static constexpr int32 kMaxCommandTextBytes = 256; // a category, a name or a key

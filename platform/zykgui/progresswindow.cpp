@@ -2,6 +2,7 @@
 
 #include "platform/base/iparameter.h"
 #include "platform/base/observer.h"
+#include "platform/zykgui/changedmessage.h"
 #include "platform/zykgui/itheme.h"
 #include "platform/zyksystem/isignalhandler.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -16,21 +17,6 @@ namespace Zyk
 
 namespace
 {
-
-struct ChangedMessage final : RefCounted<IMessage>
-{
-    const CString& getID() const override
-    {
-        static const CString changed("changed");
-        return changed;
-    }
-    int32 getArgCount() const override { return 0; }
-    const Variant& getArg(int32) const override
-    {
-        static const Variant none{};
-        return none;
-    }
-};
 
 std::string toUtf8(const String& text)
 {

@@ -1,10 +1,9 @@
 #include "Plugins/korviapanel/tests/demotestsupport.h"
 
-#include "Plugins/korviapanel/mixer/quillondefinitions.h"
+#include "Plugins/korviapanel/tests/mixertestsupport.h"
 #include "componenttree/consolocomponent.h"
 #include "componenttree/messageattributes.h"
 #include "componenttree/modeltext.h"
-#include "framework/core/files/url.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
@@ -64,9 +63,7 @@ void DemoTest::SetUp()
 {
     GetMainLoop().setMainThread();
     GetMainLoop().setTickSource(&clock);
-    Url url;
-    url.fromUtf8Path(KORVIAPANEL_RESOURCES "/quillondefs.xml", IUrl::kFile);
-    ASSERT_TRUE(loadQuillonDefinitions(url));
+    ASSERT_TRUE(loadDefinitions());
     QX::INetworkManager* manager = QXGetNetworkManager();
     manager->setSettings(QxTest::loopbackSettings(QxTest::testPort(kDiscoveryPortIndex)));
     ASSERT_EQ(manager->start(), kResultOk);

@@ -5,6 +5,8 @@
 #include "framework/components/application/commanddefinitionlist.h"
 #include "framework/components/application/commanddispatcher.h"
 #include "framework/components/application/debugmenucomponent.h"
+#include "framework/components/options/keyboardshortcuts.h"
+#include "framework/components/options/useroptionmanager.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/files/nativeurl.h"
@@ -339,24 +341,16 @@ bool Application::showAbout(const CommandMsg& message)
     return true;
 }
 
-bool Application::showOptions(const CommandMsg&)
+bool Application::showOptions(const CommandMsg& message)
 {
-    // The options dialog comes with the user options; until then there is nothing to show.
+    if (!message.checkOnly())
+        UserOptionManager::instance().showOptionsDialog();
     return true;
 }
 
 bool Application::editKeyboardShortcuts(const CommandMsg& message)
 {
-    if (message.checkOnly())
-        return true;
-    IKeyBindingEditor* editor = nullptr;
-    if (GetPlugInManager().createInstance(kKeyBindingEditorClassID, IKeyBindingEditor::iid,
-                                          reinterpret_cast<void**>(&editor)) != kResultOk ||
-        !editor)
-        return true;
-    editor->runModal();
-    GetPlugInManager().releaseInstance(editor);
-    return true;
+    return KeyboardShortcuts::edit(message);
 }
 
 bool Application::openSettingsFolder(const CommandMsg& message)
@@ -369,10 +363,9 @@ bool Application::openSettingsFolder(const CommandMsg& message)
     return true;
 }
 
-bool Application::showKeyboardShortcuts(const CommandMsg&)
+bool Application::showKeyboardShortcuts(const CommandMsg& message)
 {
-    // The shortcut page is made from the user options; until they exist there is none.
-    return true;
+    return KeyboardShortcuts::show(message);
 }
 
 bool Application::openWebsite(const CommandMsg& message)
