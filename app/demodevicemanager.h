@@ -33,6 +33,8 @@ class DemoDevice : public Zyk::Object
     const Zyk::String& getName() const { return name; }
     const Zyk::UIDBytes& getClassId() const { return classId; }
     bool isRunning() const { return instance != nullptr; }
+    // The running demo server; null while stopped.
+    Zyk::IComponent* getInstance() const { return instance; }
     // Starts (creates and initialises) or stops (terminates and gives back) the demo server.
     void setEnabled(bool on);
 

@@ -2,7 +2,6 @@
 
 #include "framework/components/runtimeenvironment.h"
 #include "platform/base/icontroller.h"
-#include "platform/zykgui/formbuilder.h"
 #include "platform/zykgui/headlesswindow.h"
 #include "platform/zykgui/theme.h"
 
@@ -63,6 +62,10 @@ public:
         return SharedPtr<Window>(window.get());
     }
     void setVisible(Window&, bool, bool) override {}
+    bool writePng(Window& window, const char* path) override
+    {
+        return static_cast<HeadlessWindow&>(window).renderToPng(path);
+    }
 };
 
 HeadlessBackend headless;
@@ -132,12 +135,6 @@ ProgramWindow* ProgramWindows::openWindowClass(const std::string& className)
         return nullptr;
     SharedPtr<IUnknown> holder;
     IController* controller = resolveObjectUrl(windowClass->controller, holder);
-    if (!controller && !windowClass->controller.empty())
-    {
-        FormBuilder resolver(*theme);
-        controller = resolver.resolveController(nullptr, windowClass->controller, "window class " + className,
-                                                holder);
-    }
     SharedPtr<View> content = theme->createFormView(windowClass->form, controller);
     if (!content)
         return nullptr;
@@ -233,6 +230,14 @@ void ProgramWindows::switchWindow(ProgramWindow* shown, ProgramWindow* other)
     setVisible(shown, false, false);
     if (frame.visible)
         setVisible(other, true, false);
+}
+
+bool ProgramWindows::writePng(ProgramWindow* window, const std::string& path)
+{
+    if (!window || !window->window)
+        return false;
+    Backend& writer = backend ? *backend : headless;
+    return writer.writePng(*window->window, path.c_str());
 }
 
 ProgramWindow* ProgramWindows::find(const std::string& id) const

@@ -45,6 +45,8 @@ public:
         virtual ~Backend() = default;
         virtual Zyk::SharedPtr<Zyk::Window> createWindow(Zyk::View* content, const std::string& title) = 0;
         virtual void setVisible(Zyk::Window& window, bool visible, bool activate) = 0;
+        // The window's pixels as a PNG file at a native path; false when it cannot be written.
+        virtual bool writePng(Zyk::Window& window, const char* path) = 0;
     };
 
     static ProgramWindows& instance();
@@ -71,6 +73,9 @@ public:
     void close(ProgramWindow* window);
     // The frame that holds shown shows other instead.
     void switchWindow(ProgramWindow* shown, ProgramWindow* other);
+
+    // The window as it looks now, as a PNG file at a native path.
+    bool writePng(ProgramWindow* window, const std::string& path);
 
     ProgramWindow* find(const std::string& id) const;
     const std::vector<Zyk::SharedPtr<ProgramWindow>>& getWindows() const { return windows; }
