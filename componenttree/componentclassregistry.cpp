@@ -1,5 +1,9 @@
 #include "componenttree/componentclassregistry.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace Vantorin::QX
 {
 
@@ -11,7 +15,15 @@ ComponentClassRegistry& ComponentClassRegistry::instance()
 {
     // Never destroyed: registrations run from static initialisers of other files, and lookups
     // may come until the module unloads.
-    static ComponentClassRegistry* registry = new ComponentClassRegistry;
+    static ComponentClassRegistry* registry = []
+    {
+        auto* made = new ComponentClassRegistry;
+#if defined(__SANITIZE_ADDRESS__)
+        // Kept past the module's unloading on purpose: no leak to report.
+        __lsan_ignore_object(made);
+#endif
+        return made;
+    }();
     return *registry;
 }
 

@@ -245,16 +245,3 @@ TEST_F(ProgramTest, MenusHoldTheirEntriesInOrder)
 }
 
 } // namespace
-namespace {
-TEST_F(ProgramTest, TmpPendingClose)
-{
-    TestDevice first("Desk A", "1");
-    ASSERT_TRUE(pumpUntil([] { return launcher().countItems() == 1; }));
-    ControlPanelItem* a = findEntry("Desk A");
-    a->open();
-    std::printf("state %d\n", a->getSyncState());
-    pumpUntil([&] { return a->getSyncState() != 1; });
-    std::printf("state %d\n", a->getSyncState());
-    a->close(true);
-}
-}
