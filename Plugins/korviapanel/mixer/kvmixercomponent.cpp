@@ -64,6 +64,15 @@ ISubject* subjectOf(IParameter* parameter)
     return UnknownPtr<ISubject>(parameter).get();
 }
 
+// The panel takes over the new child's reference; null when it refuses the child.
+template <class T>
+T* adoptChild(Component& parent, SharedPtr<T> child)
+{
+    if (!parent.addChild(child.get()))
+        return nullptr;
+    return child.detach();
+}
+
 } // namespace
 
 KVMixerComponent::KVMixerComponent(const char* templateId, const char* viewName, const char* workspaceName)
@@ -138,7 +147,7 @@ void KVMixerComponent::addPanelParameters()
 
 void KVMixerComponent::limitSideChainSources()
 {
-    ChannelGroupComponent* line = groups[kLine];
+    auto* line = unknown_cast<Component>(static_cast<IObjectNode*>(findChild(String(kGroupNames[kLine]))));
     if (!line)
         return;
     const int32 count = line->countChildren();
@@ -161,9 +170,10 @@ ChannelInspector* KVMixerComponent::findChannelInspector(const String& name) con
 void KVMixerComponent::createChannelInspector(const char* name, const char* groupNames,
                                               bool focusFollowsSelection)
 {
-    auto inspector = makeShared<ChannelInspector>(String(name));
+    ChannelInspector* inspector = adoptChild(*this, makeShared<ChannelInspector>(String(name)));
+    if (!inspector)
+        return;
     inspector->setFocusFollowsSelection(focusFollowsSelection);
-    addChild(inspector.get());
     std::string names(groupNames);
     for (std::size_t start = 0; start <= names.size();)
     {
@@ -217,10 +227,9 @@ tresult KVMixerComponent::initialize(IUnknown* context)
         highDef = global->findParameter(kHighDefParam);
         observe(highDef, true);
     }
-    auto created = makeShared<KVPermisssionsComponent>();
-    if (addChild(created.get()))
+    permissions = adoptChild(*this, makeShared<KVPermisssionsComponent>());
+    if (permissions)
     {
-        permissions = created.get();
         if (auto* holder =
                 unknown_cast<Component>(static_cast<IObjectNode*>(findChild(String("permissions")))))
             permissions->bindAccessCode(holder->findParameter(kAccessCodeParam));
@@ -262,13 +271,13 @@ IView* KVMixerComponent::createView(const CString& name, const Variant& data, co
 bool KVMixerComponent::getProperty(Variant& value, const CString& name)
 {
     if (name == "mixerType")
-        value = Variant(String(templateName.str()));
+        value = Variant::held(String(templateName.str()));
     else if (name == "isSonalyxAvailable")
         value = Variant(int32(0)); // no measurement client serves the panel yet
     else if (name == "scrimPlench")
         value = Variant(int32(focusedChannelIsBus() ? 1 : 0));
     else if (name == "deviceType")
-        value = Variant(String(isDemoDevice() ? "demo" : "real"));
+        value = Variant::held(String(isDemoDevice() ? "demo" : "real"));
     else
         return ControlPanel::getProperty(value, name);
     return true;

@@ -3,7 +3,7 @@
 // each strip bound to its channel's name, fader, mute and level meter, the strips scrolled
 // sideways by the wheel, and the fader moved by a drag.
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
-#include "Plugins/korviapanel/mixer/quillondefinitions.h"
+#include "Plugins/korviapanel/tests/mixertestsupport.h"
 #include "Plugins/korviapanel/views/kvchannelstripsview.h"
 #include "componenttree/channelgroup.h"
 #include "framework/components/runtimeenvironment.h"
@@ -57,9 +57,7 @@ protected:
     static void SetUpTestSuite()
     {
         GetMainLoop().setMainThread();
-        Url definitions;
-        definitions.fromUtf8Path(KORVIAPANEL_RESOURCES "/quillondefs.xml", IUrl::kFile);
-        ASSERT_TRUE(loadQuillonDefinitions(definitions));
+        ASSERT_TRUE(Vantorin::Quillon::Test::loadDefinitions());
         RuntimeEnvironment::instance().setApplicationId("korviapaneleditortest");
         ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
             Url(String::fromUTF8("file://" KORVIAPANEL_THEME_SOURCE "/"), Url::kFolder)));
@@ -68,6 +66,7 @@ protected:
     void SetUp() override
     {
         panel = SharedPtr<ZarnMixerComponent>::adopt(new ZarnMixerComponent);
+        ASSERT_EQ(panel->initialize(nullptr), kResultOk);
         made = SharedPtr<IView>::adopt(panel->createView("Editor", Variant(), Rect()));
         editor = View::fromIView(made.get());
         ASSERT_NE(editor, nullptr);
@@ -79,6 +78,8 @@ protected:
     {
         window.setContent(nullptr);
         made = nullptr;
+        if (panel)
+            panel->terminate();
     }
 
     // The strip views of the group box named like the group, in order.
