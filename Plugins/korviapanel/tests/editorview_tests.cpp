@@ -1,17 +1,18 @@
-// The console editor view as a user sees it: the panel's editor form from the module's theme,
-// rendered in a headless window, with one strip per channel of the model's template, grouped,
-// each strip bound to its channel's name, fader, mute and level meter, the strips scrolled
-// sideways by the wheel, and the fader moved by a drag.
+// The console editor view as a user sees it on the C32 demo: the panel discovers the demo
+// through the network manager and synchronises, then its editor form from the module's theme
+// is rendered in a headless window, with one strip per channel of the template, grouped, each
+// strip bound to its channel's name, fader, mute and level meter; the strips scroll sideways
+// with the wheel, and a drag on a fader reaches the demo.
+#include "Plugins/korviapanel/demo/kvdemomodels.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
-#include "Plugins/korviapanel/tests/mixertestsupport.h"
+#include "Plugins/korviapanel/tests/demotestsupport.h"
 #include "Plugins/korviapanel/views/kvchannelstripsview.h"
-#include "componenttree/channelgroup.h"
+#include "componenttree/icontrolpanel.h"
+#include "componenttree/serverdescription.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/files/url.h"
 #include "platform/zykgui/controls.h"
 #include "platform/zykgui/headlesswindow.h"
-#include "platform/zyksystem/imainloop.h"
-#include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +23,22 @@
 
 using namespace Zyk;
 using namespace Vantorin::Quillon;
+using namespace Vantorin::Quillon::Test;
 
 namespace
 {
 
 constexpr int32 kEditorWidth = 1280;
 constexpr int32 kEditorHeight = 800;
+
+struct Group
+{
+    const char* name;
+    int32 channels;
+};
+// The C32 template's channel groups in the order the editor shows them.
+constexpr Group kGroups[] = {{"line", 32}, {"return", 4}, {"fxreturn", 4}, {"talkback", 1},
+                             {"aux", 14},  {"fxbus", 4},  {"sub", 4},      {"main", 1}};
 
 // The controls of one strip by the name of the parameter each is bound to.
 std::map<std::string, Control*> boundControls(View& strip)
@@ -44,29 +55,32 @@ std::map<std::string, Control*> boundControls(View& strip)
     return found;
 }
 
-double valueOf(IParameter* parameter)
+Component* componentAt(Component& parent, int32 index)
 {
-    Variant value;
-    parameter->getValue(value);
-    return value.asDouble();
+    return unknown_cast<Component>(static_cast<IObjectNode*>(parent.getChild(index)));
 }
 
-class EditorViewTest : public ::testing::Test
+class EditorViewTest : public DemoTest
 {
 protected:
-    static void SetUpTestSuite()
+    void SetUp() override
     {
-        GetMainLoop().setMainThread();
-        ASSERT_TRUE(Vantorin::Quillon::Test::loadDefinitions());
+        DemoTest::SetUp();
         RuntimeEnvironment::instance().setApplicationId("korviapaneleditortest");
         ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
             Url(String::fromUTF8("file://" KORVIAPANEL_THEME_SOURCE "/"), Url::kFolder)));
-    }
+        demo = makeShared<ZarnDemoServerComponent>();
+        ASSERT_EQ(demo->initialize(nullptr), kResultOk);
+        ASSERT_TRUE(pumpUntil([&] { return discovered.find(demoTitle()) != nullptr; }));
 
-    void SetUp() override
-    {
-        panel = SharedPtr<ZarnMixerComponent>::adopt(new ZarnMixerComponent);
+        panel = makeShared<ZarnMixerComponent>();
         ASSERT_EQ(panel->initialize(nullptr), kResultOk);
+        auto device = makeShared<Vantorin::QX::ServerDescription>();
+        device->setServerId(discovered.find(demoTitle())->id);
+        ASSERT_EQ(panel->connect(device.get()), kResultOk);
+        ASSERT_TRUE(
+            pumpUntil([&] { return panel->getSyncState() == Vantorin::QX::IControlPanel::kSyncCompleted; }));
+
         made = SharedPtr<IView>::adopt(panel->createView("Editor", Variant(), Rect()));
         editor = View::fromIView(made.get());
         ASSERT_NE(editor, nullptr);
@@ -79,7 +93,24 @@ protected:
         window.setContent(nullptr);
         made = nullptr;
         if (panel)
+        {
+            panel->disconnect(true);
             panel->terminate();
+        }
+        if (demo && demo->isServing())
+            demo->terminate();
+        settle();
+        DemoTest::TearDown();
+    }
+
+    std::string demoTitle() const
+    {
+        return std::string(demo->getTitle().str()) + KVDemoServerComponent::kTitleVersion;
+    }
+
+    Component* group(const char* name) const
+    {
+        return unknown_cast<Component>(static_cast<IObjectNode*>(panel->findChild(String(name))));
     }
 
     // The strip views of the group box named like the group, in order.
@@ -93,6 +124,7 @@ protected:
         return found;
     }
 
+    SharedPtr<ZarnDemoServerComponent> demo;
     SharedPtr<ZarnMixerComponent> panel;
     SharedPtr<IView> made;
     View* editor = nullptr;
@@ -104,27 +136,21 @@ protected:
 
 TEST_F(EditorViewTest, EveryChannelOfTheTemplateHasOneStripBoundToItsParameters)
 {
-    struct Group
+    int32 x = -1, total = 0;
+    for (const Group& expected : kGroups)
     {
-        const char* name;
-        int32 channels;
-    };
-    const Group groups[] = {{"line", 32}, {"return", 4}, {"fxreturn", 4}, {"talkback", 1},
-                            {"aux", 14},  {"fxbus", 4},  {"sub", 4},      {"main", 1}};
-    int32 x = -1;
-    for (const Group& group : groups)
-    {
-        SCOPED_TRACE(group.name);
-        auto* component =
-            unknown_cast<Component>(static_cast<IObjectNode*>(panel->findChild(String(group.name))));
-        ASSERT_NE(component, nullptr);
-        const std::vector<View*> views = stripsOf(group.name);
-        ASSERT_EQ(int32(views.size()), group.channels);
-        ASSERT_EQ(component->countChildren(), group.channels);
-        for (int32 i = 0; i < group.channels; i++)
+        SCOPED_TRACE(expected.name);
+        Component* channels = group(expected.name);
+        ASSERT_NE(channels, nullptr);
+        ASSERT_EQ(channels->countChildren(), expected.channels);
+        const std::vector<View*> views = stripsOf(expected.name);
+        ASSERT_EQ(int32(views.size()), expected.channels);
+        total += int32(views.size());
+        for (int32 i = 0; i < expected.channels; i++)
         {
             SCOPED_TRACE(i);
-            auto* channel = unknown_cast<Component>(static_cast<IObjectNode*>(component->getChild(i)));
+            Component* channel = componentAt(*channels, i);
+            ASSERT_NE(channel, nullptr);
             std::map<std::string, Control*> bound = boundControls(*views[i]);
             for (const char* name : {"username", "volume", "mute"})
             {
@@ -132,19 +158,26 @@ TEST_F(EditorViewTest, EveryChannelOfTheTemplateHasOneStripBoundToItsParameters)
                 EXPECT_EQ(bound[name]->getParameter(), channel->findParameter(name)) << name;
             }
             // Side by side, left to right, in group order.
-            EXPECT_GT(views[i]->getParent()->getRect().left + views[i]->getRect().left, x);
-            x = views[i]->getParent()->getRect().left + views[i]->getRect().left;
+            const int32 left = views[i]->getParent()->getRect().left + views[i]->getRect().left;
+            EXPECT_GT(left, x);
+            x = left;
         }
     }
-    // Nothing but these groups has strips.
-    int32 total = 0;
-    for (const Group& group : groups)
-        total += int32(stripsOf(group.name).size());
+    // One box per group and nothing else.
+    ASSERT_EQ(strips->countChildren(), 1);
+    EXPECT_EQ(strips->getChild(0)->countChildren(), int32(std::size(kGroups)));
     EXPECT_EQ(total, 64);
 }
 
-TEST_F(EditorViewTest, TheEditorRendersToAPngInTheBuildFolder)
+TEST_F(EditorViewTest, TheEditorShowsTheDemosNamesAndRendersToAPngInTheBuildFolder)
 {
+    // The names the demo gave its channels, as the strips' name fields show them.
+    const std::map<std::string, std::string> names = {
+        {"line", "Ch. 1"}, {"fxbus", "FX A"}, {"return", "Return A"}, {"main", "Main"}};
+    for (const auto& [groupName, name] : names)
+        EXPECT_EQ(boundControls(*stripsOf(groupName.c_str()).at(0))["username"]->getTooltipText(), name)
+            << groupName;
+
     const std::filesystem::path file = std::filesystem::path(KORVIAPANEL_EDITOR_PNG_DIR) / "c32-editor.png";
     std::filesystem::create_directories(file.parent_path());
     std::filesystem::remove(file);
@@ -164,21 +197,24 @@ TEST_F(EditorViewTest, TheWheelScrollsTheStripsSidewaysWithinTheirWidth)
     EXPECT_EQ(strips->getScrollOffset(), 0);
     strips->scrollTo(1 << 20);
     EXPECT_EQ(strips->getScrollOffset(), strips->getContentWidth() - strips->getWidth());
+    // The last strip, the main bus, is then in view at the right edge.
+    const Rect last = stripsOf("main").at(0)->getWindowRect();
+    EXPECT_EQ(last.right, area.right);
 }
 
-TEST_F(EditorViewTest, ADragOnTheFirstFaderMovesTheFirstInputsVolume)
+TEST_F(EditorViewTest, ADragOnTheFirstFaderChangesTheFirstInputsVolumeOnTheDemo)
 {
-    Component* first = unknown_cast<Component>(static_cast<IObjectNode*>(panel->findChild(String("line"))));
-    ASSERT_NE(first, nullptr);
-    auto* input = unknown_cast<Component>(static_cast<IObjectNode*>(first->getChild(0)));
-    ASSERT_NE(input, nullptr);
-    IParameter* volume = input->findParameter("volume");
-    ASSERT_NE(volume, nullptr);
-    const double before = valueOf(volume);
+    IParameter* onDemo = parameterAt(*demo, "line/ch1/volume");
+    ASSERT_NE(onDemo, nullptr);
+    const std::string before = valueText(*onDemo);
     Control* fader = boundControls(*stripsOf("line").at(0))["volume"];
     ASSERT_NE(fader, nullptr);
     const Rect place = fader->getWindowRect();
     const int32 x = (place.left + place.right) / 2;
     window.drag({x, place.bottom - 2}, {x, place.top + place.getHeight() / 4});
-    EXPECT_GT(valueOf(volume), before);
+    const std::string moved = valueText(*fader->getParameter());
+    EXPECT_NE(moved, before);
+    ASSERT_TRUE(pumpUntil([&] { return valueText(*onDemo) == moved; })) << valueText(*onDemo) << " " << moved;
+    // The other inputs keep theirs.
+    EXPECT_EQ(valueText(*parameterAt(*demo, "line/ch2/volume")), before);
 }
