@@ -3,7 +3,7 @@
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
 #include "Plugins/korviapanel/mixer/meterdispatcher.h"
 #include "Plugins/korviapanel/mixer/quillondefinitions.h"
-#include "Plugins/korviapanel/views/kvchannelstripsview.h"
+#include "Plugins/korviapanel/views/kvmixerviews.h"
 #include "componenttree/channelcomponent.h"
 #include "componenttree/channelgroup.h"
 #include "componenttree/channelinspector.h"

@@ -7,12 +7,14 @@
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
 #include "Plugins/korviapanel/views/kvchannelstripsview.h"
+#include "Plugins/korviapanel/views/kvdeviceiconview.h"
 #include "componenttree/icontrolpanel.h"
 #include "componenttree/serverdescription.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/files/url.h"
 #include "platform/zykgui/controls.h"
 #include "platform/zykgui/headlesswindow.h"
+#include "platform/zykgui/itheme.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +179,12 @@ TEST_F(EditorViewTest, TheEditorShowsTheDemosNamesAndRendersToAPngInTheBuildFold
     for (const auto& [groupName, name] : names)
         EXPECT_EQ(boundControls(*stripsOf(groupName.c_str()).at(0))["username"]->getTooltipText(), name)
             << groupName;
+
+    // The header shows the model's picture.
+    auto* icon = dynamic_cast<KVDeviceIconView*>(editor->findChild(KVDeviceIconView::kViewName));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_NE(icon->getImage(), nullptr);
+    EXPECT_EQ(icon->getImage(), RuntimeEnvironment::instance().getTheme()->getImage("DeviceIcon:Zarn"));
 
     const std::filesystem::path file = std::filesystem::path(KORVIAPANEL_EDITOR_PNG_DIR) / "c32-editor.png";
     std::filesystem::create_directories(file.parent_path());

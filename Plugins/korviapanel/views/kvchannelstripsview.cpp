@@ -10,7 +10,6 @@
 #include "platform/zyktext/variant.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace Vantorin::Quillon
 {
@@ -116,13 +115,6 @@ bool KVChannelStripsView::onWheel(const WheelEvent& event)
     const int32 before = offset;
     scrollTo(offset - int32(event.delta * float(kWheelStep)));
     return offset != before;
-}
-
-IView* createMixerView(KVMixerComponent& panel, const char* name, const Rect& bounds)
-{
-    if (!name || std::strcmp(name, KVChannelStripsView::kViewName) != 0)
-        return nullptr;
-    return new KVChannelStripsView(panel, bounds);
 }
 
 } // namespace Vantorin::Quillon

@@ -53,8 +53,4 @@ private:
     Zyk::int32 addGroup(Zyk::Component& group, Zyk::ITheme& theme, Zyk::int32 x);
 };
 
-// The panel's own views of the editor form: "ChannelStrips"; null for other names. The caller
-// takes the view's creation reference, as a view factory's caller does.
-Zyk::IView* createMixerView(KVMixerComponent& panel, const char* name, const Zyk::Rect& bounds);
-
 } // namespace Vantorin::Quillon
