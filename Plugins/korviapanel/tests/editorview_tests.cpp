@@ -10,16 +10,19 @@
 #include "Plugins/korviapanel/views/kvdeviceiconview.h"
 #include "componenttree/icontrolpanel.h"
 #include "componenttree/serverdescription.h"
+#include "dspkit/views/levelmeterdisplay.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/files/url.h"
 #include "platform/zykgui/controls.h"
 #include "platform/zykgui/headlesswindow.h"
 #include "platform/zykgui/itheme.h"
+#include "platform/zykgui/iusercontrol.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -42,18 +45,39 @@ struct Group
 constexpr Group kGroups[] = {{"line", 32}, {"return", 4}, {"fxreturn", 4}, {"talkback", 1},
                              {"aux", 14},  {"fxbus", 4},  {"sub", 4},      {"main", 1}};
 
+// Calls visit for the view and every view below it, depth first.
+void forEachView(View& view, const std::function<void(View&)>& visit)
+{
+    visit(view);
+    for (int32 i = 0; i < view.countChildren(); i++)
+        forEachView(*view.getChild(i), visit);
+}
+
 // The controls of one strip by the name of the parameter each is bound to.
 std::map<std::string, Control*> boundControls(View& strip)
 {
     std::map<std::string, Control*> found;
-    auto walk = [&found](auto& self, View& view) -> void
-    {
-        if (auto* control = dynamic_cast<Control*>(&view); control && control->getParameter())
-            found[control->getParameter()->getName().str()] = control;
-        for (int32 i = 0; i < view.countChildren(); i++)
-            self(self, *view.getChild(i));
-    };
-    walk(walk, strip);
+    forEachView(strip,
+                [&found](View& view)
+                {
+                    if (auto* control = dynamic_cast<Control*>(&view); control && control->getParameter())
+                        found[control->getParameter()->getName().str()] = control;
+                });
+    return found;
+}
+
+// The level meter in a strip: the user control its host view holds; null when there is none.
+DSPKit::LevelMeterDisplay* meterOf(View& strip)
+{
+    DSPKit::LevelMeterDisplay* found = nullptr;
+    forEachView(strip,
+                [&found](View& view)
+                {
+                    UnknownPtr<IUserControlHost> host(static_cast<IView*>(&view));
+                    if (auto* meter =
+                            host ? unknown_cast<DSPKit::LevelMeterDisplay>(host->getUserControl()) : nullptr)
+                        found = meter;
+                });
     return found;
 }
 
