@@ -3,6 +3,8 @@
 // is rendered in a headless window, with one strip per channel of the template, grouped, each
 // strip bound to its channel's name, fader, mute and level meter; the strips scroll sideways
 // with the wheel, and a drag on a fader reaches the demo.
+#include "Plugins/korviapanel/channels/kvchannelclasses.h"
+#include "Plugins/korviapanel/channels/kvchannelcomponent.h"
 #include "Plugins/korviapanel/demo/kvdemomodels.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
@@ -17,10 +19,13 @@
 #include "platform/zykgui/headlesswindow.h"
 #include "platform/zykgui/itheme.h"
 #include "platform/zykgui/iusercontrol.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -81,6 +86,13 @@ DSPKit::LevelMeterDisplay* meterOf(View& strip)
     return found;
 }
 
+double valueOf(IParameter& parameter)
+{
+    Variant value;
+    parameter.getValue(value);
+    return value.asDouble();
+}
+
 Component* componentAt(Component& parent, int32 index)
 {
     return unknown_cast<Component>(static_cast<IObjectNode*>(parent.getChild(index)));
@@ -92,6 +104,8 @@ protected:
     void SetUp() override
     {
         DemoTest::SetUp();
+        // What the module's kernel start does for the module.
+        registerChannelClasses();
         RuntimeEnvironment::instance().setApplicationId("korviapaneleditortest");
         ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
             Url(String::fromUTF8("file://" KORVIAPANEL_THEME_SOURCE "/"), Url::kFolder)));
@@ -238,15 +252,50 @@ TEST_F(EditorViewTest, ADragOnTheFirstFaderChangesTheFirstInputsVolumeOnTheDemo)
 {
     IParameter* onDemo = parameterAt(*demo, "line/ch1/volume");
     ASSERT_NE(onDemo, nullptr);
-    const std::string before = valueText(*onDemo);
+    const double before = valueOf(*onDemo);
     Control* fader = boundControls(*stripsOf("line").at(0))["volume"];
     ASSERT_NE(fader, nullptr);
     const Rect place = fader->getWindowRect();
     const int32 x = (place.left + place.right) / 2;
     window.drag({x, place.bottom - 2}, {x, place.top + place.getHeight() / 4});
-    const std::string moved = valueText(*fader->getParameter());
-    EXPECT_NE(moved, before);
-    ASSERT_TRUE(pumpUntil([&] { return valueText(*onDemo) == moved; })) << valueText(*onDemo) << " " << moved;
+    const double moved = valueOf(*fader->getParameter());
+    EXPECT_GT(moved, before);
+    // The value travels as a float.
+    ASSERT_TRUE(pumpUntil([&] { return std::abs(valueOf(*onDemo) - moved) < 1e-4; })) << valueOf(*onDemo);
     // The other inputs keep theirs.
-    EXPECT_EQ(valueText(*parameterAt(*demo, "line/ch2/volume")), before);
+    EXPECT_EQ(valueOf(*parameterAt(*demo, "line/ch2/volume")), before);
+}
+
+TEST_F(EditorViewTest, EachStripsMeterShowsItsChannelsLevel)
+{
+    for (const Group& expected : kGroups)
+    {
+        SCOPED_TRACE(expected.name);
+        Component* channels = group(expected.name);
+        const std::vector<View*> views = stripsOf(expected.name);
+        ASSERT_EQ(int32(views.size()), expected.channels);
+        for (int32 i = 0; i < expected.channels; i++)
+        {
+            SCOPED_TRACE(i);
+            auto* channel =
+                unknown_cast<KVChannelComponent>(static_cast<IObjectNode*>(channels->getChild(i)));
+            DSPKit::LevelMeterDisplay* meter = meterOf(*views[i]);
+            // The consoles' FX returns are mirrored as plain components: no meter reaches them.
+            if (std::string(expected.name) == "fxreturn")
+            {
+                EXPECT_EQ(channel, nullptr);
+                EXPECT_EQ(meter, nullptr);
+                continue;
+            }
+            ASSERT_NE(channel, nullptr);
+            ASSERT_NE(meter, nullptr);
+            EXPECT_EQ(meter->getModel(), channel->getMeterModel());
+            EXPECT_NE(meter->getModel()->getParameter(0, 0), nullptr);
+        }
+    }
+    // Full scale on input 1 lights its meter to the top, and only its.
+    auto* first = unknown_cast<KVChannelComponent>(static_cast<IObjectNode*>(group("line")->getChild(0)));
+    first->setMeterValue(GetMainLoop().getTicks(), 1.f, KVChannelComponent::kMeterLevel);
+    EXPECT_NEAR(meterOf(*stripsOf("line").at(0))->getModel()->getPosition(0, 0), 1.0, 1e-6);
+    EXPECT_NEAR(meterOf(*stripsOf("line").at(1))->getModel()->getPosition(0, 0), 0.0, 1e-6);
 }

@@ -5,6 +5,7 @@
 #include "framework/components/runtimeenvironment.h"
 #include "platform/zykgui/controls.h"
 #include "platform/zykgui/itheme.h"
+#include "platform/zykgui/iusercontrol.h"
 #include "platform/zykgui/visualstyle.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
@@ -40,6 +41,22 @@ SharedPtr<View> makeStrip(Component& channel, ITheme& theme)
         made = SharedPtr<IView>::adopt(
             theme.createView(KVChannelStripsView::kPlainStripForm, static_cast<IController*>(&channel)));
     return SharedPtr<View>(View::fromIView(made.get()));
+}
+
+// The GUI library tells a user control nothing when its host view joins a view tree, and the
+// strips' level meters build their images and start following their models only once they are
+// told they are attached: the strip tells them when it is placed.
+void attachUserControls(View& view)
+{
+    UnknownPtr<IUserControlHost> host(static_cast<IView*>(&view));
+    if (IUserControl* control = host ? host->getUserControl() : nullptr)
+    {
+        GUIViewEvent attached;
+        attached.type = GUIViewEvent::kAttached;
+        control->handleEvent(attached);
+    }
+    for (int32 i = 0; i < view.countChildren(); i++)
+        attachUserControls(*view.getChild(i));
 }
 
 std::string utf8(const String& text)
@@ -85,6 +102,7 @@ int32 KVChannelStripsView::addGroup(Component& group, ITheme& theme, int32 x)
         const int32 stripWidth = strip->getWidth(), stripHeight = strip->getHeight();
         strip->setRect({width, kHeaderHeight, width + stripWidth, kHeaderHeight + stripHeight});
         box->addChild(strip.get());
+        attachUserControls(*strip);
         width += stripWidth;
         height = std::max(height, kHeaderHeight + stripHeight);
     }
