@@ -229,6 +229,11 @@ TEST_F(EditorViewTest, TheEditorShowsTheDemosNamesAndRendersToAPngInTheBuildFold
     std::filesystem::remove(file);
     ASSERT_TRUE(window.renderToPng(file.c_str()));
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
+    // And scrolled to the buses' end.
+    strips->scrollTo(strips->getContentWidth());
+    const std::filesystem::path buses = file.parent_path() / "c32-editor-buses.png";
+    ASSERT_TRUE(window.renderToPng(buses.c_str()));
+    EXPECT_GT(std::filesystem::file_size(buses), 1000u);
 }
 
 TEST_F(EditorViewTest, TheWheelScrollsTheStripsSidewaysWithinTheirWidth)
@@ -294,8 +299,23 @@ TEST_F(EditorViewTest, EachStripsMeterShowsItsChannelsLevel)
         }
     }
     // Full scale on input 1 lights its meter to the top, and only its.
+    View* firstMeter = View::fromIView(meterOf(*stripsOf("line").at(0))->getView());
+    View* secondMeter = View::fromIView(meterOf(*stripsOf("line").at(1))->getView());
+    auto topPixel = [&](View& meter)
+    {
+        const Rect place = meter.getWindowRect();
+        return window.getBitmap().getPixel((place.left + place.right) / 2, place.top + 3);
+    };
+    window.render();
+    const uint32 unlit = topPixel(*firstMeter);
+    EXPECT_EQ(topPixel(*secondMeter), unlit);
+
     auto* first = unknown_cast<KVChannelComponent>(static_cast<IObjectNode*>(group("line")->getChild(0)));
     first->setMeterValue(GetMainLoop().getTicks(), 1.f, KVChannelComponent::kMeterLevel);
+    first->getMeterModel()->update(); // what the strip's idle tick does
     EXPECT_NEAR(meterOf(*stripsOf("line").at(0))->getModel()->getPosition(0, 0), 1.0, 1e-6);
     EXPECT_NEAR(meterOf(*stripsOf("line").at(1))->getModel()->getPosition(0, 0), 0.0, 1e-6);
+    window.render();
+    EXPECT_NE(topPixel(*firstMeter), unlit);
+    EXPECT_EQ(topPixel(*secondMeter), unlit);
 }
