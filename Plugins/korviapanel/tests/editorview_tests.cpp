@@ -19,6 +19,7 @@
 #include "platform/zykgui/headlesswindow.h"
 #include "platform/zykgui/itheme.h"
 #include "platform/zykgui/iusercontrol.h"
+#include "platform/zykgui/theme.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
@@ -203,6 +204,10 @@ TEST_F(EditorViewTest, EveryChannelOfTheTemplateHasOneStripBoundToItsParameters)
             x = left;
         }
     }
+    // Every parameter, style and view the forms name is there.
+    for (const std::string& warning :
+         static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
+        ADD_FAILURE() << warning;
     // One box per group and nothing else.
     ASSERT_EQ(strips->countChildren(), 1);
     EXPECT_EQ(strips->getChild(0)->countChildren(), int32(std::size(kGroups)));

@@ -28,7 +28,7 @@ class KVChannelStripsView final : public Zyk::View
 public:
     static constexpr const char* kViewName = "ChannelStrips";
     // The form of a strip for a channel without a form of its own.
-    static constexpr const char* kPlainStripForm = "Korvia/ChannelView";
+    static constexpr const char* kPlainStripForm = "Korvia/PlainChannelView";
     // Pixels between two groups, the height of a group's header, pixels per wheel step.
     static constexpr Zyk::int32 kGroupGap = 6;
     static constexpr Zyk::int32 kHeaderHeight = 20;
