@@ -1,8 +1,6 @@
 #include "componenttree/componentclassregistry.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "framework/core/objects/kernel.h"
 
 namespace Vantorin::QX
 {
@@ -11,20 +9,29 @@ using namespace Zyk;
 
 ZYK_DEFINE_CLASS_HIDDEN(ComponentClassRegistry, Object)
 
+namespace
+{
+
+ComponentClassRegistry* theRegistry = nullptr;
+
+} // namespace
+
 ComponentClassRegistry& ComponentClassRegistry::instance()
 {
-    // Never destroyed: registrations run from static initialisers of other files, and lookups
-    // may come until the module unloads.
-    static ComponentClassRegistry* registry = []
+    // The module's kernel releases it when the module stops, so that a module unloaded and
+    // loaded again leaves nothing behind.
+    if (!theRegistry)
     {
-        auto* made = new ComponentClassRegistry;
-#if defined(__SANITIZE_ADDRESS__)
-        // Kept past the module's unloading on purpose: no leak to report.
-        __lsan_ignore_object(made);
-#endif
-        return made;
-    }();
-    return *registry;
+        theRegistry = new ComponentClassRegistry;
+        Kernel::instance().addObject(theRegistry);
+    }
+    return *theRegistry;
+}
+
+ComponentClassRegistry::~ComponentClassRegistry()
+{
+    if (theRegistry == this)
+        theRegistry = nullptr;
 }
 
 void ComponentClassRegistry::registerClass(const CString& className, CreateFunction create)

@@ -3,6 +3,7 @@
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
 #include "Plugins/korviapanel/mixer/meterdispatcher.h"
 #include "Plugins/korviapanel/mixer/quillondefinitions.h"
+#include "Plugins/korviapanel/views/kvmixerviews.h"
 #include "componenttree/channelcomponent.h"
 #include "componenttree/channelgroup.h"
 #include "componenttree/channelinspector.h"
@@ -258,6 +259,13 @@ bool KVMixerComponent::isDemoDevice() const
 {
     QX::IServerDescription* device = getServerDescription();
     return device && (device->getInfoFlags() & QX::kInfoFlagLocal) != 0;
+}
+
+IView* KVMixerComponent::createView(const CString& name, const Variant& data, const Rect& bounds)
+{
+    if (IView* view = createMixerView(*this, name.str(), bounds))
+        return view;
+    return ControlPanel::createView(name, data, bounds);
 }
 
 bool KVMixerComponent::getProperty(Variant& value, const CString& name)

@@ -90,6 +90,9 @@ class KVMixerComponent : public QX::ControlPanel
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
     // IObject: "mixerType", "isSonalyxAvailable", "scrimPlench", "deviceType", then the panel's.
     bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
+    // IViewFactory: the editor form's own views (kvmixerviews.h), then the panel's.
+    Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
+                           const Zyk::Rect& bounds) override;
     // IStorable: without a device or on a demo mixer the mirror loads the scene; a real mixer
     // is sent it as "presets/load.scene" and resynchronises.
     bool loadFromStream(Zyk::IStream& stream) override;
