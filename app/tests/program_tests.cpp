@@ -15,10 +15,16 @@
 #include "framework/core/objects/object.h"
 #include "platform/base/icomponent.h"
 #include "platform/zykgui/commandmsg.h"
+#include "platform/zykgui/controls.h"
+#include "platform/zykgui/headlesswindow.h"
+#include "platform/base/icontroller.h"
+#include "framework/core/containers/objectnode.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -70,6 +76,51 @@ IUnknown* runningDemo()
     const int32 index = demos.findDevice(String(kC32DemoEntry));
     DemoDevice* device = demos.getDevice(index);
     return device ? device->getInstance() : nullptr;
+}
+
+// The parameter at a path below the running demo ("line/ch1/volume").
+IParameter* demoParameter(const char* channelPath, const char* name)
+{
+    UnknownPtr<IObjectNode> root{runningDemo()};
+    IObjectNode* channel = root ? root->lookupChild(String(channelPath)) : nullptr;
+    UnknownPtr<IController> controller{channel};
+    return controller ? controller->findParameter(CString(name)) : nullptr;
+}
+
+double valueOf(IParameter& parameter)
+{
+    Variant value;
+    parameter.getValue(value);
+    return value.asDouble();
+}
+
+// The controls of a view by the name of the parameter each is bound to.
+std::map<std::string, Control*> boundControls(View& strip)
+{
+    std::map<std::string, Control*> found;
+    forEachView(strip,
+                [&found](View& view)
+                {
+                    if (auto* control = dynamic_cast<Control*>(&view); control && control->getParameter())
+                        found[control->getParameter()->getName().str()] = control;
+                });
+    return found;
+}
+
+// The strips of the input group in the panel window's editor, in order.
+std::vector<View*> inputStrips(Window& window)
+{
+    std::vector<View*> strips;
+    forEachView(*window.getContent(),
+                [&strips](View& view)
+                {
+                    if (view.getName() != "line" || !strips.empty())
+                        return;
+                    for (int32 i = 0; i < view.countChildren(); ++i)
+                        if (view.getChild(i)->getName() != "header")
+                            strips.push_back(view.getChild(i));
+                });
+    return strips;
 }
 
 // A device of the test: a server with an empty tree that names the C32 panel class and runs
@@ -148,6 +199,31 @@ TEST_F(ProgramTest, DemoMenuOffersTheC32DemoAndItsEntryOpensASynchronisedPanelWi
     // Synchronised, the pending open brought the window forward.
     EXPECT_TRUE(ProgramWindows::instance().isShown(window));
     EXPECT_EQ(propertyOf(runningDemo(), "numClients"), 1);
+
+    // One strip per input of the C32, named as the demo names them and bound to the channel.
+    auto* headless = static_cast<HeadlessWindow*>(window->window.get());
+    headless->render();
+    const std::vector<View*> strips = inputStrips(*headless);
+    ASSERT_EQ(strips.size(), 32u);
+    for (size_t i = 0; i < strips.size(); ++i)
+    {
+        std::map<std::string, Control*> bound = boundControls(*strips[i]);
+        for (const char* name : {"username", "volume", "mute"})
+            ASSERT_TRUE(bound.count(name)) << "strip " << i << " " << name;
+        EXPECT_EQ(bound["username"]->getTooltipText(), "Ch. " + std::to_string(i + 1));
+    }
+
+    // A drag on the first fader reaches the demo.
+    IParameter* onDemo = demoParameter("line/ch1", "volume");
+    ASSERT_NE(onDemo, nullptr);
+    const double before = valueOf(*onDemo);
+    Control* fader = boundControls(*strips[0])["volume"];
+    const Rect place = fader->getWindowRect();
+    const int32 x = (place.left + place.right) / 2;
+    headless->drag({x, place.bottom - 2}, {x, place.top + place.getHeight() / 4});
+    const double moved = valueOf(*fader->getParameter());
+    EXPECT_GT(moved, before);
+    EXPECT_TRUE(pumpUntil([&] { return std::abs(valueOf(*onDemo) - moved) < 1e-4; })) << valueOf(*onDemo);
 
     // Only the window goes: the panel stays connected.
     ProgramWindows::instance().close(window);
