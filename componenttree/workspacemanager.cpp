@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace Zyk
 {
 
@@ -43,14 +39,7 @@ Workspace* WorkspaceManager::findWorkspace(const CString& name) const
 WorkspaceManager& GetWorkspaceManager()
 {
     // Never destroyed: registrations may be undone while the module's statics go.
-    static auto* manager = [] {
-        auto* made = new WorkspaceManager;
-#if defined(__SANITIZE_ADDRESS__)
-        // Kept past the module's unloading on purpose: no leak to report.
-        __lsan_ignore_object(made);
-#endif
-        return made;
-    }();
+    static auto* manager = new WorkspaceManager;
     return *manager;
 }
 

@@ -63,9 +63,13 @@ public:
         std::vector<std::string> variables;
         for (char** entry = environ; *entry; ++entry)
             if (std::strncmp(*entry, "XDG_RUNTIME_DIR=", 16) != 0 && std::strncmp(*entry, "DISPLAY=", 8) != 0 &&
-                std::strncmp(*entry, "WAYLAND_DISPLAY=", 16) != 0)
+                std::strncmp(*entry, "WAYLAND_DISPLAY=", 16) != 0 && std::strncmp(*entry, "ASAN_OPTIONS=", 13) != 0)
                 variables.emplace_back(*entry);
         variables.push_back("XDG_RUNTIME_DIR=" + runtimeFolder);
+        // The program closes its modules at the end, and their process-wide caches (meter
+        // curves, class registries), never destroyed on purpose, become unreachable then: no leak
+        // of the program's own. The in-process program tests look for leaks before that.
+        variables.push_back("ASAN_OPTIONS=detect_leaks=0");
         std::vector<char*> environment;
         for (std::string& variable : variables)
             environment.push_back(variable.data());
@@ -130,6 +134,20 @@ private:
     std::string text;
 };
 
+// Whether some process holds a flock on the file.
+bool isFlocked(const std::string& path)
+{
+    struct stat info = {};
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);)
+        if (line.find("FLOCK") != std::string::npos && line.find(inode) != std::string::npos)
+            return true;
+    return false;
+}
+
 std::vector<std::string> demoOptions(const std::string& snapshots, int portOffset)
 {
     return {"--headless",     "--loopback", "--discovery-port", std::to_string(31000 + (::getpid() % 1000) * 4 + portOffset),
@@ -185,13 +203,12 @@ TEST(ProgramRunTest, SecondStartWhileTheFirstRunsExitsZeroWithoutAWindow)
                                      std::to_string(31000 + (::getpid() % 1000) * 4 + 2)},
                   runtime);
     ASSERT_TRUE(first.started());
-    // The first holds the lock once it decided to run.
-    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    // The first holds the lock once it decided to run; /proc/locks tells without taking it.
+    const std::string lockFile = runtime + "/qxapp" + Zyk::InstanceLock::kExtension;
     bool held = false;
     for (int waited = 0; !held && waited < kGiveUpMilliseconds; waited += kLockPollMilliseconds)
     {
-        Zyk::InstanceLock probe;
-        held = probe.acquire("qxapp") == Zyk::InstanceLock::kHeldElsewhere;
+        held = isFlocked(lockFile);
         if (!held)
             ASSERT_TRUE(first.readFor(kLockPollMilliseconds)) << first.getOutput();
     }

@@ -16,7 +16,10 @@
 #include "platform/zyksystem/zyksystem.h"
 
 #include <gtest/gtest.h>
-#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace Vantorin::QX::Test
 {
@@ -72,7 +75,13 @@ public:
     void TearDown() override
     {
         Kernel::instance().terminate();
-        if (!std::getenv("ZYK_KEEP_PLUGINS")) GetPlugInManager().unloadAll();
+#if defined(__SANITIZE_ADDRESS__)
+        // Leaks are looked for while the modules are still loaded: their process-wide caches
+        // (meter curves, class registries), never destroyed on purpose, become unreachable once
+        // a module is closed and would be reported then.
+        __lsan_do_leak_check();
+#endif
+        GetPlugInManager().unloadAll();
         QXGetNetworkManager()->stop();
         GetMainLoop().setTickSource(nullptr);
     }

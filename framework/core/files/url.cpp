@@ -1,9 +1,5 @@
 #include "framework/core/files/url.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "framework/core/archives/attributes.h"
 #include "framework/core/archives/storage.h"
 #include "framework/core/files/nativeurl.h"
@@ -93,14 +89,7 @@ Url& Url::operator=(const Url& other)
 
 const Url& Url::getEmpty()
 {
-    static const Url* empty = [] {
-        const Url* made = new Url; // never released: other statics may hold it to the end
-#if defined(__SANITIZE_ADDRESS__)
-        // Kept past the module's unloading on purpose: no leak to report.
-        __lsan_ignore_object(made);
-#endif
-        return made;
-    }();
+    static const Url* empty = new Url; // never released: other statics may hold it to the end
     return *empty;
 }
 
