@@ -227,6 +227,8 @@ void ProgramRun::onTimer()
     }
     if (step == kSnapshot)
     {
+        // Writing lets the GUI draw, which may run this timer again: it is stopped first.
+        stopTimer();
         if (writeSnapshots())
             finish(0);
     }
