@@ -4,9 +4,9 @@
 // starts the application and its managers), the launcher, the run loop, the teardown and the
 // relaunch with "/restart". Options that switch a demo on or open a device are carried out
 // once the launcher is open (ProgramRun).
-#include "app/applicationstartup.h"
 #include "app/program/gtkprogramwindows.h"
 #include "app/programrun.h"
+#include "app/programstartup.h"
 #include "app/programwindows.h"
 #include "app/qxapplication.h"
 #include "platform/qxnet/qxnet.h"
@@ -23,25 +23,6 @@ namespace
 {
 
 constexpr int kUsageError = 64;
-
-// The same steps as ApplicationStartup, and the requests of the command line once the
-// launcher is open.
-class ProgramStartup final : public ApplicationStartup
-{
-public:
-    ProgramStartup(const ArgumentList& arguments, ProgramRun& requests) : ApplicationStartup(arguments), requests(requests) {}
-
-    bool startup() override
-    {
-        if (!ApplicationStartup::startup())
-            return false;
-        requests.begin();
-        return true;
-    }
-
-private:
-    ProgramRun& requests;
-};
 
 void keepOnThisComputer(const ProgramOptions& options)
 {
