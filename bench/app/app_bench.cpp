@@ -65,10 +65,12 @@ public:
     SharedPtr<Window> createWindow(View* content, const std::string& title) override
     {
         SharedPtr<Window> window = windows.createWindow(content, title);
-        if (auto* host = static_cast<GtkHostWindow*>(window.get()))
+        if (auto* host = static_cast<GtkHostWindow*>(window.get()); host && host->getToplevel())
         {
             made[window.get()] = nowNs();
-            g_signal_connect_after(host->getArea(), "draw", G_CALLBACK(onDraw), this);
+            // The toplevel draws first, its area inside it as part of the same frame.
+            hosts[host->getToplevel()] = window.get();
+            g_signal_connect(host->getToplevel(), "draw", G_CALLBACK(onDraw), this);
         }
         return window;
     }
@@ -80,11 +82,12 @@ public:
 
 private:
     GtkProgramWindows windows;
+    std::map<GtkWidget*, const Window*> hosts;
 
-    static gboolean onDraw(GtkWidget* area, cairo_t*, gpointer self)
+    static gboolean onDraw(GtkWidget* toplevel, cairo_t*, gpointer self)
     {
         auto* timed = static_cast<TimedWindows*>(self);
-        const Window* window = GtkHostWindow::fromWidget(area);
+        const Window* window = timed->hosts.count(toplevel) ? timed->hosts.at(toplevel) : nullptr;
         if (window && !timed->painted.count(window))
             timed->painted[window] = nowNs();
         return FALSE;
@@ -153,7 +156,11 @@ int runOurs(int argc, char** argv, int64_t spawned, const char* port)
     }
     ProgramWindows::instance().setBackend(nullptr);
     if (result != 0 || !launcherFrame || !panelFrame || !watch.synchronised)
+    {
+        std::fprintf(stderr, "app_bench: run %d, windows %zu, launcher frame %d, panel frame %d, synchronised %d\n",
+                     int(result), windows.made.size(), launcherFrame != 0, panelFrame != 0, watch.synchronised != 0);
         return kChildFailed;
+    }
     std::printf("%lld %lld %lld\n", (long long)(launcherFrame - spawned), (long long)(watch.synchronised - panelMade),
                 (long long)(panelFrame - panelMade));
     return 0;
@@ -215,6 +222,10 @@ std::vector<int64_t> runChild(const char* mode, int portOffset)
     int status = 0;
     if (!started || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return {};
+    // The times are the last line; the program's own lines (the snapshots) come before.
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    text = text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
     std::vector<int64_t> times;
     for (const char* at = text.c_str(); *at;)
     {
