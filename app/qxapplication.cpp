@@ -130,14 +130,26 @@ QXApplication::LauncherFunction launcherFunction = defaultLauncher;
 ControlPanelManager* launcherMade = nullptr;
 String plugInFolder;
 
-std::string executableFolder()
+std::string executablePath()
 {
     std::vector<char> buffer(kPathBytes);
     const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (length <= 0)
-        return std::string();
-    std::string path(buffer.data(), size_t(length));
+    return length > 0 ? std::string(buffer.data(), size_t(length)) : std::string();
+}
+
+std::string executableFolder()
+{
+    const std::string path = executablePath();
     return path.substr(0, path.rfind('/'));
+}
+
+// "<program>.theme" beside the program, however it was started (a relative path included).
+Url themeBesideProgram()
+{
+    const std::string path = executablePath();
+    if (path.empty())
+        return Url();
+    return Url(String::fromUTF8(("file://" + path + ".theme/").c_str()));
 }
 
 } // namespace
@@ -182,7 +194,7 @@ bool QXApplication::startup()
 {
     if (!Application::startup())
         return false;
-    if (!loadApplicationTheme(Url()))
+    if (!loadApplicationTheme(themeBesideProgram()))
         return false;
     String folder = plugInFolder;
     if (folder.isEmpty())

@@ -28,4 +28,4 @@ fi
 echo "run: building the program in $BUILD" >&2
 cmake --build "$BUILD" -j "$JOBS" --target consolo korviapanel >&2
 
-exec "$BUILD/consolo" --loopback --demo "Korvia C32NX" --open "Korvia C32NX" "$@"
+exec "$(cd "$BUILD" && pwd)/consolo" --loopback --demo "Korvia C32NX" --open "Korvia C32NX" "$@"
