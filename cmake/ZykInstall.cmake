@@ -10,9 +10,9 @@
 #
 # Installed by root the folders and files belong to root and only root may write them, which
 # is what the plug-in scan asks of a module folder.
-set(ZYK_INSTALL_DIR lib/consolo)
-
 function(zyk_add_install_rules)
+  # The function runs deferred, in the top folder's scope: what it needs is set here.
+  set(ZYK_INSTALL_DIR lib/consolo)
   if(NOT TARGET consolo)
     return()
   endif()
@@ -29,7 +29,8 @@ function(zyk_add_install_rules)
   set_target_properties(consolo PROPERTIES INSTALL_RPATH "$ORIGIN/lib")
   install(TARGETS consolo RUNTIME DESTINATION ${dir})
   install(TARGETS zyktext zyksystem zykgui qxnet LIBRARY DESTINATION ${dir}/lib)
-  install(DIRECTORY ${ZYK_APP_THEME_SOURCE}/ DESTINATION ${dir}/consolo.theme)
+  get_property(theme CACHE ZYK_APP_THEME_SOURCE PROPERTY VALUE)
+  install(DIRECTORY ${theme}/ DESTINATION ${dir}/consolo.theme)
   install(DIRECTORY ${ZYK_ROOT_DIR}/framework/resources/ DESTINATION ${dir}/resources)
   if(TARGET korviapanel)
     set_target_properties(korviapanel PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
