@@ -160,7 +160,8 @@ void ControlPanelItem::openWindow()
     if (manager)
         url += "/" + asciiOf(manager->getName());
     url += std::string("/") + NetworkPresentationManager::kNetworkList + "/" + windowId();
-    const std::string group = manager ? manager->getWindowGroup() : std::string(ControlPanelManager::kWindowGroup);
+    const std::string group =
+        manager ? manager->getWindowGroup() : std::string(ControlPanelManager::kWindowGroup);
     const std::string family = manager ? manager->familyNameOf(*this) : std::string();
     window = ProgramWindows::instance().createWindow(windowId(), kEditorForm, url, group, family, this);
     if (!window)

@@ -76,7 +76,8 @@ class ControlPanelItem : public NetworkItem, public IControlPanelItem
     // "panel" while there is one.
     Zyk::IUnknown* getObject(const Zyk::CString& name) override;
     // "Editor" is made by the panel.
-    Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data, const Zyk::Rect& bounds) override;
+    Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
+                           const Zyk::Rect& bounds) override;
 
 private:
     bool incompatible;

@@ -31,7 +31,10 @@ public:
     }
 
     bool checkCommandCategory(const CommandMsg&) override { return true; }
-    bool interpretCommand(const CommandMsg& message) override { return (target.get()->*operation)(message, argument); }
+    bool interpretCommand(const CommandMsg& message) override
+    {
+        return (target.get()->*operation)(message, argument);
+    }
 
 private:
     SharedPtr<DemoDeviceManager> target;
@@ -66,7 +69,8 @@ void DemoDevice::setEnabled(bool on)
     {
         const UIDBytes id = classId.isNull() ? IComponent::iid : classId;
         IComponent* made = nullptr;
-        if (plugIns.createInstance(id, IComponent::iid, reinterpret_cast<void**>(&made)) != kResultOk || !made)
+        if (plugIns.createInstance(id, IComponent::iid, reinterpret_cast<void**>(&made)) != kResultOk ||
+            !made)
             return;
         instance = made;
         instance->initialize(nullptr);
@@ -127,7 +131,8 @@ void DemoDeviceManager::buildMenu(IContextMenu& menu)
     {
         auto handler = SharedPtr<CommandDelegate>::adopt(
             new CommandDelegate(*this, &DemoDeviceManager::toggleDevice, Variant(i)));
-        menu.addCommandItem(devices[size_t(i)]->getName().getChars(), kCategory, kEnableCommand, handler.get());
+        menu.addCommandItem(devices[size_t(i)]->getName().getChars(), kCategory, kEnableCommand,
+                            handler.get());
     }
 }
 

@@ -106,14 +106,16 @@ ProgramOptions ProgramOptions::parse(int argc, const char* const* argv)
                 char* end = nullptr;
                 const long port = std::strtol(value.c_str(), &end, 10);
                 if (*end != 0 || port <= 0 || port > 65535)
-                    options.error = "--discovery-port needs a port number from 1 to 65535, not \"" + value + "\"";
+                    options.error =
+                        "--discovery-port needs a port number from 1 to 65535, not \"" + value + "\"";
                 else
                     options.discoveryPort = int32(port);
             }
         }
         else if (options.error.empty())
-            options.error = hasValue || option.rfind("--", 0) != 0 ? "unknown option \"" + option + "\""
-                                                                   : "option \"" + option + "\" needs a value";
+            options.error = hasValue || option.rfind("--", 0) != 0
+                                ? "unknown option \"" + option + "\""
+                                : "option \"" + option + "\" needs a value";
     }
     return options;
 }
@@ -170,8 +172,8 @@ bool ProgramRun::enableDemo()
             fail("enable demo", "the demo mixer \"" + options.demo + "\" cannot be started");
             return false;
         }
-    fail("enable demo", "the DEMO menu has no entry \"" + options.demo +
-                            "\" (is the panel plug-in in the Plugins folder?)");
+    fail("enable demo",
+         "the DEMO menu has no entry \"" + options.demo + "\" (is the panel plug-in in the Plugins folder?)");
     return false;
 }
 
@@ -208,7 +210,8 @@ void ProgramRun::onTimer()
             return fail("open", "no control panel class \"" + options.open + "\" is installed");
         opened = findEntry();
         if (!opened)
-            return late ? fail("open", "no device of \"" + options.open + "\" was listed within 60 s") : void();
+            return late ? fail("open", "no device of \"" + options.open + "\" was listed within 60 s")
+                        : void();
         opened->open();
         step = kWaitSync;
     }

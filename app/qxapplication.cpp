@@ -77,14 +77,10 @@ constexpr MenuEntry kFileMenuEntries[] = {
     {&kQuit, nullptr, "File", "Quit"},
 };
 constexpr MenuEntry kSettingsMenuEntries[] = {
-    {&kWdmSetup, nullptr, "View", "WDM Setup"},
-    {nullptr, nullptr, nullptr, nullptr},
-    {&kOhciInfo, nullptr, "View", "OHCI Info"},
-    {nullptr, nullptr, nullptr, nullptr},
-    {&kAlwaysOnTop, nullptr, "View", "Always On Top"},
-    {nullptr, nullptr, nullptr, nullptr},
-    {&kRescanNetwork, nullptr, "Network", "Rescan All"},
-    {nullptr, nullptr, nullptr, nullptr},
+    {&kWdmSetup, nullptr, "View", "WDM Setup"},          {nullptr, nullptr, nullptr, nullptr},
+    {&kOhciInfo, nullptr, "View", "OHCI Info"},          {nullptr, nullptr, nullptr, nullptr},
+    {&kAlwaysOnTop, nullptr, "View", "Always On Top"},   {nullptr, nullptr, nullptr, nullptr},
+    {&kRescanNetwork, nullptr, "Network", "Rescan All"}, {nullptr, nullptr, nullptr, nullptr},
 };
 constexpr MenuEntry kDeveloperEntries[] = {
     {nullptr, "Network Activity", "View", "Network Activity"},
@@ -181,7 +177,8 @@ QXApplication::QXApplication()
 {
     setWebsiteUrl(String(kWebsite));
     ParamContainer& params = getParams();
-    params.addString("appNameAndVersion", kTagNameAndVersion)->setValue(Variant(String(kNameAndVersion)), false);
+    params.addString("appNameAndVersion", kTagNameAndVersion)
+        ->setValue(Variant(String(kNameAndVersion)), false);
     params.addString("appVersion", kTagVersion)->setValue(Variant(String(kVersion)), false);
     params.addMenu(kFileMenu, kTagFileMenu);
     params.addMenu(kSettingsMenu, kTagSettingsMenu);

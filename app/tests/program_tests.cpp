@@ -11,14 +11,14 @@
 #include "componenttree/icontrolpanel.h"
 #include "componenttree/modeltext.h"
 #include "componenttree/serverroot.h"
+#include "framework/core/containers/objectnode.h"
 #include "framework/core/messaging/message.h"
 #include "framework/core/objects/object.h"
 #include "platform/base/icomponent.h"
+#include "platform/base/icontroller.h"
 #include "platform/zykgui/commandmsg.h"
 #include "platform/zykgui/controls.h"
 #include "platform/zykgui/headlesswindow.h"
-#include "platform/base/icontroller.h"
-#include "framework/core/containers/objectnode.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
@@ -195,7 +195,8 @@ TEST_F(ProgramTest, DemoMenuOffersTheC32DemoAndItsEntryOpensASynchronisedPanelWi
     EXPECT_EQ(window->group, ControlPanelManager::kWindowGroup);
     EXPECT_EQ(window->id, toUtf8(item->getName()));
     ASSERT_TRUE(pumpUntil([&] { return item->getSyncState() == IControlPanel::kSyncCompleted; }));
-    EXPECT_EQ(states.states, (std::vector<int32>{IControlPanel::kSyncPending, IControlPanel::kSyncCompleted}));
+    EXPECT_EQ(states.states,
+              (std::vector<int32>{IControlPanel::kSyncPending, IControlPanel::kSyncCompleted}));
     // Synchronised, the pending open brought the window forward.
     EXPECT_TRUE(ProgramWindows::instance().isShown(window));
     EXPECT_EQ(propertyOf(runningDemo(), "numClients"), 1);
@@ -312,8 +313,8 @@ TEST_F(ProgramTest, ServerNamingAClassThatIsNoControlPanelGetsNoEntry)
 TEST_F(ProgramTest, MenusHoldTheirEntriesInOrder)
 {
     EXPECT_EQ(menuTitles(QXApplication::kFileMenu),
-              (std::vector<std::string>{"Show All Devices", "Close All Devices", "-", "About Consolo NX...", "-",
-                                        "Quit"}));
+              (std::vector<std::string>{"Show All Devices", "Close All Devices", "-", "About Consolo NX...",
+                                        "-", "Quit"}));
     const std::vector<std::string> settings = menuTitles(QXApplication::kSettingsMenu);
     ASSERT_FALSE(settings.empty());
     EXPECT_EQ(settings.back(), "-");

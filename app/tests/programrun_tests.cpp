@@ -41,7 +41,8 @@ constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a
 
 std::string freshFolder(const std::string& name)
 {
-    const fs::path folder = fs::path(::testing::TempDir()) / ("consolo-" + name + "-" + std::to_string(::getpid()));
+    const fs::path folder =
+        fs::path(::testing::TempDir()) / ("consolo-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder.string();
@@ -51,7 +52,8 @@ std::string freshFolder(const std::string& name)
 class Program
 {
 public:
-    Program(const std::string& executable, const std::vector<std::string>& options, const std::string& runtimeFolder)
+    Program(const std::string& executable, const std::vector<std::string>& options,
+            const std::string& runtimeFolder)
     {
         int pipeEnds[2];
         if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
@@ -62,8 +64,10 @@ public:
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
         std::vector<std::string> variables;
         for (char** entry = environ; *entry; ++entry)
-            if (std::strncmp(*entry, "XDG_RUNTIME_DIR=", 16) != 0 && std::strncmp(*entry, "DISPLAY=", 8) != 0 &&
-                std::strncmp(*entry, "WAYLAND_DISPLAY=", 16) != 0 && std::strncmp(*entry, "ASAN_OPTIONS=", 13) != 0)
+            if (std::strncmp(*entry, "XDG_RUNTIME_DIR=", 16) != 0 &&
+                std::strncmp(*entry, "DISPLAY=", 8) != 0 &&
+                std::strncmp(*entry, "WAYLAND_DISPLAY=", 16) != 0 &&
+                std::strncmp(*entry, "ASAN_OPTIONS=", 13) != 0)
                 variables.emplace_back(*entry);
         variables.push_back("XDG_RUNTIME_DIR=" + runtimeFolder);
         // The program closes its modules at the end, and their process-wide caches (meter
@@ -150,9 +154,11 @@ bool isFlocked(const std::string& path)
 
 std::vector<std::string> demoOptions(const std::string& snapshots, int portOffset)
 {
-    return {"--headless",     "--loopback", "--discovery-port", std::to_string(31000 + (::getpid() % 1000) * 4 + portOffset),
-            "--demo",         kDemo,        "--open",           kPanelClass,
-            "--snapshot-dir", snapshots};
+    return {"--headless",       "--loopback",
+            "--discovery-port", std::to_string(31000 + (::getpid() % 1000) * 4 + portOffset),
+            "--demo",           kDemo,
+            "--open",           kPanelClass,
+            "--snapshot-dir",   snapshots};
 }
 
 bool isPng(const std::string& path)
@@ -186,22 +192,25 @@ TEST(ProgramRunTest, WithoutThePanelPlugInTheRunNamesTheFailedStepAndExitsNonZer
     fs::create_directory_symlink(built / "consolo.theme", layout / "consolo.theme");
     fs::create_directory_symlink(built / "resources", layout / "resources");
     fs::create_directory(layout / "Plugins");
-    fs::permissions(layout / "Plugins", fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+    fs::permissions(layout / "Plugins", fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
 
     Program program((layout / "consolo").string(), demoOptions(freshFolder("nopluginshots"), 1),
                     freshFolder("noplugin-runtime"));
     ASSERT_TRUE(program.started());
     EXPECT_NE(program.finish(), 0);
-    EXPECT_NE(program.getOutput().find("step \"enable demo\" failed"), std::string::npos) << program.getOutput();
+    EXPECT_NE(program.getOutput().find("step \"enable demo\" failed"), std::string::npos)
+        << program.getOutput();
     EXPECT_NE(program.getOutput().find("Plugins"), std::string::npos) << program.getOutput();
 }
 
 TEST(ProgramRunTest, SecondStartWhileTheFirstRunsExitsZeroWithoutAWindow)
 {
     const std::string runtime = freshFolder("single");
-    Program first(ZYK_PROGRAM_PATH, {"--headless", "--loopback", "--discovery-port",
-                                     std::to_string(31000 + (::getpid() % 1000) * 4 + 2)},
-                  runtime);
+    Program first(
+        ZYK_PROGRAM_PATH,
+        {"--headless", "--loopback", "--discovery-port", std::to_string(31000 + (::getpid() % 1000) * 4 + 2)},
+        runtime);
     ASSERT_TRUE(first.started());
     // The first holds the lock once it decided to run; /proc/locks tells without taking it.
     const std::string lockFile = runtime + "/qxapp" + Zyk::InstanceLock::kExtension;
@@ -238,7 +247,13 @@ TEST(ProgramOptionsTest, CommandLinesReadAsTheyAreWritten)
         {{}, false, false, "", "", 0, true},
         {{"--headless"}, true, false, "", "", 0, true},
         {{"/restart"}, false, false, "", "", 0, true},
-        {{"--snapshot-and-exit", "--demo", kDemo, "--open", kPanelClass}, false, true, kDemo, kPanelClass, 0, true},
+        {{"--snapshot-and-exit", "--demo", kDemo, "--open", kPanelClass},
+         false,
+         true,
+         kDemo,
+         kPanelClass,
+         0,
+         true},
         {{"--discovery-port", "40000"}, false, false, "", "", 40000, true},
         {{"--discovery-port", "70000"}, false, false, "", "", 0, false},
         {{"--discovery-port", "12ab"}, false, false, "", "", 0, false},

@@ -8,11 +8,11 @@
 #include "platform/qxnet/tests/testsupport.h"
 #include "platform/zykgui/ialertservice.h"
 #include "platform/zykgui/imenu.h"
-#include "platform/zykgui/zykgui.h"
-#include "platform/zyksystem/iscriptedservice.h"
 #include "platform/zykgui/view.h"
+#include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/ipluginmanager.h"
+#include "platform/zyksystem/iscriptedservice.h"
 #include "platform/zyksystem/zyksystem.h"
 
 #include <gtest/gtest.h>
@@ -146,7 +146,8 @@ std::vector<std::string> menuTitles(const char* menuName)
     std::vector<std::string> titles;
     SharedPtr<IMenu> menu = filledMenu(menuName);
     for (int32 i = 0; menu && i < menu->countItems(); ++i)
-        titles.push_back(menu->getItemKind(i) == IMenu::kSeparatorItem ? "-" : toUtf8(String(menu->getItemTitle(i))));
+        titles.push_back(
+            menu->getItemKind(i) == IMenu::kSeparatorItem ? "-" : toUtf8(String(menu->getItemTitle(i))));
     return titles;
 }
 

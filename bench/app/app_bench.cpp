@@ -123,7 +123,8 @@ int runOurs(int argc, char** argv, int64_t spawned, const char* port)
     char folder[] = "/tmp/consolo-bench-XXXXXX";
     if (!::mkdtemp(folder))
         return kChildFailed;
-    const char* options[] = {"consolo", "--snapshot-and-exit", "--demo", kDemo, "--open", kDemo, "--snapshot-dir", folder};
+    const char* options[] = {"consolo", "--snapshot-and-exit", "--demo", kDemo, "--open",
+                             kDemo,     "--snapshot-dir",      folder};
     const ProgramOptions parsed = ProgramOptions::parse(int(std::size(options)), options);
     String program = String::fromUTF8(argv[0]);
     ArgumentList arguments{1, &program};
@@ -157,12 +158,13 @@ int runOurs(int argc, char** argv, int64_t spawned, const char* port)
     ProgramWindows::instance().setBackend(nullptr);
     if (result != 0 || !launcherFrame || !panelFrame || !watch.synchronised)
     {
-        std::fprintf(stderr, "app_bench: run %d, windows %zu, launcher frame %d, panel frame %d, synchronised %d\n",
-                     int(result), windows.made.size(), launcherFrame != 0, panelFrame != 0, watch.synchronised != 0);
+        std::fprintf(
+            stderr, "app_bench: run %d, windows %zu, launcher frame %d, panel frame %d, synchronised %d\n",
+            int(result), windows.made.size(), launcherFrame != 0, panelFrame != 0, watch.synchronised != 0);
         return kChildFailed;
     }
-    std::printf("%lld %lld %lld\n", (long long)(launcherFrame - spawned), (long long)(watch.synchronised - panelMade),
-                (long long)(panelFrame - panelMade));
+    std::printf("%lld %lld %lld\n", (long long)(launcherFrame - spawned),
+                (long long)(watch.synchronised - panelMade), (long long)(panelFrame - panelMade));
     return 0;
 }
 
@@ -274,8 +276,16 @@ void FirstFramePeer(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(FirstFrameOurs)->Name("FirstFrame/ours")->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
-BENCHMARK(FirstFramePeer)->Name("FirstFrame/peer")->UseManualTime()->Iterations(kIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstFrameOurs)
+    ->Name("FirstFrame/ours")
+    ->UseManualTime()
+    ->Iterations(kIterations)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstFramePeer)
+    ->Name("FirstFrame/peer")
+    ->UseManualTime()
+    ->Iterations(kIterations)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(PanelOpenToSyncOurs)
     ->Name("PanelOpenToSync/ours")
     ->UseManualTime()
