@@ -4,13 +4,10 @@
 // first runs. And the command line itself.
 #include "app/instancelock.h"
 #include "app/programrun.h"
+#include "app/tests/childprocess.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,8 +19,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 using namespace Vantorin::QX;
 
@@ -48,94 +43,31 @@ std::string freshFolder(const std::string& name)
     return folder.string();
 }
 
-// One run of the program, its standard output and error on one pipe.
-class Program
+// One run of the program, its standard output and error on one pipe, without a display. The
+// program closes its modules at the end, and their process-wide caches (meter curves, class
+// registries), never destroyed on purpose, become unreachable then: no leak of the program's
+// own. The in-process program tests look for leaks before that.
+class Program : public Zyk::Test::ChildProcess
 {
 public:
     Program(const std::string& executable, const std::vector<std::string>& options,
             const std::string& runtimeFolder)
+        : ChildProcess(executable, options,
+                       {"XDG_RUNTIME_DIR=" + runtimeFolder, "DISPLAY", "WAYLAND_DISPLAY",
+                        "ASAN_OPTIONS=detect_leaks=0"},
+                       true)
     {
-        int pipeEnds[2];
-        if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
-        std::vector<std::string> variables;
-        for (char** entry = environ; *entry; ++entry)
-            if (std::strncmp(*entry, "XDG_RUNTIME_DIR=", 16) != 0 &&
-                std::strncmp(*entry, "DISPLAY=", 8) != 0 &&
-                std::strncmp(*entry, "WAYLAND_DISPLAY=", 16) != 0 &&
-                std::strncmp(*entry, "ASAN_OPTIONS=", 13) != 0)
-                variables.emplace_back(*entry);
-        variables.push_back("XDG_RUNTIME_DIR=" + runtimeFolder);
-        // The program closes its modules at the end, and their process-wide caches (meter
-        // curves, class registries), never destroyed on purpose, become unreachable then: no leak
-        // of the program's own. The in-process program tests look for leaks before that.
-        variables.push_back("ASAN_OPTIONS=detect_leaks=0");
-        std::vector<char*> environment;
-        for (std::string& variable : variables)
-            environment.push_back(variable.data());
-        environment.push_back(nullptr);
-        std::vector<std::string> arguments{executable};
-        arguments.insert(arguments.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        if (::posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), environment.data()) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeEnds[1]);
-        output = pipeEnds[0];
     }
-    ~Program()
-    {
-        if (pid > 0)
-        {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-        if (output >= 0)
-            ::close(output);
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
 
-    bool started() const { return pid > 0 && output >= 0; }
-
-    // Reads what is there within the time; false at the end of the output.
-    bool readFor(int milliseconds)
-    {
-        pollfd ready{output, POLLIN, 0};
-        if (::poll(&ready, 1, milliseconds) <= 0)
-            return true;
-        char buffer[4096];
-        const ssize_t count = ::read(output, buffer, sizeof(buffer));
-        if (count <= 0)
-            return false;
-        text.append(buffer, size_t(count));
-        return true;
-    }
     // Everything the program wrote, once it ended; its exit status.
     int finish()
     {
         while (readFor(kGiveUpMilliseconds))
         {
         }
-        int status = 0;
-        if (::waitpid(pid, &status, 0) != pid)
-            return -1;
-        pid = -1;
+        const int status = wait();
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    const std::string& getOutput() const { return text; }
-
-private:
-    pid_t pid = -1;
-    int output = -1;
-    std::string text;
 };
 
 // Whether some process holds a flock on the file.
@@ -219,7 +151,9 @@ TEST(ProgramRunTest, SecondStartWhileTheFirstRunsExitsZeroWithoutAWindow)
     {
         held = isFlocked(lockFile);
         if (!held)
+        {
             ASSERT_TRUE(first.readFor(kLockPollMilliseconds)) << first.getOutput();
+        }
     }
     ASSERT_TRUE(held);
 
