@@ -53,7 +53,7 @@ IController* resolveObjectUrl(const std::string& url, SharedPtr<IUnknown>& holde
 class HeadlessBackend final : public ProgramWindows::Backend
 {
 public:
-    SharedPtr<Window> createWindow(View* content, const std::string& title) override
+    SharedPtr<Window> createWindow(View* content, const std::string& title, const std::string&) override
     {
         auto window = SharedPtr<HeadlessWindow>::adopt(
             new HeadlessWindow(std::max(1, content->getWidth()), std::max(1, content->getHeight())));
@@ -88,7 +88,7 @@ ProgramWindow* ProgramWindows::makeWindow(const std::string& id, View* content, 
     Backend& maker = backend ? *backend : headless;
     auto record = SharedPtr<ProgramWindow>::adopt(new ProgramWindow);
     record->id = id;
-    record->window = maker.createWindow(content, title);
+    record->window = maker.createWindow(content, title, id);
     if (!record->window)
         return nullptr;
     windows.push_back(record);

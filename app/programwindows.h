@@ -43,7 +43,9 @@ public:
     struct Backend
     {
         virtual ~Backend() = default;
-        virtual Zyk::SharedPtr<Zyk::Window> createWindow(Zyk::View* content, const std::string& title) = 0;
+        // id: the window's id ("Launcher" for the launcher's window class).
+        virtual Zyk::SharedPtr<Zyk::Window> createWindow(Zyk::View* content, const std::string& title,
+                                                         const std::string& id) = 0;
         virtual void setVisible(Zyk::Window& window, bool visible, bool activate) = 0;
         // The window's pixels as a PNG file at a native path; false when it cannot be written.
         virtual bool writePng(Zyk::Window& window, const char* path) = 0;

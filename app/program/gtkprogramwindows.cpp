@@ -1,5 +1,6 @@
 #include "app/program/gtkprogramwindows.h"
 
+#include "app/qxapplication.h"
 #include "platform/zykgui/gtk/gtkhostwindow.h"
 #include "platform/zykgui/gtk/gtkscreenshot.h"
 
@@ -22,10 +23,12 @@ void settle()
 
 } // namespace
 
-SharedPtr<Window> GtkProgramWindows::createWindow(View* content, const std::string& title)
+SharedPtr<Window> GtkProgramWindows::createWindow(View* content, const std::string& title,
+                                                  const std::string& id)
 {
     SharedPtr<GtkHostWindow> host = GtkHostWindow::createToplevel(content, title.c_str());
-    if (host && title == "Consolo NX")
+    // Closing the launcher quits; a panel's window only hides.
+    if (host && id == QXApplication::kLauncherWindow)
         host->setCloseCommand("File", "Quit");
     return SharedPtr<Window>(host.get());
 }

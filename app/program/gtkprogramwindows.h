@@ -11,7 +11,8 @@ namespace Vantorin::QX
 class GtkProgramWindows final : public ProgramWindows::Backend
 {
 public:
-    Zyk::SharedPtr<Zyk::Window> createWindow(Zyk::View* content, const std::string& title) override;
+    Zyk::SharedPtr<Zyk::Window> createWindow(Zyk::View* content, const std::string& title,
+                                             const std::string& id) override;
     void setVisible(Zyk::Window& window, bool visible, bool activate) override;
     bool writePng(Zyk::Window& window, const char* path) override;
 };

@@ -62,9 +62,9 @@ class TimedWindows final : public ProgramWindows::Backend
 public:
     std::map<const Window*, int64_t> made, painted;
 
-    SharedPtr<Window> createWindow(View* content, const std::string& title) override
+    SharedPtr<Window> createWindow(View* content, const std::string& title, const std::string& id) override
     {
-        SharedPtr<Window> window = windows.createWindow(content, title);
+        SharedPtr<Window> window = windows.createWindow(content, title, id);
         if (auto* host = static_cast<GtkHostWindow*>(window.get()); host && host->getToplevel())
         {
             made[window.get()] = nowNs();
