@@ -84,13 +84,17 @@ bool isFlocked(const std::string& path)
     return false;
 }
 
+// A discovery port of this test program's own, above the network library tests' ports and
+// the library's default.
+std::string discoveryPort(int offset)
+{
+    return std::to_string(47300 + (::getpid() % 1000) * 4 + offset);
+}
+
 std::vector<std::string> demoOptions(const std::string& snapshots, int portOffset)
 {
-    return {"--headless",       "--loopback",
-            "--discovery-port", std::to_string(31000 + (::getpid() % 1000) * 4 + portOffset),
-            "--demo",           kDemo,
-            "--open",           kPanelClass,
-            "--snapshot-dir",   snapshots};
+    return {"--headless", "--loopback", "--discovery-port", discoveryPort(portOffset), "--demo",
+            kDemo,        "--open",     kPanelClass,        "--snapshot-dir",          snapshots};
 }
 
 bool isPng(const std::string& path)
@@ -139,10 +143,8 @@ TEST(ProgramRunTest, WithoutThePanelPlugInTheRunNamesTheFailedStepAndExitsNonZer
 TEST(ProgramRunTest, SecondStartWhileTheFirstRunsExitsZeroWithoutAWindow)
 {
     const std::string runtime = freshFolder("single");
-    Program first(
-        ZYK_PROGRAM_PATH,
-        {"--headless", "--loopback", "--discovery-port", std::to_string(31000 + (::getpid() % 1000) * 4 + 2)},
-        runtime);
+    Program first(ZYK_PROGRAM_PATH, {"--headless", "--loopback", "--discovery-port", discoveryPort(2)},
+                  runtime);
     ASSERT_TRUE(first.started());
     // The first holds the lock once it decided to run; /proc/locks tells without taking it.
     const std::string lockFile = runtime + "/qxapp" + Zyk::InstanceLock::kExtension;
