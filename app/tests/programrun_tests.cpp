@@ -140,6 +140,17 @@ TEST(ProgramRunTest, WithoutThePanelPlugInTheRunNamesTheFailedStepAndExitsNonZer
     EXPECT_NE(program.getOutput().find("Plugins"), std::string::npos) << program.getOutput();
 }
 
+TEST(ProgramRunTest, APngThatCannotBeWrittenNamesTheSnapshotStepAndExitsNonZero)
+{
+    // A folder inside a regular file can be neither made nor written.
+    const std::string blocker = freshFolder("blocked") + "/file";
+    std::ofstream(blocker) << "not a folder";
+    Program program(ZYK_PROGRAM_PATH, demoOptions(blocker + "/shots", 3), freshFolder("blocked-runtime"));
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.finish(), ProgramRun::kFailed) << program.getOutput();
+    EXPECT_NE(program.getOutput().find("step \"snapshot\" failed"), std::string::npos) << program.getOutput();
+}
+
 TEST(ProgramRunTest, SecondStartWhileTheFirstRunsExitsZeroWithoutAWindow)
 {
     const std::string runtime = freshFolder("single");
@@ -160,7 +171,7 @@ TEST(ProgramRunTest, SecondStartWhileTheFirstRunsExitsZeroWithoutAWindow)
     ASSERT_TRUE(held);
 
     const std::string snapshots = freshFolder("secondshots");
-    Program second(ZYK_PROGRAM_PATH, demoOptions(snapshots, 3), runtime);
+    Program second(ZYK_PROGRAM_PATH, demoOptions(snapshots, 1), runtime);
     ASSERT_TRUE(second.started());
     EXPECT_EQ(second.finish(), 0) << second.getOutput();
     EXPECT_FALSE(fs::exists(snapshots + "/" + ProgramRun::kLauncherPng));
