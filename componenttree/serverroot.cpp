@@ -69,6 +69,16 @@ tresult ServerRootComponent::queryInterface(const UIDBytes& iid, void** object)
     return ServerComponent::queryInterface(iid, object);
 }
 
+bool ServerRootComponent::getProperty(Variant& value, const CString& name)
+{
+    if (name == "numClients")
+    {
+        value = Variant(countClients());
+        return true;
+    }
+    return ServerComponent::getProperty(value, name);
+}
+
 tresult ServerRootComponent::addToNetwork(const ServerDescriptor& descriptor, int32 flags, int32 idlePeriodMs)
 {
     removeFromNetwork();

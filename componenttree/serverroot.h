@@ -37,6 +37,8 @@ class ServerRootComponent : public ServerComponent, public ServerImplementation,
     Object* clone() const override { return new ServerRootComponent(*this); }
     // Also answers ITimerTask with the idle part.
     Zyk::tresult queryInterface(const Zyk::UIDBytes& iid, void** object) override;
+    // "numClients": the subscribed clients; then the component's properties.
+    bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
     ZYK_FORWARD_RETAIN_RELEASE(ServerComponent)
 
     // Registers the server with the network manager (flags: kServerAnnounced or

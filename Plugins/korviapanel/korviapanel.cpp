@@ -4,7 +4,9 @@
 // service, per mixer model its control panel and its meta class, then the demo mixers. A module
 // that cannot start answers null, and the host refuses it. The module's kernel stops when the
 // host unloads the module. Main thread only.
+#include "Plugins/korviapanel/demo/kvdemomodels.h"
 #include "Plugins/korviapanel/korviapanelclasses.h"
+#include "Plugins/korviapanel/mixer/kvmixermodels.h"
 #include "Plugins/korviapanel/model/kvmetaclass.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/objects/kernel.h"
@@ -72,15 +74,27 @@ String asciiText(const char* text)
     return result;
 }
 
-// The mixer components behind the control panels and the demo mixers' servers come with their
-// own work; until they exist such an instance cannot be made, as when memory runs out: the host
-// then has no panel (no demo mixer) for the device.
+// The rack panels and the rack's demo mixer come with their own work; until they exist such an
+// instance cannot be made, as when memory runs out: the host then has no panel (no demo mixer)
+// for the device.
 IUnknown* createUnavailable(const UIDBytes&, void*)
 {
     return nullptr;
 }
 
 using CreateFunction = ClassFactory::CreateFunction;
+
+// The control panel create functions, in the order of kMixerModels.
+constexpr CreateFunction kPanelConstructors[] = {PluginConstructor<ZarnMixerComponent, QX::IControlPanel>,
+                                                 PluginConstructor<OskelMixerComponent, QX::IControlPanel>,
+                                                 PluginConstructor<TuvoMixerComponent, QX::IControlPanel>,
+                                                 createUnavailable, createUnavailable};
+static_assert(std::size(kPanelConstructors) == std::size(kMixerModels));
+
+// The demo mixer create functions, in the order of kDemoMixers.
+constexpr CreateFunction kDemoConstructors[] = {PluginConstructor<ZarnDemoServerComponent, IComponent>,
+                                                createUnavailable};
+static_assert(std::size(kDemoConstructors) == std::size(kDemoMixers));
 
 // The meta class create functions, in the order of kMixerModels.
 constexpr CreateFunction kMetaClassConstructors[] = {
@@ -91,14 +105,15 @@ static_assert(std::size(kMetaClassConstructors) == std::size(kMixerModels));
 
 // A model's control panel, with the attributes the host reads before it creates anything, then
 // its meta class. Both carry the model's name.
-void registerModel(ClassFactory& factory, const MixerModel& model, CreateFunction createMetaClass)
+void registerModel(ClassFactory& factory, const MixerModel& model, CreateFunction createPanel,
+                   CreateFunction createMetaClass)
 {
     auto attributes = SharedPtr<Attributes>::adopt(new Attributes);
     attributes->setAttribute(CString(kRevisionAttribute), Variant(int32(kControlPanelRevision)), 0);
     attributes->setAttribute(CString(kMetaClassIDAttribute), Variant(asciiText(model.metaClassID)), 0);
     attributes->setAttribute(CString(kDeviceFamilyAttribute), Variant(asciiText(model.deviceFamily)), 0);
     factory.registerClass({0, classIdOf(model.panelClassID), kControlPanelCategory, model.name, "", ""},
-                          createUnavailable, nullptr, attributes.get());
+                          createPanel, nullptr, attributes.get());
     factory.registerClass({0, classIdOf(model.metaClassID), kMetaClassCategory, model.name, "", ""},
                           createMetaClass, nullptr, nullptr);
 }
@@ -110,10 +125,11 @@ void registerClasses(ClassFactory& factory)
         {0, classIdOf(kFrameworkServiceClassID), kFrameworkServiceCategory, kModuleTitle, "", ""},
         PluginConstructor<ModuleService, IComponent>, nullptr, nullptr);
     for (size_t i = 0; i < std::size(kMixerModels); i++)
-        registerModel(factory, kMixerModels[i], kMetaClassConstructors[i]);
-    for (const DemoMixer& demo : kDemoMixers)
-        factory.registerClass({0, classIdOf(demo.classID), kDemoServerCategory, demo.name, "", ""},
-                              createUnavailable, nullptr, nullptr);
+        registerModel(factory, kMixerModels[i], kPanelConstructors[i], kMetaClassConstructors[i]);
+    for (size_t i = 0; i < std::size(kDemoMixers); i++)
+        factory.registerClass(
+            {0, classIdOf(kDemoMixers[i].classID), kDemoServerCategory, kDemoMixers[i].name, "", ""},
+            kDemoConstructors[i], nullptr, nullptr);
 }
 
 } // namespace

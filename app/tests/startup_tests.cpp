@@ -1,12 +1,10 @@
 // The start-up and exit path of the program, each run a process of its own (the probe program):
 // the order of a whole run, the relaunch with "/restart", and two instances that meet at the
 // single-instance lock.
+#include "app/tests/childprocess.h"
+
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,8 +15,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -36,49 +32,16 @@ class Probe
 {
 public:
     Probe(const std::string& mode, const std::string& runtimeFolder)
+        : process(ZYK_STARTUP_PROBE_PATH, {},
+                  {"ZYK_PROBE_MODE=" + mode,
+                   // The resources the program carries: the framework's theme.
+                   std::string("ZYK_RESOURCE_DIR=") + ZYK_FRAMEWORK_RESOURCES,
+                   "XDG_RUNTIME_DIR=" + runtimeFolder},
+                  false)
     {
-        int pipeEnds[2];
-        if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-        std::vector<std::string> variables;
-        for (char** entry = environ; *entry; ++entry)
-            if (std::strncmp(*entry, "ZYK_PROBE_MODE=", 15) != 0 &&
-                std::strncmp(*entry, "XDG_RUNTIME_DIR=", 16) != 0 &&
-                std::strncmp(*entry, "ZYK_RESOURCE_DIR=", 17) != 0)
-                variables.emplace_back(*entry);
-        variables.push_back("ZYK_PROBE_MODE=" + mode);
-        // The resources the program carries: the framework's theme.
-        variables.push_back(std::string("ZYK_RESOURCE_DIR=") + ZYK_FRAMEWORK_RESOURCES);
-        variables.push_back("XDG_RUNTIME_DIR=" + runtimeFolder);
-        std::vector<char*> environment;
-        for (std::string& variable : variables)
-            environment.push_back(variable.data());
-        environment.push_back(nullptr);
-        std::string path = ZYK_STARTUP_PROBE_PATH;
-        char* argv[] = {path.data(), nullptr};
-        if (::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environment.data()) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeEnds[1]);
-        output = pipeEnds[0];
     }
-    ~Probe()
-    {
-        if (pid > 0)
-        {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-        if (output >= 0)
-            ::close(output);
-    }
-    Probe(const Probe&) = delete;
-    Probe& operator=(const Probe&) = delete;
 
-    bool started() const { return pid > 0 && output >= 0; }
+    bool started() const { return process.started(); }
 
     // Reads lines until one equals stop, or to the end of the output (every process that
     // writes to the pipe ended) when stop is empty.
@@ -88,42 +51,26 @@ public:
         while (true)
         {
             size_t end;
-            while ((end = pending.find('\n')) != std::string::npos)
+            while ((end = process.getOutput().find('\n', consumed)) != std::string::npos)
             {
-                lines.push_back(pending.substr(0, end));
-                pending.erase(0, end + 1);
+                lines.push_back(process.getOutput().substr(consumed, end - consumed));
+                consumed = end + 1;
                 if (!stop.empty() && lines.back() == stop)
                     return lines;
             }
-            pollfd ready{output, POLLIN, 0};
-            if (::poll(&ready, 1, kGiveUpMilliseconds) <= 0)
+            const size_t before = process.getOutput().size();
+            if (!process.readFor(kGiveUpMilliseconds) || process.getOutput().size() == before)
                 return lines;
-            char buffer[4096];
-            const ssize_t count = ::read(output, buffer, sizeof(buffer));
-            if (count <= 0)
-                return lines;
-            pending.append(buffer, size_t(count));
         }
     }
 
     // The exit status, once the process ended.
-    int wait()
-    {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        pid = -1;
-        return status;
-    }
-    void kill()
-    {
-        ::kill(pid, SIGKILL);
-        wait();
-    }
+    int wait() { return process.wait(); }
+    void kill() { process.kill(); }
 
 private:
-    pid_t pid = -1;
-    int output = -1;
-    std::string pending;
+    Zyk::Test::ChildProcess process;
+    size_t consumed = 0;
 };
 
 class StartupTest : public ::testing::Test

@@ -1,0 +1,355 @@
+#include "Plugins/korviapanel/mixer/kvmixercomponent.h"
+
+#include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
+#include "Plugins/korviapanel/mixer/meterdispatcher.h"
+#include "Plugins/korviapanel/mixer/quillondefinitions.h"
+#include "Plugins/korviapanel/views/kvmixerviews.h"
+#include "componenttree/channelcomponent.h"
+#include "componenttree/channelgroup.h"
+#include "componenttree/channelinspector.h"
+#include "componenttree/serverdescription.h"
+#include "framework/components/intparam.h"
+#include "framework/core/messaging/message.h"
+#include "platform/zyktext/variant.h"
+
+#include <string>
+
+namespace Vantorin::Quillon
+{
+
+using namespace Zyk;
+using QX::ChannelComponent;
+using QX::ChannelGroupComponent;
+using QX::ChannelInspector;
+
+ZYK_DEFINE_CLASS_ABSTRACT(KVMixerComponent, QX::ControlPanel)
+
+namespace
+{
+
+constexpr const char* kFamilyName = "Korvia NX";
+// In group index order.
+constexpr const char* kGroupNames[KVMixerComponent::kGroupCount] = {
+    "line", "return", "fxreturn", "talkback", "aux", "fxbus", "sub", "main", "mono"};
+
+constexpr char kMeterModeParam[] = "metermode";
+constexpr char kPlenScrollParam[] = "plenChannelScroll";
+constexpr char kSpectrumModeParam[] = "psspectrumdisplaymode";
+constexpr char kHighDefParam[] = "highdef";
+constexpr char kAccessCodeParam[] = "access_code";
+constexpr int32 kMeterModeMax = 3;
+constexpr int32 kSpectrumModeMax = 3;
+constexpr int32 kPlenScrollMax = 100;
+
+// The bus kinds of a focused strip: aux bus, FX send, subgroup, main, mono output. The strip's
+// kind code is its property "kind".
+constexpr int32 kFirstBusKind = 4;
+constexpr int32 kLastBusKind = 8;
+
+struct InspectorRow
+{
+    const char* name;
+    const char* groups;
+    bool focusFollowsSelection;
+};
+constexpr InspectorRow kConsoleInspectors[] = {
+    {"ChannelInspector", "line,sub,main,aux,fxbus", true},
+    {"ChannelInspectorAux", "aux", true},
+    {"ChannelInspectorFx", "fxbus", true},
+    {"ChannelInspectorSonalyx", "aux,sub,main", false},
+};
+
+ISubject* subjectOf(IParameter* parameter)
+{
+    return UnknownPtr<ISubject>(parameter).get();
+}
+
+// The panel takes over the new child's reference; null when it refuses the child.
+template <class T>
+T* adoptChild(Component& parent, SharedPtr<T> child)
+{
+    if (!parent.addChild(child.get()))
+        return nullptr;
+    return child.detach();
+}
+
+} // namespace
+
+KVMixerComponent::KVMixerComponent(const char* templateId, const char* viewName, const char* workspaceName)
+    : familyName(kFamilyName), templateName(templateId)
+{
+    // The panel's parameters keep their own enabled state; the mixer's list would disable what
+    // the panel offers.
+    setKeepEnableStates(true);
+    setEditorForm(CString(viewName));
+    setWorkspaceName(CString(workspaceName));
+    buildTree();
+    findGroups();
+    addPanelParameters();
+    limitSideChainSources();
+}
+
+KVMixerComponent::KVMixerComponent(const KVMixerComponent& other)
+    : ControlPanel(other), familyName(other.familyName), templateName(other.templateName),
+      plenScrollPosition(other.plenScrollPosition), plenScrollRange(other.plenScrollRange)
+{
+    findGroups();
+    plenScroll = findParameter(kPlenScrollParam);
+    observe(plenScroll, true);
+}
+
+KVMixerComponent::~KVMixerComponent()
+{
+    if (permissions)
+    {
+        permissions->bindAccessCode(nullptr);
+        permissions->removeObserver(static_cast<IObserver*>(this));
+    }
+    observe(plenScroll, false);
+    observe(highDef, false);
+}
+
+void KVMixerComponent::observe(IParameter* parameter, bool on)
+{
+    ISubject* subject = subjectOf(parameter);
+    if (!subject)
+        return;
+    if (on)
+        subject->addObserver(static_cast<IObserver*>(this));
+    else
+        subject->removeObserver(static_cast<IObserver*>(this));
+}
+
+void KVMixerComponent::buildTree()
+{
+    if (templateName.isEmpty())
+        return;
+    buildQuillonTemplate(*this, templateName);
+}
+
+void KVMixerComponent::findGroups()
+{
+    for (int32 i = 0; i < kGroupCount; i++)
+        groups[i] =
+            unknown_cast<ChannelGroupComponent>(static_cast<IObjectNode*>(findChild(String(kGroupNames[i]))));
+}
+
+void KVMixerComponent::addPanelParameters()
+{
+    getParams().addInteger(0, kMeterModeMax, kMeterModeParam, kMeterModeTag);
+    plenScroll = getParams().add(
+        SharedPtr<IParameter>(makeShared<ScrollParam>(kPlenScrollMax, kPlenScrollParam)), kPlenScrollTag);
+    observe(plenScroll, true);
+    if (IParameter* spectrumMode =
+            getParams().addInteger(0, kSpectrumModeMax, kSpectrumModeParam, kSpectrumModeTag))
+        spectrumMode->enable(false);
+}
+
+void KVMixerComponent::limitSideChainSources()
+{
+    auto* line = unknown_cast<Component>(static_cast<IObjectNode*>(findChild(String(kGroupNames[kLine]))));
+    if (!line)
+        return;
+    const int32 count = line->countChildren();
+    for (int32 i = 0; i < count; i++)
+        if (auto* channel = unknown_cast<Component>(static_cast<IObjectNode*>(line->getChild(i))))
+            if (IParameter* source = channel->getParameterByTag(kSideChainSourceTag))
+                source->setMax(Variant(count));
+}
+
+ChannelGroupComponent* KVMixerComponent::getChannelGroup(int32 index) const
+{
+    return index >= 0 && index < kGroupCount ? groups[index] : nullptr;
+}
+
+ChannelInspector* KVMixerComponent::findChannelInspector(const String& name) const
+{
+    return unknown_cast<ChannelInspector>(static_cast<IObjectNode*>(findChild(name)));
+}
+
+void KVMixerComponent::createChannelInspector(const char* name, const char* groupNames,
+                                              bool focusFollowsSelection)
+{
+    ChannelInspector* inspector = adoptChild(*this, makeShared<ChannelInspector>(String(name)));
+    if (!inspector)
+        return;
+    inspector->setFocusFollowsSelection(focusFollowsSelection);
+    std::string names(groupNames);
+    for (std::size_t start = 0; start <= names.size();)
+    {
+        std::size_t comma = names.find(',', start);
+        if (comma == std::string::npos)
+            comma = names.size();
+        const std::string groupName = names.substr(start, comma - start);
+        if (auto* group = unknown_cast<ChannelGroupComponent>(
+                static_cast<IObjectNode*>(findChild(String(groupName.c_str())))))
+            inspector->addChannels(*group);
+        start = comma + 1;
+    }
+    if (inspector->getChannelCount() > 0)
+        inspector->setFocusChannel(inspector->getChannelAt(0));
+}
+
+void KVMixerComponent::createChannelInspectors()
+{
+    for (const InspectorRow& row : kConsoleInspectors)
+        createChannelInspector(row.name, row.groups, row.focusFollowsSelection);
+}
+
+void KVMixerComponent::fillChannels()
+{
+    channels.clear();
+    for (ChannelGroupComponent* group : groups)
+    {
+        if (!group)
+            continue;
+        for (int32 i = 0; i < group->countChildren(); i++)
+            if (auto* channel = unknown_cast<ChannelComponent>(static_cast<IObjectNode*>(group->getChild(i))))
+                channels.push_back(channel);
+    }
+}
+
+void KVMixerComponent::setChannelParamEnabled(ChannelGroupComponent* group, const CString& name, bool enabled)
+{
+    if (!group)
+        return;
+    for (int32 i = 0; i < group->countChildren(); i++)
+        if (auto* channel = unknown_cast<Component>(static_cast<IObjectNode*>(group->getChild(i))))
+            if (IParameter* parameter = channel->findParameter(name))
+                parameter->enable(enabled);
+}
+
+tresult KVMixerComponent::initialize(IUnknown* context)
+{
+    createChannelInspectors();
+    if (auto* global = unknown_cast<Component>(static_cast<IObjectNode*>(findChild(String("global")))))
+    {
+        highDef = global->findParameter(kHighDefParam);
+        observe(highDef, true);
+    }
+    permissions = adoptChild(*this, makeShared<KVPermisssionsComponent>());
+    if (permissions)
+    {
+        if (auto* holder =
+                unknown_cast<Component>(static_cast<IObjectNode*>(findChild(String("permissions")))))
+            permissions->bindAccessCode(holder->findParameter(kAccessCodeParam));
+        permissions->addObserver(static_cast<IObserver*>(this));
+    }
+    fillChannels();
+    return ControlPanel::initialize(context);
+}
+
+bool KVMixerComponent::focusedChannelIsBus() const
+{
+    Variant on;
+    if (!highDef)
+        return false;
+    highDef->getValue(on);
+    if (on.asInt() == 0)
+        return false;
+    ChannelInspector* inspector = findChannelInspector(String("ChannelInspector"));
+    ChannelComponent* focused = inspector ? inspector->getFocusChannel() : nullptr;
+    Variant kind;
+    if (!focused || !focused->getProperty(kind, CString("kind")))
+        return false;
+    return kind.asInt() >= kFirstBusKind && kind.asInt() <= kLastBusKind;
+}
+
+bool KVMixerComponent::isDemoDevice() const
+{
+    QX::IServerDescription* device = getServerDescription();
+    return device && (device->getInfoFlags() & QX::kInfoFlagLocal) != 0;
+}
+
+IView* KVMixerComponent::createView(const CString& name, const Variant& data, const Rect& bounds)
+{
+    if (IView* view = createMixerView(*this, name.str(), bounds))
+        return view;
+    return ControlPanel::createView(name, data, bounds);
+}
+
+bool KVMixerComponent::getProperty(Variant& value, const CString& name)
+{
+    if (name == "mixerType")
+        value = Variant::held(String(templateName.str()));
+    else if (name == "isSonalyxAvailable")
+        value = Variant(int32(0)); // no measurement client serves the panel yet
+    else if (name == "scrimPlench")
+        value = Variant(int32(focusedChannelIsBus() ? 1 : 0));
+    else if (name == "deviceType")
+        value = Variant::held(String(isDemoDevice() ? "demo" : "real"));
+    else
+        return ControlPanel::getProperty(value, name);
+    return true;
+}
+
+void KVMixerComponent::notify(ISubject* subject, IMessage& message)
+{
+    ControlPanel::notify(subject, message);
+    if (isMessage(message, "changed") && plenScroll && subject == subjectOf(plenScroll))
+    {
+        Variant maximum;
+        plenScroll->getMax(maximum);
+        if (maximum.asInt() != 0)
+        {
+            Variant position;
+            plenScroll->getValue(position);
+            plenScrollPosition = position.asInt();
+            plenScrollRange = maximum.asInt();
+        }
+    }
+    else if (isMessage(message, "changed") && highDef && subject == subjectOf(highDef))
+    {
+        Message changed("propertyChanged");
+        static_cast<ISubject*>(static_cast<Object*>(this))->signal(changed);
+    }
+}
+
+void KVMixerComponent::applyPermissions(const PermissionRecord& record)
+{
+    if (!permissions)
+        return;
+    const bool differs = !(record == permissions->getRecord());
+    permissions->storeRecord(record);
+    if (record.getMixMode() == PermissionRecord::kMixAll)
+        permissions->setAccessGranted(true);
+    else if (differs)
+        permissions->setAccessGranted(false);
+}
+
+void KVMixerComponent::onBinaryPacket(const QX::Packet& packet)
+{
+    const auto& binary = static_cast<const QX::BinaryPacket&>(packet);
+    if (binary.subtype != PermissionRecord::kSubtype)
+        return;
+    PermissionRecord record;
+    if (record.assign(binary.body, binary.bodyLength))
+        applyPermissions(record);
+}
+
+void KVMixerComponent::onMeterPacket(const QX::Packet& packet)
+{
+    dispatchMeters(&packet, packet.size);
+}
+
+void KVMixerComponent::dispatchMeters(const void* record, std::size_t length)
+{
+    MeterDispatcher(*this).dispatch(record, length);
+}
+
+bool KVMixerComponent::loadFromStream(IStream& stream)
+{
+    if (!getServerDescription() || isDemoDevice())
+        return ControlPanel::loadFromStream(stream);
+    uploadScene(stream);
+    setSyncState(kSyncPending);
+    return true;
+}
+
+bool KVMixerComponent::uploadScene(IStream&)
+{
+    // The remote file store comes with the file operations of the component tree.
+    return false;
+}
+
+} // namespace Vantorin::Quillon

@@ -1,0 +1,127 @@
+// KVMixerComponent: the control panel of one mixer. It builds the tree that mirrors the mixer
+// from the model's template in the module's definitions, finds the channel groups in it, adds
+// the panel's own children (channel inspectors, the permissions component), decodes the
+// mixer's meter packets onto the channel strips and its fader positions onto the faders,
+// applies the permission record the mixer sends, and uploads a loaded scene to a real mixer
+// rather than changing the mirror (the mixer's next synchronisation brings it in).
+//
+// The console models (kvmixermodels.h) and the rack panel derive from it. Created by the class
+// factory; the host connects it, shows its "Editor" view and releases it. Main thread only:
+// the network library delivers meter packets and binary objects there too.
+#pragma once
+
+#include "Plugins/korviapanel/mixer/permissionrecord.h"
+#include "componenttree/controlpanel.h"
+
+#include <vector>
+
+namespace Vantorin::QX
+{
+class ChannelComponent;
+class ChannelGroupComponent;
+class ChannelInspector;
+} // namespace Vantorin::QX
+
+namespace Vantorin::Quillon
+{
+
+class KVPermisssionsComponent;
+
+class KVMixerComponent : public QX::ControlPanel
+{
+    ZYK_DECLARE_CLASS(KVMixerComponent, QX::ControlPanel)
+
+    // The channel groups by index, as the meter packets and the loops over groups name them.
+    enum GroupIndex : Zyk::int32
+    {
+        kLine = 0,
+        kReturn,
+        kFxReturn,
+        kTalkback,
+        kAux,
+        kFxBus,
+        kSub,
+        kMain,
+        kMono,
+        kGroupCount
+    };
+
+    static constexpr Zyk::int32 kMeterModeTag = 0x6D6D6F64;    // 'mmod'
+    static constexpr Zyk::int32 kPlenScrollTag = 0x70737363;   // 'pssc'
+    static constexpr Zyk::int32 kSpectrumModeTag = 0x6673646D; // 'fsdm'
+    static constexpr Zyk::int32 kSideChainSourceTag = 308;     // "scdetect" of each input
+    static constexpr Zyk::int32 kSecondInputMeterBlock = 2;    // "metermode" that shows group 9
+
+    // Builds the template's tree below the panel; a template the definitions lack builds nothing.
+    KVMixerComponent(const char* templateName = "", const char* viewName = "",
+                     const char* workspaceName = "");
+    KVMixerComponent(const KVMixerComponent& other);
+    ~KVMixerComponent() override;
+
+    Object* clone() const override { return new KVMixerComponent(*this); }
+
+    const Zyk::CString& getTemplateName() const { return templateName; }
+    // Null for an index outside the table or a group the template lacks.
+    QX::ChannelGroupComponent* getChannelGroup(Zyk::int32 index) const;
+    // Every channel strip of the groups in index order, filled at initialisation.
+    const std::vector<QX::ChannelComponent*>& getChannels() const { return channels; }
+    KVPermisssionsComponent* getPermissions() const { return permissions; }
+    QX::ChannelInspector* findChannelInspector(const Zyk::String& name) const;
+    // Enables or disables the parameter of that name on every channel of the group.
+    void setChannelParamEnabled(QX::ChannelGroupComponent* group, const Zyk::CString& name, bool enabled);
+
+    // The mixer's 'perm' record: kept by the permissions component; all mixes allowed unlock
+    // the permissions page, a changed record without them locks it.
+    virtual void applyPermissions(const PermissionRecord& record);
+    virtual void createChannelInspectors();
+    virtual bool usesAlternateLayout() const { return false; }
+    // An aux, FX, sub, main or mono bus is focused in "ChannelInspector" in high definition.
+    virtual bool focusedChannelIsBus() const;
+    // The device the panel is connected to lives in this process (a demo mixer).
+    bool isDemoDevice() const;
+
+    // A decoded meter packet of the mixer, applied to the strips (levels, gain reduction) or
+    // the faders ('fdrs').
+    void dispatchMeters(const void* record, std::size_t length);
+
+    // IComponent
+    Zyk::tresult initialize(Zyk::IUnknown* context) override;
+    // IObserver
+    void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
+    // IObject: "mixerType", "isSonalyxAvailable", "scrimPlench", "deviceType", then the panel's.
+    bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
+    // IViewFactory: the editor form's own views (kvmixerviews.h), then the panel's.
+    Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
+                           const Zyk::Rect& bounds) override;
+    // IStorable: without a device or on a demo mixer the mirror loads the scene; a real mixer
+    // is sent it as "presets/load.scene" and resynchronises.
+    bool loadFromStream(Zyk::IStream& stream) override;
+
+protected:
+    void onMeterPacket(const QX::Packet& packet) override;
+    void onBinaryPacket(const QX::Packet& packet) override;
+
+    // Makes one inspector over the named groups (comma-separated) and focuses its first channel.
+    void createChannelInspector(const char* name, const char* groups, bool focusFollowsSelection);
+
+private:
+    Zyk::String familyName;
+    QX::ChannelGroupComponent* groups[kGroupCount] = {};
+    std::vector<QX::ChannelComponent*> channels;
+    KVPermisssionsComponent* permissions = nullptr;
+    Zyk::MutableCString templateName;
+    Zyk::int32 plenScrollPosition = 0;
+    Zyk::int32 plenScrollRange = 0;
+    Zyk::IParameter* highDef = nullptr; // of the child "global"; observed, not counted
+    Zyk::IParameter* plenScroll = nullptr;
+
+    void buildTree();
+    void findGroups();
+    void addPanelParameters();
+    void limitSideChainSources();
+    void fillChannels();
+    void observe(Zyk::IParameter* parameter, bool on);
+    bool uploadScene(Zyk::IStream& stream);
+};
+
+} // namespace Vantorin::Quillon

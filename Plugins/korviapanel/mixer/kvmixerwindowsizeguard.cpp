@@ -1,0 +1,94 @@
+#include "Plugins/korviapanel/mixer/kvmixerwindowsizeguard.h"
+
+#include "framework/core/messaging/message.h"
+#include "platform/base/icontroller.h"
+#include "platform/zyksystem/iobjecttable.h"
+#include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/variant.h"
+
+namespace Vantorin::Quillon
+{
+
+using namespace Zyk;
+
+ZYK_DEFINE_CLASS_HIDDEN(KVMixerWindowSizeGuard, UserControl)
+
+namespace
+{
+
+constexpr char kCheckHeight[] = "checkWindowHeight";
+constexpr char kCheckPosition[] = "checkWindowPosition";
+
+} // namespace
+
+KVMixerWindowSizeGuard::KVMixerWindowSizeGuard(const Rect& size) : UserControl(size) {}
+
+bool KVMixerWindowSizeGuard::needsSmallerHeight(const Rect& window, const Rect& workArea, bool hasSetting,
+                                                int32 setting)
+{
+    if (workArea.getHeight() >= window.getHeight())
+        return false;
+    return hasSetting && setting >= 1;
+}
+
+void KVMixerWindowSizeGuard::findWindowHeight()
+{
+    UnknownPtr<IController> params(GetObjectTable().getObjectByUrl(kCustomParamsPath));
+    if (!params)
+        return;
+    windowHeight = SharedPtr<IParameter>(params->findParameter(CString(kWindowHeightParam)));
+}
+
+void KVMixerWindowSizeGuard::post(const char* id, int32 delay)
+{
+    (new Message(id))->post(static_cast<IObserver*>(this), delay);
+}
+
+void KVMixerWindowSizeGuard::onAttached(const GUIViewEvent&)
+{
+    findWindowHeight();
+    post(kCheckHeight, kAttachDelayMs);
+}
+
+void KVMixerWindowSizeGuard::onSize(Point size)
+{
+    UserControl::onSize(size);
+    Rect window;
+    if (size.y != 0 && getWindowRect(window))
+        post(kCheckHeight, kSizeDelayMs);
+}
+
+void KVMixerWindowSizeGuard::notify(ISubject*, IMessage& message)
+{
+    if (isMessage(message, kCheckHeight))
+        checkWindowHeight();
+    else if (isMessage(message, kCheckPosition))
+        checkWindowPosition();
+}
+
+void KVMixerWindowSizeGuard::checkWindowHeight()
+{
+    Rect window;
+    if (!getWindowRect(window))
+        return;
+    const Point centre{window.getWidth() / 2 + window.left, window.getHeight() / 2 + window.top};
+    Rect workArea;
+    if (!getWorkArea(centre, workArea))
+        return;
+    Variant setting;
+    if (windowHeight)
+        windowHeight->getValue(setting);
+    if (!needsSmallerHeight(window, workArea, windowHeight != nullptr, setting.asInt()))
+        return;
+    windowHeight->decrement();
+    post(kCheckPosition, kPositionDelayMs);
+}
+
+void KVMixerWindowSizeGuard::checkWindowPosition()
+{
+    Rect window;
+    if (getWindowRect(window) && needsMoveIntoView(window))
+        moveWindowIntoView();
+}
+
+} // namespace Vantorin::Quillon

@@ -1,0 +1,178 @@
+// The console panels as the host makes them: each model's tree from its template, the panel's
+// own parameters and properties, a connection to a demo mixer told from one to a real mixer,
+// and a scene loaded into each.
+#include "Plugins/korviapanel/mixer/kvmixermodels.h"
+#include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
+#include "Plugins/korviapanel/tests/mixertestsupport.h"
+#include "componenttree/serverdescription.h"
+#include "framework/core/containers/memorystream.h"
+#include "framework/core/objects/kernel.h"
+#include "platform/zyktext/variant.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Zyk;
+using namespace Vantorin::Quillon;
+using Vantorin::Quillon::Test::loadDefinitions;
+using Vantorin::QX::ServerDescription;
+
+namespace
+{
+
+std::string textProperty(IObject& object, const char* name)
+{
+    Variant value;
+    EXPECT_TRUE(object.getProperty(value, CString(name))) << name;
+    String text;
+    value.toString(text);
+    return MutableCString(text, kEncodingUTF8).str();
+}
+
+std::string textOf(IParameter* parameter)
+{
+    String text;
+    if (parameter)
+        parameter->getString(text);
+    return MutableCString(text, kEncodingUTF8).str();
+}
+
+int32 valueOf(IParameter* parameter)
+{
+    Variant value;
+    parameter->getValue(value);
+    return value.asInt();
+}
+
+SharedPtr<ServerDescription> deviceWith(uint32 infoFlags)
+{
+    auto description = makeShared<ServerDescription>();
+    Vantorin::QX::ServerInfo info;
+    info.infoFlags = infoFlags;
+    description->assign(info);
+    return description;
+}
+
+class MixerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(loadDefinitions());
+        zarn = new ZarnMixerComponent;
+    }
+    static void TearDownTestSuite()
+    {
+        if (zarn)
+            zarn->release();
+        zarn = nullptr;
+    }
+    static ZarnMixerComponent* zarn;
+};
+
+ZarnMixerComponent* MixerTest::zarn = nullptr;
+
+} // namespace
+
+TEST_F(MixerTest, EachConsoleBuildsItsTemplateAndCarriesItsName)
+{
+    struct Case
+    {
+        const char* templateName;
+        const char* deviceName;
+        const char* className;
+        int32 inputs;
+    };
+    const Case cases[] = {
+        {"ZarnMixer", "Korvia C32NX", "ZarnMixerComponent", 32},
+        {"OskelMixer", "Korvia C24NX", "OskelMixerComponent", 24},
+        {"TuvoMixer", "Korvia C16NX", "TuvoMixerComponent", 16},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.templateName);
+        // Made by class name, as the model builder and scripts make it.
+        SharedPtr<Object> made =
+            SharedPtr<Object>::adopt(Kernel::instance().getClassRegistry().createObject(c.className));
+        auto* panel = unknown_cast<KVMixerComponent>(static_cast<IObject*>(made.get()));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(textProperty(*panel, "mixerType"), c.templateName);
+        EXPECT_EQ(textOf(panel->findParameter("deviceName")), c.deviceName);
+        EXPECT_STREQ(panel->getEditorForm().str(), "/KVMixerView");
+        EXPECT_STREQ(panel->getWorkspaceName().str(), "Korvia");
+        ObjectNode* line = panel->findChild(String("line"));
+        ASSERT_NE(line, nullptr);
+        ASSERT_EQ(line->countChildren(), c.inputs);
+        // Every input's side-chain source may be any input of the model.
+        for (int32 i = 0; i < line->countChildren(); i++)
+        {
+            auto* input = unknown_cast<Component>(static_cast<IObjectNode*>(line->getChild(i)));
+            ASSERT_NE(input, nullptr);
+            IParameter* source = input->getParameterByTag(KVMixerComponent::kSideChainSourceTag);
+            ASSERT_NE(source, nullptr);
+            Variant maximum;
+            source->getMax(maximum);
+            EXPECT_EQ(maximum.asInt(), c.inputs);
+        }
+    }
+}
+
+TEST_F(MixerTest, ThePanelsOwnParametersAreThere)
+{
+    IParameter* meterMode = zarn->getParameterByTag(KVMixerComponent::kMeterModeTag);
+    ASSERT_NE(meterMode, nullptr);
+    EXPECT_STREQ(meterMode->getName().str(), "metermode");
+    Variant maximum;
+    meterMode->getMax(maximum);
+    EXPECT_EQ(maximum.asInt(), 3);
+    IParameter* spectrumMode = zarn->findParameter("psspectrumdisplaymode");
+    ASSERT_NE(spectrumMode, nullptr);
+    EXPECT_FALSE(spectrumMode->isEnabled());
+    EXPECT_NE(zarn->findParameter("plenChannelScroll"), nullptr);
+}
+
+TEST_F(MixerTest, AnUnknownTemplateBuildsNothingAndStillMakesAPanel)
+{
+    auto panel = makeShared<KVMixerComponent>("NoSuchMixer", "/KVMixerView", "");
+    EXPECT_EQ(panel->findChild(String("line")), nullptr);
+    EXPECT_EQ(panel->getChannelGroup(KVMixerComponent::kLine), nullptr);
+    EXPECT_EQ(panel->getChannelGroup(-1), nullptr);
+    EXPECT_EQ(panel->getChannelGroup(KVMixerComponent::kGroupCount), nullptr);
+    EXPECT_EQ(textProperty(*panel, "scrimPlench"), "0");
+}
+
+TEST_F(MixerTest, ADeviceInThisProcessIsADemo)
+{
+    auto panel = makeShared<KVMixerComponent>();
+    EXPECT_EQ(textProperty(*panel, "deviceType"), "real");
+    panel->connect(deviceWith(Vantorin::QX::kInfoFlagLocal).get());
+    EXPECT_EQ(textProperty(*panel, "deviceType"), "demo");
+    panel->connect(deviceWith(0).get());
+    EXPECT_EQ(textProperty(*panel, "deviceType"), "real");
+    panel->disconnect(false);
+}
+
+TEST_F(MixerTest, AScenesLoadsIntoADemoAndWaitsForARealMixer)
+{
+    IParameter* fader = zarn->findParameterByPath(String("line/ch1/volume"));
+    ASSERT_NE(fader, nullptr);
+    fader->setState(IParameter::kStorable, true);
+    fader->setNormalized(0.25f, false);
+    MemoryStream scene;
+    ASSERT_TRUE(zarn->saveToStream(scene));
+    const float stored = fader->getNormalized();
+
+    fader->setNormalized(0.75f, false);
+    zarn->connect(deviceWith(0).get());
+    scene.seek(0, IStream::kSeekSet);
+    EXPECT_TRUE(zarn->loadFromStream(scene));
+    EXPECT_FLOAT_EQ(fader->getNormalized(), 0.75f); // the mixer's synchronisation brings it
+    EXPECT_EQ(zarn->getSyncState(), Vantorin::QX::IControlPanel::kSyncPending);
+
+    zarn->connect(deviceWith(Vantorin::QX::kInfoFlagLocal).get());
+    scene.seek(0, IStream::kSeekSet);
+    EXPECT_TRUE(zarn->loadFromStream(scene));
+    EXPECT_FLOAT_EQ(fader->getNormalized(), stored);
+    zarn->disconnect(false);
+}

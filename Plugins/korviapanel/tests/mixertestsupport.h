@@ -1,0 +1,40 @@
+// What the mixer panel's tests share: the model documents read from the source tree (as the
+// module reads them from beside its file), and meter packets built byte by byte as a mixer
+// sends them.
+#pragma once
+
+#include "platform/base/types.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+namespace Vantorin::Quillon::Test
+{
+
+// Reads "quillondefs.xml" once for the whole program; false when it cannot be read.
+bool loadDefinitions();
+
+struct MapRow
+{
+    uint16_t group;
+    uint16_t first;
+    uint16_t count;
+};
+
+// A meter record: code 'MB' (8-bit values) or 'MS' (16-bit values), the type's four characters,
+// the map and the values; count and size follow from them unless a test overwrites them.
+class MeterRecord
+{
+public:
+    MeterRecord(bool sixteenBit, const char (&type)[5], std::initializer_list<MapRow> map,
+                const std::vector<uint16_t>& values);
+
+    std::vector<uint8_t> bytes;
+
+    void setCount(uint16_t count) { put16(22, count); }
+    void setMapCount(uint8_t count) { bytes[24] = count; }
+    void put16(std::size_t offset, uint16_t value);
+};
+
+} // namespace Vantorin::Quillon::Test

@@ -1,0 +1,179 @@
+// The window size guard around a panel's editor: a window taller than its monitor's work area
+// steps the workspace's "WindowHeight" down while it can, and a window above the screen is
+// moved back into view after such a step. The window system is a fake here; the posted checks
+// run on the main loop's fake clock.
+#include "Plugins/korviapanel/mixer/kvmixerwindowsizeguard.h"
+
+#include "framework/components/component.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/iobjecttable.h"
+#include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/variant.h"
+
+#include <gtest/gtest.h>
+
+using namespace Zyk;
+using namespace Vantorin::Quillon;
+
+namespace
+{
+
+class FakeClock final : public Uncounted<ITickSource>
+{
+public:
+    uint64 now = 5000000;
+    uint64 getTicks() override { return now; }
+};
+
+// A guard whose window and monitor the test sets.
+class FakeWindowGuard : public KVMixerWindowSizeGuard
+{
+public:
+    bool hasWindow = true;
+    Rect window;
+    bool hasMonitor = true;
+    Rect workArea;
+    int moves = 0;
+
+protected:
+    bool getWindowRect(Rect& rect) const override
+    {
+        rect = window;
+        return hasWindow;
+    }
+    bool getWorkArea(Point, Rect& rect) const override
+    {
+        rect = workArea;
+        return hasMonitor;
+    }
+    void moveWindowIntoView() override { moves++; }
+};
+
+class WindowSizeGuardTest : public ::testing::Test
+{
+protected:
+    FakeClock clock;
+    SharedPtr<Component> customParams = makeShared<Component>(String("CustomParams"));
+    IParameter* windowHeight = nullptr;
+
+    void SetUp() override
+    {
+        GetMainLoop().setMainThread();
+        GetMainLoop().setTickSource(&clock);
+        windowHeight = customParams->getParams().addInteger(0, 4, "WindowHeight", 1);
+        ASSERT_EQ(GetObjectTable().registerObject(static_cast<IObject*>(customParams.get()), UIDBytes{},
+                                                  "Workspace/Korvia/Korvia/CustomParams", 0),
+                  kResultOk);
+    }
+    void TearDown() override
+    {
+        GetObjectTable().unregisterObject(static_cast<IObject*>(customParams.get()));
+        GetMainLoop().setTickSource(nullptr);
+    }
+    int32 setting() const
+    {
+        Variant value;
+        windowHeight->getValue(value);
+        return value.asInt();
+    }
+    // Delivers what the guard posted within the next ms milliseconds.
+    void runFor(int64 ms)
+    {
+        for (int64 t = 0; t <= ms; t++)
+        {
+            GetMainLoop().pump(0);
+            clock.now++;
+        }
+    }
+};
+
+} // namespace
+
+TEST(WindowSizeGuardRules, OnlyAWindowTallerThanItsWorkAreaStepsASettingAboveZeroDown)
+{
+    struct Case
+    {
+        const char* name;
+        Rect window;
+        Rect workArea;
+        bool hasSetting;
+        int32 setting;
+        bool expected;
+    };
+    const Rect screen{0, 0, 1920, 1040};
+    const Case cases[] = {
+        {"fits", {0, 0, 1200, 900}, screen, true, 3, false},
+        {"exactly the work area's height", {0, 20, 1200, 1060}, screen, true, 3, false},
+        {"one pixel taller", {0, 0, 1200, 1041}, screen, true, 3, true},
+        {"taller at the lowest step", {0, 0, 1200, 1400}, screen, true, 0, false},
+        {"taller at step 1", {0, 0, 1200, 1400}, screen, true, 1, true},
+        {"taller without the setting", {0, 0, 1200, 1400}, screen, false, 3, false},
+        {"a work area below a taskbar", {0, 0, 1200, 1000}, {0, 60, 1920, 1040}, true, 2, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KVMixerWindowSizeGuard::needsSmallerHeight(c.window, c.workArea, c.hasSetting, c.setting),
+                  c.expected);
+    }
+    EXPECT_TRUE(KVMixerWindowSizeGuard::needsMoveIntoView({0, -20, 100, 100}));
+    EXPECT_FALSE(KVMixerWindowSizeGuard::needsMoveIntoView({0, 0, 100, 100}));
+}
+
+TEST_F(WindowSizeGuardTest, ATallWindowStepsDownAndComesBackIntoView)
+{
+    struct Case
+    {
+        const char* name;
+        Rect window;
+        int32 settingBefore;
+        int32 settingAfter;
+        int moves;
+    };
+    const Case cases[] = {
+        {"fits: unchanged whatever the setting", {0, 0, 1000, 900}, 4, 4, 0},
+        {"taller at step 0: unchanged", {0, -20, 1000, 1300}, 0, 0, 0},
+        {"taller, top at -20: a step and a move", {0, -20, 1000, 1300}, 3, 2, 1},
+        {"taller, top at 0: a step, no move", {0, 0, 1000, 1300}, 3, 2, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        windowHeight->setValue(Variant(c.settingBefore), false);
+        auto* guard = new FakeWindowGuard;
+        guard->window = c.window;
+        guard->workArea = {0, 0, 1920, 1040};
+        guard->findWindowHeight();
+        ASSERT_EQ(guard->getWindowHeight(), windowHeight);
+        guard->checkWindowHeight();
+        runFor(KVMixerWindowSizeGuard::kPositionDelayMs);
+        EXPECT_EQ(setting(), c.settingAfter);
+        EXPECT_EQ(guard->moves, c.moves);
+        // The view holds the guard: both go with the view's creation reference.
+        if (IView* view = guard->getView())
+            view->release();
+        else
+            guard->release();
+    }
+}
+
+TEST_F(WindowSizeGuardTest, WithoutAWindowOrAMonitorNothingChanges)
+{
+    windowHeight->setValue(Variant(int32(3)), false);
+    for (bool window : {false, true})
+    {
+        auto* guard = new FakeWindowGuard;
+        guard->hasWindow = window;
+        guard->hasMonitor = false;
+        guard->window = {0, -20, 1000, 3000};
+        guard->findWindowHeight();
+        guard->checkWindowHeight();
+        runFor(KVMixerWindowSizeGuard::kPositionDelayMs);
+        EXPECT_EQ(setting(), 3);
+        EXPECT_EQ(guard->moves, 0);
+        if (IView* view = guard->getView())
+            view->release();
+        else
+            guard->release();
+    }
+}

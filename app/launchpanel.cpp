@@ -1,0 +1,189 @@
+#include "app/launchpanel.h"
+
+#include "app/controlpanelitem.h"
+#include "app/devicefilter.h"
+#include "app/devicetabs.h"
+#include "app/programwindows.h"
+#include "app/qxapplication.h"
+#include "componenttree/networkitemcollection.h"
+#include "componenttree/serverdescription.h"
+#include "framework/components/application/application.h"
+#include "framework/components/runtimeenvironment.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/messaging/message.h"
+#include "framework/core/settings/settings.h"
+#include "platform/zykgui/commandmsg.h"
+#include "platform/zykgui/theme.h"
+#include "platform/zyktext/variant.h"
+
+namespace Vantorin::QX
+{
+
+using namespace Zyk;
+
+ZYK_DEFINE_CLASS(LaunchPanel, ControlPanelManager)
+
+namespace
+{
+
+ControlPanelManager& launchPanel()
+{
+    return LaunchPanel::instance();
+}
+
+// The program's launcher is this one from the start on.
+[[maybe_unused]] const bool launcherInstalled = (QXApplication::setLauncherFunction(launchPanel), true);
+
+Attributes& viewSettings()
+{
+    return XmlSettings::getUserSettings().getSectionAttributes(String(LaunchPanel::kSettingsSection));
+}
+
+bool nameIs(const CommandMsg& message, const char* name)
+{
+    return message.name == name;
+}
+
+} // namespace
+
+LaunchPanel::LaunchPanel() : ControlPanelManager(String(kName)), filter(new DeviceFilter(this))
+{
+    addChild(filter);
+    getItems().setFilter(filter);
+    DeviceTabsManager::instance().setFilter(filter);
+}
+
+LaunchPanel::~LaunchPanel()
+{
+    getItems().setFilter(nullptr);
+    if (DeviceTabsManager* tabs = DeviceTabsManager::peekInstance())
+        tabs->setFilter(nullptr);
+}
+
+bool LaunchPanel::hasWorkspace()
+{
+    auto* theme = static_cast<Theme*>(RuntimeEnvironment::instance().getTheme());
+    if (!theme)
+        return false;
+    for (const Theme::Workspace& workspace : theme->getWorkspaces())
+        if (workspace.name == kWorkspace)
+            return true;
+    return false;
+}
+
+void LaunchPanel::start()
+{
+    ControlPanelManager::start();
+    if (hasWorkspace())
+    {
+        Variant stored;
+        alwaysOnTop = viewSettings().getAttribute(stored, CString(kAlwaysOnTopKey)) && stored.asInt64() != 0;
+    }
+    if (!observedByTabs)
+    {
+        addObserver(static_cast<IObserver*>(&DeviceTabsManager::instance()));
+        observedByTabs = true;
+    }
+}
+
+void LaunchPanel::stop()
+{
+    ControlPanelManager::stop();
+    if (!observedByTabs)
+        return;
+    if (DeviceTabsManager* tabs = DeviceTabsManager::peekInstance())
+        removeObserver(static_cast<IObserver*>(tabs));
+    observedByTabs = false;
+}
+
+std::string LaunchPanel::familyNameOf(ControlPanelItem& item)
+{
+    return DeviceTabsManager::familyNameOf(item);
+}
+
+bool LaunchPanel::acceptServer(ServerDescription& description)
+{
+    return description.getInfoFlags() != 0 || description.getInterfaceType() == 0;
+}
+
+IUnknown* LaunchPanel::getObject(const CString& name)
+{
+    if (name == "application")
+        return static_cast<IObject*>(Application::getApplication());
+    return ControlPanelManager::getObject(name);
+}
+
+bool LaunchPanel::getProperty(Variant& value, const CString& name)
+{
+    if (name == kAlwaysOnTopKey)
+    {
+        value = Variant(alwaysOnTop ? 1 : 0);
+        return true;
+    }
+    return ControlPanelManager::getProperty(value, name);
+}
+
+bool LaunchPanel::checkCommandCategory(const CommandMsg& message)
+{
+    return message.category == kViewCategory || ControlPanelManager::checkCommandCategory(message);
+}
+
+bool LaunchPanel::interpretCommand(const CommandMsg& message)
+{
+    bool handled = false;
+    if (message.category == kViewCategory && interpretViewCommand(message, handled))
+        return handled;
+    return ControlPanelManager::interpretCommand(message);
+}
+
+void LaunchPanel::toggleAlwaysOnTop()
+{
+    alwaysOnTop = !alwaysOnTop;
+    viewSettings().setAttribute(CString(kAlwaysOnTopKey), Variant(alwaysOnTop ? 1 : 0), 0);
+    XmlSettings::getUserSettings().flush();
+    Message changed(kPropertyChanged);
+    signal(changed);
+}
+
+// True when the command is one of the launcher's; handled says whether it is enabled (or ran).
+bool LaunchPanel::interpretViewCommand(const CommandMsg& message, bool& handled)
+{
+    ProgramWindows& windows = ProgramWindows::instance();
+    const bool run = !message.checkOnly();
+    if (nameIs(message, "Show Launcher") || nameIs(message, "Hide Launcher"))
+    {
+        if (run && nameIs(message, "Show Launcher"))
+            windows.openWindowClass(QXApplication::kLauncherWindow);
+        else if (run)
+            windows.close(windows.find(QXApplication::kLauncherWindow));
+        handled = true;
+        return true;
+    }
+    if (nameIs(message, "Show All Devices") || nameIs(message, "Close All Devices"))
+    {
+        handled = countItems() > 0;
+        const bool show = nameIs(message, "Show All Devices");
+        for (int32 i = 0; run && i < countItems(); ++i)
+            if (ControlPanelItem* item = getItem(i); item && show)
+                item->open();
+            else if (item && item->getWindow())
+                windows.close(item->getWindow());
+        return true;
+    }
+    if (nameIs(message, "Always On Top"))
+    {
+        handled = hasWorkspace();
+        if (handled && run)
+            toggleAlwaysOnTop();
+        return true;
+    }
+    // No bus device family is bound on this system, and its controller report has no window.
+    if (nameIs(message, "WDM Setup") || nameIs(message, "OHCI Info"))
+    {
+        handled = nameIs(message, "OHCI Info");
+        return true;
+    }
+    return false;
+}
+
+} // namespace Vantorin::QX

@@ -1,0 +1,20 @@
+// The program's windows on GTK: each program window becomes a toplevel GTK window hosting its
+// view tree; showing and hiding a frame shows and hides those windows, and a PNG is taken from
+// the real window. The launcher's close button quits the program. Main thread only.
+#pragma once
+
+#include "app/programwindows.h"
+
+namespace Vantorin::QX
+{
+
+class GtkProgramWindows final : public ProgramWindows::Backend
+{
+public:
+    Zyk::SharedPtr<Zyk::Window> createWindow(Zyk::View* content, const std::string& title,
+                                             const std::string& id) override;
+    void setVisible(Zyk::Window& window, bool visible, bool activate) override;
+    bool writePng(Zyk::Window& window, const char* path) override;
+};
+
+} // namespace Vantorin::QX

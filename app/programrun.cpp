@@ -1,0 +1,292 @@
+#include "app/programrun.h"
+
+#include "app/controlpanelitem.h"
+#include "app/controlpanelmanager.h"
+#include "app/programwindows.h"
+#include "app/qxapplication.h"
+#include "componenttree/icontrolpanel.h"
+#include "platform/zykgui/idesktop.h"
+#include "platform/zykgui/imenu.h"
+#include "platform/zykgui/zykgui.h"
+#include "platform/zyksystem/iclassfactory.h"
+#include "platform/zyksystem/ipluginmanager.h"
+#include "platform/zyksystem/zyksystem.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace Vantorin::QX
+{
+
+using namespace Zyk;
+
+namespace
+{
+
+constexpr const char* kUsage =
+    "Usage: consolo [options]\n"
+    "  --headless             no windows on a display (the same when there is no display)\n"
+    "  --demo <name>          switch the demo mixer of that name on (its DEMO menu entry)\n"
+    "  --open <panel class>   open the first listed device of that panel class\n"
+    "  --snapshot-and-exit    once the opened panel is synchronised, write launcher.png and\n"
+    "                         panel.png, print their paths and end (what --headless does)\n"
+    "  --snapshot-dir <dir>   the folder of the PNGs (default: a new folder in $TMPDIR or /tmp)\n"
+    "  --loopback             discovery and sessions stay on this computer\n"
+    "  --discovery-port <n>   the UDP port of the discovery\n"
+    "  --help                 this text\n";
+
+std::string utf8(const uchar16* text)
+{
+    return text ? MutableCString(String(text), kEncodingUTF8).str() : std::string();
+}
+
+// A new folder for the PNGs: $TMPDIR (else /tmp)/consolo-XXXXXX.
+std::string makeSnapshotFolder()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/consolo-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back(0);
+    return ::mkdtemp(buffer.data()) ? std::string(buffer.data()) : std::string();
+}
+
+bool findPanelClass(const std::string& name, UIDBytes& classId)
+{
+    IPlugInManager& plugIns = GetPlugInManager();
+    for (int32 i = 0; i < plugIns.countClasses(); ++i)
+    {
+        ClassDesc description;
+        if (plugIns.getClassDescription(description, i) &&
+            description.category == ControlPanelManager::kControlPanelCategory &&
+            MutableCString(description.name, kEncodingUTF8).str() == name)
+        {
+            classId = description.classID;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+ProgramOptions ProgramOptions::parse(int argc, const char* const* argv)
+{
+    ProgramOptions options;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (option == "--headless")
+            options.headless = true;
+        else if (option == "--snapshot-and-exit")
+            options.snapshotAndExit = true;
+        else if (option == "--loopback")
+            options.loopback = true;
+        else if (option == "--help")
+            options.help = true;
+        else if (option == "/restart")
+            continue;
+        else if ((option == "--demo" || option == "--open" || option == "--snapshot-dir" ||
+                  option == "--discovery-port") &&
+                 hasValue)
+        {
+            const std::string value = argv[++i];
+            if (option == "--demo")
+                options.demo = value;
+            else if (option == "--open")
+                options.open = value;
+            else if (option == "--snapshot-dir")
+                options.snapshotDir = value;
+            else
+            {
+                char* end = nullptr;
+                const long port = std::strtol(value.c_str(), &end, 10);
+                if (*end != 0 || port <= 0 || port > 65535)
+                    options.error =
+                        "--discovery-port needs a port number from 1 to 65535, not \"" + value + "\"";
+                else
+                    options.discoveryPort = int32(port);
+            }
+        }
+        else if (options.error.empty())
+            options.error = hasValue || option.rfind("--", 0) != 0
+                                ? "unknown option \"" + option + "\""
+                                : "option \"" + option + "\" needs a value";
+    }
+    return options;
+}
+
+const char* ProgramOptions::usage()
+{
+    return kUsage;
+}
+
+ProgramRun::ProgramRun(const ProgramOptions& options) : options(options) {}
+
+ProgramRun::~ProgramRun()
+{
+    stopTimer();
+}
+
+void ProgramRun::stopTimer()
+{
+    if (timerRunning)
+        GetMainLoop().removeTimerTask(this);
+    timerRunning = false;
+}
+
+bool ProgramRun::begin()
+{
+    if (options.demo.empty() && options.open.empty())
+        return false;
+    deadline = GetMainLoop().getTicks() + uint64(kSyncTimeoutMs);
+    step = options.demo.empty() ? kFindEntry : kEnableDemo;
+    // The steps run from the loop, which a failure ends.
+    GetMainLoop().addTimerTask(this, kTickMs);
+    timerRunning = true;
+    return true;
+}
+
+bool ProgramRun::enableDemo()
+{
+    auto* application = unknown_cast<QXApplication>(static_cast<IObject*>(Application::getApplication()));
+    IContextMenu* made = nullptr;
+    if (!application || GetPlugInManager().createInstance(kMenuClassID, IContextMenu::iid,
+                                                          reinterpret_cast<void**>(&made)) != kResultOk)
+    {
+        fail("enable demo", "the DEMO menu cannot be made");
+        return false;
+    }
+    auto menu = SharedPtr<IContextMenu>::adopt(made);
+    application->extendMenu(menu.get(), CString(QXApplication::kDemoMenu));
+    UnknownPtr<IMenu> entries{menu.get()};
+    for (int32 i = 0; entries && i < entries->countItems(); ++i)
+        if (utf8(entries->getItemTitle(i)) == options.demo)
+        {
+            if (entries->invokeItem(i, false))
+                return true;
+            fail("enable demo", "the demo mixer \"" + options.demo + "\" cannot be started");
+            return false;
+        }
+    fail("enable demo",
+         "the DEMO menu has no entry \"" + options.demo + "\" (is the panel plug-in in the Plugins folder?)");
+    return false;
+}
+
+ControlPanelItem* ProgramRun::findEntry() const
+{
+    ControlPanelManager* launcher = QXApplication::peekLauncher();
+    UIDBytes classId;
+    if (!launcher || !findPanelClass(options.open, classId))
+        return nullptr;
+    for (int32 i = 0; i < launcher->countItems(); ++i)
+    {
+        ControlPanelItem* item = launcher->getItem(i);
+        if (item && item->getDescription() && UIDBytes(item->getDescription()->getModelClassId()) == classId)
+            return item;
+    }
+    return nullptr;
+}
+
+void ProgramRun::onTimer()
+{
+    const bool late = GetMainLoop().getTicks() > deadline;
+    if (step == kEnableDemo)
+    {
+        if (!enableDemo())
+            return;
+        step = options.open.empty() ? kRunning : kFindEntry;
+        if (step == kRunning)
+            return stopTimer();
+    }
+    if (step == kFindEntry)
+    {
+        UIDBytes classId;
+        if (!findPanelClass(options.open, classId))
+            return fail("open", "no control panel class \"" + options.open + "\" is installed");
+        opened = findEntry();
+        if (!opened)
+            return late ? fail("open", "no device of \"" + options.open + "\" was listed within 60 s")
+                        : void();
+        opened->open();
+        step = kWaitSync;
+    }
+    if (step == kWaitSync)
+    {
+        if (findEntry() != opened || !opened)
+            return fail("synchronise", "the device's entry went away");
+        const int32 state = opened->getSyncState();
+        if (state == IControlPanel::kSyncFailed)
+            return fail("synchronise", "the device refused the panel");
+        if (state != IControlPanel::kSyncCompleted)
+            return late ? fail("synchronise", "the panel did not reach sync state 2 within 60 s") : void();
+        step = options.takesSnapshots() ? kSnapshot : kRunning;
+        if (step == kRunning)
+            stopTimer();
+    }
+    if (step == kSnapshot)
+    {
+        // Writing lets the GUI draw, which may run this timer again: it is stopped first.
+        stopTimer();
+        if (writeSnapshots())
+            finish(0);
+    }
+}
+
+bool ProgramRun::writeSnapshots()
+{
+    std::string folder = options.snapshotDir.empty() ? makeSnapshotFolder() : options.snapshotDir;
+    if (!options.snapshotDir.empty())
+        ::mkdir(folder.c_str(), 0755);
+    if (folder.empty())
+    {
+        fail("snapshot", "no folder for the PNGs can be made");
+        return false;
+    }
+    std::printf("snapshots: %s\n", folder.c_str());
+    ProgramWindows& windows = ProgramWindows::instance();
+    const std::pair<ProgramWindow*, const char*> shots[] = {
+        {windows.find(QXApplication::kLauncherWindow), kLauncherPng},
+        {opened ? opened->getWindow() : nullptr, kPanelPng}};
+    for (const auto& [window, file] : shots)
+    {
+        const std::string path = folder + "/" + file;
+        if (!window)
+        {
+            fail("snapshot", std::string("there is no window for ") + file);
+            return false;
+        }
+        if (!windows.writePng(window, path))
+        {
+            fail("snapshot", "cannot write " + path);
+            return false;
+        }
+        snapshots.push_back(path);
+        std::printf("%s\n", path.c_str());
+    }
+    std::fflush(stdout);
+    return true;
+}
+
+void ProgramRun::fail(const std::string& stepName, const std::string& reason)
+{
+    failure = stepName + ": " + reason;
+    std::fprintf(stderr, "consolo: step \"%s\" failed: %s\n", stepName.c_str(), reason.c_str());
+    step = kFailedStep;
+    finish(kFailed);
+}
+
+void ProgramRun::finish(int32 code)
+{
+    stopTimer();
+    if (step != kFailedStep)
+        step = kDone;
+    exitCode = code;
+    GetDesktop().exitLoop(code);
+}
+
+} // namespace Vantorin::QX

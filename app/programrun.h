@@ -1,0 +1,105 @@
+// The program's command line and what it asks the program to do once the launcher is open.
+//
+// ProgramOptions: "--headless" (no windows on a display), "--demo <name>" (switch that demo
+// mixer on, as its "DEMO" menu entry does), "--open <panel class name>" (open the first
+// listed entry whose model is that panel class, as a click on the entry does),
+// "--snapshot-and-exit" (once the opened panel is synchronised, write "launcher.png" and
+// "panel.png" and end), "--snapshot-dir <folder>" (where; else a new folder under $TMPDIR or
+// /tmp), "--loopback" (discovery and sessions stay on this computer) and "--discovery-port <n>".
+//
+// ProgramRun: carries those requests out on the main loop's timer, through the same menu
+// entries and list entries the user chooses: switch the demo on, wait until the entry is
+// listed, open it, wait until its panel is synchronised, then (headless, or asked to) write
+// the two PNGs, print their paths and end the loop with 0. A step that fails, or a panel that
+// is not synchronised within 60 s, ends the loop with kFailed and a line naming the step.
+// Main thread only.
+#pragma once
+
+#include "platform/base/refcounted.h"
+#include "platform/zyksystem/imainloop.h"
+
+#include <string>
+#include <vector>
+
+namespace Vantorin::QX
+{
+
+class ControlPanelItem;
+
+struct ProgramOptions
+{
+    bool headless = false;
+    bool snapshotAndExit = false;
+    bool loopback = false;
+    bool help = false;
+    Zyk::int32 discoveryPort = 0; // 0: the library's own
+    std::string demo;
+    std::string open;
+    std::string snapshotDir;
+    std::string error; // the first problem with the command line; empty when none
+
+    // argv[0] is the program. "/restart" (a relaunch) is taken and ignored.
+    static ProgramOptions parse(int argc, const char* const* argv);
+    static const char* usage();
+    // Whether the run writes the PNGs and ends once the panel is synchronised.
+    bool takesSnapshots() const { return headless || snapshotAndExit; }
+};
+
+class ProgramRun final : public Zyk::Uncounted<Zyk::ITimerTask>
+{
+public:
+    static constexpr Zyk::int64 kSyncTimeoutMs = 60000;
+    static constexpr Zyk::int32 kTickMs = 20;
+    static constexpr Zyk::int32 kFailed = 2;
+    static constexpr const char* kLauncherPng = "launcher.png";
+    static constexpr const char* kPanelPng = "panel.png";
+
+    enum Step
+    {
+        kIdle,
+        kEnableDemo,
+        kFindEntry,
+        kWaitSync,
+        kSnapshot,
+        kRunning, // the panel is open; the user quits
+        kDone,
+        kFailedStep
+    };
+
+    // headless: the windows are offscreen, so the run ends after its snapshots.
+    explicit ProgramRun(const ProgramOptions& options);
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    // Starts the steps the options ask for; false when they ask for none.
+    bool begin();
+
+    Step getStep() const { return step; }
+    const std::string& getFailure() const { return failure; }
+    const std::vector<std::string>& getSnapshots() const { return snapshots; }
+    // The code the loop ended with (0, kFailed); -1 while the run goes on.
+    Zyk::int32 getExitCode() const { return exitCode; }
+    ControlPanelItem* getOpenedItem() const { return opened; }
+
+    void onTimer() override;
+
+private:
+    ProgramOptions options;
+    Step step = kIdle;
+    Zyk::uint64 deadline = 0;
+    std::string failure;
+    std::vector<std::string> snapshots;
+    Zyk::int32 exitCode = -1;
+    ControlPanelItem* opened = nullptr; // listed by the launcher, which holds it
+    bool timerRunning = false;
+
+    bool enableDemo();
+    ControlPanelItem* findEntry() const;
+    bool writeSnapshots();
+    void fail(const std::string& stepName, const std::string& reason);
+    void finish(Zyk::int32 code);
+    void stopTimer();
+};
+
+} // namespace Vantorin::QX

@@ -1,0 +1,251 @@
+#include "app/programwindows.h"
+
+#include "framework/components/runtimeenvironment.h"
+#include "platform/base/icontroller.h"
+#include "platform/zykgui/headlesswindow.h"
+#include "platform/zykgui/theme.h"
+
+#include <algorithm>
+
+namespace Vantorin::QX
+{
+
+using namespace Zyk;
+
+namespace
+{
+
+constexpr const char* kObjectProtocol = "object://";
+
+Theme* applicationTheme()
+{
+    // The theme manager loads every theme as the GUI library's Theme.
+    return static_cast<Theme*>(RuntimeEnvironment::instance().getTheme());
+}
+
+std::string formNameIn(const Theme& theme, const std::string& form)
+{
+    if (theme.getForm(form))
+        return form;
+    const size_t slash = form.find('/');
+    return slash == std::string::npos ? form : form.substr(slash + 1);
+}
+
+// "object://<root>/<path>" names the object at path below the root; the root's own name may
+// also be left out ("object:///<path>").
+IController* resolveObjectUrl(const std::string& url, SharedPtr<IUnknown>& holder)
+{
+    const std::string prefix = kObjectProtocol;
+    if (url.compare(0, prefix.size(), prefix) != 0)
+        return nullptr;
+    std::string path = url.substr(prefix.size());
+    const size_t slash = path.find('/');
+    if (slash == std::string::npos)
+        return nullptr;
+    path = path.substr(slash + 1);
+    RuntimeEnvironment& root = RuntimeEnvironment::instance();
+    IObjectNode* node = root.lookupChild(String::fromUTF8(path.c_str()));
+    UnknownPtr<IController> controller{node};
+    holder = SharedPtr<IUnknown>(controller.get());
+    return controller.get();
+}
+
+class HeadlessBackend final : public ProgramWindows::Backend
+{
+public:
+    SharedPtr<Window> createWindow(View* content, const std::string& title, const std::string&) override
+    {
+        auto window = SharedPtr<HeadlessWindow>::adopt(
+            new HeadlessWindow(std::max(1, content->getWidth()), std::max(1, content->getHeight())));
+        window->setTitle(title);
+        window->setContent(content);
+        return SharedPtr<Window>(window.get());
+    }
+    void setVisible(Window&, bool, bool) override {}
+    bool writePng(Window& window, const char* path) override
+    {
+        return static_cast<HeadlessWindow&>(window).renderToPng(path);
+    }
+};
+
+HeadlessBackend headless;
+
+} // namespace
+
+ProgramWindows& ProgramWindows::instance()
+{
+    static ProgramWindows windows;
+    return windows;
+}
+
+void ProgramWindows::setBackend(Backend* newBackend)
+{
+    backend = newBackend;
+}
+
+ProgramWindow* ProgramWindows::makeWindow(const std::string& id, View* content, const std::string& title)
+{
+    Backend& maker = backend ? *backend : headless;
+    auto record = SharedPtr<ProgramWindow>::adopt(new ProgramWindow);
+    record->id = id;
+    record->window = maker.createWindow(content, title, id);
+    if (!record->window)
+        return nullptr;
+    windows.push_back(record);
+    return record.get();
+}
+
+ProgramWindow* ProgramWindows::createWindow(const std::string& id, const std::string& form,
+                                            const std::string& controllerUrl, const std::string& group,
+                                            const std::string& family, IController* fallback)
+{
+    Theme* theme = applicationTheme();
+    if (!theme || find(id))
+        return nullptr;
+    SharedPtr<IUnknown> holder;
+    IController* controller = resolveObjectUrl(controllerUrl, holder);
+    if (!controller)
+    {
+        controller = fallback;
+        holder = SharedPtr<IUnknown>(fallback);
+    }
+    SharedPtr<View> content = theme->createFormView(formNameIn(*theme, form), controller);
+    if (!content)
+        return nullptr;
+    ProgramWindow* window = makeWindow(id, content.get(), std::string());
+    if (!window)
+        return nullptr;
+    window->group = group;
+    window->family = family;
+    window->controller = holder;
+    window->frame = frameFor(group, family);
+    return window;
+}
+
+ProgramWindow* ProgramWindows::openWindowClass(const std::string& className)
+{
+    if (ProgramWindow* open = find(className))
+    {
+        show(open, true);
+        return open;
+    }
+    Theme* theme = applicationTheme();
+    const Theme::WindowClass* windowClass = theme ? theme->getWindowClass(className) : nullptr;
+    if (!windowClass)
+        return nullptr;
+    SharedPtr<IUnknown> holder;
+    IController* controller = resolveObjectUrl(windowClass->controller, holder);
+    SharedPtr<View> content = theme->createFormView(windowClass->form, controller);
+    if (!content)
+        return nullptr;
+    ProgramWindow* window = makeWindow(className, content.get(), windowClass->title);
+    if (!window)
+        return nullptr;
+    window->group = windowClass->group;
+    window->controller = holder;
+    window->frame = frameFor(windowClass->group, std::string());
+    show(window, true);
+    return window;
+}
+
+int32 ProgramWindows::frameFor(const std::string& group, const std::string& family)
+{
+    if (!family.empty())
+        for (const SharedPtr<ProgramWindow>& other : windows)
+            if (other->family == family && other->group == group && other->frame < int32(frames.size()))
+                return other->frame;
+    frames.push_back(Frame());
+    return int32(frames.size()) - 1;
+}
+
+void ProgramWindows::releaseWindow(ProgramWindow* window)
+{
+    for (auto it = windows.begin(); it != windows.end(); ++it)
+        if (it->get() == window)
+        {
+            Frame& frame = frames[size_t(window->frame)];
+            if (frame.shown == window)
+            {
+                setVisible(window, false, false);
+                frame.shown = nullptr;
+                frame.visible = false;
+            }
+            windows.erase(it);
+            return;
+        }
+}
+
+void ProgramWindows::releaseAll()
+{
+    while (!windows.empty())
+        releaseWindow(windows.back().get());
+    frames.clear();
+}
+
+bool ProgramWindows::isShown(const ProgramWindow* window) const
+{
+    if (!window)
+        return false;
+    const Frame& frame = frames[size_t(window->frame)];
+    return frame.visible && frame.shown == window;
+}
+
+void ProgramWindows::setVisible(ProgramWindow* window, bool visible, bool activate)
+{
+    if (backend && window && window->window)
+        backend->setVisible(*window->window, visible, activate);
+}
+
+void ProgramWindows::show(ProgramWindow* window, bool activate)
+{
+    if (!window)
+        return;
+    Frame& frame = frames[size_t(window->frame)];
+    if (frame.shown && frame.shown != window)
+        setVisible(frame.shown, false, false);
+    frame.shown = window;
+    frame.visible = true;
+    setVisible(window, true, activate);
+}
+
+void ProgramWindows::close(ProgramWindow* window)
+{
+    if (!window)
+        return;
+    Frame& frame = frames[size_t(window->frame)];
+    frame.visible = false;
+    setVisible(frame.shown ? frame.shown : window, false, false);
+}
+
+void ProgramWindows::switchWindow(ProgramWindow* shown, ProgramWindow* other)
+{
+    if (!shown || !other || shown == other)
+        return;
+    Frame& old = frames[size_t(other->frame)];
+    if (old.shown == other)
+        old.shown = nullptr;
+    other->frame = shown->frame;
+    Frame& frame = frames[size_t(shown->frame)];
+    frame.shown = other;
+    setVisible(shown, false, false);
+    if (frame.visible)
+        setVisible(other, true, false);
+}
+
+bool ProgramWindows::writePng(ProgramWindow* window, const std::string& path)
+{
+    if (!window || !window->window)
+        return false;
+    Backend& writer = backend ? *backend : headless;
+    return writer.writePng(*window->window, path.c_str());
+}
+
+ProgramWindow* ProgramWindows::find(const std::string& id) const
+{
+    for (const SharedPtr<ProgramWindow>& window : windows)
+        if (window->id == id)
+            return window.get();
+    return nullptr;
+}
+
+} // namespace Vantorin::QX

@@ -1,0 +1,103 @@
+// ProgramWindows: the program's own windows, made from forms of the application's theme and
+// arranged in frames. A frame shows one of its windows at a time; the windows of one window
+// group that name the same tab family share one frame (the device tabs switch between them),
+// every other window has a frame of its own. Windows are found by their id.
+//
+// Where a window appears is the back end's business: the headless one (the default) keeps
+// offscreen windows that render to PNG; a program with a display installs one that makes real
+// windows. The manager keeps the window records and the frames' state; main thread only.
+#pragma once
+
+#include "platform/base/sharedptr.h"
+#include "platform/zykgui/window.h"
+
+#include <string>
+#include <vector>
+
+namespace Zyk
+{
+struct IController;
+}
+
+namespace Vantorin::QX
+{
+
+// One window of the program: its id, its group and tab family, its view tree and the object
+// that handles it. Counted; the manager holds one reference until the window is released.
+class ProgramWindow final : public Zyk::RefCounted<Zyk::IUnknown>
+{
+public:
+    std::string id;
+    std::string group;
+    std::string family;
+    Zyk::SharedPtr<Zyk::Window> window;
+    Zyk::SharedPtr<Zyk::IUnknown> controller; // keeps the form's controller alive
+    Zyk::IUnknown* handler = nullptr;         // not counted: the handler releases the window first
+    Zyk::int32 frame = 0;
+};
+
+class ProgramWindows
+{
+public:
+    // How windows appear: the headless back end answers offscreen windows and ignores showing.
+    struct Backend
+    {
+        virtual ~Backend() = default;
+        // id: the window's id ("Launcher" for the launcher's window class).
+        virtual Zyk::SharedPtr<Zyk::Window> createWindow(Zyk::View* content, const std::string& title,
+                                                         const std::string& id) = 0;
+        virtual void setVisible(Zyk::Window& window, bool visible, bool activate) = 0;
+        // The window's pixels as a PNG file at a native path; false when it cannot be written.
+        virtual bool writePng(Zyk::Window& window, const char* path) = 0;
+    };
+
+    static ProgramWindows& instance();
+
+    // Not owned; null gives the headless back end back.
+    void setBackend(Backend* backend);
+    bool isHeadless() const { return backend == nullptr; }
+
+    // A window of the form (a "<theme>/<form>" name is looked up without the theme's prefix when
+    // the theme has no form of the whole name) bound to the object the controller URL names
+    // ("object://<root>/<path below the root>"), else to fallback. Not shown yet. Null when the
+    // theme has no such form or a window of the id exists.
+    ProgramWindow* createWindow(const std::string& id, const std::string& form,
+                                const std::string& controllerUrl, const std::string& group,
+                                const std::string& family, Zyk::IController* fallback = nullptr);
+    // The window of a theme's window class (its form, controller and title), made on the first
+    // call and shown; the id is the class name.
+    ProgramWindow* openWindowClass(const std::string& className);
+    void releaseWindow(ProgramWindow* window);
+
+    bool isShown(const ProgramWindow* window) const;
+    void show(ProgramWindow* window, bool activate);
+    // Hides the window's frame.
+    void close(ProgramWindow* window);
+    // The frame that holds shown shows other instead.
+    void switchWindow(ProgramWindow* shown, ProgramWindow* other);
+
+    // The window as it looks now, as a PNG file at a native path.
+    bool writePng(ProgramWindow* window, const std::string& path);
+
+    ProgramWindow* find(const std::string& id) const;
+    const std::vector<Zyk::SharedPtr<ProgramWindow>>& getWindows() const { return windows; }
+    // Releases every window (at the program's end).
+    void releaseAll();
+
+private:
+    struct Frame
+    {
+        ProgramWindow* shown = nullptr;
+        bool visible = false;
+    };
+
+    Backend* backend = nullptr;
+    std::vector<Zyk::SharedPtr<ProgramWindow>> windows;
+    std::vector<Frame> frames;
+
+    Zyk::int32 frameFor(const std::string& group, const std::string& family);
+    void setVisible(ProgramWindow* window, bool visible, bool activate);
+    ProgramWindow* makeWindow(const std::string& id, Zyk::View* content, const std::string& title);
+};
+
+} // namespace Vantorin::QX

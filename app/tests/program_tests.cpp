@@ -1,0 +1,324 @@
+// The program in one process, with the real panel plug-in: the DEMO menu switches the C32 demo
+// on, the launcher lists it, opening the entry makes the C32 panel by the model's class and its
+// window, the panel synchronises, and closing it tells the demo. Servers of the test itself
+// stand for devices of other versions and for more devices than the panel limit allows.
+#include "app/controlpanelitem.h"
+#include "app/controlpanelmanager.h"
+#include "app/demodevicemanager.h"
+#include "app/programwindows.h"
+#include "app/qxapplication.h"
+#include "app/tests/programtestsupport.h"
+#include "componenttree/icontrolpanel.h"
+#include "componenttree/modeltext.h"
+#include "componenttree/serverroot.h"
+#include "framework/core/containers/objectnode.h"
+#include "framework/core/messaging/message.h"
+#include "framework/core/objects/object.h"
+#include "platform/base/icomponent.h"
+#include "platform/base/icontroller.h"
+#include "platform/zykgui/commandmsg.h"
+#include "platform/zykgui/controls.h"
+#include "platform/zykgui/headlesswindow.h"
+#include "platform/zyktext/variant.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace Zyk;
+using namespace Vantorin::QX;
+using namespace Vantorin::QX::Test;
+
+namespace
+{
+
+// The "syncState" of an entry each time it signals a change.
+class SyncStates final : public Uncounted<IObserver>
+{
+public:
+    explicit SyncStates(ControlPanelItem& item) : item(item) { item.addObserver(this); }
+    ~SyncStates() { item.removeObserver(this); }
+    std::vector<int32> states;
+
+    void notify(ISubject*, IMessage& message) override
+    {
+        if (isMessage(message, "propertyChanged") && (states.empty() || states.back() != item.getSyncState()))
+            states.push_back(item.getSyncState());
+    }
+
+private:
+    ControlPanelItem& item;
+};
+
+std::string uidText(const UIDBytes& id)
+{
+    String text;
+    UID(id).toString(text);
+    return toUtf8(text);
+}
+
+int32 propertyOf(IUnknown* object, const char* name)
+{
+    UnknownPtr<IObject> target{object};
+    Variant value;
+    if (!target || !target->getProperty(value, CString(name)))
+        return -1;
+    return value.asInt();
+}
+
+// The running C32 demo's server component.
+IUnknown* runningDemo()
+{
+    DemoDeviceManager& demos = DemoDeviceManager::instance();
+    const int32 index = demos.findDevice(String(kC32DemoEntry));
+    DemoDevice* device = demos.getDevice(index);
+    return device ? device->getInstance() : nullptr;
+}
+
+// The parameter at a path below the running demo ("line/ch1/volume").
+IParameter* demoParameter(const char* channelPath, const char* name)
+{
+    UnknownPtr<IObjectNode> root{runningDemo()};
+    IObjectNode* channel = root ? root->lookupChild(String(channelPath)) : nullptr;
+    UnknownPtr<IController> controller{channel};
+    return controller ? controller->findParameter(CString(name)) : nullptr;
+}
+
+double valueOf(IParameter& parameter)
+{
+    Variant value;
+    parameter.getValue(value);
+    return value.asDouble();
+}
+
+// The controls of a view by the name of the parameter each is bound to.
+std::map<std::string, Control*> boundControls(View& strip)
+{
+    std::map<std::string, Control*> found;
+    forEachView(strip,
+                [&found](View& view)
+                {
+                    if (auto* control = dynamic_cast<Control*>(&view); control && control->getParameter())
+                        found[control->getParameter()->getName().str()] = control;
+                });
+    return found;
+}
+
+// The strips of the input group in the panel window's editor, in order.
+std::vector<View*> inputStrips(Window& window)
+{
+    std::vector<View*> strips;
+    forEachView(*window.getContent(),
+                [&strips](View& view)
+                {
+                    if (view.getName() != "line" || !strips.empty())
+                        return;
+                    for (int32 i = 0; i < view.countChildren(); ++i)
+                        if (view.getChild(i)->getName() != "header")
+                            strips.push_back(view.getChild(i));
+                });
+    return strips;
+}
+
+// A device of the test: a server with an empty tree that names the C32 panel class and runs
+// the given version.
+class TestDevice
+{
+public:
+    TestDevice(const std::string& name, const char* version, const std::string& classId = kC32PanelClassId)
+        : title(name + "/" + version), identifier("test-" + name), classId(classId),
+          server(makeShared<ServerRootComponent>())
+    {
+        ServerDescriptor descriptor;
+        descriptor.title = title.c_str();
+        descriptor.type = "AUD";
+        descriptor.modelClassId = classId.c_str();
+        descriptor.identifier = identifier.c_str();
+        EXPECT_EQ(server->addToNetwork(descriptor, kServerLocalOnly), kResultOk);
+    }
+    ~TestDevice()
+    {
+        server->removeFromNetwork();
+        pumpUntil([] { return true; });
+    }
+
+private:
+    std::string title;
+    std::string identifier;
+    std::string classId;
+    SharedPtr<ServerRootComponent> server;
+};
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (int32 i = 0; i < launcher().countItems(); ++i)
+            launcher().getItem(i)->close(true);
+        DemoDeviceManager& demos = DemoDeviceManager::instance();
+        for (int32 i = 0; i < demos.countDevices(); ++i)
+            demos.getDevice(i)->setEnabled(false);
+        launcher().setMaxOpenPanels(-1);
+        EXPECT_TRUE(pumpUntil([] { return launcher().countItems() == 0; }));
+    }
+
+    static ControlPanelItem* switchDemoOn()
+    {
+        EXPECT_TRUE(chooseMenuEntry(QXApplication::kDemoMenu, kC32DemoEntry));
+        EXPECT_TRUE(pumpUntil([] { return findEntry(kC32DemoName) != nullptr; }));
+        return findEntry(kC32DemoName);
+    }
+};
+
+TEST_F(ProgramTest, DemoMenuOffersTheC32DemoAndItsEntryOpensASynchronisedPanelWindow)
+{
+    const std::vector<std::string> demos = menuTitles(QXApplication::kDemoMenu);
+    ASSERT_NE(std::find(demos.begin(), demos.end(), kC32DemoEntry), demos.end());
+
+    ControlPanelItem* item = switchDemoOn();
+    ASSERT_NE(item, nullptr);
+    settle();
+    EXPECT_EQ(launcher().countItems(), 1);
+    EXPECT_EQ(uidText(item->getDescription()->getModelClassId()), kC32PanelClassId);
+    EXPECT_FALSE(item->isIncompatible());
+    EXPECT_EQ(item->getSyncState(), IControlPanel::kSyncNone);
+
+    SyncStates states(*item);
+    item->open();
+    ASSERT_NE(item->getPanel(), nullptr);
+    ProgramWindow* window = item->getWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->group, ControlPanelManager::kWindowGroup);
+    EXPECT_EQ(window->id, toUtf8(item->getName()));
+    ASSERT_TRUE(pumpUntil([&] { return item->getSyncState() == IControlPanel::kSyncCompleted; }));
+    EXPECT_EQ(states.states,
+              (std::vector<int32>{IControlPanel::kSyncPending, IControlPanel::kSyncCompleted}));
+    // Synchronised, the pending open brought the window forward.
+    EXPECT_TRUE(ProgramWindows::instance().isShown(window));
+    EXPECT_EQ(propertyOf(runningDemo(), "numClients"), 1);
+
+    // One strip per input of the C32, named as the demo names them and bound to the channel.
+    auto* headless = static_cast<HeadlessWindow*>(window->window.get());
+    headless->render();
+    const std::vector<View*> strips = inputStrips(*headless);
+    ASSERT_EQ(strips.size(), 32u);
+    for (size_t i = 0; i < strips.size(); ++i)
+    {
+        std::map<std::string, Control*> bound = boundControls(*strips[i]);
+        for (const char* name : {"username", "volume", "mute"})
+            ASSERT_TRUE(bound.count(name)) << "strip " << i << " " << name;
+        EXPECT_EQ(bound["username"]->getTooltipText(), "Ch. " + std::to_string(i + 1));
+    }
+
+    // A drag on the first fader reaches the demo.
+    IParameter* onDemo = demoParameter("line/ch1", "volume");
+    ASSERT_NE(onDemo, nullptr);
+    const double before = valueOf(*onDemo);
+    Control* fader = boundControls(*strips[0])["volume"];
+    const Rect place = fader->getWindowRect();
+    const int32 x = (place.left + place.right) / 2;
+    headless->drag({x, place.bottom - 2}, {x, place.top + place.getHeight() / 4});
+    const double moved = valueOf(*fader->getParameter());
+    EXPECT_GT(moved, before);
+    EXPECT_TRUE(pumpUntil([&] { return std::abs(valueOf(*onDemo) - moved) < 1e-4; })) << valueOf(*onDemo);
+
+    // Only the window goes: the panel stays connected.
+    ProgramWindows::instance().close(window);
+    settle();
+    EXPECT_FALSE(ProgramWindows::instance().isShown(window));
+    EXPECT_EQ(item->getSyncState(), IControlPanel::kSyncCompleted);
+    item->open();
+    EXPECT_TRUE(ProgramWindows::instance().isShown(window));
+
+    // Closing the entry tells the demo, which lets the panel go.
+    item->close(true);
+    EXPECT_EQ(item->getPanel(), nullptr);
+    EXPECT_EQ(item->getWindow(), nullptr);
+    EXPECT_EQ(item->getSyncState(), IControlPanel::kSyncNone);
+    EXPECT_EQ(propertyOf(static_cast<IObject*>(item), "syncState"), IControlPanel::kSyncNone);
+    EXPECT_TRUE(pumpUntil([] { return propertyOf(runningDemo(), "numClients") == 0; }));
+}
+
+TEST_F(ProgramTest, SwitchingTheDemoOffTakesItsEntryAway)
+{
+    ASSERT_NE(switchDemoOn(), nullptr);
+    EXPECT_TRUE(chooseMenuEntry(QXApplication::kDemoMenu, kC32DemoEntry));
+    EXPECT_EQ(runningDemo(), nullptr);
+    EXPECT_TRUE(pumpUntil([] { return findEntry(kC32DemoName) == nullptr; }));
+}
+
+TEST_F(ProgramTest, DeviceOfAnotherVersionIsListedIncompatibleAndDoesNotOpen)
+{
+    TestDevice device("Korvia C32NX Old", "7");
+    ASSERT_TRUE(pumpUntil([] { return findEntry("Korvia C32NX Old") != nullptr; }));
+    ControlPanelItem* item = findEntry("Korvia C32NX Old");
+    EXPECT_TRUE(item->isIncompatible());
+    EXPECT_EQ(propertyOf(static_cast<IObject*>(item), "incompatible"), 1);
+    EXPECT_EQ(item->getSyncState(), IControlPanel::kSyncFailed);
+    item->open();
+    EXPECT_EQ(item->getPanel(), nullptr);
+    EXPECT_EQ(item->getWindow(), nullptr);
+    EXPECT_EQ(item->getLastUsed(), 0);
+}
+
+TEST_F(ProgramTest, ThirdPanelOverALimitOfTwoClosesTheLeastRecentlyUsedAndOpenRecentOpensTheLatest)
+{
+    TestDevice first("Desk A", "1"), second("Desk B", "1"), third("Desk C", "1");
+    ASSERT_TRUE(pumpUntil([] { return launcher().countItems() == 3; }));
+    launcher().setMaxOpenPanels(2);
+    CommandMsg openRecent{CString("Network"), CString("Open Recent"), nullptr, CommandMsg::kCheckOnly};
+    EXPECT_FALSE(launcher().interpretCommand(openRecent));
+
+    ControlPanelItem* a = findEntry("Desk A");
+    ControlPanelItem* b = findEntry("Desk B");
+    ControlPanelItem* c = findEntry("Desk C");
+    a->open();
+    advanceClock(10);
+    b->open();
+    advanceClock(10);
+    EXPECT_EQ(launcher().countOpenPanels(), 2);
+    c->open();
+    EXPECT_EQ(launcher().countOpenPanels(), 2);
+    EXPECT_EQ(a->getPanel(), nullptr);
+    EXPECT_NE(b->getPanel(), nullptr);
+    EXPECT_NE(c->getPanel(), nullptr);
+
+    // The latest entry, closed, comes back through "Open Recent".
+    c->close(true);
+    EXPECT_TRUE(launcher().interpretCommand(openRecent));
+    openRecent.flags = 0;
+    EXPECT_TRUE(launcher().interpretCommand(openRecent));
+    EXPECT_NE(c->getPanel(), nullptr);
+    EXPECT_EQ(launcher().findUsed(false), c);
+}
+
+TEST_F(ProgramTest, ServerNamingAClassThatIsNoControlPanelGetsNoEntry)
+{
+    // The demo class is a class of the plug-in with an image of its model, but no control panel.
+    DemoDeviceManager& demos = DemoDeviceManager::instance();
+    DemoDevice* demo = demos.getDevice(demos.findDevice(String(kC32DemoEntry)));
+    ASSERT_NE(demo, nullptr);
+    TestDevice impostor("Impostor", "1", uidText(demo->getClassId()));
+    TestDevice genuine("Genuine", "1");
+    ASSERT_TRUE(pumpUntil([] { return findEntry("Genuine") != nullptr; }));
+    settle();
+    EXPECT_EQ(findEntry("Impostor"), nullptr);
+    EXPECT_EQ(launcher().countItems(), 1);
+}
+
+TEST_F(ProgramTest, MenusHoldTheirEntriesInOrder)
+{
+    EXPECT_EQ(menuTitles(QXApplication::kFileMenu),
+              (std::vector<std::string>{"Show All Devices", "Close All Devices", "-", "About Consolo NX...",
+                                        "-", "Quit"}));
+    const std::vector<std::string> settings = menuTitles(QXApplication::kSettingsMenu);
+    ASSERT_FALSE(settings.empty());
+    EXPECT_EQ(settings.back(), "-");
+    EXPECT_EQ(settings[settings.size() - 2], "Rescan Network");
+}
+
+} // namespace

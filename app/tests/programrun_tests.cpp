@@ -1,0 +1,227 @@
+// The built program as the user runs it: headless with the options that switch the C32 demo on
+// and open it, it writes the launcher's and the panel's PNG and exits 0; without the panel
+// plug-in it names the failed step and exits non-zero; a second start ends with 0 while the
+// first runs. And the command line itself.
+#include "app/instancelock.h"
+#include "app/programrun.h"
+#include "app/tests/childprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace Vantorin::QX;
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// A guard against a program that never ends; a run takes a few seconds.
+constexpr int kGiveUpMilliseconds = 120000;
+constexpr int kLockPollMilliseconds = 20;
+constexpr const char* kDemo = "Korvia C32NX";
+constexpr const char* kPanelClass = "Korvia C32NX";
+constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+std::string freshFolder(const std::string& name)
+{
+    const fs::path folder =
+        fs::path(::testing::TempDir()) / ("consolo-" + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder.string();
+}
+
+// One run of the program, its standard output and error on one pipe, without a display. The
+// program closes its modules at the end, and their process-wide caches (meter curves, class
+// registries), never destroyed on purpose, become unreachable then: no leak of the program's
+// own. The in-process program tests look for leaks before that.
+class Program : public Zyk::Test::ChildProcess
+{
+public:
+    Program(const std::string& executable, const std::vector<std::string>& options,
+            const std::string& runtimeFolder)
+        : ChildProcess(executable, options,
+                       {"XDG_RUNTIME_DIR=" + runtimeFolder, "DISPLAY", "WAYLAND_DISPLAY",
+                        "ASAN_OPTIONS=detect_leaks=0"},
+                       true)
+    {
+    }
+
+    // Everything the program wrote, once it ended; its exit status.
+    int finish()
+    {
+        while (readFor(kGiveUpMilliseconds))
+        {
+        }
+        const int status = wait();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+};
+
+// Whether some process holds a flock on the file.
+bool isFlocked(const std::string& path)
+{
+    struct stat info = {};
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);)
+        if (line.find("FLOCK") != std::string::npos && line.find(inode) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A discovery port of this test program's own, above the network library tests' ports and
+// the library's default.
+std::string discoveryPort(int offset)
+{
+    return std::to_string(47300 + (::getpid() % 1000) * 4 + offset);
+}
+
+std::vector<std::string> demoOptions(const std::string& snapshots, int portOffset)
+{
+    return {"--headless", "--loopback", "--discovery-port", discoveryPort(portOffset), "--demo",
+            kDemo,        "--open",     kPanelClass,        "--snapshot-dir",          snapshots};
+}
+
+bool isPng(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    unsigned char head[sizeof(kPngSignature)] = {};
+    file.read(reinterpret_cast<char*>(head), sizeof(head));
+    return file && std::memcmp(head, kPngSignature, sizeof(head)) == 0 && fs::file_size(path) > 1000;
+}
+
+TEST(ProgramRunTest, HeadlessRunWithTheC32DemoWritesBothPngsAndExitsZero)
+{
+    const std::string snapshots = freshFolder("snapshots");
+    Program program(ZYK_PROGRAM_PATH, demoOptions(snapshots, 0), freshFolder("runtime"));
+    ASSERT_TRUE(program.started());
+    ASSERT_EQ(program.finish(), 0) << program.getOutput();
+    for (const char* file : {ProgramRun::kLauncherPng, ProgramRun::kPanelPng})
+    {
+        const std::string path = snapshots + "/" + file;
+        EXPECT_NE(program.getOutput().find(path + "\n"), std::string::npos) << program.getOutput();
+        EXPECT_TRUE(isPng(path)) << path;
+    }
+}
+
+TEST(ProgramRunTest, WithoutThePanelPlugInTheRunNamesTheFailedStepAndExitsNonZero)
+{
+    // The program as installed, with an empty plug-in folder beside it.
+    const fs::path layout = freshFolder("noplugin");
+    const fs::path built = fs::path(ZYK_PROGRAM_PATH).parent_path();
+    fs::copy_file(ZYK_PROGRAM_PATH, layout / "consolo");
+    fs::create_directory_symlink(built / "consolo.theme", layout / "consolo.theme");
+    fs::create_directory_symlink(built / "resources", layout / "resources");
+    fs::create_directory(layout / "Plugins");
+    fs::permissions(layout / "Plugins", fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+
+    Program program((layout / "consolo").string(), demoOptions(freshFolder("nopluginshots"), 1),
+                    freshFolder("noplugin-runtime"));
+    ASSERT_TRUE(program.started());
+    EXPECT_NE(program.finish(), 0);
+    EXPECT_NE(program.getOutput().find("step \"enable demo\" failed"), std::string::npos)
+        << program.getOutput();
+    EXPECT_NE(program.getOutput().find("Plugins"), std::string::npos) << program.getOutput();
+}
+
+TEST(ProgramRunTest, APngThatCannotBeWrittenNamesTheSnapshotStepAndExitsNonZero)
+{
+    // A folder inside a regular file can be neither made nor written.
+    const std::string blocker = freshFolder("blocked") + "/file";
+    std::ofstream(blocker) << "not a folder";
+    Program program(ZYK_PROGRAM_PATH, demoOptions(blocker + "/shots", 3), freshFolder("blocked-runtime"));
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.finish(), ProgramRun::kFailed) << program.getOutput();
+    EXPECT_NE(program.getOutput().find("step \"snapshot\" failed"), std::string::npos) << program.getOutput();
+}
+
+TEST(ProgramRunTest, SecondStartWhileTheFirstRunsExitsZeroWithoutAWindow)
+{
+    const std::string runtime = freshFolder("single");
+    Program first(ZYK_PROGRAM_PATH, {"--headless", "--loopback", "--discovery-port", discoveryPort(2)},
+                  runtime);
+    ASSERT_TRUE(first.started());
+    // The first holds the lock once it decided to run; /proc/locks tells without taking it.
+    const std::string lockFile = runtime + "/qxapp" + Zyk::InstanceLock::kExtension;
+    bool held = false;
+    for (int waited = 0; !held && waited < kGiveUpMilliseconds; waited += kLockPollMilliseconds)
+    {
+        held = isFlocked(lockFile);
+        if (!held)
+        {
+            ASSERT_TRUE(first.readFor(kLockPollMilliseconds)) << first.getOutput();
+        }
+    }
+    ASSERT_TRUE(held);
+
+    const std::string snapshots = freshFolder("secondshots");
+    Program second(ZYK_PROGRAM_PATH, demoOptions(snapshots, 1), runtime);
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(second.finish(), 0) << second.getOutput();
+    EXPECT_FALSE(fs::exists(snapshots + "/" + ProgramRun::kLauncherPng));
+}
+
+struct OptionCase
+{
+    std::vector<const char*> arguments;
+    bool headless;
+    bool snapshotAndExit;
+    std::string demo;
+    std::string open;
+    int discoveryPort;
+    bool valid;
+};
+
+TEST(ProgramOptionsTest, CommandLinesReadAsTheyAreWritten)
+{
+    const OptionCase cases[] = {
+        {{}, false, false, "", "", 0, true},
+        {{"--headless"}, true, false, "", "", 0, true},
+        {{"/restart"}, false, false, "", "", 0, true},
+        {{"--snapshot-and-exit", "--demo", kDemo, "--open", kPanelClass},
+         false,
+         true,
+         kDemo,
+         kPanelClass,
+         0,
+         true},
+        {{"--discovery-port", "40000"}, false, false, "", "", 40000, true},
+        {{"--discovery-port", "70000"}, false, false, "", "", 0, false},
+        {{"--discovery-port", "12ab"}, false, false, "", "", 0, false},
+        {{"--demo"}, false, false, "", "", 0, false},
+        {{"--frobnicate"}, false, false, "", "", 0, false},
+    };
+    for (const OptionCase& entry : cases)
+    {
+        std::vector<const char*> argv{"consolo"};
+        argv.insert(argv.end(), entry.arguments.begin(), entry.arguments.end());
+        const ProgramOptions options = ProgramOptions::parse(int(argv.size()), argv.data());
+        SCOPED_TRACE(argv.size() > 1 ? argv[1] : "(none)");
+        EXPECT_EQ(options.error.empty(), entry.valid) << options.error;
+        if (!entry.valid)
+            continue;
+        EXPECT_EQ(options.headless, entry.headless);
+        EXPECT_EQ(options.snapshotAndExit, entry.snapshotAndExit);
+        EXPECT_EQ(options.demo, entry.demo);
+        EXPECT_EQ(options.open, entry.open);
+        EXPECT_EQ(options.discoveryPort, entry.discoveryPort);
+    }
+}
+
+} // namespace

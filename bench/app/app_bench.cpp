@@ -1,0 +1,310 @@
+// How fast the program shows itself, each run a process of its own: "FirstFrame/ours" is the
+// program's start (the process spawned) to the launcher's first painted frame, "FirstFrame/peer"
+// a bare GTK window's first frame from the spawn of a process that only shows it. Then, in the
+// program's runs, "PanelOpenToSync/ours" is the C32 demo panel's opening (its window made) to
+// sync state 2, and "PanelOpenToFirstFrame/ours" to the panel window's first painted frame. The
+// goal is the launcher within 3 times the bare window. A display is needed (xvfb-run).
+//
+// The benchmark starts itself with "--child-ours <spawn ns> <port>" or "--child-peer <spawn ns>";
+// the child prints its times in nanoseconds on one line.
+#include "app/controlpanelitem.h"
+#include "app/controlpanelmanager.h"
+#include "app/program/gtkprogramwindows.h"
+#include "app/programrun.h"
+#include "app/programstartup.h"
+#include "app/programwindows.h"
+#include "app/qxapplication.h"
+#include "componenttree/icontrolpanel.h"
+#include "platform/qxnet/qxnet.h"
+#include "platform/zykgui/gtk/gtkbackend.h"
+#include "platform/zykgui/gtk/gtkhostwindow.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/zyksystem.h"
+
+#include <benchmark/benchmark.h>
+#include <gtk/gtk.h>
+
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+using namespace Zyk;
+using namespace Vantorin::QX;
+
+namespace
+{
+
+constexpr int kChildFailed = 3;
+constexpr int kIterations = 5;
+constexpr const char* kDemo = "Korvia C32NX";
+
+int64_t nowNs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The program's GTK windows, noting when each first painted.
+class TimedWindows final : public ProgramWindows::Backend
+{
+public:
+    std::map<const Window*, int64_t> made, painted;
+
+    SharedPtr<Window> createWindow(View* content, const std::string& title, const std::string& id) override
+    {
+        SharedPtr<Window> window = windows.createWindow(content, title, id);
+        if (auto* host = static_cast<GtkHostWindow*>(window.get()); host && host->getToplevel())
+        {
+            made[window.get()] = nowNs();
+            // The toplevel draws first, its area inside it as part of the same frame.
+            hosts[host->getToplevel()] = window.get();
+            g_signal_connect(host->getToplevel(), "draw", G_CALLBACK(onDraw), this);
+        }
+        return window;
+    }
+    void setVisible(Window& window, bool visible, bool activate) override
+    {
+        windows.setVisible(window, visible, activate);
+    }
+    bool writePng(Window& window, const char* path) override { return windows.writePng(window, path); }
+
+private:
+    GtkProgramWindows windows;
+    std::map<GtkWidget*, const Window*> hosts;
+
+    static gboolean onDraw(GtkWidget* toplevel, cairo_t*, gpointer self)
+    {
+        auto* timed = static_cast<TimedWindows*>(self);
+        const Window* window = timed->hosts.count(toplevel) ? timed->hosts.at(toplevel) : nullptr;
+        if (window && !timed->painted.count(window))
+            timed->painted[window] = nowNs();
+        return FALSE;
+    }
+};
+
+// Notes the time the opened panel first reports sync state 2.
+class SyncWatch final : public Uncounted<ITimerTask>
+{
+public:
+    int64_t synchronised = 0;
+    void onTimer() override
+    {
+        ControlPanelManager* launcher = QXApplication::peekLauncher();
+        for (int32 i = 0; launcher && !synchronised && i < launcher->countItems(); ++i)
+            if (launcher->getItem(i)->getSyncState() == IControlPanel::kSyncCompleted)
+                synchronised = nowNs();
+    }
+};
+
+int runOurs(int argc, char** argv, int64_t spawned, const char* port)
+{
+    if (GtkBackend::chooseGuiBackend(argc, argv) != GtkBackend::Kind::kGtk)
+        return kChildFailed;
+    TimedWindows windows;
+    ProgramWindows::instance().setBackend(&windows);
+    INetworkManager::Settings settings;
+    settings.discoveryAddress = "127.255.255.255";
+    settings.bindAddress = "127.0.0.1";
+    settings.discoveryPort = uint16(std::atoi(port));
+    QXGetNetworkManager()->setSettings(settings);
+
+    char folder[] = "/tmp/consolo-bench-XXXXXX";
+    if (!::mkdtemp(folder))
+        return kChildFailed;
+    const char* options[] = {"consolo", "--snapshot-and-exit", "--demo", kDemo, "--open",
+                             kDemo,     "--snapshot-dir",      folder};
+    const ProgramOptions parsed = ProgramOptions::parse(int(std::size(options)), options);
+    String program = String::fromUTF8(argv[0]);
+    ArgumentList arguments{1, &program};
+    createApplication();
+    ProgramRun run(parsed);
+    SyncWatch watch;
+    GetMainLoop().addTimerTask(&watch, 1);
+    int32 result = 0;
+    int64_t launcherFrame = 0, panelMade = 0, panelFrame = 0;
+    {
+        ProgramStartup startup(arguments, run);
+        result = startup.run();
+        GetMainLoop().removeTimerTask(&watch);
+    }
+    // The launcher is the first window made, the panel's the last.
+    const Window* first = nullptr;
+    const Window* last = nullptr;
+    for (const auto& [window, time] : windows.made)
+    {
+        if (!first || time < windows.made.at(first))
+            first = window;
+        if (!last || time > windows.made.at(last))
+            last = window;
+    }
+    if (first && last && first != last)
+    {
+        launcherFrame = windows.painted.count(first) ? windows.painted.at(first) : 0;
+        panelFrame = windows.painted.count(last) ? windows.painted.at(last) : 0;
+        panelMade = windows.made.at(last);
+    }
+    ProgramWindows::instance().setBackend(nullptr);
+    if (result != 0 || !launcherFrame || !panelFrame || !watch.synchronised)
+    {
+        std::fprintf(
+            stderr, "app_bench: run %d, windows %zu, launcher frame %d, panel frame %d, synchronised %d\n",
+            int(result), windows.made.size(), launcherFrame != 0, panelFrame != 0, watch.synchronised != 0);
+        return kChildFailed;
+    }
+    std::printf("%lld %lld %lld\n", (long long)(launcherFrame - spawned),
+                (long long)(watch.synchronised - panelMade), (long long)(panelFrame - panelMade));
+    return 0;
+}
+
+int runPeer(int argc, char** argv, int64_t spawned)
+{
+    if (!gtk_init_check(&argc, &argv))
+        return kChildFailed;
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* area = gtk_drawing_area_new();
+    gtk_widget_set_size_request(area, 320, 240);
+    gtk_container_add(GTK_CONTAINER(window), area);
+    static int64_t painted = 0;
+    g_signal_connect_after(area, "draw",
+                           G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer) -> gboolean
+                                      {
+                                          if (!painted)
+                                          {
+                                              painted = nowNs();
+                                              gtk_main_quit();
+                                          }
+                                          return FALSE;
+                                      }),
+                           nullptr);
+    gtk_widget_show_all(window);
+    gtk_main();
+    std::printf("%lld\n", (long long)(painted - spawned));
+    return 0;
+}
+
+// One child run: its line of times, or empty when it failed.
+std::vector<int64_t> runChild(const char* mode, int portOffset)
+{
+    std::string self(4096, '\0');
+    self.resize(size_t(std::max<ssize_t>(0, ::readlink("/proc/self/exe", self.data(), self.size() - 1))));
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    std::string spawned = std::to_string(nowNs());
+    std::string port = std::to_string(29600 + portOffset);
+    std::string modeText = mode;
+    char* argv[] = {self.data(), modeText.data(), spawned.data(), port.data(), nullptr};
+    pid_t child = -1;
+    spawned = std::to_string(nowNs());
+    argv[2] = spawned.data();
+    const bool started = ::posix_spawn(&child, self.c_str(), &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t count; started && (count = ::read(pipeEnds[0], buffer, sizeof(buffer))) > 0;)
+        text.append(buffer, size_t(count));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (!started || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    // The times are the last line; the program's own lines (the snapshots) come before.
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    text = text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+    std::vector<int64_t> times;
+    for (const char* at = text.c_str(); *at;)
+    {
+        char* end = nullptr;
+        const long long value = std::strtoll(at, &end, 10);
+        if (end == at)
+            break;
+        times.push_back(value);
+        at = end;
+    }
+    return times;
+}
+
+// Runs the child once per iteration and reports the chosen time of its line.
+void measure(benchmark::State& state, const char* mode, size_t field)
+{
+    int run = 0;
+    for (auto _ : state)
+    {
+        const std::vector<int64_t> times = runChild(mode, run++ % 8);
+        if (times.size() <= field)
+        {
+            state.SkipWithError("the run failed (a display is needed: xvfb-run)");
+            return;
+        }
+        state.SetIterationTime(double(times[field]) * 1e-9);
+    }
+}
+
+void FirstFrameOurs(benchmark::State& state)
+{
+    measure(state, "--child-ours", 0);
+}
+void PanelOpenToSyncOurs(benchmark::State& state)
+{
+    measure(state, "--child-ours", 1);
+}
+void PanelOpenToFirstFrameOurs(benchmark::State& state)
+{
+    measure(state, "--child-ours", 2);
+}
+void FirstFramePeer(benchmark::State& state)
+{
+    measure(state, "--child-peer", 0);
+}
+
+} // namespace
+
+BENCHMARK(FirstFrameOurs)
+    ->Name("FirstFrame/ours")
+    ->UseManualTime()
+    ->Iterations(kIterations)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstFramePeer)
+    ->Name("FirstFrame/peer")
+    ->UseManualTime()
+    ->Iterations(kIterations)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PanelOpenToSyncOurs)
+    ->Name("PanelOpenToSync/ours")
+    ->UseManualTime()
+    ->Iterations(kIterations)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PanelOpenToFirstFrameOurs)
+    ->Name("PanelOpenToFirstFrame/ours")
+    ->UseManualTime()
+    ->Iterations(kIterations)
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && std::strcmp(argv[1], "--child-ours") == 0)
+        return runOurs(argc, argv, std::atoll(argv[2]), argc > 3 ? argv[3] : "29600");
+    if (argc >= 3 && std::strcmp(argv[1], "--child-peer") == 0)
+        return runPeer(argc, argv, std::atoll(argv[2]));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
