@@ -1,5 +1,6 @@
 #include "Plugins/korviapanel/mixer/kvmixercomponent.h"
 
+#include "Plugins/korviapanel/mixer/kvmixerwindowsizeguard.h"
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
 #include "Plugins/korviapanel/mixer/meterdispatcher.h"
 #include "Plugins/korviapanel/mixer/quillondefinitions.h"
@@ -9,6 +10,7 @@
 #include "componenttree/serverdescription.h"
 #include "framework/components/intparam.h"
 #include "framework/core/messaging/message.h"
+#include "platform/zykgui/view.h"
 #include "platform/zyktext/variant.h"
 
 #include <string>
@@ -39,6 +41,8 @@ constexpr char kAccessCodeParam[] = "access_code";
 constexpr int32 kMeterModeMax = 3;
 constexpr int32 kSpectrumModeMax = 3;
 constexpr int32 kPlenScrollMax = 100;
+constexpr char kEditorView[] = "Editor";
+constexpr int32 kFollowAllEdges = 15; // size mode: left, top, right and bottom follow the parent
 
 // The bus kinds of a focused strip: aux bus, FX send, subgroup, main, mono output. The strip's
 // kind code is its property "kind".
@@ -80,7 +84,9 @@ KVMixerComponent::KVMixerComponent(const char* templateId, const char* viewName,
     // The panel's parameters keep their own enabled state; the mixer's list would disable what
     // the panel offers.
     setKeepEnableStates(true);
-    setEditorForm(CString(viewName));
+    // A leading "/" names a form of the module's own theme, which is the only theme the panel
+    // draws from; the theme names its forms without it.
+    setEditorForm(CString(viewName && viewName[0] == '/' ? viewName + 1 : viewName));
     setWorkspaceName(CString(workspaceName));
     buildTree();
     findGroups();
@@ -327,6 +333,26 @@ void KVMixerComponent::onMeterPacket(const QX::Packet& packet)
 void KVMixerComponent::dispatchMeters(const void* record, std::size_t length)
 {
     MeterDispatcher(*this).dispatch(record, length);
+}
+
+IView* KVMixerComponent::createView(const CString& name, const Variant& data, const Rect& bounds)
+{
+    IView* editor = ControlPanel::createView(name, data, bounds);
+    View* editorView = View::fromIView(editor);
+    if (name != kEditorView || !editorView)
+        return editor;
+    IView* guard = UserControl::handOverView(new KVMixerWindowSizeGuard(editorView->getLocalRect()));
+    View* guardView = View::fromIView(guard);
+    if (!guardView)
+    {
+        if (guard)
+            guard->release();
+        return editor;
+    }
+    guardView->addChild(editorView);
+    editor->release(); // the guard holds the editor now
+    ViewBox(guard).setSizeMode(kFollowAllEdges);
+    return guard;
 }
 
 bool KVMixerComponent::loadFromStream(IStream& stream)

@@ -90,6 +90,10 @@ class KVMixerComponent : public QX::ControlPanel
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
     // IObject: "mixerType", "isSonalyxAvailable", "scrimPlench", "deviceType", then the panel's.
     bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
+    // IViewFactory: "Editor" is the editor form inside a window size guard of its size, which
+    // follows its parent's edges; other names as the panel's.
+    Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
+                           const Zyk::Rect& bounds) override;
     // IStorable: without a device or on a demo mixer the mirror loads the scene; a real mixer
     // is sent it as "presets/load.scene" and resynchronises.
     bool loadFromStream(Zyk::IStream& stream) override;

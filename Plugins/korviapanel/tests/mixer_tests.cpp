@@ -2,11 +2,16 @@
 // own parameters and properties, a connection to a demo mixer told from one to a real mixer,
 // and a scene loaded into each.
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
+#include "Plugins/korviapanel/mixer/kvmixerwindowsizeguard.h"
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
 #include "componenttree/serverdescription.h"
+#include "framework/components/runtimeenvironment.h"
 #include "framework/core/containers/memorystream.h"
+#include "framework/core/files/url.h"
 #include "framework/core/objects/kernel.h"
+#include "platform/zykgui/iusercontrol.h"
+#include "platform/zykgui/view.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +65,9 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(loadDefinitions());
+        RuntimeEnvironment::instance().setApplicationId("korviapanel");
+        ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
+            Url(String::fromUTF8("file://" KORVIAPANEL_RESOURCES "/korviapanel.theme/"), Url::kFolder)));
         zarn = new ZarnMixerComponent;
     }
     static void TearDownTestSuite()
@@ -99,7 +107,7 @@ TEST_F(MixerTest, EachConsoleBuildsItsTemplateAndCarriesItsName)
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(textProperty(*panel, "mixerType"), c.templateName);
         EXPECT_EQ(textOf(panel->findParameter("deviceName")), c.deviceName);
-        EXPECT_STREQ(panel->getEditorForm().str(), "/KVMixerView");
+        EXPECT_STREQ(panel->getEditorForm().str(), "KVMixerView");
         EXPECT_STREQ(panel->getWorkspaceName().str(), "Korvia");
         ObjectNode* line = panel->findChild(String("line"));
         ASSERT_NE(line, nullptr);
@@ -175,4 +183,26 @@ TEST_F(MixerTest, AScenesLoadsIntoADemoAndWaitsForARealMixer)
     EXPECT_TRUE(zarn->loadFromStream(scene));
     EXPECT_FLOAT_EQ(fader->getNormalized(), stored);
     zarn->disconnect(false);
+}
+
+TEST_F(MixerTest, TheEditorSitsInAWindowSizeGuardThatFollowsItsParentsEdges)
+{
+    IView* made = zarn->createView(CString("Editor"), Variant(), Rect{});
+    ASSERT_NE(made, nullptr);
+    SharedPtr<IView> view = SharedPtr<IView>::adopt(made);
+    View* guardView = View::fromIView(view.get());
+    ASSERT_NE(guardView, nullptr);
+    ASSERT_EQ(guardView->countChildren(), 1);
+    const Rect editorSize = guardView->getChild(0)->getLocalRect();
+    EXPECT_EQ(editorSize, (Rect{0, 0, 1280, 800}));
+    EXPECT_EQ(guardView->getLocalRect(), editorSize);
+
+    UnknownPtr<IUserControlHost> host(view.get());
+    ASSERT_TRUE(host);
+    EXPECT_NE(unknown_cast<KVMixerWindowSizeGuard>(host->getUserControl()), nullptr);
+    Variant sizeMode;
+    ASSERT_TRUE(host->getViewAttribute(sizeMode, IUserControlHost::kSizeMode));
+    EXPECT_EQ(sizeMode.asInt(), 15);
+
+    EXPECT_EQ(zarn->createView(CString("Mixer"), Variant(), Rect{}), nullptr);
 }
