@@ -1,6 +1,7 @@
 // The console panels as the host makes them: each model's tree from its template, the panel's
 // own parameters and properties, a connection to a demo mixer told from one to a real mixer,
 // and a scene loaded into each.
+#include "Plugins/korviapanel/mixer/kvglobalcomponent.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
 #include "Plugins/korviapanel/mixer/kvmixerwindowsizeguard.h"
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
@@ -205,4 +206,14 @@ TEST_F(MixerTest, TheEditorSitsInAWindowSizeGuardThatFollowsItsParentsEdges)
     EXPECT_EQ(sizeMode.asInt(), 15);
 
     EXPECT_EQ(zarn->createView(CString("Mixer"), Variant(), Rect{}), nullptr);
+}
+
+TEST_F(MixerTest, ARackModelsGlobalIsTheKeyListenComponentAndAConsolesIsPlain)
+{
+    auto rack = makeShared<KVMixerComponent>("DraskoMixer", "KVNextMixerView", "");
+    EXPECT_NE(unknown_cast<KVGlobalComponent>(static_cast<IObjectNode*>(rack->findChild(String("global")))),
+              nullptr);
+    ObjectNode* consoleGlobal = zarn->findChild(String("global"));
+    ASSERT_NE(consoleGlobal, nullptr);
+    EXPECT_EQ(unknown_cast<KVGlobalComponent>(static_cast<IObjectNode*>(consoleGlobal)), nullptr);
 }
