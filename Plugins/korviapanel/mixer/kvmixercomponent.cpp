@@ -296,11 +296,28 @@ void KVMixerComponent::notify(ISubject* subject, IMessage& message)
             plenScrollRange = maximum.asInt();
         }
     }
+    else if (isMessage(message, "propertyChanged") && permissions &&
+             subject == static_cast<ISubject*>(static_cast<Object*>(permissions)))
+        focusFirstAllowedAux();
     else if (isMessage(message, "changed") && highDef && subject == subjectOf(highDef))
     {
         Message changed("propertyChanged");
         static_cast<ISubject*>(static_cast<Object*>(this))->signal(changed);
     }
+}
+
+void KVMixerComponent::focusFirstAllowedAux()
+{
+    const PermissionRecord& record = permissions->getRecord();
+    ChannelInspector* inspector = findChannelInspector(String("ChannelInspectorAux"));
+    if (record.getMixMode() != PermissionRecord::kMixIndividualAux || !inspector)
+        return;
+    for (int32 i = 0; i < inspector->getChannelCount(); i++)
+        if (record.mayChangeAux(i + 1))
+        {
+            inspector->setFocusChannel(inspector->getChannelAt(i));
+            return;
+        }
 }
 
 void KVMixerComponent::applyPermissions(const PermissionRecord& record)

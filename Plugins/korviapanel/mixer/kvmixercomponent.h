@@ -122,6 +122,8 @@ private:
     void limitSideChainSources();
     void fillChannels();
     void observe(Zyk::IParameter* parameter, bool on);
+    // With individual aux mixes, "ChannelInspectorAux" shows the first aux mix the panel may change.
+    void focusFirstAllowedAux();
     bool uploadScene(Zyk::IStream& stream);
 };
 
