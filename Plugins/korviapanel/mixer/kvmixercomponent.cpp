@@ -1,5 +1,6 @@
 #include "Plugins/korviapanel/mixer/kvmixercomponent.h"
 
+#include "Plugins/korviapanel/channels/kvchannelcomponent.h"
 #include "Plugins/korviapanel/mixer/kvmixerwindowsizeguard.h"
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
 #include "Plugins/korviapanel/mixer/meterdispatcher.h"
@@ -44,8 +45,7 @@ constexpr int32 kPlenScrollMax = 100;
 constexpr char kEditorView[] = "Editor";
 constexpr int32 kFollowAllEdges = 15; // size mode: left, top, right and bottom follow the parent
 
-// The bus kinds of a focused strip: aux bus, FX send, subgroup, main, mono output. The strip's
-// kind code is its property "kind".
+// The bus kinds of a focused strip: aux bus, FX send, subgroup, main, mono output.
 constexpr int32 kFirstBusKind = 4;
 constexpr int32 kLastBusKind = 8;
 
@@ -162,6 +162,14 @@ void KVMixerComponent::limitSideChainSources()
                 source->setMax(Variant(count));
 }
 
+int32 KVMixerComponent::getMeterMode()
+{
+    Variant mode;
+    if (IParameter* meterMode = getParameterByTag(kMeterModeTag))
+        meterMode->getValue(mode);
+    return mode.asInt();
+}
+
 ChannelGroupComponent* KVMixerComponent::getChannelGroup(int32 index) const
 {
     return index >= 0 && index < kGroupCount ? groups[index] : nullptr;
@@ -209,7 +217,7 @@ void KVMixerComponent::fillChannels()
         if (!group)
             continue;
         for (int32 i = 0; i < group->countChildren(); i++)
-            if (auto* channel = unknown_cast<ChannelComponent>(static_cast<IObjectNode*>(group->getChild(i))))
+            if (auto* channel = unknown_cast<KVChannelComponent>(static_cast<IObjectNode*>(group->getChild(i))))
                 channels.push_back(channel);
     }
 }
@@ -253,11 +261,10 @@ bool KVMixerComponent::focusedChannelIsBus() const
     if (on.asInt() == 0)
         return false;
     ChannelInspector* inspector = findChannelInspector(String("ChannelInspector"));
-    ChannelComponent* focused = inspector ? inspector->getFocusChannel() : nullptr;
-    Variant kind;
-    if (!focused || !focused->getProperty(kind, CString("kind")))
-        return false;
-    return kind.asInt() >= kFirstBusKind && kind.asInt() <= kLastBusKind;
+    auto* focused = inspector ? unknown_cast<KVChannelComponent>(
+                                    static_cast<IObjectNode*>(inspector->getFocusChannel()))
+                              : nullptr;
+    return focused && focused->getKindCode() >= kFirstBusKind && focused->getKindCode() <= kLastBusKind;
 }
 
 bool KVMixerComponent::isDemoDevice() const
@@ -349,7 +356,17 @@ void KVMixerComponent::onMeterPacket(const QX::Packet& packet)
 
 void KVMixerComponent::dispatchMeters(const void* record, std::size_t length)
 {
-    MeterDispatcher(*this).dispatch(record, length);
+    MeterDispatcher(*this, getTicks()).dispatch(record, length);
+}
+
+IUnknown* KVMixerComponent::getObject(const CString& name)
+{
+    const std::string full(name.str());
+    const std::string groupName = full.substr(0, full.find('.'));
+    if (auto* group = unknown_cast<ChannelGroupComponent>(
+            static_cast<IObjectNode*>(findChild(String(groupName.c_str())))))
+        return static_cast<IItemModel*>(group);
+    return ControlPanel::getObject(name);
 }
 
 IView* KVMixerComponent::createView(const CString& name, const Variant& data, const Rect& bounds)
