@@ -3,8 +3,7 @@
 #include "Plugins/korviapanel/channels/kvchannelkinds.h"
 #include "Plugins/korviapanel/mixer/kvmixercomponent.h"
 #include "componenttree/channelgroup.h"
-#include "componenttree/parampackets.h"
-#include "platform/qxnet/packet.h"
+#include "componenttree/remoteparamvalue.h"
 
 #include <algorithm>
 
@@ -39,7 +38,8 @@ void MeterDispatcher::applyFaders()
         const bool physical = entry.group >= kFaderPositionGroups;
         const int32 index = physical ? entry.group - kFaderPositionGroups : entry.group;
         if (ChannelGroupComponent* group = panel.getChannelGroup(index))
-            applyFader(*group, physical ? KVChannelComponent::kTagFaderPos : KVChannelComponent::kTagVolume, entry);
+            applyFader(*group, physical ? KVChannelComponent::kTagFaderPos : KVChannelComponent::kTagVolume,
+                       entry);
     }
 }
 
@@ -53,10 +53,7 @@ void MeterDispatcher::applyFader(ChannelGroupComponent& group, int32 tag, const 
         if (!fader || fader->getState(IParameter::kEditing) || panel.isRecentlyEdited(fader))
             continue;
         // Set as an incoming value is: through the fader's curve, not sent back.
-        QX::ParamValuePacket value;
-        value.init();
-        value.value = block.values[entry.first + i];
-        QX::ParamPackets::applyValue(*fader, value, false);
+        QX::RemoteParamValue(fader).setRemote(block.values[entry.first + i], false);
     }
 }
 
@@ -82,10 +79,11 @@ void MeterDispatcher::applyMeters()
     }
 }
 
-void MeterDispatcher::applyMeterEntry(ChannelGroupComponent& group, int32 index, const MeterBlock::MapEntry& entry)
+void MeterDispatcher::applyMeterEntry(ChannelGroupComponent& group, int32 index,
+                                      const MeterBlock::MapEntry& entry)
 {
-    const bool stereo =
-        index == KVMixerComponent::kReturn || index == KVMixerComponent::kFxReturn || index == KVMixerComponent::kMain;
+    const bool stereo = index == KVMixerComponent::kReturn || index == KVMixerComponent::kFxReturn ||
+                        index == KVMixerComponent::kMain;
     const int32 count = std::min<int32>(entry.count, group.countChildren());
     for (int32 i = 0; i < count; i++)
     {
