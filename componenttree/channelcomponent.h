@@ -41,6 +41,8 @@ class ChannelComponent : public RemoteComponent, public Zyk::IEditControlHost
     void setShortNamePrefix(const Zyk::String& prefix) { shortNamePrefix = prefix; }
     void setShortNameStyle(Zyk::int32 style) { shortNameStyle = style; }
     const Zyk::CString& getForm() const { return form; }
+    // The form of the channel's views ("Channel"), when the class knows it before any class data.
+    void setForm(const Zyk::CString& name) { form = Zyk::MutableCString(name); }
 
     // The link parameter is on; false without one.
     virtual bool isLinked() const;

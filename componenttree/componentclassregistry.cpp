@@ -1,5 +1,7 @@
 #include "componenttree/componentclassregistry.h"
 
+#include "framework/core/objects/kernel.h"
+
 namespace Vantorin::QX
 {
 
@@ -7,12 +9,29 @@ using namespace Zyk;
 
 ZYK_DEFINE_CLASS_HIDDEN(ComponentClassRegistry, Object)
 
+namespace
+{
+
+ComponentClassRegistry* theRegistry = nullptr;
+
+} // namespace
+
 ComponentClassRegistry& ComponentClassRegistry::instance()
 {
-    // Never destroyed: registrations run from static initialisers of other files, and lookups
-    // may come until the module unloads.
-    static ComponentClassRegistry* registry = new ComponentClassRegistry;
-    return *registry;
+    // The module's kernel releases it when the module stops, so that a module unloaded and
+    // loaded again leaves nothing behind.
+    if (!theRegistry)
+    {
+        theRegistry = new ComponentClassRegistry;
+        Kernel::instance().addObject(theRegistry);
+    }
+    return *theRegistry;
+}
+
+ComponentClassRegistry::~ComponentClassRegistry()
+{
+    if (theRegistry == this)
+        theRegistry = nullptr;
 }
 
 void ComponentClassRegistry::registerClass(const CString& className, CreateFunction create)

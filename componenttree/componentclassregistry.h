@@ -1,7 +1,8 @@
 // ComponentClassRegistry: the component classes of the model by class name ("classname" of a
 // "qx:Component"), filled by the mixer panel's class registrations and asked by the builder.
 // Names compare byte for byte; a name registered twice is created by its first registration.
-// One instance per process, made on first use; registration and lookup on the main thread.
+// One instance per module, made on first use and released when the module's kernel stops;
+// registration and lookup on the main thread.
 #pragma once
 
 #include "framework/core/objects/metaclass.h"
@@ -22,6 +23,8 @@ class ComponentClassRegistry : public Zyk::Object
     // reference for the caller) or null.
     using CreateFunction = Zyk::Object* (*)(const Zyk::CString& className, ConsoloComponent* parent,
                                             Zyk::int32);
+
+    ~ComponentClassRegistry() override;
 
     static ComponentClassRegistry& instance();
 

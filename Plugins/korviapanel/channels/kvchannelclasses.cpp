@@ -1,0 +1,60 @@
+#include "Plugins/korviapanel/channels/kvchannelclasses.h"
+
+#include "Plugins/korviapanel/channels/kvchannelgroup.h"
+#include "Plugins/korviapanel/channels/kvchannelkinds.h"
+#include "componenttree/componentclassregistry.h"
+#include "dspkit/dynamicscomponent.h"
+#include "dspkit/eqcomponent.h"
+#include "framework/core/objects/kernel.h"
+
+namespace Vantorin::Quillon
+{
+
+using namespace Zyk;
+
+namespace
+{
+
+template <class ComponentClass>
+Object* create(const CString&, QX::ConsoloComponent*, int32)
+{
+    return new ComponentClass;
+}
+
+struct ClassEntry
+{
+    const char* name;
+    QX::ComponentClassRegistry::CreateFunction create;
+};
+
+// In registration order; the display kit's processing blocks follow. The EQ with spectrum and
+// the high-pass filter blocks join when they exist; until then the templates' "filter" and "eq"
+// blocks of those classes build as plain components.
+constexpr ClassEntry kClasses[] = {
+    {"KVChannelGroupComponent", create<KVChannelGroupComponent>},
+    {"KVMicLineComponent", create<KVMicLineComponent>},
+    {"KVStereoLineComponent", create<KVStereoLineComponent>},
+    {"KVMonoBusComponent", create<KVMonoBusComponent>},
+    {"KVFXBusComponent", create<KVFXBusComponent>},
+    {"KVSubGroupComponent", create<KVSubGroupComponent>},
+    {"KVStereoMainComponent", create<KVStereoMainComponent>},
+};
+
+constexpr int32 kRegistrationPriority = 100;
+
+const KernelInitializer channelClassesInitializer(&registerChannelClasses, kRegistrationPriority,
+                                                  "KVChannelComponent");
+
+} // namespace
+
+bool registerChannelClasses()
+{
+    QX::ComponentClassRegistry& registry = QX::ComponentClassRegistry::instance();
+    for (const ClassEntry& entry : kClasses)
+        registry.registerClass(CString(entry.name), entry.create);
+    DSPKit::EQComponent::registerComponentClass();
+    DSPKit::DynamicsComponent::registerComponentClass();
+    return true;
+}
+
+} // namespace Vantorin::Quillon

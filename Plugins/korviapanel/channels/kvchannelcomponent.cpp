@@ -1,0 +1,376 @@
+#include "Plugins/korviapanel/channels/kvchannelcomponent.h"
+
+#include "dspkit/meterdisplaymodel.h"
+#include "framework/components/aliasparam.h"
+#include "framework/components/imageprovider.h"
+#include "framework/components/stringparam.h"
+#include "framework/core/messaging/message.h"
+#include "platform/base/iparamtypes.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/variant.h"
+
+namespace Vantorin::Quillon
+{
+
+using namespace Zyk;
+
+ZYK_DEFINE_CLASS_ABSTRACT(KVChannelComponent, QX::ChannelComponent)
+
+namespace
+{
+
+const MethodDefinition kChannelMethods[] = {{"select", nullptr, nullptr},
+                                            {"openGeqChannel", nullptr, nullptr},
+                                            {"openFxEditor", nullptr, nullptr},
+                                            {"openPlenstrip", nullptr, nullptr},
+                                            {nullptr, nullptr, nullptr}};
+
+constexpr int32 kEditValueTag = int32(FourCC("EVal"));
+constexpr int32 kChannelIconTag = int32(FourCC("Icon"));
+
+bool isOn(IParameter* parameter)
+{
+    if (!parameter)
+        return false;
+    Variant value;
+    parameter->getValue(value);
+    return value.asInt() != 0;
+}
+
+bool isFrom(ISubject* subject, IParameter* parameter)
+{
+    if (!subject || !parameter)
+        return false;
+    UnknownPtr<IParameter> changed(subject);
+    return changed.get() == parameter;
+}
+
+bool startsWith(const String& text, const char* start)
+{
+    return text.index(String(start)) == 0;
+}
+
+} // namespace
+
+ZYK_DEFINE_CLASS_METHODS(KVChannelComponent, kChannelMethods)
+
+KVChannelComponent::KVChannelComponent(int32 kindCode)
+    : plenstripForm(String::constant("Plenstrip")), kindCode(kindCode)
+{
+    setStrip("Korvia/ChannelView", "Ch", kPrefixNumber);
+    setupMeterBallistics();
+    addOwnParameters();
+}
+
+KVChannelComponent::KVChannelComponent(const KVChannelComponent& other)
+    : QX::ChannelComponent(other), plenstripForm(other.plenstripForm), shortNamePrefix(other.shortNamePrefix),
+      gateReductionInverted(other.gateReductionInverted), alwaysPeakHold(other.alwaysPeakHold),
+      kindCode(other.kindCode), volume(other.volume), faderPos(other.faderPos), iconId(other.iconId),
+      reduction(other.reduction), gateReduction(other.gateReduction), compReduction(other.compReduction),
+      limiterReduction(other.limiterReduction), levelBallistics(other.levelBallistics),
+      reductionBallistics(other.reductionBallistics), gateReductionBallistics(other.gateReductionBallistics),
+      compReductionBallistics(other.compReductionBallistics),
+      limiterReductionBallistics(other.limiterReductionBallistics)
+{
+    // The clone has parameters of its own (the component's copy cloned them): the references
+    // are bound to those when the clone is initialised; until then they stay the original's.
+    const std::lock_guard<std::mutex> guard(other.lock);
+    meterModel = other.meterModel;
+    valueEditing = other.valueEditing;
+    editEnded = other.editEnded;
+    editDeadline = other.editDeadline;
+    channelCategory = findParameter("channelCategory");
+    if (IParameter* alias = getParameterByTag(kEditValueTag))
+        editValue = UnknownPtr<IAliasParam>(alias).get();
+}
+
+KVChannelComponent::~KVChannelComponent()
+{
+    if (showPeakHold)
+        ISubject::removeObserver(showPeakHold, this);
+}
+
+void KVChannelComponent::setupMeterBallistics()
+{
+    levelBallistics.setFallTime(1.0f);
+    levelBallistics.setHoldTime(5.0f);
+    for (DSPKit::MeterIdleBallistics* ballistics : {&reductionBallistics, &gateReductionBallistics,
+                                                    &compReductionBallistics, &limiterReductionBallistics})
+    {
+        ballistics->setInverted(true);
+        ballistics->setFallTime(1.0f);
+        ballistics->setHoldTime(3.0f);
+    }
+}
+
+void KVChannelComponent::addOwnParameters()
+{
+    ParamContainer& params = getParams();
+    editValue = params.addAlias("editValue", kEditValueTag);
+    params.addImage("channelIcon", kChannelIconTag);
+    channelCategory = params.addString("channelCategory", 0);
+}
+
+int64 KVChannelComponent::now()
+{
+    return int64(GetMainLoop().getTicks());
+}
+
+DSPKit::MeterDisplayModel* KVChannelComponent::getMeterModel() const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return meterModel.get();
+}
+
+Component* KVChannelComponent::getMixer() const
+{
+    ObjectNode* group = getParent();
+    ObjectNode* mixer = group ? group->getParent() : nullptr;
+    return mixer && mixer->isKindOf(Component::kClass) ? static_cast<Component*>(mixer) : nullptr;
+}
+
+IParameter* KVChannelComponent::getGlobalParameter(int32 tag) const
+{
+    Component* mixer = getMixer();
+    ObjectNode* global = mixer ? mixer->findChild(String::constant("global")) : nullptr;
+    if (!global || !global->isKindOf(Component::kClass))
+        return nullptr;
+    return static_cast<Component*>(global)->getParameterByTag(tag);
+}
+
+void KVChannelComponent::bindParameters()
+{
+    selectParam = getParameterByTag(kTagSelect);
+    linkParam = getParameterByTag(kTagLink);
+    userNameParam = getParameterByTag(kTagUserName);
+    nameParam = getParameterByTag(kTagName);
+    iconId = getParameterByTag(kTagIconId);
+    if (iconId)
+        iconId->setState(IParameter::kNotifyController, true);
+    volume = getParameterByTag(kTagVolume);
+    faderPos = getParameterByTag(kTagFaderPos);
+    reduction = getParameterByTag(kTagReduction);
+    gateReduction = getParameterByTag(kTagGateReduction);
+    compReduction = getParameterByTag(kTagCompReduction);
+    limiterReduction = getParameterByTag(kTagLimiterReduction);
+    if (showPeakHold)
+        ISubject::removeObserver(showPeakHold, this);
+    showPeakHold = getGlobalParameter(kGlobalShowPeakHoldTag);
+    if (showPeakHold)
+        ISubject::addObserver(showPeakHold, this);
+}
+
+void KVChannelComponent::setClassData(const Attributes& classData)
+{
+    String form;
+    if (classData.getString("form", form))
+        QX::ChannelComponent::setClassData(classData);
+}
+
+tresult KVChannelComponent::initialize(IUnknown* context)
+{
+    // The base binds the parameters before the children start.
+    const tresult result = QX::ChannelComponent::initialize(context);
+    setupBallistics();
+    bindDynamicsAndEq();
+    createIconLists();
+    return result;
+}
+
+void KVChannelComponent::bindDynamicsAndEq()
+{
+    // The processing blocks' preset mediators come with the panel's presets.
+}
+
+void KVChannelComponent::createIconLists()
+{
+    // The icon picker's list models come with the channel icon catalogue.
+}
+
+void KVChannelComponent::setStrip(const char* form, const char* prefix, int32 style)
+{
+    setForm(form);
+    shortNamePrefix = String(prefix);
+    setShortNamePrefix(shortNamePrefix);
+    setShortNameStyle(style);
+}
+
+String KVChannelComponent::getDefaultName() const
+{
+    String text = shortNamePrefix.compare(String::constant("Aux"), true) == 0 ? String::constant("Mix")
+                                                                              : shortNamePrefix;
+    if (text.compare(String::constant("Ch"), true) == 0)
+        text.append(". ");
+    const int32 number = getChannelNumber();
+    if (startsWith(text, "Ch") || startsWith(text, "Mix"))
+        text.appendIntValue(number);
+    else if (startsWith(text, "FX"))
+    {
+        const uchar16 letter[] = {uchar16(' '), uchar16(number >= 1 && number <= 4 ? 'A' + number - 1 : '?')};
+        text.append(letter, 2);
+    }
+    return text;
+}
+
+bool KVChannelComponent::isEditDisplayTag(int32 tag)
+{
+    return tag == kTagVolume || tag == kTagPan || tag == kTagStereoPan ||
+           (tag >= kTagFirstAuxPan && tag <= kTagLastAuxPan);
+}
+
+void KVChannelComponent::signalPropertyChanged()
+{
+    Message changed("propertyChanged");
+    static_cast<ISubject*>(static_cast<Object*>(this))->signal(changed);
+}
+
+void KVChannelComponent::showEditedValue(IParameter* parameter, bool begin)
+{
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (begin && editValue)
+            editValue->setOriginal(parameter);
+        valueEditing = true;
+        editEnded = !begin;
+        editDeadline = now() + kEditShownAfterRelease;
+    }
+    signalPropertyChanged();
+}
+
+void KVChannelComponent::endDueValueEditing(int64 time)
+{
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (!(editEnded && valueEditing && time > editDeadline))
+            return;
+        valueEditing = false;
+        editEnded = false;
+        if (editValue)
+            editValue->setOriginal(nullptr);
+    }
+    signalPropertyChanged();
+}
+
+void KVChannelComponent::paramEdit(IParameter* parameter, bool begin)
+{
+    QX::ChannelComponent::paramEdit(parameter, begin);
+    if (!parameter)
+        return;
+    // Fader link and fader locate follow the panel's local mixer settings, which are off
+    // until those settings exist.
+    const int32 tag = parameter->getTag();
+    if (isEditDisplayTag(tag))
+        showEditedValue(parameter, begin);
+}
+
+bool KVChannelComponent::paramChanged(IParameter* parameter)
+{
+    if (parameter && parameter->getName() == "channelIcon")
+        return true;
+    if (parameter)
+    {
+        const int32 tag = parameter->getTag();
+        if (isEditDisplayTag(tag))
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            if (valueEditing)
+                editDeadline = now() + kEditShownAfterChange;
+        }
+        if (tag == kTagResetEQDyn)
+        {
+            if (iconId)
+                iconId->setValue(Variant::held(String()), true);
+            resetUserName();
+        }
+    }
+    return QX::ChannelComponent::paramChanged(parameter);
+}
+
+void KVChannelComponent::resetUserName()
+{
+    if (userNameParam)
+        userNameParam->setValue(Variant::held(getDefaultName()), true);
+}
+
+void KVChannelComponent::notify(ISubject* subject, IMessage& message)
+{
+    if (isMessage(message, "destroyed"))
+    {
+        if (subject)
+            subject->removeObserver(this);
+        if (isFrom(subject, showPeakHold))
+            showPeakHold = nullptr;
+        return;
+    }
+    if (isMessage(message, "changed") && showPeakHold && isFrom(subject, showPeakHold))
+    {
+        setPeakHold(isOn(showPeakHold));
+        return;
+    }
+    QX::ChannelComponent::notify(subject, message);
+}
+
+bool KVChannelComponent::isVisible()
+{
+    IParameter* linkMaster = getParameterByTag(kTagLinkMaster);
+    return !(linkMaster && isLinked() && !isOn(linkMaster));
+}
+
+bool KVChannelComponent::getProperty(Variant& value, const CString& name)
+{
+    if (name == "isValueEditing")
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        value = Variant(int32(valueEditing ? 1 : 0));
+        return true;
+    }
+    if (name == "hasDSP")
+    {
+        value = Variant(int32(findChild(String::constant("eq")) ? 1 : 0));
+        return true;
+    }
+    if (name == "visible")
+    {
+        value = Variant(int32(isVisible() ? 1 : 0));
+        return true;
+    }
+    return QX::ChannelComponent::getProperty(value, name);
+}
+
+bool KVChannelComponent::invokeMethod(Variant& result, IMessage& call)
+{
+    const CString& id = call.getID();
+    if (id == "select")
+    {
+        select();
+        return true;
+    }
+    if (id == "setFocusChannel")
+    {
+        Message focus("selectionChanged", Variant(int32(1)));
+        static_cast<ISubject*>(static_cast<Object*>(this))->signal(focus);
+        return true;
+    }
+    // The editor windows (the plenstrip, the graphic EQ, the effects editor) come with their
+    // forms; until then the calls end here.
+    if (id == "openPlenstrip" || id == "openPlenstripNext" || id == "openGeqChannel" || id == "openFxEditor")
+        return true;
+    if (id == "openNameEdit" && userNameParam)
+    {
+        Message focus("requestFocus");
+        UnknownPtr<ISubject>(userNameParam)->signal(focus);
+    }
+    else if (id == "resetChannelIcon" && iconId)
+        iconId->setValue(Variant::held(String()), true);
+    else if (id == "resetPan")
+    {
+        if (IParameter* stereoPan = getParameterByTag(kTagStereoPan))
+            stereoPan->setValue(Variant(int32(0)), true);
+        if (IParameter* pan = getParameterByTag(kTagPan))
+            pan->setValue(Variant(0.5), true);
+    }
+    return QX::ChannelComponent::invokeMethod(result, call);
+}
+
+} // namespace Vantorin::Quillon

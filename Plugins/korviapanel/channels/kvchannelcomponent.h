@@ -1,0 +1,193 @@
+// KVChannelComponent: the panel's mirror of one channel strip of a console (an input, a return,
+// a send bus, a subgroup, the main bus). On top of the mirrored channel it keeps references to
+// the strip's well-known parameters (by tag), drives the strip's level meter and its four
+// gain-reduction meters from the mixer's meter readings (idle ballistics, a meter display model
+// made for the first meter view), shows the value being edited while a fader or pan control is
+// dragged ("editValue", "isValueEditing") and gives each strip its default user name.
+//
+// Only the kinds (kvchannelkinds.h) are made; each sets its view form, short-name prefix and
+// numbering. The builder adds the parameter list and the processing blocks, then the tree is
+// initialised, which binds the parameters.
+//
+// Threads: meter readings and the mixer's parameter changes arrive on the network library's
+// thread, the idle tick, views and the user's edits on the main thread. The ballistics lock
+// themselves; the channel's lock guards the meter model reference and the value-editing state.
+// Owned by its tree.
+#pragma once
+
+#include "componenttree/channelcomponent.h"
+#include "dspkit/meteridleballistics.h"
+
+#include <mutex>
+
+namespace DSPKit
+{
+class MeterDisplayModel;
+}
+
+namespace Zyk
+{
+struct IAliasParam;
+}
+
+namespace Vantorin::Quillon
+{
+
+class KVChannelComponent : public QX::ChannelComponent
+{
+    ZYK_DECLARE_CLASS(KVChannelComponent, QX::ChannelComponent)
+
+    // What kind of strip a channel is (the icon names and default names depend on it).
+    enum KindCode : Zyk::int32
+    {
+        kMicLine = 0,
+        kStereoLine = 1,
+        kRackFXReturn = 2,
+        kMonoBus = 4,
+        kFXBus = 5,
+        kSubGroup = 6,
+        kMain = 7,
+        kRackMonoMain = 8,
+        kRackFilterGroup = 10,
+    };
+
+    // Tags of the list every strip's parameter list inherits.
+    enum Tag : Zyk::int32
+    {
+        kTagName = 1,
+        kTagUserName = 2,
+        kTagMemAB = 3,
+        kTagReduction = 8,
+        kTagGateReduction = 9,
+        kTagCompReduction = 10,
+        kTagLimiterReduction = 11,
+        kTagSelect = 12,
+        kTagFaderPos = 14,
+        kTagFaderLocate = 15,
+        kTagVolume = 16,
+        kTagPan = 18,
+        kTagStereoPan = 19,
+        kTagLink = 20,
+        kTagLinkMaster = 21,
+        kTagIconId = 24,
+        kTagResetEQDyn = 25,
+        kTagFirstAuxPan = 240,
+        kTagLastAuxPan = 247,
+    };
+    // Tag of "showPeakHold" in the mixer's "global" component.
+    static constexpr Zyk::int32 kGlobalShowPeakHoldTag = 19;
+
+    // The meter kinds of the mixer's meter packets.
+    static constexpr Zyk::uint32 kMeterLevel = Zyk::FourCC("levl");
+    static constexpr Zyk::uint32 kMeterReduction = Zyk::FourCC("redu");
+    static constexpr Zyk::uint32 kMeterGateReduction = Zyk::FourCC("gred");
+    static constexpr Zyk::uint32 kMeterCompReduction = Zyk::FourCC("cred");
+    static constexpr Zyk::uint32 kMeterLimiterReduction = Zyk::FourCC("lred");
+
+    // How long the edited value stays shown after the user lets go, and after a change of it
+    // that arrives later.
+    static constexpr Zyk::int64 kEditShownAfterRelease = 500;
+    static constexpr Zyk::int64 kEditShownAfterChange = 1000;
+
+    explicit KVChannelComponent(Zyk::int32 kindCode = kMicLine);
+    KVChannelComponent(const KVChannelComponent& other);
+    ~KVChannelComponent() override;
+
+    Zyk::int32 getKindCode() const { return kindCode; }
+    bool isGateReductionInverted() const { return gateReductionInverted; }
+    void setGateReductionInverted(bool state) { gateReductionInverted = state; }
+    DSPKit::MeterDisplayModel* getMeterModel() const;
+    // The user name a channel of this kind and number starts with ("Ch. 3", "Mix5", "FX B").
+    Zyk::String getDefaultName() const;
+
+    // One meter reading (0..1) of a kind above at time (milliseconds of the main loop's clock);
+    // other kinds are ignored.
+    virtual void setMeterValue(Zyk::int64 time, float value, Zyk::uint32 kind);
+    // Makes the meter model (once) with that many meter channels.
+    virtual void createMeterModel(Zyk::int32 channelCount);
+    virtual void setupBallistics();
+    // The preset hooks of the processing blocks.
+    virtual void bindDynamicsAndEq();
+    virtual void createIconLists();
+
+    // ChannelComponent
+    void bindParameters() override;
+
+    // ConsoloComponent: a class data block without a "form" keeps the kind's form.
+    void setClassData(const Zyk::Attributes& classData) override;
+    // Advances the meters to the main loop's time and ends a value-editing display that is due.
+    void onIdle() override;
+    // "isValueEditing", "hasDSP", "visible", then the channel's.
+    bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
+    bool invokeMethod(Zyk::Variant& result, Zyk::IMessage& call) override;
+    void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
+    bool paramChanged(Zyk::IParameter* parameter) override;
+    void paramEdit(Zyk::IParameter* parameter, bool begin) override;
+    Zyk::tresult initialize(Zyk::IUnknown* context) override;
+    // "MeterDisplay" is the level meter on the channel's meter model.
+    Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
+                           const Zyk::Rect& bounds) override;
+
+protected:
+    Zyk::String plenstripForm;
+    Zyk::String shortNamePrefix;
+    bool gateReductionInverted = false;
+    // The meter shows peak hold whatever the mixer's "showPeakHold" says (the output buses).
+    bool alwaysPeakHold = false;
+    Zyk::int32 kindCode;
+
+    Zyk::IParameter* volume = nullptr;
+    Zyk::IParameter* faderPos = nullptr;
+    Zyk::IParameter* iconId = nullptr;
+    Zyk::IParameter* reduction = nullptr;
+    Zyk::IParameter* gateReduction = nullptr;
+    Zyk::IParameter* compReduction = nullptr;
+    Zyk::IParameter* limiterReduction = nullptr;
+    Zyk::IParameter* channelCategory = nullptr;
+    Zyk::IParameter* showPeakHold = nullptr; // of the mixer's "global" component, observed
+
+    DSPKit::MeterIdleBallistics levelBallistics;
+    DSPKit::MeterIdleBallistics reductionBallistics;
+    DSPKit::MeterIdleBallistics gateReductionBallistics;
+    DSPKit::MeterIdleBallistics compReductionBallistics;
+    DSPKit::MeterIdleBallistics limiterReductionBallistics;
+
+    mutable std::mutex lock;
+    Zyk::SharedPtr<DSPKit::MeterDisplayModel> meterModel;
+
+    // The kind's view form, short-name prefix and numbering style.
+    void setStrip(const char* form, const char* prefix, Zyk::int32 style);
+    // The main loop's time, which the meters and the editing display run on.
+    static Zyk::int64 now();
+
+    // Builds the model with the channel scale (the output scale with outputScale), binds row 0
+    // and 1 of channel 0 to the level ballistics and sets the peak-hold flag. Null when the
+    // model existed already.
+    DSPKit::MeterDisplayModel* makeMeterModel(Zyk::int32 channelCount, bool outputScale);
+    // Level reading to the model's position (offsetDb added), fed into the ballistics; the raw
+    // reading without a model.
+    void feedLevel(DSPKit::MeterIdleBallistics& ballistics, float value, float offsetDb, Zyk::int64 time);
+    void setPeakHold(bool state);
+    void setPeakLine(DSPKit::MeterDisplayModel& model, bool state) const;
+    bool showsPeakHold() const;
+    // The mixer component: the channel's grandparent (channel, group, mixer).
+    Zyk::Component* getMixer() const;
+    Zyk::IParameter* getGlobalParameter(Zyk::int32 tag) const;
+
+private:
+    Zyk::IAliasParam* editValue = nullptr;
+    bool valueEditing = false;
+    bool editEnded = false;
+    Zyk::int64 editDeadline = 0;
+
+    void addOwnParameters();
+    void setupMeterBallistics();
+    void showEditedValue(Zyk::IParameter* parameter, bool begin);
+    void endDueValueEditing(Zyk::int64 time);
+    void signalPropertyChanged();
+    bool isVisible();
+    void resetUserName();
+    static bool isEditDisplayTag(Zyk::int32 tag);
+};
+
+} // namespace Vantorin::Quillon

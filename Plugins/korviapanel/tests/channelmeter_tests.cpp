@@ -1,0 +1,327 @@
+// The channel strips' meters: a mixer's reading becomes the position the strip's level
+// parameter holds (per kind and scale), the ballistics let it fall and hold on the main loop's
+// clock, the reduction meters rest at "no reduction", and the peak-hold mark follows the
+// mixer's "showPeakHold" except on the output buses. Also the value-editing display of a
+// dragged fader, which runs on the same clock.
+#include "Plugins/korviapanel/channels/kvchannelgroup.h"
+#include "Plugins/korviapanel/channels/kvchannelkinds.h"
+#include "componenttree/remoteparamvalue.h"
+#include "dspkit/meterdisplaymodel.h"
+#include "platform/base/refcounted.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/isignalhandler.h"
+#include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/variant.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using namespace Zyk;
+using namespace Vantorin::QX;
+using namespace Vantorin::Quillon;
+
+namespace
+{
+
+class FakeClock final : public Uncounted<ITickSource>
+{
+public:
+    uint64 now = 100000;
+    uint64 getTicks() override { return now; }
+};
+
+// A mixer of one strip: mixer, its "global" component with "showPeakHold" (tag 19), a group
+// and the channel, with the strip parameters the meters and the editing display use.
+template <class Strip>
+struct Mixer
+{
+    SharedPtr<Component> root = makeShared<Component>(String("mixer"));
+    Component* global = nullptr;
+    Strip* channel = nullptr;
+    IParameter* showPeakHold = nullptr;
+
+    Mixer()
+    {
+        global = new Component(String("global"));
+        showPeakHold =
+            global->getParams().addInteger(0, 1, "showPeakHold", KVChannelComponent::kGlobalShowPeakHoldTag);
+        root->addChild(global);
+        auto* group = new KVChannelGroupComponent;
+        group->setName(String("line"));
+        root->addChild(group);
+        channel = new Strip;
+        channel->setName(String("ch1"));
+        ParamContainer& params = channel->getParams();
+        params.addFloat(0.0, 1.0, "reduction", KVChannelComponent::kTagReduction);
+        params.addFloat(0.0, 1.0, "gatereduction", KVChannelComponent::kTagGateReduction);
+        params.addFloat(0.0, 1.0, "compreduction", KVChannelComponent::kTagCompReduction);
+        params.addFloat(0.0, 1.0, "limiterreduction", KVChannelComponent::kTagLimiterReduction);
+        params.addFloat(0.0, 1.0, "volume", KVChannelComponent::kTagVolume);
+        params.addFloat(0.0, 1.0, "pan", KVChannelComponent::kTagPan);
+        group->addChild(channel);
+    }
+    ~Mixer() { root->terminate(); }
+
+    void start(bool peakHold = false)
+    {
+        showPeakHold->setValue(Variant(int32(peakHold ? 1 : 0)), false);
+        root->initialize(nullptr);
+    }
+    DSPKit::MeterDisplayModel& meters()
+    {
+        channel->createMeterModel(1);
+        return *channel->getMeterModel();
+    }
+    double position(int32 row, int32 column = 0) { return meters().getPosition(row, column); }
+    double value(int32 tag) { return RemoteParamValue(channel->getParameterByTag(tag)).getRemote(); }
+};
+
+class ChannelMeterTest : public ::testing::Test
+{
+protected:
+    FakeClock clock;
+    void SetUp() override { GetMainLoop().setTickSource(&clock); }
+    void TearDown() override { GetMainLoop().setTickSource(nullptr); }
+    int64 now() const { return int64(clock.now); }
+    // Idle ticks every step milliseconds until milliseconds have passed.
+    template <class Strip>
+    void idle(Mixer<Strip>& mixer, int64 milliseconds, int64 step = 10)
+    {
+        for (int64 t = 0; t < milliseconds; t += step)
+        {
+            clock.now += uint64(step);
+            mixer.channel->onIdle();
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(ChannelMeterTest, ALevelReadingPlacesTheMeterOnItsKindsScale)
+{
+    struct Row
+    {
+        const char* kind;
+        float reading;
+        double position;
+    };
+    const Row rows[] = {
+        {"input", 1.0f, 1.0},      {"input", 0.25f, 0.4994},  {"input", 0.0f, 0.0},
+        {"input", 2.0f, 1.0},      {"input", 0.001f, 0.0714}, {"input", NAN, 0.0},
+        {"subgroup", 0.1f, 0.714}, {"subgroup", 1.0f, 1.0},   {"subgroup", 0.0f, 0.0},
+        {"main", 0.1f, 0.714},     {"return", 0.25f, 0.4994}, {"return", 1.0f, 1.0},
+    };
+    for (const Row& row : rows)
+    {
+        const std::string kind = row.kind;
+        double position = -1.0;
+        auto read = [&](auto& mixer)
+        {
+            mixer.start();
+            mixer.meters();
+            mixer.channel->setMeterValue(now(), row.reading, KVChannelComponent::kMeterLevel);
+            position = mixer.position(0);
+        };
+        if (kind == "input")
+        {
+            Mixer<KVMicLineComponent> mixer;
+            read(mixer);
+        }
+        else if (kind == "subgroup")
+        {
+            Mixer<KVSubGroupComponent> mixer;
+            read(mixer);
+        }
+        else if (kind == "main")
+        {
+            Mixer<KVStereoMainComponent> mixer;
+            read(mixer);
+        }
+        else
+        {
+            Mixer<KVStereoLineComponent> mixer;
+            read(mixer);
+        }
+        EXPECT_NEAR(position, row.position, 0.002) << row.kind << " " << row.reading;
+    }
+}
+
+TEST_F(ChannelMeterTest, AReadingBeforeAnyMeterViewMovesOnlyTheRawValue)
+{
+    Mixer<KVMicLineComponent> mixer;
+    mixer.start();
+    mixer.channel->setMeterValue(now(), 0.25f, KVChannelComponent::kMeterLevel);
+    // The model made afterwards starts from its own parameters; the reading was not scaled.
+    EXPECT_NEAR(mixer.position(0), 0.0, 1e-6);
+    mixer.channel->setMeterValue(now(), 0.25f, KVChannelComponent::kMeterLevel);
+    EXPECT_NEAR(mixer.position(0), 0.4994, 0.002);
+}
+
+TEST_F(ChannelMeterTest, TheLevelFallsOnePercentPerTenMillisecondTickAndTheHoldStaysFiveSeconds)
+{
+    Mixer<KVMicLineComponent> mixer;
+    mixer.start();
+    mixer.meters();
+    mixer.channel->setMeterValue(now(), 1.0f, KVChannelComponent::kMeterLevel);
+    idle(mixer, 10);
+    EXPECT_NEAR(mixer.position(0), 0.99, 1e-4);
+    idle(mixer, 990);
+    EXPECT_NEAR(mixer.position(0), std::pow(0.99, 100), 0.005);
+    EXPECT_NEAR(mixer.position(1), 1.0, 1e-6);
+    idle(mixer, 3990);
+    EXPECT_NEAR(mixer.position(1), 1.0, 1e-6);
+    idle(mixer, 20);
+    EXPECT_LT(mixer.position(1), 0.01);
+    EXPECT_NEAR(mixer.position(1), mixer.position(0), 1e-6);
+}
+
+TEST_F(ChannelMeterTest, TheStereoSidesMoveApartAndAReductionUsesTheLeftValue)
+{
+    Mixer<KVStereoLineComponent> mixer;
+    mixer.start();
+    mixer.meters();
+    EXPECT_EQ(mixer.meters().getChannelCount(), 2);
+    mixer.channel->setStereoMeterValue(1.0f, 0.25f, now(), KVChannelComponent::kMeterLevel);
+    EXPECT_NEAR(mixer.position(0, 0), 1.0, 1e-4);
+    EXPECT_NEAR(mixer.position(0, 1), 0.4994, 0.002);
+    mixer.channel->setStereoMeterValue(0.3f, 0.9f, now(), KVChannelComponent::kMeterCompReduction);
+    EXPECT_NEAR(mixer.value(KVChannelComponent::kTagCompReduction), 0.3, 1e-4);
+    idle(mixer, 10);
+    EXPECT_NEAR(mixer.position(0, 1), 0.4994 * 0.99, 0.002);
+}
+
+TEST_F(ChannelMeterTest, ReductionMetersRestAtNoReductionAndRiseBackOverTime)
+{
+    Mixer<KVMicLineComponent> mixer;
+    mixer.start();
+    for (int32 tag : {KVChannelComponent::kTagReduction, KVChannelComponent::kTagGateReduction,
+                      KVChannelComponent::kTagCompReduction, KVChannelComponent::kTagLimiterReduction})
+        EXPECT_NEAR(mixer.value(tag), 1.0, 1e-6) << tag;
+    struct Row
+    {
+        uint32 kind;
+        int32 tag;
+    };
+    const Row rows[] = {
+        {KVChannelComponent::kMeterReduction, KVChannelComponent::kTagReduction},
+        {KVChannelComponent::kMeterGateReduction, KVChannelComponent::kTagGateReduction},
+        {KVChannelComponent::kMeterCompReduction, KVChannelComponent::kTagCompReduction},
+        {KVChannelComponent::kMeterLimiterReduction, KVChannelComponent::kTagLimiterReduction}};
+    for (const Row& row : rows)
+        mixer.channel->setMeterValue(now(), 0.2f, row.kind);
+    // A console strip's gate reading is fed as it comes, into ballistics that rest at 1.
+    for (const Row& row : rows)
+        EXPECT_NEAR(mixer.value(row.tag), 0.2, 1e-4) << row.tag;
+    idle(mixer, 10);
+    for (const Row& row : rows)
+        EXPECT_NEAR(mixer.value(row.tag), 1.0 - 0.8 * 0.99, 1e-3) << row.tag;
+    // A smaller reduction (a larger value) than the meter shows waits for the fall.
+    mixer.channel->setMeterValue(now(), 0.9f, KVChannelComponent::kMeterReduction);
+    EXPECT_NEAR(mixer.value(KVChannelComponent::kTagReduction), 1.0 - 0.8 * 0.99, 1e-3);
+}
+
+TEST_F(ChannelMeterTest, AnInvertedGateReadingIsFedAsItsComplement)
+{
+    Mixer<KVMicLineComponent> mixer;
+    mixer.channel->setGateReductionInverted(true);
+    mixer.start();
+    EXPECT_NEAR(mixer.value(KVChannelComponent::kTagGateReduction), 0.0, 1e-6);
+    mixer.channel->setMeterValue(now(), 0.2f, KVChannelComponent::kMeterGateReduction);
+    // The inverted strip's gate ballistics are still the console's (resting at 1): 0.8 is the
+    // smaller reduction and becomes the level as the first reading.
+    EXPECT_NEAR(mixer.value(KVChannelComponent::kTagGateReduction), 0.8, 1e-4);
+}
+
+TEST_F(ChannelMeterTest, UnknownMeterKindsChangeNothing)
+{
+    Mixer<KVMicLineComponent> mixer;
+    mixer.start();
+    mixer.meters();
+    mixer.channel->setMeterValue(now(), 0.5f, FourCC("fdrs"));
+    EXPECT_NEAR(mixer.position(0), 0.0, 1e-6);
+    EXPECT_NEAR(mixer.value(KVChannelComponent::kTagReduction), 1.0, 1e-6);
+}
+
+TEST_F(ChannelMeterTest, PeakHoldFollowsTheMixerExceptOnSubgroups)
+{
+    const uint32 peak = DSPKit::MeterDisplayModel::kPeakLine;
+    {
+        Mixer<KVMicLineComponent> input;
+        input.start(true);
+        EXPECT_NE(input.meters().getFlags() & peak, 0u);
+        input.showPeakHold->setValue(Variant(int32(0)), true);
+        GetSignalHandler().dispatchPending(GetSystemTicks());
+        EXPECT_EQ(input.meters().getFlags() & peak, 0u);
+    }
+    {
+        Mixer<KVStereoMainComponent> main;
+        main.start(false);
+        EXPECT_EQ(main.meters().getFlags() & peak, 0u);
+        EXPECT_FLOAT_EQ(main.meters().getMaxLevel(), 20.0f);
+        EXPECT_FLOAT_EQ(main.meters().getMinLevel(), -65.0f);
+    }
+    {
+        Mixer<KVSubGroupComponent> sub;
+        sub.start(false);
+        EXPECT_NE(sub.meters().getFlags() & peak, 0u);
+        sub.showPeakHold->setValue(Variant(int32(1)), true);
+        sub.showPeakHold->setValue(Variant(int32(0)), true);
+        GetSignalHandler().dispatchPending(GetSystemTicks());
+        EXPECT_NE(sub.meters().getFlags() & peak, 0u);
+        EXPECT_EQ(sub.meters().getMaxLevel(), 20.0f);
+    }
+}
+
+TEST_F(ChannelMeterTest, AFaderDragShowsItsValueUntilHalfASecondAfterRelease)
+{
+    Mixer<KVMicLineComponent> mixer;
+    mixer.start();
+    IParameter* volume = mixer.channel->getParameterByTag(KVChannelComponent::kTagVolume);
+    auto editing = [&]
+    {
+        Variant value;
+        mixer.channel->getProperty(value, "isValueEditing");
+        return value.asInt() != 0;
+    };
+    mixer.channel->paramEdit(volume, true);
+    EXPECT_TRUE(editing());
+    idle(mixer, 2000);
+    EXPECT_TRUE(editing());
+    mixer.channel->paramEdit(volume, false);
+    idle(mixer, 490);
+    EXPECT_TRUE(editing());
+    idle(mixer, 20);
+    EXPECT_FALSE(editing());
+
+    // A value that the mixer echoes 300 ms after the release keeps it for 1000 ms after that.
+    mixer.channel->paramEdit(volume, true);
+    mixer.channel->paramEdit(volume, false);
+    idle(mixer, 300);
+    volume->setValue(Variant(0.7), true);
+    idle(mixer, 990);
+    EXPECT_TRUE(editing());
+    idle(mixer, 20);
+    EXPECT_FALSE(editing());
+}
+
+TEST_F(ChannelMeterTest, DraggingAPanShowsItButAnotherParameterDoesNot)
+{
+    Mixer<KVMicLineComponent> mixer;
+    mixer.start();
+    Variant value;
+    mixer.channel->paramEdit(mixer.channel->getParameterByTag(KVChannelComponent::kTagReduction), true);
+    mixer.channel->getProperty(value, "isValueEditing");
+    EXPECT_EQ(value.asInt(), 0);
+    IParameter* pan = mixer.channel->getParameterByTag(KVChannelComponent::kTagPan);
+    mixer.channel->paramEdit(pan, true);
+    mixer.channel->getProperty(value, "isValueEditing");
+    EXPECT_EQ(value.asInt(), 1);
+    IParameter* shown = mixer.channel->findParameter("editValue");
+    ASSERT_NE(shown, nullptr);
+    pan->setValue(Variant(0.25), false);
+    Variant seen;
+    shown->getValue(seen);
+    EXPECT_DOUBLE_EQ(seen.asDouble(), 0.25);
+}
