@@ -5,6 +5,8 @@
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
+#include "componenttree/channelcomponent.h"
+#include "componenttree/channelgroup.h"
 #include "componenttree/modeltext.h"
 #include "componenttree/networklistener.h"
 #include "componenttree/serverdescription.h"
@@ -199,13 +201,18 @@ TEST_F(DemoPanelTest, DiscoveredDemoTellsThePanelItsPermissionsThenSynchronisesI
 TEST_F(DemoPanelTest, PanelMirrorsTheTemplatesChannelsWithEveryValueOfTheDemo)
 {
     connectPanel();
+    // The panel's own channel groups, the template's channels in each and no channel past them.
     for (const GroupSize& size : kZarnGroups)
     {
         ObjectNode* group = panel->findChild(String(size.group));
         ASSERT_NE(group, nullptr) << size.group;
+        EXPECT_TRUE(group->isKindOf(Vantorin::QX::ChannelGroupComponent::kClass)) << size.group;
         EXPECT_EQ(group->countChildren(), size.channels) << size.group;
         EXPECT_EQ(group->findChild(String("ch").appendIntValue(size.channels + 1)), nullptr) << size.group;
     }
+    ObjectNode* inputs = panel->findChild(String("line"));
+    for (int32 i = 0; i < inputs->countChildren(); ++i)
+        EXPECT_TRUE(inputs->getChild(i)->isKindOf(Vantorin::QX::ChannelComponent::kClass)) << i;
     struct Named
     {
         const char* channel;
@@ -266,15 +273,17 @@ TEST_F(DemoPanelTest, MuteChangedOnTheDemoReachesThePanel)
 TEST_F(DemoPanelTest, SelectingInput5DeselectsEveryOtherInputOnDemoAndPanelAndLeavesTheBuses)
 {
     connectPanel();
-    // An input and a bus were selected before.
+    // An input and a bus were selected before; the user selects a strip as its view does.
+    const auto strip = [&](const char* path)
+    { return static_cast<Vantorin::QX::ChannelComponent*>(panel->lookupChild(String(path))); };
     for (const char* channel : {"line/ch1", "aux/ch2"})
     {
-        onPanel(std::string(channel) + "/select").setValue(Variant(int32(1)), true);
+        strip(channel)->select();
         ASSERT_TRUE(pumpUntil([&] { return isOn(onDemo(std::string(channel) + "/select")); })) << channel;
     }
     settle();
 
-    onPanel("line/ch5/select").setValue(Variant(int32(1)), true);
+    strip("line/ch5")->select();
     ASSERT_TRUE(pumpUntil([&] { return !isOn(onPanel("line/ch1/select")); }));
     settle();
     for (int32 j = 1; j <= kInputs; ++j)
@@ -284,5 +293,6 @@ TEST_F(DemoPanelTest, SelectingInput5DeselectsEveryOtherInputOnDemoAndPanelAndLe
         EXPECT_EQ(isOn(onPanel(select)), j == 5) << select;
     }
     EXPECT_TRUE(isOn(onDemo("aux/ch2/select")));
-    EXPECT_TRUE(isOn(onPanel("aux/ch2/select")));
+    EXPECT_TRUE(strip("aux/ch2")->isSelected());
+    EXPECT_TRUE(strip("line/ch5")->isSelected());
 }

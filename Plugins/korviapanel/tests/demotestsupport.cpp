@@ -4,6 +4,7 @@
 #include "componenttree/consolocomponent.h"
 #include "componenttree/messageattributes.h"
 #include "componenttree/modeltext.h"
+#include "framework/core/objects/kernel.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
@@ -61,6 +62,12 @@ void visitNode(ConsoloComponent& node, const std::string& prefix,
 
 void DemoTest::SetUp()
 {
+    // The program carries the panel's classes: its kernel enters them as the module's does when
+    // it starts, once.
+    if (!Kernel::instance().isStarted())
+    {
+        ASSERT_TRUE(Kernel::instance().initialize());
+    }
     GetMainLoop().setMainThread();
     GetMainLoop().setTickSource(&clock);
     ASSERT_TRUE(loadDefinitions());
