@@ -33,14 +33,6 @@ namespace
 constexpr const char* kDemoTitle = "Korvia C32NX Demo";
 constexpr int32 kInputs = 32;
 
-struct GroupSize
-{
-    const char* group;
-    int32 channels;
-};
-constexpr GroupSize kZarnGroups[] = {{"line", 32}, {"aux", 14},   {"fxbus", 4},    {"sub", 4},
-                                     {"main", 1},  {"return", 4}, {"fxreturn", 4}, {"talkback", 1}};
-
 // What the host's network presentation learns: every server the library announces, as the
 // description a panel connects to.
 class Discovery : public Vantorin::QX::NetworkListener
