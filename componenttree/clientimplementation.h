@@ -47,6 +47,8 @@ public:
     tresult sendPacket(Packet& packet);
     void noteEdited(Zyk::IParameter* parameter);
     bool isRecentlyEdited(Zyk::IParameter* parameter);
+    // Forgets the recent edits: every echo is applied at once again.
+    void clearRecentEdits() { recentCount = 0; }
     // Sends 'KA' when 1500 ms or more passed since the last one (whether subscribed or not).
     void sendKeepAlive();
 

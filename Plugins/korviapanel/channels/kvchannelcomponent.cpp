@@ -1,5 +1,6 @@
 #include "Plugins/korviapanel/channels/kvchannelcomponent.h"
 
+#include "componenttree/clientroot.h"
 #include "dspkit/meterdisplaymodel.h"
 #include "framework/components/aliasparam.h"
 #include "framework/components/imageprovider.h"
@@ -262,6 +263,19 @@ void KVChannelComponent::paramEdit(IParameter* parameter, bool begin)
     const int32 tag = parameter->getTag();
     if (isEditDisplayTag(tag))
         showEditedValue(parameter, begin);
+    // Switching Mem A/B makes the mixer send the other memory's values: none of them is an
+    // echo of the user's last edits, so none may be held back.
+    if (tag == kTagMemAB && begin)
+        if (QX::ClientRootComponent* client = getClientRoot())
+            client->clearRecentEdits();
+}
+
+QX::ClientRootComponent* KVChannelComponent::getClientRoot() const
+{
+    for (ObjectNode* node = getParent(); node; node = node->getParent())
+        if (node->isKindOf(QX::ClientRootComponent::kClass))
+            return static_cast<QX::ClientRootComponent*>(node);
+    return nullptr;
 }
 
 bool KVChannelComponent::paramChanged(IParameter* parameter)

@@ -17,6 +17,7 @@
 
 #include "componenttree/channelcomponent.h"
 #include "dspkit/meteridleballistics.h"
+#include "framework/core/archives/storableobject.h"
 
 #include <mutex>
 
@@ -30,10 +31,15 @@ namespace Zyk
 struct IAliasParam;
 }
 
+namespace Vantorin::QX
+{
+class ClientRootComponent;
+}
+
 namespace Vantorin::Quillon
 {
 
-class KVChannelComponent : public QX::ChannelComponent
+class KVChannelComponent : public QX::ChannelComponent, public Zyk::IStorable
 {
     ZYK_DECLARE_CLASS(KVChannelComponent, QX::ChannelComponent)
 
@@ -110,6 +116,16 @@ class KVChannelComponent : public QX::ChannelComponent
     virtual void bindDynamicsAndEq();
     virtual void createIconLists();
 
+    // IStorable first, then the channel's interfaces.
+    Zyk::tresult queryInterface(const Zyk::UIDBytes& iid, void** object) override;
+    ZYK_FORWARD_RETAIN_RELEASE(QX::ChannelComponent)
+
+    // IStorable: the channel preset, a JSON document of the processing blocks' storable
+    // parameters (KVChannelPresetFilter).
+    bool getFormat(Zyk::FileType& format) const override;
+    bool saveToStream(Zyk::IStream& stream) const override;
+    bool loadFromStream(Zyk::IStream& stream) override;
+
     // ChannelComponent
     void bindParameters() override;
 
@@ -173,6 +189,8 @@ protected:
     // The mixer component: the channel's grandparent (channel, group, mixer).
     Zyk::Component* getMixer() const;
     Zyk::IParameter* getGlobalParameter(Zyk::int32 tag) const;
+    // The client root above the channel; null outside a client's tree.
+    QX::ClientRootComponent* getClientRoot() const;
 
 private:
     Zyk::IAliasParam* editValue = nullptr;

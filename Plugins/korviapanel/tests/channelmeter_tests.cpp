@@ -5,6 +5,7 @@
 // dragged fader, which runs on the same clock.
 #include "Plugins/korviapanel/channels/kvchannelgroup.h"
 #include "Plugins/korviapanel/channels/kvchannelkinds.h"
+#include "componenttree/clientroot.h"
 #include "componenttree/remoteparamvalue.h"
 #include "dspkit/meterdisplaymodel.h"
 #include "platform/base/refcounted.h"
@@ -324,4 +325,22 @@ TEST_F(ChannelMeterTest, DraggingAPanShowsItButAnotherParameterDoesNot)
     Variant seen;
     shown->getValue(seen);
     EXPECT_DOUBLE_EQ(seen.asDouble(), 0.25);
+}
+
+TEST_F(ChannelMeterTest, SwitchingMemABLetsTheMixersNextValuesThroughAtOnce)
+{
+    auto client = makeShared<ClientRootComponent>();
+    auto* group = new KVChannelGroupComponent;
+    client->addChild(group);
+    auto* channel = new KVMicLineComponent;
+    IParameter* memAB = channel->getParams().addInteger(0, 1, "memab", KVChannelComponent::kTagMemAB);
+    IParameter* volume = channel->getParams().addFloat(0.0, 1.0, "volume", KVChannelComponent::kTagVolume);
+    group->addChild(channel);
+    client->noteEdited(volume);
+    ASSERT_TRUE(client->isRecentlyEdited(volume));
+    channel->paramEdit(volume, true);
+    channel->paramEdit(volume, false);
+    EXPECT_TRUE(client->isRecentlyEdited(volume));
+    channel->paramEdit(memAB, true);
+    EXPECT_FALSE(client->isRecentlyEdited(volume));
 }

@@ -6,6 +6,8 @@
 #include "Plugins/korviapanel/channels/kvchannelkinds.h"
 #include "componenttree/consolocomponentbuilder.h"
 #include "componenttree/modeltext.h"
+#include "framework/core/containers/memorystream.h"
+#include "framework/core/files/filetype.h"
 #include "framework/core/files/url.h"
 #include "platform/zyksystem/isignalhandler.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -13,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 using namespace Zyk;
 using namespace Vantorin::QX;
@@ -222,4 +226,84 @@ TEST_F(ZarnTreeTest, ResettingTheChannelOnTheMixerRestoresTheDefaultName)
     String name;
     userName->getString(name);
     EXPECT_EQ(toUtf8(name), "Ch. 3");
+}
+
+namespace
+{
+
+// The first storable parameter of a component.
+IParameter* storableOf(Component& component)
+{
+    for (int32 i = 0; i < component.getParams().count(); ++i)
+        if (IParameter* parameter = component.getParams().at(i);
+            parameter->getState(ConsoloComponent::kStorable))
+            return parameter;
+    return nullptr;
+}
+
+double normalizedOf(IParameter* parameter)
+{
+    return parameter ? parameter->getNormalized() : -1.0;
+}
+
+} // namespace
+
+TEST_F(ZarnTreeTest, AChannelPresetCarriesTheProcessingBlocksAndNotTheChannelsOwnParameters)
+{
+    KVChannelComponent* source = strip("line", 0);
+    KVChannelComponent* target = strip("line", 1);
+    ASSERT_TRUE(source && target);
+    struct Moved
+    {
+        IParameter* from;
+        IParameter* to;
+    };
+    std::vector<Moved> blocks;
+    for (const char* block : {"filter", "gate", "comp", "limit", "eq"})
+    {
+        auto* from = static_cast<Component*>(source->findChild(String(block)));
+        auto* to = static_cast<Component*>(target->findChild(String(block)));
+        ASSERT_TRUE(from && to) << block;
+        blocks.push_back({storableOf(*from), storableOf(*to)});
+        ASSERT_TRUE(blocks.back().from && blocks.back().to) << block;
+        blocks.back().from->setNormalized(1.0f, false);
+        blocks.back().to->setNormalized(0.0f, false);
+    }
+    IParameter* sourceVolume = source->getParameterByTag(KVChannelComponent::kTagVolume);
+    IParameter* targetVolume = target->getParameterByTag(KVChannelComponent::kTagVolume);
+    ASSERT_TRUE(sourceVolume && sourceVolume->getState(ConsoloComponent::kStorable));
+    sourceVolume->setNormalized(0.9f, false);
+    targetVolume->setNormalized(0.1f, false);
+
+    UnknownPtr<IStorable> storable(static_cast<IComponent*>(source));
+    ASSERT_TRUE(storable);
+    auto stream = makeShared<MemoryStream>();
+    ASSERT_TRUE(storable->saveToStream(*stream));
+    stream->seek(0, IStream::kSeekSet);
+    ASSERT_TRUE(target->loadFromStream(*stream));
+    for (const Moved& moved : blocks)
+        EXPECT_DOUBLE_EQ(normalizedOf(moved.to), 1.0) << moved.to->getName().str();
+    EXPECT_NEAR(normalizedOf(targetVolume), 0.1, 1e-6);
+    FileType format;
+    EXPECT_TRUE(target->getFormat(format));
+    EXPECT_EQ(toUtf8(format.getExtension()), "json");
+}
+
+TEST_F(ZarnTreeTest, ABrokenChannelPresetIsRefusedAndChangesNothing)
+{
+    KVChannelComponent* target = strip("line", 3);
+    ASSERT_NE(target, nullptr);
+    auto* eq = static_cast<Component*>(target->findChild(String("eq")));
+    ASSERT_NE(eq, nullptr);
+    IParameter* band = storableOf(*eq);
+    ASSERT_NE(band, nullptr);
+    band->setNormalized(1.0f, false);
+    for (const char* text : {"", "{\"eq\": {", "[1, 2", "\xff\xfe"})
+    {
+        auto stream = makeShared<MemoryStream>();
+        stream->write(text, int32(std::strlen(text)));
+        stream->seek(0, IStream::kSeekSet);
+        EXPECT_FALSE(target->loadFromStream(*stream)) << text;
+        EXPECT_DOUBLE_EQ(normalizedOf(band), 1.0) << text;
+    }
 }
