@@ -4,6 +4,7 @@
 // service, per mixer model its control panel and its meta class, then the demo mixers. A module
 // that cannot start answers null, and the host refuses it. The module's kernel stops when the
 // host unloads the module. Main thread only.
+#include "Plugins/korviapanel/demo/kvdemomodels.h"
 #include "Plugins/korviapanel/korviapanelclasses.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
 #include "Plugins/korviapanel/model/kvmetaclass.h"
@@ -73,9 +74,9 @@ String asciiText(const char* text)
     return result;
 }
 
-// The rack panels and the demo mixers' servers come with their own work; until they exist such
-// an instance cannot be made, as when memory runs out: the host then has no panel (no demo
-// mixer) for the device.
+// The rack panels and the rack's demo mixer come with their own work; until they exist such an
+// instance cannot be made, as when memory runs out: the host then has no panel (no demo mixer)
+// for the device.
 IUnknown* createUnavailable(const UIDBytes&, void*)
 {
     return nullptr;
@@ -89,6 +90,11 @@ constexpr CreateFunction kPanelConstructors[] = {PluginConstructor<ZarnMixerComp
                                                  PluginConstructor<TuvoMixerComponent, QX::IControlPanel>,
                                                  createUnavailable, createUnavailable};
 static_assert(std::size(kPanelConstructors) == std::size(kMixerModels));
+
+// The demo mixer create functions, in the order of kDemoMixers.
+constexpr CreateFunction kDemoConstructors[] = {PluginConstructor<ZarnDemoServerComponent, IComponent>,
+                                                createUnavailable};
+static_assert(std::size(kDemoConstructors) == std::size(kDemoMixers));
 
 // The meta class create functions, in the order of kMixerModels.
 constexpr CreateFunction kMetaClassConstructors[] = {
@@ -120,9 +126,10 @@ void registerClasses(ClassFactory& factory)
         PluginConstructor<ModuleService, IComponent>, nullptr, nullptr);
     for (size_t i = 0; i < std::size(kMixerModels); i++)
         registerModel(factory, kMixerModels[i], kPanelConstructors[i], kMetaClassConstructors[i]);
-    for (const DemoMixer& demo : kDemoMixers)
-        factory.registerClass({0, classIdOf(demo.classID), kDemoServerCategory, demo.name, "", ""},
-                              createUnavailable, nullptr, nullptr);
+    for (size_t i = 0; i < std::size(kDemoMixers); i++)
+        factory.registerClass(
+            {0, classIdOf(kDemoMixers[i].classID), kDemoServerCategory, kDemoMixers[i].name, "", ""},
+            kDemoConstructors[i], nullptr, nullptr);
 }
 
 } // namespace

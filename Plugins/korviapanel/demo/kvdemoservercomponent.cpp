@@ -1,0 +1,213 @@
+#include "Plugins/korviapanel/demo/kvdemoservercomponent.h"
+
+#include "Plugins/korviapanel/demo/demotree.h"
+#include "Plugins/korviapanel/mixer/permissionrecord.h"
+#include "componenttree/modeltext.h"
+#include "framework/components/parameter.h"
+#include "framework/core/objects/uid.h"
+#include "platform/zyktext/variant.h"
+
+#include <cctype>
+#include <string>
+
+namespace Vantorin::Quillon
+{
+
+using namespace Zyk;
+using QX::ConsoloComponent;
+using QX::ServerComponent;
+
+ZYK_DEFINE_CLASS_ABSTRACT(KVDemoServerComponent, QX::ServerRootComponent)
+
+namespace
+{
+
+// How the channels of a group are named: "%(1)" is the channel's number from 1, "%(2)" its
+// letter from 'A'. Groups a template lacks are skipped.
+struct GroupNames
+{
+    const char* group;
+    const char* pattern;
+};
+constexpr GroupNames kGroupNames[] = {
+    {"line", "Ch. %(1)"}, {"sub", "Sub %(1)"},       {"main", "Main"},        {"aux", "Aux %(1)"},
+    {"fxbus", "FX %(2)"}, {"return", "Return %(2)"}, {"fxreturn", "FX %(2)"}, {"talkback", "Talkback"},
+};
+
+// Returns 3 and 4 are the mixer's tape and digital returns and are named for what they carry.
+struct FixedName
+{
+    const char* group;
+    int32 number;
+    const char* name;
+};
+constexpr FixedName kFixedNames[] = {{"return", 3, "Tape In"}, {"return", 4, "Dig Ret"}};
+
+// Groups whose selection is exclusive, as the start of a selected channel's path (any case).
+constexpr const char* kExclusiveSelection[] = {"line/ch", "sub/ch", "aux/ch", "fxbus/ch", "return/ch"};
+
+constexpr char kSelectParam[] = "select";
+constexpr char kNameParam[] = "name";
+constexpr char kUserNameParam[] = "username";
+constexpr char kNumberParam[] = "chnum";
+
+// A demo grants every mix and renaming, and no individual aux mixes beside.
+constexpr uint8 kDemoPermissions[PermissionRecord::kBytes] = {PermissionRecord::kMixAll, 1, 0, 0, 0, 0, 0};
+
+String channelName(const GroupNames& names, int32 number)
+{
+    for (const FixedName& fixed : kFixedNames)
+        if (fixed.number == number && std::string(fixed.group) == names.group)
+            return String(fixed.name);
+    const char letter[2] = {char('A' + number - 1), 0};
+    const String letterText(letter);
+    const Variant args[] = {Variant(number), Variant(letterText)};
+    return String().appendFormat(String(names.pattern), args, 2);
+}
+
+void setText(ConsoloComponent& channel, const char* parameterName, const String& text)
+{
+    if (IParameter* parameter = channel.getParams().lookup(parameterName))
+        parameter->setValue(Variant(text), false);
+}
+
+ConsoloComponent* componentAt(const ObjectNode& group, int32 index)
+{
+    ObjectNode* child = group.getChild(index);
+    return child && child->isKindOf(ConsoloComponent::kClass) ? static_cast<ConsoloComponent*>(child)
+                                                              : nullptr;
+}
+
+bool isOn(IParameter& parameter)
+{
+    Variant value;
+    parameter.getValue(value);
+    return Parameter::isTruthy(value);
+}
+
+bool selectionIsExclusive(const ConsoloComponent& channel)
+{
+    String path;
+    channel.getPath(path);
+    std::string lower;
+    for (char c : QX::toUtf8(path))
+        lower += char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* start : kExclusiveSelection)
+        if (lower.rfind(start, 0) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+KVDemoServerComponent::KVDemoServerComponent(const char* serverTitle, const char* panelClass,
+                                             const char* templateName)
+    : title(serverTitle), panelClassID(panelClass), instancePart(static_cast<IComponent&>(*this))
+{
+    buildDemoTree(*this, templateName);
+    nameChannels();
+    if (ObjectNode* line = findChild(String("line")))
+        inputCount = line->countChildren();
+}
+
+KVDemoServerComponent::KVDemoServerComponent(const KVDemoServerComponent& other)
+    : ServerRootComponent(other), title(other.title), panelClassID(other.panelClassID),
+      inputCount(other.inputCount), instancePart(static_cast<IComponent&>(*this))
+{
+}
+
+tresult KVDemoServerComponent::queryInterface(const UIDBytes& iid, void** object)
+{
+    ZYK_QUERY_PART(IPluginInstance, &instancePart, iid, object)
+    return ServerRootComponent::queryInterface(iid, object);
+}
+
+void KVDemoServerComponent::nameChannels()
+{
+    for (const GroupNames& names : kGroupNames)
+    {
+        ObjectNode* group = findChild(String(names.group));
+        if (!group)
+            continue;
+        for (int32 j = 1; j <= group->countChildren(); ++j)
+        {
+            ConsoloComponent* channel = componentAt(*group, j - 1);
+            if (!channel)
+                continue;
+            const String name = channelName(names, j);
+            setText(*channel, kNameParam, name);
+            setText(*channel, kUserNameParam, name);
+            MutableCString number;
+            number.appendFormat("%02d", int(j));
+            setText(*channel, kNumberParam, String(number.str()));
+        }
+    }
+}
+
+tresult KVDemoServerComponent::initialize(IUnknown* context)
+{
+    const tresult started = ServerRootComponent::initialize(context);
+    if (started != kResultOk)
+        return started;
+    MutableCString serverTitle(title);
+    serverTitle.append(kTitleVersion);
+    identifier = MutableCString(UID::createString(), kEncodingASCII);
+    QX::ServerDescriptor descriptor;
+    descriptor.title = serverTitle.str();
+    descriptor.type = kServerType;
+    descriptor.modelClassId = panelClassID.str();
+    descriptor.identifier = identifier.str();
+    descriptor.flags = 0;
+    return addToNetwork(descriptor, QX::kServerLocalOnly, kIdlePeriodMs);
+}
+
+tresult KVDemoServerComponent::terminate()
+{
+    removeFromNetwork();
+    setServerId(0);
+    return ServerRootComponent::terminate();
+}
+
+void KVDemoServerComponent::sendSynchronize(QX::ClientSubscription& client)
+{
+    sendPermissions(client);
+    ServerRootComponent::sendSynchronize(client);
+}
+
+void KVDemoServerComponent::sendPermissions(const QX::ClientSubscription& client)
+{
+    QX::BinaryPacket packet;
+    packet.init(PermissionRecord::kSubtype, kDemoPermissions, sizeof(kDemoPermissions));
+    packet.destinationId = client.clientId;
+    sendToClient(packet);
+}
+
+bool KVDemoServerComponent::paramChanged(IParameter* parameter)
+{
+    // Only a channel that became selected deselects the others: the deselections themselves
+    // come back here with the value 0.
+    if (parameter && parameter->getName() == kSelectParam && isOn(*parameter))
+        deselectSiblings(*parameter);
+    return ServerRootComponent::paramChanged(parameter);
+}
+
+// The siblings' "select" changes as if the mixer's own surface made it, so every subscribed
+// panel is sent it: a panel never deselects a channel by itself, and would otherwise show
+// several channels of the group selected.
+void KVDemoServerComponent::deselectSiblings(IParameter& select)
+{
+    auto* channel = unknown_cast<ConsoloComponent>(select.getController());
+    ObjectNode* group = channel ? channel->getParent() : nullptr;
+    if (!group || !selectionIsExclusive(*channel))
+        return;
+    for (int32 i = 0; i < group->countChildren(); ++i)
+    {
+        ConsoloComponent* sibling = componentAt(*group, i);
+        if (!sibling || sibling == channel)
+            continue;
+        if (IParameter* other = sibling->getParams().lookup(kSelectParam))
+            other->setValue(Variant(int32(0)), true);
+    }
+}
+
+} // namespace Vantorin::Quillon

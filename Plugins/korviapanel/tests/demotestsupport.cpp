@@ -1,0 +1,184 @@
+#include "Plugins/korviapanel/tests/demotestsupport.h"
+
+#include "Plugins/korviapanel/tests/mixertestsupport.h"
+#include "componenttree/consolocomponent.h"
+#include "componenttree/messageattributes.h"
+#include "componenttree/modeltext.h"
+#include "framework/core/objects/kernel.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/variant.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace Vantorin::Quillon::Test
+{
+
+using namespace Zyk;
+using QX::ConsoloComponent;
+
+namespace
+{
+
+constexpr int kDiscoveryPortIndex = 7;
+constexpr int kPumpTimeoutMs = 5000;
+
+class FakeClock final : public Uncounted<ITickSource>
+{
+public:
+    uint64 now = 5000000;
+    uint64 getTicks() override { return now; }
+};
+
+FakeClock clock;
+
+std::string variantText(const Variant& value)
+{
+    String text;
+    value.toString(text);
+    return QX::toUtf8(text);
+}
+
+void visitNode(ConsoloComponent& node, const std::string& prefix,
+               const std::function<void(const std::string&, IParameter&)>& visit)
+{
+    for (int32 i = 0; i < node.getParams().count(); ++i)
+    {
+        IParameter* parameter = node.getParams().at(i);
+        visit(prefix + parameter->getName().str(), *parameter);
+    }
+    for (int32 i = 0; i < node.countChildren(); ++i)
+    {
+        ObjectNode* child = node.getChild(i);
+        if (child && child->isKindOf(ConsoloComponent::kClass))
+            visitNode(*static_cast<ConsoloComponent*>(child), prefix + QX::toUtf8(child->getName()) + "/",
+                      visit);
+    }
+}
+
+} // namespace
+
+void DemoTest::SetUp()
+{
+    // The program carries the panel's classes: its kernel enters them as the module's does when
+    // it starts, once.
+    if (!Kernel::instance().isStarted())
+    {
+        ASSERT_TRUE(Kernel::instance().initialize());
+    }
+    GetMainLoop().setMainThread();
+    GetMainLoop().setTickSource(&clock);
+    ASSERT_TRUE(loadDefinitions());
+    QX::INetworkManager* manager = QXGetNetworkManager();
+    manager->setSettings(QxTest::loopbackSettings(QxTest::testPort(kDiscoveryPortIndex)));
+    ASSERT_EQ(manager->start(), kResultOk);
+    manager->addListener(&discovered);
+}
+
+void DemoTest::TearDown()
+{
+    QX::INetworkManager* manager = QXGetNetworkManager();
+    manager->processPeriodic();
+    manager->removeListener(&discovered);
+    manager->stop();
+    GetMainLoop().setTickSource(nullptr);
+}
+
+bool DemoTest::pumpUntil(const std::function<bool()>& done)
+{
+    return QxTest::pumpUntil(
+        [&]
+        {
+            GetMainLoop().pump(0);
+            return done();
+        },
+        kPumpTimeoutMs);
+}
+
+void DemoTest::settle()
+{
+    for (int i = 0; i < 5; ++i)
+    {
+        QXGetNetworkManager()->processPeriodic();
+        GetMainLoop().pump(0);
+    }
+}
+
+void DemoTest::advance(int64 milliseconds)
+{
+    clock.now += uint64(milliseconds);
+}
+
+void PacketTrace::record(const QX::Packet& packet)
+{
+    const char code[3] = {char(packet.code >> 8), char(packet.code & 0xFF), 0};
+    std::string line = code;
+    if (packet.code == QX::kBinary)
+    {
+        const auto& binary = static_cast<const QX::BinaryPacket&>(packet);
+        const char subtype[5] = {char(binary.subtype >> 24), char(binary.subtype >> 16),
+                                 char(binary.subtype >> 8), char(binary.subtype), 0};
+        line += std::string(" ") + subtype;
+        const auto* bytes = static_cast<const uint8*>(binary.body);
+        for (uint32 i = 0; bytes && i < binary.bodyLength; ++i)
+        {
+            char hex[4];
+            std::snprintf(hex, sizeof(hex), " %02x", unsigned(bytes[i]));
+            line += hex;
+        }
+    }
+    else if (packet.code == QX::kJsonMessage || packet.code == QX::kZipMessage)
+        line += std::string(" ") +
+                SharedPtr<QX::MessageAttributes>::adopt(new QX::MessageAttributes(packet))->getId();
+    else if (packet.code == QX::kParamValue)
+    {
+        const auto& value = static_cast<const QX::ParamValuePacket&>(packet);
+        String number;
+        number.appendFloatValue(double(value.value));
+        line += " " + std::string(value.getPath()) + " " + QX::toUtf8(number);
+    }
+    lines.push_back(line);
+}
+
+std::vector<std::string> PacketTrace::startingWith(const std::string& prefix) const
+{
+    std::vector<std::string> found;
+    for (const std::string& line : lines)
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(line);
+    return found;
+}
+
+IParameter* parameterAt(ConsoloComponent& root, const char* path)
+{
+    return root.findParameterByPath(String(path));
+}
+
+std::string valueText(IParameter& parameter)
+{
+    Variant value;
+    parameter.getValue(value);
+    return variantText(value);
+}
+
+bool holdsDefault(IParameter& parameter)
+{
+    Variant value, fallback, bounded;
+    parameter.getValue(value);
+    parameter.getDefault(fallback);
+    if (parameter.getType() == IParameter::kString)
+        return variantText(value) == variantText(fallback);
+    parameter.boundValue(bounded, fallback);
+    const double tolerance = 1e-6 * std::max(1.0, std::fabs(bounded.asDouble()));
+    return std::fabs(value.asDouble() - bounded.asDouble()) <= tolerance;
+}
+
+void forEachParameter(ConsoloComponent& root,
+                      const std::function<void(const std::string&, IParameter&)>& visit)
+{
+    visitNode(root, "", visit);
+}
+
+} // namespace Vantorin::Quillon::Test

@@ -1,0 +1,74 @@
+// What the demo mixer's tests share: the model documents read from the source tree, the main
+// loop on a fake clock, the network library started on loopback with a port of the program's
+// own, a log of the servers it announces inside this process, and walks over a mirrored tree.
+#pragma once
+
+#include "platform/qxnet/tests/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Zyk
+{
+struct IParameter;
+}
+
+namespace Vantorin::QX
+{
+class ConsoloComponent;
+}
+
+namespace Vantorin::Quillon::Test
+{
+
+// The C32 template's channel groups and their sizes.
+struct GroupSize
+{
+    const char* group;
+    Zyk::int32 channels;
+};
+constexpr GroupSize kZarnGroups[] = {{"line", 32}, {"aux", 14},   {"fxbus", 4},    {"sub", 4},
+                                     {"main", 1},  {"return", 4}, {"fxreturn", 4}, {"talkback", 1}};
+
+class DemoTest : public ::testing::Test
+{
+protected:
+    QxTest::Recorder discovered;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs the network library's periodic processing and the main loop until done holds.
+    static bool pumpUntil(const std::function<bool()>& done);
+    // A few rounds of both, for checks that something does not arrive.
+    static void settle();
+    // The fake clock of the main loop.
+    static void advance(Zyk::int64 milliseconds);
+};
+
+// What a client was sent, one line per packet: "BO perm 01 01 00 00 00 00 00", "ZM Synchronize",
+// "JM SubscriptionReply", "PV line/ch5/select 1"; other codes by their two letters alone.
+struct PacketTrace
+{
+    std::vector<std::string> lines;
+
+    void record(const QX::Packet& packet);
+    // The lines that start with prefix, in order.
+    std::vector<std::string> startingWith(const std::string& prefix) const;
+};
+
+// The parameter at a path below root ("line/ch1/volume"); null when there is none.
+Zyk::IParameter* parameterAt(QX::ConsoloComponent& root, const char* path);
+// The parameter's value as text (a string parameter's text, a number's value).
+std::string valueText(Zyk::IParameter& parameter);
+// The value is the default as the parameter bounds it (its range, its steps), to a float's
+// precision.
+bool holdsDefault(Zyk::IParameter& parameter);
+// Calls visit with the path below root of every parameter of the tree.
+void forEachParameter(QX::ConsoloComponent& root,
+                      const std::function<void(const std::string& path, Zyk::IParameter& parameter)>& visit);
+
+} // namespace Vantorin::Quillon::Test
