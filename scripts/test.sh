@@ -42,6 +42,9 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # The drawing stack's process-wide caches (fontconfig, Pango, GLib, Cairo) are not leaks.
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0}
+# The GTK tests run on their own Xvfb server; here a missing Xvfb fails them instead of
+# skipping them.
+export ZYK_REQUIRE_XVFB=1
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
 stage_end
 
@@ -53,7 +56,8 @@ stage_end
 # The programs whose threads meet: the main loop, the socket I/O thread, the measurement
 # engine's threads and the framework's asynchronous operations. ThreadSanitizer cannot share a
 # process with AddressSanitizer, so they build again in a folder of their own, limited to the
-# folders they need.
+# folders they need. The GTK back end stays out (GLib is not instrumented; the main loop's own
+# tests cover the cross-thread wake-up).
 TSAN_FOLDERS="platform/zyktext;platform/zyksystem;platform/zykgui;platform/qxnet"
 TSAN_FOLDERS+=";framework/core/portable;framework/core;framework/components/dsp;framework/components"
 TSAN_FOLDERS+=";sonalyx"

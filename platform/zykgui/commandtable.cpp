@@ -11,8 +11,11 @@
 #include "platform/zyktext/zyktext.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 namespace Zyk
 {
@@ -206,6 +209,63 @@ tresult CommandTable::loadCommands(IStream* stream, int32 flags)
     return kResultOk;
 }
 
+namespace
+{
+
+bool copyText(const std::string& text, char* buffer, int32 size)
+{
+    if (!buffer || size <= 0 || text.size() >= size_t(size))
+        return false;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return true;
+}
+
+std::string lowered(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return result;
+}
+
+// A key combination as written in a command file ("Command+Shift+T"): the modifier words as a
+// set of bits and the key in lower case. The key itself may be "+" ("Command++").
+struct KeyCombination
+{
+    int32 modifiers = 0;
+    std::string key;
+
+    bool operator==(const KeyCombination&) const = default;
+
+    static KeyCombination parse(std::string_view text)
+    {
+        static constexpr struct
+        {
+            const char* word;
+            int32 bit;
+        } kModifierWords[] = {{"command", 1}, {"ctrl", 1},   {"control", 1},
+                              {"shift", 2},   {"option", 4}, {"alt", 4}};
+        KeyCombination combination;
+        while (text.size() > 1)
+        {
+            const size_t plus = text.find('+', 1);
+            if (plus == std::string_view::npos)
+                break;
+            const std::string word = lowered(text.substr(0, plus));
+            auto found = std::find_if(std::begin(kModifierWords), std::end(kModifierWords),
+                                      [&](const auto& modifier) { return word == modifier.word; });
+            if (found == std::end(kModifierWords))
+                return {}; // an unknown modifier matches nothing
+            combination.modifiers |= found->bit;
+            text.remove_prefix(plus + 1);
+        }
+        combination.key = lowered(text);
+        return combination;
+    }
+};
+
+} // namespace
+
 const CommandTable::KeyBinding* CommandTable::findBinding(const char* category, const char* name) const
 {
     if (!category || !name)
@@ -227,11 +287,25 @@ tresult CommandTable::getKey(const char* category, const char* name, int32 index
     const KeyBinding* binding = findBinding(category, name);
     if (!binding || index < 0 || size_t(index) >= binding->keys.size())
         return kResultFalse;
-    const std::string& key = binding->keys[size_t(index)];
-    if (!buffer || size <= 0 || key.size() >= size_t(size))
-        return kResultFailed;
-    std::memcpy(buffer, key.c_str(), key.size() + 1);
-    return kResultOk;
+    return copyText(binding->keys[size_t(index)], buffer, size) ? kResultOk : kResultFailed;
+}
+
+tresult CommandTable::findCommandForKey(const char* key, char* category, int32 categorySize, char* name,
+                                        int32 nameSize)
+{
+    if (!key)
+        return kResultFalse;
+    const KeyCombination wanted = KeyCombination::parse(key);
+    if (wanted.key.empty())
+        return kResultFalse;
+    for (const KeyBinding& binding : bindings)
+        for (const std::string& bound : binding.keys)
+            if (KeyCombination::parse(bound) == wanted)
+                return copyText(binding.category, category, categorySize) &&
+                               copyText(binding.name, name, nameSize)
+                           ? kResultOk
+                           : kResultFailed;
+    return kResultFalse;
 }
 
 } // namespace Zyk

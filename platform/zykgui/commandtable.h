@@ -27,6 +27,8 @@ public:
     tresult loadCommands(IStream* stream, int32 flags) override;
     int32 countKeys(const char* category, const char* name) override;
     tresult getKey(const char* category, const char* name, int32 index, char* buffer, int32 size) override;
+    tresult findCommandForKey(const char* key, char* category, int32 categorySize, char* name,
+                              int32 nameSize) override;
 
     struct Definition
     {

@@ -34,26 +34,18 @@ bool HeadlessDesktop::closeCheck()
 int32 HeadlessDesktop::runLoop()
 {
     ZYK_ASSERT(GetMainLoop().isMainThread());
-    if (running)
+    if (!loop.enter())
         return -1;
-    running = true;
-    quitting = false;
-    exitCode = 0;
     // Waits for work without a limit: whatever ends the loop arrives as work (a posted or
     // deferred message, a timer).
-    while (!quitting)
+    while (!loop.isQuitting())
         GetMainLoop().pump(-1);
-    running = false;
-    quitting = false;
-    return exitCode;
+    return loop.leave();
 }
 
 void HeadlessDesktop::exitLoop(int32 code)
 {
-    if (!running || quitting)
-        return;
-    quitting = true;
-    exitCode = code;
+    loop.requestExit(code);
 }
 
 } // namespace Zyk

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/base/refcounted.h"
+#include "platform/zykgui/desktoploop.h"
 #include "platform/zykgui/idesktop.h"
 #include "platform/zyksystem/scriptedservice.h"
 
@@ -19,14 +20,12 @@ public:
     bool closeCheck() override;
     int32 runLoop() override;
     void exitLoop(int32 code) override;
-    bool isQuitting(int32) override { return running && quitting; }
+    bool isQuitting(int32) override { return loop.isQuitting(); }
 
 private:
     HeadlessDesktop() = default;
 
-    bool running = false;
-    bool quitting = false;
-    int32 exitCode = 0;
+    DesktopLoopState loop;
 };
 
 } // namespace Zyk

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <iterator>
 #include <map>
+#include <vector>
 
 namespace Zyk
 {
@@ -151,20 +152,12 @@ private:
     std::map<std::string, std::u16string> texts;
 };
 
-struct GuiClass
-{
-    const UIDBytes* classID;
-    const char* category;
-    const char* name;
-    IUnknown* (*create)();
-};
-
 IUnknown* createAboutDialog()
 {
     return createHeadlessDialogRunner();
 }
 
-const GuiClass kGuiClasses[] = {
+const GuiClassEntry kGuiClasses[] = {
     {&kDialogClassID, "UserService", "Dialog", createAboutDialog},
     {&kDialogBuilderClassID, "UserService", "DialogBuilder", createHeadlessDialogRunner},
     {&kMenuClassID, "UserService", "Menu", createMenu},
@@ -179,34 +172,69 @@ const GuiClass kGuiClasses[] = {
 
 std::atomic<bool> offered{true};
 
-class GuiClassFactory final : public RefCounted<IClassFactory>
+// The back ends' factories, newest first (never destroyed: instances may be made while the
+// process ends).
+std::vector<SharedPtr<IClassFactory>>& backendFactories()
+{
+    static auto* factories = new std::vector<SharedPtr<IClassFactory>>;
+    return *factories;
+}
+
+// A factory over a static table of classes: what a back end offers as its forms.
+class GuiClassTableFactory : public RefCounted<IClassFactory>
 {
 public:
+    GuiClassTableFactory(const GuiClassEntry* entries, int32 count, const char* title)
+        : entries(entries), count(count), title(title)
+    {
+    }
     tresult createInstance(const UIDBytes& classID, const UIDBytes& iid, void** object) override
     {
-        if (!offered)
-            return kClassNotRegistered;
-        for (const GuiClass& entry : kGuiClasses)
-            if (*entry.classID == classID)
+        for (int32 i = 0; i < count; ++i)
+            if (*entries[i].classID == classID)
             {
-                auto created = SharedPtr<IUnknown>::adopt(entry.create());
+                auto created = SharedPtr<IUnknown>::adopt(entries[i].create());
                 return created->queryInterface(iid, object);
             }
         return kClassNotRegistered;
     }
-    void getVersion(ModuleVersion& version) override { version.title = String("zykgui"); }
-    int32 getNumClasses() override { return offered ? int32(std::size(kGuiClasses)) : 0; }
+    void getVersion(ModuleVersion& version) override { version.title = String(title); }
+    int32 getNumClasses() override { return count; }
     bool getClassDescription(ClassDesc& description, int32 index) override
     {
         if (index < 0 || index >= getNumClasses())
             return false;
-        const GuiClass& entry = kGuiClasses[index];
-        description.classID = *entry.classID;
-        description.category = String(entry.category);
-        description.name = String(entry.name);
+        description.classID = *entries[index].classID;
+        description.category = String(entries[index].category);
+        description.name = String(entries[index].name);
         return true;
     }
     bool getClassAttributes(IUnknown&, const UIDBytes&, int32) override { return false; }
+
+private:
+    const GuiClassEntry* entries;
+    int32 count;
+    const char* title;
+};
+
+// The headless forms, after the back ends' factories, while they are offered.
+class GuiClassFactory final : public GuiClassTableFactory
+{
+public:
+    GuiClassFactory() : GuiClassTableFactory(kGuiClasses, int32(std::size(kGuiClasses)), "zykgui") {}
+
+    tresult createInstance(const UIDBytes& classID, const UIDBytes& iid, void** object) override
+    {
+        if (!offered)
+            return kClassNotRegistered;
+        // A copy: a factory's instance may add or remove factories while it is made.
+        const std::vector<SharedPtr<IClassFactory>> backends = backendFactories();
+        for (const SharedPtr<IClassFactory>& backend : backends)
+            if (tresult result = backend->createInstance(classID, iid, object); result != kClassNotRegistered)
+                return result;
+        return GuiClassTableFactory::createInstance(classID, iid, object);
+    }
+    int32 getNumClasses() override { return offered ? GuiClassTableFactory::getNumClasses() : 0; }
 };
 
 // Offered as soon as the library is loaded, before any framework code asks; the plug-in
@@ -222,6 +250,27 @@ public:
 void UseHeadlessGuiClasses(bool state)
 {
     offered = state;
+}
+
+void AddGuiBackendFactory(IClassFactory* factory)
+{
+    if (!factory)
+        return;
+    auto& factories = backendFactories();
+    if (std::none_of(factories.begin(), factories.end(),
+                     [&](const auto& held) { return held.get() == factory; }))
+        factories.insert(factories.begin(), SharedPtr<IClassFactory>(factory));
+}
+
+IClassFactory* CreateGuiClassFactory(const GuiClassEntry* entries, int32 count, const char* title)
+{
+    return entries && count > 0 ? new GuiClassTableFactory(entries, count, title ? title : "") : nullptr;
+}
+
+void RemoveGuiBackendFactory(IClassFactory* factory)
+{
+    auto& factories = backendFactories();
+    std::erase_if(factories, [&](const auto& held) { return held.get() == factory; });
 }
 
 const HeadlessGuiLog& GetHeadlessGuiLog()

@@ -9,6 +9,7 @@
 
 #include "platform/base/export.h"
 #include "platform/base/types.h"
+#include "platform/base/uidbytes.h"
 
 #include <string>
 
@@ -44,5 +45,26 @@ ZYKGUI_API const HeadlessGuiLog& GetHeadlessGuiLog();
 // used instead. For tests of what the framework does without a GUI class; true (the default)
 // offers them again.
 ZYKGUI_API void UseHeadlessGuiClasses(bool state);
+
+// A desktop back end's forms of the classes above: the factory (retained until removed) is
+// asked first for each of them, the newest added first; a class it does not make
+// (kClassNotRegistered) comes from the next factory or, last, in its headless form. Main thread.
+struct IClassFactory;
+struct IUnknown;
+ZYKGUI_API void AddGuiBackendFactory(IClassFactory* factory);
+ZYKGUI_API void RemoveGuiBackendFactory(IClassFactory* factory);
+
+// One row of a table of GUI classes: the class, its category and name in the class list, and
+// what makes an instance (one reference for the caller).
+struct GuiClassEntry
+{
+    const UIDBytes* classID;
+    const char* category;
+    const char* name;
+    IUnknown* (*create)();
+};
+// A factory (one reference for the caller) over a static table of count entries (kept, not
+// copied) and the title of its version; null for an empty table.
+ZYKGUI_API IClassFactory* CreateGuiClassFactory(const GuiClassEntry* entries, int32 count, const char* title);
 
 } // namespace Zyk

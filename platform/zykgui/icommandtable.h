@@ -55,6 +55,13 @@ struct ICommandTable : IUnknown
     // for an index out of range and kResultFailed when the key does not fit the buffer.
     virtual int32 countKeys(const char* category, const char* name) = 0;
     virtual tresult getKey(const char* category, const char* name, int32 index, char* buffer, int32 size) = 0;
+    // The command bound to a key combination, for a back end's key handling: the modifier
+    // words ("Command", "Shift", "Option"; "Ctrl" and "Alt" read as "Command" and "Option")
+    // match in any order and any letter case, and so does the key. The first binding read
+    // wins. Terminated texts into the buffers; kResultFalse when no command has the key,
+    // kResultFailed when the names do not fit.
+    virtual tresult findCommandForKey(const char* key, char* category, int32 categorySize, char* name,
+                                      int32 nameSize) = 0;
 
     static constexpr int32 kReplaceKeys = 1;
 

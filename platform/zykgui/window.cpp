@@ -58,14 +58,20 @@ void Window::invalidate(const Rect& rect)
     const Rect clipped = rectIntersect(rect, {0, 0, width, height});
     if (rectIsEmpty(clipped))
         return;
+    if (addDirty(clipped))
+        onInvalidated(clipped);
+}
+
+bool Window::addDirty(const Rect& clipped)
+{
     for (Rect& held : dirty)
     {
         if (rectIntersect(held, clipped) == clipped)
-            return; // already covered
+            return false; // already covered
         if (rectIntersect(held, clipped) == held)
         {
             held = clipped;
-            return;
+            return true;
         }
     }
     dirty.push_back(clipped);
@@ -76,6 +82,7 @@ void Window::invalidate(const Rect& rect)
             all = rectUnion(all, r);
         dirty.assign(1, all);
     }
+    return true;
 }
 
 namespace

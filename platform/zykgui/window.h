@@ -57,7 +57,15 @@ public:
     Color getBackground() const { return background; }
     void setBackground(Color color) { background = color; }
 
+protected:
+    // A back end's hook: the rectangle (window coordinates, inside the window) became dirty.
+    // A windowed back end asks its toolkit to repaint it; the headless one paints on demand.
+    virtual void onInvalidated(const Rect& rect) { (void)rect; }
+
 private:
+    // Adds to the dirty region; false when the region already covered the rectangle.
+    bool addDirty(const Rect& clipped);
+
     int32 width;
     int32 height;
     float contentScale;

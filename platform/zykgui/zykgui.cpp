@@ -30,9 +30,21 @@ IAlertService& GetAlertService()
     return HeadlessAlertService::instance();
 }
 
+namespace
+{
+
+IDesktop* installedDesktop = nullptr;
+
+} // namespace
+
 IDesktop& GetDesktop()
 {
-    return HeadlessDesktop::instance();
+    return installedDesktop ? *installedDesktop : HeadlessDesktop::instance();
+}
+
+void SetDesktop(IDesktop* desktop)
+{
+    installedDesktop = desktop;
 }
 
 IThemeManager& GetThemeManager()

@@ -24,6 +24,9 @@ ZYKGUI_API IGraphicsHelper& GetGraphicsHelper();
 ZYKGUI_API IAlertService& GetAlertService();
 // The desktop: commands offered to it, the close check and the run loop (idesktop.h).
 ZYKGUI_API IDesktop& GetDesktop();
+// A desktop back end installs its own desktop at start (not retained: it lives until the
+// process ends); null gives the headless form back. Main thread.
+ZYKGUI_API void SetDesktop(IDesktop* desktop);
 ZYKGUI_API IThemeManager& GetThemeManager();
 
 } // namespace Zyk

@@ -316,7 +316,7 @@ TEST_F(KorviaPanelTest, ThemeHoldsTheIconsFormsAndWorkspacesWithoutWarnings)
     }
     // Every style, colour, font and image file the theme names is there.
     EXPECT_TRUE(loaded->getWarnings().empty());
-    for (const char* form : {"/KVMixerView", "KVNextMixerView"})
+    for (const char* form : {"KVMixerView", "KVNextMixerView"})
     {
         SharedPtr<IView> view = SharedPtr<IView>::adopt(theme->createView(form, nullptr));
         EXPECT_TRUE(view) << form;

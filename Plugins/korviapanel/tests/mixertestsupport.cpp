@@ -3,6 +3,7 @@
 #include "Plugins/korviapanel/mixer/meterpacket.h"
 #include "Plugins/korviapanel/mixer/quillondefinitions.h"
 #include "framework/core/files/url.h"
+#include "framework/core/objects/kernel.h"
 
 #include <cstring>
 
@@ -13,6 +14,9 @@ using namespace Zyk;
 
 bool loadDefinitions()
 {
+    // The panel's classes register their model class names as the module starts.
+    if (!Kernel::instance().isStarted() && !Kernel::instance().initialize())
+        return false;
     Url url;
     url.fromUtf8Path(KORVIAPANEL_RESOURCES "/quillondefs.xml", IUrl::kFile);
     return loadQuillonDefinitions(url);

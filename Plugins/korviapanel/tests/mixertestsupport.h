@@ -12,7 +12,8 @@
 namespace Vantorin::Quillon::Test
 {
 
-// Reads "quillondefs.xml" once for the whole program; false when it cannot be read.
+// Starts the program's kernel as the module starts its own (so the classes that the model names
+// are registered) and reads "quillondefs.xml" once; false when either fails.
 bool loadDefinitions();
 
 struct MapRow

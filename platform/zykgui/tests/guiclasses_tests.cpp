@@ -15,6 +15,7 @@
 #include "platform/zykgui/theme.h"
 #include "platform/zykgui/themesource.h"
 #include "platform/zykgui/tooltippopup.h"
+#include "platform/zyksystem/iclassfactory.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/iprogressnotify.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -141,6 +142,50 @@ TEST(GuiClasses, WithdrawnClassesAreNotCreatedUntilOfferedAgain)
     EXPECT_FALSE(create<IMenuBar>(kMenuBarClassID));
     UseHeadlessGuiClasses(true);
     EXPECT_TRUE(create<IMenuBar>(kMenuBarClassID));
+}
+
+namespace
+{
+
+// A back end that makes its own menu bar and leaves every other class to the headless forms.
+struct BackendMenuBar final : RefCounted<IMenuBar>
+{
+    static inline int made = 0;
+    BackendMenuBar() { ++made; }
+    tresult loadMenuBar(const char*, IUnknown*, ITranslationTable*) override { return kResultOk; }
+};
+
+IUnknown* createBackendMenuBar()
+{
+    return new BackendMenuBar;
+}
+
+const GuiClassEntry kBackendClasses[] = {{&kMenuBarClassID, "UserService", "MenuBar", createBackendMenuBar}};
+
+} // namespace
+
+TEST(GuiClasses, ABackEndFactoryMakesItsClassesAndLeavesTheOthersToTheHeadlessForms)
+{
+    auto backend = SharedPtr<IClassFactory>::adopt(CreateGuiClassFactory(kBackendClasses, 1, "backend"));
+    ASSERT_TRUE(backend);
+    EXPECT_FALSE(CreateGuiClassFactory(kBackendClasses, 0, "empty"));
+    ClassDesc description;
+    ASSERT_TRUE(backend->getClassDescription(description, 0));
+    EXPECT_EQ(description.classID, kMenuBarClassID);
+    EXPECT_FALSE(backend->getClassDescription(description, 1));
+
+    const int before = BackendMenuBar::made;
+    AddGuiBackendFactory(backend.get());
+    AddGuiBackendFactory(backend.get()); // once only
+    EXPECT_TRUE(create<IMenuBar>(kMenuBarClassID));
+    EXPECT_EQ(BackendMenuBar::made, before + 1);
+    EXPECT_TRUE(create<INotifyIcon>(kNotifyIconClassID)); // the headless form
+    RemoveGuiBackendFactory(backend.get());
+    auto headless = create<IMenuBar>(kMenuBarClassID);
+    ASSERT_TRUE(headless);
+    headless->loadMenuBar("resource:///backend-gone.xml", nullptr, nullptr);
+    EXPECT_EQ(BackendMenuBar::made, before + 1);
+    EXPECT_EQ(GetHeadlessGuiLog().menuBarUrl, "resource:///backend-gone.xml");
 }
 
 TEST(GuiClasses, TheNotifyIconKeepsWhatItIsToShowUntilItGoes)

@@ -189,3 +189,36 @@ TEST_F(ViewTreeTest, PaintingSeveralDirtyRectanglesLeavesTheGapsBetweenThemAlone
     EXPECT_EQ(bitmap.getPixel(50, 50), 0xFF0000FFu); // between them: untouched
     EXPECT_EQ(bitmap.getPixel(20, 85), 0xFF0000FFu);
 }
+
+namespace
+{
+
+// A back end's window as the core sees it: told each rectangle that became dirty.
+class RecordingWindow final : public Window
+{
+public:
+    using Window::Window;
+    std::vector<Rect> told;
+
+protected:
+    void onInvalidated(const Rect& rect) override { told.push_back(rect); }
+};
+
+} // namespace
+
+TEST(WindowHook, TheBackEndIsToldEachNewDirtyRectangleClippedToTheWindowButNotOneAlreadyCovered)
+{
+    std::vector<std::string> log;
+    RecordingWindow window(100, 100);
+    auto root = SharedPtr<Probe>::adopt(new Probe("root", log, {0, 0, 100, 100}));
+    window.setContent(root.get());
+    ASSERT_EQ(window.told, (std::vector<Rect>{{0, 0, 100, 100}}));
+    window.told.clear();
+    root->invalidate({10, 10, 20, 20}); // covered by the whole window still dirty
+    EXPECT_TRUE(window.told.empty());
+    Bitmap bitmap(100, 100);
+    Graphics graphics(bitmap);
+    window.paint(graphics);
+    root->invalidate({90, 90, 120, 120});
+    EXPECT_EQ(window.told, (std::vector<Rect>{{90, 90, 100, 100}}));
+}

@@ -1,14 +1,23 @@
 #include "platform/base/refcounted.h"
+#include "platform/base/sharedptr.h"
 #include "platform/zykgui/commandmsg.h"
+#include "platform/zykgui/desktoploop.h"
 #include "platform/zykgui/icommandtable.h"
+#include "platform/zykgui/idesktop.h"
 #include "platform/zykgui/igraphicshelper.h"
 #include "platform/zykgui/igui.h"
 #include "platform/zykgui/zykgui.h"
+#include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/isignalhandler.h"
 #include "platform/zyksystem/zyksystem.h"
+
+#include "guitestsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -230,4 +239,95 @@ TEST(CommandTable, KeepsTheFirstDefinitionOfACommandAndRefusesOneWithoutName)
     for (const Case& c : cases)
         EXPECT_EQ(table.registerCommand(c.category, c.name, u"Title", 0), c.expected)
             << (c.category ? c.category : "null") << "/" << (c.name ? c.name : "null");
+}
+
+TEST(CommandTable, FindsTheCommandOfAKeyWhateverTheOrderAndLetterCaseOfItsWords)
+{
+    const std::string path = std::string(std::getenv("HOME")) + "/keys-commands.xml";
+    {
+        std::ofstream file(path);
+        file << "<Commands>"
+                "<Command category=\"View\" name=\"Show All Devices\"><Key name=\"Command+T\"/></Command>"
+                "<Command category=\"View\" name=\"Zoom\"><Key name=\"Shift+Command++\"/></Command>"
+                "<Command category=\"View\" name=\"Later\"><Key name=\"command+t\"/></Command>"
+                "</Commands>";
+    }
+    SystemUrl url;
+    url.protocol = "file";
+    url.path = path.c_str() + 1; // a URL's path has no leading "/"
+    auto stream = SharedPtr<IStream>::adopt(GetFileSystem().openStream(url, IFileSystem::kOpenRead));
+    ASSERT_TRUE(stream);
+    ICommandTable& table = GetCommandTable();
+    ASSERT_EQ(table.loadCommands(stream.get(), 1), kResultOk);
+
+    struct Case
+    {
+        const char* key;
+        tresult expected;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Command+T", kResultOk, "Show All Devices"}, // the first binding of the key wins
+        {"CTRL+t", kResultOk, "Show All Devices"},    // "Ctrl" is "Command" here
+        {"Command+Shift++", kResultOk, "Zoom"},       // the key itself may be "+"
+        {"Command+Option+T", kResultFalse, ""},       // one modifier too many
+        {"T", kResultFalse, ""},
+        {"Hyper+T", kResultFalse, ""}, // an unknown modifier matches nothing
+        {"", kResultFalse, ""},
+    };
+    for (const Case& c : cases)
+    {
+        char category[32] = "";
+        char name[32] = "";
+        EXPECT_EQ(table.findCommandForKey(c.key, category, sizeof(category), name, sizeof(name)), c.expected)
+            << c.key;
+        EXPECT_STREQ(name, c.name) << c.key;
+    }
+    char tooSmall[4];
+    char category[32];
+    EXPECT_EQ(table.findCommandForKey("Command+T", category, sizeof(category), tooSmall, sizeof(tooSmall)),
+              kResultFailed);
+}
+
+namespace
+{
+
+// Ends the desktop's run loop from inside it, after trying a nested run.
+struct LoopEnder final : Uncounted<IObserver>
+{
+    int32 nested = 0;
+    bool quittingAfter = false;
+    ~LoopEnder() { GetSignalHandler().cancelMessages(this); }
+    void notify(ISubject*, IMessage&) override
+    {
+        nested = GetDesktop().runLoop();
+        GetDesktop().exitLoop(3);
+        GetDesktop().exitLoop(4); // the first code stays
+        quittingAfter = GetDesktop().isQuitting(0);
+    }
+};
+
+} // namespace
+
+TEST(Desktop, TheRunLoopEndsWithTheFirstExitCodeAndDoesNotNest)
+{
+    IDesktop& desktop = GetDesktop();
+    desktop.exitLoop(9); // outside a run: nothing
+    EXPECT_FALSE(desktop.isQuitting(0));
+    LoopEnder ender;
+    GetSignalHandler().postMessage(&ender, new GuiTest::HeapMessage("end"), 0);
+    EXPECT_EQ(desktop.runLoop(), 3);
+    EXPECT_EQ(ender.nested, -1);
+    EXPECT_TRUE(ender.quittingAfter);
+    EXPECT_FALSE(desktop.isQuitting(0));
+
+    DesktopLoopState state;
+    EXPECT_FALSE(state.requestExit(1));
+    ASSERT_TRUE(state.enter());
+    EXPECT_FALSE(state.enter());
+    EXPECT_TRUE(state.requestExit(2));
+    EXPECT_FALSE(state.requestExit(5));
+    EXPECT_TRUE(state.isQuitting());
+    EXPECT_EQ(state.leave(), 2);
+    EXPECT_FALSE(state.isQuitting());
 }

@@ -1,0 +1,32 @@
+// The GTK form of the desktop (idesktop.h): the run loop is GTK's main loop (which also drives
+// the system library's main loop, gtkloop.h), left by exitLoop; the close check lets the
+// program close unless a modal dialog is open; no window or dialog takes commands before the
+// application does. Installed by the back end's start. Main thread only.
+#pragma once
+
+#include "platform/base/refcounted.h"
+#include "platform/zykgui/desktoploop.h"
+#include "platform/zykgui/idesktop.h"
+
+namespace Zyk
+{
+
+class GtkDesktop final : public Uncounted<IDesktop>
+{
+public:
+    // Never destroyed: the GUI library holds it until the process ends.
+    static GtkDesktop& instance();
+
+    bool offerCommand(const CommandMsg&, ICommandHandler*) override { return false; }
+    bool closeCheck() override;
+    int32 runLoop() override;
+    void exitLoop(int32 code) override;
+    bool isQuitting(int32) override { return loop.isQuitting(); }
+
+private:
+    GtkDesktop() = default;
+
+    DesktopLoopState loop;
+};
+
+} // namespace Zyk

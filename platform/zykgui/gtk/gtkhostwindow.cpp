@@ -1,0 +1,318 @@
+#include "platform/zykgui/gtk/gtkhostwindow.h"
+
+#include "platform/zykgui/commandmsg.h"
+#include "platform/zykgui/gtk/gtkinput.h"
+#include "platform/zykgui/gtk/gtkmenubar.h"
+#include "platform/zykgui/icommandtable.h"
+#include "platform/zykgui/zykgui.h"
+
+#include <gtk/gtk.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace Zyk
+{
+
+namespace
+{
+
+constexpr const char* kHostKey = "zyk-host-window";
+
+// The display's scale when a window is made: GDK_SCALE or the monitor's own.
+float displayScale()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display)
+        monitor = gdk_display_get_monitor(display, 0);
+    return monitor ? float(gdk_monitor_get_scale_factor(monitor)) : 1.f;
+}
+
+Point pointOf(double x, double y)
+{
+    return {int32(std::floor(x)), int32(std::floor(y))};
+}
+
+bool isCharacterKey(guint keyval)
+{
+    const gunichar character = gdk_keyval_to_unicode(keyval);
+    return character != 0 && !g_unichar_iscntrl(character);
+}
+
+bool runKeyCommand(const std::string& keyText)
+{
+    if (keyText.empty())
+        return false;
+    char category[ICommandTable::kMaxCommandTextBytes + 1];
+    char name[ICommandTable::kMaxCommandTextBytes + 1];
+    if (GetCommandTable().findCommandForKey(keyText.c_str(), category, sizeof(category), name,
+                                            sizeof(name)) != kResultOk)
+        return false;
+    CommandMsg message{CString(category), CString(name)};
+    return GetCommandTable().interpretCommand(message, ICommandTable::kExecute);
+}
+
+} // namespace
+
+// GTK's callbacks; data is the host.
+struct GtkHostWindow::Signals
+{
+    static GtkHostWindow& host(gpointer data) { return *static_cast<GtkHostWindow*>(data); }
+
+    static gboolean draw(GtkWidget*, cairo_t* context, gpointer data)
+    {
+        GtkHostWindow& window = host(data);
+        // GTK also draws what was never invalidated (a window mapped or uncovered): that part
+        // joins the dirty region without asking for yet another redraw.
+        GdkRectangle clip;
+        window.painting = true;
+        if (gdk_cairo_get_clip_rectangle(context, &clip))
+            window.invalidate({clip.x, clip.y, clip.x + clip.width, clip.y + clip.height});
+        else
+            window.invalidateAll();
+        window.painting = false;
+        Graphics graphics(context);
+        window.paint(graphics);
+        return TRUE;
+    }
+
+    static gboolean buttonPress(GtkWidget* widget, GdkEventButton* event, gpointer data)
+    {
+        // GTK follows each press of a double click with a 2BUTTON_PRESS of its own; the count
+        // comes from the presses themselves.
+        if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY)
+            return FALSE;
+        GtkHostWindow& window = host(data);
+        gtk_widget_grab_focus(widget);
+        const Point where = pointOf(event->x, event->y);
+        gint doubleTime = 400;
+        gint doubleDistance = 5;
+        g_object_get(gtk_widget_get_settings(widget), "gtk-double-click-time", &doubleTime,
+                     "gtk-double-click-distance", &doubleDistance, nullptr);
+        const bool isDouble = window.lastPressTime != 0 &&
+                              event->time - window.lastPressTime <= guint32(doubleTime) &&
+                              std::abs(where.x - window.lastPress.x) <= doubleDistance &&
+                              std::abs(where.y - window.lastPress.y) <= doubleDistance;
+        window.lastPressTime = isDouble ? 0 : event->time;
+        window.lastPress = where;
+        window.dispatchMouseDown(where, GtkInput::modifiersFromState(event->state), isDouble ? 2 : 1);
+        return TRUE;
+    }
+
+    static gboolean buttonRelease(GtkWidget*, GdkEventButton* event, gpointer data)
+    {
+        if (event->button != GDK_BUTTON_PRIMARY)
+            return FALSE;
+        host(data).dispatchMouseUp(pointOf(event->x, event->y), GtkInput::modifiersFromState(event->state));
+        return TRUE;
+    }
+
+    static gboolean motion(GtkWidget*, GdkEventMotion* event, gpointer data)
+    {
+        host(data).dispatchMouseMove(pointOf(event->x, event->y), GtkInput::modifiersFromState(event->state));
+        return TRUE;
+    }
+
+    static gboolean leave(GtkWidget*, GdkEventCrossing* event, gpointer data)
+    {
+        GtkHostWindow& window = host(data);
+        if (!window.getMouseCapture())
+            window.dispatchMouseMove({-1, -1}, GtkInput::modifiersFromState(event->state));
+        return FALSE;
+    }
+
+    static gboolean scroll(GtkWidget*, GdkEventScroll* event, gpointer data)
+    {
+        float delta = 0;
+        if (event->direction == GDK_SCROLL_UP)
+            delta = 1;
+        else if (event->direction == GDK_SCROLL_DOWN)
+            delta = -1;
+        else if (event->direction == GDK_SCROLL_SMOOTH)
+            delta = float(-event->delta_y);
+        if (delta == 0)
+            return FALSE;
+        host(data).dispatchWheel(pointOf(event->x, event->y), delta,
+                                 GtkInput::modifiersFromState(event->state));
+        return TRUE;
+    }
+
+    static gboolean key(GtkWidget*, GdkEventKey* event, gpointer data)
+    {
+        return host(data).handleKey(*event);
+    }
+
+    static gboolean deleteEvent(GtkWidget* widget, GdkEvent*, gpointer data)
+    {
+        if (!host(data).runCloseCommand())
+            gtk_widget_hide(widget);
+        return TRUE; // the host decides when its window goes
+    }
+};
+
+GtkHostWindow::GtkHostWindow(View* content, float scale)
+    : Window(content ? content->getWidth() : 1, content ? content->getHeight() : 1, scale)
+{
+    makeArea();
+    setContent(content);
+}
+
+SharedPtr<GtkHostWindow> GtkHostWindow::createEmbedded(View* content)
+{
+    return SharedPtr<GtkHostWindow>::adopt(new GtkHostWindow(content, displayScale()));
+}
+
+SharedPtr<GtkHostWindow> GtkHostWindow::createToplevel(View* content, const char* title)
+{
+    auto window = SharedPtr<GtkHostWindow>::adopt(new GtkHostWindow(content, displayScale()));
+    window->makeToplevel(title);
+    return window;
+}
+
+void GtkHostWindow::makeArea()
+{
+    area = gtk_drawing_area_new();
+    g_object_ref_sink(area);
+    g_object_set_data(G_OBJECT(area), kHostKey, this);
+    gtk_widget_set_size_request(area, getWidth(), getHeight());
+    gtk_widget_set_can_focus(area, TRUE);
+    gtk_widget_add_events(area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                    GDK_LEAVE_NOTIFY_MASK | GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK |
+                                    GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
+    g_signal_connect(area, "draw", G_CALLBACK(Signals::draw), this);
+    g_signal_connect(area, "button-press-event", G_CALLBACK(Signals::buttonPress), this);
+    g_signal_connect(area, "button-release-event", G_CALLBACK(Signals::buttonRelease), this);
+    g_signal_connect(area, "motion-notify-event", G_CALLBACK(Signals::motion), this);
+    g_signal_connect(area, "leave-notify-event", G_CALLBACK(Signals::leave), this);
+    g_signal_connect(area, "scroll-event", G_CALLBACK(Signals::scroll), this);
+    // An embedded area takes its keys itself; a toplevel takes them for the whole window.
+    g_signal_connect(area, "key-press-event", G_CALLBACK(Signals::key), this);
+    g_signal_connect(area, "key-release-event", G_CALLBACK(Signals::key), this);
+}
+
+void GtkHostWindow::makeToplevel(const char* title)
+{
+    setTitle(title ? title : "");
+    toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    g_object_ref_sink(toplevel);
+    g_object_set_data(G_OBJECT(toplevel), kHostKey, this);
+    gtk_window_set_title(GTK_WINDOW(toplevel), getTitle().c_str());
+    // The view tree has the size of its form.
+    gtk_window_set_resizable(GTK_WINDOW(toplevel), FALSE);
+    box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_container_add(GTK_CONTAINER(toplevel), box);
+    // A menu bar wider than the form leaves the area at the form's size, at the left.
+    gtk_widget_set_halign(area, GTK_ALIGN_START);
+    gtk_box_pack_end(GTK_BOX(box), area, FALSE, FALSE, 0);
+    // Keys reach the toplevel before its focus widget: a menu's mnemonics come after the
+    // window's own handling, so the area's handler steps aside.
+    g_signal_handlers_disconnect_by_func(area, reinterpret_cast<gpointer>(Signals::key), this);
+    g_signal_connect(toplevel, "key-press-event", G_CALLBACK(Signals::key), this);
+    g_signal_connect(toplevel, "key-release-event", G_CALLBACK(Signals::key), this);
+    g_signal_connect(toplevel, "delete-event", G_CALLBACK(Signals::deleteEvent), this);
+}
+
+GtkHostWindow::~GtkHostWindow()
+{
+    if (showsMenuBar)
+        ApplicationMenuBar::detachWindow(this);
+    g_signal_handlers_disconnect_by_data(area, this);
+    g_object_set_data(G_OBJECT(area), kHostKey, nullptr);
+    if (toplevel)
+    {
+        g_signal_handlers_disconnect_by_data(toplevel, this);
+        g_object_set_data(G_OBJECT(toplevel), kHostKey, nullptr);
+        gtk_widget_destroy(toplevel);
+        g_object_unref(toplevel);
+    }
+    else
+    {
+        gtk_widget_destroy(area);
+    }
+    g_object_unref(area);
+}
+
+GtkHostWindow* GtkHostWindow::fromWidget(GtkWidget* widget)
+{
+    return widget ? static_cast<GtkHostWindow*>(g_object_get_data(G_OBJECT(widget), kHostKey)) : nullptr;
+}
+
+void GtkHostWindow::show()
+{
+    gtk_widget_show_all(toplevel ? toplevel : area);
+}
+
+void GtkHostWindow::setMenuBarWidget(GtkWidget* widget)
+{
+    if (!box || widget == menuBar)
+        return;
+    if (menuBar)
+        gtk_widget_destroy(menuBar);
+    menuBar = widget;
+    if (!menuBar)
+        return;
+    gtk_box_pack_start(GTK_BOX(box), menuBar, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(box), menuBar, 0);
+    if (gtk_widget_get_visible(toplevel))
+        gtk_widget_show_all(menuBar);
+}
+
+void GtkHostWindow::setShowsMenuBar(bool state)
+{
+    if (state == showsMenuBar || !toplevel)
+        return;
+    showsMenuBar = state;
+    if (state)
+        ApplicationMenuBar::attachWindow(this);
+    else
+    {
+        ApplicationMenuBar::detachWindow(this);
+        setMenuBarWidget(nullptr);
+    }
+}
+
+void GtkHostWindow::setCloseCommand(const char* category, const char* name)
+{
+    closeCategory = category ? category : "";
+    closeName = name ? name : "";
+}
+
+bool GtkHostWindow::runCloseCommand()
+{
+    if (closeName.empty())
+        return false;
+    CommandMsg message{CString(closeCategory.c_str()), CString(closeName.c_str())};
+    GetCommandTable().interpretCommand(message, ICommandTable::kExecute);
+    return true;
+}
+
+bool GtkHostWindow::handleKey(const GdkEventKey& event)
+{
+    if (event.type != GDK_KEY_PRESS)
+    {
+        if (!getFocusView())
+            return false;
+        dispatchKey(GtkInput::keyEventFrom(event));
+        return true;
+    }
+    const std::string text = GtkInput::keyText(event.keyval, event.state);
+    const bool commandFirst =
+        (event.state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0 || !isCharacterKey(event.keyval);
+    if (commandFirst && runKeyCommand(text))
+        return true;
+    if (getFocusView())
+    {
+        dispatchKey(GtkInput::keyEventFrom(event));
+        return true;
+    }
+    return !commandFirst && runKeyCommand(text);
+}
+
+void GtkHostWindow::onInvalidated(const Rect& rect)
+{
+    if (!painting)
+        gtk_widget_queue_draw_area(area, rect.left, rect.top, rect.getWidth(), rect.getHeight());
+}
+
+} // namespace Zyk

@@ -1,0 +1,78 @@
+// A window of the GTK back end: the core's Window hosting a view tree in one GtkDrawingArea.
+// The area paints through the core's Graphics on GTK's Cairo context (GDK's scale applied, so
+// drawing code sees logical pixels); an invalidated rectangle becomes a queued redraw of that
+// rectangle; mouse, wheel, focus and keys become the core's events.
+//
+// A toplevel host is a GtkWindow with a vertical box: the menu bar's place at the top, then the
+// area. An embedded host is only the area, for a dialog to pack. The content scale is the
+// display's (GDK_SCALE) when the host is made, so "@2x" images are chosen at scale 2.
+//
+// Keys: a combination with Command or Option, or a key that is not a character (F2), goes to
+// the command table first (commands.xml's bindings); other keys go to the focused view first
+// and to the command table when no view took them. Main thread only.
+#pragma once
+
+#include "platform/zykgui/window.h"
+
+#include <string>
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _GdkEventKey GdkEventKey;
+
+namespace Zyk
+{
+
+class GtkHostWindow final : public Window
+{
+public:
+    // The area only, for a container made by the caller.
+    static SharedPtr<GtkHostWindow> createEmbedded(View* content);
+    // A toplevel window titled title (UTF-8), not shown yet.
+    static SharedPtr<GtkHostWindow> createToplevel(View* content, const char* title);
+    ~GtkHostWindow() override;
+
+    GtkWidget* getArea() const { return area; }
+    // The GtkWindow; null for an embedded host.
+    GtkWidget* getToplevel() const { return toplevel; }
+    // Shows the toplevel (or the area) and everything in it.
+    void show();
+
+    // The menu bar widget at the top of a toplevel (replacing the one there); null removes it.
+    void setMenuBarWidget(GtkWidget* menuBar);
+    GtkWidget* getMenuBarWidget() const { return menuBar; }
+    // Whether the application's menu bar is shown in this window (the main window's).
+    void setShowsMenuBar(bool state);
+
+    // The command the toplevel's close button runs (the main window's "File" "Quit"); without
+    // one the window hides.
+    void setCloseCommand(const char* category, const char* name);
+
+    // The key handling described above; true when a command or a view took the key.
+    bool handleKey(const GdkEventKey& event);
+
+    // The host of a toplevel GtkWindow or area; null for other widgets.
+    static GtkHostWindow* fromWidget(GtkWidget* widget);
+
+protected:
+    void onInvalidated(const Rect& rect) override;
+
+private:
+    GtkHostWindow(View* content, float scale);
+    void makeArea();
+    void makeToplevel(const char* title);
+    bool runCloseCommand();
+
+    struct Signals;                // the GTK signal handlers
+    GtkWidget* area = nullptr;     // referenced
+    GtkWidget* toplevel = nullptr; // referenced; null for an embedded host
+    GtkWidget* box = nullptr;      // in the toplevel, holding the menu bar and the area
+    GtkWidget* menuBar = nullptr;
+    bool painting = false;
+    uint32 lastPressTime = 0; // 0 after a double click, so a third press starts anew
+    Point lastPress;
+    bool showsMenuBar = false;
+    std::string closeCategory;
+    std::string closeName;
+};
+
+} // namespace Zyk

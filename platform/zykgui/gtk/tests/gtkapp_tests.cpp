@@ -1,0 +1,288 @@
+// The GTK back end as an application uses it: a main window from a form with the menu bar, its
+// items and key bindings running commands, the about box, quitting, clicks reaching controls,
+// repaints of what changed, and screenshots at the display's scale.
+#include "platform/zykgui/gtk/gtkaboutbox.h"
+#include "platform/zykgui/gtk/gtkscreenshot.h"
+#include "platform/zykgui/gtk/tests/gtktestapp.h"
+
+using namespace GtkTest;
+
+namespace
+{
+
+// Where the strip form has its mute toggle (window coordinates).
+constexpr Point kMuteCentre{20, 180};
+constexpr Rect kMuteRect{0, 170, 40, 190};
+
+} // namespace
+
+TEST_F(GtkAppTest, AWindowFromAFormShowsItsMenuBarAndTheAboutBoxAndBothAreKeptAsScreenshots)
+{
+    GtkWidget* bar = window->getMenuBarWidget();
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(gtk_widget_get_mapped(bar));
+    EXPECT_EQ(menuLabels(bar), (std::vector<std::string>{"File", "View", "Help"}));
+    GtkScreenshot::Size size;
+    ASSERT_TRUE(
+        GtkScreenshot::saveToplevelPng(window->getArea(), screenshotPath("window.png").c_str(), &size));
+    EXPECT_EQ(size.width, gtk_widget_get_allocated_width(window->getToplevel()));
+    EXPECT_GE(size.height, 200 + gtk_widget_get_allocated_height(bar));
+
+    GtkScreenshot::Size aboutSize;
+    bool aboutShot = false;
+    std::string aboutTitle;
+    app->whileAboutOpen = [&]
+    {
+        GtkWidget* dialog = AboutBox::getOpenDialog();
+        if (!dialog)
+            return;
+        flushEvents();
+        aboutTitle = gtk_window_get_title(GTK_WINDOW(dialog));
+        aboutShot = GtkScreenshot::saveToplevelPng(dialog, screenshotPath("about.png").c_str(), &aboutSize);
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
+    };
+    GtkWidget* about = findMenuItem(bar, "About Test App");
+    ASSERT_TRUE(about);
+    gtk_menu_item_activate(GTK_MENU_ITEM(about));
+    EXPECT_EQ(app->commands, std::vector<std::string>{"Help/About"});
+    EXPECT_TRUE(aboutShot);
+    EXPECT_EQ(aboutTitle, "About");
+    EXPECT_GE(aboutSize.width, 240); // the form's width, inside the dialog
+    EXPECT_EQ(app->aboutResult, IDialogRunner::kResultConfirmed);
+    EXPECT_FALSE(AboutBox::getOpenDialog());
+}
+
+TEST_F(GtkAppTest, AMenuItemFoundByItsLabelRunsItsCommandWhenGtkActivatesIt)
+{
+    GtkWidget* bar = window->getMenuBarWidget();
+    GtkWidget* item = findMenuItem(bar, "Show All Devices"); // titled by its command's name
+    ASSERT_TRUE(item);
+    gtk_menu_item_activate(GTK_MENU_ITEM(item));
+    EXPECT_EQ(app->commands, std::vector<std::string>{"View/Show All Devices"});
+
+    // The key bound to it shows beside it.
+    guint key = 0;
+    GdkModifierType modifiers{};
+    gtk_accel_label_get_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(item))), &key, &modifiers);
+    EXPECT_EQ(key, guint(GDK_KEY_t));
+    EXPECT_EQ(modifiers, GDK_CONTROL_MASK);
+
+    // Opening the menu enables what some handler takes and nothing else.
+    GtkWidget* menu = gtk_widget_get_parent(item);
+    gtk_widget_show(menu);
+    EXPECT_TRUE(gtk_widget_get_sensitive(item));
+    EXPECT_FALSE(gtk_widget_get_sensitive(findMenuItem(bar, "Unhandled")));
+    gtk_widget_hide(menu);
+}
+
+TEST_F(GtkAppTest, AKeyBindingOfTheCommandFileSentWithGdkTestEventsRunsItsCommand)
+{
+    struct Case
+    {
+        guint key;
+        GdkModifierType modifiers;
+        const char* command; // empty: none runs
+    };
+    const Case cases[] = {
+        {GDK_KEY_t, GDK_CONTROL_MASK, "View/Show All Devices"}, // "Command" is Ctrl
+        {GDK_KEY_y, GDK_CONTROL_MASK, "View/Close All Devices"},
+        {GDK_KEY_t, GDK_MOD1_MASK, ""}, // Alt is "Option"
+        {GDK_KEY_u, GDK_CONTROL_MASK, ""},
+    };
+    GtkWidget* toplevel = window->getToplevel();
+    GdkWindow* target = gtk_widget_get_window(toplevel);
+    // The release comes after the press: once the window saw it, the press was handled.
+    int releases = 0;
+    const gulong watch = g_signal_connect(toplevel, "key-release-event",
+                                          G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer count) -> gboolean
+                                                     {
+                                                         ++*static_cast<int*>(count);
+                                                         return FALSE;
+                                                     }),
+                                          &releases);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        app->commands.clear();
+        const int seen = releases;
+        ASSERT_TRUE(gdk_test_simulate_key(target, -1, -1, c.key, c.modifiers, GDK_KEY_PRESS));
+        ASSERT_TRUE(gdk_test_simulate_key(target, -1, -1, c.key, c.modifiers, GDK_KEY_RELEASE));
+        ASSERT_TRUE(iterateUntil([&] { return releases > seen; }));
+        if (*c.command)
+            EXPECT_EQ(app->commands, std::vector<std::string>{c.command});
+        else
+            EXPECT_TRUE(app->commands.empty());
+    }
+    g_signal_handler_disconnect(toplevel, watch);
+}
+
+TEST_F(GtkAppTest, QuitFromTheMenuOrTheCloseButtonLeavesTheRunLoop)
+{
+    const std::function<void(GtkHostWindow&)> quits[] = {
+        [](GtkHostWindow& main)
+        { gtk_menu_item_activate(GTK_MENU_ITEM(findMenuItem(main.getMenuBarWidget(), "Quit"))); },
+        [](GtkHostWindow& main) { gtk_window_close(GTK_WINDOW(main.getToplevel())); },
+    };
+    for (const auto& quit : quits)
+    {
+        app->commands.clear();
+        struct Pending
+        {
+            const std::function<void(GtkHostWindow&)>* quit;
+            GtkHostWindow* window;
+        } pending{&quit, window.get()};
+        g_idle_add(
+            [](gpointer data) -> gboolean
+            {
+                auto* what = static_cast<Pending*>(data);
+                (*what->quit)(*what->window);
+                return G_SOURCE_REMOVE;
+            },
+            &pending);
+        EXPECT_EQ(GetDesktop().runLoop(), 0);
+        EXPECT_EQ(app->commands, std::vector<std::string>{"File/Quit"});
+        EXPECT_FALSE(GetDesktop().isQuitting(0));
+    }
+}
+
+TEST_F(GtkAppTest, AClickOnTheDrawingAreaReachesTheControlUnderIt)
+{
+    GdkWindow* area = gtk_widget_get_window(window->getArea());
+    ASSERT_TRUE(gdk_test_simulate_button(area, kMuteCentre.x, kMuteCentre.y, 1, GdkModifierType(0),
+                                         GDK_BUTTON_PRESS));
+    ASSERT_TRUE(gdk_test_simulate_button(area, kMuteCentre.x, kMuteCentre.y, 1, GdkModifierType(0),
+                                         GDK_BUTTON_RELEASE));
+    Variant value;
+    iterateUntil(
+        [&]
+        {
+            mute->getValue(value);
+            return value.asInt() == 1;
+        });
+    EXPECT_EQ(value.asInt(), 1);
+}
+
+namespace
+{
+
+// An event of the drawing area made here and handed to GTK's dispatch, so its time is ours.
+void sendToArea(GtkHostWindow& window, GdkEventType type, Point at, guint32 time)
+{
+    GdkEvent* event = gdk_event_new(type);
+    GdkWindow* target = gtk_widget_get_window(window.getArea());
+    if (type == GDK_SCROLL)
+    {
+        event->scroll = {};
+        event->scroll.type = type;
+        event->scroll.window = GDK_WINDOW(g_object_ref(target));
+        event->scroll.x = at.x;
+        event->scroll.y = at.y;
+        event->scroll.time = time;
+        event->scroll.direction = GDK_SCROLL_UP;
+    }
+    else
+    {
+        event->button = {};
+        event->button.type = type;
+        event->button.window = GDK_WINDOW(g_object_ref(target));
+        event->button.x = at.x;
+        event->button.y = at.y;
+        event->button.time = time;
+        event->button.button = GDK_BUTTON_PRIMARY;
+    }
+    gdk_event_set_device(event,
+                         gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+}
+
+} // namespace
+
+TEST_F(GtkAppTest, TheWheelStepsTheControlUnderThePointerAndAQuickSecondPressResetsIt)
+{
+    constexpr Point kFader{40, 130};
+    IParameter* fader = app->controller->findParameter(CString("fader"));
+    Variant value;
+    auto faderValue = [&]
+    {
+        fader->getValue(value);
+        return value.asDouble();
+    };
+    sendToArea(*window, GDK_SCROLL, kFader, 10);
+    EXPECT_GT(faderValue(), 0.0);
+
+    struct Case
+    {
+        guint32 secondPress; // the first is at 1000
+        bool reset;
+    };
+    const Case cases[] = {{5000, false}, {1100, true}}; // GTK's double-click time is 400 ms
+    for (const Case& c : cases)
+    {
+        fader->setValue(Variant(5.0), false);
+        for (guint32 time : {guint32(1000), c.secondPress})
+        {
+            sendToArea(*window, GDK_BUTTON_PRESS, kFader, time);
+            sendToArea(*window, GDK_BUTTON_RELEASE, kFader, time + 10);
+        }
+        EXPECT_EQ(faderValue(), c.reset ? -60.0 : 5.0) << c.secondPress;
+    }
+}
+
+TEST_F(GtkAppTest, AChangedControlAsksGtkToRedrawItsRectangleAndGtksLoopPaintsIt)
+{
+    flushEvents();
+    mute->setValue(Variant(1), false);
+    deliver();
+    ASSERT_TRUE(window->isDirty());
+    GdkWindow* area = gtk_widget_get_window(window->getArea());
+    cairo_region_t* queued = gdk_window_get_update_area(area); // takes it: given back below
+    ASSERT_TRUE(queued);
+    const cairo_rectangle_int_t toggle{kMuteRect.left, kMuteRect.top, kMuteRect.getWidth(),
+                                       kMuteRect.getHeight()};
+    EXPECT_EQ(cairo_region_contains_rectangle(queued, &toggle), CAIRO_REGION_OVERLAP_IN);
+    gdk_window_invalidate_region(area, queued, FALSE);
+    cairo_region_destroy(queued);
+
+    ASSERT_TRUE(iterateUntil([&] { return !window->isDirty(); }));
+    Rect painted;
+    for (const Rect& rect : window->getLastPainted())
+        painted = rectUnion(painted, rect);
+    EXPECT_EQ(rectIntersect(painted, kMuteRect), kMuteRect);
+}
+
+class GtkScaleTest : public GtkAppTest
+{
+protected:
+    // The screenshot of the strip with its mute toggle on, at the display's scale: the
+    // window's size times the scale, the toggle drawn from the image file of that scale.
+    void checkScreenshot(int scale, Color muteColor, const char* file)
+    {
+        GtkWidget* toplevel = window->getToplevel();
+        ASSERT_EQ(gtk_widget_get_scale_factor(toplevel), scale);
+        EXPECT_EQ(window->getContentScale(), float(scale));
+        mute->setValue(Variant(1), false);
+        deliver();
+        flushEvents();
+        const std::string path = screenshotPath(file);
+        GtkScreenshot::Size size;
+        ASSERT_TRUE(GtkScreenshot::saveToplevelPng(toplevel, path.c_str(), &size));
+        EXPECT_EQ(size.width, gtk_widget_get_allocated_width(toplevel) * scale);
+        EXPECT_EQ(size.height, gtk_widget_get_allocated_height(toplevel) * scale);
+        int x = 0, y = 0;
+        ASSERT_TRUE(gtk_widget_translate_coordinates(window->getArea(), toplevel, kMuteCentre.x,
+                                                     kMuteCentre.y, &x, &y));
+        EXPECT_EQ(pngPixel(path, x * scale, y * scale), argb(muteColor));
+    }
+};
+
+TEST_F(GtkScaleTest, AtScale1TheScreenshotHasTheWindowsSizeAndTheSingleResolutionImage)
+{
+    checkScreenshot(1, kMuteOn, "strip-scale1.png");
+}
+
+// Runs in its own CTest entry, with GDK_SCALE=2.
+TEST_F(GtkScaleTest, Scale2ScreenshotIsTwiceTheSizeAndDrawsTheDoubleResolutionImage)
+{
+    checkScreenshot(2, kMuteOn2x, "strip-scale2.png");
+}
