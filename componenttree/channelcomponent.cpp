@@ -16,7 +16,15 @@ ZYK_DEFINE_CLASS(ChannelComponent, RemoteComponent)
 namespace
 {
 
-bool isOn(const IParameter* parameter)
+void signalOn(ISubject& subject, const char* id, const Variant& argument)
+{
+    Message message(id, argument);
+    subject.signal(message);
+}
+
+} // namespace
+
+bool ChannelComponent::isOn(const IParameter* parameter)
 {
     if (!parameter)
         return false;
@@ -25,21 +33,13 @@ bool isOn(const IParameter* parameter)
     return value.asInt() != 0;
 }
 
-bool isParameter(ISubject* subject, IParameter* parameter)
+bool ChannelComponent::isParameter(ISubject* subject, IParameter* parameter)
 {
     if (!subject || !parameter)
         return false;
     UnknownPtr<IParameter> changed(subject);
     return changed.get() == parameter;
 }
-
-void signalOn(ISubject& subject, const char* id, const Variant& argument)
-{
-    Message message(id, argument);
-    subject.signal(message);
-}
-
-} // namespace
 
 ChannelComponent::ChannelComponent(const String& name, const String& title)
     : RemoteComponent(name, title), shortNamePrefix(String::constant("Ch"))

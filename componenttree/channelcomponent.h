@@ -84,6 +84,11 @@ class ChannelComponent : public RemoteComponent, public Zyk::IEditControlHost
     bool onEditControlEvent(const Zyk::EditControlEvent& event, const Zyk::CString& controlName) override;
 
 protected:
+    // The parameter exists and its value is not zero.
+    static bool isOn(const Zyk::IParameter* parameter);
+    // The subject is that parameter.
+    static bool isParameter(Zyk::ISubject* subject, Zyk::IParameter* parameter);
+
     Zyk::IParameter* selectParam = nullptr;
     Zyk::IParameter* userNameParam = nullptr;
     Zyk::IParameter* nameParam = nullptr;

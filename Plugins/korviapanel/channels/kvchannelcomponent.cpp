@@ -8,6 +8,7 @@
 #include "framework/core/messaging/message.h"
 #include "platform/base/iparamtypes.h"
 #include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
@@ -27,25 +28,9 @@ const MethodDefinition kChannelMethods[] = {{"select", nullptr, nullptr},
                                             {"openPlenstrip", nullptr, nullptr},
                                             {nullptr, nullptr, nullptr}};
 
+constexpr const char* kWorkspaceParamsUrl = "://Workspace/KorviaNext/KorviaNext/CustomParams";
 constexpr int32 kEditValueTag = int32(FourCC("EVal"));
 constexpr int32 kChannelIconTag = int32(FourCC("Icon"));
-
-bool isOn(IParameter* parameter)
-{
-    if (!parameter)
-        return false;
-    Variant value;
-    parameter->getValue(value);
-    return value.asInt() != 0;
-}
-
-bool isFrom(ISubject* subject, IParameter* parameter)
-{
-    if (!subject || !parameter)
-        return false;
-    UnknownPtr<IParameter> changed(subject);
-    return changed.get() == parameter;
-}
 
 bool startsWith(const String& text, const char* start)
 {
@@ -67,15 +52,15 @@ KVChannelComponent::KVChannelComponent(int32 kindCode)
 KVChannelComponent::KVChannelComponent(const KVChannelComponent& other)
     : QX::ChannelComponent(other), plenstripForm(other.plenstripForm), shortNamePrefix(other.shortNamePrefix),
       gateReductionInverted(other.gateReductionInverted), alwaysPeakHold(other.alwaysPeakHold),
-      kindCode(other.kindCode), volume(other.volume), faderPos(other.faderPos), iconId(other.iconId),
-      reduction(other.reduction), gateReduction(other.gateReduction), compReduction(other.compReduction),
-      limiterReduction(other.limiterReduction), levelBallistics(other.levelBallistics),
+      kindCode(other.kindCode), levelBallistics(other.levelBallistics),
       reductionBallistics(other.reductionBallistics), gateReductionBallistics(other.gateReductionBallistics),
       compReductionBallistics(other.compReductionBallistics),
       limiterReductionBallistics(other.limiterReductionBallistics)
 {
-    // The clone has parameters of its own (the component's copy cloned them): the references
-    // are bound to those when the clone is initialised; until then they stay the original's.
+    // The references are to the clone's own parameters (the component's copy cloned them with
+    // their tags), so that the clone outlives the original safely; the ballistics share the
+    // original's meter parameters, as the meter model does.
+    bindParameterReferences();
     const std::lock_guard<std::mutex> guard(other.lock);
     meterModel = other.meterModel;
     valueEditing = other.valueEditing;
@@ -142,24 +127,29 @@ IParameter* KVChannelComponent::getGlobalParameter(int32 tag) const
 
 void KVChannelComponent::bindParameters()
 {
+    bindParameterReferences();
+    if (iconId)
+        iconId->setState(IParameter::kNotifyController, true);
+    if (showPeakHold)
+        ISubject::removeObserver(showPeakHold, this);
+    showPeakHold = getGlobalParameter(kGlobalShowPeakHoldTag);
+    if (showPeakHold)
+        ISubject::addObserver(showPeakHold, this);
+}
+
+void KVChannelComponent::bindParameterReferences()
+{
     selectParam = getParameterByTag(kTagSelect);
     linkParam = getParameterByTag(kTagLink);
     userNameParam = getParameterByTag(kTagUserName);
     nameParam = getParameterByTag(kTagName);
     iconId = getParameterByTag(kTagIconId);
-    if (iconId)
-        iconId->setState(IParameter::kNotifyController, true);
     volume = getParameterByTag(kTagVolume);
     faderPos = getParameterByTag(kTagFaderPos);
     reduction = getParameterByTag(kTagReduction);
     gateReduction = getParameterByTag(kTagGateReduction);
     compReduction = getParameterByTag(kTagCompReduction);
     limiterReduction = getParameterByTag(kTagLimiterReduction);
-    if (showPeakHold)
-        ISubject::removeObserver(showPeakHold, this);
-    showPeakHold = getGlobalParameter(kGlobalShowPeakHoldTag);
-    if (showPeakHold)
-        ISubject::addObserver(showPeakHold, this);
 }
 
 void KVChannelComponent::setClassData(const Attributes& classData)
@@ -313,13 +303,13 @@ void KVChannelComponent::notify(ISubject* subject, IMessage& message)
     {
         if (subject)
             subject->removeObserver(this);
-        if (isFrom(subject, showPeakHold))
+        if (isParameter(subject, showPeakHold))
             showPeakHold = nullptr;
         return;
     }
-    if (isMessage(message, "changed") && showPeakHold && isFrom(subject, showPeakHold))
+    if (isMessage(message, "changed") && showPeakHold && isParameter(subject, showPeakHold))
     {
-        setPeakHold(isOn(showPeakHold));
+        setPeakHold(showsPeakHold());
         return;
     }
     QX::ChannelComponent::notify(subject, message);
@@ -352,6 +342,14 @@ bool KVChannelComponent::getProperty(Variant& value, const CString& name)
     return QX::ChannelComponent::getProperty(value, name);
 }
 
+void KVChannelComponent::raiseWorkspaceFlag(const char* name)
+{
+    // The panel's workspace publishes the parameters that switch its info panel's pages.
+    UnknownPtr<IController> custom(GetObjectTable().getObjectByUrl(kWorkspaceParamsUrl));
+    if (IParameter* flag = custom ? custom->findParameter(name) : nullptr)
+        flag->setValue(Variant(int32(1)), false);
+}
+
 bool KVChannelComponent::invokeMethod(Variant& result, IMessage& call)
 {
     const CString& id = call.getID();
@@ -375,6 +373,10 @@ bool KVChannelComponent::invokeMethod(Variant& result, IMessage& call)
         Message focus("requestFocus");
         UnknownPtr<ISubject>(userNameParam)->signal(focus);
     }
+    else if (id == "openInfoPanel")
+        raiseWorkspaceFlag("PlenchInfoPanel");
+    else if (id == "openInputSourcePage")
+        raiseWorkspaceFlag("ChannelInfoPage");
     else if (id == "resetChannelIcon" && iconId)
         iconId->setValue(Variant::held(String()), true);
     else if (id == "resetPan")

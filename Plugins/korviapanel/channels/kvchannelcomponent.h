@@ -199,12 +199,16 @@ private:
     Zyk::int64 editDeadline = 0;
 
     void addOwnParameters();
+    // The references to the channel's own parameters, by tag.
+    void bindParameterReferences();
     void setupMeterBallistics();
     void showEditedValue(Zyk::IParameter* parameter, bool begin);
     void endDueValueEditing(Zyk::int64 time);
     void signalPropertyChanged();
     bool isVisible();
     void resetUserName();
+    // Sets a parameter of the workspace's published parameters to 1, without notification.
+    static void raiseWorkspaceFlag(const char* name);
     static bool isEditDisplayTag(Zyk::int32 tag);
 };
 

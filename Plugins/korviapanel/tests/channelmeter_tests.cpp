@@ -8,8 +8,10 @@
 #include "componenttree/clientroot.h"
 #include "componenttree/remoteparamvalue.h"
 #include "dspkit/meterdisplaymodel.h"
+#include "framework/core/messaging/message.h"
 #include "platform/base/refcounted.h"
 #include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/isignalhandler.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
@@ -79,6 +81,35 @@ struct Mixer
     double value(int32 tag) { return RemoteParamValue(channel->getParameterByTag(tag)).getRemote(); }
 };
 
+// Calls check with a started one-strip mixer of the kind named ("input", "return",
+// "subgroup", "main").
+template <class Check>
+void withStrip(const std::string& kind, Check check)
+{
+    if (kind == "input")
+    {
+        Mixer<KVMicLineComponent> mixer;
+        check(mixer);
+    }
+    else if (kind == "return")
+    {
+        Mixer<KVStereoLineComponent> mixer;
+        check(mixer);
+    }
+    else if (kind == "subgroup")
+    {
+        Mixer<KVSubGroupComponent> mixer;
+        check(mixer);
+    }
+    else if (kind == "main")
+    {
+        Mixer<KVStereoMainComponent> mixer;
+        check(mixer);
+    }
+    else
+        ADD_FAILURE() << "no strip kind " << kind;
+}
+
 class ChannelMeterTest : public ::testing::Test
 {
 protected:
@@ -116,35 +147,15 @@ TEST_F(ChannelMeterTest, ALevelReadingPlacesTheMeterOnItsKindsScale)
     };
     for (const Row& row : rows)
     {
-        const std::string kind = row.kind;
         double position = -1.0;
-        auto read = [&](auto& mixer)
-        {
-            mixer.start();
-            mixer.meters();
-            mixer.channel->setMeterValue(now(), row.reading, KVChannelComponent::kMeterLevel);
-            position = mixer.position(0);
-        };
-        if (kind == "input")
-        {
-            Mixer<KVMicLineComponent> mixer;
-            read(mixer);
-        }
-        else if (kind == "subgroup")
-        {
-            Mixer<KVSubGroupComponent> mixer;
-            read(mixer);
-        }
-        else if (kind == "main")
-        {
-            Mixer<KVStereoMainComponent> mixer;
-            read(mixer);
-        }
-        else
-        {
-            Mixer<KVStereoLineComponent> mixer;
-            read(mixer);
-        }
+        withStrip(row.kind,
+                  [&](auto& mixer)
+                  {
+                      mixer.start();
+                      mixer.meters();
+                      mixer.channel->setMeterValue(now(), row.reading, KVChannelComponent::kMeterLevel);
+                      position = mixer.position(0);
+                  });
         EXPECT_NEAR(position, row.position, 0.002) << row.kind << " " << row.reading;
     }
 }
@@ -343,4 +354,100 @@ TEST_F(ChannelMeterTest, SwitchingMemABLetsTheMixersNextValuesThroughAtOnce)
     EXPECT_TRUE(client->isRecentlyEdited(volume));
     channel->paramEdit(memAB, true);
     EXPECT_FALSE(client->isRecentlyEdited(volume));
+}
+
+TEST_F(ChannelMeterTest, AClonedStripKeepsWorkingAfterItsOriginalIsGone)
+{
+    SharedPtr<Object> copy;
+    {
+        Mixer<KVMonoBusComponent> mixer;
+        mixer.start();
+        mixer.meters();
+        copy = SharedPtr<Object>::adopt(mixer.channel->clone());
+    }
+    auto* clone = static_cast<KVMonoBusComponent*>(copy.get());
+    EXPECT_EQ(clone->getKindCode(), KVChannelComponent::kMonoBus);
+    IParameter* volume = clone->getParameterByTag(KVChannelComponent::kTagVolume);
+    ASSERT_NE(volume, nullptr);
+    clone->paramEdit(volume, true);
+    Variant editing;
+    clone->getProperty(editing, "isValueEditing");
+    EXPECT_EQ(editing.asInt(), 1);
+    clone->setMeterValue(now(), 0.5f, KVChannelComponent::kMeterLevel);
+    clone->setMeterValue(now(), 0.5f, KVChannelComponent::kMeterReduction);
+    clone->onIdle();
+    clone->paramEdit(volume, false);
+}
+
+TEST_F(ChannelMeterTest, ScriptMethodsReachTheirParametersAndTheWorkspacesInfoPages)
+{
+    Mixer<KVMicLineComponent> mixer;
+    IParameter* stereoPan =
+        mixer.channel->getParams().addInteger(-1, 1, "stereopan", KVChannelComponent::kTagStereoPan);
+    IParameter* select =
+        mixer.channel->getParams().addInteger(0, 1, "select", KVChannelComponent::kTagSelect);
+    mixer.start();
+    auto custom = makeShared<Component>(String("CustomParams"));
+    IParameter* infoPanel = custom->getParams().addInteger(0, 1, "PlenchInfoPanel", 1);
+    IParameter* sourcePage = custom->getParams().addInteger(0, 1, "ChannelInfoPage", 2);
+    ASSERT_EQ(GetObjectTable().registerObject(static_cast<IComponent*>(custom.get()), UIDBytes{},
+                                              "Workspace/KorviaNext/KorviaNext/CustomParams", 0),
+              kResultOk);
+    IParameter* pan = mixer.channel->getParameterByTag(KVChannelComponent::kTagPan);
+    pan->setValue(Variant(0.9), false);
+    stereoPan->setValue(Variant(int32(1)), false);
+    select->setValue(Variant(int32(0)), false);
+
+    struct Row
+    {
+        const char* method;
+        IParameter* parameter;
+        double expected;
+    };
+    const Row rows[] = {{"resetPan", pan, 0.5},
+                        {"resetPan", stereoPan, 0.0},
+                        {"select", select, 1.0},
+                        {"openInfoPanel", infoPanel, 1.0},
+                        {"openInputSourcePage", sourcePage, 1.0}};
+    for (const Row& row : rows)
+    {
+        Message call(row.method);
+        Variant result;
+        mixer.channel->invokeMethod(result, call);
+        Variant value;
+        row.parameter->getValue(value);
+        EXPECT_DOUBLE_EQ(value.asDouble(), row.expected) << row.method;
+    }
+    GetObjectTable().unregisterObject(static_cast<IComponent*>(custom.get()));
+}
+
+TEST_F(ChannelMeterTest, TheMeterViewShowsTheStripsModelWithOneChannelPerSide)
+{
+    struct Row
+    {
+        const char* kind;
+        int32 channels;
+        float maxLevel;
+    };
+    const Row rows[] = {{"input", 1, 0.0f}, {"return", 2, 0.0f}, {"subgroup", 1, 20.0f}, {"main", 2, 20.0f}};
+    for (const Row& row : rows)
+    {
+        withStrip(row.kind,
+                  [&](auto& mixer)
+                  {
+                      mixer.start();
+                      auto first = SharedPtr<IView>::adopt(
+                          mixer.channel->createView("MeterDisplay", Variant(), Rect{0, 0, 12, 200}));
+                      ASSERT_TRUE(first) << row.kind;
+                      DSPKit::MeterDisplayModel* model = mixer.channel->getMeterModel();
+                      ASSERT_NE(model, nullptr);
+                      auto second = SharedPtr<IView>::adopt(
+                          mixer.channel->createView("MeterDisplay", Variant(), Rect{0, 0, 12, 200}));
+                      EXPECT_EQ(mixer.channel->getMeterModel(), model) << row.kind;
+                      EXPECT_EQ(model->getChannelCount(), row.channels) << row.kind;
+                      EXPECT_FLOAT_EQ(model->getMaxLevel(), row.maxLevel) << row.kind;
+                      EXPECT_FLOAT_EQ(model->getWarnThreshold(), -12.0f) << row.kind;
+                      EXPECT_FLOAT_EQ(model->getClipThreshold(), -6.0f) << row.kind;
+                  });
+    }
 }

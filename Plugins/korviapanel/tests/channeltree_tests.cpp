@@ -6,6 +6,7 @@
 #include "Plugins/korviapanel/channels/kvchannelkinds.h"
 #include "componenttree/consolocomponentbuilder.h"
 #include "componenttree/modeltext.h"
+#include "dspkit/meterdisplaymodel.h"
 #include "framework/core/containers/memorystream.h"
 #include "framework/core/files/filetype.h"
 #include "framework/core/files/url.h"
@@ -212,6 +213,8 @@ TEST_F(ZarnTreeTest, StripsWithProcessingReportHasDSP)
 {
     EXPECT_EQ(propertyInt(*strip("line", 0), "hasDSP"), 1);
     EXPECT_EQ(propertyInt(*strip("main", 0), "hasDSP"), 1);
+    auto bare = makeShared<KVMicLineComponent>();
+    EXPECT_EQ(propertyInt(*bare, "hasDSP"), 0);
 }
 
 TEST_F(ZarnTreeTest, ResettingTheChannelOnTheMixerRestoresTheDefaultName)
@@ -305,5 +308,24 @@ TEST_F(ZarnTreeTest, ABrokenChannelPresetIsRefusedAndChangesNothing)
         stream->seek(0, IStream::kSeekSet);
         EXPECT_FALSE(target->loadFromStream(*stream)) << text;
         EXPECT_DOUBLE_EQ(normalizedOf(band), 1.0) << text;
+    }
+}
+
+TEST_F(ZarnTreeTest, TheMixersShowPeakHoldSwitchesTheStripsPeakMarks)
+{
+    IParameter* showPeakHold = root->findParameterByPath(String("global/showPeakHold"));
+    ASSERT_NE(showPeakHold, nullptr);
+    KVChannelComponent* input = strip("line", 7);
+    KVChannelComponent* sub = strip("sub", 0);
+    ASSERT_TRUE(input && sub);
+    input->createMeterModel(1);
+    sub->createMeterModel(1);
+    const uint32 peak = DSPKit::MeterDisplayModel::kPeakLine;
+    for (int32 state : {1, 0, 1})
+    {
+        showPeakHold->setValue(Variant(state), true);
+        GetSignalHandler().dispatchPending(GetSystemTicks());
+        EXPECT_EQ((input->getMeterModel()->getFlags() & peak) != 0, state == 1);
+        EXPECT_NE(sub->getMeterModel()->getFlags() & peak, 0u);
     }
 }
