@@ -5,6 +5,7 @@
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
 #include "Plugins/korviapanel/mixer/meterdispatcher.h"
 #include "Plugins/korviapanel/mixer/quillondefinitions.h"
+#include "Plugins/korviapanel/views/kvmixerviews.h"
 #include "componenttree/channelcomponent.h"
 #include "componenttree/channelgroup.h"
 #include "componenttree/channelinspector.h"
@@ -371,6 +372,8 @@ IUnknown* KVMixerComponent::getObject(const CString& name)
 
 IView* KVMixerComponent::createView(const CString& name, const Variant& data, const Rect& bounds)
 {
+    if (IView* own = createMixerView(*this, name.str(), bounds))
+        return own;
     IView* editor = ControlPanel::createView(name, data, bounds);
     View* editorView = View::fromIView(editor);
     if (name != kEditorView || !editorView)

@@ -97,7 +97,8 @@ class KVMixerComponent : public QX::ControlPanel
     // item model of its channels for the skin's lists ("line", "aux.strips"); others as the panel's.
     Zyk::IUnknown* getObject(const Zyk::CString& name) override;
     // IViewFactory: "Editor" is the editor form inside a window size guard of its size, which
-    // follows its parent's edges; other names as the panel's.
+    // follows its parent's edges; the editor form's own views (kvmixerviews.h); other names as
+    // the panel's.
     Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
                            const Zyk::Rect& bounds) override;
     // IStorable: without a device or on a demo mixer the mirror loads the scene; a real mixer

@@ -1,0 +1,326 @@
+// The console editor view as a user sees it on the C32 demo: the panel discovers the demo
+// through the network manager and synchronises, then its editor form from the module's theme
+// is rendered in a headless window, with one strip per channel of the template, grouped, each
+// strip bound to its channel's name, fader, mute and level meter; the strips scroll sideways
+// with the wheel, and a drag on a fader reaches the demo.
+#include "Plugins/korviapanel/channels/kvchannelclasses.h"
+#include "Plugins/korviapanel/channels/kvchannelcomponent.h"
+#include "Plugins/korviapanel/demo/kvdemomodels.h"
+#include "Plugins/korviapanel/mixer/kvmixermodels.h"
+#include "Plugins/korviapanel/tests/demotestsupport.h"
+#include "Plugins/korviapanel/views/kvchannelstripsview.h"
+#include "Plugins/korviapanel/views/kvdeviceiconview.h"
+#include "componenttree/icontrolpanel.h"
+#include "componenttree/serverdescription.h"
+#include "dspkit/views/levelmeterdisplay.h"
+#include "framework/components/runtimeenvironment.h"
+#include "framework/core/files/url.h"
+#include "platform/zykgui/controls.h"
+#include "platform/zykgui/headlesswindow.h"
+#include "platform/zykgui/itheme.h"
+#include "platform/zykgui/iusercontrol.h"
+#include "platform/zykgui/theme.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/variant.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+using namespace Zyk;
+using namespace Vantorin::Quillon;
+using namespace Vantorin::Quillon::Test;
+
+namespace
+{
+
+constexpr int32 kEditorWidth = 1280;
+constexpr int32 kEditorHeight = 800;
+
+struct Group
+{
+    const char* name;
+    int32 channels;
+};
+// The C32 template's channel groups in the order the editor shows them.
+constexpr Group kGroups[] = {{"line", 32}, {"return", 4}, {"fxreturn", 4}, {"talkback", 1},
+                             {"aux", 14},  {"fxbus", 4},  {"sub", 4},      {"main", 1}};
+
+// Calls visit for the view and every view below it, depth first.
+void forEachView(View& view, const std::function<void(View&)>& visit)
+{
+    visit(view);
+    for (int32 i = 0; i < view.countChildren(); i++)
+        forEachView(*view.getChild(i), visit);
+}
+
+// The controls of one strip by the name of the parameter each is bound to.
+std::map<std::string, Control*> boundControls(View& strip)
+{
+    std::map<std::string, Control*> found;
+    forEachView(strip,
+                [&found](View& view)
+                {
+                    if (auto* control = dynamic_cast<Control*>(&view); control && control->getParameter())
+                        found[control->getParameter()->getName().str()] = control;
+                });
+    return found;
+}
+
+// The level meter in a strip: the user control its host view holds; null when there is none.
+DSPKit::LevelMeterDisplay* meterOf(View& strip)
+{
+    DSPKit::LevelMeterDisplay* found = nullptr;
+    forEachView(strip,
+                [&found](View& view)
+                {
+                    UnknownPtr<IUserControlHost> host(static_cast<IView*>(&view));
+                    if (auto* meter =
+                            host ? unknown_cast<DSPKit::LevelMeterDisplay>(host->getUserControl()) : nullptr)
+                        found = meter;
+                });
+    return found;
+}
+
+double valueOf(IParameter& parameter)
+{
+    Variant value;
+    parameter.getValue(value);
+    return value.asDouble();
+}
+
+Component* componentAt(Component& parent, int32 index)
+{
+    return unknown_cast<Component>(static_cast<IObjectNode*>(parent.getChild(index)));
+}
+
+class EditorViewTest : public DemoTest
+{
+protected:
+    void SetUp() override
+    {
+        DemoTest::SetUp();
+        // What the module's kernel start does for the module.
+        registerChannelClasses();
+        RuntimeEnvironment::instance().setApplicationId("korviapaneleditortest");
+        ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
+            Url(String::fromUTF8("file://" KORVIAPANEL_THEME_SOURCE "/"), Url::kFolder)));
+        demo = makeShared<ZarnDemoServerComponent>();
+        ASSERT_EQ(demo->initialize(nullptr), kResultOk);
+        ASSERT_TRUE(pumpUntil([&] { return discovered.find(demoTitle()) != nullptr; }));
+
+        panel = makeShared<ZarnMixerComponent>();
+        ASSERT_EQ(panel->initialize(nullptr), kResultOk);
+        auto device = makeShared<Vantorin::QX::ServerDescription>();
+        device->setServerId(discovered.find(demoTitle())->id);
+        ASSERT_EQ(panel->connect(device.get()), kResultOk);
+        ASSERT_TRUE(
+            pumpUntil([&] { return panel->getSyncState() == Vantorin::QX::IControlPanel::kSyncCompleted; }));
+
+        made = SharedPtr<IView>::adopt(panel->createView("Editor", Variant(), Rect()));
+        editor = View::fromIView(made.get());
+        ASSERT_NE(editor, nullptr);
+        window.setContent(editor);
+        strips = dynamic_cast<KVChannelStripsView*>(editor->findChild(KVChannelStripsView::kViewName));
+        ASSERT_NE(strips, nullptr);
+    }
+    void TearDown() override
+    {
+        window.setContent(nullptr);
+        made = nullptr;
+        if (panel)
+        {
+            panel->disconnect(true);
+            panel->terminate();
+        }
+        if (demo && demo->isServing())
+            demo->terminate();
+        settle();
+        DemoTest::TearDown();
+    }
+
+    std::string demoTitle() const
+    {
+        return std::string(demo->getTitle().str()) + KVDemoServerComponent::kTitleVersion;
+    }
+
+    Component* group(const char* name) const
+    {
+        return unknown_cast<Component>(static_cast<IObjectNode*>(panel->findChild(String(name))));
+    }
+
+    // The strip views of the group box named like the group, in order.
+    std::vector<View*> stripsOf(const char* groupName) const
+    {
+        std::vector<View*> found;
+        View* box = strips->findChild(groupName);
+        for (int32 i = 0; box && i < box->countChildren(); i++)
+            if (box->getChild(i)->getName() != "header")
+                found.push_back(box->getChild(i));
+        return found;
+    }
+
+    SharedPtr<ZarnDemoServerComponent> demo;
+    SharedPtr<ZarnMixerComponent> panel;
+    SharedPtr<IView> made;
+    View* editor = nullptr;
+    KVChannelStripsView* strips = nullptr;
+    HeadlessWindow window{kEditorWidth, kEditorHeight};
+};
+
+} // namespace
+
+TEST_F(EditorViewTest, EveryChannelOfTheTemplateHasOneStripBoundToItsParameters)
+{
+    int32 x = -1, total = 0;
+    for (const Group& expected : kGroups)
+    {
+        SCOPED_TRACE(expected.name);
+        Component* channels = group(expected.name);
+        ASSERT_NE(channels, nullptr);
+        ASSERT_EQ(channels->countChildren(), expected.channels);
+        const std::vector<View*> views = stripsOf(expected.name);
+        ASSERT_EQ(int32(views.size()), expected.channels);
+        total += int32(views.size());
+        for (int32 i = 0; i < expected.channels; i++)
+        {
+            SCOPED_TRACE(i);
+            Component* channel = componentAt(*channels, i);
+            ASSERT_NE(channel, nullptr);
+            std::map<std::string, Control*> bound = boundControls(*views[i]);
+            for (const char* name : {"username", "volume", "mute"})
+            {
+                ASSERT_TRUE(bound.count(name)) << name;
+                EXPECT_EQ(bound[name]->getParameter(), channel->findParameter(name)) << name;
+            }
+            // Side by side, left to right, in group order.
+            const int32 left = views[i]->getParent()->getRect().left + views[i]->getRect().left;
+            EXPECT_GT(left, x);
+            x = left;
+        }
+    }
+    // Every parameter, style and view the forms name is there.
+    for (const std::string& warning :
+         static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
+        ADD_FAILURE() << warning;
+    // One box per group and nothing else.
+    ASSERT_EQ(strips->countChildren(), 1);
+    EXPECT_EQ(strips->getChild(0)->countChildren(), int32(std::size(kGroups)));
+    EXPECT_EQ(total, 64);
+}
+
+TEST_F(EditorViewTest, TheEditorShowsTheDemosNamesAndRendersToAPngInTheBuildFolder)
+{
+    // The names the demo gave its channels, as the strips' name fields show them.
+    const std::map<std::string, std::string> names = {
+        {"line", "Ch. 1"}, {"fxbus", "FX A"}, {"return", "Return A"}, {"main", "Main"}};
+    for (const auto& [groupName, name] : names)
+        EXPECT_EQ(boundControls(*stripsOf(groupName.c_str()).at(0))["username"]->getTooltipText(), name)
+            << groupName;
+
+    // The header shows the model's picture.
+    auto* icon = dynamic_cast<KVDeviceIconView*>(editor->findChild(KVDeviceIconView::kViewName));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_NE(icon->getImage(), nullptr);
+    EXPECT_EQ(icon->getImage(), RuntimeEnvironment::instance().getTheme()->getImage("DeviceIcon:Zarn"));
+
+    const std::filesystem::path file = std::filesystem::path(KORVIAPANEL_EDITOR_PNG_DIR) / "c32-editor.png";
+    std::filesystem::create_directories(file.parent_path());
+    std::filesystem::remove(file);
+    ASSERT_TRUE(window.renderToPng(file.c_str()));
+    EXPECT_GT(std::filesystem::file_size(file), 1000u);
+    // And scrolled to the buses' end.
+    strips->scrollTo(strips->getContentWidth());
+    const std::filesystem::path buses = file.parent_path() / "c32-editor-buses.png";
+    ASSERT_TRUE(window.renderToPng(buses.c_str()));
+    EXPECT_GT(std::filesystem::file_size(buses), 1000u);
+}
+
+TEST_F(EditorViewTest, TheWheelScrollsTheStripsSidewaysWithinTheirWidth)
+{
+    EXPECT_GT(strips->getContentWidth(), strips->getWidth());
+    const Rect area = strips->getWindowRect();
+    // Over a group's header, where no control takes the wheel.
+    const Point header{area.left + 10, area.top + 5};
+    window.dispatchWheel(header, -3.f);
+    EXPECT_EQ(strips->getScrollOffset(), 3 * KVChannelStripsView::kWheelStep);
+    window.dispatchWheel(header, 100.f);
+    EXPECT_EQ(strips->getScrollOffset(), 0);
+    strips->scrollTo(1 << 20);
+    EXPECT_EQ(strips->getScrollOffset(), strips->getContentWidth() - strips->getWidth());
+    // The last strip, the main bus, is then in view at the right edge.
+    const Rect last = stripsOf("main").at(0)->getWindowRect();
+    EXPECT_EQ(last.right, area.right);
+}
+
+TEST_F(EditorViewTest, ADragOnTheFirstFaderChangesTheFirstInputsVolumeOnTheDemo)
+{
+    IParameter* onDemo = parameterAt(*demo, "line/ch1/volume");
+    ASSERT_NE(onDemo, nullptr);
+    const double before = valueOf(*onDemo);
+    Control* fader = boundControls(*stripsOf("line").at(0))["volume"];
+    ASSERT_NE(fader, nullptr);
+    const Rect place = fader->getWindowRect();
+    const int32 x = (place.left + place.right) / 2;
+    window.drag({x, place.bottom - 2}, {x, place.top + place.getHeight() / 4});
+    const double moved = valueOf(*fader->getParameter());
+    EXPECT_GT(moved, before);
+    // The value travels as a float.
+    ASSERT_TRUE(pumpUntil([&] { return std::abs(valueOf(*onDemo) - moved) < 1e-4; })) << valueOf(*onDemo);
+    // The other inputs keep theirs.
+    EXPECT_EQ(valueOf(*parameterAt(*demo, "line/ch2/volume")), before);
+}
+
+TEST_F(EditorViewTest, EachStripsMeterShowsItsChannelsLevel)
+{
+    for (const Group& expected : kGroups)
+    {
+        SCOPED_TRACE(expected.name);
+        Component* channels = group(expected.name);
+        const std::vector<View*> views = stripsOf(expected.name);
+        ASSERT_EQ(int32(views.size()), expected.channels);
+        for (int32 i = 0; i < expected.channels; i++)
+        {
+            SCOPED_TRACE(i);
+            auto* channel =
+                unknown_cast<KVChannelComponent>(static_cast<IObjectNode*>(channels->getChild(i)));
+            DSPKit::LevelMeterDisplay* meter = meterOf(*views[i]);
+            // The consoles' FX returns are mirrored as plain components: no meter reaches them.
+            if (std::string(expected.name) == "fxreturn")
+            {
+                EXPECT_EQ(channel, nullptr);
+                EXPECT_EQ(meter, nullptr);
+                continue;
+            }
+            ASSERT_NE(channel, nullptr);
+            ASSERT_NE(meter, nullptr);
+            EXPECT_EQ(meter->getModel(), channel->getMeterModel());
+            EXPECT_NE(meter->getModel()->getParameter(0, 0), nullptr);
+        }
+    }
+    // Full scale on input 1 lights its meter to the top, and only its.
+    View* firstMeter = View::fromIView(meterOf(*stripsOf("line").at(0))->getView());
+    View* secondMeter = View::fromIView(meterOf(*stripsOf("line").at(1))->getView());
+    auto topPixel = [&](View& meter)
+    {
+        const Rect place = meter.getWindowRect();
+        return window.getBitmap().getPixel((place.left + place.right) / 2, place.top + 3);
+    };
+    window.render();
+    const uint32 unlit = topPixel(*firstMeter);
+    EXPECT_EQ(topPixel(*secondMeter), unlit);
+
+    auto* first = unknown_cast<KVChannelComponent>(static_cast<IObjectNode*>(group("line")->getChild(0)));
+    first->setMeterValue(GetMainLoop().getTicks(), 1.f, KVChannelComponent::kMeterLevel);
+    first->getMeterModel()->update(); // what the strip's idle tick does
+    EXPECT_NEAR(meterOf(*stripsOf("line").at(0))->getModel()->getPosition(0, 0), 1.0, 1e-6);
+    EXPECT_NEAR(meterOf(*stripsOf("line").at(1))->getModel()->getPosition(0, 0), 0.0, 1e-6);
+    window.render();
+    EXPECT_NE(topPixel(*firstMeter), unlit);
+    EXPECT_EQ(topPixel(*secondMeter), unlit);
+}

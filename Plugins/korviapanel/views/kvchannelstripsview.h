@@ -1,0 +1,56 @@
+// KVChannelStripsView: the channel strips of a console panel's editor. For each channel group
+// of the panel, in group index order (inputs, returns, FX returns, talkback, then the buses), a
+// header with the group's name over one strip per channel, each strip made by its channel from
+// the channel's strip form, so it is bound to that channel's parameters. A channel that has no
+// strip form of its own (the consoles' FX returns are plain mirrored components) shows the
+// plain strip form with the channel as its controller.
+//
+// The strips sit side by side, wider than any window; the wheel over the view scrolls them
+// sideways. Made by the panel's view factory for the editor form's view "ChannelStrips".
+// Main thread only.
+#pragma once
+
+#include "platform/zykgui/view.h"
+
+namespace Zyk
+{
+class Component;
+struct ITheme;
+} // namespace Zyk
+
+namespace Vantorin::Quillon
+{
+
+class KVMixerComponent;
+
+class KVChannelStripsView final : public Zyk::View
+{
+public:
+    static constexpr const char* kViewName = "ChannelStrips";
+    // The form of a strip for a channel without a form of its own.
+    static constexpr const char* kPlainStripForm = "Korvia/PlainChannelView";
+    // Pixels between two groups, the height of a group's header, pixels per wheel step.
+    static constexpr Zyk::int32 kGroupGap = 6;
+    static constexpr Zyk::int32 kHeaderHeight = 20;
+    static constexpr Zyk::int32 kWheelStep = 64;
+
+    // The strips of every group the panel has, in a view of the size of bounds.
+    KVChannelStripsView(KVMixerComponent& panel, const Zyk::Rect& bounds);
+
+    // The width of every group side by side, and how far the strips are scrolled to the left.
+    Zyk::int32 getContentWidth() const;
+    Zyk::int32 getScrollOffset() const { return offset; }
+    // Scrolls to the offset, kept between 0 and the part of the content the view cannot show.
+    void scrollTo(Zyk::int32 position);
+
+    bool onWheel(const Zyk::WheelEvent& event) override;
+
+private:
+    Zyk::int32 offset = 0;
+    Zyk::SharedPtr<Zyk::View> content; // the groups, moved by the scroll offset
+
+    // The group's header and strips, placed at x; the next group's x.
+    Zyk::int32 addGroup(Zyk::Component& group, Zyk::ITheme& theme, Zyk::int32 x);
+};
+
+} // namespace Vantorin::Quillon
