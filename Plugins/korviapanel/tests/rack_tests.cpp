@@ -1,0 +1,268 @@
+// The rack panels' own rules on panels built from the model documents: the flex source that the
+// strip faders show, the properties the rack forms read, the graphic EQs of the buses, the
+// permission record applied to the channel names, and the selection and link rules of the
+// strips (on a rack panel over the console template, whose channels are strips already).
+#include "Plugins/korviapanel/channels/kvchannelcomponent.h"
+#include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
+#include "Plugins/korviapanel/rack/kvrackmodels.h"
+#include "Plugins/korviapanel/tests/mixertestsupport.h"
+#include "componenttree/channelinspector.h"
+#include "platform/zyktext/variant.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Zyk;
+using namespace Vantorin::Quillon;
+using Vantorin::QX::ChannelInspector;
+
+namespace
+{
+
+std::string textProperty(IObject& object, const char* name)
+{
+    Variant value;
+    EXPECT_TRUE(object.getProperty(value, CString(name))) << name;
+    String text;
+    value.toString(text);
+    return MutableCString(text, kEncodingUTF8).str();
+}
+
+int32 valueOf(IParameter* parameter)
+{
+    Variant value;
+    if (parameter)
+        parameter->getValue(value);
+    return value.asInt();
+}
+
+void set(IParameter* parameter, int32 value)
+{
+    ASSERT_NE(parameter, nullptr);
+    parameter->setValue(Variant(value), true);
+}
+
+} // namespace
+
+TEST(FlexSource, NamesTheParameterTheStripFadersShow)
+{
+    struct Case
+    {
+        int32 value, auxSends, fxSends;
+        const char* fader;
+        bool fx;
+        int32 mixBus;
+    };
+    const Case cases[] = {
+        {100, 16, 4, "volume", false, 0}, {1, 16, 4, "aux1", false, 1},    {3, 16, 4, "aux3", false, 3},
+        {16, 16, 4, "aux16", false, 16},  {17, 16, 4, "FXA", true, 17},    {18, 16, 4, "FXB", true, 18},
+        {20, 16, 4, "FXD", true, 20},     {21, 16, 4, "volume", false, 21}, {9, 8, 4, "FXA", true, 9},
+        {1, 0, 0, "volume", false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        const FlexSource flex{c.value, c.auxSends, c.fxSends};
+        EXPECT_STREQ(flex.faderParameter().str(), c.fader);
+        EXPECT_EQ(flex.showsFxSend(), c.fx);
+        EXPECT_EQ(flex.mixBusIndex(), c.mixBus);
+    }
+}
+
+class RackPanelTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(Vantorin::Quillon::Test::loadDefinitions()); }
+
+    SharedPtr<VelkMixerComponent> r32 = makeShared<VelkMixerComponent>();
+
+    void SetUp() override { ASSERT_EQ(r32->initialize(nullptr), kResultOk); }
+    void TearDown() override { r32->terminate(); }
+
+    IParameter* flex() { return r32->findParameter("flexSource"); }
+    ChannelInspector* inspector(const char* name) { return r32->findChannelInspector(String(name)); }
+};
+
+TEST_F(RackPanelTest, TheFlexSourceRetargetsTheFadersAndFocusesTheMixBus)
+{
+    EXPECT_EQ(valueOf(flex()), 100);
+    EXPECT_EQ(textProperty(*r32, "chanStripFader"), "volume");
+    EXPECT_EQ(textProperty(*r32, "hasFlex"), "1");
+    struct Case
+    {
+        int32 flex;
+        const char* fader;
+        int32 focus;
+        int32 hasFlexWithExtChannels;
+    };
+    const Case cases[] = {{5, "aux5", 5, 1}, {18, "FXB", 18, 0}, {100, "volume", 0, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.flex);
+        set(flex(), c.flex);
+        EXPECT_EQ(textProperty(*r32, "chanStripFader"), c.fader);
+        EXPECT_EQ(valueOf(inspector("ChannelInspectorMixBus")->findParameter("focusChannel")), c.focus);
+        set(r32->findParameter("showExtChannels"), 1);
+        EXPECT_EQ(textProperty(*r32, "hasFlex"), std::to_string(c.hasFlexWithExtChannels));
+        set(r32->findParameter("showExtChannels"), 0);
+        EXPECT_EQ(textProperty(*r32, "hasFlex"), "1");
+    }
+}
+
+TEST_F(RackPanelTest, TheRackFormsReadTheTemplatesCounts)
+{
+    const std::pair<const char*, const char*> answers[] = {
+        {"numAuxSends", "16"},     {"numFxSends", "4"},        {"numInputs", "32"},
+        {"numAnalogInputs", "32"}, {"numAnalogAuxSends", "16"}, {"mainFlexValue", "100"},
+        {"numGeqs", "15"},         {"MonoGEQAssign", "ch15"},   {"anyWifiVisible", "0"},
+        {"mixerType", "DraskoMixer"}};
+    for (const auto& [name, answer] : answers)
+        EXPECT_EQ(textProperty(*r32, name), answer) << name;
+
+    auto r16 = makeShared<MirpMixerComponent>();
+    EXPECT_EQ(textProperty(*r16, "numInputs"), "32");
+    EXPECT_EQ(textProperty(*r16, "numAnalogInputs"), "16");
+    EXPECT_EQ(textProperty(*r16, "numAnalogAuxSends"), "8");
+}
+
+TEST_F(RackPanelTest, BusesFindTheirGraphicEqAndFxSendsTheirEffect)
+{
+    const auto child = [&](const char* path)
+    { return unknown_cast<Component>(static_cast<IObjectNode*>(r32->lookupChild(String(path)))); };
+    struct Case
+    {
+        const char* channel;
+        const char* geq; // null: none
+    };
+    const Case cases[] = {{"main/ch1", "geq/ch1"},  {"aux/ch1", "geq/ch3"}, {"aux/ch12", "geq/ch14"},
+                          {"aux/ch13", nullptr},    {"mono/ch1", "geq/ch15"}, {"line/ch1", nullptr},
+                          {"fxbus/ch1", nullptr}};
+    for (const Case& c : cases)
+        EXPECT_EQ(r32->findGeqForChannel(child(c.channel)), c.geq ? child(c.geq) : nullptr) << c.channel;
+    EXPECT_EQ(r32->findFxForBus(child("fxbus/ch3")), child("fx/ch3"));
+    EXPECT_EQ(r32->findFxForBus(child("aux/ch3")), nullptr);
+
+    // The mix-bus inspector on aux 2 shows its graphic EQ.
+    set(flex(), 2);
+    EXPECT_EQ(textProperty(*r32, "hasGEQ"), "1");
+    EXPECT_EQ(textProperty(*r32, "GEQAssign"), "ch4");
+    set(flex(), 20);
+    EXPECT_EQ(textProperty(*r32, "hasGEQ"), "0");
+    EXPECT_EQ(textProperty(*r32, "GEQAssign"), "0");
+}
+
+TEST_F(RackPanelTest, TheRackInspectorsListTheirGroupsInOrder)
+{
+    struct Row
+    {
+        const char* name;
+        int32 channels;
+        bool followsSelection;
+    };
+    const Row rows[] = {{"ChannelInspectorFlex", 1 + 16 + 4, false},
+                        {"ChannelInspectorMixBus", 1 + 16 + 4, false},
+                        {"ChannelInspectorGEQs", 1 + 1 + 16, false},
+                        {"ChannelInspector", 32 + 1 + 1 + 16 + 4 + 4 + 4 + 1, true},
+                        {"ChannelInspectorDSP", 32 + 1 + 1 + 16 + 4, true},
+                        {"ChannelInspectorDCAGroup", 30 + 12, true}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ChannelInspector* found = inspector(row.name);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->isFocusFollowsSelection(), row.followsSelection);
+    }
+    EXPECT_EQ(inspector("ChannelInspectorAux"), nullptr); // the consoles' only
+}
+
+TEST_F(RackPanelTest, ThePermissionRecordAllowsOrForbidsRenamingAndOpensThePage)
+{
+    const auto renamable = [&](const char* path)
+    {
+        auto* channel = unknown_cast<Component>(static_cast<IObjectNode*>(r32->lookupChild(String(path))));
+        IParameter* name = channel ? channel->findParameter("username") : nullptr;
+        return name && name->isEnabled();
+    };
+    const char* channels[] = {"line/ch1", "line/ch32", "aux/ch16", "fxbus/ch4", "main/ch1"};
+    PermissionRecord record;
+    record.bytes = {2, 0, 0, 0, 0, 0, 0};
+    r32->applyPermissions(record);
+    for (const char* path : channels)
+        EXPECT_FALSE(renamable(path)) << path;
+    EXPECT_EQ(valueOf(r32->getPermissions()->findParameter("permissionsAccess")), 0);
+
+    record.bytes = {1, 1, 0, 0, 0, 0, 0};
+    r32->applyPermissions(record);
+    for (const char* path : channels)
+        EXPECT_TRUE(renamable(path)) << path;
+    EXPECT_EQ(valueOf(r32->getPermissions()->findParameter("permissionsAccess")), 1);
+
+    // The same record again without all mixes keeps the page as it was; a different one locks it.
+    record.bytes = {2, 1, 0, 0, 0, 0, 0};
+    r32->applyPermissions(record);
+    EXPECT_EQ(valueOf(r32->getPermissions()->findParameter("permissionsAccess")), 0);
+    r32->getPermissions()->setAccessGranted(true);
+    r32->applyPermissions(record);
+    EXPECT_EQ(valueOf(r32->getPermissions()->findParameter("permissionsAccess")), 1);
+}
+
+// A rack panel over the console template: its inputs are channel strips, so the selection and
+// link rules act on them.
+class RackRulesTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(Vantorin::Quillon::Test::loadDefinitions()); }
+
+    SharedPtr<KVNextMixerComponent> panel = makeShared<KVNextMixerComponent>("ZarnMixer");
+
+    void SetUp() override { ASSERT_EQ(panel->initialize(nullptr), kResultOk); }
+    void TearDown() override { panel->terminate(); }
+
+    IParameter* param(const std::string& path)
+    {
+        return panel->findParameterByPath(String(path.c_str()));
+    }
+    int32 selected(int32 input) { return valueOf(param("line/ch" + std::to_string(input) + "/select")); }
+};
+
+TEST_F(RackRulesTest, TheFirstInputStartsSelectedAndSelectingAnotherDeselectsTheRest)
+{
+    EXPECT_EQ(selected(1), 1);
+    set(param("line/ch7/select"), 1);
+    set(param("aux/ch2/select"), 1);
+    for (int32 input = 1; input <= 32; ++input)
+        EXPECT_EQ(selected(input), 0) << input;
+    EXPECT_EQ(valueOf(param("aux/ch2/select")), 1);
+}
+
+TEST_F(RackRulesTest, SelectingALinkedInputSelectsItsPartner)
+{
+    set(param("line/ch3/link"), 1);
+    set(param("line/ch9/select"), 1);
+    set(param("line/ch3/select"), 1);
+    for (int32 input = 1; input <= 32; ++input)
+        EXPECT_EQ(selected(input), input == 3 || input == 4 ? 1 : 0) << input;
+
+    // Unlinked while both are selected, the channel whose link went off lets go.
+    set(param("line/ch3/link"), 0);
+    EXPECT_EQ(selected(3), 0);
+    EXPECT_EQ(selected(4), 1);
+    // Linked again while the partner is selected, it comes along.
+    set(param("line/ch3/link"), 1);
+    EXPECT_EQ(selected(3), 1);
+}
+
+TEST_F(RackRulesTest, MuteAllLocksEveryMuteUntilItIsOff)
+{
+    IParameter* allOn = panel->lookupChild(String("mutegroup"))
+                            ? unknown_cast<Component>(static_cast<IObjectNode*>(panel->lookupChild(String("mutegroup"))))
+                                  ->getParameterByTag(0)
+                            : nullptr;
+    ASSERT_NE(allOn, nullptr);
+    set(allOn, 1);
+    EXPECT_FALSE(param("line/ch1/mute")->isEnabled());
+    EXPECT_FALSE(param("aux/ch3/mute")->isEnabled());
+    set(allOn, 0);
+    EXPECT_TRUE(param("line/ch1/mute")->isEnabled());
+}
