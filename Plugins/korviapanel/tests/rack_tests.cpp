@@ -253,7 +253,9 @@ TEST_F(RackRulesTest, TheFirstInputStartsSelectedAndSelectingAnotherDeselectsThe
 
 TEST_F(RackRulesTest, SelectingALinkedInputSelectsItsPartner)
 {
+    // The mixer links both channels of the pair.
     set(param("line/ch3/link"), 1);
+    set(param("line/ch4/link"), 1);
     set(param("line/ch9/select"), 1);
     set(param("line/ch3/select"), 1);
     for (int32 input = 1; input <= 32; ++input)
