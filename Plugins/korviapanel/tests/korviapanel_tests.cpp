@@ -304,14 +304,15 @@ TEST_F(KorviaPanelTest, EveryMetaClassAnswersItsDeviceIconWhichPlugInMetaInfoFin
     EXPECT_EQ(demo.getImage(), nullptr);
 }
 
-TEST_F(KorviaPanelTest, EachConsoleClassMakesAPanelWithItsModelsTree)
+TEST_F(KorviaPanelTest, EachModelsClassMakesAPanelWithItsModelsTree)
 {
     // The host holds the network library that the panels reach, as the program does; a library
     // loaded only with the module would go (and leave its process-wide manager) with it.
     ASSERT_NE(QXGetNetworkManager(), nullptr);
     loadModule();
     IPlugInManager& manager = GetPlugInManager();
-    const std::map<std::string, int32> inputs{{"Zarn", 32}, {"Oskel", 24}, {"Tuvo", 16}};
+    const std::map<std::string, int32> inputs{
+        {"Zarn", 32}, {"Oskel", 24}, {"Tuvo", 16}, {"Velk", 32}, {"Mirp", 32}};
     for (const MixerModel& model : kMixerModels)
     {
         SCOPED_TRACE(model.codename);
@@ -319,11 +320,7 @@ TEST_F(KorviaPanelTest, EachConsoleClassMakesAPanelWithItsModelsTree)
         const tresult made =
             manager.createInstance(idOf(model.panelClassID), Vantorin::QX::IControlPanel::iid, &object);
         auto found = inputs.find(model.codename);
-        if (found == inputs.end())
-        {
-            EXPECT_NE(made, kResultOk); // the racks' panels come with their own work
-            continue;
-        }
+        ASSERT_NE(found, inputs.end());
         ASSERT_EQ(made, kResultOk);
         auto* panel = static_cast<Vantorin::QX::IControlPanel*>(object);
         EXPECT_EQ(panel->getSyncState(), Vantorin::QX::IControlPanel::kSyncNone);
