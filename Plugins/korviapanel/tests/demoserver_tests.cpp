@@ -30,15 +30,6 @@ namespace
 
 constexpr const char* kZarnPanelClass = "{BB9778E4-DF19-53E6-BCF3-8030F2435095}";
 
-// The C32 template's channel groups and their sizes.
-struct GroupSize
-{
-    const char* group;
-    int32 channels;
-};
-constexpr GroupSize kZarnGroups[] = {{"line", 32}, {"aux", 14},   {"fxbus", 4},    {"sub", 4},
-                                     {"main", 1},  {"return", 4}, {"fxreturn", 4}, {"talkback", 1}};
-
 // A client that subscribes to the demo and keeps a line per packet it is sent.
 class TraceClient : public Vantorin::QX::ClientRootComponent
 {

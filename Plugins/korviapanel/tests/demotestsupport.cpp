@@ -1,10 +1,10 @@
 #include "Plugins/korviapanel/tests/demotestsupport.h"
 
-#include "Plugins/korviapanel/mixer/quillondefinitions.h"
+#include "Plugins/korviapanel/tests/mixertestsupport.h"
 #include "componenttree/consolocomponent.h"
 #include "componenttree/messageattributes.h"
 #include "componenttree/modeltext.h"
-#include "framework/core/files/url.h"
+#include "framework/core/objects/kernel.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
@@ -62,11 +62,15 @@ void visitNode(ConsoloComponent& node, const std::string& prefix,
 
 void DemoTest::SetUp()
 {
+    // The program carries the panel's classes: its kernel enters them as the module's does when
+    // it starts, once.
+    if (!Kernel::instance().isStarted())
+    {
+        ASSERT_TRUE(Kernel::instance().initialize());
+    }
     GetMainLoop().setMainThread();
     GetMainLoop().setTickSource(&clock);
-    Url url;
-    url.fromUtf8Path(KORVIAPANEL_RESOURCES "/quillondefs.xml", IUrl::kFile);
-    ASSERT_TRUE(loadQuillonDefinitions(url));
+    ASSERT_TRUE(loadDefinitions());
     QX::INetworkManager* manager = QXGetNetworkManager();
     manager->setSettings(QxTest::loopbackSettings(QxTest::testPort(kDiscoveryPortIndex)));
     ASSERT_EQ(manager->start(), kResultOk);

@@ -31,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace Zyk;
 using namespace Vantorin::Quillon;
@@ -42,14 +43,9 @@ namespace
 constexpr int32 kEditorWidth = 1280;
 constexpr int32 kEditorHeight = 800;
 
-struct Group
-{
-    const char* name;
-    int32 channels;
-};
-// The C32 template's channel groups in the order the editor shows them.
-constexpr Group kGroups[] = {{"line", 32}, {"return", 4}, {"fxreturn", 4}, {"talkback", 1},
-                             {"aux", 14},  {"fxbus", 4},  {"sub", 4},      {"main", 1}};
+// The groups from left to right: the inputs, then the buses, as the panel numbers its groups.
+const std::vector<std::string> kGroupOrder = {"line", "return", "fxreturn", "talkback",
+                                              "aux",  "fxbus",  "sub",      "main"};
 
 // Calls visit for the view and every view below it, depth first.
 void forEachView(View& view, const std::function<void(View&)>& visit)
@@ -177,16 +173,17 @@ protected:
 
 TEST_F(EditorViewTest, EveryChannelOfTheTemplateHasOneStripBoundToItsParameters)
 {
-    int32 x = -1, total = 0;
-    for (const Group& expected : kGroups)
+    int32 total = 0;
+    for (const GroupSize& expected : kZarnGroups)
     {
-        SCOPED_TRACE(expected.name);
-        Component* channels = group(expected.name);
+        SCOPED_TRACE(expected.group);
+        Component* channels = group(expected.group);
         ASSERT_NE(channels, nullptr);
         ASSERT_EQ(channels->countChildren(), expected.channels);
-        const std::vector<View*> views = stripsOf(expected.name);
+        const std::vector<View*> views = stripsOf(expected.group);
         ASSERT_EQ(int32(views.size()), expected.channels);
         total += int32(views.size());
+        int32 x = -1;
         for (int32 i = 0; i < expected.channels; i++)
         {
             SCOPED_TRACE(i);
@@ -198,19 +195,28 @@ TEST_F(EditorViewTest, EveryChannelOfTheTemplateHasOneStripBoundToItsParameters)
                 ASSERT_TRUE(bound.count(name)) << name;
                 EXPECT_EQ(bound[name]->getParameter(), channel->findParameter(name)) << name;
             }
-            // Side by side, left to right, in group order.
-            const int32 left = views[i]->getParent()->getRect().left + views[i]->getRect().left;
-            EXPECT_GT(left, x);
-            x = left;
+            // Side by side, left to right.
+            EXPECT_GT(views[i]->getRect().left, x);
+            x = views[i]->getRect().left;
         }
     }
     // Every parameter, style and view the forms name is there.
     for (const std::string& warning :
          static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
         ADD_FAILURE() << warning;
-    // One box per group and nothing else.
+    // One box per group, left to right in the panel's group order, and nothing else.
     ASSERT_EQ(strips->countChildren(), 1);
-    EXPECT_EQ(strips->getChild(0)->countChildren(), int32(std::size(kGroups)));
+    View& boxes = *strips->getChild(0);
+    std::vector<std::string> shown;
+    for (int32 i = 0; i < boxes.countChildren(); i++)
+    {
+        shown.push_back(boxes.getChild(i)->getName());
+        if (i > 0)
+        {
+            EXPECT_GT(boxes.getChild(i)->getRect().left, boxes.getChild(i - 1)->getRect().right);
+        }
+    }
+    EXPECT_EQ(shown, kGroupOrder);
     EXPECT_EQ(total, 64);
 }
 
@@ -278,11 +284,11 @@ TEST_F(EditorViewTest, ADragOnTheFirstFaderChangesTheFirstInputsVolumeOnTheDemo)
 
 TEST_F(EditorViewTest, EachStripsMeterShowsItsChannelsLevel)
 {
-    for (const Group& expected : kGroups)
+    for (const GroupSize& expected : kZarnGroups)
     {
-        SCOPED_TRACE(expected.name);
-        Component* channels = group(expected.name);
-        const std::vector<View*> views = stripsOf(expected.name);
+        SCOPED_TRACE(expected.group);
+        Component* channels = group(expected.group);
+        const std::vector<View*> views = stripsOf(expected.group);
         ASSERT_EQ(int32(views.size()), expected.channels);
         for (int32 i = 0; i < expected.channels; i++)
         {
@@ -291,7 +297,7 @@ TEST_F(EditorViewTest, EachStripsMeterShowsItsChannelsLevel)
                 unknown_cast<KVChannelComponent>(static_cast<IObjectNode*>(channels->getChild(i)));
             DSPKit::LevelMeterDisplay* meter = meterOf(*views[i]);
             // The consoles' FX returns are mirrored as plain components: no meter reaches them.
-            if (std::string(expected.name) == "fxreturn")
+            if (std::string(expected.group) == "fxreturn")
             {
                 EXPECT_EQ(channel, nullptr);
                 EXPECT_EQ(meter, nullptr);
