@@ -218,6 +218,20 @@ TEST_F(EditorViewTest, EveryChannelOfTheTemplateHasOneStripBoundToItsParameters)
     }
     EXPECT_EQ(shown, kGroupOrder);
     EXPECT_EQ(total, 64);
+
+    // Each strip is the form of its channel's kind; the FX returns, which are no strips of the
+    // panel, the plain one.
+    const std::map<std::string, std::string> forms = {{"line", "Korvia/ChannelView"},
+                                                      {"talkback", "Korvia/ChannelView"},
+                                                      {"return", "Korvia/StereoReturnChannelView"},
+                                                      {"fxreturn", KVChannelStripsView::kPlainStripForm},
+                                                      {"aux", "Korvia/AuxChannelView"},
+                                                      {"fxbus", "Korvia/FxChannelView"},
+                                                      {"sub", "Korvia/SubChannelView"},
+                                                      {"main", "Korvia/MainChannelView"}};
+    for (const auto& [groupName, form] : forms)
+        for (View* strip : stripsOf(groupName.c_str()))
+            EXPECT_EQ(strip->getName(), form) << groupName;
 }
 
 TEST_F(EditorViewTest, TheEditorShowsTheDemosNamesAndRendersToAPngInTheBuildFolder)
@@ -280,6 +294,22 @@ TEST_F(EditorViewTest, ADragOnTheFirstFaderChangesTheFirstInputsVolumeOnTheDemo)
     ASSERT_TRUE(pumpUntil([&] { return std::abs(valueOf(*onDemo) - moved) < 1e-4; })) << valueOf(*onDemo);
     // The other inputs keep theirs.
     EXPECT_EQ(valueOf(*parameterAt(*demo, "line/ch2/volume")), before);
+}
+
+TEST_F(EditorViewTest, AStripsMuteGoesToTheDemoAndTheDemosMuteShowsOnItsStrip)
+{
+    Control* third = boundControls(*stripsOf("line").at(2))["mute"];
+    ASSERT_NE(third, nullptr);
+    const Rect place = third->getWindowRect();
+    window.click({(place.left + place.right) / 2, (place.top + place.bottom) / 2});
+    EXPECT_EQ(valueOf(*third->getParameter()), 1.0);
+    EXPECT_TRUE(pumpUntil([&] { return valueOf(*parameterAt(*demo, "line/ch3/mute")) == 1.0; }));
+
+    Control* fourth = boundControls(*stripsOf("line").at(3))["mute"];
+    ASSERT_NE(fourth, nullptr);
+    parameterAt(*demo, "line/ch4/mute")->setValue(Variant(int32(1)), true);
+    EXPECT_TRUE(pumpUntil([&] { return valueOf(*fourth->getParameter()) == 1.0; }));
+    EXPECT_EQ(valueOf(*parameterAt(*demo, "line/ch5/mute")), 0.0);
 }
 
 TEST_F(EditorViewTest, EachStripsMeterShowsItsChannelsLevel)
