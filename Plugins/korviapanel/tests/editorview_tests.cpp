@@ -1,8 +1,9 @@
 // The console editor view as a user sees it on the C32 demo: the panel discovers the demo
 // through the network manager and synchronises, then its editor form from the module's theme
 // is rendered in a headless window, with one strip per channel of the template, grouped, each
-// strip bound to its channel's name, fader, mute and level meter; the strips scroll sideways
-// with the wheel, and a drag on a fader reaches the demo.
+// strip of its kind's form and bound to its channel's name (the user name, which the mixer and
+// the demo name a channel by), fader, mute and level meter; the strips scroll sideways with the
+// wheel, and a fader drag or a mute click reaches the demo.
 #include "Plugins/korviapanel/channels/kvchannelclasses.h"
 #include "Plugins/korviapanel/channels/kvchannelcomponent.h"
 #include "Plugins/korviapanel/demo/kvdemomodels.h"
