@@ -7,7 +7,6 @@
 #include "componenttree/channelgroup.h"
 #include "componenttree/remoteparamvalue.h"
 #include "dspkit/meterdisplaymodel.h"
-#include "platform/base/refcounted.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
@@ -23,13 +22,6 @@ using Vantorin::QX::RemoteParamValue;
 
 namespace
 {
-
-class FakeClock final : public Uncounted<ITickSource>
-{
-public:
-    uint64 now = 2000000;
-    uint64 getTicks() override { return now; }
-};
 
 class MeterDispatchTest : public ::testing::Test
 {
@@ -53,7 +45,7 @@ protected:
     void TearDown() override { GetMainLoop().setTickSource(nullptr); }
 
     static ZarnMixerComponent* panel;
-    FakeClock clock;
+    FakeClock clock{2000000};
 
     static KVChannelComponent* strip(int32 group, int32 index)
     {

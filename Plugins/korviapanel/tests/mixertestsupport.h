@@ -3,7 +3,9 @@
 // sends them.
 #pragma once
 
+#include "platform/base/refcounted.h"
 #include "platform/base/types.h"
+#include "platform/zyksystem/imainloop.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -11,6 +13,15 @@
 
 namespace Vantorin::Quillon::Test
 {
+
+// The main loop's clock while a test holds it: time moves only when the test moves it.
+class FakeClock final : public Zyk::Uncounted<Zyk::ITickSource>
+{
+public:
+    explicit FakeClock(Zyk::uint64 start) : now(start) {}
+    Zyk::uint64 now;
+    Zyk::uint64 getTicks() override { return now; }
+};
 
 // Starts the program's kernel as the module starts its own (so the classes that the model names
 // are registered) and reads "quillondefs.xml" once; false when either fails.
