@@ -3,6 +3,7 @@
 #include "Plugins/korviapanel/channels/kvchannelcomponent.h"
 #include "Plugins/korviapanel/channels/kvchannelkinds.h"
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
+#include "Plugins/korviapanel/rack/flexfaderfollower.h"
 #include "componenttree/channelgroup.h"
 #include "componenttree/channelinspector.h"
 #include "framework/core/messaging/message.h"
@@ -10,6 +11,8 @@
 #include "platform/zyktext/variant.h"
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace Vantorin::Quillon
 {
@@ -498,18 +501,20 @@ IView* KVNextMixerComponent::createView(const CString& name, const Variant& data
     View* view = View::fromIView(made);
     if (name != kStripsView || !view)
         return made;
-    // The strips' forms bind their faders to "volume"; a flex source of a send shows that send.
-    const MutableCString fader = getFlexSource().faderParameter();
+    // The strips' forms bind their faders to "volume"; each follows the flex source instead.
+    const FlexSource counts = getFlexSource();
+    std::vector<std::pair<Control*, Component*>> faders;
     forEachControl(*view,
-                   [&fader](Control& control)
+                   [&faders](Control& control)
                    {
                        IParameter* volume = control.getParameter();
-                       if (!volume || volume->getName() != "volume")
-                           return;
-                       auto* channel = unknown_cast<Component>(volume->getController());
-                       if (IParameter* send = channel ? channel->findParameter(fader) : nullptr)
-                           control.getBinding().bind(send);
+                       if (volume && volume->getName() == "volume")
+                           if (auto* channel = unknown_cast<Component>(volume->getController()))
+                               faders.emplace_back(&control, channel);
                    });
+    for (const auto& [fader, channel] : faders)
+        if (flexSource)
+            FlexFaderFollower::follow(*fader, *channel, *flexSource, counts.auxSends, counts.fxSends);
     return made;
 }
 

@@ -138,28 +138,31 @@ TEST_F(RackEditorTest, OneStripPerChannelOfTheTemplateBoundToItsParametersRender
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
 }
 
-TEST_F(RackEditorTest, AFlexSourceOfASendPutsTheInputFadersOnThatSend)
+TEST_F(RackEditorTest, TheInputFadersFollowTheFlexSourceWhileTheEditorIsOpen)
 {
     struct Case
     {
         int32 flex;
         const char* fader;
     };
-    const Case cases[] = {{3, "aux3"}, {18, "FXB"}, {100, "volume"}};
+    const Case cases[] = {{3, "aux3"}, {18, "FXB"}, {100, "volume"}, {16, "aux16"}};
+    panel->findParameter("flexSource")->setValue(Variant(int32(5)), true);
+    openEditor();
+    const std::vector<View*> inputs = stripsOf("line");
+    ASSERT_EQ(inputs.size(), 32u);
+    EXPECT_TRUE(boundParameters(*inputs[0]).count("aux5"));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.flex);
         panel->findParameter("flexSource")->setValue(Variant(c.flex), true);
-        openEditor();
-        const std::vector<View*> inputs = stripsOf("line");
-        ASSERT_EQ(inputs.size(), 32u);
+        settle();
         for (int32 i : {0, 31})
         {
             std::map<std::string, IParameter*> bound = boundParameters(*inputs[i]);
             ASSERT_TRUE(bound.count(c.fader)) << i;
             EXPECT_EQ(bound[c.fader], channelAt("line", i)->findParameter(c.fader)) << i;
         }
-        // A bus has no sends of its own: its fader stays on its volume.
+        // The main bus has no sends of its own: its fader stays on its volume.
         EXPECT_TRUE(boundParameters(*stripsOf("main").at(0)).count("volume"));
     }
 }
