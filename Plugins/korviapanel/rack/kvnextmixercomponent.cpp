@@ -276,9 +276,9 @@ tresult KVNextMixerComponent::initialize(IUnknown* context)
 void KVNextMixerComponent::applyPermissions(const PermissionRecord& record)
 {
     for (const char* groupName : kRenamedGroups)
-        setChannelParamEnabled(unknown_cast<QX::ChannelGroupComponent>(
-                                   static_cast<IObjectNode*>(findChild(String(groupName)))),
-                               CString(kUserNameParam), record.mayRenameChannels());
+        setChannelParamEnabled(
+            unknown_cast<QX::ChannelGroupComponent>(static_cast<IObjectNode*>(findChild(String(groupName)))),
+            CString(kUserNameParam), record.mayRenameChannels());
     KVMixerComponent::applyPermissions(record);
 }
 
@@ -394,8 +394,9 @@ void KVNextMixerComponent::applySelectionRule(KVChannelComponent& channel)
     if (valueOf(select) == 0)
         return;
     KVChannelComponent* partner =
-        channel.isLinked() ? unknown_cast<KVChannelComponent>(static_cast<IObjectNode*>(channel.getLinkPartner()))
-                           : nullptr;
+        channel.isLinked()
+            ? unknown_cast<KVChannelComponent>(static_cast<IObjectNode*>(channel.getLinkPartner()))
+            : nullptr;
     for (KVChannelComponent* other : getChannels())
         if (other != &channel && other != partner && other->isSelected())
             other->getParameterByTag(kSelectTag)->setValue(Variant(int32(0)), false);
@@ -462,7 +463,8 @@ bool KVNextMixerComponent::getProperty(Variant& value, const CString& name)
     if (name == "chanStripFader")
         value = flexSource ? Variant::held(String(flex.faderParameter().str())) : Variant();
     else if (name == "hasFlex")
-        value = Variant(int32(valueOf(getParameterByTag(kShowExtChannelsTag)) != 0 && flex.showsFxSend() ? 0 : 1));
+        value = Variant(
+            int32(valueOf(getParameterByTag(kShowExtChannelsTag)) != 0 && flex.showsFxSend() ? 0 : 1));
     else if (name == "numAuxSends")
         value = Variant(flex.auxSends);
     else if (name == "numFxSends")

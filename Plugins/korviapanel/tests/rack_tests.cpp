@@ -60,8 +60,8 @@ TEST(FlexSource, NamesTheParameterTheStripFadersShow)
         int32 mixBus;
     };
     const Case cases[] = {
-        {100, 16, 4, "volume", false, 0}, {1, 16, 4, "aux1", false, 1},    {3, 16, 4, "aux3", false, 3},
-        {16, 16, 4, "aux16", false, 16},  {17, 16, 4, "FXA", true, 17},    {18, 16, 4, "FXB", true, 18},
+        {100, 16, 4, "volume", false, 0}, {1, 16, 4, "aux1", false, 1},     {3, 16, 4, "aux3", false, 3},
+        {16, 16, 4, "aux16", false, 16},  {17, 16, 4, "FXA", true, 17},     {18, 16, 4, "FXB", true, 18},
         {20, 16, 4, "FXD", true, 20},     {21, 16, 4, "volume", false, 21}, {9, 8, 4, "FXA", true, 9},
         {1, 0, 0, "volume", false, 1},
     };
@@ -122,9 +122,9 @@ TEST_F(RackPanelTest, TheFlexSourceRetargetsTheFadersAndFocusesTheMixBus)
 TEST_F(RackPanelTest, TheRackFormsReadTheTemplatesCounts)
 {
     const std::pair<const char*, const char*> answers[] = {
-        {"numAuxSends", "16"},     {"numFxSends", "4"},        {"numInputs", "32"},
-        {"numAnalogInputs", "32"}, {"numAnalogAuxSends", "16"}, {"mainFlexValue", "100"},
-        {"numGeqs", "15"},         {"MonoGEQAssign", "ch15"},   {"anyWifiVisible", "0"},
+        {"numAuxSends", "16"},       {"numFxSends", "4"},         {"numInputs", "32"},
+        {"numAnalogInputs", "32"},   {"numAnalogAuxSends", "16"}, {"mainFlexValue", "100"},
+        {"numGeqs", "15"},           {"MonoGEQAssign", "ch15"},   {"anyWifiVisible", "0"},
         {"mixerType", "DraskoMixer"}};
     for (const auto& [name, answer] : answers)
         EXPECT_EQ(textProperty(*r32, name), answer) << name;
@@ -144,8 +144,8 @@ TEST_F(RackPanelTest, BusesFindTheirGraphicEqAndFxSendsTheirEffect)
         const char* channel;
         const char* geq; // null: none
     };
-    const Case cases[] = {{"main/ch1", "geq/ch1"},  {"aux/ch1", "geq/ch3"}, {"aux/ch12", "geq/ch14"},
-                          {"aux/ch13", nullptr},    {"mono/ch1", "geq/ch15"}, {"line/ch1", nullptr},
+    const Case cases[] = {{"main/ch1", "geq/ch1"}, {"aux/ch1", "geq/ch3"},   {"aux/ch12", "geq/ch14"},
+                          {"aux/ch13", nullptr},   {"mono/ch1", "geq/ch15"}, {"line/ch1", nullptr},
                           {"fxbus/ch1", nullptr}};
     for (const Case& c : cases)
         EXPECT_EQ(r32->findGeqForChannel(child(c.channel)), c.geq ? child(c.geq) : nullptr) << c.channel;
@@ -234,10 +234,7 @@ protected:
     void SetUp() override { ASSERT_EQ(panel->initialize(nullptr), kResultOk); }
     void TearDown() override { panel->terminate(); }
 
-    IParameter* param(const std::string& path)
-    {
-        return panel->findParameterByPath(String(path.c_str()));
-    }
+    IParameter* param(const std::string& path) { return panel->findParameterByPath(String(path.c_str())); }
     int32 selected(int32 input) { return valueOf(param("line/ch" + std::to_string(input) + "/select")); }
 };
 
@@ -272,10 +269,11 @@ TEST_F(RackRulesTest, SelectingALinkedInputSelectsItsPartner)
 
 TEST_F(RackRulesTest, MuteAllLocksEveryMuteUntilItIsOff)
 {
-    IParameter* allOn = panel->lookupChild(String("mutegroup"))
-                            ? unknown_cast<Component>(static_cast<IObjectNode*>(panel->lookupChild(String("mutegroup"))))
-                                  ->getParameterByTag(0)
-                            : nullptr;
+    IParameter* allOn =
+        panel->lookupChild(String("mutegroup"))
+            ? unknown_cast<Component>(static_cast<IObjectNode*>(panel->lookupChild(String("mutegroup"))))
+                  ->getParameterByTag(0)
+            : nullptr;
     ASSERT_NE(allOn, nullptr);
     set(allOn, 1);
     EXPECT_FALSE(param("line/ch1/mute")->isEnabled());

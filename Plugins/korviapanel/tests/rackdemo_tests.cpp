@@ -23,7 +23,7 @@ namespace
 constexpr const char* kVelkPanelClass = "{49B355DA-B611-40A0-9955-EAB6F6DEACC7}";
 
 // The R32 template's channel groups: no subgroups.
-constexpr GroupSize kDraskoGroups[] = {{"line", 32}, {"aux", 16},   {"fxbus", 4},    {"main", 1},
+constexpr GroupSize kDraskoGroups[] = {{"line", 32},  {"aux", 16},     {"fxbus", 4},    {"main", 1},
                                        {"return", 4}, {"fxreturn", 4}, {"talkback", 1}, {"mono", 1}};
 
 std::string text(IParameter* parameter)
@@ -52,7 +52,8 @@ TEST_F(RackDemoTest, TheRackPanelIsToldItsPermissionsThenSynchronisesToState2)
     const std::vector<std::string> handshake{"BO perm 01 01 00 00 00 00 00", "ZM Synchronize",
                                              "JM SubscriptionReply"};
     ASSERT_GE(panel->trace.lines.size(), handshake.size());
-    EXPECT_EQ(std::vector<std::string>(panel->trace.lines.begin(), panel->trace.lines.begin() + 3), handshake);
+    EXPECT_EQ(std::vector<std::string>(panel->trace.lines.begin(), panel->trace.lines.begin() + 3),
+              handshake);
     const QxTest::Recorder::Server& server = *discovered.find(demoTitle());
     EXPECT_EQ(server.title, "Korvia R32 NX Demo/1");
     EXPECT_EQ(server.type, "AUD");
@@ -122,9 +123,9 @@ TEST_F(RackDemoTest, TheR32HasNoSubgroupsAndNamesEveryOtherGroup)
         const char* channel;
         const char* name;
     };
-    const Named names[] = {{"line/ch1", "Ch. 1"},     {"line/ch32", "Ch. 32"},    {"aux/ch16", "Aux 16"},
-                           {"fxbus/ch2", "FX B"},     {"main/ch1", "Main"},       {"return/ch2", "Return B"},
-                           {"return/ch3", "Tape In"}, {"return/ch4", "Dig Ret"},  {"fxreturn/ch4", "FX D"},
+    const Named names[] = {{"line/ch1", "Ch. 1"},       {"line/ch32", "Ch. 32"},   {"aux/ch16", "Aux 16"},
+                           {"fxbus/ch2", "FX B"},       {"main/ch1", "Main"},      {"return/ch2", "Return B"},
+                           {"return/ch3", "Tape In"},   {"return/ch4", "Dig Ret"}, {"fxreturn/ch4", "FX D"},
                            {"talkback/ch1", "Talkback"}};
     for (const Named& named : names)
         for (Vantorin::QX::ConsoloComponent* tree :
@@ -133,7 +134,8 @@ TEST_F(RackDemoTest, TheR32HasNoSubgroupsAndNamesEveryOtherGroup)
         {
             EXPECT_EQ(text(parameterAt(*tree, (std::string(named.channel) + "/name").c_str())), named.name)
                 << named.channel;
-            EXPECT_EQ(text(parameterAt(*tree, (std::string(named.channel) + "/username").c_str())), named.name)
+            EXPECT_EQ(text(parameterAt(*tree, (std::string(named.channel) + "/username").c_str())),
+                      named.name)
                 << named.channel;
         }
     EXPECT_EQ(text(parameterAt(*panel, "line/ch7/chnum")), "07");
