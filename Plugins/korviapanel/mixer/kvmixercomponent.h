@@ -111,6 +111,8 @@ protected:
 
     // Makes one inspector over the named groups (comma-separated) and focuses its first channel.
     void createChannelInspector(const char* name, const char* groups, bool focusFollowsSelection);
+    // Starts or stops observing the parameter's changes; nothing for null.
+    void observe(Zyk::IParameter* parameter, bool on);
 
 private:
     Zyk::String familyName;
@@ -128,7 +130,6 @@ private:
     void addPanelParameters();
     void limitSideChainSources();
     void fillChannels();
-    void observe(Zyk::IParameter* parameter, bool on);
     // With individual aux mixes, "ChannelInspectorAux" shows the first aux mix the panel may change.
     void focusFirstAllowedAux();
     bool uploadScene(Zyk::IStream& stream);

@@ -126,28 +126,17 @@ KVNextMixerComponent::~KVNextMixerComponent()
 {
     if (!observing)
         return;
-    observeParameter(wifiList, false);
+    observe(wifiList, false);
     observeChannels(false);
-    observeParameter(muteAllOn, false);
-}
-
-void KVNextMixerComponent::observeParameter(IParameter* parameter, bool on)
-{
-    ISubject* subject = subjectOf(parameter);
-    if (!subject)
-        return;
-    if (on)
-        subject->addObserver(static_cast<IObserver*>(this));
-    else
-        subject->removeObserver(static_cast<IObserver*>(this));
+    observe(muteAllOn, false);
 }
 
 void KVNextMixerComponent::observeChannels(bool on)
 {
     for (KVChannelComponent* channel : getChannels())
     {
-        observeParameter(channel->getParameterByTag(kSelectTag), on);
-        observeParameter(channel->getParameterByTag(kLinkTag), on);
+        observe(channel->getParameterByTag(kSelectTag), on);
+        observe(channel->getParameterByTag(kLinkTag), on);
     }
 }
 
@@ -243,7 +232,7 @@ void KVNextMixerComponent::findNetworkParameters()
     for (IParameter* parameter : {wifiList, activeNetwork})
         if (parameter)
             parameter->setState(IParameter::kNotifyController, true);
-    observeParameter(wifiList, true);
+    observe(wifiList, true);
 }
 
 void KVNextMixerComponent::selectFirstChannel()
@@ -266,7 +255,7 @@ tresult KVNextMixerComponent::initialize(IUnknown* context)
     if (auto* muteGroup = asComponent(findChild(String("mutegroup"))))
     {
         muteAllOn = muteGroup->getParameterByTag(kMuteAllTag);
-        observeParameter(muteAllOn, true);
+        observe(muteAllOn, true);
     }
     selectFirstChannel();
     // The filter groups' manager comes with the filter group strips.

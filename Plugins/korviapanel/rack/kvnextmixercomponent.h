@@ -73,7 +73,6 @@ private:
 
     void findNetworkParameters();
     void observeChannels(bool on);
-    void observeParameter(Zyk::IParameter* parameter, bool on);
     void signalPropertyChanged();
     Zyk::int32 countChildrenOf(const char* groupName) const;
     Zyk::Component* childOf(const char* groupName, Zyk::int32 index) const;

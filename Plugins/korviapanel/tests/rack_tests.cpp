@@ -6,6 +6,7 @@
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
 #include "Plugins/korviapanel/rack/kvrackmodels.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
+#include "Plugins/korviapanel/tests/racktestsupport.h"
 #include "componenttree/channelinspector.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -17,27 +18,11 @@
 
 using namespace Zyk;
 using namespace Vantorin::Quillon;
+using namespace Vantorin::Quillon::Test;
 using Vantorin::QX::ChannelInspector;
 
 namespace
 {
-
-std::string textProperty(IObject& object, const char* name)
-{
-    Variant value;
-    EXPECT_TRUE(object.getProperty(value, CString(name))) << name;
-    String text;
-    value.toString(text);
-    return MutableCString(text, kEncodingUTF8).str();
-}
-
-int32 valueOf(IParameter* parameter)
-{
-    Variant value;
-    if (parameter)
-        parameter->getValue(value);
-    return value.asInt();
-}
 
 // Sets the value as a user does and delivers the signals of the change.
 void set(IParameter* parameter, int32 value)
@@ -81,7 +66,7 @@ protected:
     static void SetUpTestSuite()
     {
         GetMainLoop().setMainThread(); // the parameters then change at once
-        ASSERT_TRUE(Vantorin::Quillon::Test::loadDefinitions());
+        ASSERT_TRUE(loadDefinitions());
     }
 
     SharedPtr<VelkMixerComponent> r32 = makeShared<VelkMixerComponent>();
@@ -96,8 +81,8 @@ protected:
 TEST_F(RackPanelTest, TheFlexSourceRetargetsTheFadersAndFocusesTheMixBus)
 {
     EXPECT_EQ(valueOf(flex()), 100);
-    EXPECT_EQ(textProperty(*r32, "chanStripFader"), "volume");
-    EXPECT_EQ(textProperty(*r32, "hasFlex"), "1");
+    EXPECT_EQ(propertyText(*r32, "chanStripFader"), "volume");
+    EXPECT_EQ(propertyText(*r32, "hasFlex"), "1");
     struct Case
     {
         int32 flex;
@@ -110,12 +95,12 @@ TEST_F(RackPanelTest, TheFlexSourceRetargetsTheFadersAndFocusesTheMixBus)
     {
         SCOPED_TRACE(c.flex);
         set(flex(), c.flex);
-        EXPECT_EQ(textProperty(*r32, "chanStripFader"), c.fader);
+        EXPECT_EQ(propertyText(*r32, "chanStripFader"), c.fader);
         EXPECT_EQ(valueOf(inspector("ChannelInspectorMixBus")->findParameter("focusChannel")), c.focus);
         set(r32->findParameter("showExtChannels"), 1);
-        EXPECT_EQ(textProperty(*r32, "hasFlex"), std::to_string(c.hasFlexWithExtChannels));
+        EXPECT_EQ(propertyText(*r32, "hasFlex"), std::to_string(c.hasFlexWithExtChannels));
         set(r32->findParameter("showExtChannels"), 0);
-        EXPECT_EQ(textProperty(*r32, "hasFlex"), "1");
+        EXPECT_EQ(propertyText(*r32, "hasFlex"), "1");
     }
 }
 
@@ -127,12 +112,12 @@ TEST_F(RackPanelTest, TheRackFormsReadTheTemplatesCounts)
         {"numGeqs", "15"},           {"MonoGEQAssign", "ch15"},   {"anyWifiVisible", "0"},
         {"mixerType", "DraskoMixer"}};
     for (const auto& [name, answer] : answers)
-        EXPECT_EQ(textProperty(*r32, name), answer) << name;
+        EXPECT_EQ(propertyText(*r32, name), answer) << name;
 
     auto r16 = makeShared<MirpMixerComponent>();
-    EXPECT_EQ(textProperty(*r16, "numInputs"), "32");
-    EXPECT_EQ(textProperty(*r16, "numAnalogInputs"), "16");
-    EXPECT_EQ(textProperty(*r16, "numAnalogAuxSends"), "8");
+    EXPECT_EQ(propertyText(*r16, "numInputs"), "32");
+    EXPECT_EQ(propertyText(*r16, "numAnalogInputs"), "16");
+    EXPECT_EQ(propertyText(*r16, "numAnalogAuxSends"), "8");
 }
 
 TEST_F(RackPanelTest, BusesFindTheirGraphicEqAndFxSendsTheirEffect)
@@ -154,11 +139,11 @@ TEST_F(RackPanelTest, BusesFindTheirGraphicEqAndFxSendsTheirEffect)
 
     // The mix-bus inspector on aux 2 shows its graphic EQ.
     set(flex(), 2);
-    EXPECT_EQ(textProperty(*r32, "hasGEQ"), "1");
-    EXPECT_EQ(textProperty(*r32, "GEQAssign"), "ch4");
+    EXPECT_EQ(propertyText(*r32, "hasGEQ"), "1");
+    EXPECT_EQ(propertyText(*r32, "GEQAssign"), "ch4");
     set(flex(), 20);
-    EXPECT_EQ(textProperty(*r32, "hasGEQ"), "0");
-    EXPECT_EQ(textProperty(*r32, "GEQAssign"), "0");
+    EXPECT_EQ(propertyText(*r32, "hasGEQ"), "0");
+    EXPECT_EQ(propertyText(*r32, "GEQAssign"), "0");
 }
 
 TEST_F(RackPanelTest, TheRackInspectorsListTheirGroupsInOrder)
@@ -226,7 +211,7 @@ protected:
     static void SetUpTestSuite()
     {
         GetMainLoop().setMainThread(); // the parameters then change at once
-        ASSERT_TRUE(Vantorin::Quillon::Test::loadDefinitions());
+        ASSERT_TRUE(loadDefinitions());
     }
 
     SharedPtr<KVNextMixerComponent> panel = makeShared<KVNextMixerComponent>("ZarnMixer");

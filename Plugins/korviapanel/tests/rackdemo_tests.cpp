@@ -26,22 +26,6 @@ constexpr const char* kVelkPanelClass = "{49B355DA-B611-40A0-9955-EAB6F6DEACC7}"
 constexpr GroupSize kDraskoGroups[] = {{"line", 32},  {"aux", 16},     {"fxbus", 4},    {"main", 1},
                                        {"return", 4}, {"fxreturn", 4}, {"talkback", 1}, {"mono", 1}};
 
-std::string text(IParameter* parameter)
-{
-    String value;
-    if (parameter)
-        parameter->getString(value);
-    return MutableCString(value, kEncodingUTF8).str();
-}
-
-int32 valueOf(IParameter* parameter)
-{
-    Variant value;
-    if (parameter)
-        parameter->getValue(value);
-    return value.asInt();
-}
-
 } // namespace
 
 TEST_F(RackDemoTest, TheRackPanelIsToldItsPermissionsThenSynchronisesToState2)
@@ -81,7 +65,7 @@ TEST_F(RackDemoTest, ANewAccessCodeOfTheWrongLengthIsRefusedWithItsStatusText)
     KVPermisssionsComponent* permissions = panel->getPermissions();
     ASSERT_NE(permissions, nullptr);
     ASSERT_NE(permissions->getAccessCode(), nullptr);
-    const std::string current = text(permissions->getAccessCode());
+    const std::string current = textOf(permissions->getAccessCode());
     const std::string tooLong(26, '7');
     struct Case
     {
@@ -99,10 +83,10 @@ TEST_F(RackDemoTest, ANewAccessCodeOfTheWrongLengthIsRefusedWithItsStatusText)
         type("permissionsChangeCodeNew", c.newCode);
         type("permissionsChangeCodeConfirm", c.newCode);
         permissions->changeCode();
-        EXPECT_EQ(text(permissions->findParameter("permissionsChangeCodeStatusString")), c.status);
+        EXPECT_EQ(textOf(permissions->findParameter("permissionsChangeCodeStatusString")), c.status);
         settle();
-        EXPECT_EQ(text(parameterAt(*demo, "permissions/access_code")), current);
-        EXPECT_EQ(text(permissions->getAccessCode()), current);
+        EXPECT_EQ(textOf(parameterAt(*demo, "permissions/access_code")), current);
+        EXPECT_EQ(textOf(permissions->getAccessCode()), current);
     }
 }
 
@@ -132,13 +116,13 @@ TEST_F(RackDemoTest, TheR32HasNoSubgroupsAndNamesEveryOtherGroup)
              {static_cast<Vantorin::QX::ConsoloComponent*>(demo.get()),
               static_cast<Vantorin::QX::ConsoloComponent*>(panel.get())})
         {
-            EXPECT_EQ(text(parameterAt(*tree, (std::string(named.channel) + "/name").c_str())), named.name)
+            EXPECT_EQ(textOf(parameterAt(*tree, (std::string(named.channel) + "/name").c_str())), named.name)
                 << named.channel;
-            EXPECT_EQ(text(parameterAt(*tree, (std::string(named.channel) + "/username").c_str())),
+            EXPECT_EQ(textOf(parameterAt(*tree, (std::string(named.channel) + "/username").c_str())),
                       named.name)
                 << named.channel;
         }
-    EXPECT_EQ(text(parameterAt(*panel, "line/ch7/chnum")), "07");
+    EXPECT_EQ(textOf(parameterAt(*panel, "line/ch7/chnum")), "07");
 }
 
 TEST_F(RackDemoTest, TwoDemoStartsPublishTwoDifferentIdentifiers)

@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <string>
 
@@ -30,23 +29,19 @@ namespace
 constexpr GroupSize kStripGroups[] = {{"line", 32}, {"return", 4}, {"fxreturn", 4}, {"talkback", 1},
                                       {"aux", 16},  {"fxbus", 4},  {"main", 1},     {"mono", 1}};
 
-void forEachView(View& view, const std::function<void(View&)>& visit)
+// The parameters the controls of a strip are bound to, by name.
+void collectBound(View& view, std::map<std::string, IParameter*>& found)
 {
-    visit(view);
+    if (auto* control = dynamic_cast<Control*>(&view); control && control->getParameter())
+        found[control->getParameter()->getName().str()] = control->getParameter();
     for (int32 i = 0; i < view.countChildren(); i++)
-        forEachView(*view.getChild(i), visit);
+        collectBound(*view.getChild(i), found);
 }
 
-// The parameters a strip's controls are bound to, by name.
 std::map<std::string, IParameter*> boundParameters(View& strip)
 {
     std::map<std::string, IParameter*> found;
-    forEachView(strip,
-                [&found](View& view)
-                {
-                    if (auto* control = dynamic_cast<Control*>(&view); control && control->getParameter())
-                        found[control->getParameter()->getName().str()] = control->getParameter();
-                });
+    collectBound(strip, found);
     return found;
 }
 
