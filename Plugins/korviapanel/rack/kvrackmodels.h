@@ -4,18 +4,14 @@
 // (or by class name); main thread.
 #pragma once
 
+#include "Plugins/korviapanel/mixer/kvmixermodels.h"
 #include "Plugins/korviapanel/rack/kvnextmixercomponent.h"
 
 namespace Vantorin::Quillon
 {
 
-// What a rack model gives its panel.
-struct RackModel
-{
-    const char* templateName;
-    const char* iconName;
-    const char* deviceName;
-};
+// What a rack model gives its panel: the same as a console model.
+using RackModel = ConsoleModel;
 
 class VelkMixerComponent : public KVNextMixerComponent
 {

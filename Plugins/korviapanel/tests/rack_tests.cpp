@@ -114,7 +114,9 @@ TEST_F(RackPanelTest, TheRackFormsReadTheTemplatesCounts)
     for (const auto& [name, answer] : answers)
         EXPECT_EQ(propertyText(*r32, name), answer) << name;
 
+    EXPECT_EQ(textOf(r32->findParameter("deviceName")), "Korvia R32 NX");
     auto r16 = makeShared<MirpMixerComponent>();
+    EXPECT_EQ(textOf(r16->findParameter("deviceName")), "Korvia R16 NX");
     EXPECT_EQ(propertyText(*r16, "numInputs"), "32");
     EXPECT_EQ(propertyText(*r16, "numAnalogInputs"), "16");
     EXPECT_EQ(propertyText(*r16, "numAnalogAuxSends"), "8");
