@@ -5,10 +5,12 @@
 #include "Plugins/korviapanel/channels/kvchannelclasses.h"
 #include "Plugins/korviapanel/tests/racktestsupport.h"
 #include "Plugins/korviapanel/views/kvchannelstripsview.h"
+#include "Plugins/korviapanel/views/kvdeviceiconview.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/files/url.h"
 #include "platform/zykgui/controls.h"
 #include "platform/zykgui/headlesswindow.h"
+#include "platform/zykgui/itheme.h"
 #include "platform/zykgui/theme.h"
 #include "platform/zyktext/variant.h"
 
@@ -50,15 +52,18 @@ class RackEditorTest : public RackDemoTest
 protected:
     SharedPtr<IView> made;
     KVChannelStripsView* strips = nullptr;
-    HeadlessWindow window{1024, 768};
+    HeadlessWindow window{1024, 800};
 
-    void SetUp() override
+    void prepare() override
     {
-        RackDemoTest::SetUp();
         registerChannelClasses();
         RuntimeEnvironment::instance().setApplicationId("korviapanelracktest");
         ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
             Url(String::fromUTF8("file://" KORVIAPANEL_THEME_SOURCE "/"), Url::kFolder)));
+    }
+    void SetUp() override
+    {
+        RackDemoTest::SetUp();
         connectPanel();
     }
     void TearDown() override
@@ -121,6 +126,12 @@ TEST_F(RackEditorTest, OneStripPerChannelOfTheTemplateBoundToItsParametersRender
         }
     }
     EXPECT_EQ(total, 63);
+    // The header shows the model's picture.
+    auto* icon =
+        dynamic_cast<KVDeviceIconView*>(View::fromIView(made.get())->findChild(KVDeviceIconView::kViewName));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->getImage(), RuntimeEnvironment::instance().getTheme()->getImage("DeviceIcon:Velk"));
+    EXPECT_NE(icon->getImage(), nullptr);
     EXPECT_EQ(strips->findChild("sub"), nullptr);
     for (const std::string& warning :
          static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())

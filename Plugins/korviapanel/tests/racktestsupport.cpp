@@ -43,6 +43,7 @@ QX::tresult TracedR32Panel::handleEvent(void* context, const QX::Packet* packet)
 void RackDemoTest::SetUp()
 {
     DemoTest::SetUp();
+    prepare();
     demo = makeShared<VelkDemoServerComponent>();
     panel = makeShared<TracedR32Panel>();
     ASSERT_EQ(panel->initialize(nullptr), kResultOk);

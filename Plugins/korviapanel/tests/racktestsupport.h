@@ -41,6 +41,8 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // What a test needs before the panel is made (the theme its icon comes from).
+    virtual void prepare() {}
 
     // The server title the demo announces.
     std::string demoTitle() const;
