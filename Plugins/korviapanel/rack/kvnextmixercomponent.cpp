@@ -115,11 +115,12 @@ KVNextMixerComponent::KVNextMixerComponent(const char* templateName)
         flexSource->setValue(Variant(FlexSource::kMainMix), false);
 }
 
+// The copy's tree is its own: it refers to its own parameters, so that a copy that outlives the
+// panel it was made from never reads the other's.
 KVNextMixerComponent::KVNextMixerComponent(const KVNextMixerComponent& other)
-    : KVMixerComponent(other), flexSource(findParameter("flexSource")), activeNetwork(other.activeNetwork),
-      muteAllOn(other.muteAllOn), wifiList(other.wifiList), wifiStrengthList(other.wifiStrengthList),
-      wifiLockList(other.wifiLockList)
+    : KVMixerComponent(other), flexSource(findParameter("flexSource"))
 {
+    findMixerParameters();
 }
 
 KVNextMixerComponent::~KVNextMixerComponent()
@@ -220,19 +221,17 @@ void KVNextMixerComponent::createChannelInspectors()
     }
 }
 
-void KVNextMixerComponent::findNetworkParameters()
+void KVNextMixerComponent::findMixerParameters()
 {
-    auto* network = asComponent(findChild(String("network")));
-    if (!network)
-        return;
-    wifiList = network->getParameterByTag(kWifiListTag);
-    wifiStrengthList = network->getParameterByTag(kWifiStrengthListTag);
-    wifiLockList = network->getParameterByTag(kWifiLockListTag);
-    activeNetwork = network->getParameterByTag(kActiveNetworkTag);
-    for (IParameter* parameter : {wifiList, activeNetwork})
-        if (parameter)
-            parameter->setState(IParameter::kNotifyController, true);
-    observe(wifiList, true);
+    if (auto* network = asComponent(findChild(String("network"))))
+    {
+        wifiList = network->getParameterByTag(kWifiListTag);
+        wifiStrengthList = network->getParameterByTag(kWifiStrengthListTag);
+        wifiLockList = network->getParameterByTag(kWifiLockListTag);
+        activeNetwork = network->getParameterByTag(kActiveNetworkTag);
+    }
+    if (auto* muteGroup = asComponent(findChild(String("mutegroup"))))
+        muteAllOn = muteGroup->getParameterByTag(kMuteAllTag);
 }
 
 void KVNextMixerComponent::selectFirstChannel()
@@ -249,14 +248,14 @@ tresult KVNextMixerComponent::initialize(IUnknown* context)
     if (result != kResultOk)
         return result;
     observing = true;
-    findNetworkParameters();
+    findMixerParameters();
+    for (IParameter* parameter : {wifiList, activeNetwork})
+        if (parameter)
+            parameter->setState(IParameter::kNotifyController, true);
+    observe(wifiList, true);
     // The preset clipboards and the Wi-Fi setup come with their own classes.
     observeChannels(true);
-    if (auto* muteGroup = asComponent(findChild(String("mutegroup"))))
-    {
-        muteAllOn = muteGroup->getParameterByTag(kMuteAllTag);
-        observe(muteAllOn, true);
-    }
+    observe(muteAllOn, true);
     selectFirstChannel();
     // The filter groups' manager comes with the filter group strips.
     return result;

@@ -27,7 +27,7 @@ class KVNextMixerComponent : public KVMixerComponent
     static constexpr Zyk::int32 kLinkTag = 20;
 
     explicit KVNextMixerComponent(const char* templateName = "");
-    // Refers to the same mixer parameters, observing none of them.
+    // Refers to its own copies of the mixer parameters, observing none of them.
     KVNextMixerComponent(const KVNextMixerComponent& other);
     ~KVNextMixerComponent() override;
 
@@ -71,7 +71,8 @@ private:
     Zyk::IParameter* wifiLockList = nullptr;
     bool observing = false; // the original panel, not a copy
 
-    void findNetworkParameters();
+    // The mixer's parameters the panel keeps, found in its own tree.
+    void findMixerParameters();
     void observeChannels(bool on);
     void signalPropertyChanged();
     Zyk::int32 countChildrenOf(const char* groupName) const;

@@ -104,6 +104,20 @@ TEST_F(RackPanelTest, TheFlexSourceRetargetsTheFadersAndFocusesTheMixBus)
     }
 }
 
+TEST_F(RackPanelTest, ACopyAnswersFromItsOwnParametersAfterThePanelIsGone)
+{
+    auto original = makeShared<VelkMixerComponent>();
+    ASSERT_EQ(original->initialize(nullptr), kResultOk);
+    set(original->findParameter("flexSource"), 7);
+    auto copy = SharedPtr<VelkMixerComponent>::adopt(static_cast<VelkMixerComponent*>(original->clone()));
+    original->terminate();
+    original.reset();
+    EXPECT_EQ(propertyText(*copy, "chanStripFader"), "aux7");
+    EXPECT_EQ(propertyText(*copy, "anyWifiVisible"), "0");
+    set(copy->findParameter("flexSource"), 18);
+    EXPECT_EQ(propertyText(*copy, "chanStripFader"), "FXB");
+}
+
 TEST_F(RackPanelTest, TheRackFormsReadTheTemplatesCounts)
 {
     const std::pair<const char*, const char*> answers[] = {
