@@ -218,7 +218,8 @@ void KVMixerComponent::fillChannels()
         if (!group)
             continue;
         for (int32 i = 0; i < group->countChildren(); i++)
-            if (auto* channel = unknown_cast<KVChannelComponent>(static_cast<IObjectNode*>(group->getChild(i))))
+            if (auto* channel =
+                    unknown_cast<KVChannelComponent>(static_cast<IObjectNode*>(group->getChild(i))))
                 channels.push_back(channel);
     }
 }
@@ -262,9 +263,9 @@ bool KVMixerComponent::focusedChannelIsBus() const
     if (on.asInt() == 0)
         return false;
     ChannelInspector* inspector = findChannelInspector(String("ChannelInspector"));
-    auto* focused = inspector ? unknown_cast<KVChannelComponent>(
-                                    static_cast<IObjectNode*>(inspector->getFocusChannel()))
-                              : nullptr;
+    auto* focused =
+        inspector ? unknown_cast<KVChannelComponent>(static_cast<IObjectNode*>(inspector->getFocusChannel()))
+                  : nullptr;
     return focused && focused->getKindCode() >= kFirstBusKind && focused->getKindCode() <= kLastBusKind;
 }
 
@@ -396,7 +397,9 @@ bool KVMixerComponent::loadFromStream(IStream& stream)
 {
     if (!getServerDescription() || isDemoDevice())
         return ControlPanel::loadFromStream(stream);
-    uploadScene(stream);
+    // An upload that cannot even start is a failed load, not a silent one.
+    if (!uploadScene(stream))
+        return false;
     setSyncState(kSyncPending);
     return true;
 }

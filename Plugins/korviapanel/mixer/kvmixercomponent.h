@@ -102,7 +102,7 @@ class KVMixerComponent : public QX::ControlPanel
     Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
                            const Zyk::Rect& bounds) override;
     // IStorable: without a device or on a demo mixer the mirror loads the scene; a real mixer
-    // is sent it as "presets/load.scene" and resynchronises.
+    // is sent it as "presets/load.scene" and resynchronises (false when the upload cannot start).
     bool loadFromStream(Zyk::IStream& stream) override;
 
 protected:

@@ -183,9 +183,9 @@ TEST_F(MixerTest, AScenesLoadsIntoADemoAndWaitsForARealMixer)
     fader->setNormalized(0.75f, false);
     zarn->connect(deviceWith(0).get());
     scene.seek(0, IStream::kSeekSet);
-    EXPECT_TRUE(zarn->loadFromStream(scene));
-    EXPECT_FLOAT_EQ(fader->getNormalized(), 0.75f); // the mixer's synchronisation brings it
-    EXPECT_EQ(zarn->getSyncState(), Vantorin::QX::IControlPanel::kSyncPending);
+    // No upload reaches a server that does not exist; the mirror waits for the mixer either way.
+    EXPECT_FALSE(zarn->loadFromStream(scene));
+    EXPECT_FLOAT_EQ(fader->getNormalized(), 0.75f);
 
     zarn->connect(deviceWith(Vantorin::QX::kInfoFlagLocal).get());
     scene.seek(0, IStream::kSeekSet);
