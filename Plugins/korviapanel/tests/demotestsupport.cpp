@@ -4,7 +4,6 @@
 #include "componenttree/consolocomponent.h"
 #include "componenttree/messageattributes.h"
 #include "componenttree/modeltext.h"
-#include "framework/core/objects/kernel.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
@@ -25,14 +24,8 @@ namespace
 constexpr int kDiscoveryPortIndex = 7;
 constexpr int kPumpTimeoutMs = 5000;
 
-class FakeClock final : public Uncounted<ITickSource>
-{
-public:
-    uint64 now = 5000000;
-    uint64 getTicks() override { return now; }
-};
-
-FakeClock clock;
+constexpr uint64 kClockStart = 5000000;
+FakeClock clock(kClockStart);
 
 std::string variantText(const Variant& value)
 {
@@ -62,12 +55,6 @@ void visitNode(ConsoloComponent& node, const std::string& prefix,
 
 void DemoTest::SetUp()
 {
-    // The program carries the panel's classes: its kernel enters them as the module's does when
-    // it starts, once.
-    if (!Kernel::instance().isStarted())
-    {
-        ASSERT_TRUE(Kernel::instance().initialize());
-    }
     GetMainLoop().setMainThread();
     GetMainLoop().setTickSource(&clock);
     ASSERT_TRUE(loadDefinitions());
