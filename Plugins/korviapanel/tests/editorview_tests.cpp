@@ -4,7 +4,6 @@
 // strip of its kind's form and bound to its channel's name (the user name, which the mixer and
 // the demo name a channel by), fader, mute and level meter; the strips scroll sideways with the
 // wheel, and a fader drag or a mute click reaches the demo.
-#include "Plugins/korviapanel/channels/kvchannelclasses.h"
 #include "Plugins/korviapanel/channels/kvchannelcomponent.h"
 #include "Plugins/korviapanel/demo/kvdemomodels.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
@@ -102,8 +101,6 @@ protected:
     void SetUp() override
     {
         DemoTest::SetUp();
-        // What the module's kernel start does for the module.
-        registerChannelClasses();
         RuntimeEnvironment::instance().setApplicationId("korviapaneleditortest");
         ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
             Url(String::fromUTF8("file://" KORVIAPANEL_THEME_SOURCE "/"), Url::kFolder)));
