@@ -241,6 +241,14 @@ TEST_F(EditorViewTest, TheEditorShowsTheDemosNamesAndRendersToAPngInTheBuildFold
         EXPECT_EQ(boundControls(*stripsOf(groupName.c_str()).at(0))["username"]->getTooltipText(), name)
             << groupName;
 
+    // The groups carry their titles.
+    const std::map<std::string, std::string> titles = {{"line", "Inputs"}, {"fxbus", "FX Sends"}};
+    for (const auto& [groupName, title] : titles)
+    {
+        auto* header = dynamic_cast<Control*>(strips->findChild(groupName)->findChild("header"));
+        ASSERT_NE(header, nullptr) << groupName;
+        EXPECT_EQ(header->getTitle(), title);
+    }
     // The header shows the model's picture.
     auto* icon = dynamic_cast<KVDeviceIconView*>(editor->findChild(KVDeviceIconView::kViewName));
     ASSERT_NE(icon, nullptr);
