@@ -4,7 +4,6 @@
 // strip of its kind's form and bound to its channel's name (the user name, which the mixer and
 // the demo name a channel by), fader, mute and level meter; the strips scroll sideways with the
 // wheel, and a fader drag or a mute click reaches the demo.
-#include "Plugins/korviapanel/channels/kvchannelclasses.h"
 #include "Plugins/korviapanel/channels/kvchannelcomponent.h"
 #include "Plugins/korviapanel/demo/kvdemomodels.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
@@ -102,8 +101,6 @@ protected:
     void SetUp() override
     {
         DemoTest::SetUp();
-        // What the module's kernel start does for the module.
-        registerChannelClasses();
         RuntimeEnvironment::instance().setApplicationId("korviapaneleditortest");
         ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
             Url(String::fromUTF8("file://" KORVIAPANEL_THEME_SOURCE "/"), Url::kFolder)));
@@ -244,6 +241,14 @@ TEST_F(EditorViewTest, TheEditorShowsTheDemosNamesAndRendersToAPngInTheBuildFold
         EXPECT_EQ(boundControls(*stripsOf(groupName.c_str()).at(0))["username"]->getTooltipText(), name)
             << groupName;
 
+    // The groups carry their titles.
+    const std::map<std::string, std::string> titles = {{"line", "Inputs"}, {"fxbus", "FX Sends"}};
+    for (const auto& [groupName, title] : titles)
+    {
+        auto* header = dynamic_cast<Control*>(strips->findChild(groupName)->findChild("header"));
+        ASSERT_NE(header, nullptr) << groupName;
+        EXPECT_EQ(header->getTitle(), title);
+    }
     // The header shows the model's picture.
     auto* icon = dynamic_cast<KVDeviceIconView*>(editor->findChild(KVDeviceIconView::kViewName));
     ASSERT_NE(icon, nullptr);
