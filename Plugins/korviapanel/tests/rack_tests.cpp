@@ -24,13 +24,19 @@ using Vantorin::QX::ChannelInspector;
 namespace
 {
 
+// Delivers the signals of the changes made so far, as the running program's loop does.
+void deliverSignals()
+{
+    for (int i = 0; i < 3; ++i)
+        GetMainLoop().pump(0);
+}
+
 // Sets the value as a user does and delivers the signals of the change.
 void set(IParameter* parameter, int32 value)
 {
     ASSERT_NE(parameter, nullptr);
     parameter->setValue(Variant(value), true);
-    for (int i = 0; i < 3; ++i)
-        GetMainLoop().pump(0);
+    deliverSignals();
 }
 
 } // namespace
@@ -71,7 +77,11 @@ protected:
 
     SharedPtr<VelkMixerComponent> r32 = makeShared<VelkMixerComponent>();
 
-    void SetUp() override { ASSERT_EQ(r32->initialize(nullptr), kResultOk); }
+    void SetUp() override
+    {
+        ASSERT_EQ(r32->initialize(nullptr), kResultOk);
+        deliverSignals();
+    }
     void TearDown() override { r32->terminate(); }
 
     IParameter* flex() { return r32->findParameter("flexSource"); }
@@ -219,6 +229,41 @@ TEST_F(RackPanelTest, ThePermissionRecordAllowsOrForbidsRenamingAndOpensThePage)
     EXPECT_EQ(valueOf(r32->getPermissions()->findParameter("permissionsAccess")), 1);
 }
 
+TEST_F(RackPanelTest, HighDefinitionTakesTheFadersOffTheFxSendsItHides)
+{
+    struct Case
+    {
+        int32 flex;
+        int32 after;
+    };
+    // FX B and FX D go back to the main mix; FX A and the aux sends stay.
+    const Case cases[] = {{18, 100}, {20, 100}, {17, 17}, {4, 4}};
+    IParameter* highDef = r32->findParameterByPath(String("global/highdef"));
+    ASSERT_NE(highDef, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.flex);
+        set(highDef, 0);
+        set(flex(), c.flex);
+        set(highDef, 1);
+        EXPECT_EQ(valueOf(flex()), c.after);
+    }
+}
+
+TEST_F(RackPanelTest, IndividualAuxMixesPutTheFadersOnTheFirstAllowedAux)
+{
+    PermissionRecord record;
+    record.bytes = {PermissionRecord::kMixIndividualAux, 0, 0, 0x04 | 0x10, 0, 0, 0}; // aux 3 and 5
+    r32->applyPermissions(record);
+    deliverSignals();
+    EXPECT_EQ(valueOf(flex()), 3);
+    EXPECT_EQ(propertyText(*r32, "chanStripFader"), "aux3");
+    EXPECT_EQ(valueOf(r32->findParameterByPath(String("aux/ch3/select"))), 1);
+    EXPECT_EQ(inspector("ChannelInspectorMixBus")->getFocusChannel(),
+              unknown_cast<Vantorin::QX::ChannelComponent>(
+                  static_cast<IObjectNode*>(r32->lookupChild(String("aux/ch3")))));
+}
+
 // A rack panel over the console template: its inputs are channel strips, so the selection and
 // link rules act on them.
 class RackRulesTest : public ::testing::Test
@@ -232,7 +277,11 @@ protected:
 
     SharedPtr<KVNextMixerComponent> panel = makeShared<KVNextMixerComponent>("ZarnMixer");
 
-    void SetUp() override { ASSERT_EQ(panel->initialize(nullptr), kResultOk); }
+    void SetUp() override
+    {
+        ASSERT_EQ(panel->initialize(nullptr), kResultOk);
+        deliverSignals();
+    }
     void TearDown() override { panel->terminate(); }
 
     IParameter* param(const std::string& path) { return panel->findParameterByPath(String(path.c_str())); }
