@@ -229,6 +229,32 @@ TEST_F(RackPanelTest, ThePermissionRecordAllowsOrForbidsRenamingAndOpensThePage)
     EXPECT_EQ(valueOf(r32->getPermissions()->findParameter("permissionsAccess")), 1);
 }
 
+TEST_F(RackPanelTest, TheMixBusInspectorFollowsSelectionOnlyWhileTheFlexBusIsSelected)
+{
+    const auto channel = [&](const char* path)
+    {
+        return unknown_cast<Vantorin::QX::ChannelComponent>(
+            static_cast<IObjectNode*>(r32->lookupChild(String(path))));
+    };
+    ChannelInspector* mixBus = inspector("ChannelInspectorMixBus");
+    ASSERT_EQ(inspector("ChannelInspectorFlex")->getFocusChannel(), channel("main/ch1"));
+    set(r32->findParameterByPath(String("main/ch1/select")), 1);
+    EXPECT_TRUE(mixBus->isFocusFollowsSelection());
+    set(r32->findParameterByPath(String("line/ch2/select")), 1);
+    EXPECT_FALSE(mixBus->isFocusFollowsSelection());
+}
+
+TEST_F(RackPanelTest, TheGeqTabFocusesTheMainOrTheMonoBus)
+{
+    ChannelInspector* geqs = inspector("ChannelInspectorGEQs");
+    set(r32->findParameter("GEQMainMonoTab"), 1);
+    EXPECT_EQ(static_cast<Component*>(geqs->getFocusChannel()),
+              unknown_cast<Component>(static_cast<IObjectNode*>(r32->lookupChild(String("mono/ch1")))));
+    set(r32->findParameter("GEQMainMonoTab"), 0);
+    EXPECT_EQ(static_cast<Component*>(geqs->getFocusChannel()),
+              unknown_cast<Component>(static_cast<IObjectNode*>(r32->lookupChild(String("main/ch1")))));
+}
+
 TEST_F(RackPanelTest, HighDefinitionTakesTheFadersOffTheFxSendsItHides)
 {
     struct Case
