@@ -26,34 +26,13 @@
 using namespace Zyk;
 using namespace Vantorin::Quillon;
 using Vantorin::Quillon::Test::loadDefinitions;
+using Vantorin::Quillon::Test::propertyText;
+using Vantorin::Quillon::Test::textOf;
+using Vantorin::Quillon::Test::valueOf;
 using Vantorin::QX::ServerDescription;
 
 namespace
 {
-
-std::string textProperty(IObject& object, const char* name)
-{
-    Variant value;
-    EXPECT_TRUE(object.getProperty(value, CString(name))) << name;
-    String text;
-    value.toString(text);
-    return MutableCString(text, kEncodingUTF8).str();
-}
-
-std::string textOf(IParameter* parameter)
-{
-    String text;
-    if (parameter)
-        parameter->getString(text);
-    return MutableCString(text, kEncodingUTF8).str();
-}
-
-int32 valueOf(IParameter* parameter)
-{
-    Variant value;
-    parameter->getValue(value);
-    return value.asInt();
-}
 
 SharedPtr<ServerDescription> deviceWith(uint32 infoFlags)
 {
@@ -114,7 +93,7 @@ TEST_F(MixerTest, EachConsoleBuildsItsTemplateAndCarriesItsName)
             SharedPtr<Object>::adopt(Kernel::instance().getClassRegistry().createObject(c.className));
         auto* panel = unknown_cast<KVMixerComponent>(static_cast<IObject*>(made.get()));
         ASSERT_NE(panel, nullptr);
-        EXPECT_EQ(textProperty(*panel, "mixerType"), c.templateName);
+        EXPECT_EQ(propertyText(*panel, "mixerType"), c.templateName);
         EXPECT_EQ(textOf(panel->findParameter("deviceName")), c.deviceName);
         EXPECT_STREQ(panel->getEditorForm().str(), "KVMixerView");
         EXPECT_STREQ(panel->getWorkspaceName().str(), "Korvia");
@@ -156,17 +135,17 @@ TEST_F(MixerTest, AnUnknownTemplateBuildsNothingAndStillMakesAPanel)
     EXPECT_EQ(panel->getChannelGroup(KVMixerComponent::kLine), nullptr);
     EXPECT_EQ(panel->getChannelGroup(-1), nullptr);
     EXPECT_EQ(panel->getChannelGroup(KVMixerComponent::kGroupCount), nullptr);
-    EXPECT_EQ(textProperty(*panel, "scrimPlench"), "0");
+    EXPECT_EQ(propertyText(*panel, "scrimPlench"), "0");
 }
 
 TEST_F(MixerTest, ADeviceInThisProcessIsADemo)
 {
     auto panel = makeShared<KVMixerComponent>();
-    EXPECT_EQ(textProperty(*panel, "deviceType"), "real");
+    EXPECT_EQ(propertyText(*panel, "deviceType"), "real");
     panel->connect(deviceWith(Vantorin::QX::kInfoFlagLocal).get());
-    EXPECT_EQ(textProperty(*panel, "deviceType"), "demo");
+    EXPECT_EQ(propertyText(*panel, "deviceType"), "demo");
     panel->connect(deviceWith(0).get());
-    EXPECT_EQ(textProperty(*panel, "deviceType"), "real");
+    EXPECT_EQ(propertyText(*panel, "deviceType"), "real");
     panel->disconnect(false);
 }
 
@@ -286,7 +265,7 @@ TEST_F(MixerTest, TheBusScrimShowsForAFocusedBusInHighDefinitionOnly)
     {
         highDef->setValue(Variant(c.highDef), false);
         focus(c.group);
-        EXPECT_EQ(textProperty(*zarn, "scrimPlench"), c.scrim) << c.highDef << " " << c.group;
+        EXPECT_EQ(propertyText(*zarn, "scrimPlench"), c.scrim) << c.highDef << " " << c.group;
     }
     highDef->setValue(Variant(int32(0)), false);
 
@@ -297,6 +276,6 @@ TEST_F(MixerTest, TheBusScrimShowsForAFocusedBusInHighDefinitionOnly)
     tuvo->findChannelInspector(String("ChannelInspector"))
         ->setFocusChannel(unknown_cast<Vantorin::QX::ChannelComponent>(
             static_cast<IObjectNode*>(tuvo->getChannelGroup(KVMixerComponent::kAux)->getChild(0))));
-    EXPECT_EQ(textProperty(*tuvo, "scrimPlench"), "0");
+    EXPECT_EQ(propertyText(*tuvo, "scrimPlench"), "0");
     tuvo->terminate();
 }

@@ -2,37 +2,11 @@
 
 #include "componenttree/icontrolpanel.h"
 #include "componenttree/serverdescription.h"
-#include "platform/zyktext/variant.h"
 
 namespace Vantorin::Quillon::Test
 {
 
 using namespace Zyk;
-
-std::string textOf(IParameter* parameter)
-{
-    String text;
-    if (parameter)
-        parameter->getString(text);
-    return MutableCString(text, kEncodingUTF8).str();
-}
-
-int32 valueOf(IParameter* parameter)
-{
-    Variant value;
-    if (parameter)
-        parameter->getValue(value);
-    return value.asInt();
-}
-
-std::string propertyText(IObject& object, const char* name)
-{
-    Variant value;
-    EXPECT_TRUE(object.getProperty(value, CString(name))) << name;
-    String text;
-    value.toString(text);
-    return MutableCString(text, kEncodingUTF8).str();
-}
 
 QX::tresult TracedR32Panel::handleEvent(void* context, const QX::Packet* packet)
 {

@@ -1,5 +1,4 @@
-// What the rack tests share: a parameter's or property's value read as text or number, and for
-// the tests with the R32 demo, the demo switched on and an R32 panel that keeps a line per
+// What the rack tests with the R32 demo share: the demo switched on and an R32 panel that keeps a line per
 // packet the demo sends it, connected to the demo as the network library announced it and
 // synchronised.
 #pragma once
@@ -7,23 +6,12 @@
 #include "Plugins/korviapanel/rack/kvrackdemo.h"
 #include "Plugins/korviapanel/rack/kvrackmodels.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
+#include "Plugins/korviapanel/tests/mixertestsupport.h"
 
 #include <string>
 
-namespace Zyk
-{
-struct IObject;
-}
-
 namespace Vantorin::Quillon::Test
 {
-
-// The parameter's text; empty for null.
-std::string textOf(Zyk::IParameter* parameter);
-// The parameter's value as an integer; 0 for null.
-Zyk::int32 valueOf(Zyk::IParameter* parameter);
-// The object's property as text (a failed query fails the test).
-std::string propertyText(Zyk::IObject& object, const char* name);
 
 class TracedR32Panel : public VelkMixerComponent
 {
