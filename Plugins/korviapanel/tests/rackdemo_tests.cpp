@@ -149,3 +149,16 @@ TEST_F(RackDemoTest, TwoDemoStartsPublishTwoDifferentIdentifiers)
             return false;
         }));
 }
+
+TEST_F(RackDemoTest, SelectingAnInputOfTheR32DemoDeselectsTheOtherInputsAndLeavesTheBuses)
+{
+    startDemo();
+    for (const char* path : {"line/ch1/select", "aux/ch2/select", "line/ch5/select"})
+        parameterAt(*demo, path)->setValue(Variant(int32(1)), true);
+    for (int32 j = 1; j <= 32; ++j)
+    {
+        const std::string select = "line/ch" + std::to_string(j) + "/select";
+        EXPECT_EQ(valueOf(parameterAt(*demo, select.c_str())), j == 5 ? 1 : 0) << select;
+    }
+    EXPECT_EQ(valueOf(parameterAt(*demo, "aux/ch2/select")), 1);
+}
