@@ -3,7 +3,7 @@
 // the names a mixer out of the box has, the exclusive selection within a group, and what it
 // publishes: a local "AUD" server with a fresh identifier per start, the permission record
 // before the tree, deselections sent to every subscribed client, silent clients dropped by its
-// idle tick.
+// idle tick, and a template the definitions lack gives an empty demo that still serves.
 #include "Plugins/korviapanel/demo/kvdemomodels.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
 #include "componenttree/clientroot.h"
@@ -256,4 +256,20 @@ TEST_F(DemoServerTest, IdleTickDropsAClientThatFellSilent)
         settle();
     }
     EXPECT_EQ(client->trace.startingWith("JM SubscriptionLost").size(), 1u);
+}
+
+TEST_F(DemoServerTest, TemplateTheDefinitionsLackGivesAnEmptyDemoThatStillServes)
+{
+    // A model whose template is missing: nothing to name, nothing to count.
+    class EmptyDemo : public KVDemoServerComponent
+    {
+    public:
+        EmptyDemo() : KVDemoServerComponent("Empty Demo", kZarnPanelClass, "NoSuchMixer") {}
+    };
+    auto empty = makeShared<EmptyDemo>();
+    EXPECT_EQ(empty->countChildren(), 0);
+    EXPECT_EQ(empty->getInputCount(), 0);
+    ASSERT_EQ(empty->initialize(nullptr), kResultOk);
+    EXPECT_TRUE(pumpUntil([&] { return discovered.find("Empty Demo/1") != nullptr; }));
+    EXPECT_EQ(empty->terminate(), kResultOk);
 }
