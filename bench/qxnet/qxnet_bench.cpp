@@ -4,6 +4,7 @@
 // same number of bytes. Works: a parameter value, a 1 MiB message, and 64 parameter values
 // sent at once and all echoed (items_per_second gives the packet rate). Counter median_us: the
 // median round trip of one frame.
+#include "bench/qxnet/peerconnection.h"
 #include "platform/qxnet/qxnet.h"
 #include "platform/qxnet/wireformat.h"
 
@@ -55,58 +56,12 @@ struct Echoes : IEventHandler
 };
 
 // This process as a client of the peer process's server.
-struct QxnetPair
+struct QxnetPair : BenchSockets::PeerConnection
 {
-    pid_t peer = -1;
-    int peerInput = -1;
     Echoes echoes;
-    int32 clientId = 0;
-    int32 serverId = 0;
-    INetworkManager* manager = QXGetNetworkManager();
 
-    struct Finder : INetworkListener
-    {
-        int32 id = 0;
-        void serverAvailable(int32 server, const ServerDescriptor*) override { id = server; }
-        void serverUnavailable(int32) override {}
-    } finder;
-
-    bool open()
-    {
-        int in[2];
-        if (pipe(in) != 0)
-            return false;
-        peer = fork();
-        if (peer == 0)
-        {
-            dup2(in[0], STDIN_FILENO);
-            int devnull = ::open("/dev/null", O_WRONLY);
-            dup2(devnull, STDOUT_FILENO);
-            std::string port = std::to_string(kPort);
-            execl(QXNET_PEER_PATH, QXNET_PEER_PATH, port.c_str(), "3000", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(in[0]);
-        peerInput = in[1];
-        INetworkManager::Settings settings;
-        settings.discoveryAddress = "127.255.255.255";
-        settings.discoveryPort = kPort;
-        settings.bindAddress = "127.0.0.1";
-        settings.announceIntervalMs = 100;
-        manager->setSettings(settings);
-        if (manager->start() != 0)
-            return false;
-        manager->addListener(&finder);
-        manager->addClient(&clientId, &echoes);
-        auto deadline = Clock::now() + std::chrono::seconds(5);
-        while (finder.id == 0 && Clock::now() < deadline)
-        {
-            manager->processPeriodic();
-            manager->waitForEvents(10);
-        }
-        serverId = finder.id;
-        return serverId != 0 && manager->setClientConnection(clientId, serverId, true, false) == 0;
-    }
+    ~QxnetPair() { close(); }
+    bool open() { return PeerConnection::open(QXNET_PEER_PATH, kPort, "3000", echoes); }
     void sendValue()
     {
         ParamValuePacket value;
@@ -139,19 +94,6 @@ struct QxnetPair
             manager->waitForEvents(1);
         }
         return true;
-    }
-    ~QxnetPair()
-    {
-        manager->removeClient(&echoes);
-        manager->removeListener(&finder);
-        manager->stop();
-        if (peerInput >= 0)
-        {
-            [[maybe_unused]] ssize_t w = write(peerInput, "quit\n", 5);
-            close(peerInput);
-        }
-        if (peer > 0)
-            waitpid(peer, nullptr, 0);
     }
 };
 
@@ -239,31 +181,8 @@ void ParamValueRateOurs(benchmark::State& state)
 }
 BENCHMARK(ParamValueRateOurs)->Name("ParamValueRate/ours")->Unit(benchmark::kMicrosecond);
 
-bool readAll(int fd, char* into, std::size_t bytes)
-{
-    while (bytes > 0)
-    {
-        ssize_t got = read(fd, into, bytes);
-        if (got <= 0)
-            return false;
-        into += got;
-        bytes -= std::size_t(got);
-    }
-    return true;
-}
-
-bool writeAll(int fd, const char* from, std::size_t bytes)
-{
-    while (bytes > 0)
-    {
-        ssize_t put = write(fd, from, bytes);
-        if (put <= 0)
-            return false;
-        from += put;
-        bytes -= std::size_t(put);
-    }
-    return true;
-}
+using BenchSockets::readAll;
+using BenchSockets::writeAll;
 
 // A plain TCP echo in a child process. Like the qxnet peer it takes in a whole frame (its
 // length comes first) before writing it back, so a large frame cannot fill both directions at
@@ -300,23 +219,8 @@ struct RawPair
 
     bool open()
     {
-        int listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-            listen(listener, 1) != 0 ||
-            getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return false;
-        child = fork();
-        if (child == 0)
-            echo(listener);
-        close(listener);
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        int on = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
-        return connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        fd = BenchSockets::forkServerAndConnect(child, [this](int listener) { echo(listener); });
+        return fd >= 0;
     }
     // Writes `frames` frames, then reads them all back.
     bool exchange(int frames = 1)

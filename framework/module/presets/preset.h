@@ -6,12 +6,19 @@
 
 #include "framework/core/objects/metaclass.h"
 #include "framework/core/objects/object.h"
+#include "platform/zyktext/string.h"
 
 namespace Zyk
 {
 
+class Url;
+
 struct IPreset : IUnknown
 {
+    // The name the preset shows; empty when it has none.
+    virtual const String& getName() const = 0;
+    // The file the preset is kept in; false (url unchanged) for a preset without one.
+    virtual bool getUrl(Url& url) const = 0;
     // The preset takes the target's state; false when it cannot (null target, unknown kind).
     virtual bool store(IUnknown* target) = 0;
     // The preset hands its state to the target.
@@ -27,14 +34,20 @@ class Preset : public Object, public IPreset
 
 public:
     Preset() = default;
-    Preset(const Preset& other) : Object(other) {}
+    Preset(const Preset& other) : Object(other), name(other.name) {}
 
     // Answers IPreset, then Object's interfaces.
     tresult queryInterface(const UIDBytes& iid, void** object) override;
     ZYK_FORWARD_RETAIN_RELEASE(Object)
 
+    const String& getName() const override { return name; }
+    void setName(const String& text) { name = text; }
+    bool getUrl(Url&) const override { return false; }
     bool store(IUnknown*) override { return false; }
     bool restore(IUnknown*) override { return false; }
+
+private:
+    String name;
 };
 
 } // namespace Zyk

@@ -1,0 +1,74 @@
+// RemoteFileService: the device side of the remote file commands, serving the files of one
+// folder. A server's event handler hands it the FR requests and the FD and FA packets it
+// receives; it answers "List", "Retr", "ZRtr", "Dele" and "Rena" with FD blocks, takes the
+// blocks of "Stor" and "ZStr" and ends each with a closing FD (status 0 stored, 2 failed).
+//
+// Every requested path is resolved below the folder: a path with "..", an empty or "."
+// segment, a leading "/" (absolute) or a NUL inside its field is refused with status 3. An
+// upload is written into a temporary file beside its target and replaces the target only when
+// the last block arrived whole.
+//
+// Owned by the server that uses it; main thread (the network library's periodic processing).
+#pragma once
+
+#include "framework/core/files/url.h"
+#include "platform/base/istream.h"
+#include "platform/qxnet/packet.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace Vantorin::QX
+{
+
+class RemoteFileService
+{
+public:
+    // folder: the folder whose files are served.
+    explicit RemoteFileService(const Zyk::IUrl& folder);
+    ~RemoteFileService();
+    RemoteFileService(const RemoteFileService&) = delete;
+    RemoteFileService& operator=(const RemoteFileService&) = delete;
+
+    // The id of the server whose requests this service answers: the source of its blocks.
+    void setServerId(int32 id) { serverId = id; }
+    // A compressed upload stops with status 2 once it would inflate past this many bytes.
+    void setMaxStoredBytes(Zyk::int64 bytes) { maxStoredBytes = bytes; }
+
+    // An FR packet addressed to the server.
+    void onFileRequest(const FileRequestPacket& request);
+    // An FD block of an upload or an FA from the requester; false for a packet of no transfer
+    // of this service.
+    bool handlePacket(const Packet& packet);
+    // Sends the next blocks of the running downloads, kBlocksPerPass of each at most; true while
+    // blocks remain to be sent.
+    bool process();
+    // Ends the requester's transfers without answering (it unsubscribed or timed out).
+    void clientGone(int32 clientId);
+    int32 countTransfers() const { return int32(transfers.size()); }
+
+    static constexpr int32 kBlocksPerPass = 64;
+
+private:
+    struct Transfer;
+    using Key = std::pair<int32, uint32>; // requester id, transfer id
+
+    Zyk::Url root;
+    int32 serverId = 0;
+    Zyk::int64 maxStoredBytes;
+    std::map<Key, std::unique_ptr<Transfer>> transfers;
+
+    // False for a path that would leave the folder (see above); "" names the folder itself.
+    bool resolve(Zyk::Url& url, const FileRequestPacket& request, int32 type) const;
+    void reply(const Key& key, uint16 status, uint32 totalSize = 0);
+    void startDownload(const Key& key, Zyk::IStream* stream, bool compressed);
+    void startUpload(const Key& key, const Zyk::Url& target, bool compressed);
+    uint16 listFolder(const Key& key, const Zyk::Url& folder);
+    uint16 removeItem(const Zyk::Url& item) const;
+    uint16 renameItem(const Zyk::Url& item, const FileRequestPacket& request) const;
+    void takeUploadBlock(const Key& key, const FileDataPacket& block);
+    bool sendBlocks(const Key& key, Transfer& transfer);
+};
+
+} // namespace Vantorin::QX
