@@ -41,11 +41,15 @@ public:
     }
     void setText(const String& newText) override
     {
+        if (store)
+            return store->putText(newText);
         text = newText;
         hasText = true;
     }
     bool getText(String& out) override
     {
+        if (store)
+            return store->readText(out);
         out = hasText ? text : String();
         return hasText;
     }
@@ -69,12 +73,20 @@ public:
         }
         return kResultFalse;
     }
-    void flush() override {}
+    void flush() override
+    {
+        if (store)
+            store->keepText();
+    }
     void clear() override
     {
+        if (store)
+            store->clearText();
         text.empty();
         hasText = false;
     }
+
+    IClipboardStore* store = nullptr; // not counted: the back end keeps it for the process
 
 private:
     std::vector<SharedPtr<IClipboardConverter>> converters;
@@ -109,13 +121,23 @@ private:
     }
 };
 
-} // namespace
-
-IClipboard& GetClipboard()
+HeadlessClipboard& clipboard()
 {
     // Never destroyed: modules unregister their converters from their own exit code.
     static HeadlessClipboard* clipboard = new HeadlessClipboard;
     return *clipboard;
+}
+
+} // namespace
+
+IClipboard& GetClipboard()
+{
+    return clipboard();
+}
+
+void SetClipboardStore(IClipboardStore* store)
+{
+    clipboard().store = store;
 }
 
 } // namespace Zyk

@@ -52,4 +52,22 @@ struct IClipboard : IUnknown
 
 ZYKGUI_API IClipboard& GetClipboard();
 
+// Where a desktop back end keeps the clipboard's text: the system's clipboard, shared with other
+// programs. Without one the process keeps the text itself.
+struct IClipboardStore
+{
+    virtual void putText(const String& text) = 0;
+    // False (and text left empty) when the system clipboard holds no text.
+    virtual bool readText(String& text) = 0;
+    // Lets the text outlive the process.
+    virtual void keepText() = 0;
+    virtual void clearText() = 0;
+
+protected:
+    ~IClipboardStore() = default;
+};
+
+// Installs the store (not counted: it must outlive the clipboard's use); null takes it away.
+ZYKGUI_API void SetClipboardStore(IClipboardStore* store);
+
 } // namespace Zyk

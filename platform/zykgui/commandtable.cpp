@@ -266,6 +266,14 @@ struct KeyCombination
 
 } // namespace
 
+tresult CommandTable::copyNames(const KeyBinding& binding, char* category, int32 categorySize, char* name,
+                                int32 nameSize)
+{
+    return copyText(binding.category, category, categorySize) && copyText(binding.name, name, nameSize)
+               ? kResultOk
+               : kResultFailed;
+}
+
 const CommandTable::KeyBinding* CommandTable::findBinding(const char* category, const char* name) const
 {
     if (!category || !name)
@@ -301,11 +309,16 @@ tresult CommandTable::findCommandForKey(const char* key, char* category, int32 c
     for (const KeyBinding& binding : bindings)
         for (const std::string& bound : binding.keys)
             if (KeyCombination::parse(bound) == wanted)
-                return copyText(binding.category, category, categorySize) &&
-                               copyText(binding.name, name, nameSize)
-                           ? kResultOk
-                           : kResultFailed;
+                return copyNames(binding, category, categorySize, name, nameSize);
     return kResultFalse;
+}
+
+tresult CommandTable::getBoundCommand(int32 index, char* category, int32 categorySize, char* name,
+                                      int32 nameSize)
+{
+    if (index < 0 || size_t(index) >= bindings.size())
+        return kResultFalse;
+    return copyNames(bindings[size_t(index)], category, categorySize, name, nameSize);
 }
 
 } // namespace Zyk

@@ -29,6 +29,9 @@ public:
     tresult getKey(const char* category, const char* name, int32 index, char* buffer, int32 size) override;
     tresult findCommandForKey(const char* key, char* category, int32 categorySize, char* name,
                               int32 nameSize) override;
+    int32 countBoundCommands() override { return int32(bindings.size()); }
+    tresult getBoundCommand(int32 index, char* category, int32 categorySize, char* name,
+                            int32 nameSize) override;
 
     struct Definition
     {
@@ -55,6 +58,8 @@ public:
 
 private:
     const KeyBinding* findBinding(const char* category, const char* name) const;
+    static tresult copyNames(const KeyBinding& binding, char* category, int32 categorySize, char* name,
+                             int32 nameSize);
 
     std::vector<Definition> definitions;    // in registration order
     std::vector<KeyBinding> bindings;       // kept apart: a file may name commands not yet registered

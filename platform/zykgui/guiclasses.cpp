@@ -227,11 +227,8 @@ public:
     {
         if (!offered)
             return kClassNotRegistered;
-        // A copy: a factory's instance may add or remove factories while it is made.
-        const std::vector<SharedPtr<IClassFactory>> backends = backendFactories();
-        for (const SharedPtr<IClassFactory>& backend : backends)
-            if (tresult result = backend->createInstance(classID, iid, object); result != kClassNotRegistered)
-                return result;
+        if (tresult result = createFromGuiBackends(classID, iid, object); result != kClassNotRegistered)
+            return result;
         return GuiClassTableFactory::createInstance(classID, iid, object);
     }
     int32 getNumClasses() override { return offered ? GuiClassTableFactory::getNumClasses() : 0; }
@@ -260,6 +257,16 @@ void AddGuiBackendFactory(IClassFactory* factory)
     if (std::none_of(factories.begin(), factories.end(),
                      [&](const auto& held) { return held.get() == factory; }))
         factories.insert(factories.begin(), SharedPtr<IClassFactory>(factory));
+}
+
+tresult createFromGuiBackends(const UIDBytes& classID, const UIDBytes& iid, void** object)
+{
+    // A copy: a factory's instance may add or remove factories while it is made.
+    const std::vector<SharedPtr<IClassFactory>> backends = backendFactories();
+    for (const SharedPtr<IClassFactory>& backend : backends)
+        if (tresult result = backend->createInstance(classID, iid, object); result != kClassNotRegistered)
+            return result;
+    return kClassNotRegistered;
 }
 
 IClassFactory* CreateGuiClassFactory(const GuiClassEntry* entries, int32 count, const char* title)

@@ -46,7 +46,8 @@ ZYKGUI_API const HeadlessGuiLog& GetHeadlessGuiLog();
 // offers them again.
 ZYKGUI_API void UseHeadlessGuiClasses(bool state);
 
-// A desktop back end's forms of the classes above: the factory (retained until removed) is
+// A desktop back end's forms of the classes above, of the progress object and of the drag
+// session and the tooltip popup: the factory (retained until removed) is
 // asked first for each of them, the newest added first; a class it does not make
 // (kClassNotRegistered) comes from the next factory or, last, in its headless form. Main thread.
 struct IClassFactory;

@@ -26,6 +26,11 @@ void countKeyBindingEditorRun();
 // A UTF-16 text of a caller (null for none) as UTF-8, for the headless classes' records.
 std::string headlessUtf8(const uchar16* text);
 
+// The class made by the back ends' factories (AddGuiBackendFactory), newest first;
+// kClassNotRegistered when none makes it. Each of the library's factories asks this first, so
+// that a back end's form of any of its classes wins over the headless one.
+tresult createFromGuiBackends(const UIDBytes& classID, const UIDBytes& iid, void** object);
+
 // Records a dialog of the kind (HeadlessDialogKind) and answers it from the dialog script.
 int32 recordHeadlessDialog(int32 kind, const std::string& text);
 

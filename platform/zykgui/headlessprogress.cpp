@@ -2,6 +2,7 @@
 
 #include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
+#include "platform/zykgui/guiclassfactory.h"
 #include "platform/zyksystem/iclassfactory.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -93,6 +94,8 @@ public:
     {
         if (classID != kProgressNotifyClassID)
             return kClassNotRegistered;
+        if (tresult result = createFromGuiBackends(classID, iid, object); result != kClassNotRegistered)
+            return result;
         auto progress = SharedPtr<HeadlessProgress>::adopt(new HeadlessProgress);
         return progress->queryInterface(iid, object);
     }

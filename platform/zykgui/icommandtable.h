@@ -62,6 +62,12 @@ struct ICommandTable : IUnknown
     // kResultFailed when the names do not fit.
     virtual tresult findCommandForKey(const char* key, char* category, int32 categorySize, char* name,
                                       int32 nameSize) = 0;
+    // The commands that have keys, in the order they were read (what a key-binding editor lists);
+    // getBoundCommand answers kResultFalse for an index out of range and kResultFailed when the
+    // names do not fit.
+    virtual int32 countBoundCommands() = 0;
+    virtual tresult getBoundCommand(int32 index, char* category, int32 categorySize, char* name,
+                                    int32 nameSize) = 0;
 
     static constexpr int32 kReplaceKeys = 1;
 

@@ -1,6 +1,7 @@
 #include "platform/zykgui/itemviewclasses.h"
 
 #include "platform/base/refcounted.h"
+#include "platform/zykgui/guiclassfactory.h"
 #include "platform/zykgui/idraghandler.h"
 #include "platform/zykgui/iitemview.h"
 #include "platform/zykgui/tooltippopup.h"
@@ -73,6 +74,8 @@ public:
     tresult createInstance(const UIDBytes& classID, const UIDBytes& iid, void** object) override
     {
         *object = nullptr;
+        if (tresult result = createFromGuiBackends(classID, iid, object); result != kClassNotRegistered)
+            return result;
         for (const ClassEntry& entry : kClasses)
             if (*entry.classID == classID)
                 return entry.create()->queryInterface(iid, object);

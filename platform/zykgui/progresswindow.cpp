@@ -204,14 +204,12 @@ void ProgressWindow::updateProgress(double value, int32 flags)
 
 void ProgressWindow::beginProgress()
 {
-    if (depth++ == 0 && visible)
-        openWindow();
+    apply(nesting.begin());
 }
 
 void ProgressWindow::endProgress()
 {
-    if (depth > 0 && --depth == 0)
-        closeWindow();
+    apply(nesting.end());
 }
 
 IProgressNotify* ProgressWindow::createSubProgress()
@@ -221,11 +219,15 @@ IProgressNotify* ProgressWindow::createSubProgress()
 
 void ProgressWindow::showWindow(bool show)
 {
-    visible = show;
-    if (!show)
-        closeWindow();
-    else if (depth > 0)
+    apply(nesting.show(show));
+}
+
+void ProgressWindow::apply(ProgressNesting::Change change)
+{
+    if (change == ProgressNesting::Change::kOpen)
         openWindow();
+    else if (change == ProgressNesting::Change::kClose)
+        closeWindow();
 }
 
 void ProgressWindow::openWindow()

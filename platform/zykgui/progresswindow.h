@@ -11,6 +11,7 @@
 #include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zykgui/headlesswindow.h"
+#include "platform/zykgui/progressnesting.h"
 #include "platform/zyksystem/iprogressnotify.h"
 
 #include <vector>
@@ -75,13 +76,13 @@ private:
     };
     void openWindow();
     void closeWindow();
+    void apply(ProgressNesting::Change change);
 
     SharedPtr<ITheme> theme;
     std::vector<SharedPtr<ProgressParam>> params;
     SharedPtr<HeadlessWindow> window;
-    int32 depth = 0;
+    ProgressNesting nesting;
     int32 levelCount = 1;
-    bool visible = true;
     bool canceled = false;
 };
 

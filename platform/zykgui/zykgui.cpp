@@ -7,6 +7,8 @@
 #include "platform/zykgui/gui.h"
 #include "platform/zykgui/thememanager.h"
 
+#include <atomic>
+
 namespace Zyk
 {
 
@@ -25,9 +27,20 @@ IGraphicsHelper& GetGraphicsHelper()
     return GraphicsHelper::instance();
 }
 
+namespace
+{
+std::atomic<IAlertService*> installedAlertService{nullptr};
+}
+
 IAlertService& GetAlertService()
 {
-    return HeadlessAlertService::instance();
+    IAlertService* installed = installedAlertService.load();
+    return installed ? *installed : HeadlessAlertService::instance();
+}
+
+void SetAlertService(IAlertService* service)
+{
+    installedAlertService = service;
 }
 
 namespace

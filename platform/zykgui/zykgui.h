@@ -22,6 +22,9 @@ ZYKGUI_API IGraphicsHelper& GetGraphicsHelper();
 // Alerts and questions to the user (ialertservice.h); the headless form until a back end
 // installs its own.
 ZYKGUI_API IAlertService& GetAlertService();
+// Installs a back end's alert service (not counted: it must outlive every call); null gives the
+// headless form back.
+ZYKGUI_API void SetAlertService(IAlertService* service);
 // The desktop: commands offered to it, the close check and the run loop (idesktop.h).
 ZYKGUI_API IDesktop& GetDesktop();
 // A desktop back end installs its own desktop at start (not retained: it lives until the

@@ -2,10 +2,21 @@
 
 #include "platform/base/sharedptr.h"
 #include "platform/zykgui/gtk/gtkaboutbox.h"
+#include "platform/zykgui/gtk/gtkalertservice.h"
+#include "platform/zykgui/gtk/gtkclipboard.h"
+#include "platform/zykgui/gtk/gtkdialogbuilder.h"
+#include "platform/zykgui/gtk/gtkkeybindingeditor.h"
 #include "platform/zykgui/gtk/gtkmenubar.h"
+#include "platform/zykgui/gtk/gtknotifyicon.h"
+#include "platform/zykgui/gtk/gtkprogresswindow.h"
+#include "platform/zykgui/gtk/gtkspriteimage.h"
+#include "platform/zykgui/gtk/gtktooltippopup.h"
 #include "platform/zykgui/guiclasses.h"
 #include "platform/zykgui/iguiclasses.h"
+#include "platform/zykgui/isprite.h"
+#include "platform/zykgui/tooltippopup.h"
 #include "platform/zyksystem/iclassfactory.h"
+#include "platform/zyksystem/iprogressnotify.h"
 
 #include <iterator>
 
@@ -18,6 +29,12 @@ namespace
 const GuiClassEntry kGtkClasses[] = {
     {&kDialogClassID, "UserService", "Dialog", createAboutBox},
     {&kMenuBarClassID, "UserService", "MenuBar", createApplicationMenuBar},
+    {&kDialogBuilderClassID, "UserService", "DialogBuilder", createGtkDialogBuilder},
+    {&kNotifyIconClassID, "UserService", "NotifyIcon", createGtkNotifyIcon},
+    {&kProgressNotifyClassID, "UserService", "ProgressDialog", createGtkProgressWindow},
+    {&kTooltipPopupClassID, "GUI", "TooltipPopup", createGtkTooltipPopup},
+    {&kSpriteImageClassID, "UserService", "SpriteImage", createGtkSpriteImage},
+    {&kKeyBindingEditorClassID, "UserService", "KeyBindingEditor", createGtkKeyBindingEditor},
 };
 
 } // namespace
@@ -31,6 +48,9 @@ void install()
     auto factory = SharedPtr<IClassFactory>::adopt(
         CreateGuiClassFactory(kGtkClasses, int32(std::size(kGtkClasses)), "zykgui_gtk"));
     AddGuiBackendFactory(factory.get());
+    // Alerts and the clipboard are services, not classes: they go to the desktop here too.
+    GtkAlertService::instance().install();
+    GtkClipboardStore::instance().install();
 }
 
 } // namespace Zyk::GtkGuiClasses

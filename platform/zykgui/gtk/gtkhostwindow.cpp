@@ -1,8 +1,10 @@
 #include "platform/zykgui/gtk/gtkhostwindow.h"
 
 #include "platform/zykgui/commandmsg.h"
+#include "platform/zykgui/gtk/gtkdragdrop.h"
 #include "platform/zykgui/gtk/gtkinput.h"
 #include "platform/zykgui/gtk/gtkmenubar.h"
+#include "platform/zykgui/gtk/gtkviewtooltips.h"
 #include "platform/zykgui/icommandtable.h"
 #include "platform/zykgui/zykgui.h"
 
@@ -189,6 +191,8 @@ void GtkHostWindow::makeArea()
     // An embedded area takes its keys itself; a toplevel takes them for the whole window.
     g_signal_connect(area, "key-press-event", G_CALLBACK(Signals::key), this);
     g_signal_connect(area, "key-release-event", G_CALLBACK(Signals::key), this);
+    GtkViewTooltips::attach(area);
+    GtkDragDrop::attach(area);
 }
 
 void GtkHostWindow::makeToplevel(const char* title)

@@ -1,0 +1,52 @@
+#include "platform/zykgui/gtk/gtkviewtooltips.h"
+
+#include "platform/zykgui/gtk/gtkhostwindow.h"
+
+#include <gtk/gtk.h>
+
+namespace Zyk::GtkViewTooltips
+{
+
+namespace
+{
+
+gboolean onQueryTooltip(GtkWidget* area, gint x, gint y, gboolean keyboardMode, GtkTooltip* tooltip, gpointer)
+{
+    GtkHostWindow* host = GtkHostWindow::fromWidget(area);
+    if (!host || keyboardMode)
+        return FALSE;
+    Rect viewRect;
+    const std::string text = tooltipAt(*host, {x, y}, viewRect);
+    if (text.empty())
+        return FALSE;
+    gtk_tooltip_set_text(tooltip, text.c_str());
+    // Moving onto another view asks again instead of keeping this text.
+    const GdkRectangle tipArea{viewRect.left, viewRect.top, viewRect.getWidth(), viewRect.getHeight()};
+    gtk_tooltip_set_tip_area(tooltip, &tipArea);
+    return TRUE;
+}
+
+} // namespace
+
+void attach(GtkWidget* area)
+{
+    gtk_widget_set_has_tooltip(area, TRUE);
+    g_signal_connect(area, "query-tooltip", G_CALLBACK(onQueryTooltip), nullptr);
+}
+
+std::string tooltipAt(Window& window, Point where, Rect& viewRect)
+{
+    View* content = window.getContent();
+    for (View* view = content ? content->findViewAt(where) : nullptr; view; view = view->getParent())
+    {
+        std::string text = view->getTooltipText();
+        if (!text.empty())
+        {
+            viewRect = view->getWindowRect();
+            return text;
+        }
+    }
+    return {};
+}
+
+} // namespace Zyk::GtkViewTooltips
