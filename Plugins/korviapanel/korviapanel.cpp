@@ -8,6 +8,8 @@
 #include "Plugins/korviapanel/korviapanelclasses.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
 #include "Plugins/korviapanel/model/kvmetaclass.h"
+#include "Plugins/korviapanel/rack/kvrackdemo.h"
+#include "Plugins/korviapanel/rack/kvrackmodels.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/objects/kernel.h"
 #include "framework/core/objects/uid.h"
@@ -74,26 +76,19 @@ String asciiText(const char* text)
     return result;
 }
 
-// The rack panels and the rack's demo mixer come with their own work; until they exist such an
-// instance cannot be made, as when memory runs out: the host then has no panel (no demo mixer)
-// for the device.
-IUnknown* createUnavailable(const UIDBytes&, void*)
-{
-    return nullptr;
-}
-
 using CreateFunction = ClassFactory::CreateFunction;
 
 // The control panel create functions, in the order of kMixerModels.
 constexpr CreateFunction kPanelConstructors[] = {PluginConstructor<ZarnMixerComponent, QX::IControlPanel>,
                                                  PluginConstructor<OskelMixerComponent, QX::IControlPanel>,
                                                  PluginConstructor<TuvoMixerComponent, QX::IControlPanel>,
-                                                 createUnavailable, createUnavailable};
+                                                 PluginConstructor<VelkMixerComponent, QX::IControlPanel>,
+                                                 PluginConstructor<MirpMixerComponent, QX::IControlPanel>};
 static_assert(std::size(kPanelConstructors) == std::size(kMixerModels));
 
 // The demo mixer create functions, in the order of kDemoMixers.
 constexpr CreateFunction kDemoConstructors[] = {PluginConstructor<ZarnDemoServerComponent, IComponent>,
-                                                createUnavailable};
+                                                PluginConstructor<VelkDemoServerComponent, IComponent>};
 static_assert(std::size(kDemoConstructors) == std::size(kDemoMixers));
 
 // The meta class create functions, in the order of kMixerModels.

@@ -34,7 +34,7 @@ constexpr GroupNames kGroupNames[] = {
     {"fxbus", "FX %(2)"}, {"return", "Return %(2)"}, {"fxreturn", "FX %(2)"}, {"talkback", "Talkback"},
 };
 
-// The returns that are not plain line returns on the mixer's panel, by number.
+// Returns 3 and 4 are the mixer's tape and digital returns and are named for what they carry.
 struct FixedName
 {
     const char* group;

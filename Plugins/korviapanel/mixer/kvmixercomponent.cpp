@@ -1,5 +1,7 @@
 #include "Plugins/korviapanel/mixer/kvmixercomponent.h"
 
+#include "Plugins/korviapanel/channels/kvchannelcomponent.h"
+#include "Plugins/korviapanel/mixer/kvmixerwindowsizeguard.h"
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
 #include "Plugins/korviapanel/mixer/meterdispatcher.h"
 #include "Plugins/korviapanel/mixer/quillondefinitions.h"
@@ -10,6 +12,7 @@
 #include "componenttree/serverdescription.h"
 #include "framework/components/intparam.h"
 #include "framework/core/messaging/message.h"
+#include "platform/zykgui/view.h"
 #include "platform/zyktext/variant.h"
 
 #include <string>
@@ -40,9 +43,10 @@ constexpr char kAccessCodeParam[] = "access_code";
 constexpr int32 kMeterModeMax = 3;
 constexpr int32 kSpectrumModeMax = 3;
 constexpr int32 kPlenScrollMax = 100;
+constexpr char kEditorView[] = "Editor";
+constexpr int32 kFollowAllEdges = 15; // size mode: left, top, right and bottom follow the parent
 
-// The bus kinds of a focused strip: aux bus, FX send, subgroup, main, mono output. The strip's
-// kind code is its property "kind".
+// The bus kinds of a focused strip: aux bus, FX send, subgroup, main, mono output.
 constexpr int32 kFirstBusKind = 4;
 constexpr int32 kLastBusKind = 8;
 
@@ -81,7 +85,9 @@ KVMixerComponent::KVMixerComponent(const char* templateId, const char* viewName,
     // The panel's parameters keep their own enabled state; the mixer's list would disable what
     // the panel offers.
     setKeepEnableStates(true);
-    setEditorForm(CString(viewName));
+    // A leading "/" names a form of the module's own theme, which is the only theme the panel
+    // draws from; the theme names its forms without it.
+    setEditorForm(CString(viewName && viewName[0] == '/' ? viewName + 1 : viewName));
     setWorkspaceName(CString(workspaceName));
     buildTree();
     findGroups();
@@ -157,6 +163,14 @@ void KVMixerComponent::limitSideChainSources()
                 source->setMax(Variant(count));
 }
 
+int32 KVMixerComponent::getMeterMode()
+{
+    Variant mode;
+    if (IParameter* meterMode = getParameterByTag(kMeterModeTag))
+        meterMode->getValue(mode);
+    return mode.asInt();
+}
+
 ChannelGroupComponent* KVMixerComponent::getChannelGroup(int32 index) const
 {
     return index >= 0 && index < kGroupCount ? groups[index] : nullptr;
@@ -204,7 +218,8 @@ void KVMixerComponent::fillChannels()
         if (!group)
             continue;
         for (int32 i = 0; i < group->countChildren(); i++)
-            if (auto* channel = unknown_cast<ChannelComponent>(static_cast<IObjectNode*>(group->getChild(i))))
+            if (auto* channel =
+                    unknown_cast<KVChannelComponent>(static_cast<IObjectNode*>(group->getChild(i))))
                 channels.push_back(channel);
     }
 }
@@ -248,24 +263,16 @@ bool KVMixerComponent::focusedChannelIsBus() const
     if (on.asInt() == 0)
         return false;
     ChannelInspector* inspector = findChannelInspector(String("ChannelInspector"));
-    ChannelComponent* focused = inspector ? inspector->getFocusChannel() : nullptr;
-    Variant kind;
-    if (!focused || !focused->getProperty(kind, CString("kind")))
-        return false;
-    return kind.asInt() >= kFirstBusKind && kind.asInt() <= kLastBusKind;
+    auto* focused =
+        inspector ? unknown_cast<KVChannelComponent>(static_cast<IObjectNode*>(inspector->getFocusChannel()))
+                  : nullptr;
+    return focused && focused->getKindCode() >= kFirstBusKind && focused->getKindCode() <= kLastBusKind;
 }
 
 bool KVMixerComponent::isDemoDevice() const
 {
     QX::IServerDescription* device = getServerDescription();
     return device && (device->getInfoFlags() & QX::kInfoFlagLocal) != 0;
-}
-
-IView* KVMixerComponent::createView(const CString& name, const Variant& data, const Rect& bounds)
-{
-    if (IView* view = createMixerView(*this, name.str(), bounds))
-        return view;
-    return ControlPanel::createView(name, data, bounds);
 }
 
 bool KVMixerComponent::getProperty(Variant& value, const CString& name)
@@ -298,11 +305,28 @@ void KVMixerComponent::notify(ISubject* subject, IMessage& message)
             plenScrollRange = maximum.asInt();
         }
     }
+    else if (isMessage(message, "propertyChanged") && permissions &&
+             subject == static_cast<ISubject*>(static_cast<Object*>(permissions)))
+        focusFirstAllowedAux();
     else if (isMessage(message, "changed") && highDef && subject == subjectOf(highDef))
     {
         Message changed("propertyChanged");
         static_cast<ISubject*>(static_cast<Object*>(this))->signal(changed);
     }
+}
+
+void KVMixerComponent::focusFirstAllowedAux()
+{
+    const PermissionRecord& record = permissions->getRecord();
+    ChannelInspector* inspector = findChannelInspector(String("ChannelInspectorAux"));
+    if (record.getMixMode() != PermissionRecord::kMixIndividualAux || !inspector)
+        return;
+    for (int32 i = 0; i < inspector->getChannelCount(); i++)
+        if (record.mayChangeAux(i + 1))
+        {
+            inspector->setFocusChannel(inspector->getChannelAt(i));
+            return;
+        }
 }
 
 void KVMixerComponent::applyPermissions(const PermissionRecord& record)
@@ -334,14 +358,48 @@ void KVMixerComponent::onMeterPacket(const QX::Packet& packet)
 
 void KVMixerComponent::dispatchMeters(const void* record, std::size_t length)
 {
-    MeterDispatcher(*this).dispatch(record, length);
+    MeterDispatcher(*this, getTicks()).dispatch(record, length);
+}
+
+IUnknown* KVMixerComponent::getObject(const CString& name)
+{
+    const std::string full(name.str());
+    const std::string groupName = full.substr(0, full.find('.'));
+    if (auto* group = unknown_cast<ChannelGroupComponent>(
+            static_cast<IObjectNode*>(findChild(String(groupName.c_str())))))
+        return static_cast<IItemModel*>(group);
+    return ControlPanel::getObject(name);
+}
+
+IView* KVMixerComponent::createView(const CString& name, const Variant& data, const Rect& bounds)
+{
+    if (IView* own = createMixerView(*this, name.str(), bounds))
+        return own;
+    IView* editor = ControlPanel::createView(name, data, bounds);
+    View* editorView = View::fromIView(editor);
+    if (name != kEditorView || !editorView)
+        return editor;
+    IView* guard = UserControl::handOverView(new KVMixerWindowSizeGuard(editorView->getLocalRect()));
+    View* guardView = View::fromIView(guard);
+    if (!guardView)
+    {
+        if (guard)
+            guard->release();
+        return editor;
+    }
+    guardView->addChild(editorView);
+    editor->release(); // the guard holds the editor now
+    ViewBox(guard).setSizeMode(kFollowAllEdges);
+    return guard;
 }
 
 bool KVMixerComponent::loadFromStream(IStream& stream)
 {
     if (!getServerDescription() || isDemoDevice())
         return ControlPanel::loadFromStream(stream);
-    uploadScene(stream);
+    // An upload that cannot even start is a failed load, not a silent one.
+    if (!uploadScene(stream))
+        return false;
     setSyncState(kSyncPending);
     return true;
 }

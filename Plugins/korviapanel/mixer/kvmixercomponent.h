@@ -25,6 +25,7 @@ class ChannelInspector;
 namespace Vantorin::Quillon
 {
 
+class KVChannelComponent;
 class KVPermisssionsComponent;
 
 class KVMixerComponent : public QX::ControlPanel
@@ -64,9 +65,11 @@ class KVMixerComponent : public QX::ControlPanel
     // Null for an index outside the table or a group the template lacks.
     QX::ChannelGroupComponent* getChannelGroup(Zyk::int32 index) const;
     // Every channel strip of the groups in index order, filled at initialisation.
-    const std::vector<QX::ChannelComponent*>& getChannels() const { return channels; }
+    const std::vector<KVChannelComponent*>& getChannels() const { return channels; }
     KVPermisssionsComponent* getPermissions() const { return permissions; }
     QX::ChannelInspector* findChannelInspector(const Zyk::String& name) const;
+    // "metermode": 2 shows the inputs' second meter block.
+    Zyk::int32 getMeterMode();
     // Enables or disables the parameter of that name on every channel of the group.
     void setChannelParamEnabled(QX::ChannelGroupComponent* group, const Zyk::CString& name, bool enabled);
 
@@ -90,11 +93,16 @@ class KVMixerComponent : public QX::ControlPanel
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
     // IObject: "mixerType", "isSonalyxAvailable", "scrimPlench", "deviceType", then the panel's.
     bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
-    // IViewFactory: the editor form's own views (kvmixerviews.h), then the panel's.
+    // IController: a name up to its first "." that names a channel group answers the group, the
+    // item model of its channels for the skin's lists ("line", "aux.strips"); others as the panel's.
+    Zyk::IUnknown* getObject(const Zyk::CString& name) override;
+    // IViewFactory: "Editor" is the editor form inside a window size guard of its size, which
+    // follows its parent's edges; the editor form's own views (kvmixerviews.h); other names as
+    // the panel's.
     Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
                            const Zyk::Rect& bounds) override;
     // IStorable: without a device or on a demo mixer the mirror loads the scene; a real mixer
-    // is sent it as "presets/load.scene" and resynchronises.
+    // is sent it as "presets/load.scene" and resynchronises (false when the upload cannot start).
     bool loadFromStream(Zyk::IStream& stream) override;
 
 protected:
@@ -103,11 +111,13 @@ protected:
 
     // Makes one inspector over the named groups (comma-separated) and focuses its first channel.
     void createChannelInspector(const char* name, const char* groups, bool focusFollowsSelection);
+    // Starts or stops observing the parameter's changes; nothing for null.
+    void observe(Zyk::IParameter* parameter, bool on);
 
 private:
     Zyk::String familyName;
     QX::ChannelGroupComponent* groups[kGroupCount] = {};
-    std::vector<QX::ChannelComponent*> channels;
+    std::vector<KVChannelComponent*> channels;
     KVPermisssionsComponent* permissions = nullptr;
     Zyk::MutableCString templateName;
     Zyk::int32 plenScrollPosition = 0;
@@ -120,7 +130,8 @@ private:
     void addPanelParameters();
     void limitSideChainSources();
     void fillChannels();
-    void observe(Zyk::IParameter* parameter, bool on);
+    // With individual aux mixes, "ChannelInspectorAux" shows the first aux mix the panel may change.
+    void focusFirstAllowedAux();
     bool uploadScene(Zyk::IStream& stream);
 };
 

@@ -17,15 +17,14 @@ namespace
 constexpr const char* kConsoleView = "/KVMixerView";
 constexpr const char* kConsoleWorkspace = "Korvia";
 
-// The model's icon and name on a panel built from its template.
-void present(KVMixerComponent& panel, const ConsoleModel& model)
+} // namespace
+
+void presentModel(KVMixerComponent& panel, const ConsoleModel& model)
 {
     panel.setDeviceIcon(model.iconName);
     if (IParameter* name = panel.findParameter("deviceName"))
         name->setValue(Variant(String(model.deviceName)), false);
 }
-
-} // namespace
 
 const ConsoleModel ZarnMixerComponent::kModel{"ZarnMixer", "DeviceIcon:Zarn", "Korvia C32NX"};
 const ConsoleModel OskelMixerComponent::kModel{"OskelMixer", "DeviceIcon:Oskel", "Korvia C24NX"};
@@ -34,19 +33,19 @@ const ConsoleModel TuvoMixerComponent::kModel{"TuvoMixer", "DeviceIcon:Tuvo", "K
 ZarnMixerComponent::ZarnMixerComponent()
     : KVMixerComponent(kModel.templateName, kConsoleView, kConsoleWorkspace)
 {
-    present(*this, kModel);
+    presentModel(*this, kModel);
 }
 
 OskelMixerComponent::OskelMixerComponent()
     : KVMixerComponent(kModel.templateName, kConsoleView, kConsoleWorkspace)
 {
-    present(*this, kModel);
+    presentModel(*this, kModel);
 }
 
 TuvoMixerComponent::TuvoMixerComponent()
     : KVMixerComponent(kModel.templateName, kConsoleView, kConsoleWorkspace)
 {
-    present(*this, kModel);
+    presentModel(*this, kModel);
 }
 
 } // namespace Vantorin::Quillon

@@ -17,6 +17,9 @@ struct ConsoleModel
     const char* deviceName;
 };
 
+// The model's icon and name on a panel built from its template.
+void presentModel(KVMixerComponent& panel, const ConsoleModel& model);
+
 class ZarnMixerComponent : public KVMixerComponent
 {
     ZYK_DECLARE_CLASS(ZarnMixerComponent, KVMixerComponent)

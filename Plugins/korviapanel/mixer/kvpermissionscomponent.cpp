@@ -2,6 +2,7 @@
 
 #include "Plugins/korviapanel/mixer/interceptorview.h"
 #include "framework/core/messaging/message.h"
+#include "framework/module/commandregistration.h"
 #include "platform/base/iparamtypes.h"
 #include "platform/zykgui/commandmsg.h"
 #include "platform/zyktext/variant.h"
@@ -26,6 +27,10 @@ constexpr char kConfirmCode[] = "permissionsChangeCodeConfirm";
 constexpr char kStatus[] = "permissionsChangeCodeStatusString";
 constexpr char kChangeCodeOk[] = "ChangeCodeOk";
 constexpr char kChangeCodeCancel[] = "ChangeCodeCancel";
+
+const CommandRegistration kChangeCodeOkCommand(KVPermisssionsComponent::kCommandCategory, kChangeCodeOk);
+const CommandRegistration kChangeCodeCancelCommand(KVPermisssionsComponent::kCommandCategory,
+                                                   kChangeCodeCancel);
 
 ISubject* subjectOf(IParameter* parameter)
 {

@@ -1,9 +1,9 @@
 #include "Plugins/korviapanel/mixer/meterdispatcher.h"
 
+#include "Plugins/korviapanel/channels/kvchannelkinds.h"
 #include "Plugins/korviapanel/mixer/kvmixercomponent.h"
 #include "componenttree/channelgroup.h"
-#include "componenttree/parampackets.h"
-#include "platform/qxnet/packet.h"
+#include "componenttree/remoteparamvalue.h"
 
 #include <algorithm>
 
@@ -38,7 +38,8 @@ void MeterDispatcher::applyFaders()
         const bool physical = entry.group >= kFaderPositionGroups;
         const int32 index = physical ? entry.group - kFaderPositionGroups : entry.group;
         if (ChannelGroupComponent* group = panel.getChannelGroup(index))
-            applyFader(*group, physical ? kFaderPositionTag : kVolumeTag, entry);
+            applyFader(*group, physical ? KVChannelComponent::kTagFaderPos : KVChannelComponent::kTagVolume,
+                       entry);
     }
 }
 
@@ -52,16 +53,52 @@ void MeterDispatcher::applyFader(ChannelGroupComponent& group, int32 tag, const 
         if (!fader || fader->getState(IParameter::kEditing) || panel.isRecentlyEdited(fader))
             continue;
         // Set as an incoming value is: through the fader's curve, not sent back.
-        QX::ParamValuePacket value;
-        value.init();
-        value.value = block.values[entry.first + i];
-        QX::ParamPackets::applyValue(*fader, value, false);
+        QX::RemoteParamValue(fader).setRemote(block.values[entry.first + i], false);
     }
 }
 
 void MeterDispatcher::applyMeters()
 {
-    // The strips' meters come with the channel strips.
+    const bool reduction = isReduction(block.meterType);
+    const bool secondInputBlock = panel.getMeterMode() == KVMixerComponent::kSecondInputMeterBlock;
+    for (uint32 k = 0; k < block.mapCount; k++)
+    {
+        const MeterBlock::MapEntry& entry = block.map[k];
+        int32 index = entry.group;
+        if (!reduction)
+        {
+            // The inputs read one of two blocks; the other is passed over.
+            if ((index == KVMixerComponent::kLine && secondInputBlock) ||
+                (index == kSecondInputBlock && !secondInputBlock))
+                continue;
+            if (index == kSecondInputBlock)
+                index = KVMixerComponent::kLine;
+        }
+        if (ChannelGroupComponent* group = panel.getChannelGroup(index))
+            applyMeterEntry(*group, index, entry);
+    }
+}
+
+void MeterDispatcher::applyMeterEntry(ChannelGroupComponent& group, int32 index,
+                                      const MeterBlock::MapEntry& entry)
+{
+    const bool stereo = index == KVMixerComponent::kReturn || index == KVMixerComponent::kFxReturn ||
+                        index == KVMixerComponent::kMain;
+    const int32 count = std::min<int32>(entry.count, group.countChildren());
+    for (int32 i = 0; i < count; i++)
+    {
+        IObjectNode* child = group.getChild(i);
+        if (stereo)
+        {
+            // Left and right of each strip lie side by side; a pair past the values is left out.
+            const uint32 left = entry.first + 2u * uint32(i);
+            auto* strip = unknown_cast<KVStereoChannelComponent>(child);
+            if (strip && left + 1 < block.valueCount)
+                strip->setStereoMeterValue(block.values[left], block.values[left + 1], time, block.meterType);
+        }
+        else if (auto* strip = unknown_cast<KVChannelComponent>(child))
+            strip->setMeterValue(time, block.values[entry.first + i], block.meterType);
+    }
 }
 
 } // namespace Vantorin::Quillon

@@ -24,10 +24,9 @@ public:
     static constexpr Zyk::uint32 kFaderType = 0x66647273; // 'fdrs'
     static constexpr Zyk::uint16 kFaderPositionGroups = 100;
     static constexpr Zyk::uint16 kSecondInputBlock = 9;
-    static constexpr Zyk::int32 kFaderPositionTag = 14; // "fader_pos", the physical fader
-    static constexpr Zyk::int32 kVolumeTag = 16;
 
-    explicit MeterDispatcher(KVMixerComponent& panel) : panel(panel) {}
+    // time: the main loop's milliseconds, read once for the packet.
+    MeterDispatcher(KVMixerComponent& panel, Zyk::int64 time) : panel(panel), time(time) {}
 
     // False when the record is no usable meter packet.
     bool dispatch(const void* record, std::size_t length);
@@ -36,11 +35,13 @@ public:
 
 private:
     KVMixerComponent& panel;
+    Zyk::int64 time;
     MeterBlock block;
 
     void applyFaders();
     void applyFader(QX::ChannelGroupComponent& group, Zyk::int32 tag, const MeterBlock::MapEntry& entry);
     void applyMeters();
+    void applyMeterEntry(QX::ChannelGroupComponent& group, Zyk::int32 index, const MeterBlock::MapEntry& entry);
 };
 
 } // namespace Vantorin::Quillon

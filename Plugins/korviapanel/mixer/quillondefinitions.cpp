@@ -25,9 +25,15 @@ struct Definitions
     bool looked = false; // beside the module, once: a document that failed is not read again
 };
 
-Definitions& definitions()
+Definitions& sharedDefinitions()
 {
     static Definitions shared;
+    return shared;
+}
+
+Definitions& definitions()
+{
+    Definitions& shared = sharedDefinitions();
     if (!shared.builder)
         shared.builder = makeShared<QX::ConsoloComponentBuilder>();
     return shared;
@@ -36,9 +42,7 @@ Definitions& definitions()
 // The builder goes with the module's kernel, before the class registry it was made from.
 void releaseDefinitions()
 {
-    definitions().builder = nullptr;
-    definitions().loaded = false;
-    definitions().looked = false;
+    sharedDefinitions() = Definitions();
 }
 const KernelTerminator releaseAtStop(releaseDefinitions, 100);
 

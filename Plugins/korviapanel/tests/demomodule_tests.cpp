@@ -93,36 +93,49 @@ protected:
 
 } // namespace
 
-TEST_F(DemoModuleTest, C32DemoServesWhileSwitchedOnAndGoesWhenSwitchedOff)
+TEST_F(DemoModuleTest, EachDemoServesWhileSwitchedOnAndGoesWhenSwitchedOff)
 {
     const std::vector<std::string> listed{"Korvia C32NX", "Korvia R32 NX"};
     EXPECT_EQ(demoServerClasses(), listed);
 
-    UID classID;
-    ASSERT_TRUE(classID.fromCString(kDemoMixers[0].classID));
-    void* made = nullptr;
-    ASSERT_EQ(GetPlugInManager().createInstance(classID, IComponent::iid, &made), kResultOk);
-    auto* demo = static_cast<IComponent*>(made);
-    // The instance stands for its class.
-    void* instance = nullptr;
-    ASSERT_EQ(demo->queryInterface(IPluginInstance::iid, &instance), kResultOk);
-    static_cast<IPluginInstance*>(instance)->release();
+    struct Demo
+    {
+        const DemoMixer& mixer;
+        const char* title;
+        const MixerModel& model;
+        const char* templateName;
+    };
+    const Demo demos[] = {{kDemoMixers[0], "Korvia C32NX Demo/1", kMixerModels[0], "ZarnMixer"},
+                          {kDemoMixers[1], "Korvia R32 NX Demo/1", kMixerModels[3], "DraskoMixer"}};
+    for (const Demo& expected : demos)
+    {
+        SCOPED_TRACE(expected.title);
+        UID classID;
+        ASSERT_TRUE(classID.fromCString(expected.mixer.classID));
+        void* made = nullptr;
+        ASSERT_EQ(GetPlugInManager().createInstance(classID, IComponent::iid, &made), kResultOk);
+        auto* demo = static_cast<IComponent*>(made);
+        // The instance stands for its class.
+        void* instance = nullptr;
+        ASSERT_EQ(demo->queryInterface(IPluginInstance::iid, &instance), kResultOk);
+        static_cast<IPluginInstance*>(instance)->release();
 
-    ASSERT_EQ(demo->initialize(nullptr), kResultOk);
-    ASSERT_TRUE(pumpUntil([&] { return discovered.find("Korvia C32NX Demo/1") != nullptr; }));
-    const QxTest::Recorder::Server server = *discovered.find("Korvia C32NX Demo/1");
-    EXPECT_EQ(server.type, "AUD");
-    EXPECT_EQ(server.modelClassId, kMixerModels[0].panelClassID);
+        ASSERT_EQ(demo->initialize(nullptr), kResultOk);
+        ASSERT_TRUE(pumpUntil([&] { return discovered.find(expected.title) != nullptr; }));
+        const QxTest::Recorder::Server server = *discovered.find(expected.title);
+        EXPECT_EQ(server.type, "AUD");
+        EXPECT_EQ(server.modelClassId, expected.model.panelClassID);
 
-    // The module built the C32 tree from the documents beside it and named its channels.
-    auto mirror = makeShared<MirrorClient>();
-    ASSERT_TRUE(buildQuillonTemplate(*mirror, CString("ZarnMixer")));
-    mirror->subscribe(server.id);
-    ASSERT_TRUE(pumpUntil([&] { return mirror->synchronized; }));
-    EXPECT_EQ(valueText(*parameterAt(*mirror, "return/ch4/name")), "Dig Ret");
-    mirror->unsubscribe(true);
+        // The module built the model's tree from the documents beside it and named its channels.
+        auto mirror = makeShared<MirrorClient>();
+        ASSERT_TRUE(buildQuillonTemplate(*mirror, CString(expected.templateName)));
+        mirror->subscribe(server.id);
+        ASSERT_TRUE(pumpUntil([&] { return mirror->synchronized; }));
+        EXPECT_EQ(valueText(*parameterAt(*mirror, "return/ch4/name")), "Dig Ret");
+        mirror->unsubscribe(true);
 
-    EXPECT_EQ(demo->terminate(), kResultOk);
-    EXPECT_TRUE(pumpUntil([&] { return discovered.isGone(server.id); }));
-    EXPECT_EQ(GetPlugInManager().releaseInstance(demo), kResultOk);
+        EXPECT_EQ(demo->terminate(), kResultOk);
+        EXPECT_TRUE(pumpUntil([&] { return discovered.isGone(server.id); }));
+        EXPECT_EQ(GetPlugInManager().releaseInstance(demo), kResultOk);
+    }
 }

@@ -5,6 +5,8 @@
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
+#include "componenttree/channelcomponent.h"
+#include "componenttree/channelgroup.h"
 #include "componenttree/modeltext.h"
 #include "componenttree/networklistener.h"
 #include "componenttree/serverdescription.h"
@@ -30,14 +32,6 @@ namespace
 
 constexpr const char* kDemoTitle = "Korvia C32NX Demo";
 constexpr int32 kInputs = 32;
-
-struct GroupSize
-{
-    const char* group;
-    int32 channels;
-};
-constexpr GroupSize kZarnGroups[] = {{"line", 32}, {"aux", 14},   {"fxbus", 4},    {"sub", 4},
-                                     {"main", 1},  {"return", 4}, {"fxreturn", 4}, {"talkback", 1}};
 
 // What the host's network presentation learns: every server the library announces, as the
 // description a panel connects to.
@@ -199,13 +193,18 @@ TEST_F(DemoPanelTest, DiscoveredDemoTellsThePanelItsPermissionsThenSynchronisesI
 TEST_F(DemoPanelTest, PanelMirrorsTheTemplatesChannelsWithEveryValueOfTheDemo)
 {
     connectPanel();
+    // The panel's own channel groups, the template's channels in each and no channel past them.
     for (const GroupSize& size : kZarnGroups)
     {
         ObjectNode* group = panel->findChild(String(size.group));
         ASSERT_NE(group, nullptr) << size.group;
+        EXPECT_TRUE(group->isKindOf(Vantorin::QX::ChannelGroupComponent::kClass)) << size.group;
         EXPECT_EQ(group->countChildren(), size.channels) << size.group;
         EXPECT_EQ(group->findChild(String("ch").appendIntValue(size.channels + 1)), nullptr) << size.group;
     }
+    ObjectNode* inputs = panel->findChild(String("line"));
+    for (int32 i = 0; i < inputs->countChildren(); ++i)
+        EXPECT_TRUE(inputs->getChild(i)->isKindOf(Vantorin::QX::ChannelComponent::kClass)) << i;
     struct Named
     {
         const char* channel;
@@ -266,15 +265,17 @@ TEST_F(DemoPanelTest, MuteChangedOnTheDemoReachesThePanel)
 TEST_F(DemoPanelTest, SelectingInput5DeselectsEveryOtherInputOnDemoAndPanelAndLeavesTheBuses)
 {
     connectPanel();
-    // An input and a bus were selected before.
+    // An input and a bus were selected before; the user selects a strip as its view does.
+    const auto strip = [&](const char* path)
+    { return static_cast<Vantorin::QX::ChannelComponent*>(panel->lookupChild(String(path))); };
     for (const char* channel : {"line/ch1", "aux/ch2"})
     {
-        onPanel(std::string(channel) + "/select").setValue(Variant(int32(1)), true);
+        strip(channel)->select();
         ASSERT_TRUE(pumpUntil([&] { return isOn(onDemo(std::string(channel) + "/select")); })) << channel;
     }
     settle();
 
-    onPanel("line/ch5/select").setValue(Variant(int32(1)), true);
+    strip("line/ch5")->select();
     ASSERT_TRUE(pumpUntil([&] { return !isOn(onPanel("line/ch1/select")); }));
     settle();
     for (int32 j = 1; j <= kInputs; ++j)
@@ -284,5 +285,6 @@ TEST_F(DemoPanelTest, SelectingInput5DeselectsEveryOtherInputOnDemoAndPanelAndLe
         EXPECT_EQ(isOn(onPanel(select)), j == 5) << select;
     }
     EXPECT_TRUE(isOn(onDemo("aux/ch2/select")));
-    EXPECT_TRUE(isOn(onPanel("aux/ch2/select")));
+    EXPECT_TRUE(strip("aux/ch2")->isSelected());
+    EXPECT_TRUE(strip("line/ch5")->isSelected());
 }

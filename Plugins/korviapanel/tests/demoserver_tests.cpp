@@ -3,7 +3,7 @@
 // the names a mixer out of the box has, the exclusive selection within a group, and what it
 // publishes: a local "AUD" server with a fresh identifier per start, the permission record
 // before the tree, deselections sent to every subscribed client, silent clients dropped by its
-// idle tick.
+// idle tick, and a template the definitions lack gives an empty demo that still serves.
 #include "Plugins/korviapanel/demo/kvdemomodels.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
 #include "componenttree/clientroot.h"
@@ -29,15 +29,6 @@ namespace
 {
 
 constexpr const char* kZarnPanelClass = "{BB9778E4-DF19-53E6-BCF3-8030F2435095}";
-
-// The C32 template's channel groups and their sizes.
-struct GroupSize
-{
-    const char* group;
-    int32 channels;
-};
-constexpr GroupSize kZarnGroups[] = {{"line", 32}, {"aux", 14},   {"fxbus", 4},    {"sub", 4},
-                                     {"main", 1},  {"return", 4}, {"fxreturn", 4}, {"talkback", 1}};
 
 // A client that subscribes to the demo and keeps a line per packet it is sent.
 class TraceClient : public Vantorin::QX::ClientRootComponent
@@ -265,4 +256,20 @@ TEST_F(DemoServerTest, IdleTickDropsAClientThatFellSilent)
         settle();
     }
     EXPECT_EQ(client->trace.startingWith("JM SubscriptionLost").size(), 1u);
+}
+
+TEST_F(DemoServerTest, TemplateTheDefinitionsLackGivesAnEmptyDemoThatStillServes)
+{
+    // A model whose template is missing: nothing to name, nothing to count.
+    class EmptyDemo : public KVDemoServerComponent
+    {
+    public:
+        EmptyDemo() : KVDemoServerComponent("Empty Demo", kZarnPanelClass, "NoSuchMixer") {}
+    };
+    auto empty = makeShared<EmptyDemo>();
+    EXPECT_EQ(empty->countChildren(), 0);
+    EXPECT_EQ(empty->getInputCount(), 0);
+    ASSERT_EQ(empty->initialize(nullptr), kResultOk);
+    EXPECT_TRUE(pumpUntil([&] { return discovered.find("Empty Demo/1") != nullptr; }));
+    EXPECT_EQ(empty->terminate(), kResultOk);
 }

@@ -24,14 +24,8 @@ namespace
 constexpr int kDiscoveryPortIndex = 7;
 constexpr int kPumpTimeoutMs = 5000;
 
-class FakeClock final : public Uncounted<ITickSource>
-{
-public:
-    uint64 now = 5000000;
-    uint64 getTicks() override { return now; }
-};
-
-FakeClock clock;
+constexpr uint64 kClockStart = 5000000;
+FakeClock clock(kClockStart);
 
 std::string variantText(const Variant& value)
 {

@@ -24,6 +24,15 @@ class ConsoloComponent;
 namespace Vantorin::Quillon::Test
 {
 
+// The C32 template's channel groups and their sizes.
+struct GroupSize
+{
+    const char* group;
+    Zyk::int32 channels;
+};
+constexpr GroupSize kZarnGroups[] = {{"line", 32}, {"aux", 14},   {"fxbus", 4},    {"sub", 4},
+                                     {"main", 1},  {"return", 4}, {"fxreturn", 4}, {"talkback", 1}};
+
 class DemoTest : public ::testing::Test
 {
 protected:

@@ -1,9 +1,9 @@
 // The console editor view as a user sees it on the C32 demo: the panel discovers the demo
 // through the network manager and synchronises, then its editor form from the module's theme
 // is rendered in a headless window, with one strip per channel of the template, grouped, each
-// strip bound to its channel's name, fader, mute and level meter; the strips scroll sideways
-// with the wheel, and a drag on a fader reaches the demo.
-#include "Plugins/korviapanel/channels/kvchannelclasses.h"
+// strip of its kind's form and bound to its channel's name (the user name, which the mixer and
+// the demo name a channel by), fader, mute and level meter; the strips scroll sideways with the
+// wheel, and a fader drag or a mute click reaches the demo.
 #include "Plugins/korviapanel/channels/kvchannelcomponent.h"
 #include "Plugins/korviapanel/demo/kvdemomodels.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
@@ -31,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace Zyk;
 using namespace Vantorin::Quillon;
@@ -42,14 +43,9 @@ namespace
 constexpr int32 kEditorWidth = 1280;
 constexpr int32 kEditorHeight = 800;
 
-struct Group
-{
-    const char* name;
-    int32 channels;
-};
-// The C32 template's channel groups in the order the editor shows them.
-constexpr Group kGroups[] = {{"line", 32}, {"return", 4}, {"fxreturn", 4}, {"talkback", 1},
-                             {"aux", 14},  {"fxbus", 4},  {"sub", 4},      {"main", 1}};
+// The groups from left to right: the inputs, then the buses, as the panel numbers its groups.
+const std::vector<std::string> kGroupOrder = {"line", "return", "fxreturn", "talkback",
+                                              "aux",  "fxbus",  "sub",      "main"};
 
 // Calls visit for the view and every view below it, depth first.
 void forEachView(View& view, const std::function<void(View&)>& visit)
@@ -105,8 +101,6 @@ protected:
     void SetUp() override
     {
         DemoTest::SetUp();
-        // What the module's kernel start does for the module.
-        registerChannelClasses();
         RuntimeEnvironment::instance().setApplicationId("korviapaneleditortest");
         ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
             Url(String::fromUTF8("file://" KORVIAPANEL_THEME_SOURCE "/"), Url::kFolder)));
@@ -177,16 +171,17 @@ protected:
 
 TEST_F(EditorViewTest, EveryChannelOfTheTemplateHasOneStripBoundToItsParameters)
 {
-    int32 x = -1, total = 0;
-    for (const Group& expected : kGroups)
+    int32 total = 0;
+    for (const GroupSize& expected : kZarnGroups)
     {
-        SCOPED_TRACE(expected.name);
-        Component* channels = group(expected.name);
+        SCOPED_TRACE(expected.group);
+        Component* channels = group(expected.group);
         ASSERT_NE(channels, nullptr);
         ASSERT_EQ(channels->countChildren(), expected.channels);
-        const std::vector<View*> views = stripsOf(expected.name);
+        const std::vector<View*> views = stripsOf(expected.group);
         ASSERT_EQ(int32(views.size()), expected.channels);
         total += int32(views.size());
+        int32 x = -1;
         for (int32 i = 0; i < expected.channels; i++)
         {
             SCOPED_TRACE(i);
@@ -198,20 +193,43 @@ TEST_F(EditorViewTest, EveryChannelOfTheTemplateHasOneStripBoundToItsParameters)
                 ASSERT_TRUE(bound.count(name)) << name;
                 EXPECT_EQ(bound[name]->getParameter(), channel->findParameter(name)) << name;
             }
-            // Side by side, left to right, in group order.
-            const int32 left = views[i]->getParent()->getRect().left + views[i]->getRect().left;
-            EXPECT_GT(left, x);
-            x = left;
+            // Side by side, left to right.
+            EXPECT_GT(views[i]->getRect().left, x);
+            x = views[i]->getRect().left;
         }
     }
     // Every parameter, style and view the forms name is there.
     for (const std::string& warning :
          static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
         ADD_FAILURE() << warning;
-    // One box per group and nothing else.
+    // One box per group, left to right in the panel's group order, and nothing else.
     ASSERT_EQ(strips->countChildren(), 1);
-    EXPECT_EQ(strips->getChild(0)->countChildren(), int32(std::size(kGroups)));
+    View& boxes = *strips->getChild(0);
+    std::vector<std::string> shown;
+    for (int32 i = 0; i < boxes.countChildren(); i++)
+    {
+        shown.push_back(boxes.getChild(i)->getName());
+        if (i > 0)
+        {
+            EXPECT_GT(boxes.getChild(i)->getRect().left, boxes.getChild(i - 1)->getRect().right);
+        }
+    }
+    EXPECT_EQ(shown, kGroupOrder);
     EXPECT_EQ(total, 64);
+
+    // Each strip is the form of its channel's kind; the FX returns, which are no strips of the
+    // panel, the plain one.
+    const std::map<std::string, std::string> forms = {{"line", "Korvia/ChannelView"},
+                                                      {"talkback", "Korvia/ChannelView"},
+                                                      {"return", "Korvia/StereoReturnChannelView"},
+                                                      {"fxreturn", KVChannelStripsView::kPlainStripForm},
+                                                      {"aux", "Korvia/AuxChannelView"},
+                                                      {"fxbus", "Korvia/FxChannelView"},
+                                                      {"sub", "Korvia/SubChannelView"},
+                                                      {"main", "Korvia/MainChannelView"}};
+    for (const auto& [groupName, form] : forms)
+        for (View* strip : stripsOf(groupName.c_str()))
+            EXPECT_EQ(strip->getName(), form) << groupName;
 }
 
 TEST_F(EditorViewTest, TheEditorShowsTheDemosNamesAndRendersToAPngInTheBuildFolder)
@@ -223,6 +241,14 @@ TEST_F(EditorViewTest, TheEditorShowsTheDemosNamesAndRendersToAPngInTheBuildFold
         EXPECT_EQ(boundControls(*stripsOf(groupName.c_str()).at(0))["username"]->getTooltipText(), name)
             << groupName;
 
+    // The groups carry their titles.
+    const std::map<std::string, std::string> titles = {{"line", "Inputs"}, {"fxbus", "FX Sends"}};
+    for (const auto& [groupName, title] : titles)
+    {
+        auto* header = dynamic_cast<Control*>(strips->findChild(groupName)->findChild("header"));
+        ASSERT_NE(header, nullptr) << groupName;
+        EXPECT_EQ(header->getTitle(), title);
+    }
     // The header shows the model's picture.
     auto* icon = dynamic_cast<KVDeviceIconView*>(editor->findChild(KVDeviceIconView::kViewName));
     ASSERT_NE(icon, nullptr);
@@ -276,13 +302,29 @@ TEST_F(EditorViewTest, ADragOnTheFirstFaderChangesTheFirstInputsVolumeOnTheDemo)
     EXPECT_EQ(valueOf(*parameterAt(*demo, "line/ch2/volume")), before);
 }
 
+TEST_F(EditorViewTest, AStripsMuteGoesToTheDemoAndTheDemosMuteShowsOnItsStrip)
+{
+    Control* third = boundControls(*stripsOf("line").at(2))["mute"];
+    ASSERT_NE(third, nullptr);
+    const Rect place = third->getWindowRect();
+    window.click({(place.left + place.right) / 2, (place.top + place.bottom) / 2});
+    EXPECT_EQ(valueOf(*third->getParameter()), 1.0);
+    EXPECT_TRUE(pumpUntil([&] { return valueOf(*parameterAt(*demo, "line/ch3/mute")) == 1.0; }));
+
+    Control* fourth = boundControls(*stripsOf("line").at(3))["mute"];
+    ASSERT_NE(fourth, nullptr);
+    parameterAt(*demo, "line/ch4/mute")->setValue(Variant(int32(1)), true);
+    EXPECT_TRUE(pumpUntil([&] { return valueOf(*fourth->getParameter()) == 1.0; }));
+    EXPECT_EQ(valueOf(*parameterAt(*demo, "line/ch5/mute")), 0.0);
+}
+
 TEST_F(EditorViewTest, EachStripsMeterShowsItsChannelsLevel)
 {
-    for (const Group& expected : kGroups)
+    for (const GroupSize& expected : kZarnGroups)
     {
-        SCOPED_TRACE(expected.name);
-        Component* channels = group(expected.name);
-        const std::vector<View*> views = stripsOf(expected.name);
+        SCOPED_TRACE(expected.group);
+        Component* channels = group(expected.group);
+        const std::vector<View*> views = stripsOf(expected.group);
         ASSERT_EQ(int32(views.size()), expected.channels);
         for (int32 i = 0; i < expected.channels; i++)
         {
@@ -291,7 +333,7 @@ TEST_F(EditorViewTest, EachStripsMeterShowsItsChannelsLevel)
                 unknown_cast<KVChannelComponent>(static_cast<IObjectNode*>(channels->getChild(i)));
             DSPKit::LevelMeterDisplay* meter = meterOf(*views[i]);
             // The consoles' FX returns are mirrored as plain components: no meter reaches them.
-            if (std::string(expected.name) == "fxreturn")
+            if (std::string(expected.group) == "fxreturn")
             {
                 EXPECT_EQ(channel, nullptr);
                 EXPECT_EQ(meter, nullptr);

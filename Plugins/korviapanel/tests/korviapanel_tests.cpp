@@ -2,11 +2,14 @@
 // theme beside it, lists its classes with their attributes, asks its meta classes for the
 // device icons, and refuses it when its theme is missing.
 #include "Plugins/korviapanel/korviapanelclasses.h"
+#include "componenttree/icontrolpanel.h"
 #include "framework/core/archives/attributes.h"
+#include "framework/core/containers/objectnode.h"
 #include "framework/core/files/url.h"
 #include "framework/core/objects/uid.h"
 #include "framework/module/pluginmetainfo.h"
 #include "platform/base/sharedptr.h"
+#include "platform/qxnet/qxnet.h"
 #include "platform/zykgui/graphics.h"
 #include "platform/zykgui/iguiclasses.h"
 #include "platform/zykgui/itheme.h"
@@ -41,6 +44,7 @@ namespace
 
 constexpr const char* kThemeFolderName = "korviapanel.theme";
 constexpr const char* kModuleFileName = "korviapanel.so";
+constexpr const char* kResourcesFolderName = "korviapanel.resources";
 
 std::string utf8(const String& text)
 {
@@ -98,7 +102,11 @@ protected:
         fs::copy_file(KORVIAPANEL_MODULE_PATH, modulePath, fs::copy_options::overwrite_existing);
         ::chmod(modulePath.c_str(), 0755);
         if (withTheme)
+        {
             fs::copy(KORVIAPANEL_THEME_PATH, folder + "/" + kThemeFolderName, fs::copy_options::recursive);
+            fs::copy(KORVIAPANEL_RESOURCES_PATH, folder + "/" + kResourcesFolderName,
+                     fs::copy_options::recursive);
+        }
         return modulePath;
     }
 
@@ -296,6 +304,36 @@ TEST_F(KorviaPanelTest, EveryMetaClassAnswersItsDeviceIconWhichPlugInMetaInfoFin
     EXPECT_EQ(demo.getImage(), nullptr);
 }
 
+TEST_F(KorviaPanelTest, EachModelsClassMakesAPanelWithItsModelsTree)
+{
+    // The host holds the network library that the panels reach, as the program does; a library
+    // loaded only with the module would go (and leave its process-wide manager) with it.
+    ASSERT_NE(QXGetNetworkManager(), nullptr);
+    loadModule();
+    IPlugInManager& manager = GetPlugInManager();
+    const std::map<std::string, int32> inputs{
+        {"Zarn", 32}, {"Oskel", 24}, {"Tuvo", 16}, {"Velk", 32}, {"Mirp", 32}};
+    for (const MixerModel& model : kMixerModels)
+    {
+        SCOPED_TRACE(model.codename);
+        void* object = nullptr;
+        const tresult made =
+            manager.createInstance(idOf(model.panelClassID), Vantorin::QX::IControlPanel::iid, &object);
+        auto found = inputs.find(model.codename);
+        ASSERT_NE(found, inputs.end());
+        ASSERT_EQ(made, kResultOk);
+        auto* panel = static_cast<Vantorin::QX::IControlPanel*>(object);
+        EXPECT_EQ(panel->getSyncState(), Vantorin::QX::IControlPanel::kSyncNone);
+        // The tree comes from the model documents beside the module.
+        UnknownPtr<IObjectNode> root(panel);
+        ASSERT_TRUE(bool(root));
+        IObjectNode* line = root->findChild(String("line"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->countChildren(), found->second);
+        manager.releaseInstance(panel);
+    }
+}
+
 TEST_F(KorviaPanelTest, ThemeHoldsTheIconsFormsAndWorkspacesWithoutWarnings)
 {
     loadModule();
@@ -316,7 +354,7 @@ TEST_F(KorviaPanelTest, ThemeHoldsTheIconsFormsAndWorkspacesWithoutWarnings)
     }
     // Every style, colour, font and image file the theme names is there.
     EXPECT_TRUE(loaded->getWarnings().empty());
-    for (const char* form : {"/KVMixerView", "KVNextMixerView"})
+    for (const char* form : {"KVMixerView", "KVNextMixerView"})
     {
         SharedPtr<IView> view = SharedPtr<IView>::adopt(theme->createView(form, nullptr));
         EXPECT_TRUE(view) << form;

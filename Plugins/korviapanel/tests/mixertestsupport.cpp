@@ -3,6 +3,11 @@
 #include "Plugins/korviapanel/mixer/meterpacket.h"
 #include "Plugins/korviapanel/mixer/quillondefinitions.h"
 #include "framework/core/files/url.h"
+#include "framework/core/objects/kernel.h"
+#include "platform/base/iparameter.h"
+#include "platform/zyktext/variant.h"
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 
@@ -13,9 +18,37 @@ using namespace Zyk;
 
 bool loadDefinitions()
 {
+    // The panel's classes register their model class names as the module starts.
+    if (!Kernel::instance().isStarted() && !Kernel::instance().initialize())
+        return false;
     Url url;
     url.fromUtf8Path(KORVIAPANEL_RESOURCES "/quillondefs.xml", IUrl::kFile);
     return loadQuillonDefinitions(url);
+}
+
+std::string textOf(IParameter* parameter)
+{
+    String text;
+    if (parameter)
+        parameter->getString(text);
+    return MutableCString(text, kEncodingUTF8).str();
+}
+
+int32 valueOf(IParameter* parameter)
+{
+    Variant value;
+    if (parameter)
+        parameter->getValue(value);
+    return value.asInt();
+}
+
+std::string propertyText(IObject& object, const char* name)
+{
+    Variant value;
+    EXPECT_TRUE(object.getProperty(value, CString(name))) << name;
+    String text;
+    value.toString(text);
+    return MutableCString(text, kEncodingUTF8).str();
 }
 
 MeterRecord::MeterRecord(bool sixteenBit, const char (&type)[5], std::initializer_list<MapRow> map,

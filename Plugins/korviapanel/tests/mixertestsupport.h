@@ -1,19 +1,45 @@
 // What the mixer panel's tests share: the model documents read from the source tree (as the
-// module reads them from beside its file), and meter packets built byte by byte as a mixer
-// sends them.
+// module reads them from beside its file), a parameter's or property's value read as text or
+// number, and meter packets built byte by byte as a mixer sends them.
 #pragma once
 
+#include "platform/base/refcounted.h"
 #include "platform/base/types.h"
+#include "platform/zyksystem/imainloop.h"
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
+
+namespace Zyk
+{
+struct IObject;
+struct IParameter;
+} // namespace Zyk
 
 namespace Vantorin::Quillon::Test
 {
 
-// Reads "quillondefs.xml" once for the whole program; false when it cannot be read.
+// The main loop's clock while a test holds it: time moves only when the test moves it.
+class FakeClock final : public Zyk::Uncounted<Zyk::ITickSource>
+{
+public:
+    explicit FakeClock(Zyk::uint64 start) : now(start) {}
+    Zyk::uint64 now;
+    Zyk::uint64 getTicks() override { return now; }
+};
+
+// Starts the program's kernel as the module starts its own (so the classes that the model names
+// are registered) and reads "quillondefs.xml" once; false when either fails.
 bool loadDefinitions();
+
+// The parameter's text; empty for null.
+std::string textOf(Zyk::IParameter* parameter);
+// The parameter's value as an integer; 0 for null.
+Zyk::int32 valueOf(Zyk::IParameter* parameter);
+// The object's property as text (a failed query fails the test).
+std::string propertyText(Zyk::IObject& object, const char* name);
 
 struct MapRow
 {

@@ -4,6 +4,9 @@
 #include "Plugins/korviapanel/mixer/kvmixercomponent.h"
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
 #include "Plugins/korviapanel/mixer/permissionrecord.h"
+#include "componenttree/channelcomponent.h"
+#include "componenttree/channelgroup.h"
+#include "componenttree/channelinspector.h"
 #include "componenttree/serverdescription.h"
 #include "framework/components/stringparam.h"
 #include "framework/core/messaging/message.h"
@@ -319,4 +322,31 @@ TEST_F(PanelPermissionsTest, AChangedRecordWithoutAllMixesLocksThePage)
     sendRecord(subscribed, individual);
     ASSERT_TRUE(arrived(individual));
     EXPECT_FALSE(panel->getPermissions()->isAccessGranted());
+}
+
+TEST(PanelPermissions, IndividualAuxMixesShowTheFirstAllowedAuxMix)
+{
+    auto panel = makeShared<KVMixerComponent>();
+    auto aux = makeShared<Vantorin::QX::ChannelGroupComponent>(String("aux"));
+    for (int i = 1; i <= 4; i++)
+    {
+        auto channel = makeShared<Vantorin::QX::ChannelComponent>(String("ch").appendIntValue(i));
+        ASSERT_TRUE(aux->addChild(channel.get()));
+        channel.detach();
+    }
+    Vantorin::QX::ChannelGroupComponent* group = aux.get();
+    ASSERT_TRUE(panel->addChild(aux.get()));
+    aux.detach();
+    ASSERT_EQ(panel->initialize(nullptr), kResultOk);
+    Vantorin::QX::ChannelInspector* inspector = panel->findChannelInspector(String("ChannelInspectorAux"));
+    ASSERT_NE(inspector, nullptr);
+    ASSERT_EQ(inspector->getFocusChannel(), group->getChild(0));
+
+    panel->applyPermissions(recordOf({2, 0, 0, 0x0C, 0, 0, 0}));
+    EXPECT_EQ(inspector->getFocusChannel(), group->getChild(2));
+    // All mixes allowed: the focus stays where the user left it.
+    inspector->setFocusChannel(inspector->getChannelAt(1));
+    panel->applyPermissions(recordOf({1, 0, 0, 0x0C, 0, 0, 0}));
+    EXPECT_EQ(inspector->getFocusChannel(), group->getChild(1));
+    panel->terminate();
 }

@@ -3,6 +3,7 @@
 // moved back into view after such a step. The window system is a fake here; the posted checks
 // run on the main loop's fake clock.
 #include "Plugins/korviapanel/mixer/kvmixerwindowsizeguard.h"
+#include "Plugins/korviapanel/tests/mixertestsupport.h"
 
 #include "framework/components/component.h"
 #include "platform/zyksystem/imainloop.h"
@@ -14,16 +15,10 @@
 
 using namespace Zyk;
 using namespace Vantorin::Quillon;
+using Vantorin::Quillon::Test::FakeClock;
 
 namespace
 {
-
-class FakeClock final : public Uncounted<ITickSource>
-{
-public:
-    uint64 now = 5000000;
-    uint64 getTicks() override { return now; }
-};
 
 // A guard whose window and monitor the test sets.
 class FakeWindowGuard : public KVMixerWindowSizeGuard
@@ -52,7 +47,7 @@ protected:
 class WindowSizeGuardTest : public ::testing::Test
 {
 protected:
-    FakeClock clock;
+    FakeClock clock{5000000};
     SharedPtr<Component> customParams = makeShared<Component>(String("CustomParams"));
     IParameter* windowHeight = nullptr;
 

@@ -6,6 +6,7 @@
 #include "platform/zykgui/controls.h"
 #include "platform/zykgui/itheme.h"
 #include "platform/zykgui/iusercontrol.h"
+#include "platform/zykgui/theme.h"
 #include "platform/zykgui/visualstyle.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
@@ -22,6 +23,8 @@ namespace
 
 constexpr const char* kGroupStyle = "KVGroup";
 constexpr const char* kGroupHeaderStyle = "KVGroupHeader";
+// The theme's text key of a group's title is this followed by the group's name.
+constexpr const char* kGroupTitleKey = "KVGroup.";
 
 // A control of the kind with the theme's style of that name (none when the theme lacks it).
 SharedPtr<Control> styledControl(const char* kind, ITheme& theme, const char* styleName)
@@ -90,7 +93,10 @@ int32 KVChannelStripsView::addGroup(Component& group, ITheme& theme, int32 x)
     box->setName(utf8(group.getName()));
     SharedPtr<Control> header = styledControl("Label", theme, kGroupHeaderStyle);
     header->setName("header");
-    header->setTitle(utf8(group.getTitle().isEmpty() ? group.getName() : group.getTitle()));
+    // The GUI library's one theme class stands behind every theme it loads.
+    const std::string name = utf8(group.getName());
+    const std::string* title = static_cast<Theme&>(theme).translate(kGroupTitleKey + name);
+    header->setTitle(title ? *title : name);
     box->addChild(header.get());
     int32 width = 0, height = kHeaderHeight;
     for (int32 i = 0; i < group.countChildren(); i++)

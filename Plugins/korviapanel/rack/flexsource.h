@@ -1,0 +1,31 @@
+// The rack panels' flex source: one fader bank shows the main mix or any aux or FX send, chosen
+// by the panel parameter "flexSource". 1 to the number of aux buses is that aux send, the next
+// values are the FX sends A, B, ..., and 100 (or anything past the sends) the main mix. Plain
+// functions of the value and the template's bus counts; any thread.
+#pragma once
+
+#include "platform/base/types.h"
+#include "platform/zyktext/cstring.h"
+
+namespace Vantorin::Quillon
+{
+
+struct FlexSource
+{
+    static constexpr Zyk::int32 kMin = 1;
+    static constexpr Zyk::int32 kMainMix = 100;
+
+    Zyk::int32 value = kMainMix;
+    Zyk::int32 auxSends = 0; // children of "aux"
+    Zyk::int32 fxSends = 0;  // children of "fxbus"
+
+    bool showsAuxSend() const { return value >= kMin && value <= auxSends; }
+    bool showsFxSend() const { return value > auxSends && value <= auxSends + fxSends; }
+    // The channel parameter the strip faders show: "aux3", "FXB" or "volume".
+    Zyk::MutableCString faderParameter() const;
+    // What the mix-bus inspector focuses (main bus, aux buses, FX sends in this order): 0 for
+    // the main mix, else the value itself.
+    Zyk::int32 mixBusIndex() const { return value == kMainMix ? 0 : value; }
+};
+
+} // namespace Vantorin::Quillon

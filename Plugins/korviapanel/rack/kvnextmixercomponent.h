@@ -1,0 +1,98 @@
+// KVNextMixerComponent: the control panel of a rack mixer. It is a console panel whose channel
+// strips share one fader bank that shows the main mix or any aux or FX send ("flexSource", the
+// script property "chanStripFader" names the parameter every strip fader shows), with the rack's
+// own channel inspectors, the selection and link rules of its strips, and the mixer's
+// permission record applied (renaming channels is allowed or not by the record).
+//
+// The R32 and R16 models (kvrackmodels.h) derive from it. The Wi-Fi setup, the filter groups,
+// the preset clipboards and the rack preset browser join with their own classes; until then the
+// steps that would create them do nothing. Created by the class factory; main thread only.
+#pragma once
+
+#include "Plugins/korviapanel/mixer/kvmixercomponent.h"
+#include "Plugins/korviapanel/rack/flexsource.h"
+
+namespace Vantorin::Quillon
+{
+
+class KVNextMixerComponent : public KVMixerComponent
+{
+    ZYK_DECLARE_CLASS(KVNextMixerComponent, KVMixerComponent)
+
+    static constexpr Zyk::int32 kFlexSourceTag = 200;
+    static constexpr Zyk::int32 kShowExtChannelsTag = 201;
+    static constexpr Zyk::int32 kGeqMainMonoTabTag = 202;
+    static constexpr Zyk::int32 kSelectTag = 12;
+    static constexpr Zyk::int32 kMuteTag = 17;
+    static constexpr Zyk::int32 kLinkTag = 20;
+
+    explicit KVNextMixerComponent(const char* templateName = "");
+    // Refers to its own copies of the mixer parameters, observing none of them.
+    KVNextMixerComponent(const KVNextMixerComponent& other);
+    ~KVNextMixerComponent() override;
+
+    Object* clone() const override { return new KVNextMixerComponent(*this); }
+
+    // The model's analog aux sends and inputs: the sizes of "aux" and "line" unless the model
+    // has digital-only channels.
+    virtual Zyk::int32 numAnalogAuxSends() const;
+    virtual Zyk::int32 numAnalogInputs() const;
+
+    // "flexSource" with the template's aux and FX send counts.
+    FlexSource getFlexSource() const;
+    // The graphic EQ of a bus (main, an aux with one, mono), or null.
+    Zyk::Component* findGeqForChannel(const Zyk::Component* channel) const;
+    // For a child of "fxbus", the child of "fx" at its index; null for any other channel.
+    Zyk::Component* findFxForBus(const Zyk::Component* channel) const;
+
+    void applyPermissions(const PermissionRecord& record) override;
+    void createChannelInspectors() override;
+
+    // IComponent
+    Zyk::tresult initialize(Zyk::IUnknown* context) override;
+    // IObserver: selection, link, mute-all, high definition, the mixer's network list and the
+    // permissions.
+    void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
+    // IObject: the rack forms' properties ("chanStripFader", "hasFlex", "numAuxSends", ...),
+    // then the console panel's.
+    bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
+    // IParamObserver: the flex source and the graphic-EQ tab, then the mirror's handling.
+    bool paramChanged(Zyk::IParameter* parameter) override;
+    // IViewFactory: the channel strips' faders show the flex source's parameter.
+    Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
+                           const Zyk::Rect& bounds) override;
+
+private:
+    Zyk::IParameter* flexSource = nullptr;
+    Zyk::IParameter* activeNetwork = nullptr;
+    Zyk::IParameter* muteAllOn = nullptr;
+    Zyk::IParameter* wifiList = nullptr;
+    Zyk::IParameter* wifiStrengthList = nullptr;
+    Zyk::IParameter* wifiLockList = nullptr;
+    bool observing = false; // the original panel, not a copy
+
+    // The mixer's parameters the panel keeps, found in its own tree.
+    void findMixerParameters();
+    void observeChannels(bool on);
+    void signalPropertyChanged();
+    Zyk::int32 countChildrenOf(const char* groupName) const;
+    Zyk::Component* childOf(const char* groupName, Zyk::int32 index) const;
+    Zyk::Component* focusOf(const char* inspectorName) const;
+    void setFlexSource(Zyk::int32 value);
+    void selectFirstChannel();
+
+    void onFlexSourceChanged();
+    void onGeqTabChanged();
+    void onHighDefOn();
+    void onMuteAllChanged();
+    void onPermissionsChanged();
+    // A channel's select turned on: the others go off, a linked partner comes along.
+    void applySelectionRule(KVChannelComponent& channel);
+    void applyLinkRule(KVChannelComponent& channel);
+    void followFlexFocus(KVChannelComponent& channel);
+    KVChannelComponent* channelWithParameter(Zyk::ISubject* subject, Zyk::int32 tag) const;
+    // The GEQ component name answered by "GEQAssign" and "MonoGEQAssign".
+    void answerGeq(Zyk::Variant& value, const Zyk::Component* channel) const;
+};
+
+} // namespace Vantorin::Quillon

@@ -1,0 +1,174 @@
+// The rack editor view as a user sees it on the R32 demo: the panel synchronises with the demo,
+// then its editor form from the module's theme is rendered in a headless window, with one strip
+// per channel of the template, each bound to its channel's parameters and its fader to the mix
+// the flex source chooses.
+#include "Plugins/korviapanel/channels/kvchannelclasses.h"
+#include "Plugins/korviapanel/tests/racktestsupport.h"
+#include "Plugins/korviapanel/views/kvchannelstripsview.h"
+#include "Plugins/korviapanel/views/kvdeviceiconview.h"
+#include "framework/components/runtimeenvironment.h"
+#include "framework/core/files/url.h"
+#include "platform/zykgui/controls.h"
+#include "platform/zykgui/headlesswindow.h"
+#include "platform/zykgui/itheme.h"
+#include "platform/zykgui/theme.h"
+#include "platform/zyktext/variant.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+using namespace Zyk;
+using namespace Vantorin::Quillon;
+using namespace Vantorin::Quillon::Test;
+
+namespace
+{
+
+// The R32 template's channel groups in the order the strips show them.
+constexpr GroupSize kStripGroups[] = {{"line", 32}, {"return", 4}, {"fxreturn", 4}, {"talkback", 1},
+                                      {"aux", 16},  {"fxbus", 4},  {"main", 1},     {"mono", 1}};
+
+// The parameters the controls of a strip are bound to, by name.
+void collectBound(View& view, std::map<std::string, IParameter*>& found)
+{
+    if (auto* control = dynamic_cast<Control*>(&view); control && control->getParameter())
+        found[control->getParameter()->getName().str()] = control->getParameter();
+    for (int32 i = 0; i < view.countChildren(); i++)
+        collectBound(*view.getChild(i), found);
+}
+
+std::map<std::string, IParameter*> boundParameters(View& strip)
+{
+    std::map<std::string, IParameter*> found;
+    collectBound(strip, found);
+    return found;
+}
+
+class RackEditorTest : public RackDemoTest
+{
+protected:
+    SharedPtr<IView> made;
+    KVChannelStripsView* strips = nullptr;
+    HeadlessWindow window{1024, 800};
+
+    void prepare() override
+    {
+        registerChannelClasses();
+        RuntimeEnvironment::instance().setApplicationId("korviapanelracktest");
+        ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
+            Url(String::fromUTF8("file://" KORVIAPANEL_THEME_SOURCE "/"), Url::kFolder)));
+    }
+    void SetUp() override
+    {
+        RackDemoTest::SetUp();
+        connectPanel();
+    }
+    void TearDown() override
+    {
+        window.setContent(nullptr);
+        made = nullptr;
+        RackDemoTest::TearDown();
+    }
+
+    void openEditor()
+    {
+        made = SharedPtr<IView>::adopt(panel->createView("Editor", Variant(), Rect()));
+        View* editor = View::fromIView(made.get());
+        ASSERT_NE(editor, nullptr);
+        window.setContent(editor);
+        strips = dynamic_cast<KVChannelStripsView*>(editor->findChild(KVChannelStripsView::kViewName));
+        ASSERT_NE(strips, nullptr);
+    }
+
+    std::vector<View*> stripsOf(const char* groupName) const
+    {
+        std::vector<View*> found;
+        View* box = strips->findChild(groupName);
+        for (int32 i = 0; box && i < box->countChildren(); i++)
+            if (box->getChild(i)->getName() != "header")
+                found.push_back(box->getChild(i));
+        return found;
+    }
+
+    Component* channelAt(const char* groupName, int32 index) const
+    {
+        ObjectNode* group = panel->findChild(String(groupName));
+        return group ? unknown_cast<Component>(static_cast<IObjectNode*>(group->getChild(index))) : nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(RackEditorTest, OneStripPerChannelOfTheTemplateBoundToItsParametersRendersToPng)
+{
+    openEditor();
+    int32 total = 0;
+    for (const GroupSize& expected : kStripGroups)
+    {
+        SCOPED_TRACE(expected.group);
+        const std::vector<View*> views = stripsOf(expected.group);
+        ASSERT_EQ(int32(views.size()), expected.channels);
+        total += int32(views.size());
+        for (int32 i = 0; i < expected.channels; i++)
+        {
+            SCOPED_TRACE(i);
+            Component* channel = channelAt(expected.group, i);
+            ASSERT_NE(channel, nullptr);
+            std::map<std::string, IParameter*> bound = boundParameters(*views[i]);
+            for (const char* name : {"username", "volume", "mute", "select"})
+            {
+                ASSERT_TRUE(bound.count(name)) << name;
+                EXPECT_EQ(bound[name], channel->findParameter(name)) << name;
+            }
+        }
+    }
+    EXPECT_EQ(total, 63);
+    // The header shows the model's picture.
+    auto* icon =
+        dynamic_cast<KVDeviceIconView*>(View::fromIView(made.get())->findChild(KVDeviceIconView::kViewName));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->getImage(), RuntimeEnvironment::instance().getTheme()->getImage("DeviceIcon:Velk"));
+    EXPECT_NE(icon->getImage(), nullptr);
+    EXPECT_EQ(strips->findChild("sub"), nullptr);
+    for (const std::string& warning :
+         static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
+        ADD_FAILURE() << warning;
+
+    const std::filesystem::path file = std::filesystem::path(KORVIAPANEL_EDITOR_PNG_DIR) / "r32-editor.png";
+    std::filesystem::create_directories(file.parent_path());
+    std::filesystem::remove(file);
+    ASSERT_TRUE(window.renderToPng(file.c_str()));
+    EXPECT_GT(std::filesystem::file_size(file), 1000u);
+}
+
+TEST_F(RackEditorTest, TheInputFadersFollowTheFlexSourceWhileTheEditorIsOpen)
+{
+    struct Case
+    {
+        int32 flex;
+        const char* fader;
+    };
+    const Case cases[] = {{3, "aux3"}, {18, "FXB"}, {100, "volume"}, {16, "aux16"}};
+    panel->findParameter("flexSource")->setValue(Variant(int32(5)), true);
+    openEditor();
+    const std::vector<View*> inputs = stripsOf("line");
+    ASSERT_EQ(inputs.size(), 32u);
+    EXPECT_TRUE(boundParameters(*inputs[0]).count("aux5"));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.flex);
+        panel->findParameter("flexSource")->setValue(Variant(c.flex), true);
+        settle();
+        for (int32 i : {0, 31})
+        {
+            std::map<std::string, IParameter*> bound = boundParameters(*inputs[i]);
+            ASSERT_TRUE(bound.count(c.fader)) << i;
+            EXPECT_EQ(bound[c.fader], channelAt("line", i)->findParameter(c.fader)) << i;
+        }
+        // The main bus has no sends of its own: its fader stays on its volume.
+        EXPECT_TRUE(boundParameters(*stripsOf("main").at(0)).count("volume"));
+    }
+}
