@@ -3,6 +3,7 @@
 #include "app/controlpanelitem.h"
 #include "app/devicefilter.h"
 #include "app/devicetabs.h"
+#include "app/networklistview.h"
 #include "app/programwindows.h"
 #include "app/qxapplication.h"
 #include "componenttree/networkitemcollection.h"
@@ -111,6 +112,17 @@ IUnknown* LaunchPanel::getObject(const CString& name)
     if (name == "application")
         return static_cast<IObject*>(Application::getApplication());
     return ControlPanelManager::getObject(name);
+}
+
+IView* LaunchPanel::createView(const CString& name, const Variant& data, const Rect& bounds)
+{
+    auto* theme = static_cast<Theme*>(RuntimeEnvironment::instance().getTheme());
+    if (!(name == kNetworkList) || !theme)
+        return ControlPanelManager::createView(name, data, bounds);
+    auto* list = new NetworkListView(getItems(), *theme);
+    list->setRect(bounds);
+    list->rebuild();
+    return list;
 }
 
 bool LaunchPanel::getProperty(Variant& value, const CString& name)

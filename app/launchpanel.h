@@ -44,6 +44,9 @@ class LaunchPanel : public ControlPanelManager, public Zyk::ComponentSingleton<L
 
     // "application": the application, whose menus the launcher's top bar shows.
     Zyk::IUnknown* getObject(const Zyk::CString& name) override;
+    // "NetworkList": the device list, one row form per listed entry.
+    Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
+                           const Zyk::Rect& bounds) override;
     // "alwaysOnTop", then the manager's.
     bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
     bool checkCommandCategory(const Zyk::CommandMsg& message) override;

@@ -4,6 +4,7 @@
 #include "app/controlpanelitem.h"
 #include "app/devicefilter.h"
 #include "app/launchpanel.h"
+#include "app/networklistview.h"
 #include "app/programwindows.h"
 #include "app/qxapplication.h"
 #include "app/tests/programtestsupport.h"
@@ -88,7 +89,7 @@ TEST(LauncherTest, WindowHoldsTheThreeMenusAndOneRowWithTheListedDevicesIconAndN
     ASSERT_NE(content, nullptr);
 
     std::map<std::string, Control*> menus;
-    ListView* list = nullptr;
+    NetworkListView* list = nullptr;
     forEachView(*content,
                 [&](View& view)
                 {
@@ -96,7 +97,7 @@ TEST(LauncherTest, WindowHoldsTheThreeMenusAndOneRowWithTheListedDevicesIconAndN
                     IParameter* parameter = control ? control->getParameter() : nullptr;
                     if (parameter && std::string(parameter->getName().str()).ends_with("Menu"))
                         menus[control->getTitle()] = control;
-                    if (auto* found = dynamic_cast<ListView*>(&view))
+                    if (auto* found = dynamic_cast<NetworkListView*>(&view))
                         list = found;
                 });
     ASSERT_EQ(menus.size(), 3u);
@@ -104,14 +105,29 @@ TEST(LauncherTest, WindowHoldsTheThreeMenusAndOneRowWithTheListedDevicesIconAndN
     EXPECT_EQ(menus["SETTINGS"]->getParameter()->getName(), CString(QXApplication::kSettingsMenu));
     EXPECT_EQ(menus["DEMO"]->getParameter()->getName(), CString(QXApplication::kDemoMenu));
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->getModel(), static_cast<IItemModel*>(&launcher().getItems()));
+    EXPECT_EQ(list->countRows(), 0);
 
     ASSERT_NE(switchC32DemoOn(), nullptr);
     ASSERT_EQ(list->countRows(), 1);
-    String title;
-    ASSERT_TRUE(list->getModel()->getItemTitle(title, ItemIndex::fromRow(0)));
-    EXPECT_EQ(toUtf8(title), kC32DemoName);
-    EXPECT_NE(launcher().getItems().getItemIcon(ItemIndex::fromRow(0)), nullptr);
+    // The row's form shows the entry's device icon and its name.
+    std::map<std::string, Control*> row;
+    DeviceIconView* icon = nullptr;
+    forEachView(*list->getChild(0),
+                [&](View& view)
+                {
+                    if (auto* control = dynamic_cast<Control*>(&view))
+                        row[view.getName()] = control;
+                    if (auto* found = dynamic_cast<DeviceIconView*>(&view))
+                        icon = found;
+                });
+    ASSERT_TRUE(row.count("name") && row.count("interface") && row.count("state"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_NE(icon->getIcon(), nullptr);
+    String name;
+    row["name"]->getParameter()->getString(name);
+    EXPECT_EQ(toUtf8(name), kC32DemoName);
+    EXPECT_FALSE(row["banner"]->isVisible());
+    EXPECT_EQ(list->getRow(0)->findParameter(CString("syncState"))->getNormalized(), 0.f);
 
     auto* headless = static_cast<HeadlessWindow*>(window->window.get());
     std::vector<uint8> png;
