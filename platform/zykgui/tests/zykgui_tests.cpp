@@ -16,11 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace Zyk;
 
@@ -243,7 +246,8 @@ TEST(CommandTable, KeepsTheFirstDefinitionOfACommandAndRefusesOneWithoutName)
 
 TEST(CommandTable, FindsTheCommandOfAKeyWhateverTheOrderAndLetterCaseOfItsWords)
 {
-    const std::string path = std::string(std::getenv("HOME")) + "/keys-commands.xml";
+    // A file of this run's own: test programs of other builds may run at the same time.
+    const std::string path = testing::TempDir() + "keys-commands-" + std::to_string(getpid()) + ".xml";
     {
         std::ofstream file(path);
         file << "<Commands>"
@@ -259,6 +263,8 @@ TEST(CommandTable, FindsTheCommandOfAKeyWhateverTheOrderAndLetterCaseOfItsWords)
     ASSERT_TRUE(stream);
     ICommandTable& table = GetCommandTable();
     ASSERT_EQ(table.loadCommands(stream.get(), 1), kResultOk);
+    stream.reset();
+    std::remove(path.c_str());
 
     struct Case
     {
