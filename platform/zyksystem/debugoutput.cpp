@@ -50,9 +50,28 @@ std::string utf8Of(IString* text)
 
 } // namespace
 
+// Debug output is the developer's: a debug build writes it to stderr, a release build only when
+// ZYK_DEBUG_OUTPUT is 1, so a user's terminal is not flooded with the model's diagnostics. The
+// warning record below keeps every warning either way.
+namespace
+{
+bool debugOutputWanted()
+{
+#ifdef NDEBUG
+    static const bool wanted = [] {
+        const char* setting = std::getenv("ZYK_DEBUG_OUTPUT");
+        return setting && std::strcmp(setting, "1") == 0;
+    }();
+    return wanted;
+#else
+    return true;
+#endif
+}
+} // namespace
+
 void DebugPrintCString(const char* text)
 {
-    if (text)
+    if (text && debugOutputWanted())
         std::fputs(text, stderr);
 }
 
