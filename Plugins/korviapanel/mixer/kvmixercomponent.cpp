@@ -9,8 +9,12 @@
 #include "componenttree/channelcomponent.h"
 #include "componenttree/channelgroup.h"
 #include "componenttree/channelinspector.h"
+#include "componenttree/filerequestoperation.h"
+#include "componenttree/remotefileclient.h"
+#include "componenttree/remoteurl.h"
 #include "componenttree/serverdescription.h"
 #include "framework/components/intparam.h"
+#include "framework/core/containers/memorystream.h"
 #include "framework/core/messaging/message.h"
 #include "platform/zykgui/view.h"
 #include "platform/zyktext/variant.h"
@@ -44,6 +48,9 @@ constexpr int32 kMeterModeMax = 3;
 constexpr int32 kSpectrumModeMax = 3;
 constexpr int32 kPlenScrollMax = 100;
 constexpr char kEditorView[] = "Editor";
+// Where a loaded scene goes on the mixer, which then loads it and synchronises the panel.
+constexpr char kSceneUploadPath[] = "presets/load.scene";
+constexpr int32 kSceneCopyBytes = 4096;
 constexpr int32 kFollowAllEdges = 15; // size mode: left, top, right and bottom follow the parent
 
 // The bus kinds of a focused strip: aux bus, FX send, subgroup, main, mono output.
@@ -404,10 +411,24 @@ bool KVMixerComponent::loadFromStream(IStream& stream)
     return true;
 }
 
-bool KVMixerComponent::uploadScene(IStream&)
+bool KVMixerComponent::uploadScene(IStream& stream)
 {
-    // The remote file store comes with the file operations of the component tree.
-    return false;
+    const int32 server = getServerDescription() ? getServerDescription()->getServerId() : 0;
+    if (server == 0)
+        return false;
+    // The transfer runs on after the caller's stream is gone: it sends a copy of its own.
+    auto scene = makeShared<MemoryStream>();
+    char buffer[kSceneCopyBytes];
+    for (int32 got = stream.read(buffer, kSceneCopyBytes); got > 0;
+         got = stream.read(buffer, kSceneCopyBytes))
+        if (scene->write(buffer, got) != got)
+            return false;
+    scene->seek(0, IStream::kSeekSet);
+    SharedPtr<QX::FileRequestOperation> upload =
+        QX::RemoteFileClient(getClientId())
+            .upload(*scene, QX::RemoteUrl(server, String(kSceneUploadPath)), true);
+    // Not waited for: the mixer's next synchronisation brings the scene in.
+    return upload && upload->getState() != IAsyncInfo::kFailed;
 }
 
 } // namespace Vantorin::Quillon
