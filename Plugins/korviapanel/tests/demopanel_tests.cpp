@@ -114,14 +114,7 @@ protected:
     }
     void TearDown() override
     {
-        if (panel)
-        {
-            panel->disconnect(true);
-            panel->terminate();
-        }
-        if (demo)
-            demo->terminate();
-        settle();
+        switchOff(panel.get(), demo.get());
         if (discovery)
             QXGetNetworkManager()->removeListener(discovery.get());
         panel.reset();

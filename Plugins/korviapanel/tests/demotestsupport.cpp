@@ -1,9 +1,12 @@
 #include "Plugins/korviapanel/tests/demotestsupport.h"
 
+#include "Plugins/korviapanel/demo/kvdemoservercomponent.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
 #include "componenttree/consolocomponent.h"
+#include "componenttree/controlpanel.h"
 #include "componenttree/messageattributes.h"
 #include "componenttree/modeltext.h"
+#include "platform/zykgui/view.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
@@ -166,6 +169,28 @@ void forEachParameter(ConsoloComponent& root,
                       const std::function<void(const std::string&, IParameter&)>& visit)
 {
     visitNode(root, "", visit);
+}
+
+void DemoTest::switchOff(QX::ControlPanel* panel, KVDemoServerComponent* demo)
+{
+    if (panel)
+    {
+        panel->disconnect(true);
+        panel->terminate();
+    }
+    if (demo && demo->isServing())
+        demo->terminate();
+    settle();
+}
+
+std::vector<Zyk::View*> stripsOfGroup(Zyk::View& stripsView, const char* groupName)
+{
+    std::vector<Zyk::View*> found;
+    Zyk::View* box = stripsView.findChild(groupName);
+    for (Zyk::int32 i = 0; box && i < box->countChildren(); i++)
+        if (box->getChild(i)->getName() != "header")
+            found.push_back(box->getChild(i));
+    return found;
 }
 
 } // namespace Vantorin::Quillon::Test

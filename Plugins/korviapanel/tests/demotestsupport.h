@@ -14,11 +14,18 @@
 namespace Zyk
 {
 struct IParameter;
-}
+class View;
+} // namespace Zyk
 
 namespace Vantorin::QX
 {
 class ConsoloComponent;
+class ControlPanel;
+} // namespace Vantorin::QX
+
+namespace Vantorin::Quillon
+{
+class KVDemoServerComponent;
 }
 
 namespace Vantorin::Quillon::Test
@@ -47,7 +54,13 @@ protected:
     static void settle();
     // The fake clock of the main loop.
     static void advance(Zyk::int64 milliseconds);
+    // Disconnects and stops the panel (telling the demo), switches the demo off if it serves,
+    // and lets both settle; either may be null.
+    static void switchOff(QX::ControlPanel* panel, KVDemoServerComponent* demo);
 };
+
+// The strip views of an editor's group box named like the group, in order, its header left out.
+std::vector<Zyk::View*> stripsOfGroup(Zyk::View& stripsView, const char* groupName);
 
 // What a client was sent, one line per packet: "BO perm 01 01 00 00 00 00 00", "ZM Synchronize",
 // "JM SubscriptionReply", "PV line/ch5/select 1"; other codes by their two letters alone.

@@ -127,14 +127,7 @@ protected:
     {
         window.setContent(nullptr);
         made = nullptr;
-        if (panel)
-        {
-            panel->disconnect(true);
-            panel->terminate();
-        }
-        if (demo && demo->isServing())
-            demo->terminate();
-        settle();
+        switchOff(panel.get(), demo.get());
         DemoTest::TearDown();
     }
 
@@ -149,15 +142,7 @@ protected:
     }
 
     // The strip views of the group box named like the group, in order.
-    std::vector<View*> stripsOf(const char* groupName) const
-    {
-        std::vector<View*> found;
-        View* box = strips->findChild(groupName);
-        for (int32 i = 0; box && i < box->countChildren(); i++)
-            if (box->getChild(i)->getName() != "header")
-                found.push_back(box->getChild(i));
-        return found;
-    }
+    std::vector<View*> stripsOf(const char* groupName) const { return stripsOfGroup(*strips, groupName); }
 
     SharedPtr<ZarnDemoServerComponent> demo;
     SharedPtr<ZarnMixerComponent> panel;

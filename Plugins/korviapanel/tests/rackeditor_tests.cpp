@@ -83,15 +83,7 @@ protected:
         ASSERT_NE(strips, nullptr);
     }
 
-    std::vector<View*> stripsOf(const char* groupName) const
-    {
-        std::vector<View*> found;
-        View* box = strips->findChild(groupName);
-        for (int32 i = 0; box && i < box->countChildren(); i++)
-            if (box->getChild(i)->getName() != "header")
-                found.push_back(box->getChild(i));
-        return found;
-    }
+    std::vector<View*> stripsOf(const char* groupName) const { return stripsOfGroup(*strips, groupName); }
 
     Component* channelAt(const char* groupName, int32 index) const
     {

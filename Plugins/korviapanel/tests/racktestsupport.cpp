@@ -25,14 +25,7 @@ void RackDemoTest::SetUp()
 
 void RackDemoTest::TearDown()
 {
-    if (panel)
-    {
-        panel->disconnect(true);
-        panel->terminate();
-    }
-    if (demo && demo->isServing())
-        demo->terminate();
-    settle();
+    switchOff(panel.get(), demo.get());
     panel.reset();
     demo.reset();
     DemoTest::TearDown();
