@@ -1,5 +1,7 @@
 #include "componenttree/serverimplementation.h"
 
+#include "componenttree/remotefileservice.h"
+
 #include "componenttree/messageattributes.h"
 #include "componenttree/messagepacket.h"
 #include "componenttree/paramlisttext.h"
@@ -73,6 +75,11 @@ tresult ServerImplementation::handleFilePacket(void* context, const Packet& pack
     // A transfer belongs to a subscription: a peer without one has no transfer to feed.
     if (!touchClient(packet))
         return kResultUnknownId;
+    if (fileService && fileService->handlePacket(packet))
+    {
+        afterPacket();
+        return kResultOk;
+    }
     const tresult result = fileTransferManager->handlePacket(context, &packet);
     afterPacket();
     return result;
@@ -219,7 +226,7 @@ void ServerImplementation::onUnsubscribe(MessageAttributes& message)
     if (!findClient(clientId))
         return;
     QXReportMessage(0, "Client %d removed from server %d", clientId, serverId);
-    fileTransferManager->clientGone(clientId, false);
+    forgetClient(clientId, false);
     removeClient(clientId);
     clientsChanged();
 }
@@ -248,16 +255,42 @@ void ServerImplementation::checkClientTimeouts()
         QXReportMessage(0, "Client %d removed from server %d - TIMED OUT!", clientId, serverId);
         if (ClientSubscription* client = findClient(clientId))
             sendSubscriptionLost(*client);
-        fileTransferManager->clientGone(clientId, true);
+        forgetClient(clientId, true);
         removeClient(clientId);
     }
     if (!silent.empty())
         clientsChanged();
 }
 
+void ServerImplementation::forgetClient(int32 clientId, bool timedOut)
+{
+    fileTransferManager->clientGone(clientId, timedOut);
+    if (fileService)
+        fileService->clientGone(clientId);
+}
+
+void ServerImplementation::setFileService(RemoteFileService* service)
+{
+    fileService = service;
+    if (fileService)
+        fileService->setServerId(serverId);
+}
+
+bool ServerImplementation::serviceFiles()
+{
+    return fileService && fileService->process();
+}
+
 void ServerImplementation::onFileRequest(const Packet& packet)
 {
     const auto& request = static_cast<const FileRequestPacket&>(packet);
+    if (fileService && findClient(request.sourceId))
+    {
+        // The id may have come after the service was set (the server registers later).
+        fileService->setServerId(serverId);
+        fileService->onFileRequest(request);
+        return;
+    }
     FileDataPacket answer;
     answer.init();
     answer.destinationId = request.sourceId;

@@ -22,6 +22,7 @@ namespace Vantorin::QX
 {
 
 class MessageAttributes;
+class RemoteFileService;
 
 // One subscribed client and the five names of its "Subscribe" (UTF-8, cut to at most 63 bytes
 // between two characters).
@@ -80,6 +81,13 @@ public:
     // Drops the clients not heard from for 6000 ms; runs at most every 1500 ms.
     void checkClientTimeouts();
 
+    // The files this server serves to its subscribed clients (not owned; null serves none):
+    // their requests and blocks go to the service, which learns the server's id here.
+    void setFileService(RemoteFileService* service);
+    RemoteFileService* getFileService() const { return fileService; }
+    // Sends the next blocks of the service's downloads (the idle tick); true while some remain.
+    bool serviceFiles();
+
     // "Subscribe" and "Unsubscribe" from the message's sender.
     void onSubscribe(MessageAttributes& message);
     void onUnsubscribe(MessageAttributes& message);
@@ -91,7 +99,9 @@ protected:
     virtual Zyk::int64 getTime();
     virtual void onMusicInput(const Packet&) {}
     virtual void onTimecode(const Packet&) {}
-    // Serves no files: answers 'FD' with status 3 (subscribed) or 4 (not subscribed).
+    // A subscribed client's request goes to the file service; without one, or from a peer
+    // that is not subscribed, it is answered with 'FD' status 3 (subscribed) or 4 (not
+    // subscribed).
     virtual void onFileRequest(const Packet& packet);
     virtual void onBinary(const Packet&) {}
     virtual void onMessage(const Packet& packet) = 0;
@@ -109,9 +119,11 @@ private:
     Zyk::int64 lastTimeoutCheck = 0;
     INetworkManager* networkManager;
     IFileTransferManager* fileTransferManager;
+    RemoteFileService* fileService = nullptr;
     std::vector<std::unique_ptr<ClientSubscription>> clients;
 
     tresult handleFilePacket(void* context, const Packet& packet);
+    void forgetClient(int32 clientId, bool timedOut);
     void dispatch(const Packet& packet);
 };
 

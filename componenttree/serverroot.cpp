@@ -104,6 +104,7 @@ void ServerRootComponent::removeFromNetwork()
 void ServerRootComponent::onIdle()
 {
     checkClientTimeouts();
+    serviceFiles();
     ServerComponent::onIdle();
 }
 
