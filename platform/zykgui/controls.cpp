@@ -23,6 +23,9 @@ constexpr Color kDefaultBack{0, 0, 0, 0};
 constexpr Color kDefaultText{230, 230, 230};
 constexpr Color kDefaultFrame{110, 118, 126};
 constexpr Color kDefaultHilite{64, 160, 255};
+constexpr Color kDefaultThumb{230, 230, 230};
+// A slider's thumb: a bar across the track at the value, seen even at either end.
+constexpr int32 kThumbPixels = 3;
 // A fine drag moves the value this much slower.
 constexpr float kFineDragFactor = 0.1f;
 // A knob's full range takes this many pixels of vertical drag.
@@ -384,7 +387,25 @@ protected:
         else
             filled.right = r.left + int32(std::lround(value * r.getWidth()));
         graphics.fillRect(filled, SolidBrush{styleColor("hilitecolor", kDefaultHilite)});
+        graphics.fillRect(thumbRect(r, value), SolidBrush{styleColor("thumbcolor", kDefaultThumb)});
         graphics.drawRect(r, Pen{styleColor("framecolor", kDefaultFrame), 1.f});
+    }
+    Rect thumbRect(const Rect& r, float value) const
+    {
+        Rect thumb = r;
+        if (isVertical())
+        {
+            const int32 at = r.bottom - int32(std::lround(value * (r.getHeight() - kThumbPixels))) - kThumbPixels;
+            thumb.top = at;
+            thumb.bottom = at + kThumbPixels;
+        }
+        else
+        {
+            const int32 at = r.left + int32(std::lround(value * (r.getWidth() - kThumbPixels)));
+            thumb.left = at;
+            thumb.right = at + kThumbPixels;
+        }
+        return thumb;
     }
 };
 
