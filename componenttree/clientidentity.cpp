@@ -4,8 +4,8 @@
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/objects/uid.h"
+#include "framework/module/modulecomponent.h"
 #include "platform/base/sharedptr.h"
-#include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/isystem.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
@@ -20,7 +20,6 @@ using namespace Zyk;
 namespace
 {
 
-constexpr const char* kHostApplicationName = "hostapp";
 constexpr const char* kModelFile = "/sys/class/dmi/id/product_name";
 // The second is where older systems keep the same id.
 constexpr const char* kMachineIdFiles[] = {"/etc/machine-id", "/var/lib/dbus/machine-id"};
@@ -93,11 +92,9 @@ UIDBytes uidFromBytes(const uint8* b)
 
 bool registerWithHostApp(String& id, String& title, String& version, String& company)
 {
-    UnknownPtr<IApplicationInfo> host(GetObjectTable().getObjectByName(kHostApplicationName));
-    if (!host)
-        return false;
     ApplicationInfo info;
-    host->getApplicationInfo(info);
+    if (!ModuleComponent::getHostApplicationInfo(info))
+        return false;
     id = info.id;
     title = info.title;
     version = info.version;
