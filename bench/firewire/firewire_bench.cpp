@@ -1,9 +1,9 @@
-// "FanOut/ours": one bus notification fanned out by the driver-kit glue to 100 listeners (a
-// snapshot of counted entries, each call marked in flight so that a removal can wait for it);
-// "FanOut/plain": the same 100 calls through a vector of std::function. "QuadletRoundTrip":
-// one quadlet written and read back through the kit on the stepped simulated driver (byte
-// swapping, the driver's lock and device lookup, the memory map), beside "QuadletRoundTrip/plain",
-// a store and load of the swapped quadlet in a std::map.
+// "FanOut100/ours": one bus notification fanned out by the driver-kit glue to 100 listeners (a
+// snapshot of counted entries, each call marked in flight so that a removal can wait for it),
+// beside "FanOut100/peer", the same 100 calls through a vector of std::function.
+// "QuadletRoundTrip/ours": one quadlet written and read back through the kit on the stepped
+// simulated driver (byte swapping, the driver's lock and device lookup, the memory map), beside
+// "QuadletRoundTrip/peer", a store and load of the swapped quadlet in a std::map.
 #include "hwaccess/korviadevice/kit/thesystem.h"
 #include "platform/firewire/simulateddriver.h"
 
@@ -75,7 +75,7 @@ void FanOutOurs(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kListeners);
 }
 
-void FanOutPlain(benchmark::State& state)
+void FanOutPeer(benchmark::State& state)
 {
     long count = 0;
     std::vector<std::function<void()>> calls(kListeners, [&count] { count++; });
@@ -99,7 +99,7 @@ void QuadletRoundTripOurs(benchmark::State& state)
     }
 }
 
-void QuadletRoundTripPlain(benchmark::State& state)
+void QuadletRoundTripPeer(benchmark::State& state)
 {
     std::map<uint32, uint32> memory;
     uint32 value = 0x01020304;
@@ -113,9 +113,9 @@ void QuadletRoundTripPlain(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(FanOutOurs)->Name("FanOut/ours");
-BENCHMARK(FanOutPlain)->Name("FanOut/plain");
+BENCHMARK(FanOutOurs)->Name("FanOut100/ours");
+BENCHMARK(FanOutPeer)->Name("FanOut100/peer");
 BENCHMARK(QuadletRoundTripOurs)->Name("QuadletRoundTrip/ours");
-BENCHMARK(QuadletRoundTripPlain)->Name("QuadletRoundTrip/plain");
+BENCHMARK(QuadletRoundTripPeer)->Name("QuadletRoundTrip/peer");
 
 BENCHMARK_MAIN();
