@@ -337,9 +337,18 @@ class BlockingListener : public bus_listener
 public:
     std::promise<void> entered;
     std::promise<void> release;
+    std::promise<void> detaching;
     // Taken before any thread may set the promises.
     std::future<void> enteredSeen{entered.get_future()};
     std::shared_future<void> releaseSeen{release.get_future().share()};
+    std::future<void> detachingSeen{detaching.get_future()};
+
+    // The removal has begun: it tells the listener before it waits.
+    void detached() override
+    {
+        bus_listener::detached();
+        detaching.set_value();
+    }
     std::atomic<int> calls{0};
     std::atomic<bool> returned{false};
 
@@ -371,6 +380,7 @@ TEST_P(FanOutTest, RemovalOnAnotherThreadReturnsOnlyAfterTheCallInFlightReturned
                                                bus->remove_listener(&listener);
                                                return listener.returned.load();
                                            });
+    listener.detachingSeen.wait();
     listener.release.set_value();
     EXPECT_TRUE(removal.get());
     if (stepper.joinable())
