@@ -1,0 +1,331 @@
+// The driver kit on the simulated driver, in both delivery modes: device order and counted
+// lookup, quadlet byte order, injected failures as the kit's errors, buses coming and going.
+#include "platform/firewire/kit/exceptions.h"
+#include "platform/firewire/kit/system.h"
+#include "platform/firewire/simulateddriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
+#include <typeinfo>
+#include <vector>
+
+namespace
+{
+
+using namespace tcat::dice;
+using Zyk::uint8;
+using Zyk::FireWire::BusSetting;
+using Zyk::FireWire::SimulatedDriver;
+using Delivery = SimulatedDriver::Delivery;
+
+using test_bus = tcat::dice::bus<device>;
+using test_system = tcat::dice::system<test_bus>;
+
+constexpr uint32 kBus = 1;
+constexpr uint32 kIncomingMailboxOffset = 0xF00408;
+
+class KitTest : public ::testing::TestWithParam<Delivery>
+{
+protected:
+    SimulatedDriver driver{GetParam()};
+    reference<test_system> kit = Zyk::makeShared<test_system>(driver);
+
+    void SetUp() override { driver.addBus(kBus, true); }
+
+    reference<test_bus> openBus()
+    {
+        kit->open();
+        auto buses = kit->buses();
+        return buses.empty() ? reference<test_bus>() : buses.front();
+    }
+    static std::vector<uint64> guidsOf(const test_bus& bus)
+    {
+        std::vector<uint64> guids;
+        for (auto& each : bus.devices())
+            guids.push_back(each->guid());
+        return guids;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Delivery, KitTest, ::testing::Values(Delivery::threaded, Delivery::stepped),
+                         [](const auto& info)
+                         { return info.param == Delivery::threaded ? "threaded" : "stepped"; });
+
+TEST_P(KitTest, DevicesStayInAscendingGuidOrderThroughPlugsAndUnplugs)
+{
+    // The high half orders first: the second GUID has the larger low half but the smaller high.
+    const uint64 a = 0x0000000100000005ull;
+    const uint64 b = 0x00000000FFFFFFFFull;
+    const uint64 c = 0x0000000200000000ull;
+    driver.plugDevice(kBus, a);
+    auto bus = openBus();
+    ASSERT_TRUE(bus);
+    EXPECT_EQ(guidsOf(*bus), (std::vector<uint64>{a}));
+
+    driver.plugDevice(kBus, c);
+    driver.plugDevice(kBus, b);
+    driver.deliverPending();
+    EXPECT_EQ(guidsOf(*bus), (std::vector<uint64>{b, a, c}));
+
+    auto kept = bus->find(a);
+    driver.unplugDevice(kBus, a);
+    driver.plugDevice(kBus, a + 1);
+    driver.plugDevice(kBus, b); // already there: no second entry
+    driver.deliverPending();
+    EXPECT_EQ(guidsOf(*bus), (std::vector<uint64>{b, a + 1, c}));
+    EXPECT_EQ(bus->size(), 3u);
+
+    // Back on the bus, the GUID gets a new device object; the old one stays unmounted.
+    driver.plugDevice(kBus, a);
+    driver.deliverPending();
+    EXPECT_EQ(guidsOf(*bus), (std::vector<uint64>{b, a, a + 1, c}));
+    EXPECT_NE(bus->find(a).get(), kept.get());
+    EXPECT_FALSE(kept->mounted());
+}
+
+TEST_P(KitTest, LookupByGuidKeepsARemovedDeviceAliveUntilDropped)
+{
+    const uint64 guid = 0x0010000000C00000ull;
+    driver.plugDevice(kBus, guid);
+    auto bus = openBus();
+    auto found = bus->find(guid);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->guid_high(), 0x00100000u);
+    EXPECT_EQ(found->guid_low(), 0x00C00000u);
+    EXPECT_FALSE(bus->find(guid + 1));
+
+    driver.unplugDevice(kBus, guid);
+    driver.deliverPending();
+    EXPECT_FALSE(bus->find(guid));
+    // Only this test's reference is left, and the object still answers.
+    EXPECT_EQ(found->getRetainCount(), 1);
+    EXPECT_EQ(found->guid(), guid);
+    EXPECT_FALSE(found->mounted());
+    uint32 quadlet = 0;
+    EXPECT_THROW(found->ohci_read(0, &quadlet, 1), xptn_device_removed);
+}
+
+TEST_P(KitTest, AQuadletWrittenByTheHostIsStoredInBusOrderAndReadsBackUnchanged)
+{
+    const uint64 guid = 7;
+    driver.plugDevice(kBus, guid);
+    auto device = openBus()->find(guid);
+    const uint32 written[2] = {0x11223344u, 0xA0B0C0D0u};
+    device->ohci_write(0x100, written, 2);
+
+    uint8 stored[8] = {};
+    ASSERT_TRUE(driver.peekMemory(kBus, guid, 0x100, stored, 8));
+    const uint8 busOrder[8] = {0x11, 0x22, 0x33, 0x44, 0xA0, 0xB0, 0xC0, 0xD0};
+    EXPECT_EQ(0, std::memcmp(stored, busOrder, 8));
+
+    uint32 read[2] = {};
+    device->ohci_read(0x100, read, 2);
+    EXPECT_EQ(read[0], written[0]);
+    EXPECT_EQ(read[1], written[1]);
+}
+
+TEST_P(KitTest, TheGoldenMailboxFrameAppearsInDeviceMemoryWithEachQuadletReversed)
+{
+    const uint64 guid = 9;
+    driver.plugDevice(kBus, guid);
+    auto device = openBus()->find(guid);
+    // The frame of the payload 01 02 03 04 as host memory holds it, padded to whole quadlets.
+    const uint8 frame[12] = {0xF0, 0x40, 0x00, 0x02, 0x00, 0x60, 0x20, 0x01, 0xF7, 0x55, 0x55, 0x55};
+    uint32 quadlets[3];
+    std::memcpy(quadlets, frame, sizeof frame);
+    device->ohci_write(kIncomingMailboxOffset, quadlets, 3);
+
+    uint8 stored[12] = {};
+    ASSERT_TRUE(driver.peekMemory(kBus, guid, kIncomingMailboxOffset, stored, 12));
+    const uint8 expected[9] = {0x02, 0x00, 0x40, 0xF0, 0x01, 0x20, 0x60, 0x00, 0xF7};
+    EXPECT_EQ(0, std::memcmp(stored, expected, 8));
+    EXPECT_EQ(stored[11], expected[8]); // bytes 8 to 10 are the pad, not compared
+}
+
+struct FailureCase
+{
+    const char* name;
+    SimulatedDriver::Failure failure;
+    std::function<void(test_system&, test_bus*, device*)> act; // bus and device null for open
+    const std::type_info& kind;
+    const char* text;
+};
+
+TEST_P(KitTest, EveryInjectedFailureReachesTheCallerAsTheKitsErrorWithItsText)
+{
+    using Failure = SimulatedDriver::Failure;
+    uint32 quadlet = 0;
+    const FailureCase cases[] = {
+        {"open", Failure::open, [](test_system& kit, test_bus*, device*) { kit.open(); },
+         typeid(xptn_driver_access), "driver not accessible"},
+        {"version", Failure::versionMismatch, [](test_system& kit, test_bus*, device*) { kit.open(); },
+         typeid(xptn_driver_version), "driver version mismatch"},
+        {"read", Failure::read, [&](test_system&, test_bus*, device* d) { d->ohci_read(0, &quadlet, 1); },
+         typeid(xptn_device_access), "device access failed"},
+        {"write", Failure::write, [&](test_system&, test_bus*, device* d) { d->ohci_write(0, &quadlet, 1); },
+         typeid(xptn_device_access), "device access failed"},
+        {"ready wait", Failure::readyWait, [](test_system&, test_bus* b, device*) { b->ready_wait(); },
+         typeid(xptn_device_timeout), "device timeout"},
+    };
+    driver.plugDevice(kBus, 3);
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        const bool opens = each.failure == Failure::open || each.failure == Failure::versionMismatch;
+        reference<test_bus> bus;
+        reference<device> target;
+        if (!opens)
+        {
+            bus = openBus();
+            target = bus->find(3);
+            ASSERT_TRUE(target);
+        }
+        driver.injectFailure(each.failure, true);
+        bool caught = false;
+        try
+        {
+            each.act(*kit, bus.get(), target.get());
+        }
+        catch (const tcat::exception::base& error)
+        {
+            caught = true;
+            EXPECT_TRUE(typeid(error) == each.kind) << typeid(error).name();
+            EXPECT_STREQ(error.description(), each.text);
+        }
+        EXPECT_TRUE(caught);
+        driver.injectFailure(each.failure, false);
+        kit->close();
+    }
+    // A failed open leaves the driver closed, so the next client can open it.
+    EXPECT_NO_THROW(kit->open());
+}
+
+TEST_P(KitTest, ADeviceRemovedWhileAReadIsInFlightAnswersTheKitsError)
+{
+    const uint64 guid = 0x42;
+    driver.plugDevice(kBus, guid);
+    auto device = openBus()->find(guid);
+
+    struct Rendezvous
+    {
+        std::promise<void> inRead;
+        std::promise<void> unplugged;
+        // Taken before any thread may set the promises.
+        std::future<void> inReadSeen{inRead.get_future()};
+        std::shared_future<void> unpluggedSeen{unplugged.get_future().share()};
+    } meet;
+    driver.setTransactionHook(
+        [](void* context)
+        {
+            auto& meet = *static_cast<Rendezvous*>(context);
+            meet.inRead.set_value();
+            meet.unpluggedSeen.wait();
+        },
+        &meet);
+    std::future<std::string> reader = std::async(std::launch::async,
+                                                 [&]
+                                                 {
+                                                     uint32 quadlets[4] = {};
+                                                     try
+                                                     {
+                                                         device->ohci_read(0xF0091C, quadlets, 4);
+                                                     }
+                                                     catch (const tcat::exception::base& error)
+                                                     {
+                                                         return std::string(error.description());
+                                                     }
+                                                     return std::string("read succeeded");
+                                                 });
+    meet.inReadSeen.wait();
+    driver.unplugDevice(kBus, guid);
+    meet.unplugged.set_value();
+    EXPECT_EQ(reader.get(), "device removed");
+    driver.setTransactionHook(nullptr, nullptr);
+
+    driver.deliverPending();
+    EXPECT_FALSE(device->mounted());
+    EXPECT_EQ(device->getRetainCount(), 1);
+}
+
+TEST_P(KitTest, BusesMountAndUnmountWithTheirDevices)
+{
+    driver.addBus(2, false);
+    driver.plugDevice(2, 0x20);
+    auto first = openBus();
+    ASSERT_EQ(kit->buses().size(), 1u);
+
+    driver.mountBus(2);
+    driver.deliverPending();
+    auto buses = kit->buses();
+    ASSERT_EQ(buses.size(), 2u);
+    EXPECT_EQ(buses[1]->id(), 2u);
+    EXPECT_TRUE(buses[1]->mounted());
+    auto device = buses[1]->find(0x20);
+    ASSERT_TRUE(device);
+
+    driver.unmountBus(2);
+    driver.deliverPending();
+    ASSERT_EQ(kit->buses().size(), 1u);
+    EXPECT_FALSE(buses[1]->mounted());
+    EXPECT_FALSE(device->mounted());
+    EXPECT_EQ(buses[1]->size(), 0u);
+    EXPECT_THROW(buses[1]->sample_rate(), xptn_bus_removed);
+
+    kit->close();
+    EXPECT_FALSE(first->mounted());
+    EXPECT_TRUE(kit->buses().empty());
+}
+
+TEST_P(KitTest, SettingsNamesMapsAndMaskAreTheDriversOwn)
+{
+    const char* outputs[] = {"Out 1", "Out 2 \xC3\xA9"};
+    const char* inputs[] = {"In 1"};
+    driver.setChannelNames(kBus, false, outputs, 2);
+    driver.setChannelNames(kBus, true, inputs, 1);
+    driver.setWdmMapSize(kBus, true, 4);
+    auto bus = openBus();
+
+    EXPECT_EQ(bus->channel_names(false), (std::vector<std::string>{"Out 1", "Out 2 \xC3\xA9"}));
+    EXPECT_EQ(bus->channel_names(true), (std::vector<std::string>{"In 1"}));
+    EXPECT_EQ(bus->wdm_channel(true, 3), 3);
+    bus->set_wdm_channel(true, 3, 1);
+    EXPECT_EQ(bus->wdm_channel(true, 3), 1);
+    EXPECT_THROW(bus->wdm_channel(false, 0), xptn_out_of_range);
+
+    EXPECT_EQ(bus->sample_rate(), 2);
+    bus->set_sample_rate(4);
+    bus->set_clock_source(3);
+    bus->set_buffer_size(256);
+    bus->set_operating_mode(1);
+    bus->ready_wait();
+    EXPECT_EQ(bus->sample_rate(), 4);
+    EXPECT_EQ(bus->clock_source(), 3);
+    EXPECT_EQ(bus->buffer_size(), 256);
+    EXPECT_EQ(bus->operating_mode(), 1);
+
+    driver.driverChangesSetting(kBus, BusSetting::speakerMask, 0x3F);
+    driver.deliverPending();
+    EXPECT_EQ(bus->speaker_mask(), 0x3F);
+}
+
+TEST(KitStepped, AReadyDelayBeyondTheWaitsTimeOutTimesOut)
+{
+    SimulatedDriver driver(Delivery::stepped);
+    driver.addBus(kBus, true);
+    auto kit = Zyk::makeShared<test_system>(driver);
+    kit->open();
+    auto bus = kit->buses().front();
+    driver.setReadyDelay(kBus, test_bus::kReadyTimeoutMs / 2);
+    bus->set_buffer_size(128);
+    EXPECT_NO_THROW(bus->ready_wait());
+    driver.setReadyDelay(kBus, test_bus::kReadyTimeoutMs * 2);
+    bus->set_clock_source(1);
+    EXPECT_THROW(bus->ready_wait(), xptn_device_timeout);
+}
+
+} // namespace
