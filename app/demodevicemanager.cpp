@@ -141,7 +141,9 @@ bool DemoDeviceManager::toggleDevice(const CommandMsg& command, const Variant& a
     DemoDevice* device = getDevice(indexOf(argument));
     if (!device)
         return false;
-    if (!command.checkOnly())
+    if (command.checkOnly())
+        SetMenuItemChecked(command.invoker, device->isRunning());
+    else
         device->setEnabled(!device->isRunning());
     return true;
 }

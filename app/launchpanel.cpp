@@ -14,6 +14,7 @@
 #include "framework/core/messaging/message.h"
 #include "framework/core/settings/settings.h"
 #include "platform/zykgui/commandmsg.h"
+#include "platform/zykgui/imenu.h"
 #include "platform/zykgui/theme.h"
 #include "platform/zyktext/variant.h"
 
@@ -148,9 +149,17 @@ bool LaunchPanel::interpretCommand(const CommandMsg& message)
     return ControlPanelManager::interpretCommand(message);
 }
 
+void LaunchPanel::applyAlwaysOnTop()
+{
+    if (ProgramWindow* window = ProgramWindows::instance().find(QXApplication::kLauncherWindow);
+        window && window->window)
+        window->window->setKeepAbove(alwaysOnTop);
+}
+
 void LaunchPanel::toggleAlwaysOnTop()
 {
     alwaysOnTop = !alwaysOnTop;
+    applyAlwaysOnTop();
     viewSettings().setAttribute(CString(kAlwaysOnTopKey), Variant(alwaysOnTop ? 1 : 0), 0);
     XmlSettings::getUserSettings().flush();
     Message changed(kPropertyChanged);
@@ -165,7 +174,10 @@ bool LaunchPanel::interpretViewCommand(const CommandMsg& message, bool& handled)
     if (nameIs(message, "Show Launcher") || nameIs(message, "Hide Launcher"))
     {
         if (run && nameIs(message, "Show Launcher"))
+        {
             windows.openWindowClass(QXApplication::kLauncherWindow);
+            applyAlwaysOnTop();
+        }
         else if (run)
             windows.close(windows.find(QXApplication::kLauncherWindow));
         handled = true;
@@ -187,6 +199,8 @@ bool LaunchPanel::interpretViewCommand(const CommandMsg& message, bool& handled)
         handled = hasWorkspace();
         if (handled && run)
             toggleAlwaysOnTop();
+        else if (handled)
+            SetMenuItemChecked(message.invoker, alwaysOnTop);
         return true;
     }
     // No bus device family is bound on this system, and its controller report has no window.

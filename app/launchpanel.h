@@ -34,6 +34,8 @@ class LaunchPanel : public ControlPanelManager, public Zyk::ComponentSingleton<L
 
     DeviceFilter& getFilter() const { return *filter; }
     bool isAlwaysOnTop() const { return alwaysOnTop; }
+    // Keeps the launcher's window (when it is open) above the others while "Always On Top" is on.
+    void applyAlwaysOnTop();
 
     // The presentation's start, then the stored "Always On Top" (with the workspace "qxapp"),
     // and the device tabs follow the list.

@@ -144,6 +144,7 @@ ProgramWindow* ProgramWindows::openWindowClass(const std::string& className)
     window->group = windowClass->group;
     window->controller = holder;
     window->frame = frameFor(windowClass->group, std::string());
+    window->window->setKeepAbove(windowClass->alwaysOnTop);
     show(window, true);
     return window;
 }

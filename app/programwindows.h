@@ -64,8 +64,8 @@ public:
     ProgramWindow* createWindow(const std::string& id, const std::string& form,
                                 const std::string& controllerUrl, const std::string& group,
                                 const std::string& family, Zyk::IController* fallback = nullptr);
-    // The window of a theme's window class (its form, controller and title), made on the first
-    // call and shown; the id is the class name.
+    // The window of a theme's window class (its form, controller and title, kept above the
+    // others when the class says so), made on the first call and shown; the id is the class name.
     ProgramWindow* openWindowClass(const std::string& className);
     void releaseWindow(ProgramWindow* window);
 

@@ -2,6 +2,7 @@
 
 #include "app/controlpanelmanager.h"
 #include "app/demodevicemanager.h"
+#include "app/launchpanel.h"
 #include "app/programwindows.h"
 #include "framework/components/application/componentsingleton.h"
 #include "framework/components/runtimeenvironment.h"
@@ -231,6 +232,9 @@ void QXApplication::openLauncher()
 {
     getLauncher();
     ProgramWindows::instance().openWindowClass(kLauncherWindow);
+    // The stored "Always On Top" holds from the first moment the launcher shows.
+    if (LaunchPanel* panel = LaunchPanel::peekInstance())
+        panel->applyAlwaysOnTop();
 }
 
 void QXApplication::extendMenu(IUnknown* menuObject, const CString& menuName)

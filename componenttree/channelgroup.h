@@ -55,6 +55,12 @@ class ChannelGroupComponent : public RemoteComponent, public Zyk::IItemModel
     Zyk::IColumnHeaderList* getColumnHeaders() override { return nullptr; }
     bool getSortColumn(Zyk::MutableCString&, bool&) override { return false; }
     Zyk::IUnknown* getItemObject(const Zyk::ItemIndex& index) override;
+    bool appendItemMenu(Zyk::IContextMenu&, const Zyk::ItemIndex&, Zyk::IItemView*) override { return false; }
+    bool interpretCommand(const Zyk::CommandMsg&, const Zyk::ItemIndex&, Zyk::IItemView*) override
+    {
+        return false;
+    }
+    using RemoteComponent::interpretCommand;
 
 private:
     std::vector<Zyk::IItemView*> itemViews;

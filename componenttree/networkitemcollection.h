@@ -81,6 +81,12 @@ class NetworkItemCollection : public Zyk::Component, public Zyk::IItemModel
     bool getSortColumn(Zyk::MutableCString&, bool&) override { return false; }
     // The item's object (a new reference) when the item offers it.
     Zyk::IUnknown* getItemObject(const Zyk::ItemIndex& index) override;
+    bool appendItemMenu(Zyk::IContextMenu&, const Zyk::ItemIndex&, Zyk::IItemView*) override { return false; }
+    bool interpretCommand(const Zyk::CommandMsg&, const Zyk::ItemIndex&, Zyk::IItemView*) override
+    {
+        return false;
+    }
+    using Zyk::Component::interpretCommand;
 
 private:
     Zyk::SharedPtr<Zyk::IObjectFilter> filter;

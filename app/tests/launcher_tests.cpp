@@ -17,6 +17,7 @@
 #include "platform/zykgui/commandmsg.h"
 #include "platform/zykgui/controls.h"
 #include "platform/zykgui/headlesswindow.h"
+#include "platform/zykgui/imenu.h"
 #include "platform/zykgui/listview.h"
 #include "platform/zyktext/variant.h"
 
@@ -183,6 +184,14 @@ TEST(LauncherTest, AlwaysOnTopIsKeptInTheUserSettingsAndTogglingTwiceRestoresIt)
 
     ASSERT_TRUE(runViewCommand("Always On Top", false));
     EXPECT_NE(launchPanel().isAlwaysOnTop(), before);
+    // The settings menu's entry shows the state, and the launcher's window is kept above with it.
+    const int32 shown = menuEntryState(QXApplication::kSettingsMenu, "Always On Top");
+    ASSERT_GE(shown, 0);
+    EXPECT_TRUE(shown & IMenu::kItemCheckable);
+    EXPECT_EQ((shown & IMenu::kItemChecked) != 0, !before);
+    application().openLauncher();
+    ASSERT_TRUE(launcherWindow());
+    EXPECT_EQ(launcherWindow()->window->isKeepAbove(), !before);
     Variant stored;
     ASSERT_TRUE(view.getAttribute(stored, CString(LaunchPanel::kAlwaysOnTopKey)));
     EXPECT_EQ(stored.asInt64() != 0, !before);
@@ -196,6 +205,9 @@ TEST(LauncherTest, AlwaysOnTopIsKeptInTheUserSettingsAndTogglingTwiceRestoresIt)
     ASSERT_TRUE(view.getAttribute(stored, CString(LaunchPanel::kAlwaysOnTopKey)));
     EXPECT_EQ(stored.asInt64() != 0, before);
     EXPECT_EQ(launchPanel().isAlwaysOnTop(), before);
+    EXPECT_EQ(launcherWindow()->window->isKeepAbove(), before);
+    EXPECT_EQ((menuEntryState(QXApplication::kSettingsMenu, "Always On Top") & IMenu::kItemChecked) != 0,
+              before);
 }
 
 TEST(LauncherTest, ViewCommandsAreEnabledByWhatTheyNeed)

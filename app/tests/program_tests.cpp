@@ -19,6 +19,7 @@
 #include "platform/zykgui/commandmsg.h"
 #include "platform/zykgui/controls.h"
 #include "platform/zykgui/headlesswindow.h"
+#include "platform/zykgui/imenu.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
@@ -179,10 +180,13 @@ TEST_F(ProgramTest, DemoMenuOffersTheC32DemoAndItsEntryOpensASynchronisedPanelWi
     const std::vector<std::string> demos = menuTitles(QXApplication::kDemoMenu);
     ASSERT_NE(std::find(demos.begin(), demos.end(), kC32DemoEntry), demos.end());
 
+    EXPECT_EQ(menuEntryState(QXApplication::kDemoMenu, kC32DemoEntry) & IMenu::kItemChecked, 0);
     ControlPanelItem* item = switchDemoOn();
     ASSERT_NE(item, nullptr);
     settle();
     EXPECT_EQ(launcher().countItems(), 1);
+    // Its entry shows a check mark while the demo runs.
+    EXPECT_TRUE(menuEntryState(QXApplication::kDemoMenu, kC32DemoEntry) & IMenu::kItemChecked);
     EXPECT_EQ(uidText(item->getDescription()->getModelClassId()), kC32PanelClassId);
     EXPECT_FALSE(item->isIncompatible());
     EXPECT_EQ(item->getSyncState(), IControlPanel::kSyncNone);

@@ -160,6 +160,15 @@ bool chooseMenuEntry(const char* menuName, const std::string& title)
     return false;
 }
 
+int32 menuEntryState(const char* menuName, const std::string& title)
+{
+    SharedPtr<IMenu> menu = filledMenu(menuName);
+    for (int32 i = 0; menu && i < menu->countItems(); ++i)
+        if (toUtf8(String(menu->getItemTitle(i))) == title)
+            return menu->updateItemState(i);
+    return -1;
+}
+
 ControlPanelItem* findEntry(const std::string& title)
 {
     ControlPanelManager& manager = launcher();

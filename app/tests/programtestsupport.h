@@ -47,6 +47,8 @@ void advanceClock(Zyk::int64 milliseconds);
 std::vector<std::string> menuTitles(const char* menuName);
 // Chooses the entry of the menu with that title; false when there is none or it did not run.
 bool chooseMenuEntry(const char* menuName, const std::string& title);
+// The state the entry shows when its menu opens (IMenu::ItemState bits); -1 when there is none.
+Zyk::int32 menuEntryState(const char* menuName, const std::string& title);
 
 // The listed entry whose server has that title; null when none.
 ControlPanelItem* findEntry(const std::string& title);

@@ -92,6 +92,7 @@ public:
         return Zyk::kResultOk;
     }
     void addSeparator() override {}
+    Zyk::IContextMenu* addSubMenu(const Zyk::uchar16*) override { return nullptr; }
 };
 
 class ChangeCounter : public Zyk::RefCounted<Zyk::IObserver>

@@ -1,7 +1,11 @@
 #include "platform/zykgui/controls.h"
 
 #include "platform/base/iparameter.h"
+#include "platform/base/iparamtypes.h"
+#include "platform/zykgui/commandmsg.h"
 #include "platform/zykgui/listview.h"
+#include "platform/zykgui/menu.h"
+#include "platform/zykgui/menupresenter.h"
 #include "platform/zykgui/visualstyle.h"
 #include "platform/zykgui/window.h"
 #include "platform/zyktext/string.h"
@@ -9,8 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 
 namespace Zyk
 {
@@ -428,16 +434,57 @@ protected:
     }
 };
 
-// A list or menu parameter: shows the current entry; a click steps to the next (wrapping),
-// the wheel steps up and down.
+// The entries of a select box's menu: the command names the entry's index; the selected entry
+// reports its check mark, choosing one selects it in one edit gesture.
+class ListEntryHandler final : public RefCounted<ICommandHandler>
+{
+public:
+    static constexpr const char* kCategory = "ListEntry";
+
+    explicit ListEntryHandler(IParameter* parameter) : parameter(parameter) {}
+
+    bool checkCommandCategory(const CommandMsg& message) override
+    {
+        return message.category == CString(kCategory);
+    }
+    bool interpretCommand(const CommandMsg& message) override
+    {
+        if (!parameter->isEnabled() || parameter->getState(IParameter::kReadOnly))
+            return false;
+        const int32 entry = std::atoi(message.name.str());
+        if (message.checkOnly())
+        {
+            Variant value;
+            parameter->getValue(value);
+            SetMenuItemChecked(message.invoker, value.asInt() == entry);
+            return true;
+        }
+        parameter->beginEdit();
+        parameter->setValue(Variant(entry), true);
+        parameter->endEdit();
+        return true;
+    }
+
+private:
+    SharedPtr<IParameter> parameter;
+};
+
+// A list or menu parameter: shows the current entry; a click opens its menu under the box, the
+// wheel steps up and down. Bound to another parameter, a click steps to the next value (wrapping).
 class SelectBox final : public Control
 {
 public:
+    // Lists longer than this show their first entries only.
+    static constexpr int32 kMaxMenuEntries = 4096;
+
     bool onMouseDown(const MouseEvent&) override
     {
         if (!canEdit())
             return false;
-        step(1, true);
+        if (getParameter()->getType() == IParameter::kList)
+            openMenu();
+        else
+            step(1, true);
         return true;
     }
     bool onWheel(const WheelEvent& event) override
@@ -449,6 +496,37 @@ public:
     }
 
 protected:
+    // The list's entries (separators where an entry reads "-"), then what the parameter's menu
+    // extension adds (a menu parameter's controller fills it).
+    void openMenu()
+    {
+        SharedPtr<IParameter> parameter(getParameter());
+        auto menu = SharedPtr<Menu>::adopt(new Menu);
+        menu->setContextId(parameter->getName().str());
+        auto entries = SharedPtr<ListEntryHandler>::adopt(new ListEntryHandler(parameter.get()));
+        Variant minimum, maximum;
+        parameter->getMin(minimum);
+        parameter->getMax(maximum);
+        const int32 last = std::min(maximum.asInt(), minimum.asInt() + kMaxMenuEntries - 1);
+        for (int32 i = minimum.asInt(); i <= last; ++i)
+        {
+            String text;
+            parameter->toString(text, Variant(i));
+            if (toUtf8(text) == "-")
+                menu->addSeparator();
+            else if (!text.isEmpty())
+                menu->addCommandItem(text.getChars(), ListEntryHandler::kCategory, std::to_string(i).c_str(),
+                                     entries.get());
+        }
+        IParameter* original = parameter->getOriginal();
+        if (UnknownPtr<IMenuExtension> extension{original ? original : parameter.get()})
+            extension->extendMenu(static_cast<IMenu*>(menu.get()), nullptr);
+        if (menu->countItems() == 0)
+            return;
+        SharedPtr<View> self(this); // a command may take the box out of its window
+        PopupMenu(*menu, *this, getLocalRect());
+    }
+
     void step(int32 direction, bool wrap)
     {
         IParameter* parameter = getParameter();

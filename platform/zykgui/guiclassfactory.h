@@ -10,6 +10,9 @@
 namespace Zyk
 {
 
+class HeadlessWindow;
+class View;
+
 IUnknown* createHeadlessDialogRunner();
 IUnknown* createMenu();
 IUnknown* createHeadlessMenuBar();
@@ -33,5 +36,9 @@ tresult createFromGuiBackends(const UIDBytes& classID, const UIDBytes& iid, void
 
 // Records a dialog of the kind (HeadlessDialogKind) and answers it from the dialog script.
 int32 recordHeadlessDialog(int32 kind, const std::string& text);
+// Records a dialog that takes no answer from the script (the user answered in its window).
+void noteHeadlessDialog(int32 kind, const std::string& text);
+// What the dialog hook does while a headless dialog's window is open (nothing without a hook).
+void runHeadlessDialogHook(HeadlessWindow& window, View& content);
 
 } // namespace Zyk

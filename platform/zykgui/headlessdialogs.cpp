@@ -29,6 +29,7 @@ public:
     }
 
     int32 recordAndAnswer(int32 kind, const std::string& text) { return record.recordAndAnswer(kind, text); }
+    void note(int32 kind, const std::string& text) { record.record(kind, text); }
 
     HeadlessDialogHook hook;
 };
@@ -154,6 +155,17 @@ void SetHeadlessDialogHook(HeadlessDialogHook hook)
 int32 recordHeadlessDialog(int32 kind, const std::string& text)
 {
     return DialogScript::instance().recordAndAnswer(kind, text);
+}
+
+void noteHeadlessDialog(int32 kind, const std::string& text)
+{
+    DialogScript::instance().note(kind, text);
+}
+
+void runHeadlessDialogHook(HeadlessWindow& window, View& content)
+{
+    if (DialogScript::instance().hook)
+        DialogScript::instance().hook(window, content);
 }
 
 IUnknown* createHeadlessDialogRunner()

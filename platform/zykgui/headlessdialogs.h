@@ -25,6 +25,7 @@ enum HeadlessDialogKind : int32
     kHeadlessDialogForm = 1,        // runDialog and runDialogAsync
     kHeadlessDialogText = 2,        // runTextDialog
     kHeadlessDialogKeyBindings = 3, // the key-binding editor; confirmed accepts the changes
+    kHeadlessDialogMenu = 4,        // a pop-up menu: its entries (menupresenter.h, DescribeMenu)
 };
 
 ZYKGUI_API IScriptedService& GetHeadlessDialogScript();

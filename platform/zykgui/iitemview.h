@@ -16,6 +16,8 @@ class MutableCString;
 class VisualStyle;
 class View;
 struct GUIEvent;
+struct CommandMsg;
+struct IContextMenu;
 
 // Names one item of a model: a row number, the item itself, or a tree node that yields it. A
 // view that has no item to give answers kObject with a null object.
@@ -104,6 +106,14 @@ struct IItemModel : IUnknown
     virtual bool getSortColumn(MutableCString& columnID, bool& descending) = 0;
     // A new reference on the item's object, or null.
     virtual IUnknown* getItemObject(const ItemIndex& index) = 0;
+    // Fills the context menu opened on the item; selection is the view it was opened in (its
+    // selection comes with it). True when entries were added. Items added without a handler of
+    // their own come back through interpretCommand.
+    virtual bool appendItemMenu(IContextMenu& menu, const ItemIndex& index, IItemView* selection) = 0;
+    // A command of that menu for the item and the selection; true when handled (with the
+    // check-only flag: when it would be).
+    virtual bool interpretCommand(const CommandMsg& command, const ItemIndex& index,
+                                  IItemView* selection) = 0;
 
     ZYK_DECLARE_IID(0x5A8661F7, 0xCC02, 0x4432, 0xBB, 0xCD, 0x98, 0xF9, 0x92, 0x9D, 0x9C, 0xFA)
 };

@@ -2,6 +2,8 @@
 
 #include "platform/base/iparameter.h"
 #include "platform/zykgui/iusercontrol.h"
+#include "platform/zykgui/menu.h"
+#include "platform/zykgui/menupresenter.h"
 #include "platform/zykgui/visualstyle.h"
 #include "platform/zyksystem/isignalhandler.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -60,6 +62,29 @@ int32 keysOf(int32 modifiers)
     return keys;
 }
 
+// Runs the commands of a context menu through the list's model, for the row it was opened on
+// and the view's selection. It holds the view without counting it; the view forgets it (and
+// closes the menu) when its model goes.
+class ItemMenuHandler final : public RefCounted<ICommandHandler>
+{
+public:
+    ItemMenuHandler(ListView& view, const ItemIndex& index) : view(&view), index(index) {}
+    void forget() { view = nullptr; }
+
+    bool checkCommandCategory(const CommandMsg&) override { return view && view->getModel(); }
+    bool interpretCommand(const CommandMsg& command) override
+    {
+        if (!view || !view->getModel())
+            return false;
+        SharedPtr<IItemModel> model(view->getModel());
+        return model->interpretCommand(command, index, view);
+    }
+
+private:
+    ListView* view;
+    ItemIndex index;
+};
+
 } // namespace
 
 ListView::ListView() = default;
@@ -103,8 +128,48 @@ void ListView::attachModel()
     send(ItemViewMessages::kViewAttached);
 }
 
+void ListView::closeMenu()
+{
+    if (openMenu)
+        openMenu->close();
+    if (menuHandler)
+        static_cast<ItemMenuHandler*>(menuHandler.get())->forget();
+    openMenu = nullptr;
+    menuHandler = nullptr;
+}
+
+bool ListView::onContextMenu(Point where)
+{
+    if (!model || !isEnabled())
+        return false;
+    ItemIndex index; // no item: the menu of the list itself
+    const int32 row = where.y < getHeaderHeight() ? -1 : getRowAt(where);
+    if (row >= 0)
+    {
+        index = ItemIndex::fromRow(row);
+        if (!selected.count(row))
+            moveFocus(row, 0);
+    }
+    closeMenu();
+    auto menu = SharedPtr<Menu>::adopt(new Menu);
+    menu->setContextId(getName().c_str());
+    {
+        SharedPtr<IItemModel> held(model); // only while it fills the menu: the menu never holds it
+        if (!held->appendItemMenu(*menu, index, this) || menu->countItems() == 0 || model != held)
+            return false;
+    }
+    auto handler = SharedPtr<ItemMenuHandler>::adopt(new ItemMenuHandler(*this, index));
+    menu->setCommandHandler(handler.get());
+    openMenu = SharedPtr<IMenu>(static_cast<IMenu*>(menu.get()));
+    menuHandler = SharedPtr<ICommandHandler>(handler.get());
+    SharedPtr<View> self(this); // a command may take the view out of its window
+    PopupMenu(*menu, *this, {where.x, where.y, where.x, where.y});
+    return true;
+}
+
 void ListView::detachModel()
 {
+    closeMenu();
     if (!model)
         return;
     // The model still reaches the view while it hears of the removal, so that it can remember

@@ -4,7 +4,10 @@
 // the view turns into selection: a plain click selects the row alone, Shift selects the range
 // from the last row clicked without it, the command key toggles one row; a double click opens
 // the row; a click into the header sorts by that column (again: the other direction). Up and
-// down move the focus (with Shift, the range), the wheel scrolls.
+// down move the focus (with Shift, the range), the wheel scrolls. A context menu asked for on a
+// row (which becomes the selection unless it is selected already) is filled by the model
+// (appendItemMenu) and its commands go back to the model for that row and the selection; when
+// the model goes (setModel, the view's end) while the menu is open, the menu closes.
 //
 // The view holds its model and is an IItemView to it; the model observes the view for
 // "viewAttached", "viewRemoved", "selectionChanged" and "sortColumnChanged", and the view
@@ -14,7 +17,9 @@
 #include "platform/base/iparameter.h" // Control holds its parameter
 #include "platform/base/observer.h"
 #include "platform/zykgui/controls.h"
+#include "platform/zykgui/icommandtable.h"
 #include "platform/zykgui/iitemview.h"
+#include "platform/zykgui/imenu.h"
 
 #include <set>
 
@@ -52,7 +57,10 @@ public:
     bool onMouseDown(const MouseEvent& event) override;
     bool onWheel(const WheelEvent& event) override;
     bool onKey(const KeyEvent& event) override;
+    bool onContextMenu(Point where) override;
     std::string getTooltipText() const override;
+    // The context menu opened last, while its model is attached; null otherwise.
+    IMenu* getOpenMenu() const { return openMenu.get(); }
 
     // IItemView
     bool getSelectedItem(ItemIndex& index, int32 n) override;
@@ -79,6 +87,8 @@ protected:
 private:
     SharedPtr<IItemModel> model;
     SharedPtr<IUnknown> viewArgument;
+    SharedPtr<IMenu> openMenu;
+    SharedPtr<ICommandHandler> menuHandler; // runs openMenu's commands through the model
     std::set<int32> selected;
     int32 focusRow = -1;
     int32 anchorRow = -1; // where a Shift range starts: the last row clicked without Shift
@@ -86,6 +96,7 @@ private:
 
     void attachModel();
     void detachModel();
+    void closeMenu();
     void send(const char* id);
     void sendSortColumn(const char* columnID, bool descending);
     // Drops what lies past the model's rows.

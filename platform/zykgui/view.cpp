@@ -243,6 +243,11 @@ void View::onFocus(bool)
     invalidate();
 }
 
+bool View::onContextMenu(Point)
+{
+    return false;
+}
+
 void View::draw(Graphics&) {}
 
 } // namespace Zyk

@@ -153,6 +153,9 @@ public:
     virtual bool onKey(const KeyEvent& event);
     virtual void onFocus(bool gained);
     virtual bool wantsFocus() const { return false; }
+    // A context menu asked for at where (the secondary button); true when the view opened one.
+    // A request the view leaves goes to its parent.
+    virtual bool onContextMenu(Point where);
 
     // Called by the window that holds it as root.
     void setWindow(Window* owner) { window = owner; }

@@ -222,6 +222,19 @@ void Window::dispatchKey(const KeyEvent& event)
             return;
 }
 
+bool Window::dispatchContextMenu(Point where)
+{
+    SharedPtr<Window> self(this); // a menu's command may close the window
+    SharedPtr<View> view(content ? content->findViewAt(where) : nullptr);
+    while (view)
+    {
+        if (view->isEnabled() && view->onContextMenu(view->windowToLocal(where)))
+            return true;
+        view = SharedPtr<View>(view->getParent());
+    }
+    return false;
+}
+
 void Window::setFocusView(View* view)
 {
     if (view == focus)

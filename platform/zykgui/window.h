@@ -47,12 +47,20 @@ public:
     void dispatchMouseUp(Point where, int32 modifiers = 0);
     void dispatchWheel(Point where, float delta, int32 modifiers = 0);
     void dispatchKey(const KeyEvent& event);
+    // A context menu asked for at where: the deepest enabled view there first, then its parents.
+    // True when a view opened one.
+    bool dispatchContextMenu(Point where);
 
     View* getFocusView() const { return focus; }
     void setFocusView(View* view);
     View* getMouseCapture() const { return capture; }
     // A view that goes away leaves the focus and the capture.
     void viewRemoved(View* view);
+
+    // Keeps the window in front of the desktop's other windows ("Always On Top"); a desktop
+    // back end tells its window manager, the headless window only remembers it.
+    virtual void setKeepAbove(bool state) { keepAbove = state; }
+    bool isKeepAbove() const { return keepAbove; }
 
     Color getBackground() const { return background; }
     void setBackground(Color color) { background = color; }
@@ -71,6 +79,7 @@ private:
     float contentScale;
     std::string title;
     Color background{0, 0, 0, 255};
+    bool keepAbove = false;
     SharedPtr<View> content;
     std::vector<Rect> dirty;
     std::vector<Rect> lastPainted;

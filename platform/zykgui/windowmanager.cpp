@@ -43,6 +43,7 @@ HeadlessWindow* WindowManager::openWindow(const std::string& className, IControl
         SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(content->getWidth(), content->getHeight()));
     window->setTitle(windowClass->title);
     window->setContent(content.get());
+    window->setKeepAbove(windowClass->alwaysOnTop);
     Entry entry{className, windowClass->alwaysOnTop, window, holder};
     windows.insert(windows.begin(), std::move(entry));
     toFront(0);

@@ -1,7 +1,8 @@
 // WindowManager: the windows of a theme's window classes, in the headless back end. Opening a
 // class makes its window once (its form bound to its controller, titled by the class) and
 // afterwards brings the open one to the front. Windows of a class marked always-on-top stay in
-// front of the others. The manager holds its windows and the theme; main thread only.
+// front of the others (and are kept above, Window::setKeepAbove). The manager holds its windows
+// and the theme; main thread only.
 #pragma once
 
 #include "platform/zykgui/headlesswindow.h"

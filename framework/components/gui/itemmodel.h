@@ -41,6 +41,8 @@ class ItemModel : public Object, public IItemModel
     IColumnHeaderList* getColumnHeaders() override { return nullptr; }
     bool getSortColumn(MutableCString&, bool&) override { return false; }
     IUnknown* getItemObject(const ItemIndex& index) override;
+    bool appendItemMenu(IContextMenu&, const ItemIndex&, IItemView*) override { return false; }
+    bool interpretCommand(const CommandMsg&, const ItemIndex&, IItemView*) override { return false; }
 
 protected:
     IItemView* itemView = nullptr;

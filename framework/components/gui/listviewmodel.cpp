@@ -6,6 +6,7 @@
 #include "framework/core/messaging/message.h"
 #include "framework/core/objects/kernel.h"
 #include "framework/core/objects/metaclass.h"
+#include "platform/zykgui/commandmsg.h"
 #include "platform/zykgui/iusercontrol.h"
 #include "platform/zykgui/visualstyle.h"
 #include "platform/zyktext/variant.h"
@@ -430,6 +431,11 @@ bool ListViewModel::interpretCommand(const char* category, const char* name, boo
         std::string_view(name) != "Delete")
         return false;
     return removeItems(index, itemView);
+}
+
+bool ListViewModel::interpretCommand(const CommandMsg& command, const ItemIndex& index, IItemView*)
+{
+    return interpretCommand(command.category.str(), command.name.str(), command.checkOnly(), index);
 }
 
 void ListViewModel::notify(ISubject* subject, IMessage& message)

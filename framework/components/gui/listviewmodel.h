@@ -142,6 +142,8 @@ class ListViewModel : public ListViewModelBase
     bool getSortColumn(MutableCString& columnID, bool& descending) override;
     // Category "Edit", name "Delete": removeItems (never for a check-only request).
     bool interpretCommand(const char* category, const char* name, bool checkOnly, const ItemIndex& index);
+    // A command of the row's context menu: as above.
+    bool interpretCommand(const CommandMsg& command, const ItemIndex& index, IItemView* selection) override;
 
     // Selection, attach and sort messages of the views.
     void notify(ISubject* subject, IMessage& message) override;

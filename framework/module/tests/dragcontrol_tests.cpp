@@ -15,6 +15,7 @@
 #include "framework/module/tasks/tasklist.h"
 #include "framework/module/tests/guitesthelpers.h"
 #include "platform/base/iparameter.h"
+#include "platform/zykgui/commandmsg.h"
 #include "platform/zykgui/guiclasses.h"
 #include "platform/zykgui/headlessdialogs.h"
 #include "platform/zykgui/headlesswindow.h"
@@ -215,6 +216,57 @@ TEST(MenuAttributesTest, AMenuFromACommandListKeepsItsItemsSeparatorsAndContextI
 
     Attributes empty;
     EXPECT_FALSE(MenuAttributes::loadMenu(*againContext.get(), empty));
+}
+
+// Takes "Scene" commands; "Store" cannot run, "Recall" reports a check mark.
+class SceneCommands final : public RefCounted<ICommandHandler>
+{
+public:
+    bool checkCommandCategory(const CommandMsg& message) override
+    {
+        return message.category == CString("Scene");
+    }
+    bool interpretCommand(const CommandMsg& message) override
+    {
+        if (message.name == CString("Store"))
+            return false;
+        if (message.checkOnly())
+            SetMenuItemChecked(message.invoker, true);
+        return true;
+    }
+};
+
+TEST(MenuAttributesTest, CheckMarksDisabledEntriesAndSubMenusTravelAndDeepNestingIsLeftOut)
+{
+    SharedPtr<IMenu> menu = newMenu();
+    auto handler = makeShared<SceneCommands>();
+    menu->setCommandHandler(handler.get());
+    UnknownPtr<IContextMenu> context(menu.get());
+    context->addCommandItem(u"Recall", "Scene", "Recall", nullptr);
+    IContextMenu* level = context->addSubMenu(u"More");
+    level->addCommandItem(u"Store", "Scene", "Store", nullptr);
+    for (int32 depth = 1; depth <= MenuAttributes::kMaxDepth; ++depth)
+        level = level->addSubMenu(u"Deeper");
+
+    Attributes written;
+    MenuAttributes::saveMenu(written, *menu);
+    // A client's menu runs everything through one handler that takes every command.
+    SharedPtr<IMenu> client = newMenu();
+    UnknownPtr<IContextMenu> clientContext(client.get());
+    ASSERT_TRUE(MenuAttributes::loadMenu(*clientContext.get(), written));
+    ASSERT_EQ(client->countItems(), 2);
+    EXPECT_EQ(client->getItemState(0), IMenu::kItemEnabled | IMenu::kItemChecked);
+    ASSERT_EQ(client->getItemKind(1), IMenu::kSubMenuItem);
+    IMenu* more = client->getSubMenu(1);
+    ASSERT_TRUE(more);
+    EXPECT_EQ(more->getItemState(0), 0); // "Store" cannot run
+    EXPECT_FALSE(more->invokeItem(0, false));
+    // The nesting stops at the bound.
+    int32 depth = 0;
+    for (IMenu* nested = more; nested && nested->countItems() > 0;
+         nested = nested->getSubMenu(nested->countItems() - 1))
+        ++depth;
+    EXPECT_LE(depth, MenuAttributes::kMaxDepth);
 }
 
 TEST(AboutBoxTest, TheAboutBoxIsTheThemesFormRunAsAModalDialog)

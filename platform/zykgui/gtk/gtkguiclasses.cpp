@@ -8,6 +8,7 @@
 #include "platform/zykgui/gtk/gtkkeybindingeditor.h"
 #include "platform/zykgui/gtk/gtkmenubar.h"
 #include "platform/zykgui/gtk/gtknotifyicon.h"
+#include "platform/zykgui/gtk/gtkpopupmenu.h"
 #include "platform/zykgui/gtk/gtkprogresswindow.h"
 #include "platform/zykgui/gtk/gtkspriteimage.h"
 #include "platform/zykgui/gtk/gtktooltippopup.h"
@@ -51,6 +52,7 @@ void install()
     // Alerts and the clipboard are services, not classes: they go to the desktop here too.
     GtkAlertService::instance().install();
     GtkClipboardStore::instance().install();
+    GtkPopupMenu::instance().install();
 }
 
 } // namespace Zyk::GtkGuiClasses

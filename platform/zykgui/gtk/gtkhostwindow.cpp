@@ -8,10 +8,13 @@
 #include "platform/zykgui/icommandtable.h"
 #include "platform/zykgui/zykgui.h"
 
+#include <X11/Xatom.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace Zyk
 {
@@ -20,6 +23,10 @@ namespace
 {
 
 constexpr const char* kHostKey = "zyk-host-window";
+constexpr const char* kStateProperty = "_NET_WM_STATE";
+constexpr const char* kAboveState = "_NET_WM_STATE_ABOVE";
+// More states than any window has (EWMH names twelve).
+constexpr long kMaxStates = 64;
 
 // The display's scale when a window is made: GDK_SCALE or the monitor's own.
 float displayScale()
@@ -140,6 +147,26 @@ struct GtkHostWindow::Signals
         return TRUE;
     }
 
+    // The secondary button asks the view under the pointer for its context menu.
+    static gboolean contextPress(GtkWidget* widget, GdkEventButton* event, gpointer data)
+    {
+        if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_SECONDARY)
+            return FALSE;
+        gtk_widget_grab_focus(widget);
+        return host(data).dispatchContextMenu(pointOf(event->x, event->y));
+    }
+
+    // The menu key (or Shift+F10): the focused view's context menu, at its middle.
+    static gboolean popupMenu(GtkWidget*, gpointer data)
+    {
+        GtkHostWindow& window = host(data);
+        View* focus = window.getFocusView();
+        if (!focus)
+            return FALSE;
+        const Rect rect = focus->getWindowRect();
+        return window.dispatchContextMenu({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+    }
+
     static gboolean key(GtkWidget*, GdkEventKey* event, gpointer data)
     {
         return host(data).handleKey(*event);
@@ -185,6 +212,8 @@ void GtkHostWindow::makeArea()
     g_signal_connect(area, "draw", G_CALLBACK(Signals::draw), this);
     g_signal_connect(area, "button-press-event", G_CALLBACK(Signals::buttonPress), this);
     g_signal_connect(area, "button-release-event", G_CALLBACK(Signals::buttonRelease), this);
+    g_signal_connect(area, "button-press-event", G_CALLBACK(Signals::contextPress), this);
+    g_signal_connect(area, "popup-menu", G_CALLBACK(Signals::popupMenu), this);
     g_signal_connect(area, "motion-notify-event", G_CALLBACK(Signals::motion), this);
     g_signal_connect(area, "leave-notify-event", G_CALLBACK(Signals::leave), this);
     g_signal_connect(area, "scroll-event", G_CALLBACK(Signals::scroll), this);
@@ -235,6 +264,48 @@ GtkHostWindow::~GtkHostWindow()
         gtk_widget_destroy(area);
     }
     g_object_unref(area);
+}
+
+void GtkHostWindow::setKeepAbove(bool state)
+{
+    Window::setKeepAbove(state);
+    if (!toplevel)
+        return;
+    gtk_window_set_keep_above(GTK_WINDOW(toplevel), state);
+    // A window manager keeps the state of a mapped window and is told through GTK; where none
+    // keeps it (no window manager, or one without the hint), the window records it itself.
+    GdkWindow* window = gtk_widget_get_window(toplevel);
+    if (!window || !gtk_widget_get_mapped(toplevel) || !GDK_IS_X11_WINDOW(window) ||
+        gdk_x11_screen_supports_net_wm_hint(gdk_window_get_screen(window),
+                                            gdk_atom_intern_static_string(kAboveState)))
+        return;
+    GdkDisplay* display = gdk_window_get_display(window);
+    Display* xDisplay = GDK_DISPLAY_XDISPLAY(display);
+    const ::Window xWindow = GDK_WINDOW_XID(window);
+    const Atom property = gdk_x11_get_xatom_by_name_for_display(display, kStateProperty);
+    const Atom above = gdk_x11_get_xatom_by_name_for_display(display, kAboveState);
+    std::vector<Atom> states;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    gdk_x11_display_error_trap_push(display);
+    if (XGetWindowProperty(xDisplay, xWindow, property, 0, kMaxStates, False, XA_ATOM, &type, &format, &count,
+                           &after, &data) == Success &&
+        type == XA_ATOM && format == 32 && data)
+        for (unsigned long i = 0; i < count; ++i)
+            if (Atom atom = reinterpret_cast<Atom*>(data)[i]; atom != above)
+                states.push_back(atom);
+    if (data)
+        XFree(data);
+    if (state)
+        states.push_back(above);
+    if (states.empty())
+        XDeleteProperty(xDisplay, xWindow, property);
+    else
+        XChangeProperty(xDisplay, xWindow, property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(states.data()), int(states.size()));
+    gdk_x11_display_error_trap_pop_ignored(display);
 }
 
 GtkHostWindow* GtkHostWindow::fromWidget(GtkWidget* widget)

@@ -7,6 +7,8 @@
 // area. An embedded host is only the area, for a dialog to pack. The content scale is the
 // display's (GDK_SCALE) when the host is made, so "@2x" images are chosen at scale 2.
 //
+// The secondary button (and the menu key) asks the views for a context menu (dispatchContextMenu).
+//
 // Keys: a combination with Command or Option, or a key that is not a character (F2), goes to
 // the command table first (commands.xml's bindings); other keys go to the focused view first
 // and to the command table when no view took them. Main thread only.
@@ -46,6 +48,11 @@ public:
     // The command the toplevel's close button runs (the main window's "File" "Quit"); without
     // one the window hides.
     void setCloseCommand(const char* category, const char* name);
+
+    // GTK's keep-above state of the toplevel, which a window manager applies. Where none keeps
+    // the state of a mapped window, the window writes _NET_WM_STATE itself, so that the state
+    // stays true to what was asked.
+    void setKeepAbove(bool state) override;
 
     // The key handling described above; true when a command or a view took the key.
     bool handleKey(const GdkEventKey& event);

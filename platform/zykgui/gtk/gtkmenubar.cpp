@@ -5,6 +5,7 @@
 #include "platform/zykgui/gtk/gtkinput.h"
 #include "platform/zykgui/icommandtable.h"
 #include "platform/zykgui/imenu.h"
+#include "platform/zykgui/menu.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/ilocalemanager.h"
@@ -27,14 +28,27 @@ struct ApplicationMenuBar::ItemAction
     SharedPtr<IMenu> menu; // an item the extension added: its menu object runs it
     int32 index = -1;
 
-    bool run(bool checkOnly) const
+    // Runs the command, or asks whether it would run; checked takes the check mark its handler
+    // reports while asked (-1 when none does).
+    bool run(bool checkOnly, int32* checked = nullptr) const
     {
+        if (menu && checkOnly && checked)
+        {
+            const int32 state = menu->updateItemState(index);
+            *checked = state & IMenu::kItemCheckable ? (state & IMenu::kItemChecked) != 0 : -1;
+            return (state & IMenu::kItemEnabled) != 0;
+        }
         if (menu)
             return menu->invokeItem(index, checkOnly);
+        MenuItemReport report;
         CommandMsg message{CString(category.c_str()), CString(name.c_str())};
+        message.invoker = static_cast<IMenuItem*>(&report);
         message.flags = checkOnly ? uint32(CommandMsg::kCheckOnly) : 0u;
-        return GetCommandTable().interpretCommand(message, checkOnly ? ICommandTable::kCheck
-                                                                     : ICommandTable::kExecute);
+        const bool handled = GetCommandTable().interpretCommand(message, checkOnly ? ICommandTable::kCheck
+                                                                                   : ICommandTable::kExecute);
+        if (checked)
+            *checked = report.checked;
+        return handled;
     }
 };
 
@@ -126,9 +140,20 @@ void onActivate(GtkMenuItem*, gpointer data)
 
 void updateSensitivity(GtkWidget* item, gpointer)
 {
-    if (auto* action =
-            static_cast<const ApplicationMenuBar::ItemAction*>(g_object_get_data(G_OBJECT(item), kActionKey)))
-        gtk_widget_set_sensitive(item, action->run(true));
+    auto* action =
+        static_cast<const ApplicationMenuBar::ItemAction*>(g_object_get_data(G_OBJECT(item), kActionKey));
+    if (!action)
+        return;
+    int32 checked = -1;
+    gtk_widget_set_sensitive(item, action->run(true, &checked));
+    if (!GTK_IS_CHECK_MENU_ITEM(item))
+        return;
+    // Setting the state activates the item: that is no choice of the user's.
+    g_signal_handlers_block_by_func(item, reinterpret_cast<gpointer>(onActivate),
+                                    const_cast<void*>(static_cast<const void*>(action)));
+    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), checked > 0);
+    g_signal_handlers_unblock_by_func(item, reinterpret_cast<gpointer>(onActivate),
+                                      const_cast<void*>(static_cast<const void*>(action)));
 }
 
 void onMenuShow(GtkWidget* shell, gpointer)
@@ -264,7 +289,11 @@ GtkWidget* ApplicationMenuBar::createMenuWidget(const Menu& menu)
         }
         else
         {
-            item = gtk_menu_item_new_with_label(entry.title.c_str());
+            // A command that reports a check state shows it; the state follows when the menu opens.
+            int32 checked = -1;
+            entry.action->run(true, &checked);
+            item = checked >= 0 ? gtk_check_menu_item_new_with_label(entry.title.c_str())
+                                : gtk_menu_item_new_with_label(entry.title.c_str());
             g_object_set_data(G_OBJECT(item), kActionKey, entry.action.get());
             g_signal_connect(item, "activate", G_CALLBACK(onActivate), entry.action.get());
             showAccelerator(item, *entry.action);

@@ -3,9 +3,10 @@
 // shows the menus at the top of every window that shows the application's menu bar (the main
 // window). An item runs its command through the command table (or, for an item the extension
 // added, through its own handler) when GTK activates it; when its menu opens, each item is
-// enabled as its command is available. The first key bound to an item's command is shown
-// beside it. The menu bar loaded last is the application's; it leaves the windows when it
-// goes. Main thread only.
+// enabled as its command is available, and an item whose command reports a check state (its
+// handler sets the check mark of the asking IMenuItem) shows it as a check item. The first key bound to an
+// item's command is shown beside it. The menu bar loaded last is the application's; it leaves the windows
+// when it goes. Main thread only.
 #pragma once
 
 #include "platform/base/refcounted.h"

@@ -400,6 +400,8 @@ TEST_F(FormTest, WindowClassesOpenTheirFormsOnceAndKeepAlwaysOnTopInFront)
     // Opening again brings the open window forward, behind the always-on-top one.
     EXPECT_EQ(manager.openWindow("StripWindow", controller.get()), strip);
     EXPECT_EQ(manager.getWindowOrder(), (std::vector<HeadlessWindow*>{footerWindow, strip}));
+    EXPECT_TRUE(footerWindow->isKeepAbove());
+    EXPECT_FALSE(strip->isKeepAbove());
     EXPECT_EQ(manager.getWindowClass(strip), "StripWindow");
     // A class whose controller names nothing, and an unknown class, open nothing.
     EXPECT_FALSE(manager.openWindow("Launcher", controller.get()));

@@ -15,6 +15,7 @@
 #include "platform/zykgui/theme.h"
 #include "platform/zykgui/themesource.h"
 #include "platform/zykgui/tooltippopup.h"
+#include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/iclassfactory.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/iprogressnotify.h"
@@ -280,6 +281,77 @@ TEST(MenuObject, AnItemWhoseHandlerRefusesTheCategoryDoesNotRun)
     menu->setCommandHandler(handler.get());
     EXPECT_FALSE(menu->invokeItem(0, false)); // the handler takes "Browser" only
     EXPECT_TRUE(handler->log.empty());
+}
+
+TEST(MenuObject, SubMenusRunOnTheirParentsHandlerAndStatesComeFromTheHandlerWhenAsked)
+{
+    auto menu = create<IMenu>(kMenuClassID);
+    UnknownPtr<IContextMenu> context(menu.get());
+    auto handler = makeShared<LoggingHandler>();
+    menu->setCommandHandler(handler.get());
+    context->addCommandItem(u"Up", "Browser", "Ascend Root", nullptr);
+    IContextMenu* sub = context->addSubMenu(u"More");
+    ASSERT_TRUE(sub);
+    EXPECT_FALSE(context->addSubMenu(u""));
+    sub->addCommandItem(u"Refresh", "Browser", "Refresh", nullptr);
+    ASSERT_EQ(menu->getItemKind(1), IMenu::kSubMenuItem);
+    IMenu* more = menu->getSubMenu(1);
+    ASSERT_TRUE(more);
+    EXPECT_FALSE(menu->getSubMenu(0));
+    EXPECT_TRUE(more->invokeItem(0, false));
+    EXPECT_EQ(handler->log, std::vector<std::string>{"run Browser/Refresh"});
+
+    // Given states, and what the handler reports while asked: it answers no check mark here.
+    EXPECT_EQ(menu->updateItemState(0), IMenu::kItemEnabled);
+    menu->setItemState(0, IMenu::kItemChecked);
+    EXPECT_EQ(menu->updateItemState(0), IMenu::kItemChecked | IMenu::kItemCheckable);
+    EXPECT_FALSE(menu->invokeItem(0, false)); // given disabled
+    EXPECT_EQ(menu->updateItemState(1), IMenu::kItemEnabled);
+
+    // Closed, nothing of it runs, its sub-menus neither; filled again, it works.
+    const int32 revision = menu->getRevision();
+    menu->close();
+    EXPECT_NE(menu->getRevision(), revision);
+    EXPECT_TRUE(menu->isClosed() && more->isClosed());
+    EXPECT_FALSE(more->invokeItem(0, false));
+    menu->removeAll();
+    EXPECT_FALSE(menu->isClosed());
+    context->addCommandItem(u"Up", "Browser", "Ascend Root", nullptr);
+    EXPECT_TRUE(menu->invokeItem(0, false));
+}
+
+// Reports a check mark for every command it is asked about.
+class CheckingHandler final : public RefCounted<ICommandHandler>
+{
+public:
+    bool checked = true;
+    bool checkCommandCategory(const CommandMsg&) override { return true; }
+    bool interpretCommand(const CommandMsg& message) override
+    {
+        if (message.checkOnly())
+            SetMenuItemChecked(message.invoker, checked);
+        return true;
+    }
+};
+
+TEST(MenuObject, ACheckMarkReportedWhileAskedShowsAndItemsWithoutHandlersGoToTheCommandTable)
+{
+    auto menu = create<IMenu>(kMenuClassID);
+    UnknownPtr<IContextMenu> context(menu.get());
+    auto checking = makeShared<CheckingHandler>();
+    context->addCommandItem(u"Always On Top", "View", "Always On Top", checking.get());
+    context->addCommandItem(u"Quit", "File", "Quit", nullptr);
+    EXPECT_EQ(menu->updateItemState(0), IMenu::kItemEnabled | IMenu::kItemChecked | IMenu::kItemCheckable);
+    checking->checked = false;
+    EXPECT_EQ(menu->updateItemState(0), IMenu::kItemEnabled | IMenu::kItemCheckable);
+    EXPECT_EQ(menu->updateItemState(1), 0); // nobody takes "File" "Quit"
+    auto table = makeShared<LoggingHandler>();
+    table->category = "File";
+    GetCommandTable().addHandler(table.get());
+    EXPECT_EQ(menu->updateItemState(1), IMenu::kItemEnabled);
+    EXPECT_TRUE(menu->invokeItem(1, false));
+    GetCommandTable().removeHandler(table.get());
+    EXPECT_EQ(table->log, (std::vector<std::string>{"check File/Quit", "run File/Quit"}));
 }
 
 class HeadlessDialogs : public ::testing::Test

@@ -71,6 +71,8 @@ public:
         return true;
     }
     IUnknown* getItemObject(const ItemIndex&) override { return nullptr; }
+    bool appendItemMenu(IContextMenu&, const ItemIndex&, IItemView*) override { return false; }
+    bool interpretCommand(const CommandMsg&, const ItemIndex&, IItemView*) override { return false; }
 
     void notify(ISubject*, IMessage& message) override
     {

@@ -126,3 +126,55 @@ TEST_F(MenuBarTest, TheMenuBarLeavesTheWindowsWhenItGoesAndAWindowOpenedLaterSho
     EXPECT_FALSE(second->getMenuBarWidget());
     EXPECT_FALSE(ApplicationMenuBar::getCurrent());
 }
+
+namespace
+{
+
+// Adds "Pinned" to the "View" menu; its command reports whether it is on as its check mark.
+class PinExtension final : public RefCounted<IApplicationMenuExtension, ICommandHandler>
+{
+public:
+    bool pinned = true;
+
+    void extendMenu(IUnknown* menu, const CString& menuName) override
+    {
+        if (UnknownPtr<IContextMenu> context{menu}; context && menuName == CString("View"))
+            context->addCommandItem(u"Pinned", "Window", "Pinned", this);
+    }
+    bool checkCommandCategory(const CommandMsg& message) override
+    {
+        return message.category == CString("Window");
+    }
+    bool interpretCommand(const CommandMsg& message) override
+    {
+        if (message.checkOnly())
+            SetMenuItemChecked(message.invoker, pinned);
+        else
+            pinned = !pinned;
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(MenuBarTest, ACommandThatReportsACheckStateShowsAsACheckItemThatFollowsIt)
+{
+    auto extension = SharedPtr<PinExtension>::adopt(new PinExtension);
+    ASSERT_EQ(load(R"(<MenuBar><Menu name="View"><Item category="View" name="Show All Devices"/></Menu></MenuBar>)",
+                   static_cast<IApplicationMenuExtension*>(extension.get())),
+              kResultOk);
+    GtkWidget* pinned = findMenuItem(window->getMenuBarWidget(), "Pinned");
+    ASSERT_TRUE(pinned && GTK_IS_CHECK_MENU_ITEM(pinned));
+    EXPECT_FALSE(GTK_IS_CHECK_MENU_ITEM(findMenuItem(window->getMenuBarWidget(), "Show All Devices")));
+    GtkWidget* menu = gtk_widget_get_parent(pinned);
+    gtk_widget_show(menu); // the menu opens: each item takes its state
+    EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(pinned)));
+    EXPECT_TRUE(extension->pinned); // taking the state ran nothing
+
+    gtk_menu_item_activate(GTK_MENU_ITEM(pinned));
+    EXPECT_FALSE(extension->pinned);
+    gtk_widget_hide(menu);
+    gtk_widget_show(menu);
+    EXPECT_FALSE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(pinned)));
+    gtk_widget_hide(menu);
+}
