@@ -60,8 +60,8 @@ stage_end
 # tests cover the cross-thread wake-up).
 TSAN_FOLDERS="platform/zyktext;platform/zyksystem;platform/zykgui;platform/qxnet"
 TSAN_FOLDERS+=";framework/core/portable;framework/core;framework/components/dsp;framework/components"
-TSAN_FOLDERS+=";sonalyx"
-TSAN_PROGRAMS=(zyksystem_tests qxnet_tests components_tests sonalyx_tests core_tests)
+TSAN_FOLDERS+=";sonalyx;framework/module;Plugins/Ovado/audio"
+TSAN_PROGRAMS=(zyksystem_tests qxnet_tests components_tests sonalyx_tests core_tests audio_tests)
 
 stage "ThreadSanitizer build"
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZYK_SANITIZE=OFF -DZYK_TSAN=ON \
