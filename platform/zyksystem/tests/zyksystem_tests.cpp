@@ -1,5 +1,6 @@
 #include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
+#include "platform/zyksystem/imemoryallocator.h"
 #include "platform/zyksystem/isignalhandler.h"
 #include "platform/zyksystem/isyncprimitive.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -167,6 +169,34 @@ TEST(Hash, IsMurmur3AndDependsOnTheSeed)
     EXPECT_EQ(Hash(1, "", 0), 0x514E28B7u);
     EXPECT_NE(Hash(0, "abcd", 4), Hash(1, "abcd", 4));
     EXPECT_EQ(Hash(0, nullptr, 4), 0u);
+}
+
+TEST(MemoryAllocator, GivesAlignedBlocksAndFailsOnRequest)
+{
+    IMemoryAllocator& allocator = GetMemoryAllocator();
+    EXPECT_EQ(allocator.allocate(0), nullptr);
+    allocator.free(nullptr);
+    for (size_t size : {size_t(1), size_t(33), size_t(864), size_t(1) << 20})
+    {
+        auto* block = static_cast<unsigned char*>(allocator.allocate(size));
+        ASSERT_NE(block, nullptr) << size;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % IMemoryAllocator::kBlockAlignmentBytes, 0u) << size;
+        std::fill(block, block + size, 0xA5); // the whole block is the caller's
+        allocator.free(block);
+    }
+
+    allocator.failNextAllocations(2);
+    EXPECT_EQ(allocator.allocate(64), nullptr);
+    EXPECT_EQ(allocator.allocate(64), nullptr);
+    void* block = allocator.allocate(64);
+    EXPECT_NE(block, nullptr);
+    allocator.free(block);
+
+    allocator.failNextAllocations(5);
+    allocator.failNextAllocations(0);
+    block = allocator.allocate(64);
+    EXPECT_NE(block, nullptr);
+    allocator.free(block);
 }
 
 TEST(SyncPrimitive, ExcludesOtherThreadsAndIsRecursive)
