@@ -36,7 +36,8 @@ macro(zyk_fuzz_add_folders)
   foreach(folder ${ARGN})
     add_subdirectory(${root}/${folder} ${CMAKE_CURRENT_BINARY_DIR}/${folder})
     # clang instantiates other standard templates than g++ does: each platform layer's exported
-    # signatures are checked here too, as it is linked (CTest checks the g++ builds).
+    # signatures are checked here too, in every build once it is linked (CTest checks the g++
+    # builds).
     set(zyk_fuzz_layers "")
     if(folder MATCHES "^platform/")
       zyk_collect_shared_libraries(${root}/${folder} zyk_fuzz_layers)
@@ -45,7 +46,8 @@ macro(zyk_fuzz_add_folders)
       get_target_property(zyk_fuzz_layer_type ${layer} TYPE)
       if(zyk_fuzz_layer_type STREQUAL "SHARED_LIBRARY")
         zyk_signature_check_command(${layer} zyk_fuzz_check)
-        add_custom_command(TARGET ${layer} POST_BUILD COMMAND ${zyk_fuzz_check} VERBATIM)
+        add_custom_target(${layer}_exported_signatures ALL COMMAND ${zyk_fuzz_check} VERBATIM)
+        add_dependencies(${layer}_exported_signatures ${layer})
       endif()
     endforeach()
   endforeach()
