@@ -77,7 +77,8 @@ function(zyk_add_carried_library name)
 endfunction()
 
 # The "exported_symbols" test checks what every shared library and module of the build exports
-# (cmake/checkexports.cmake states the rules). It is added once the whole tree is configured, and
+# (cmake/checkexports.cmake states the rules), and a "<layer>_exported_signatures" test for each
+# platform layer the signatures it exports (cmake/checksignatures.cmake). It is added once the whole tree is configured, and
 # finds the libraries by walking every folder's targets, so a library added later is checked
 # without anyone registering it. Shared libraries under platform/ are platform layers; every
 # other shared library or module is a module.
@@ -97,6 +98,20 @@ function(zyk_collect_shared_libraries dir out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# zyk_signature_check_command(<layer> <out>): the command that checks the signatures a platform
+# layer exports (cmake/checksignatures.cmake). A layer whose C++ interface takes standard-library
+# types sets its target property ZYK_STANDARD_PARAMETERS; the rest of the check holds for it too.
+function(zyk_signature_check_command target out)
+  get_target_property(standard ${target} ZYK_STANDARD_PARAMETERS)
+  if(standard)
+    set(standard ON)
+  else()
+    set(standard OFF)
+  endif()
+  set(${out} ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:${target}>
+    -DSTANDARD_PARAMETERS=${standard} -P ${ZYK_CMAKE_DIR}/checksignatures.cmake PARENT_SCOPE)
+endfunction()
+
 function(zyk_add_export_check)
   set(libraries "")
   zyk_collect_shared_libraries(${CMAKE_SOURCE_DIR} libraries)
@@ -111,6 +126,9 @@ function(zyk_add_export_check)
     string(FIND "${dir}/" "${ZYK_ROOT_DIR}/platform/" at)
     if(type STREQUAL "SHARED_LIBRARY" AND at EQUAL 0)
       set(kind layer)
+      # Every platform layer's exported signatures: "<layer>_exported_signatures".
+      zyk_signature_check_command(${target} command)
+      add_test(NAME ${target}_exported_signatures COMMAND ${command})
     else()
       set(kind module)
     endif()

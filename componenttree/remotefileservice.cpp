@@ -4,18 +4,23 @@
 #include "componenttree/remotefileclient.h"
 #include "componenttree/zlibtransformstream.h"
 #include "framework/core/containers/memorystream.h"
-#include "framework/core/files/nativeurl.h"
 #include "platform/qxnet/qxnet.h"
 #include "platform/zyksystem/confinedpath.h"
 #include "platform/zyksystem/ifilesystem.h"
-#include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/istring.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace Vantorin::QX
@@ -27,11 +32,48 @@ namespace
 // What a stored upload may inflate to unless the owner sets a limit.
 constexpr Zyk::int64 kDefaultMaxStoredBytes = Zyk::int64(1) << 30;
 
-std::filesystem::path nativePath(const Zyk::IUrl& url)
+// A descriptor that closes when it goes.
+class Descriptor
 {
-    Zyk::String text;
-    url.getNativePath(text);
-    return std::filesystem::path(Zyk::MutableCString(text, Zyk::kEncodingUTF8).str());
+public:
+    explicit Descriptor(int descriptor = -1) : descriptor(descriptor) {}
+    Descriptor(Descriptor&& other) noexcept : descriptor(std::exchange(other.descriptor, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        std::swap(descriptor, other.descriptor);
+        return *this;
+    }
+    ~Descriptor()
+    {
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+    int get() const { return descriptor; }
+    explicit operator bool() const { return descriptor >= 0; }
+
+private:
+    int descriptor;
+};
+
+// What a failed open answers: a symbolic link or a path that would leave the folder is
+// refused; anything else (a missing file) is an error.
+uint16 failureStatus()
+{
+    return errno == ELOOP || errno == EINVAL ? kFileRefusedSubscribed : kFileError;
+}
+
+// The last segment of a path, which begins at leaf, without its trailing "/".
+std::string leafName(std::string_view path, size_t leaf)
+{
+    return std::string(path.substr(leaf, path.find_last_not_of('/') + 1 - leaf));
+}
+
+// The item name in the folder open at parent: status 0 when it is there and is no link.
+uint16 checkItem(int parent, const char* name, struct stat& info)
+{
+    if (::fstatat(parent, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return kFileError;
+    return S_ISLNK(info.st_mode) ? kFileRefusedSubscribed : kFileLastBlock;
 }
 
 // A text field whose bytes after the first NUL are not all NUL hides a longer name: reading
@@ -63,11 +105,6 @@ void appendJsonString(std::string& out, const std::string& text)
     out += '"';
 }
 
-Zyk::SharedPtr<Zyk::IStream> openFile(const Zyk::IUrl& url, Zyk::int32 mode)
-{
-    return Zyk::SharedPtr<Zyk::IStream>::adopt(Zyk::GetFileSystem().openStream(Zyk::NativeUrl(url), mode));
-}
-
 } // namespace
 
 struct RemoteFileService::Transfer
@@ -76,37 +113,33 @@ struct RemoteFileService::Transfer
     std::unique_ptr<FileBlockSink> sink;     // an upload
     Zyk::SharedPtr<ZlibTransformStream> inflater;
     Zyk::SharedPtr<Zyk::IStream> file;
-    Zyk::Url target;
-    Zyk::Url partial; // an upload's temporary file until it replaced the target
+    Descriptor folder;   // an upload's folder, which holds its target and its temporary file
+    std::string target;  // an upload's name in that folder
+    std::string partial; // its temporary file until it replaced the target
 
     ~Transfer()
     {
         sink.reset();
         inflater = nullptr;
         file = nullptr;
-        if (!partial.isEmpty())
-            Zyk::GetFileSystem().removeFile(Zyk::NativeUrl(partial), 0);
+        if (!partial.empty())
+            ::unlinkat(folder.get(), partial.c_str(), 0);
     }
 };
 
-RemoteFileService::RemoteFileService(const Zyk::IUrl& folder)
-    : root(folder), maxStoredBytes(kDefaultMaxStoredBytes)
+RemoteFileService::RemoteFileService(const Zyk::IUrl& folder) : maxStoredBytes(kDefaultMaxStoredBytes)
 {
+    Zyk::String path;
+    folder.getNativePath(path);
+    rootDescriptor =
+        ::open(Zyk::MutableCString(path, Zyk::kEncodingUTF8).str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-RemoteFileService::~RemoteFileService() = default;
-
-bool RemoteFileService::resolve(Zyk::Url& url, const FileRequestPacket& request, int32 type) const
+RemoteFileService::~RemoteFileService()
 {
-    std::string_view path = request.getPath();
-    if (hasInnerNul(request.path, sizeof(request.path)) || !Zyk::isConfinedPath(path))
-        return false;
-    if (path.empty())
-    {
-        url.assign(root);
-        return true;
-    }
-    return url.resolveConfined(root, Zyk::String::fromUTF8(path.data(), int32(path.size())), type);
+    transfers.clear();
+    if (rootDescriptor >= 0)
+        ::close(rootDescriptor);
 }
 
 void RemoteFileService::reply(const Key& key, uint16 status, uint32 totalSize)
@@ -125,36 +158,48 @@ void RemoteFileService::onFileRequest(const FileRequestPacket& request)
 {
     Key key{request.sourceId, request.transferId};
     transfers.erase(key); // a repeated id starts over
-    uint32 command = request.command;
-    bool wantsFolder = command == kFileCommandList;
-    Zyk::Url item;
-    if (!resolve(item, request, wantsFolder ? Zyk::IUrl::kFolder : Zyk::IUrl::kFile) ||
-        (!wantsFolder && request.getPath().empty()))
-    {
-        reply(key, kFileRefusedSubscribed);
-        return;
-    }
+    const uint32 command = request.command;
+    const std::string_view path = request.getPath();
+    // Only a listing may name the folder itself ("").
+    if (hasInnerNul(request.path, sizeof(request.path)) || !Zyk::isConfinedPath(path) ||
+        (command != kFileCommandList && path.empty()))
+        return reply(key, kFileRefusedSubscribed);
+    if (rootDescriptor < 0)
+        return reply(key, kFileError);
+    uint16 status = kFileError;
     switch (command)
     {
     case kFileCommandList:
-        if (uint16 status = listFolder(key, item); status != kFileLastBlock)
-            reply(key, status);
-        return;
+        status = listFolder(key, path);
+        break;
     case kFileCommandRetrieve:
     case kFileCommandRetrieveZipped:
-        if (auto file = openFile(item, Zyk::IFileSystem::kOpenModeRead))
-            return startDownload(key, file.get(), command == kFileCommandRetrieveZipped);
-        return reply(key, kFileError);
+        status = retrieve(key, path, command == kFileCommandRetrieveZipped);
+        break;
     case kFileCommandStore:
     case kFileCommandStoreZipped:
-        return startUpload(key, item, command == kFileCommandStoreZipped);
+        status = startUpload(key, path, command == kFileCommandStoreZipped);
+        break;
     case kFileCommandDelete:
-        return reply(key, removeItem(item));
+        return reply(key, removeItem(path));
     case kFileCommandRename:
-        return reply(key, renameItem(item, request));
+        return reply(key, renameItem(path, request));
     default:
-        return reply(key, kFileError);
+        break;
     }
+    // A started transfer answers with its blocks.
+    if (status != kFileLastBlock)
+        reply(key, status);
+}
+
+uint16 RemoteFileService::retrieve(const Key& key, std::string_view path, bool compressed)
+{
+    auto file = Zyk::SharedPtr<Zyk::IStream>::adopt(
+        Zyk::openConfinedStream(rootDescriptor, path.data(), path.size(), Zyk::IFileSystem::kOpenModeRead));
+    if (!file)
+        return failureStatus();
+    startDownload(key, file.get(), compressed);
+    return kFileLastBlock;
 }
 
 void RemoteFileService::startDownload(const Key& key, Zyk::IStream* stream, bool compressed)
@@ -171,30 +216,50 @@ void RemoteFileService::startDownload(const Key& key, Zyk::IStream* stream, bool
     transfers[key] = std::move(transfer);
 }
 
-uint16 RemoteFileService::listFolder(const Key& key, const Zyk::Url& folder)
+uint16 RemoteFileService::listFolder(const Key& key, std::string_view path)
 {
-    std::error_code error;
-    std::vector<std::filesystem::directory_entry> entries;
-    for (std::filesystem::directory_iterator it(nativePath(folder), error), end; !error && it != end;
-         it.increment(error))
-        entries.push_back(*it);
-    if (error)
-        return kFileError;
-    std::sort(entries.begin(), entries.end());
-    std::string json = "{\"files\":[";
-    for (const auto& entry : entries)
+    const int descriptor = Zyk::openConfinedFolder(rootDescriptor, path.data(), path.size());
+    if (descriptor < 0)
+        return failureStatus();
+    DIR* folder = ::fdopendir(descriptor);
+    if (!folder)
     {
-        std::error_code ignored;
-        bool isFolder = entry.is_directory(ignored);
-        Zyk::int64 size = isFolder ? 0 : Zyk::int64(entry.file_size(ignored));
+        ::close(descriptor);
+        return kFileError;
+    }
+    struct Entry
+    {
+        std::string name;
+        bool isFolder;
+        Zyk::int64 size;
+    };
+    std::vector<Entry> entries;
+    while (dirent* item = ::readdir(folder))
+    {
+        struct stat info;
+        const std::string_view name(item->d_name);
+        // A link is left out: what it names may lie outside the folder.
+        if (name == "." || name == ".." ||
+            ::fstatat(::dirfd(folder), item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            S_ISLNK(info.st_mode))
+            continue;
+        const bool isFolder = S_ISDIR(info.st_mode);
+        entries.push_back({std::string(name), isFolder, isFolder ? 0 : Zyk::int64(info.st_size)});
+    }
+    ::closedir(folder);
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    std::string json = "{\"files\":[";
+    for (const Entry& entry : entries)
+    {
         if (json.back() != '[')
             json += ',';
         json += "{\"name\":";
-        appendJsonString(json, entry.path().filename().string());
+        appendJsonString(json, entry.name);
         json += ",\"title\":";
-        appendJsonString(json, isFolder ? entry.path().filename().string() : entry.path().stem().string());
-        json +=
-            ",\"size\":" + std::to_string(size < 0 ? 0 : size) + ",\"dir\":" + (isFolder ? "1" : "0") + "}";
+        appendJsonString(json,
+                         entry.isFolder ? entry.name : std::filesystem::path(entry.name).stem().string());
+        json += ",\"size\":" + std::to_string(entry.size < 0 ? 0 : entry.size) +
+                ",\"dir\":" + (entry.isFolder ? "1" : "0") + "}";
     }
     json += "]}";
     auto listing = Zyk::makeShared<Zyk::MemoryStream>(kListingGrowBytes);
@@ -204,41 +269,63 @@ uint16 RemoteFileService::listFolder(const Key& key, const Zyk::Url& folder)
     return kFileLastBlock;
 }
 
-uint16 RemoteFileService::removeItem(const Zyk::Url& item) const
+uint16 RemoteFileService::removeItem(std::string_view path) const
 {
-    return Zyk::GetFileSystem().removeFile(Zyk::NativeUrl(item), 0) == Zyk::kResultOk ? kFileLastBlock
-                                                                                      : kFileError;
+    size_t leaf = 0;
+    Descriptor parent(Zyk::openConfinedParent(rootDescriptor, path.data(), path.size(), false, &leaf));
+    if (!parent)
+        return failureStatus();
+    const std::string name = leafName(path, leaf);
+    struct stat info;
+    if (uint16 status = checkItem(parent.get(), name.c_str(), info); status != kFileLastBlock)
+        return status;
+    return ::unlinkat(parent.get(), name.c_str(), 0) == 0 ? kFileLastBlock : kFileError;
 }
 
-uint16 RemoteFileService::renameItem(const Zyk::Url& item, const FileRequestPacket& request) const
+uint16 RemoteFileService::renameItem(std::string_view path, const FileRequestPacket& request) const
 {
-    std::string_view name = request.getQuery();
-    if (hasInnerNul(request.query, sizeof(request.query)) || name.empty() ||
-        name.find('/') != std::string_view::npos || !Zyk::isConfinedPath(name))
+    std::string_view newName = request.getQuery();
+    if (hasInnerNul(request.query, sizeof(request.query)) || newName.empty() ||
+        newName.find('/') != std::string_view::npos || !Zyk::isConfinedPath(newName))
         return kFileRefusedSubscribed;
-    std::string terminated(name);
-    return Zyk::GetFileSystem().renameFile(Zyk::NativeUrl(item), terminated.c_str(), 0) == Zyk::kResultOk
-               ? kFileLastBlock
-               : kFileError;
+    size_t leaf = 0;
+    Descriptor parent(Zyk::openConfinedParent(rootDescriptor, path.data(), path.size(), false, &leaf));
+    if (!parent)
+        return failureStatus();
+    const std::string name = leafName(path, leaf);
+    const std::string target(newName);
+    struct stat info;
+    if (uint16 status = checkItem(parent.get(), name.c_str(), info); status != kFileLastBlock)
+        return status;
+    // Never replaces what is there under the new name.
+    if (::renameat2(parent.get(), name.c_str(), parent.get(), target.c_str(), RENAME_NOREPLACE) == 0)
+        return kFileLastBlock;
+    // File systems without RENAME_NOREPLACE: a hard link never replaces, then the old name goes.
+    if ((errno == EINVAL || errno == ENOSYS) &&
+        ::linkat(parent.get(), name.c_str(), parent.get(), target.c_str(), 0) == 0)
+        return ::unlinkat(parent.get(), name.c_str(), 0) == 0 ? kFileLastBlock : kFileError;
+    return kFileError;
 }
 
-void RemoteFileService::startUpload(const Key& key, const Zyk::Url& target, bool compressed)
+uint16 RemoteFileService::startUpload(const Key& key, std::string_view path, bool compressed)
 {
+    size_t leaf = 0;
+    Descriptor parent(Zyk::openConfinedParent(rootDescriptor, path.data(), path.size(), true, &leaf));
+    if (!parent)
+        return failureStatus();
     auto transfer = std::make_unique<Transfer>();
-    transfer->target.assign(target);
-    Zyk::String name;
-    target.getName(name, true);
-    Zyk::String partialName(".");
-    partialName.append(name).append(".upload-");
-    partialName.appendIntValue(Zyk::int64(key.second));
-    transfer->partial.assign(target);
-    transfer->partial.setName(partialName, Zyk::IUrl::kFile);
-    transfer->file = openFile(transfer->partial, Zyk::IFileSystem::kOpenModeCreate);
+    transfer->target = leafName(path, leaf);
+    struct stat info;
+    if (::fstatat(parent.get(), transfer->target.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        (S_ISLNK(info.st_mode) || S_ISDIR(info.st_mode)))
+        return S_ISLNK(info.st_mode) ? kFileRefusedSubscribed : kFileError;
+    const std::string partial = "." + transfer->target + ".upload-" + std::to_string(key.second);
+    transfer->file = Zyk::SharedPtr<Zyk::IStream>::adopt(Zyk::openConfinedStream(
+        parent.get(), partial.data(), partial.size(), Zyk::IFileSystem::kOpenModeCreate));
     if (!transfer->file)
-    {
-        transfer->partial.assign(Zyk::Url::getEmpty());
-        return reply(key, kFileError);
-    }
+        return failureStatus();
+    transfer->folder = std::move(parent);
+    transfer->partial = partial;
     if (compressed)
     {
         transfer->inflater = ZlibTransformStream::inflating(*transfer->file, maxStoredBytes);
@@ -247,6 +334,7 @@ void RemoteFileService::startUpload(const Key& key, const Zyk::Url& target, bool
     else
         transfer->sink = std::make_unique<FileBlockSink>(*transfer->file);
     transfers[key] = std::move(transfer);
+    return kFileLastBlock;
 }
 
 bool RemoteFileService::handlePacket(const Packet& packet)
@@ -277,15 +365,13 @@ void RemoteFileService::takeUploadBlock(const Key& key, const FileDataPacket& bl
         taken && block.status == kFileLastBlock && (!transfer.inflater || transfer.inflater->isComplete());
     if (stored)
     {
-        Zyk::String name;
-        transfer.target.getName(name, true);
-        Zyk::MutableCString utf8(name, Zyk::kEncodingUTF8);
+        // The rename replaces whatever is there by now, a link included, never what it names.
         Zyk::UnknownPtr<Zyk::IFileStream> file(transfer.file.get());
         stored = file && file->sync() == Zyk::kResultOk &&
-                 Zyk::GetFileSystem().renameFile(Zyk::NativeUrl(transfer.partial), utf8.str(),
-                                                 Zyk::IFileSystem::kReplaceExisting) == Zyk::kResultOk;
+                 ::renameat(transfer.folder.get(), transfer.partial.c_str(), transfer.folder.get(),
+                            transfer.target.c_str()) == 0;
         if (stored)
-            transfer.partial.assign(Zyk::Url::getEmpty());
+            transfer.partial.clear();
     }
     transfers.erase(key);
     reply(key, stored ? kFileLastBlock : kFileError);

@@ -4,9 +4,12 @@
 // blocks of "Stor" and "ZStr" and ends each with a closing FD (status 0 stored, 2 failed).
 //
 // Every requested path is resolved below the folder: a path with "..", an empty or "."
-// segment, a leading "/" (absolute) or a NUL inside its field is refused with status 3. An
-// upload is written into a temporary file beside its target and replaces the target only when
-// the last block arrived whole.
+// segment, a leading "/" (absolute) or a NUL inside its field is refused with status 3, and so
+// is one that meets a symbolic link: the folder stays open, and each request opens its path
+// one segment at a time from it without following links (confinedpath.h), so a link, even one
+// made between two requests, never leads out. Listings leave links out. An upload is written
+// into a temporary file beside its target and replaces the target only when the last block
+// arrived whole.
 //
 // Owned by the server that uses it; main thread (the network library's periodic processing).
 #pragma once
@@ -17,6 +20,7 @@
 
 #include <map>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace Vantorin::QX
@@ -25,7 +29,8 @@ namespace Vantorin::QX
 class RemoteFileService
 {
 public:
-    // folder: the folder whose files are served.
+    // folder: the folder whose files are served; when it cannot be opened, every request
+    // fails with status 2.
     explicit RemoteFileService(const Zyk::IUrl& folder);
     ~RemoteFileService();
     RemoteFileService(const RemoteFileService&) = delete;
@@ -54,19 +59,18 @@ private:
     struct Transfer;
     using Key = std::pair<int32, uint32>; // requester id, transfer id
 
-    Zyk::Url root;
+    int rootDescriptor = -1; // the served folder, open for the service's life
     int32 serverId = 0;
     Zyk::int64 maxStoredBytes;
     std::map<Key, std::unique_ptr<Transfer>> transfers;
 
-    // False for a path that would leave the folder (see above); "" names the folder itself.
-    bool resolve(Zyk::Url& url, const FileRequestPacket& request, int32 type) const;
     void reply(const Key& key, uint16 status, uint32 totalSize = 0);
     void startDownload(const Key& key, Zyk::IStream* stream, bool compressed);
-    void startUpload(const Key& key, const Zyk::Url& target, bool compressed);
-    uint16 listFolder(const Key& key, const Zyk::Url& folder);
-    uint16 removeItem(const Zyk::Url& item) const;
-    uint16 renameItem(const Zyk::Url& item, const FileRequestPacket& request) const;
+    uint16 startUpload(const Key& key, std::string_view path, bool compressed);
+    uint16 retrieve(const Key& key, std::string_view path, bool compressed);
+    uint16 listFolder(const Key& key, std::string_view path);
+    uint16 removeItem(std::string_view path) const;
+    uint16 renameItem(std::string_view path, const FileRequestPacket& request) const;
     void takeUploadBlock(const Key& key, const FileDataPacket& block);
     bool sendBlocks(const Key& key, Transfer& transfer);
 };

@@ -35,6 +35,21 @@ set(ZYK_FUZZ_CORE_SOURCES
 macro(zyk_fuzz_add_folders)
   foreach(folder ${ARGN})
     add_subdirectory(${root}/${folder} ${CMAKE_CURRENT_BINARY_DIR}/${folder})
+    # clang instantiates other standard templates than g++ does: each platform layer's exported
+    # signatures are checked here too, in every build once it is linked (CTest checks the g++
+    # builds).
+    set(zyk_fuzz_layers "")
+    if(folder MATCHES "^platform/")
+      zyk_collect_shared_libraries(${root}/${folder} zyk_fuzz_layers)
+    endif()
+    foreach(layer IN LISTS zyk_fuzz_layers)
+      get_target_property(zyk_fuzz_layer_type ${layer} TYPE)
+      if(zyk_fuzz_layer_type STREQUAL "SHARED_LIBRARY")
+        zyk_signature_check_command(${layer} zyk_fuzz_check)
+        add_custom_target(${layer}_exported_signatures ALL COMMAND ${zyk_fuzz_check} VERBATIM)
+        add_dependencies(${layer}_exported_signatures ${layer})
+      endif()
+    endforeach()
   endforeach()
   # The layers' shared libraries refuse undefined symbols, but their coverage hooks are defined
   # by the fuzzer's runtime in the executable that loads them.

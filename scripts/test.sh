@@ -48,6 +48,20 @@ export ZYK_REQUIRE_XVFB=1
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
 stage_end
 
+# The Release tree of every target, as users and the run command build it (-O3, no
+# sanitizer): a link error or a behaviour that only an optimised build shows fails here. It
+# shares the run command's compile flags, so ccache serves both.
+RELEASE_BUILD=${ZYK_RELEASE_BUILD_DIR:-build/release}
+
+stage "Release build"
+cmake -S . -B "$RELEASE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZYK_SANITIZE=OFF -DZYK_BUILD_BENCH=OFF
+cmake --build "$RELEASE_BUILD" -j "$JOBS"
+stage_end
+
+stage "Release tests"
+ctest --test-dir "$RELEASE_BUILD" --output-on-failure -j "$JOBS"
+stage_end
+
 # Building only: the corpora replay through the ordinary tests above.
 stage "build fuzz targets"
 bash scripts/build-fuzz.sh

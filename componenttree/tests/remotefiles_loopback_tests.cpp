@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <tuple>
 
@@ -79,6 +80,26 @@ std::string commandName(uint32 command)
 {
     char text[5] = {char(command >> 24), char(command >> 16), char(command >> 8), char(command), 0};
     return text;
+}
+
+// Sends one request as it stands, past every check of the client side, and answers its
+// operation once it ended; an upload sends one byte.
+SharedPtr<FileRequestOperation> sendRequest(uint32 command, std::string_view path, const char* query = "")
+{
+    FileRequestPacket request;
+    request.init(command);
+    request.sourceId = session->clientId;
+    request.destinationId = session->serverId;
+    std::memcpy(request.path, path.data(), std::min(path.size(), sizeof(request.path)));
+    request.setQuery(query);
+    auto stream = Zyk::makeShared<Zyk::MemoryStream>();
+    stream->write("x", 1);
+    const bool upload = command == kFileCommandStore || command == kFileCommandStoreZipped;
+    auto operation =
+        Zyk::makeShared<FileRequestOperation>(upload ? kTransferToDevice : kTransferFromDevice, stream.get());
+    EXPECT_TRUE(operation->start(request));
+    EXPECT_TRUE(pumpUntilFinal(*operation));
+    return operation;
 }
 
 class RemoteFilesOnLoopback : public ::testing::Test
@@ -245,22 +266,74 @@ TEST_F(RemoteFilesOnLoopback, PathsThatLeaveTheServedFolderAreRefusedWithStatus3
     for (const Case& c : cases)
     {
         SCOPED_TRACE(commandName(c.command) + " " + std::string(c.path, c.pathBytes));
-        FileRequestPacket request;
-        request.init(c.command);
-        request.sourceId = session->clientId;
-        request.destinationId = session->serverId;
-        std::memcpy(request.path, c.path, c.pathBytes);
-        auto stream = Zyk::makeShared<Zyk::MemoryStream>();
-        stream->write("x", 1);
-        int32 direction = c.command == kFileCommandStore ? kTransferToDevice : kTransferFromDevice;
-        auto operation = Zyk::makeShared<FileRequestOperation>(direction, stream.get());
-        ASSERT_TRUE(operation->start(request));
-        ASSERT_TRUE(pumpUntilFinal(*operation));
+        SharedPtr<FileRequestOperation> operation =
+            sendRequest(c.command, std::string_view(c.path, c.pathBytes));
         EXPECT_EQ(operation->getState(), IAsyncInfo::kFailed);
         EXPECT_EQ(operation->getLastStatus(), kFileRefusedSubscribed);
     }
     EXPECT_EQ(readFile(session->deviceFolder.parent_path() / "outside.bin"), "secret");
     EXPECT_FALSE(fs::exists(session->deviceFolder.parent_path() / "stored.bin"));
+}
+
+// Symbolic links inside the served folder, to a folder and to a file outside it: nothing
+// reaches through them, and listings leave them out.
+TEST_F(RemoteFilesOnLoopback, LinksOutOfTheServedFolderAreRefused)
+{
+    const fs::path outside = session->deviceFolder.parent_path() / "linked";
+    fs::remove_all(outside);
+    writeFile(outside / "folder" / "secret.txt", "secret");
+    writeFile(outside / "file.txt", "private");
+    const fs::path links = session->deviceFolder / "links";
+    fs::remove_all(links);
+    fs::create_directories(links);
+    fs::create_directory_symlink(outside / "folder", links / "folder");
+    fs::create_symlink(outside / "file.txt", links / "file");
+
+    struct Case
+    {
+        uint32 command;
+        const char* path;
+        const char* query;
+    };
+    const Case cases[] = {
+        {kFileCommandRetrieve, "links/file", ""},
+        {kFileCommandRetrieveZipped, "links/file", ""},
+        {kFileCommandRetrieve, "links/folder/secret.txt", ""},
+        {kFileCommandList, "links/folder", ""},
+        {kFileCommandList, "links/folder/", ""},
+        {kFileCommandStore, "links/folder/stored.bin", ""},
+        {kFileCommandStore, "links/file", ""},
+        {kFileCommandRename, "links/folder/secret.txt", "moved.txt"},
+        {kFileCommandRename, "links/file", "moved"},
+        {kFileCommandDelete, "links/folder/secret.txt", ""},
+        {kFileCommandDelete, "links/file", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(commandName(c.command) + " " + c.path);
+        SharedPtr<FileRequestOperation> operation = sendRequest(c.command, c.path, c.query);
+        EXPECT_EQ(operation->getState(), IAsyncInfo::kFailed);
+        EXPECT_EQ(operation->getLastStatus(), kFileRefusedSubscribed);
+    }
+    EXPECT_EQ(readFile(outside / "folder" / "secret.txt"), "secret");
+    EXPECT_EQ(readFile(outside / "file.txt"), "private");
+    EXPECT_EQ(countEntries(outside / "folder"), 1u);
+    EXPECT_EQ(countEntries(outside), 2u);
+    EXPECT_TRUE(fs::is_symlink(links / "folder"));
+    EXPECT_TRUE(fs::is_symlink(links / "file"));
+
+    // The folder that holds the links lists neither.
+    auto listed = RemoteFileClient(session->clientId).list(session->remote("links", Zyk::IUrl::kFolder));
+    ASSERT_TRUE(pumpUntilFinal(*listed));
+    ASSERT_EQ(listed->getState(), IAsyncInfo::kCompleted);
+    Zyk::Variant result;
+    listed->getResult(result);
+    Zyk::UnknownPtr<Zyk::IStream> stream(result.getObject());
+    ASSERT_TRUE(stream);
+    Zyk::Attributes listing;
+    ASSERT_EQ(MessageAttributes::loadFromJson(listing, *stream.get()), kBodyOk);
+    RemoteFileEntry entry;
+    EXPECT_FALSE(readRemoteFileEntry(listing, entry));
 }
 
 TEST_F(RemoteFilesOnLoopback, ACompressedDownloadStopsAtItsLimit)

@@ -1,10 +1,11 @@
-// The one check that a relative name from outside (a skin, a document, a package member)
-// stays below the folder it is resolved in. Every layer that joins such a name to a root asks
-// here before it opens anything. The library exports the pointer-and-length forms, so its
+// The one check that a relative name from outside (a skin, a document, a package member, a
+// peer's request) stays below the folder it is resolved in. Every layer that joins such a name
+// to a root asks here before it opens anything. The library exports the pointer-and-length forms, so its
 // interface names no standard-library type; the text-view forms are inline.
 #pragma once
 
 #include "platform/base/export.h"
+#include "platform/zyksystem/ifilesystem.h"
 
 #include <cstddef>
 #include <string_view>
@@ -28,5 +29,24 @@ inline bool isConfinedMemberName(std::string_view name)
 {
     return isConfinedMemberName(name.data(), name.size());
 }
+
+// The forms for a service that keeps its folder open (root, the descriptor of a folder) and
+// takes paths from outside. Each checks the path as isConfinedPath does and walks it one
+// segment at a time with openat(O_NOFOLLOW | O_DIRECTORY) from root, so no symbolic link is
+// followed, not even one made between two requests or while it walks: what they open lies
+// below root. On failure errno says why: EINVAL for a path that is not confined (or empty
+// where an item must be named), ELOOP for a symbolic link on the way or at the end, ENOTDIR
+// for a segment on the way that is no folder, others as openat answers them.
+
+// The folder holding the last segment of a non-empty path, a new descriptor that the caller
+// closes, with leaf set to the offset at which the last segment begins; -1 on failure. With
+// create, folders missing on the way are made.
+ZYKSYSTEM_API int openConfinedParent(int root, const char* path, size_t length, bool create, size_t* leaf);
+// The folder a path names (the empty path: root itself), a new descriptor; -1 on failure.
+ZYKSYSTEM_API int openConfinedFolder(int root, const char* path, size_t length);
+// A new stream on the file a non-empty path names, opened with an IFileSystem open mode
+// (kOpenCreate creates or empties it and makes the folders missing on the way); null on
+// failure, and for a folder (EISDIR).
+ZYKSYSTEM_API IFileStream* openConfinedStream(int root, const char* path, size_t length, int32 mode);
 
 } // namespace Zyk

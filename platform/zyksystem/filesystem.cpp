@@ -20,9 +20,6 @@ namespace Zyk
 namespace
 {
 
-constexpr mode_t kNewFolderMode = 0700; // as the XDG rules ask for folders they create
-constexpr mode_t kNewFileMode = 0666;   // narrowed by the umask
-
 struct LocalFolder
 {
     const char* host;
@@ -85,7 +82,7 @@ bool makeParentFolders(const std::string& path)
         return true;
     if (!makeParentFolders(folder))
         return false;
-    return mkdir(folder.c_str(), kNewFolderMode) == 0 || (errno == EEXIST && isDirectory(folder));
+    return mkdir(folder.c_str(), FileSystem::kNewFolderMode) == 0 || (errno == EEXIST && isDirectory(folder));
 }
 
 bool isPlainName(const char* name)
@@ -258,32 +255,48 @@ tresult FileSystem::getNativePath(char* buffer, int32 size, const SystemUrl& url
     return copyText(buffer, size, path);
 }
 
-IStream* FileSystem::openStream(const SystemUrl& url, int32 mode)
+int FileSystem::openFlags(int32 mode)
 {
-    std::string path;
-    if (!resolve(path, url) || !(mode & (kOpenRead | kOpenWrite)))
-        return nullptr;
+    if (!(mode & (kOpenRead | kOpenWrite)) || ((mode & kOpenCreate) && !(mode & kOpenWrite)))
+        return -1;
     int flags = O_CLOEXEC;
     if ((mode & kOpenRead) && (mode & kOpenWrite))
         flags |= O_RDWR;
     else
         flags |= (mode & kOpenWrite) ? O_WRONLY : O_RDONLY;
     if (mode & kOpenCreate)
-    {
-        if (!(mode & kOpenWrite) || !makeParentFolders(path))
-            return nullptr;
         flags |= O_CREAT | O_TRUNC;
-    }
-    int descriptor = open(path.c_str(), flags, kNewFileMode);
+    return flags;
+}
+
+IFileStream* FileSystem::streamOnFile(int descriptor)
+{
     if (descriptor < 0)
         return nullptr;
     struct stat info;
-    if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode))
+    int error = 0;
+    if (fstat(descriptor, &info) != 0)
+        error = errno;
+    else if (S_ISDIR(info.st_mode))
+        error = EISDIR;
+    if (error)
     {
         close(descriptor);
+        errno = error;
         return nullptr;
     }
     return new FileStream(descriptor);
+}
+
+IStream* FileSystem::openStream(const SystemUrl& url, int32 mode)
+{
+    std::string path;
+    const int flags = openFlags(mode);
+    if (flags < 0 || !resolve(path, url))
+        return nullptr;
+    if ((mode & kOpenCreate) && !makeParentFolders(path))
+        return nullptr;
+    return streamOnFile(open(path.c_str(), flags, kNewFileMode));
 }
 
 bool FileSystem::fileExists(const SystemUrl& url)

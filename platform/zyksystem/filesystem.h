@@ -51,6 +51,16 @@ public:
     // The native path of a URL; false when it names nothing (unknown scheme or host, a
     // confined path that climbs, a path longer than the system allows).
     static bool resolve(std::string& path, const SystemUrl& url);
+    // The open(2) flags of an open mode (kOpenRead, kOpenWrite, kOpenCreate); -1 for a mode
+    // that neither reads nor writes, or creates without writing.
+    static int openFlags(int32 mode);
+    // A stream that takes over an open descriptor; null (the descriptor closed, errno set)
+    // for -1 or a folder.
+    static IFileStream* streamOnFile(int descriptor);
+    // Files a stream creates start with these permissions, narrowed by the umask.
+    static constexpr int kNewFileMode = 0666;
+    // Folders made on the way to a new file: the owner's only, as the XDG rules ask.
+    static constexpr int kNewFolderMode = 0700;
 };
 
 } // namespace Zyk

@@ -34,14 +34,19 @@ struct IPlugInManager : IUnknown
 
     // A new instance queried for iid, with one reference that the caller gives back through
     // releaseInstance (or drops itself). kClassNotRegistered for an unknown class, kNoInterface
-    // when the instance lacks iid; neither leaves an object alive.
+    // when the instance lacks iid; neither leaves an object alive. The manager keeps a
+    // reference of its own on an instance of a scanned module until it is given back or its
+    // module unloads; it keeps nothing of a layer's instances.
     virtual tresult createInstance(const UIDBytes& classID, const UIDBytes& iid, void** object) = 0;
-    // Releases the caller's reference on an instance made by createInstance.
+    // Releases the caller's reference on an instance made by createInstance (the interface
+    // pointer it was handed), and the manager's own on a module's instance. Give each back
+    // once: the manager cannot tell a layer's instance given back twice.
     virtual tresult releaseInstance(IUnknown* object) = 0;
 
-    // Unloads the module loaded from path: releases every instance of it not given back,
-    // delivers the messages still pending, releases its factory and closes it (which stops its
-    // kernel). kResultFalse when no such module is loaded.
+    // Unloads the module loaded from path: delivers the messages still pending, releases the
+    // manager's reference on every instance of it not given back and, when a caller still
+    // holds one, that caller's reference too (its code is about to go), releases its factory
+    // and closes it (which stops its kernel). kResultFalse when no such module is loaded.
     virtual tresult unloadModule(const char* path) = 0;
     // Unloads every scanned module, the last loaded first.
     virtual void unloadAll() = 0;

@@ -217,7 +217,10 @@ tresult PlugInManager::createInstance(const UIDBytes& classID, const UIDBytes& i
         *object = nullptr;
         return result == kResultOk ? kClassNotRegistered : result;
     }
-    instances.push_back({static_cast<IUnknown*>(*object), ref->module});
+    // A layer's code stays for the whole run: its instances are their callers' alone, so host
+    // views and tooltips made by the thousand leave no trace here.
+    if (ref->module->handle)
+        instances.push_back({SharedPtr<IUnknown>(static_cast<IUnknown*>(*object)), ref->module});
     return kResultOk;
 }
 
@@ -225,24 +228,31 @@ tresult PlugInManager::releaseInstance(IUnknown* object)
 {
     if (!object)
         return kResultFalse;
+    // The caller's reference keeps the object alive here, and a recorded one cannot have been
+    // freed: the same address is the same instance.
     auto found = std::find_if(instances.begin(), instances.end(),
-                              [&](const Instance& i) { return i.object == object; });
-    if (found == instances.end())
-        return kResultFalse;
-    instances.erase(found);
+                              [&](const Instance& i) { return i.object.get() == object; });
+    // Taken out of the list before anything is released: a dying instance may give back
+    // instances of its own.
+    SharedPtr<IUnknown> record;
+    if (found != instances.end())
+    {
+        record = std::move(found->object);
+        instances.erase(found);
+    }
     object->release();
     return kResultOk;
 }
 
 void PlugInManager::closeModule(Module& module)
 {
-    // Instances the callers did not give back die before their code goes away.
-    std::vector<IUnknown*> left;
+    // Instances not given back die before their code goes away.
+    std::vector<SharedPtr<IUnknown>> left;
     for (auto it = instances.begin(); it != instances.end();)
     {
         if (it->module == &module)
         {
-            left.push_back(it->object);
+            left.push_back(std::move(it->object));
             it = instances.erase(it);
         }
         else
@@ -251,13 +261,17 @@ void PlugInManager::closeModule(Module& module)
     // Messages already due may be addressed to the module's objects: deliver them while the
     // module's code is still mapped; what waits for later is dropped for the instances.
     GetSignalHandler().dispatchPending(GetMainLoop().getTicks());
-    for (IUnknown* object : left)
+    for (SharedPtr<IUnknown>& object : left)
     {
-        if (UnknownPtr<IObserver> observer(object); observer)
+        if (UnknownPtr<IObserver> observer(object.get()); observer)
             GetSignalHandler().cancelMessages(observer.get());
-        if (UnknownPtr<ISubject> subject(object); subject)
+        if (UnknownPtr<ISubject> subject(object.get()); subject)
             GetSignalHandler().cancelSignals(subject.get());
-        object->release();
+        // A caller that dropped its instance left only the record's reference; one that kept
+        // it still holds its own, which the unload gives back for it.
+        IUnknown* instance = object.detach();
+        if (instance->release() > 0)
+            instance->release();
     }
     module.factory.reset();
     if (module.handle)
@@ -283,7 +297,8 @@ tresult PlugInManager::unloadModule(const char* path)
 int32 PlugInManager::countModules()
 {
     // A layer's factory has no module file behind it.
-    return int32(std::count_if(modules.begin(), modules.end(), [](const auto& module) { return module->handle != nullptr; }));
+    return int32(std::count_if(modules.begin(), modules.end(),
+                               [](const auto& module) { return module->handle != nullptr; }));
 }
 
 void PlugInManager::unloadAll()

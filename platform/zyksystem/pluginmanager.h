@@ -43,9 +43,12 @@ private:
         void* handle;     // dlopen handle, null for a layer's factory
         SharedPtr<IClassFactory> factory;
     };
+    // An instance of a scanned module, which must die before its module's code goes. The
+    // record holds a reference of its own, so the address stays the instance's while it is
+    // recorded and a later object can never be taken for it.
     struct Instance
     {
-        IUnknown* object; // the caller's reference, given back through releaseInstance
+        SharedPtr<IUnknown> object;
         Module* module;
     };
     struct ClassRef
@@ -63,7 +66,7 @@ private:
 
     std::vector<std::unique_ptr<Module>> modules; // load order
     std::vector<ClassRef> classes;
-    std::vector<Instance> instances;
+    std::vector<Instance> instances; // only those of scanned modules
     std::vector<std::string> refusals;
 };
 

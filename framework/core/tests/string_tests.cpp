@@ -1,16 +1,17 @@
 #include "framework/core/objects/criticalsection.h"
-#include "platform/zyktext/cstring.h"
 #include "framework/core/objects/debug.h"
 #include "framework/core/objects/kernel.h"
-#include "platform/zyktext/string.h"
-#include "framework/core/text/stringlist.h"
 #include "framework/core/objects/uid.h"
-#include "platform/zyktext/variant.h"
+#include "framework/core/text/stringlist.h"
 #include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/cstring.h"
+#include "platform/zyktext/string.h"
+#include "platform/zyktext/variant.h"
 #include "platform/zyktext/zyktext.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -455,7 +456,14 @@ TEST(DebugWarning, WritesAndReportsTheTrimmedText)
     testing::internal::CaptureStderr();
     debugWarning("level %d too high\n\n", 3);
     std::string printed = testing::internal::GetCapturedStderr();
+#ifdef NDEBUG
+    // A release build keeps debug output off the terminal unless asked for; the record below
+    // keeps the warning either way.
+    if (!std::getenv("ZYK_DEBUG_OUTPUT"))
+        EXPECT_EQ(printed, "");
+#else
     EXPECT_NE(printed.find("### Warning: level 3 too high\n\n"), std::string::npos);
+#endif
     EXPECT_EQ(lastWarning(), "level 3 too high");
     const void* module = nullptr;
     char buffer[64];

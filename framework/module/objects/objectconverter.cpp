@@ -51,8 +51,11 @@ tresult ObjectConverter::queryInterface(const UIDBytes& iid, void** object)
     return Object::queryInterface(iid, object);
 }
 
+namespace
+{
+
 template <class I>
-bool ObjectConverter::add(std::vector<SharedPtr<I>>& list, I* filter)
+bool addFilter(std::vector<SharedPtr<I>>& list, I* filter)
 {
     if (!filter)
         return false;
@@ -61,7 +64,7 @@ bool ObjectConverter::add(std::vector<SharedPtr<I>>& list, I* filter)
 }
 
 template <class I>
-bool ObjectConverter::remove(std::vector<SharedPtr<I>>& list, I* filter)
+bool removeFilter(std::vector<SharedPtr<I>>& list, I* filter)
 {
     auto found =
         std::find_if(list.begin(), list.end(), [&](const SharedPtr<I>& f) { return f.get() == filter; });
@@ -70,9 +73,6 @@ bool ObjectConverter::remove(std::vector<SharedPtr<I>>& list, I* filter)
     list.erase(found);
     return true;
 }
-
-namespace
-{
 
 // The object itself, when it answers the interface or is of the class (a new reference).
 IUnknown* asItself(IUnknown* object, const UID& target)
@@ -91,6 +91,36 @@ IUnknown* asItself(IUnknown* object, const UID& target)
 }
 
 } // namespace
+
+bool ObjectConverter::addConvertFilter(IConvertFilter* filter)
+{
+    return addFilter(convertFilters, filter);
+}
+
+bool ObjectConverter::removeConvertFilter(IConvertFilter* filter)
+{
+    return removeFilter(convertFilters, filter);
+}
+
+bool ObjectConverter::addExportFilter(IExportFilter* filter)
+{
+    return addFilter(exportFilters, filter);
+}
+
+bool ObjectConverter::removeExportFilter(IExportFilter* filter)
+{
+    return removeFilter(exportFilters, filter);
+}
+
+bool ObjectConverter::addImportFilter(IImportFilter* filter)
+{
+    return addFilter(importFilters, filter);
+}
+
+bool ObjectConverter::removeImportFilter(IImportFilter* filter)
+{
+    return removeFilter(importFilters, filter);
+}
 
 bool ObjectConverter::canConvert(IUnknown* object, const UID& target)
 {

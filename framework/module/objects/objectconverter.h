@@ -100,12 +100,12 @@ public:
     // IObjectConverter
     bool canConvert(IUnknown* object, const UID& target) override;
     IUnknown* convert(IUnknown* object, const UID& target) override;
-    bool addConvertFilter(IConvertFilter* filter) override { return add(convertFilters, filter); }
-    bool removeConvertFilter(IConvertFilter* filter) override { return remove(convertFilters, filter); }
-    bool addExportFilter(IExportFilter* filter) override { return add(exportFilters, filter); }
-    bool removeExportFilter(IExportFilter* filter) override { return remove(exportFilters, filter); }
-    bool addImportFilter(IImportFilter* filter) override { return add(importFilters, filter); }
-    bool removeImportFilter(IImportFilter* filter) override { return remove(importFilters, filter); }
+    bool addConvertFilter(IConvertFilter* filter) override;
+    bool removeConvertFilter(IConvertFilter* filter) override;
+    bool addExportFilter(IExportFilter* filter) override;
+    bool removeExportFilter(IExportFilter* filter) override;
+    bool addImportFilter(IImportFilter* filter) override;
+    bool removeImportFilter(IImportFilter* filter) override;
 
     // IExportFilter: any export filter can; every one that can runs, the first failure answers.
     bool canExport(IUnknown* object, IUnknown* destination, int32 argument) override;
@@ -117,11 +117,6 @@ public:
     bool collect(IUnknownList& result, IUnknown* data, int32 argument) override;
 
 private:
-    template <class I>
-    static bool add(std::vector<SharedPtr<I>>& list, I* filter);
-    template <class I>
-    static bool remove(std::vector<SharedPtr<I>>& list, I* filter);
-
     std::vector<SharedPtr<IConvertFilter>> convertFilters;
     std::vector<SharedPtr<IExportFilter>> exportFilters;
     std::vector<SharedPtr<IImportFilter>> importFilters;

@@ -6,6 +6,7 @@
 #include "framework/module/tasks/archivesavetask.h"
 #include "platform/base/refcounted.h"
 #include "platform/zyksystem/ipackagefile.h"
+#include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,18 @@ namespace fs = std::filesystem;
 
 namespace
 {
+
+// The framework warnings recorded since the last DebugClearWarnings, oldest first. The record
+// keeps them in every build; a release build prints none.
+std::vector<std::string> warnings()
+{
+    std::vector<std::string> texts;
+    char buffer[512];
+    for (int32 i = DebugCountWarnings(); i-- > 0;)
+        if (DebugGetWarning(i, buffer, sizeof(buffer), nullptr) == kResultOk)
+            texts.emplace_back(buffer);
+    return texts;
+}
 
 // A file system of members in memory that offers no deferred writer: writes land at once.
 class MemoryMembers final : public RefCounted<IFileSystem>
@@ -194,20 +207,18 @@ TEST(ArchiveHandler, MissingMembersAnswerFalseSilentlyAndBrokenOnesWarnWithTheir
     Attributes object;
     TextStorable storable;
 
-    testing::internal::CaptureStderr();
+    DebugClearWarnings();
     EXPECT_FALSE(handler.loadObject("missing.xml", "State", object));
     EXPECT_FALSE(handler.loadStream("missing.bin", storable));
     EXPECT_EQ(handler.openStream("missing.bin", IFileSystem::kOpenModeRead), nullptr);
     EXPECT_EQ(handler.openMemoryStream("missing.bin"), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(warnings(), std::vector<std::string>{});
 
-    testing::internal::CaptureStderr();
     EXPECT_FALSE(handler.loadObject("broken.xml", "State", object));
     storable.refuses = true;
     EXPECT_FALSE(handler.loadStream("broken.xml", storable));
-    const std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(printed, "### Warning: Failed to load \"broken.xml\" from package!\n"
-                       "### Warning: Failed to load \"broken.xml\" from package!\n");
+    const std::string expected = "Failed to load \"broken.xml\" from package!";
+    EXPECT_EQ(warnings(), (std::vector<std::string>{expected, expected}));
 }
 
 TEST(ArchiveHandler, AMemoryStreamOfAMemberStartsAtZeroWithTheMembersSize)
@@ -327,8 +338,8 @@ TEST_F(PackageHandlerTest, ALoadOfAMissingPackageMemberAnswersFalseAndPrintsNoth
     ASSERT_TRUE(package);
     ArchiveHandler handler(*package->getFileSystem(), "test");
     Attributes object;
-    testing::internal::CaptureStderr();
+    DebugClearWarnings();
     EXPECT_FALSE(handler.loadObject("absent.xml", "Object", object));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(warnings(), std::vector<std::string>{});
     EXPECT_TRUE(handler.loadObject("present.xml", "Object", object));
 }

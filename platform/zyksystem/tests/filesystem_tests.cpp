@@ -395,18 +395,24 @@ TEST(FileTypeRegistry, LookupsAndRegistration)
     EXPECT_EQ(types.findByMimeType("TEXT/XML"), xml);
     EXPECT_EQ(types.findByExtension(""), nullptr);
 
-    FileTypeInfo scene{"Scene", "zykscene", "application/x-zyk-scene", FourCC("ZSCN"), 0};
+    // A registration lasts as long as the process: each run of the test registers an extension
+    // of its own, so a repeated run finds it new.
+    static int runs = 0;
+    const std::string number = std::to_string(++runs);
+    const std::string extension = "zykscene" + number, upper = "ZYKSCENE" + number;
+    const std::string path = "dir.d/Show.ZykScene" + number;
+    FileTypeInfo scene{"Scene", extension.c_str(), "application/x-zyk-scene", FourCC("ZSCN"), 0};
     EXPECT_EQ(types.registerFileType(scene), kResultOk);
-    EXPECT_EQ(types.registerFileType(FileTypeInfo{"Other", "ZYKSCENE", "", 0, 0}), kResultFalse);
+    EXPECT_EQ(types.registerFileType(FileTypeInfo{"Other", upper.c_str(), "", 0, 0}), kResultFalse);
     EXPECT_EQ(types.registerFileType(FileTypeInfo{"None", "", "x/y", 0, 0}), kResultFailed);
-    const FileTypeInfo* found = types.findByExtension("zykscene");
+    const FileTypeInfo* found = types.findByExtension(extension.c_str());
     ASSERT_NE(found, nullptr);
     EXPECT_STREQ(found->description, "Scene");
     EXPECT_EQ(found->macType, FourCC("ZSCN"));
 
     SystemUrl url;
     url.protocol = "file";
-    url.path = "dir.d/Show.ZykScene";
+    url.path = path.c_str();
     EXPECT_EQ(types.findForUrl(url), found);
     url.type = SystemUrl::kFolder;
     EXPECT_EQ(types.findForUrl(url), nullptr);
