@@ -8,8 +8,8 @@ namespace Zyk
 
 const String& AbstractPreset::getName() const
 {
-    static const String* empty = new String;
-    return *empty;
+    static const String empty;
+    return empty;
 }
 
 ZYK_DEFINE_CLASS(Preset, Object)

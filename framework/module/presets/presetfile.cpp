@@ -28,15 +28,13 @@ constexpr int32 kApplicationTitleBytes = 256;
 // Asked of the system once; the title does not change while the program runs.
 const String& applicationName()
 {
-    static const String* name = []
+    static const String name = []
     {
         char buffer[kApplicationTitleBytes] = {};
-        auto* text = new String;
-        if (GetSystem().getApplicationTitle(buffer, sizeof(buffer)) == kResultOk)
-            *text = String::fromUTF8(buffer);
-        return text;
+        return GetSystem().getApplicationTitle(buffer, sizeof(buffer)) == kResultOk ? String::fromUTF8(buffer)
+                                                                                    : String();
     }();
-    return *name;
+    return name;
 }
 
 String generatorText()

@@ -73,8 +73,7 @@ tresult PresetHandler::queryInterface(const UIDBytes& iid, void** object)
 
 const FileType& PresetHandler::getFileType()
 {
-    static const FileType* empty = new FileType;
-    return *empty;
+    return FileType::getEmpty();
 }
 
 PresetFolderHandler::PresetFolderHandler() : locations(0, kLocationsGrowStep)
@@ -156,9 +155,8 @@ PresetPackageHandler::~PresetPackageHandler()
 
 FileType& PresetPackageHandler::getPresetFileType()
 {
-    static FileType* type =
-        new FileType(String("Preset"), String("preset"), String(PresetFile::kMimeType), FourCC("prst"));
-    return *type;
+    static FileType type(String("Preset"), String("preset"), String(PresetFile::kMimeType), FourCC("prst"));
+    return type;
 }
 
 IPreset* PresetPackageHandler::openPreset(const IUrl& url, IUnknown* item)
@@ -190,9 +188,9 @@ PresetCollectionHandler::~PresetCollectionHandler()
 
 FileType& PresetCollectionHandler::getCollectionFileType()
 {
-    static FileType* type = new FileType(String("Preset Collection"), String("multipreset"),
-                                         String(PresetCollection::kMimeType), FourCC("pmul"));
-    return *type;
+    static FileType type(String("Preset Collection"), String("multipreset"),
+                         String(PresetCollection::kMimeType), FourCC("pmul"));
+    return type;
 }
 
 bool PresetCollectionHandler::canHandle(IUnknown* target)

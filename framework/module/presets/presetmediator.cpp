@@ -13,8 +13,8 @@ tresult AbstractPresetMediator::queryInterface(const UIDBytes& iid, void** objec
 
 const String& AbstractPresetMediator::getPresetTypeName()
 {
-    static const String* defaultType = new String;
-    return *defaultType;
+    static const String defaultType;
+    return defaultType;
 }
 
 const String& AbstractPresetMediator::makePresetName(String& name, bool)

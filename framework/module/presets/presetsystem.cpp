@@ -25,20 +25,16 @@ LocalString kPresetDescription("Preset");
 LocalString kCollectionDescription("Preset Collection");
 ZYK_END_LOCAL_STRINGS
 
-// Held until the terminator; never destroyed with the static objects, which may go after the
-// root component that owns the registry.
-SharedPtr<IPresetFileRegistry>& publishedRegistry()
-{
-    static auto* held = new SharedPtr<IPresetFileRegistry>;
-    return *held;
-}
+// Published until the terminator, which runs before the root component lets the registry go;
+// the root's reference keeps it alive meanwhile.
+IPresetFileRegistry* publishedRegistry = nullptr;
 
 bool startPresetSystem()
 {
     if (!PresetSystem::isMainModule())
         return true;
-    publishedRegistry() = SharedPtr<IPresetFileRegistry>(&getPresetFileRegistry());
-    GetObjectTable().registerObject(publishedRegistry().get(), IPresetFileRegistry::iid,
+    publishedRegistry = &getPresetFileRegistry();
+    GetObjectTable().registerObject(publishedRegistry, IPresetFileRegistry::iid,
                                     PresetSystem::kRegistryObjectName, 0);
     return true;
 }
@@ -46,9 +42,9 @@ bool startPresetSystem()
 // The object table holds no reference: the entry goes before the registry can.
 void stopPresetSystem()
 {
-    if (publishedRegistry())
-        GetObjectTable().unregisterObject(publishedRegistry().get());
-    publishedRegistry() = nullptr;
+    if (publishedRegistry)
+        GetObjectTable().unregisterObject(publishedRegistry);
+    publishedRegistry = nullptr;
 }
 
 bool installPackageHandler()
