@@ -19,6 +19,8 @@ PACKAGES=(
   # The Unicode character database that scripts/gen-texttables.py reads (its python3 comes
   # with clang-format).
   unicode-data
+  # The zip tool check of the preset packages (python3's zipfile).
+  python3
 )
 
 missing=()

@@ -7,7 +7,16 @@ bool ErrorCollection::getError(int32 index, String& text)
 {
     if (index < 0 || index >= int32(errors.size()))
         return false;
-    text = errors[std::size_t(index)];
+    text = errors[std::size_t(index)].text;
+    return true;
+}
+
+bool ErrorCollection::getErrorCode(int32 index, int32& severity, int32& code)
+{
+    if (index < 0 || index >= int32(errors.size()))
+        return false;
+    severity = errors[std::size_t(index)].severity;
+    code = errors[std::size_t(index)].code;
     return true;
 }
 
@@ -30,8 +39,8 @@ tresult ErrorHandler::endContext(IErrorContext* context)
     std::unique_ptr<ErrorCollection> closed = std::move(contexts.back());
     contexts.pop_back();
     if (!contexts.empty())
-        for (String& text : closed->errors)
-            contexts.back()->errors.push_back(std::move(text));
+        for (ErrorCollection::Entry& entry : closed->errors)
+            contexts.back()->errors.push_back(std::move(entry));
     return kResultOk;
 }
 
@@ -43,7 +52,14 @@ IErrorContext* ErrorHandler::getCurrentContext()
 void ErrorHandler::reportError(const String& text)
 {
     if (!contexts.empty())
-        contexts.back()->errors.push_back(text);
+        contexts.back()->errors.push_back({text, ErrorCollection::kErrorSeverity, 0});
+}
+
+void ErrorHandler::reportEvent(const LogRecord& event, int32 code)
+{
+    if (!contexts.empty())
+        contexts.back()->errors.push_back(
+            {String::fromUTF8(event.message ? event.message : ""), event.severity, code});
 }
 
 IErrorHandler& GetErrorHandler()

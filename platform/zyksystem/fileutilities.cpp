@@ -70,16 +70,26 @@ FileUtilities& FileUtilities::instance()
 tresult FileUtilities::makeUniqueName(char* buffer, int32 size, IFileSystem& fileSystem, const SystemUrl& url,
                                       bool forceSuffix)
 {
-    char native[PATH_MAX];
-    if (!buffer || size <= 0 || fileSystem.getNativePath(native, sizeof(native), url) != kResultOk)
+    if (!buffer || size <= 0)
         return kResultFailed;
-    std::string path = native;
+    // A file system without native paths (a package) answers for its own names.
+    char native[PATH_MAX];
+    const bool isNative = fileSystem.getNativePath(native, sizeof(native), url) == kResultOk;
+    std::string path = isNative ? std::string(native) : std::string(url.path);
+    auto exists = [&](const std::string& candidate)
+    {
+        if (isNative)
+            return existsAnything(candidate);
+        SystemUrl member = url;
+        member.path = candidate.c_str();
+        return fileSystem.fileExists(member);
+    };
     std::size_t slash = path.rfind('/');
-    std::string folder = path.substr(0, slash + 1);
-    std::string name = path.substr(slash + 1);
+    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.empty())
         return kResultFailed;
-    if (!forceSuffix && !existsAnything(path))
+    if (!forceSuffix && !exists(path))
         return copyText(buffer, size, name);
 
     std::string stem = name, extension;
@@ -94,7 +104,7 @@ tresult FileUtilities::makeUniqueName(char* buffer, int32 size, IFileSystem& fil
         std::string candidate = stem + " (" + std::to_string(n) + ")" + extension;
         if (candidate.size() > std::size_t(kMaxNameBytes))
             return kResultFailed;
-        if (!existsAnything(folder + candidate))
+        if (!exists(folder + candidate))
             return copyText(buffer, size, candidate);
     }
     return kResultFailed;

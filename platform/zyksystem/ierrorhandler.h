@@ -6,6 +6,7 @@
 
 #include "platform/base/export.h"
 #include "platform/base/unknown.h"
+#include "platform/zyksystem/ilogger.h"
 
 namespace Zyk
 {
@@ -18,6 +19,9 @@ struct IErrorContext : IUnknown
     virtual int32 countErrors() = 0;
     // The text of the error at index; false (text untouched) outside 0..count-1.
     virtual bool getError(int32 index, String& text) = 0;
+    // The severity and result code the error was reported with (a text alone: severity 2 and
+    // code 0); false outside 0..count-1.
+    virtual bool getErrorCode(int32 index, int32& severity, int32& code) = 0;
 
     // {8B2C6E14-5F3A-4D97-A1E0-3C7B9D4F2A61}
     ZYK_DECLARE_IID(0x8B2C6E14, 0x5F3A, 0x4D97, 0xA1, 0xE0, 0x3C, 0x7B, 0x9D, 0x4F, 0x2A, 0x61)
@@ -35,6 +39,8 @@ struct IErrorHandler : IUnknown
     virtual IErrorContext* getCurrentContext() = 0;
     // Adds an error text to the innermost open context.
     virtual void reportError(const String& text) = 0;
+    // Adds an event (its message is the error's text) with a result code.
+    virtual void reportEvent(const LogRecord& event, int32 code) = 0;
 
     // {4E9A0C37-B216-4F85-8D4C-A7E51F3C90B2}
     ZYK_DECLARE_IID(0x4E9A0C37, 0xB216, 0x4F85, 0x8D, 0x4C, 0xA7, 0xE5, 0x1F, 0x3C, 0x90, 0xB2)

@@ -15,7 +15,8 @@ struct IFileUtilities : IUnknown
 
     // Writes into buffer (UTF-8, terminated) a name for the last segment of url under which
     // nothing exists yet in its folder: the name itself when it is free and forceSuffix is not
-    // set, else "name (2).ext", "name (3).ext" ... (a folder's name has no extension).
+    // set, else "name (2).ext", "name (3).ext" ... (a folder's name has no extension). A file
+    // system without native paths (a package's members) is asked itself whether a name exists.
     // kResultFailed when the URL names nothing, no free name is found or it does not fit.
     virtual tresult makeUniqueName(char* buffer, int32 size, IFileSystem& fileSystem, const SystemUrl& url,
                                    bool forceSuffix) = 0;

@@ -8,6 +8,8 @@
 //   'xAps'  alternative settings   ($XDG_STATE_HOME, else $HOME/.local/state)/[company/]title
 //   'Supp'  application support    ($XDG_DATA_HOME, else $HOME/.local/share)/[company/]title
 //   'Cont'  user content           ($XDG_DOCUMENTS_DIR, else $HOME/Documents)/[company/]title
+//   'Depl'  deployment             $ZYK_DEPLOYMENT_DIR, else the executable's folder (what ships
+//                                  with the program, such as its factory presets)
 // $HOME, when unset, is the user's home from the password database. The folders are not
 // created here; opening a file for creation makes the folders above it.
 //
@@ -27,6 +29,7 @@ struct ISystem : IUnknown
     static constexpr uint32 kSettingsFolder = FourCC("Sett");
     static constexpr uint32 kAppSupportFolder = FourCC("Supp");
     static constexpr uint32 kContentFolder = FourCC("Cont");
+    static constexpr uint32 kDeploymentFolder = FourCC("Depl");
 
     // Null counts as "". Set once at start-up, before any folder is asked for.
     virtual tresult setApplicationIdentity(const char* company, const char* title) = 0;

@@ -153,6 +153,13 @@ bool SystemInfo::getFolder(std::string& path, uint32 folderCode)
         if (!baseFolder(path, "XDG_DOCUMENTS_DIR", "Documents"))
             return false;
         break;
+    case kDeploymentFolder:
+        if (environmentFolder(path, "ZYK_DEPLOYMENT_DIR"))
+            return true;
+        if (!executablePath(path))
+            return false;
+        path.resize(path.rfind('/') == 0 ? 1 : path.rfind('/'));
+        return true;
     default:
         return false;
     }

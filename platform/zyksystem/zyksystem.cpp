@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <link.h>
 #include <random>
 
 namespace Zyk
@@ -98,6 +99,36 @@ ISignalHandler& GetSignalHandler()
     // Never destroyed: modules may still forget their objects while the process ends.
     static SignalHandler* handler = new SignalHandler;
     return *handler;
+}
+
+} // namespace Zyk
+
+namespace Zyk
+{
+
+const void* GetMainModuleRef()
+{
+    // The first object the dynamic linker lists is the executable; its first loaded segment
+    // starts at the address that dladdr reports as a module's base.
+    static const void* reference = []
+    {
+        const void* base = nullptr;
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void* data)
+            {
+                for (int i = 0; i < info->dlpi_phnum; ++i)
+                    if (info->dlpi_phdr[i].p_type == PT_LOAD && info->dlpi_phdr[i].p_offset == 0)
+                    {
+                        *static_cast<const void**>(data) =
+                            reinterpret_cast<const void*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+                        break;
+                    }
+                return 1; // the executable only
+            },
+            &base);
+        return base;
+    }();
+    return reference;
 }
 
 } // namespace Zyk

@@ -62,6 +62,9 @@ ZYKSYSTEM_API ILogger& GetLogger();
 // The modules' classes by class UID: scanning, listing, creating and unloading (ipluginmanager.h).
 struct IPlugInManager;
 ZYKSYSTEM_API IPlugInManager& GetPlugInManager();
+// The module reference of the main program (the load address of its executable), which a
+// module compares with its own to learn whether it is the main module.
+ZYKSYSTEM_API const void* GetMainModuleRef();
 // The modules' services: started for the host and stopped before the modules go (iservicemanager.h).
 struct IServiceManager;
 ZYKSYSTEM_API IServiceManager& GetServiceManager();

@@ -19,18 +19,21 @@ constexpr int32 kStreamGrowStepBytes = 1024;
 
 ZYK_DEFINE_CLASS(ObjectPreset, Preset)
 
-ObjectPreset::ObjectPreset(const ClassDesc* description) : metaInfo(makeShared<Attributes>())
+ObjectPreset::ObjectPreset(const ClassDesc* description)
+    : Preset(String(), kReadOnly), metaInfo(makeShared<Attributes>())
 {
     if (description)
         PresetMetaAttributes(*metaInfo).setClassInfo(*description, String());
 }
 
-ObjectPreset::ObjectPreset(const IAttributes& source) : metaInfo(makeShared<Attributes>()), emptyAnswer(false)
+ObjectPreset::ObjectPreset(const IAttributes& source)
+    : Preset(String(), kReadOnly), metaInfo(makeShared<Attributes>()), emptyAnswer(false)
 {
     metaInfo->copyFrom(source);
 }
 
-ObjectPreset::ObjectPreset(IPresetMediator& mediator) : metaInfo(makeShared<Attributes>()), emptyAnswer(false)
+ObjectPreset::ObjectPreset(IPresetMediator& mediator)
+    : Preset(String(), kReadOnly), metaInfo(makeShared<Attributes>()), emptyAnswer(false)
 {
     mediator.getPresetMetaInfo(*metaInfo);
     mediator.storePreset(*this);
@@ -41,6 +44,14 @@ ObjectPreset::ObjectPreset(const ObjectPreset& other)
       heldObject(other.heldObject), emptyAnswer(other.emptyAnswer)
 {
     metaInfo->copyFrom(*other.metaInfo);
+}
+
+bool ObjectPreset::getUrl(Url& location) const
+{
+    if (url.isEmpty())
+        return false;
+    location.assign(url);
+    return true;
 }
 
 bool ObjectPreset::store(IUnknown* target)

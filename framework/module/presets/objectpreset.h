@@ -4,7 +4,7 @@
 // framework object of this module without IStorable is held as an object and restored through
 // an attribute list. While a storable is held it decides every restore.
 //
-// Main thread only, like the preset system.
+// Read-only. Main thread only, like the preset system.
 #pragma once
 
 #include "framework/core/archives/attributes.h"
@@ -37,8 +37,10 @@ public:
 
     Object* clone() const override { return new ObjectPreset(*this); }
 
-    Attributes& getMetaInfo() { return *metaInfo; }
-    const Url& getUrl() const { return url; }
+    // The preset's own list.
+    Attributes* getMetaInfo() override { return metaInfo.get(); }
+    // The location a copy carried; false while it is empty.
+    bool getUrl(Url& location) const override;
 
     bool store(IUnknown* target) override;
     bool restore(IUnknown* target) override;

@@ -8,41 +8,41 @@ namespace Zyk
 namespace
 {
 
-constexpr int32 kPresetsGrowStep = 10;
+constexpr int32 kPartsGrowStep = 10;
 
 } // namespace
 
 ZYK_DEFINE_CLASS(ObjectPresetCollection, Preset)
 
-ObjectPresetCollection::ObjectPresetCollection() : presets(0, kPresetsGrowStep)
+ObjectPresetCollection::ObjectPresetCollection() : Preset(String(), kReadOnly), parts(0, kPartsGrowStep)
 {
-    presets.setOwnsObjects(true);
+    parts.setOwnsObjects(true);
 }
 
 tresult ObjectPresetCollection::queryInterface(const UIDBytes& iid, void** object)
 {
-    ZYK_QUERY_INTERFACE(IPresetCollection, iid, object)
+    ZYK_QUERY_INTERFACE(IMultiPreset, iid, object)
     return Preset::queryInterface(iid, object);
 }
 
 bool ObjectPresetCollection::restore(IUnknown* target)
 {
-    UnknownPtr<IPresetCollectionTarget> collectionTarget(target);
-    return collectionTarget && collectionTarget->restoreFromCollection(*this);
+    UnknownPtr<IMultiPresetTarget> multiTarget(target);
+    return multiTarget && multiTarget->restoreParts(*this);
 }
 
-IPreset* ObjectPresetCollection::getPreset(int32 index)
+IPreset* ObjectPresetCollection::getPart(int32 index)
 {
-    if (index < 0 || index >= presets.count())
+    if (index < 0 || index >= parts.count())
         return nullptr;
-    auto* preset = static_cast<ObjectPreset*>(presets.at(index));
+    auto* preset = static_cast<ObjectPreset*>(parts.at(index));
     return SharedPtr<IPreset>(preset).detach();
 }
 
-IPreset* ObjectPresetCollection::newPreset(const IAttributes& metaInfo)
+IPreset* ObjectPresetCollection::addPart(const IAttributes& metaInfo)
 {
     auto* preset = new ObjectPreset(metaInfo);
-    presets.add(preset);
+    parts.add(preset);
     return SharedPtr<IPreset>(preset).detach();
 }
 

@@ -11,6 +11,18 @@ tresult AbstractPresetMediator::queryInterface(const UIDBytes& iid, void** objec
     return Unknown::queryInterface(iid, object);
 }
 
+const String& AbstractPresetMediator::getPresetTypeName()
+{
+    static const String defaultType;
+    return defaultType;
+}
+
+const String& AbstractPresetMediator::makePresetName(String& name, bool)
+{
+    name = String();
+    return name;
+}
+
 bool AbstractPresetMediator::storePreset(IPreset& preset)
 {
     return preset.store(getPresetTarget());

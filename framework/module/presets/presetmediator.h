@@ -1,9 +1,13 @@
 // The mediator between a preset and its target: it describes the target for the preset's meta
-// information and moves the target's state into and out of presets. AbstractPresetMediator is
-// the default, whose target is the mediator itself. Main thread only.
+// information, names new presets, says which kind of preset file it makes (its MIME type), and
+// moves the target's state into and out of presets. AbstractPresetMediator is the default,
+// whose target is the mediator itself and whose store and restore reach the target through
+// getPresetTarget, so a subclass that only names another target stores and restores it.
+// Main thread only.
 #pragma once
 
 #include "framework/core/objects/unknown.h"
+#include "platform/zyktext/string.h"
 
 namespace Zyk
 {
@@ -11,12 +15,21 @@ namespace Zyk
 struct IAttributes;
 struct IPreset;
 
-struct IPresetMediator : IUnknown
+struct IPresetMetaDataProvider : IUnknown
 {
     // Fills meta information describing the target; false when it has nothing to say.
     virtual bool getPresetMetaInfo(IAttributes& metaInfo) = 0;
+};
+
+struct IPresetMediator : IPresetMetaDataProvider
+{
     // The object whose state presets hold (not a new reference).
     virtual IUnknown* getPresetTarget() = 0;
+    // The MIME type of the presets this mediator makes; empty for the default preset type.
+    virtual const String& getPresetTypeName() = 0;
+    // Proposes a name for a new preset into name and answers it; forFile when the name will
+    // name a file rather than a label.
+    virtual const String& makePresetName(String& name, bool forFile) = 0;
     // Writes the target's state into the preset.
     virtual bool storePreset(IPreset& preset) = 0;
     // Brings the target to the preset's state.
@@ -34,6 +47,10 @@ public:
 
     bool getPresetMetaInfo(IAttributes&) override { return false; }
     IUnknown* getPresetTarget() override { return static_cast<IPresetMediator*>(this); }
+    // The default preset type.
+    const String& getPresetTypeName() override;
+    // The empty name.
+    const String& makePresetName(String& name, bool forFile) override;
     // The preset's store and restore with getPresetTarget.
     bool storePreset(IPreset& preset) override;
     bool restorePreset(IPreset& preset) override;

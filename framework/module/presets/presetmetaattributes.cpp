@@ -9,6 +9,11 @@
 namespace Zyk
 {
 
+bool PresetMetaAttributes::setText(const CString& key, const String& text)
+{
+    return getAttributes().setAttribute(key, Variant(text), 0);
+}
+
 void PresetMetaAttributes::setClassID(const UID& classID)
 {
     String text;

@@ -25,6 +25,9 @@ public:
     // The text of the first error collected here; false (text untouched) when there is none.
     bool getFirstError(String& text) const;
 
+    // Adds an error (severity 2) with its text and result code to the innermost open scope.
+    static void report(const String& text, int32 code);
+
 private:
     IErrorContext* context;
 };

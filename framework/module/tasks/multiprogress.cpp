@@ -3,10 +3,12 @@
 #include "framework/core/text/localstring.h"
 #include "platform/zyktext/variant.h"
 
+#include <algorithm>
+
 namespace Zyk
 {
 
-ZYK_BEGIN_LOCAL_STRINGS("Progress")
+ZYK_BEGIN_LOCAL_STRINGS("MultiProgress")
 static LocalString kStepOfSteps("Step %(1) of %(2)");
 ZYK_END_LOCAL_STRINGS
 
@@ -14,30 +16,45 @@ MultiProgress::MultiProgress(IProgressNotify* progress) : progress(progress), st
 {
 }
 
-MultiProgress::Step::Step(MultiProgress& owner, double weight)
+IProgressNotify* MultiProgress::beginStep(double weight)
 {
-    if (!owner.progress)
-        return;
+    if (!progress)
+        return nullptr;
+    if (totalWeight <= 0)
+        totalWeight = stepCount;
     if (weight < 0)
         weight = 1;
-    if (owner.totalWeight <= 0)
-        owner.totalWeight = owner.stepCount;
-    owner.stepIndex++;
-    if (owner.stepCount < owner.stepIndex + 1)
-        owner.stepCount = owner.stepIndex + 1;
-    owner.accumulatedWeight += owner.currentWeight;
-    owner.currentWeight = weight;
-    if (owner.stepCount < 2)
-        progress = owner.progress;
-    else
-    {
-        const Variant arguments[] = {Variant(owner.stepIndex + 1), Variant(owner.stepCount)};
-        String line;
-        line.appendFormat(owner.stepText, arguments, 2);
-        owner.progress->setProgressText(line);
-        owner.progress->updateProgress(owner.accumulatedWeight / owner.totalWeight, 0);
-        progress = SharedPtr<IProgressNotify>::adopt(owner.progress->createSubProgress());
-    }
+    currentStep++;
+    if (stepCount < currentStep + 1)
+        stepCount = currentStep + 1;
+    doneWeight += currentWeight;
+    currentWeight = weight;
+    // A step beyond the announced ones gets its share on top of the total, so that the value
+    // never passes 1.
+    totalWeight = std::max(totalWeight, doneWeight + currentWeight);
+    if (stepCount <= 1)
+        return SharedPtr<IProgressNotify>(progress).detach();
+
+    const Variant arguments[] = {Variant(currentStep + 1), Variant(stepCount)};
+    String line;
+    line.appendFormat(stepText, arguments, 2);
+    progress->setProgressText(line);
+    reportDone(doneWeight);
+    auto subProgress = SharedPtr<IProgressNotify>::adopt(progress->createSubProgress());
+    if (!subProgress)
+        return nullptr;
+    return new StepProgress(*this, *subProgress);
+}
+
+void MultiProgress::reportDone(double weight)
+{
+    const double value = totalWeight > 0 ? weight / totalWeight : 0;
+    progress->updateProgress(std::clamp(value, 0., 1.), 0);
+}
+
+MultiProgress::Step::Step(MultiProgress& owner, double weight)
+    : progress(SharedPtr<IProgressNotify>::adopt(owner.beginStep(weight)))
+{
     if (progress)
         progress->beginProgress();
 }
@@ -47,6 +64,24 @@ void MultiProgress::Step::end()
     if (progress)
         progress->endProgress();
     progress = nullptr;
+}
+
+StepProgress::StepProgress(MultiProgress& owner, IProgressNotify& subProgress)
+    : owner(owner), subProgress(&subProgress)
+{
+}
+
+void StepProgress::updateProgress(double value, int32 flags)
+{
+    subProgress->updateProgress(value, flags);
+    if (!owner.progress)
+        return;
+    if ((flags & kIndeterminate) == 0)
+        owner.reportDone(owner.currentWeight * std::clamp(value, 0., 1.) + owner.doneWeight);
+    else if (owner.stepCount <= 1)
+        owner.progress->updateProgress(value, flags);
+    else
+        owner.reportDone(owner.doneWeight);
 }
 
 ProgressStep::ProgressStep(IProgressNotify* held) : progress(held)

@@ -76,16 +76,16 @@ std::string classIDText(const Attributes& list)
     return MutableCString(text).str();
 }
 
-class CollectionTarget final : public RefCounted<IPresetCollectionTarget>
+class CollectionTarget final : public RefCounted<IMultiPresetTarget>
 {
 public:
-    IPresetCollection* restoredFrom = nullptr;
-    bool restoreFromCollection(IPresetCollection& collection) override
+    IMultiPreset* restoredFrom = nullptr;
+    bool restoreParts(IMultiPreset& collection) override
     {
         restoredFrom = &collection;
         return true;
     }
-    bool storeToCollection(IPresetCollection&) override { return false; }
+    bool storeParts(IMultiPreset&) override { return false; }
 };
 
 // Describes its target as a knob class and has the knob as its target.
@@ -144,7 +144,7 @@ TEST(ObjectPreset, WhatAnEmptyPresetRestoresDependsOnHowItWasMade)
     ObjectPreset fromMeta(meta);
     EXPECT_FALSE(fromMeta.restore(unknownOf(*target)));
     String name;
-    EXPECT_TRUE(fromMeta.getMetaInfo().getString("Class:Name", name));
+    EXPECT_TRUE(fromMeta.getMetaInfo()->getString("Class:Name", name));
 
     ObjectPreset copy(fromMeta);
     EXPECT_FALSE(copy.restore(unknownOf(*target))) << "a copy keeps the empty answer";
@@ -186,7 +186,7 @@ TEST(ObjectPreset, AMediatorDescribesAndStoresItsTargetWhenThePresetIsMade)
     auto mediator = makeShared<KnobMediator>(*knob);
     ObjectPreset preset(*mediator);
     String name;
-    EXPECT_TRUE(preset.getMetaInfo().getString("Class:Name", name));
+    EXPECT_TRUE(preset.getMetaInfo()->getString("Class:Name", name));
     EXPECT_TRUE(name == String("Knob"));
     knob->value = 11;
     auto other = makeShared<Knob>();
@@ -209,7 +209,7 @@ TEST(ObjectPreset, AClassDescriptionWritesTheClassInformationInOrder)
     description.category = String("ControlPanel");
     description.subCategory = String("Dynamics");
     ObjectPreset preset(&description);
-    const Attributes& meta = preset.getMetaInfo();
+    const Attributes& meta = *preset.getMetaInfo();
     const char* keys[] = {"Class:ID", "Class:Name", "Class:Category", "Class:SubCategory", "Class:Vendor"};
     ASSERT_EQ(meta.countAttributes(), 5);
     for (int32 i = 0; i < 5; ++i)
@@ -243,7 +243,7 @@ TEST(ObjectPresetCollection, RestoresOnlyIntoACollectionTargetAndNeverStores)
     auto target = makeShared<CollectionTarget>();
     auto knob = makeShared<Knob>();
     EXPECT_TRUE(collection->restore(target.get()));
-    UnknownPtr<IPresetCollection> part(unknownOf(*collection));
+    UnknownPtr<IMultiPreset> part(unknownOf(*collection));
     ASSERT_TRUE(part);
     EXPECT_EQ(target->restoredFrom, part.get());
     EXPECT_FALSE(collection->restore(unknownOf(*knob)));
@@ -255,17 +255,17 @@ TEST(ObjectPresetCollection, RestoresOnlyIntoACollectionTargetAndNeverStores)
 TEST(ObjectPresetCollection, NewPresetsAreAppendedAndHandedOutWithAReference)
 {
     auto collection = makeShared<ObjectPresetCollection>();
-    EXPECT_EQ(collection->countPresets(), 0);
+    EXPECT_EQ(collection->countParts(), 0);
     Attributes meta;
     meta.setAttribute("Class:Name", Variant(String("Part")), 0);
-    auto first = SharedPtr<IPreset>::adopt(collection->newPreset(meta));
-    auto second = SharedPtr<IPreset>::adopt(collection->newPreset(meta));
+    auto first = SharedPtr<IPreset>::adopt(collection->addPart(meta));
+    auto second = SharedPtr<IPreset>::adopt(collection->addPart(meta));
     ASSERT_TRUE(first && second);
-    EXPECT_EQ(collection->countPresets(), 2);
-    auto again = SharedPtr<IPreset>::adopt(collection->getPreset(1));
+    EXPECT_EQ(collection->countParts(), 2);
+    auto again = SharedPtr<IPreset>::adopt(collection->getPart(1));
     EXPECT_EQ(again.get(), second.get());
-    EXPECT_EQ(collection->getPreset(2), nullptr);
-    EXPECT_EQ(collection->getPreset(-1), nullptr);
+    EXPECT_EQ(collection->getPart(2), nullptr);
+    EXPECT_EQ(collection->getPart(-1), nullptr);
     auto knob = makeShared<Knob>();
     EXPECT_FALSE(first->restore(unknownOf(*knob))) << "made from meta information, it holds nothing";
 }

@@ -1,0 +1,93 @@
+#include "framework/module/presets/presetsystem.h"
+
+#include "framework/core/files/filetype.h"
+#include "framework/core/objects/kernel.h"
+#include "framework/core/text/localstring.h"
+#include "framework/module/presets/presetfileregistry.h"
+#include "framework/module/presets/presethandler.h"
+#include "platform/base/sharedptr.h"
+#include "platform/zyksystem/iobjecttable.h"
+#include "platform/zyksystem/zyksystem.h"
+
+namespace Zyk
+{
+
+namespace
+{
+
+constexpr int32 kSystemPriority = 100;
+constexpr int32 kSystemTerminatorPriority = 1000;
+constexpr int32 kHandlerPriority = 800;
+constexpr int32 kMemoryHandlerPriority = 1000;
+
+ZYK_BEGIN_LOCAL_STRINGS("FileType")
+LocalString kPresetDescription("Preset");
+LocalString kCollectionDescription("Preset Collection");
+ZYK_END_LOCAL_STRINGS
+
+// Published until the terminator, which runs before the root component lets the registry go;
+// the root's reference keeps it alive meanwhile.
+IPresetFileRegistry* publishedRegistry = nullptr;
+
+bool startPresetSystem()
+{
+    if (!PresetSystem::isMainModule())
+        return true;
+    publishedRegistry = &getPresetFileRegistry();
+    GetObjectTable().registerObject(publishedRegistry, IPresetFileRegistry::iid,
+                                    PresetSystem::kRegistryObjectName, 0);
+    return true;
+}
+
+// The object table holds no reference: the entry goes before the registry can.
+void stopPresetSystem()
+{
+    if (publishedRegistry)
+        GetObjectTable().unregisterObject(publishedRegistry);
+    publishedRegistry = nullptr;
+}
+
+bool installPackageHandler()
+{
+    if (!PresetSystem::isMainModule())
+        return true;
+    FileType& type = PresetPackageHandler::getPresetFileType();
+    type.setDescription(kPresetDescription.getText());
+    IPresetFileRegistry& registry = getPresetFileRegistry();
+    registry.addHandler(SharedPtr<IPresetFileHandler>(&PresetPackageHandler::instance()).detach(), true);
+    registry.addHandler(new PresetLocationListHandler, false);
+    return true;
+}
+
+bool installCollectionHandler()
+{
+    if (!PresetSystem::isMainModule())
+        return true;
+    PresetCollectionHandler::getCollectionFileType().setDescription(kCollectionDescription.getText());
+    getPresetFileRegistry().addHandler(
+        SharedPtr<IPresetFileHandler>(&PresetCollectionHandler::instance()).detach(), false);
+    return true;
+}
+
+// Memory presets need no handler object at start-up.
+bool installMemoryPresetHandler()
+{
+    return true;
+}
+
+const KernelInitializer systemInitializer(startPresetSystem, kSystemPriority, "PresetSystem");
+const KernelTerminator systemTerminator(stopPresetSystem, kSystemTerminatorPriority);
+const KernelInitializer packageInitializer(installPackageHandler, kHandlerPriority, "PresetPackageHandler");
+const KernelInitializer collectionInitializer(installCollectionHandler, kHandlerPriority,
+                                              "PresetCollectionHandler");
+const KernelInitializer memoryInitializer(installMemoryPresetHandler, kMemoryHandlerPriority,
+                                          "MemoryPresetHandler");
+
+} // namespace
+
+bool PresetSystem::isMainModule()
+{
+    return Kernel::getModuleReference() == GetMainModuleRef();
+}
+
+} // namespace Zyk

@@ -1,0 +1,298 @@
+// Preset file handlers and their registry: search order, file types for import and export,
+// the folders of the package handler, unique preset names, and what the preset system's
+// start-up installs in the main module.
+#include "framework/components/runtimeenvironment.h"
+#include "framework/core/files/fileutils.h"
+#include "framework/core/objects/kernel.h"
+#include "framework/module/presets/objectpreset.h"
+#include "framework/module/presets/presetcollection.h"
+#include "framework/module/presets/presetfile.h"
+#include "framework/module/presets/presetfileregistry.h"
+#include "framework/module/presets/presethandler.h"
+#include "framework/module/presets/presetsystem.h"
+#include "framework/module/tests/presettestsupport.h"
+#include "platform/zyksystem/ifiletyperegistry.h"
+#include "platform/zyksystem/iobjecttable.h"
+#include "platform/zyksystem/isystem.h"
+#include "platform/zyksystem/zyksystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+using namespace PresetTest;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// A handler of a file type of its own that handles what its flags and answer say.
+class FakeHandler : public PresetHandler
+{
+public:
+    FakeHandler(const char* extension, int32 flags, bool handles)
+        : type(String(extension), String(extension),
+               String::fromUTF8((std::string("application/x-") + extension).c_str())),
+          flags(flags), handles(handles)
+    {
+    }
+    int32 getFlags() override { return flags; }
+    bool canHandle(IUnknown*) override { return handles; }
+    const FileType& getFileType() override { return type; }
+
+private:
+    FileType type;
+    int32 flags;
+    bool handles;
+};
+
+class Collector : public RefCounted<IFileTypeCollector>
+{
+public:
+    std::vector<std::string> extensions;
+    void addFileType(const FileType& fileType) override
+    {
+        extensions.push_back(MutableCString(fileType.getExtension()).str());
+    }
+};
+
+IPresetFileHandler* handlerOf(PresetHandler* handler)
+{
+    return static_cast<IPresetFileHandler*>(handler);
+}
+
+std::string pathOf(const Url& url)
+{
+    String text;
+    url.getNativePath(text);
+    return MutableCString(text, kEncodingUTF8).str();
+}
+
+std::string systemFolder(uint32 code)
+{
+    char buffer[4096] = {};
+    GetSystem().getLocation(buffer, sizeof(buffer), code);
+    return buffer;
+}
+
+class TakenNames : public PresetNameLookup
+{
+public:
+    std::set<std::string> taken;
+    bool presetNameExists(const String& name, IAttributes*) override
+    {
+        return taken.count(MutableCString(name, kEncodingUTF8).str()) != 0;
+    }
+};
+
+} // namespace
+
+TEST(PresetFileRegistry, HandlersAndFileTypesInSearchOrder)
+{
+    auto empty = makeShared<PresetFileRegistry>();
+    EXPECT_EQ(empty->countHandlers(), 0);
+    EXPECT_EQ(empty->getDefaultHandler(), nullptr);
+    EXPECT_EQ(empty->findHandlerForTarget(nullptr), nullptr);
+    EXPECT_EQ(empty->findHandlerForMimeType("application/x-vantorin-preset"), nullptr);
+    EXPECT_EQ(empty->findHandlerForFileType(PresetPackageHandler::getPresetFileType()), nullptr);
+
+    auto registry = makeShared<PresetFileRegistry>();
+    constexpr int32 both = IPresetFileHandler::kCanImport | IPresetFileHandler::kCanExport;
+    auto* a = new FakeHandler("a", IPresetFileHandler::kCanImport, false);
+    auto* b = new FakeHandler("b", both, true);
+    auto* c = new FakeHandler("c", both, true);
+    registry->addHandler(handlerOf(a), false);
+    registry->addHandler(handlerOf(b), true);
+    registry->addHandler(handlerOf(c), false);
+    ASSERT_EQ(registry->countHandlers(), 3);
+    EXPECT_EQ(registry->getHandler(0), handlerOf(b));
+    EXPECT_EQ(registry->getHandler(1), handlerOf(a));
+    EXPECT_EQ(registry->getHandler(2), handlerOf(c));
+    EXPECT_EQ(registry->getHandler(3), nullptr);
+    EXPECT_EQ(registry->getDefaultHandler(), handlerOf(b));
+    EXPECT_EQ(registry->findHandlerForTarget(nullptr), handlerOf(b));
+
+    TestSynth synth;
+    struct Case
+    {
+        IUnknown* target;
+        int32 required;
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {
+        {nullptr, 0, {"b", "a", "c"}},
+        {synth.unknown(), IPresetFileHandler::kCanExport, {"c", "b"}}, // the default comes last
+        {synth.unknown(), 0, {"c"}},                                   // not for import or export
+        {synth.unknown(), IPresetFileHandler::kCanImport, {"c", "b"}},
+    };
+    for (const Case& row : cases)
+    {
+        auto collector = makeShared<Collector>();
+        registry->collectFileTypes(*collector, row.target, row.required);
+        EXPECT_EQ(collector->extensions, row.listed) << row.required;
+    }
+
+    registry->addHandler(SharedPtr<IPresetFileHandler>(&PresetPackageHandler::instance()).detach(), false);
+    EXPECT_EQ(registry->findHandlerForMimeType("APPLICATION/X-VANTORIN-PRESET"), nullptr);
+    EXPECT_EQ(registry->findHandlerForMimeType(""), nullptr);
+    EXPECT_EQ(registry->findHandlerForMimeType("application/x-vantorin-preset"),
+              &PresetPackageHandler::instance());
+    FileType capitals(String("Preset"), String("PRESET"), String());
+    EXPECT_EQ(registry->findHandlerForFileType(capitals), &PresetPackageHandler::instance());
+    EXPECT_EQ(registry->findHandlerForUrl(Url(String("file:///x/Lead.preset"))),
+              &PresetPackageHandler::instance());
+    registry->terminate();
+    EXPECT_EQ(registry->countHandlers(), 0);
+}
+
+TEST(PresetPackageHandler, FoldersAndPresetsOfTheHandler)
+{
+    PresetPackageHandler& handler = PresetPackageHandler::instance();
+    EXPECT_EQ(handler.getFlags(), 3);
+    TestSynth synth;
+    EXPECT_TRUE(handler.canHandle(synth.unknown()));
+    SynthRack rack(1);
+    EXPECT_FALSE(handler.canHandle(static_cast<IMultiPresetTarget*>(&rack)));
+    EXPECT_TRUE(PresetCollectionHandler::instance().canHandle(static_cast<IMultiPresetTarget*>(&rack)));
+
+    // An empty vendor, a class name ending in "." and a category nobody lists.
+    Attributes meta;
+    meta.setAttribute("Class:Name", Variant(String("Bass.")), 0);
+    meta.setAttribute("Class:Category", Variant(String("Instrument")), 0);
+    Url url;
+    ASSERT_TRUE(handler.getWriteLocation(url, &meta));
+    const std::string content = systemFolder(ISystem::kContentFolder) + "/Presets";
+    EXPECT_EQ(pathOf(url), content + "/(Unknown Vendor)/Bass");
+    ASSERT_TRUE(handler.getReadLocation(url, &meta, 1));
+    EXPECT_EQ(pathOf(url), systemFolder(ISystem::kDeploymentFolder) + "/Presets/(Unknown Vendor)/Bass");
+    EXPECT_FALSE(handler.getReadLocation(url, &meta, 2));
+    String subFolder;
+    ASSERT_TRUE(handler.getSubFolder(subFolder, &meta));
+    EXPECT_EQ(std::string(MutableCString(subFolder).str()), "(Unknown Vendor)/Bass");
+    ASSERT_TRUE(PresetCollectionHandler::instance().getWriteLocation(url, &meta));
+    EXPECT_EQ(pathOf(url), content + "/(Unknown Vendor)/Bass");
+
+    // A plain folder is no preset; a file is, whether or not it exists yet.
+    const fs::path folder = fs::path(std::getenv("HOME")) / "plainfolder.preset";
+    fs::create_directories(folder);
+    Url folderUrl;
+    folderUrl.setNativePath(String::fromUTF8(folder.string().c_str()), IUrl::kFile);
+    EXPECT_TRUE(FileUtils::isPlainFolder(folderUrl));
+    EXPECT_EQ(handler.openPreset(folderUrl, nullptr), nullptr);
+    Url fileUrl;
+    fileUrl.setNativePath(String::fromUTF8((folder.parent_path() / "file.preset").string().c_str()),
+                          IUrl::kFile);
+    EXPECT_FALSE(FileUtils::isPlainFolder(fileUrl));
+    auto opened = SharedPtr<IPreset>::adopt(handler.openPreset(fileUrl, nullptr));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(std::string(MutableCString(opened->getName()).str()), "file");
+
+    // A created preset keeps a PackageInfo as it is and copies any other list.
+    auto info = makeShared<PackageInfo>();
+    auto created = SharedPtr<IPreset>::adopt(handler.createPreset(fileUrl, info.get()));
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->getMetaInfo(), static_cast<IAttributes*>(info.get()));
+    auto copied = SharedPtr<IPreset>::adopt(handler.createPreset(fileUrl, &meta));
+    EXPECT_NE(copied->getMetaInfo(), static_cast<IAttributes*>(&meta));
+    auto collection =
+        SharedPtr<IPreset>::adopt(PresetCollectionHandler::instance().createPreset(fileUrl, &meta));
+    EXPECT_TRUE(UnknownPtr<IMultiPreset>(collection.get()));
+}
+
+TEST(PresetFileRegistry, UniquePresetNames)
+{
+    struct Case
+    {
+        const char* base;
+        std::set<std::string> taken;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", {}, "Preset"},
+        {"", {"Preset", "Preset (1)"}, "Preset (2)"},
+        {"Lead", {}, "Lead"},
+        {"Lead", {"Lead"}, "Lead (1)"},
+        {"Lead (3)", {}, "Lead"},
+        {"Lead (3)", {"Lead"}, "Lead (4)"},
+        {"Lead (x)", {"Lead (x)"}, "Lead (x) (1)"},
+        {" (3)", {}, " (3)"}, // " (" at the very start is no counter
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.base);
+        TakenNames names;
+        names.taken = row.taken;
+        String name;
+        PresetFileRegistry::makeUniquePresetName(name, String::fromUTF8(row.base), nullptr, names);
+        EXPECT_EQ(std::string(MutableCString(name, kEncodingUTF8).str()), row.expected);
+    }
+}
+
+TEST(PresetSystem, TheStartUpInstallsTheHandlersClassesFileTypesAndTexts)
+{
+    ASSERT_TRUE(PresetSystem::isMainModule()) << "a test program is its own main module";
+    ASSERT_TRUE(Kernel::instance().isStarted() || Kernel::instance().initialize());
+
+    IPresetFileRegistry& registry = getPresetFileRegistry();
+    ASSERT_EQ(registry.countHandlers(), 3);
+    EXPECT_EQ(registry.getHandler(0), &PresetPackageHandler::instance());
+    EXPECT_EQ(registry.getDefaultHandler(), &PresetPackageHandler::instance());
+    Url location;
+    EXPECT_FALSE(registry.getHandler(1)->getReadLocation(location, nullptr, 0)) << "the empty location list";
+    EXPECT_EQ(registry.getHandler(2), &PresetCollectionHandler::instance());
+
+    EXPECT_EQ(GetObjectTable().getObjectByName(PresetSystem::kRegistryObjectName), &registry);
+    EXPECT_EQ(GetObjectTable().getObjectByID(IPresetFileRegistry::iid), &registry);
+
+    struct FileTypeRow
+    {
+        const char* extension;
+        const char* description;
+        const char* mimeType;
+    };
+    const FileTypeRow fileTypes[] = {
+        {"preset", "Preset", "application/x-vantorin-preset"},
+        {"multipreset", "Preset Collection", "application/x-vantorin-multipreset"},
+    };
+    for (const FileTypeRow& row : fileTypes)
+    {
+        const FileTypeInfo* info = GetFileTypeRegistry().findByExtension(row.extension);
+        ASSERT_NE(info, nullptr) << row.extension;
+        EXPECT_STREQ(info->description, row.description);
+        EXPECT_STREQ(info->mimeType, row.mimeType);
+    }
+    EXPECT_EQ(PresetPackageHandler::getPresetFileType().getMacType(), FourCC("prst"));
+    EXPECT_EQ(PresetCollectionHandler::getCollectionFileType().getMacType(), FourCC("pmul"));
+
+    struct ClassRow
+    {
+        const MetaClass& metaClass;
+        const char* parent;
+        bool creatable;
+        bool byName;
+    };
+    const ClassRow classes[] = {
+        {Preset::kClass, "Object", true, true},
+        {PresetHandler::kClass, "Object", true, false},
+        {ObjectPreset::kClass, "Preset", true, true},
+        {ObjectPresetCollection::kClass, "Preset", true, true},
+        {PresetFile::kClass, "Preset", true, true},
+        {PresetCollection::kClass, "PresetFile", true, false},
+        {PresetPart::kClass, "PersistentAttributes", true, true},
+        {PresetPartList::kClass, "Object", true, true},
+        {PresetFileRegistry::kClass, "Component", true, false},
+        {PackageInfo::kClass, "PersistentAttributes", true, true},
+        {PackageResource::kClass, "Object", true, true},
+    };
+    const MetaClassRegistry& classRegistry = Kernel::instance().getClassRegistry();
+    for (const ClassRow& row : classes)
+    {
+        SCOPED_TRACE(row.metaClass.getName());
+        ASSERT_NE(row.metaClass.getParent(), nullptr);
+        EXPECT_STREQ(row.metaClass.getParent()->getName(), row.parent);
+        EXPECT_EQ(!row.metaClass.isAbstract(), row.creatable);
+        EXPECT_EQ(classRegistry.findClass(row.metaClass.getName()) == &row.metaClass, row.byName);
+    }
+}
