@@ -1,6 +1,6 @@
 #include "platform/zykgui/window.h"
 
-#include <cairo.h>
+#include "platform/zykgui/cairoaccess.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,7 +123,7 @@ void Window::paint(Graphics& graphics)
 {
     lastPainted = std::move(dirty);
     dirty.clear();
-    cairo_t* context = graphics.getContext();
+    cairo_t* context = CairoAccess::getContext(graphics);
     if (lastPainted.size() > 1 && onDevicePixels(context, lastPainted))
     {
         // One pass over the union instead of one per rectangle: a repaint of many small changes
