@@ -408,7 +408,7 @@ void DynamicsHandleDragHandler::onBegin()
 {
     if (!view || !view->getEditor())
         return;
-    fine = (firstEvent.keys & kFineKey) != 0;
+    fine = (firstEvent.keys & Zyk::kFineAdjustModifier) != 0;
     anchor = firstEvent.where;
     lastX = float(anchor.x) - offsetX;
     lastY = float(anchor.y) - offsetY;
@@ -421,7 +421,7 @@ bool DynamicsHandleDragHandler::onMove(int32)
     if (!view || !view->getEditor())
         return false;
     const Point pointer = currentEvent.where;
-    const bool fineNow = (currentEvent.keys & kFineKey) != 0;
+    const bool fineNow = (currentEvent.keys & Zyk::kFineAdjustModifier) != 0;
     if (fineNow != fine)
     {
         // Re-anchored, so that switching the modifier never makes the handle jump: leaving the

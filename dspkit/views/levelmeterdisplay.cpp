@@ -564,7 +564,7 @@ void LevelMeterDisplay::onSize(Point size)
 
 bool LevelMeterDisplay::onMouseDown(GUIMouseEvent& event)
 {
-    if (event.keys & GUIMouseEvent::kLButton)
+    if (event.keys & kLButton)
         resetLevels();
     return UserControl::onMouseDown(event);
 }

@@ -494,7 +494,7 @@ void EqBandDragHandler::onBegin()
     IEqEditor* eq = view ? view->getEq() : nullptr;
     if (!eq)
         return;
-    fine = (firstEvent.keys & kFineKey) != 0;
+    fine = (firstEvent.keys & Zyk::kFineAdjustModifier) != 0;
     anchor = firstEvent.where;
     lastX = float(anchor.x) - offsetX;
     lastY = float(anchor.y) - offsetY;
@@ -516,7 +516,7 @@ bool EqBandDragHandler::onMove(int32)
     if (!eq)
         return false;
     const Point pointer = currentEvent.where;
-    const bool fineNow = (currentEvent.keys & kFineKey) != 0;
+    const bool fineNow = (currentEvent.keys & Zyk::kFineAdjustModifier) != 0;
     if (fineNow != fine)
     {
         // Re-anchored, so that switching the modifier never makes the handle jump: leaving the

@@ -48,18 +48,6 @@ private:
     int32 count = 0;
 };
 
-int32 keysOf(int32 modifiers)
-{
-    int32 keys = GUIMouseEvent::kLButton;
-    if (modifiers & kShiftKey)
-        keys |= GUIMouseEvent::kShift;
-    if (modifiers & kCommandKey)
-        keys |= GUIMouseEvent::kCommand;
-    if (modifiers & kOptionKey)
-        keys |= GUIMouseEvent::kOption;
-    return keys;
-}
-
 } // namespace
 
 ListView::ListView() = default;
@@ -232,7 +220,7 @@ bool ListView::onMouseDown(const MouseEvent& event)
     GUIMouseEvent click;
     click.type = GUIMouseEvent::kMouseDown;
     click.where = event.where;
-    click.keys = keysOf(event.modifiers);
+    click.keys = event.modifiers;
     click.clickCount = event.clickCount;
     const ItemIndex index = ItemIndex::fromRow(row);
     const int32 column = getColumnAt(event.where);
