@@ -118,8 +118,17 @@ BENCHMARK(LevelMetersOurs)->Name("LevelMeters32Stereo/ours")->Unit(benchmark::kM
 void LevelMetersPeer(benchmark::State& state)
 {
     MeterWindow source;
-    cairo_surface_t* bar = source.display->getBarImage()->getSurface();
-    cairo_surface_t* background = source.display->getBackgroundImage()->getSurface();
+    // The display's images, seen by Cairo through their pixels (nothing draws into them here).
+    Zyk::Bitmap::PixelAccess barPixels(*source.display->getBarImage());
+    Zyk::Bitmap::PixelAccess backgroundPixels(*source.display->getBackgroundImage());
+    auto surfaceOf = [](const Zyk::Bitmap::PixelAccess& pixels)
+    {
+        return cairo_image_surface_create_for_data(pixels.getData(), CAIRO_FORMAT_ARGB32,
+                                                   pixels.getPixelWidth(), pixels.getPixelHeight(),
+                                                   pixels.getStride());
+    };
+    cairo_surface_t* bar = surfaceOf(barPixels);
+    cairo_surface_t* background = surfaceOf(backgroundPixels);
     std::vector<cairo_surface_t*> targets;
     for (int32 m = 0; m < kMeters; m++)
         targets.push_back(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kMeterWidth, kMeterHeight));
@@ -152,6 +161,8 @@ void LevelMetersPeer(benchmark::State& state)
     }
     for (cairo_surface_t* target : targets)
         cairo_surface_destroy(target);
+    cairo_surface_destroy(background);
+    cairo_surface_destroy(bar);
     reportCoreShare(state);
 }
 BENCHMARK(LevelMetersPeer)->Name("LevelMeters32Stereo/peer")->Unit(benchmark::kMicrosecond);
@@ -180,7 +191,7 @@ void WaterfallOurs(benchmark::State& state)
     {
         fillFrame(values, ++frame);
         painter.paint(port, {values.data(), nullptr, nullptr, kBins});
-        cairo_surface_flush(target->getSurface());
+        benchmark::DoNotOptimize(target->getPixel(0, 0));
     }
     reportCoreShare(state);
 }

@@ -92,7 +92,7 @@ void FullRepaint200ControlsOurs(benchmark::State& state)
     {
         window.invalidateAll();
         window.render();
-        benchmark::DoNotOptimize(window.getBitmap().getSurface());
+        benchmark::DoNotOptimize(window.getBitmap().getPixel(0, 0));
     }
 }
 BENCHMARK(FullRepaint200ControlsOurs)->Name("FullRepaint200Controls/ours")->Unit(benchmark::kMicrosecond);

@@ -199,7 +199,7 @@ TEST_F(NetworkItems, RowsFollowTheFilterAndReachTheirItems)
     EXPECT_EQ(utf8(title), "Stage B");
     EXPECT_TRUE(model.openItem(ItemIndex::fromRow(1)));
     GUIMouseEvent click;
-    click.keys = GUIMouseEvent::kShift;
+    click.keys = kShiftKey;
     EXPECT_TRUE(model.onColumnClick(ItemIndex::fromRow(0), 0, ColumnClick{&click}));
     EXPECT_EQ(calls, (std::vector<std::string>{"open Stage B", "click 16"}));
 
@@ -260,10 +260,9 @@ TEST_F(NetworkItems, ListViewShowsTheItemsAndHandsThemItsClicks)
     const Rect row = list->getCellRect(1, 0);
     MouseEvent click;
     click.where = {(row.left + row.right) / 2, (row.top + row.bottom) / 2};
-    click.modifiers = kShiftKey;
+    click.modifiers = kLButton | kShiftKey; // a press, as the window dispatches it
     EXPECT_TRUE(list->onMouseDown(click));
-    EXPECT_EQ(calls, std::vector<std::string>{
-                         "click " + std::to_string(GUIMouseEvent::kLButton | GUIMouseEvent::kShift)});
+    EXPECT_EQ(calls, std::vector<std::string>{"click " + std::to_string(kLButton | kShiftKey)});
 
     collection->removeAll();
     EXPECT_EQ(list->countRows(), 0);

@@ -230,7 +230,7 @@ TEST_F(MeterFixture, ClickAsksTheControllerToResetOnlyWhenThereIsOne)
     open(20, 100, 1);
     GUIMouseEvent press;
     press.type = GUIMouseEvent::kMouseDown;
-    press.keys = GUIMouseEvent::kLButton;
+    press.keys = kLButton;
     display->handleEvent(press); // no controller: nothing happens
 
     auto observer = SharedPtr<Observer>::adopt(new Observer);

@@ -8,8 +8,6 @@
 #include "platform/zykgui/visualstyle.h"
 #include "platform/zyktext/cstring.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -47,16 +45,6 @@ IDisplayComponent* displayComponentOf(IDynamicsEditor* editor)
 uint8 alphaOf(float opacity)
 {
     return uint8(std::clamp(opacity * 255.f, 0.f, 255.f));
-}
-
-void drawBitmapAt(Graphics& port, const Bitmap& bitmap)
-{
-    cairo_t* context = port.getContext();
-    cairo_save(context);
-    cairo_set_source_surface(context, bitmap.getSurface(), 0, 0);
-    cairo_rectangle(context, 0, 0, bitmap.getWidth(), bitmap.getHeight());
-    cairo_fill(context);
-    cairo_restore(context);
 }
 
 } // namespace
@@ -219,7 +207,7 @@ void DynamicsCurveDisplay::renderCurve(Graphics& port)
     else
         port.fillRect({0, 0, width, height}, SolidBrush{styleColor("displayback", kLightGrey)});
     if (grid)
-        drawBitmapAt(port, *grid);
+        port.drawBitmap(*grid, {0, 0, grid->getWidth(), grid->getHeight()});
     // A threshold range of zero width has no scale: nothing to place the curve on.
     if (!curveValid || width <= 2 || height <= 2)
         return;
@@ -278,7 +266,7 @@ bool DynamicsCurveDisplay::draw(GUIViewEvent& event)
     ParamDisplay::draw(event);
     if (!event.graphics || !curveBitmap)
         return true;
-    drawBitmapAt(*event.graphics, *curveBitmap);
+    event.graphics->drawBitmap(*curveBitmap, {0, 0, curveBitmap->getWidth(), curveBitmap->getHeight()});
     if (!isSelect())
         event.graphics->drawRect({0, 0, width, height}, Pen{styleColor("gridColor", kBlack), kFrameWidth});
     return true;
@@ -420,7 +408,7 @@ void DynamicsHandleDragHandler::onBegin()
 {
     if (!view || !view->getEditor())
         return;
-    fine = (firstEvent.keys & kFineKey) != 0;
+    fine = (firstEvent.keys & Zyk::kFineAdjustModifier) != 0;
     anchor = firstEvent.where;
     lastX = float(anchor.x) - offsetX;
     lastY = float(anchor.y) - offsetY;
@@ -433,7 +421,7 @@ bool DynamicsHandleDragHandler::onMove(int32)
     if (!view || !view->getEditor())
         return false;
     const Point pointer = currentEvent.where;
-    const bool fineNow = (currentEvent.keys & kFineKey) != 0;
+    const bool fineNow = (currentEvent.keys & Zyk::kFineAdjustModifier) != 0;
     if (fineNow != fine)
     {
         // Re-anchored, so that switching the modifier never makes the handle jump: leaving the

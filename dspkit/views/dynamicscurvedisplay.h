@@ -105,9 +105,6 @@ class DynamicsHandleDragHandler : public Zyk::UserControl::MouseHandler
 {
     ZYK_DECLARE_CLASS(DynamicsHandleDragHandler, Zyk::UserControl::MouseHandler)
 
-    // The fine modifier's bit in the mouse event's keys.
-    static constexpr int32 kFineKey = 0x10;
-
     DynamicsHandleDragHandler(DynamicsCurveDisplay* view = nullptr, int32 code = -1, Zyk::Point offset = {});
     Zyk::Object* clone() const override { return new DynamicsHandleDragHandler(*this); }
 

@@ -9,8 +9,6 @@
 #include "platform/zykgui/visualstyle.h"
 #include "platform/zyktext/string.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -64,21 +62,6 @@ SharedPtr<Image> styleImage(const VisualStyle* style, const char* key)
 int32 roundAway(double v)
 {
     return int32(std::lround(v));
-}
-
-// Copies the part of the bitmap at source to dest: the only drawing of a repaint, so it is a
-// plain surface copy.
-void copyBitmap(Graphics& port, const Bitmap& bitmap, Point source, const Rect& dest)
-{
-    if (rectIsEmpty(dest))
-        return;
-    cairo_t* context = port.getContext();
-    cairo_save(context);
-    cairo_set_source_surface(context, bitmap.getSurface(), double(dest.left - source.x),
-                             double(dest.top - source.y));
-    cairo_rectangle(context, dest.left, dest.top, dest.getWidth(), dest.getHeight());
-    cairo_fill(context);
-    cairo_restore(context);
 }
 
 // A gradient from a to b over the rectangle, downwards or to the right.
@@ -311,9 +294,8 @@ void LevelMeterDisplay::buildBarImage()
     {
         const int32 bands = mono ? 1 : 2;
         for (int32 c = 0; c < bands; c++)
-            copyBitmap(port, *backgroundImage,
-                       vertical ? Point{stripRect(c).left, 0} : Point{0, stripRect(c).top},
-                       piece(c, 1, 0, length));
+            port.drawBitmap(*backgroundImage, piece(c, 1, 0, length),
+                            vertical ? Point{stripRect(c).left, 0} : Point{0, stripRect(c).top});
         const uint8 alpha = alphaOf(styleMetric(look, "gradientopacity", 0.5f));
         maxBand.alpha = clipBand.alpha = warnBand.alpha = minBand.alpha = alpha;
     }
@@ -499,8 +481,7 @@ bool LevelMeterDisplay::draw(GUIViewEvent& event)
         return true;
     Graphics& port = *event.graphics;
     if (backgroundImage)
-        copyBitmap(port, *backgroundImage, {0, 0},
-                   {0, 0, backgroundImage->getWidth(), backgroundImage->getHeight()});
+        port.drawBitmap(*backgroundImage, {0, 0, backgroundImage->getWidth(), backgroundImage->getHeight()});
     const int32 channels = model->getChannelCount();
     drawn.assign(size_t(std::max(0, channels)), Lit{});
     const Point size = viewSize();
@@ -510,9 +491,9 @@ bool LevelMeterDisplay::draw(GUIViewEvent& event)
     {
         const Lit lit = litOf(c);
         drawn[size_t(c)] = lit;
-        copyBitmap(port, *barImage, lit.levelSource, lit.level);
-        copyBitmap(port, *barImage, lit.holdSource, lit.hold);
-        copyBitmap(port, *barImage, lit.markerSource, lit.marker);
+        port.drawBitmap(*barImage, lit.level, lit.levelSource);
+        port.drawBitmap(*barImage, lit.hold, lit.holdSource);
+        port.drawBitmap(*barImage, lit.marker, lit.markerSource);
     }
     if (mouseInside)
     {
@@ -583,7 +564,7 @@ void LevelMeterDisplay::onSize(Point size)
 
 bool LevelMeterDisplay::onMouseDown(GUIMouseEvent& event)
 {
-    if (event.keys & GUIMouseEvent::kLButton)
+    if (event.keys & kLButton)
         resetLevels();
     return UserControl::onMouseDown(event);
 }

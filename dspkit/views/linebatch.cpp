@@ -1,7 +1,5 @@
 #include "dspkit/views/linebatch.h"
 
-#include <cairo.h>
-
 namespace DSPKit
 {
 
@@ -29,16 +27,15 @@ void LineBatch::flush(Zyk::Graphics& port)
 {
     if (count == 0)
         return;
-    cairo_t* context = port.getContext();
-    const cairo_antialias_t oldMode = cairo_get_antialias(context);
-    cairo_set_antialias(context, smoothing ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    const int32 oldMode = port.getMode();
+    port.setMode(smoothing ? oldMode | Zyk::Graphics::kAntialias : oldMode & ~Zyk::Graphics::kAntialias);
     for (int32 i = 0; i + 1 < count; i += 2)
     {
         port.moveTo(points[size_t(i)].x, points[size_t(i)].y);
         port.lineTo(points[size_t(i + 1)].x, points[size_t(i + 1)].y);
     }
     port.strokePath(pen);
-    cairo_set_antialias(context, oldMode);
+    port.setMode(oldMode);
     count = 0;
 }
 

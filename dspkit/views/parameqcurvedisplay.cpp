@@ -9,8 +9,6 @@
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -46,16 +44,6 @@ IDisplayComponent* displayComponentOf(IEqEditor* eq)
     // The base holds its own reference: the query's one is returned at once.
     UnknownPtr<IDisplayComponent> component(eq);
     return component.get();
-}
-
-void drawBitmapAt(Graphics& port, const Bitmap& bitmap)
-{
-    cairo_t* context = port.getContext();
-    cairo_save(context);
-    cairo_set_source_surface(context, bitmap.getSurface(), 0, 0);
-    cairo_rectangle(context, 0, 0, bitmap.getWidth(), bitmap.getHeight());
-    cairo_fill(context);
-    cairo_restore(context);
 }
 
 bool isMessage(IMessage& message, const char* id)
@@ -260,7 +248,7 @@ bool ParamEqCurveDisplay::draw(GUIViewEvent& event)
         return true;
     Graphics& port = *event.graphics;
     if (grid)
-        drawBitmapAt(port, *grid);
+        port.drawBitmap(*grid, {0, 0, grid->getWidth(), grid->getHeight()});
     else if (styleMetric("drawGrid", 1.f) != 0.f)
         drawZeroLine(port);
     drawCurves(port);
@@ -506,7 +494,7 @@ void EqBandDragHandler::onBegin()
     IEqEditor* eq = view ? view->getEq() : nullptr;
     if (!eq)
         return;
-    fine = (firstEvent.keys & kFineKey) != 0;
+    fine = (firstEvent.keys & Zyk::kFineAdjustModifier) != 0;
     anchor = firstEvent.where;
     lastX = float(anchor.x) - offsetX;
     lastY = float(anchor.y) - offsetY;
@@ -528,7 +516,7 @@ bool EqBandDragHandler::onMove(int32)
     if (!eq)
         return false;
     const Point pointer = currentEvent.where;
-    const bool fineNow = (currentEvent.keys & kFineKey) != 0;
+    const bool fineNow = (currentEvent.keys & Zyk::kFineAdjustModifier) != 0;
     if (fineNow != fine)
     {
         // Re-anchored, so that switching the modifier never makes the handle jump: leaving the

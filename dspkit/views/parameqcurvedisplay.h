@@ -117,9 +117,6 @@ class EqBandDragHandler : public Zyk::UserControl::MouseHandler
 {
     ZYK_DECLARE_CLASS(EqBandDragHandler, Zyk::UserControl::MouseHandler)
 
-    // The fine modifier's bit in the mouse event's keys.
-    static constexpr int32 kFineKey = 0x10;
-
     EqBandDragHandler(ParamEqCurveDisplay* view = nullptr, int32 band = -1, Zyk::Point offset = {});
     Zyk::Object* clone() const override { return new EqBandDragHandler(*this); }
 

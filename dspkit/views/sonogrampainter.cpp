@@ -2,8 +2,6 @@
 
 #include "platform/zykgui/visualstyle.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -192,14 +190,13 @@ void SonogramPainter::buildLine(std::vector<Zyk::Color>& line, const SpectrumDat
 
 void SonogramPainter::scrollIn(const std::vector<Zyk::Color>& line)
 {
-    cairo_surface_t* surface = image->getSurface();
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
+    Zyk::Bitmap::PixelAccess pixels(*image);
+    Zyk::uint8* data = pixels.getData();
     if (!data)
         return;
-    const int32 stride = cairo_image_surface_get_stride(surface);
-    const int32 w = cairo_image_surface_get_width(surface);
-    const int32 h = cairo_image_surface_get_height(surface);
+    const int32 stride = pixels.getStride();
+    const int32 w = pixels.getPixelWidth();
+    const int32 h = pixels.getPixelHeight();
     auto pixel = [&](int32 x, int32 y) -> Zyk::uint32&
     { return *reinterpret_cast<Zyk::uint32*>(data + size_t(y) * size_t(stride) + size_t(x) * 4); };
     const int32 g = std::min(scrollStep, horizontal ? h : w);
@@ -240,7 +237,6 @@ void SonogramPainter::scrollIn(const std::vector<Zyk::Color>& line)
             }
         }
     }
-    cairo_surface_mark_dirty(surface);
 }
 
 void SonogramPainter::paint(Zyk::Graphics& port, const SpectrumData& data)
@@ -268,12 +264,7 @@ void SonogramPainter::drawImage(Zyk::Graphics& port, const SpectrumData& data)
     }
     if (!image)
         return;
-    cairo_t* context = port.getContext();
-    cairo_save(context);
-    cairo_set_source_surface(context, image->getSurface(), 0, 0);
-    cairo_rectangle(context, 0, 0, width, height);
-    cairo_fill(context);
-    cairo_restore(context);
+    port.drawBitmap(*image, {0, 0, width, height});
 }
 
 void SonogramPainter::paintScale(Zyk::Graphics& port)
@@ -323,12 +314,7 @@ void SonogramPainter::paintLegend(Zyk::Graphics& port, const Zyk::Rect& area)
                          Zyk::SolidBrush{colour});
         }
     }
-    cairo_t* context = port.getContext();
-    cairo_save(context);
-    cairo_set_source_surface(context, legend->getSurface(), area.left, area.top);
-    cairo_rectangle(context, area.left, area.top, w, h);
-    cairo_fill(context);
-    cairo_restore(context);
+    port.drawBitmap(*legend, area);
 
     const Zyk::Rect whole = rect;
     Zyk::SharedPtr<IScale> oldX = xScale;

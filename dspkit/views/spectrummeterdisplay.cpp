@@ -6,8 +6,6 @@
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/string.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -27,16 +25,6 @@ VisualStyle* styleOf(IView* view)
 {
     View* host = View::fromIView(view);
     return host ? host->getStyle() : nullptr;
-}
-
-void drawBitmapAt(Graphics& port, const Bitmap& bitmap)
-{
-    cairo_t* context = port.getContext();
-    cairo_save(context);
-    cairo_set_source_surface(context, bitmap.getSurface(), 0, 0);
-    cairo_rectangle(context, 0, 0, bitmap.getWidth(), bitmap.getHeight());
-    cairo_fill(context);
-    cairo_restore(context);
 }
 
 bool isMessage(IMessage& message, const char* id)
@@ -197,7 +185,7 @@ bool SpectrumMeterDisplay::draw(GUIViewEvent& event)
     if (transparent)
         return true;
     if (scaleDrawing)
-        drawBitmapAt(port, *scaleDrawing);
+        port.drawBitmap(*scaleDrawing, {0, 0, scaleDrawing->getWidth(), scaleDrawing->getHeight()});
     if (mouseInside)
     {
         const VisualStyle* look = style();
@@ -327,7 +315,7 @@ void SpectrumColorDisplay::onSize(Point size)
 bool SpectrumColorDisplay::draw(GUIViewEvent& event)
 {
     if (event.graphics && legend)
-        drawBitmapAt(*event.graphics, *legend);
+        event.graphics->drawBitmap(*legend, {0, 0, legend->getWidth(), legend->getHeight()});
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/zykgui/graphics.h"
 
-#include <cairo.h>
+#include "platform/zykgui/cairoaccess.h"
+
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -68,6 +69,11 @@ void setLayoutText(PangoLayout* layout, std::string_view text, const Font& font)
     pango_layout_set_text(layout, text.data(), int(text.size()));
 }
 
+cairo_t* cairoOf(const Graphics& graphics)
+{
+    return CairoAccess::getContext(graphics);
+}
+
 void setSource(cairo_t* cr, const Color& color)
 {
     cairo_set_source_rgba(cr, color.red / 255.0, color.green / 255.0, color.blue / 255.0,
@@ -124,33 +130,36 @@ const Font& Font::getDefaultFont()
 Bitmap::Bitmap(int32 width, int32 height, float scale)
     : width(std::max(width, 1)), height(std::max(height, 1)), scale(scale > 0 ? scale : 1.f)
 {
-    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(std::ceil(this->width * this->scale)),
-                                         int(std::ceil(this->height * this->scale)));
-    cairo_surface_set_device_scale(surface, this->scale, this->scale);
+    cairo_surface_t* made =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(std::ceil(this->width * this->scale)),
+                                   int(std::ceil(this->height * this->scale)));
+    cairo_surface_set_device_scale(made, this->scale, this->scale);
+    surface = made;
 }
 
 Bitmap::~Bitmap()
 {
-    cairo_surface_destroy(surface);
+    cairo_surface_destroy(CairoAccess::getSurface(*this));
 }
 
 int32 Bitmap::getPixelWidth() const
 {
-    return cairo_image_surface_get_width(surface);
+    return cairo_image_surface_get_width(CairoAccess::getSurface(*this));
 }
 
 int32 Bitmap::getPixelHeight() const
 {
-    return cairo_image_surface_get_height(surface);
+    return cairo_image_surface_get_height(CairoAccess::getSurface(*this));
 }
 
 uint32 Bitmap::getPixel(int32 px, int32 py) const
 {
     if (px < 0 || py < 0 || px >= getPixelWidth() || py >= getPixelHeight())
         return 0;
-    cairo_surface_flush(surface);
+    cairo_surface_t* image = CairoAccess::getSurface(*this);
+    cairo_surface_flush(image);
     const unsigned char* row =
-        cairo_image_surface_get_data(surface) + py * cairo_image_surface_get_stride(surface);
+        cairo_image_surface_get_data(image) + py * cairo_image_surface_get_stride(image);
     uint32 value;
     std::memcpy(&value, row + px * 4, 4);
     const uint32 a = value >> 24;
@@ -169,129 +178,160 @@ bool Bitmap::encodePng(std::vector<uint8>& bytes) const
         out->insert(out->end(), data, data + length);
         return CAIRO_STATUS_SUCCESS;
     };
-    return cairo_surface_write_to_png_stream(surface, writer, &bytes) == CAIRO_STATUS_SUCCESS;
+    return cairo_surface_write_to_png_stream(CairoAccess::getSurface(*this), writer, &bytes) ==
+           CAIRO_STATUS_SUCCESS;
 }
 
 bool Bitmap::writePng(const char* path) const
 {
-    return cairo_surface_write_to_png(surface, path) == CAIRO_STATUS_SUCCESS;
+    return cairo_surface_write_to_png(CairoAccess::getSurface(*this), path) == CAIRO_STATUS_SUCCESS;
+}
+
+Bitmap::PixelAccess::PixelAccess(Bitmap& bitmap) : bitmap(bitmap)
+{
+    cairo_surface_t* image = CairoAccess::getSurface(bitmap);
+    cairo_surface_flush(image);
+    data = cairo_image_surface_get_data(image);
+    stride = cairo_image_surface_get_stride(image);
+    pixelWidth = cairo_image_surface_get_width(image);
+    pixelHeight = cairo_image_surface_get_height(image);
+}
+
+Bitmap::PixelAccess::~PixelAccess()
+{
+    cairo_surface_mark_dirty(CairoAccess::getSurface(bitmap));
 }
 
 //------------------------------------------------------------------------------------------------
 // Graphics
 
-Graphics::Graphics(Bitmap& bitmap) : context(cairo_create(bitmap.getSurface())) {}
+Graphics::Graphics(Bitmap& bitmap) : context(cairo_create(CairoAccess::getSurface(bitmap))) {}
 
-Graphics::Graphics(_cairo* context) : context(cairo_reference(context)) {}
+Graphics::Graphics(void* backEndContext) : context(cairo_reference(static_cast<cairo_t*>(backEndContext))) {}
 
 Graphics::~Graphics()
 {
     if (layout)
         g_object_unref(static_cast<PangoLayout*>(layout));
-    cairo_destroy(context);
+    cairo_destroy(cairoOf(*this));
 }
 
 void Graphics::save()
 {
-    cairo_save(context);
+    cairo_save(cairoOf(*this));
 }
 
 void Graphics::restore()
 {
-    cairo_restore(context);
+    cairo_restore(cairoOf(*this));
 }
 
 void Graphics::translate(float dx, float dy)
 {
-    cairo_translate(context, dx, dy);
+    cairo_translate(cairoOf(*this), dx, dy);
 }
 
 void Graphics::scale(float sx, float sy)
 {
-    cairo_scale(context, sx, sy);
+    cairo_scale(cairoOf(*this), sx, sy);
 }
 
 void Graphics::rotate(float radians)
 {
-    cairo_rotate(context, radians);
+    cairo_rotate(cairoOf(*this), radians);
 }
 
 void Graphics::clipRect(const Rect& rect)
 {
-    cairo_new_path(context);
-    cairo_rectangle(context, rect.left, rect.top, rect.getWidth(), rect.getHeight());
-    cairo_clip(context);
+    cairo_t* cr = cairoOf(*this);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, rect.left, rect.top, rect.getWidth(), rect.getHeight());
+    cairo_clip(cr);
+}
+
+int32 Graphics::getMode() const
+{
+    return cairo_get_antialias(cairoOf(*this)) == CAIRO_ANTIALIAS_NONE ? 0 : kAntialias;
+}
+
+void Graphics::setMode(int32 mode)
+{
+    cairo_set_antialias(cairoOf(*this), (mode & kAntialias) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
 }
 
 void Graphics::moveTo(float x, float y)
 {
-    cairo_move_to(context, x, y);
+    cairo_move_to(cairoOf(*this), x, y);
 }
 
 void Graphics::lineTo(float x, float y)
 {
-    cairo_line_to(context, x, y);
+    cairo_line_to(cairoOf(*this), x, y);
 }
 
 void Graphics::curveTo(float x1, float y1, float x2, float y2, float x3, float y3)
 {
-    cairo_curve_to(context, x1, y1, x2, y2, x3, y3);
+    cairo_curve_to(cairoOf(*this), x1, y1, x2, y2, x3, y3);
 }
 
 void Graphics::arc(float cx, float cy, float radius, float angle1, float angle2)
 {
-    cairo_arc(context, cx, cy, radius, angle1, angle2);
+    cairo_arc(cairoOf(*this), cx, cy, radius, angle1, angle2);
 }
 
 void Graphics::addRect(const Rect& rect)
 {
-    cairo_rectangle(context, rect.left, rect.top, rect.getWidth(), rect.getHeight());
+    cairo_rectangle(cairoOf(*this), rect.left, rect.top, rect.getWidth(), rect.getHeight());
 }
 
 void Graphics::closePath()
 {
-    cairo_close_path(context);
+    cairo_close_path(cairoOf(*this));
 }
 
 void Graphics::fillPath(const SolidBrush& brush)
 {
-    setSource(context, brush.color);
-    cairo_fill(context);
+    cairo_t* cr = cairoOf(*this);
+    setSource(cr, brush.color);
+    cairo_fill(cr);
 }
 
 void Graphics::fillPath(const LinearGradient& gradient)
 {
-    setSource(context, gradient);
-    cairo_fill(context);
+    cairo_t* cr = cairoOf(*this);
+    setSource(cr, gradient);
+    cairo_fill(cr);
 }
 
 void Graphics::strokePath(const Pen& pen)
 {
-    setSource(context, pen.color);
-    cairo_set_line_width(context, pen.width);
-    cairo_stroke(context);
+    cairo_t* cr = cairoOf(*this);
+    setSource(cr, pen.color);
+    cairo_set_line_width(cr, pen.width);
+    cairo_stroke(cr);
 }
 
 void Graphics::fillRect(const Rect& rect, const SolidBrush& brush)
 {
-    cairo_new_path(context);
+    cairo_new_path(cairoOf(*this));
     addRect(rect);
     fillPath(brush);
 }
 
 void Graphics::fillRect(const Rect& rect, const LinearGradient& gradient)
 {
-    cairo_new_path(context);
+    cairo_new_path(cairoOf(*this));
     addRect(rect);
     fillPath(gradient);
 }
 
 void Graphics::drawRect(const Rect& rect, const Pen& pen)
 {
+    cairo_t* cr = cairoOf(*this);
     // The stroke lies inside the rectangle, centred half a pen width in.
     const double inset = pen.width / 2.0;
-    cairo_new_path(context);
-    cairo_rectangle(context, rect.left + inset, rect.top + inset,
+    cairo_new_path(cr);
+    cairo_rectangle(cr, rect.left + inset, rect.top + inset,
                     std::max(0.0, double(rect.getWidth()) - pen.width),
                     std::max(0.0, double(rect.getHeight()) - pen.width));
     strokePath(pen);
@@ -299,48 +339,66 @@ void Graphics::drawRect(const Rect& rect, const Pen& pen)
 
 void Graphics::drawLine(float x0, float y0, float x1, float y1, const Pen& pen)
 {
-    cairo_new_path(context);
-    cairo_move_to(context, x0, y0);
-    cairo_line_to(context, x1, y1);
+    cairo_t* cr = cairoOf(*this);
+    cairo_new_path(cr);
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
     strokePath(pen);
 }
 
 void Graphics::clear(const Rect& rect)
 {
-    cairo_save(context);
-    cairo_set_operator(context, CAIRO_OPERATOR_CLEAR);
-    cairo_new_path(context);
+    cairo_t* cr = cairoOf(*this);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_new_path(cr);
     addRect(rect);
-    cairo_fill(context);
-    cairo_restore(context);
+    cairo_fill(cr);
+    cairo_restore(cr);
 }
 
 void Graphics::drawImage(const Image& image, const Rect& dest, float opacity, int32 frame)
 {
+    cairo_t* cr = cairoOf(*this);
     const int32 frameHeight = image.getFrameHeight();
     if (rectIsEmpty(dest) || image.getWidth() <= 0 || frameHeight <= 0)
         return;
     frame = std::clamp(frame, 0, image.getFrameCount() - 1);
-    cairo_save(context);
-    cairo_new_path(context);
-    cairo_rectangle(context, dest.left, dest.top, dest.getWidth(), dest.getHeight());
-    cairo_clip(context);
-    cairo_translate(context, dest.left, dest.top);
-    cairo_scale(context, double(dest.getWidth()) / image.getWidth(), double(dest.getHeight()) / frameHeight);
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, dest.left, dest.top, dest.getWidth(), dest.getHeight());
+    cairo_clip(cr);
+    cairo_translate(cr, dest.left, dest.top);
+    cairo_scale(cr, double(dest.getWidth()) / image.getWidth(), double(dest.getHeight()) / frameHeight);
     // The image surface carries its own device scale, so its logical size is what counts here.
-    cairo_set_source_surface(context, image.getSurface(), 0, -double(frame) * frameHeight);
-    cairo_paint_with_alpha(context, std::clamp(opacity, 0.f, 1.f));
-    cairo_restore(context);
+    cairo_set_source_surface(cr, CairoAccess::getSurface(image), 0, -double(frame) * frameHeight);
+    cairo_paint_with_alpha(cr, std::clamp(opacity, 0.f, 1.f));
+    cairo_restore(cr);
+}
+
+void Graphics::drawBitmap(const Bitmap& bitmap, const Rect& dest, Point source)
+{
+    if (rectIsEmpty(dest))
+        return;
+    cairo_t* cr = cairoOf(*this);
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_set_source_surface(cr, CairoAccess::getSurface(bitmap), double(dest.left - source.x),
+                             double(dest.top - source.y));
+    cairo_rectangle(cr, dest.left, dest.top, dest.getWidth(), dest.getHeight());
+    cairo_fill(cr);
+    cairo_restore(cr);
 }
 
 void Graphics::drawText(const Rect& rect, std::string_view text, const Font& font, const SolidBrush& brush,
                         int32 alignment, bool truncate)
 {
+    cairo_t* cr = cairoOf(*this);
     if (text.empty() || rectIsEmpty(rect))
         return;
     if (!layout)
     {
-        PangoLayout* made = pango_cairo_create_layout(context);
+        PangoLayout* made = pango_cairo_create_layout(cr);
         applyFontOptions(pango_layout_get_context(made));
         pango_layout_context_changed(made);
         layout = made;
@@ -373,15 +431,15 @@ void Graphics::drawText(const Rect& rect, std::string_view text, const Font& fon
         y += (rect.getHeight() - logical.height) / 2.0;
     else if (alignment & kAlignBottom)
         y += rect.getHeight() - logical.height;
-    cairo_save(context);
-    cairo_new_path(context);
-    cairo_rectangle(context, rect.left, rect.top, rect.getWidth(), rect.getHeight());
-    cairo_clip(context);
-    setSource(context, brush.color);
-    cairo_move_to(context, std::round(x - logical.x), std::round(y - logical.y));
-    pango_cairo_update_layout(context, pango);
-    pango_cairo_show_layout(context, pango);
-    cairo_restore(context);
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, rect.left, rect.top, rect.getWidth(), rect.getHeight());
+    cairo_clip(cr);
+    setSource(cr, brush.color);
+    cairo_move_to(cr, std::round(x - logical.x), std::round(y - logical.y));
+    pango_cairo_update_layout(cr, pango);
+    pango_cairo_show_layout(cr, pango);
+    cairo_restore(cr);
 }
 
 //------------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The GUI library's drawing interface: colours, fonts, pens, brushes and gradients as values,
 // images and offscreen bitmaps as counted objects, and Graphics, one drawing port over a Cairo
-// context with Pango text. Every view draws through it; the back ends only hand it a surface.
+// context with Pango text. Every view draws through it, and nothing of Cairo shows here: only
+// the library's own sources and its back ends reach the Cairo objects (cairoaccess.h).
 //
 // Coordinates are logical pixels. A bitmap or window at content scale 2 has twice the device
 // pixels in each direction; drawing code does not see the difference, and images with an
@@ -20,11 +21,10 @@
 #include <string_view>
 #include <vector>
 
-struct _cairo;
-struct _cairo_surface;
-
 namespace Zyk
 {
+
+struct CairoAccess;
 
 struct Point
 {
@@ -152,12 +152,12 @@ public:
     void setFrameCount(int32 count) { frames = count < 1 ? 1 : count; }
     int32 getFrameHeight() const { return getHeight() / frames; }
 
-    _cairo_surface* getSurface() const { return surface; }
     ~Image() override;
 
 private:
-    Image(_cairo_surface* surface, float scale);
-    _cairo_surface* surface;
+    friend struct CairoAccess;
+    Image(void* decoded, float scale);
+    void* surface; // the Cairo image surface
     int32 pixelWidth;
     int32 pixelHeight;
     float scale;
@@ -184,22 +184,51 @@ public:
     // Writes the PNG to a native path.
     bool writePng(const char* path) const;
 
-    _cairo_surface* getSurface() const { return surface; }
+    // Direct access to the pixels, for painters that scroll or write them row by row:
+    // premultiplied ARGB words in the machine's byte order, getStride() bytes from one row to
+    // the next. Nothing may draw into the bitmap while an access lives; its end tells the
+    // bitmap that the pixels changed.
+    class ZYKGUI_API PixelAccess
+    {
+    public:
+        explicit PixelAccess(Bitmap& bitmap);
+        PixelAccess(const PixelAccess&) = delete;
+        PixelAccess& operator=(const PixelAccess&) = delete;
+        ~PixelAccess();
+
+        // Null when the bitmap has no pixels.
+        uint8* getData() const { return data; }
+        int32 getStride() const { return stride; }
+        int32 getPixelWidth() const { return pixelWidth; }
+        int32 getPixelHeight() const { return pixelHeight; }
+
+    private:
+        Bitmap& bitmap;
+        uint8* data;
+        int32 stride;
+        int32 pixelWidth;
+        int32 pixelHeight;
+    };
 
 private:
+    friend struct CairoAccess;
     int32 width;
     int32 height;
     float scale;
-    _cairo_surface* surface;
+    void* surface; // the Cairo image surface
 };
 
 // One drawing port. Holds its Cairo context for its lifetime; the target outlives it.
 class ZYKGUI_API Graphics
 {
 public:
+    // Bits of the port's mode word.
+    enum Mode : int32
+    {
+        kAntialias = 0x1 // smooth edges; off, lines and fills snap to whole device pixels
+    };
+
     explicit Graphics(Bitmap& bitmap);
-    // Draws into a back end's context (referenced while the port lives).
-    explicit Graphics(_cairo* context);
     Graphics(const Graphics&) = delete;
     Graphics& operator=(const Graphics&) = delete;
     ~Graphics();
@@ -211,6 +240,9 @@ public:
     void rotate(float radians);
     // Intersects the clip with the rectangle.
     void clipRect(const Rect& rect);
+    // The mode word (Mode bits): a new port has kAntialias. save and restore keep it.
+    int32 getMode() const;
+    void setMode(int32 mode);
 
     // The current path.
     void moveTo(float x, float y);
@@ -234,16 +266,21 @@ public:
 
     // One frame of the image scaled into dest, with opacity 0..1.
     void drawImage(const Image& image, const Rect& dest, float opacity = 1.f, int32 frame = 0);
+    // The bitmap's part of dest's size from source on, unscaled, over what dest holds: the blit
+    // of painters that draw into an offscreen bitmap once and show it many times.
+    void drawBitmap(const Bitmap& bitmap, const Rect& dest, Point source = {});
 
     // Text inside rect with the alignment flags; with truncate a text wider than the rectangle
     // ends in an ellipsis.
     void drawText(const Rect& rect, std::string_view text, const Font& font, const SolidBrush& brush,
                   int32 alignment = kAlignLeft | kAlignVCenter, bool truncate = true);
 
-    _cairo* getContext() const { return context; }
-
 private:
-    _cairo* context;
+    friend struct CairoAccess;
+    // Draws into a back end's Cairo context, referenced while the port lives.
+    explicit Graphics(void* backEndContext);
+
+    void* context;            // the Cairo context
     void* layout = nullptr;   // one PangoLayout reused by every drawText
     Font layoutFont{"", 0.f}; // the font the layout has
 };

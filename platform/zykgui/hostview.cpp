@@ -11,18 +11,6 @@ namespace Zyk
 namespace
 {
 
-int32 keysOf(int32 modifiers, bool button)
-{
-    int32 keys = button ? GUIMouseEvent::kLButton : 0;
-    if (modifiers & kShiftKey)
-        keys |= GUIMouseEvent::kShift;
-    if (modifiers & kCommandKey)
-        keys |= GUIMouseEvent::kCommand;
-    if (modifiers & kOptionKey)
-        keys |= GUIMouseEvent::kOption;
-    return keys;
-}
-
 std::string toUtf8(const String& text)
 {
     MutableCString converted(text, kEncodingUTF8);
@@ -79,12 +67,12 @@ bool HostView::handleDefault(GUIEvent& event)
     return event.category == GUIEvent::kViewEvent;
 }
 
-GUIMouseEvent HostView::mouseEvent(int32 type, const MouseEvent& event) const
+GUIMouseEvent HostView::mouseEvent(const MouseEvent& event)
 {
     GUIMouseEvent result;
-    result.type = type;
+    result.type = event.type;
     result.where = event.where;
-    result.keys = keysOf(event.modifiers, type != GUIMouseEvent::kMouseMove || mouseHandler);
+    result.keys = event.modifiers;
     result.clickCount = event.clickCount;
     result.pair[0] = result.pair[1] = 0;
     return result;
@@ -92,7 +80,7 @@ GUIMouseEvent HostView::mouseEvent(int32 type, const MouseEvent& event) const
 
 bool HostView::onMouseDown(const MouseEvent& event)
 {
-    GUIMouseEvent down = mouseEvent(GUIMouseEvent::kMouseDown, event);
+    GUIMouseEvent down = mouseEvent(event);
     if (control && isEnabled())
     {
         SharedPtr<IUserControl> keep = control;
@@ -108,8 +96,9 @@ bool HostView::onMouseDown(const MouseEvent& event)
 
 bool HostView::onMouseMove(const MouseEvent& event)
 {
-    GUIMouseEvent move = mouseEvent(GUIMouseEvent::kMouseMove, event);
-    if (SharedPtr<IMouseHandler> handler = mouseHandler)
+    // Entering and leaving reach the control as they are; moves go to the gesture's handler.
+    GUIMouseEvent move = mouseEvent(event);
+    if (SharedPtr<IMouseHandler> handler = mouseHandler; handler && event.type == MouseEvent::kMouseMove)
     {
         handler->trigger(move, 0);
         return true;
@@ -119,7 +108,7 @@ bool HostView::onMouseMove(const MouseEvent& event)
 
 bool HostView::onMouseUp(const MouseEvent& event)
 {
-    GUIMouseEvent up = mouseEvent(GUIMouseEvent::kMouseUp, event);
+    GUIMouseEvent up = mouseEvent(event);
     if (SharedPtr<IMouseHandler> handler = std::move(mouseHandler))
     {
         handler->finish(up, false);
@@ -133,7 +122,7 @@ bool HostView::onWheel(const WheelEvent& event)
     GUIWheelEvent wheel;
     wheel.type = event.delta >= 0 ? 0 : 1;
     wheel.where = event.where;
-    wheel.keys = keysOf(event.modifiers, false);
+    wheel.keys = event.modifiers;
     wheel.pair[0] = 0;
     return send(wheel);
 }

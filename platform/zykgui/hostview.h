@@ -1,7 +1,8 @@
 // The host view: the view of the GUI's tree that a user control (iusercontrol.h) lives in. It
-// holds the only counted reference on its control and hands it every event as a GUIEvent: it
-// draws through the control, sends presses to the mouse handler the control makes (kept until
-// the button is released) or else to the control, and answers the view attributes that
+// holds the only counted reference on its control and hands it every event as a GUIEvent (mouse
+// events with the view's own types and key bits, untranslated): it draws through the control,
+// sends presses to the mouse handler the control makes (kept until the button is released) or
+// else to the control, and answers the view attributes that
 // framework code reads and sets. What the control gives back (handleDefault) ends here: the
 // view draws nothing of its own, and input goes on to the parent view.
 //
@@ -78,7 +79,7 @@ private:
     int32 cursorChanges = 0;
 
     bool send(GUIEvent& event);
-    GUIMouseEvent mouseEvent(int32 type, const MouseEvent& event) const;
+    static GUIMouseEvent mouseEvent(const MouseEvent& event);
 };
 
 } // namespace Zyk

@@ -1,7 +1,7 @@
 // Image: PNG decoding through Cairo, after the header has been checked here.
 #include "platform/zykgui/graphics.h"
 
-#include <cairo.h>
+#include "platform/zykgui/cairoaccess.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,16 +42,17 @@ cairo_status_t readFromMemory(void* closure, unsigned char* out, unsigned int le
 
 } // namespace
 
-Image::Image(_cairo_surface* surface, float scale)
-    : surface(surface), pixelWidth(cairo_image_surface_get_width(surface)),
-      pixelHeight(cairo_image_surface_get_height(surface)), scale(scale)
+Image::Image(void* decoded, float scale) : surface(decoded), scale(scale)
 {
-    cairo_surface_set_device_scale(surface, scale, scale);
+    cairo_surface_t* image = CairoAccess::getSurface(*this);
+    pixelWidth = cairo_image_surface_get_width(image);
+    pixelHeight = cairo_image_surface_get_height(image);
+    cairo_surface_set_device_scale(image, scale, scale);
 }
 
 Image::~Image()
 {
-    cairo_surface_destroy(surface);
+    cairo_surface_destroy(CairoAccess::getSurface(*this));
 }
 
 int32 Image::getWidth() const

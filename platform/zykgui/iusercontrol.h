@@ -7,6 +7,7 @@
 
 #include "platform/base/iviewfactory.h"
 #include "platform/zykgui/graphics.h"
+#include "platform/zykgui/view.h"
 
 namespace Zyk
 {
@@ -35,29 +36,15 @@ struct GUIEvent
     int32 type = 0;
 };
 
+// A mouse event in the encoding of the view's own (view.h): the same types and the same key
+// and button bits, so the host view hands a view's event on as it came.
 struct GUIMouseEvent : GUIEvent
 {
-    enum Type : int32
-    {
-        kMouseDown = 0,
-        kMouseUp = 1,
-        kMouseEnter = 2,
-        kMouseMove = 3,
-        kMouseLeave = 4
-    };
-    // Bits of keys.
-    enum Keys : int32
-    {
-        kLButton = 0x1,
-        kRButton = 0x2,
-        kShift = 0x10,
-        kCommand = 0x20,
-        kOption = 0x40
-    };
+    using enum MouseEvent::Type;
     GUIMouseEvent() { category = kMouseEvent; }
     double time = 0; // seconds
     Point where;     // in the view's coordinates
-    int32 keys = 0;
+    int32 keys = 0;  // KeyState bits
     int32 clickCount = 0;
     int32 pair[2] = {-1, -1};
     bool operator==(const GUIMouseEvent& other) const

@@ -50,18 +50,6 @@ private:
     int32 count = 0;
 };
 
-int32 keysOf(int32 modifiers)
-{
-    int32 keys = GUIMouseEvent::kLButton;
-    if (modifiers & kShiftKey)
-        keys |= GUIMouseEvent::kShift;
-    if (modifiers & kCommandKey)
-        keys |= GUIMouseEvent::kCommand;
-    if (modifiers & kOptionKey)
-        keys |= GUIMouseEvent::kOption;
-    return keys;
-}
-
 // Runs the commands of a context menu through the list's model, for the row it was opened on
 // and the view's selection. It holds the view without counting it; the view forgets it (and
 // closes the menu) when its model goes.
@@ -297,7 +285,7 @@ bool ListView::onMouseDown(const MouseEvent& event)
     GUIMouseEvent click;
     click.type = GUIMouseEvent::kMouseDown;
     click.where = event.where;
-    click.keys = keysOf(event.modifiers);
+    click.keys = event.modifiers;
     click.clickCount = event.clickCount;
     const ItemIndex index = ItemIndex::fromRow(row);
     const int32 column = getColumnAt(event.where);

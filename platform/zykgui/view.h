@@ -19,36 +19,41 @@ namespace Zyk
 class VisualStyle;
 class Window;
 
-// Modifier keys of input events. The fine-adjust modifier makes drags finer.
-enum KeyModifier : int32
+// The key and button state of input events: the view events below and the GUI events that user
+// controls, item models and drag handlers receive (iusercontrol.h) carry the same bits, so an
+// event passes from one to the other unchanged. The fine-adjust modifier makes drags finer.
+enum KeyState : int32
 {
-    kShiftKey = 1,
-    kCommandKey = 2,
-    kOptionKey = 4,
+    kLButton = 0x1, // the button is down: presses, releases and moves while it is held
+    kRButton = 0x2, // the secondary button, likewise
+    kShiftKey = 0x10,
+    kCommandKey = 0x20,
+    kOptionKey = 0x40,
     kFineAdjustModifier = kShiftKey
 };
 
+// The types are those of the user controls' mouse events as well.
 struct MouseEvent
 {
     enum Type : int32
     {
-        kMouseDown,
-        kMouseUp,
-        kMouseMove,
-        kMouseEnter,
-        kMouseLeave
+        kMouseDown = 0,
+        kMouseUp = 1,
+        kMouseEnter = 2,
+        kMouseMove = 3,
+        kMouseLeave = 4
     };
     int32 type = kMouseDown;
-    Point where; // in the receiving view's coordinates
-    int32 modifiers = 0;
+    Point where;          // in the receiving view's coordinates
+    int32 modifiers = 0;  // KeyState bits
     int32 clickCount = 1; // 2 for a double click
 };
 
 struct WheelEvent
 {
     Point where;
-    float delta = 0; // steps; positive away from the user
-    int32 modifiers = 0;
+    float delta = 0;     // steps; positive away from the user
+    int32 modifiers = 0; // KeyState bits
 };
 
 struct KeyEvent
@@ -74,7 +79,7 @@ struct KeyEvent
     int32 type = kKeyDown;
     int32 key = kKeyNone;
     uint32 character = 0; // a Unicode character, or 0
-    int32 modifiers = 0;
+    int32 modifiers = 0;  // KeyState bits
 };
 
 // The ID that every view of this library answers, so that a view a view factory made through

@@ -1,6 +1,6 @@
 #include "platform/zykgui/window.h"
 
-#include <cairo.h>
+#include "platform/zykgui/cairoaccess.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,6 +88,11 @@ bool Window::addDirty(const Rect& clipped)
 namespace
 {
 
+int32 withButton(int32 modifiers)
+{
+    return (modifiers & (kLButton | kRButton)) ? modifiers : modifiers | kLButton;
+}
+
 bool isWhole(double v)
 {
     return v == std::floor(v);
@@ -123,7 +128,7 @@ void Window::paint(Graphics& graphics)
 {
     lastPainted = std::move(dirty);
     dirty.clear();
-    cairo_t* context = graphics.getContext();
+    cairo_t* context = CairoAccess::getContext(graphics);
     if (lastPainted.size() > 1 && onDevicePixels(context, lastPainted))
     {
         // One pass over the union instead of one per rectangle: a repaint of many small changes
@@ -158,6 +163,7 @@ void Window::paint(Graphics& graphics)
 
 void Window::dispatchMouseDown(Point where, int32 modifiers, int32 clickCount)
 {
+    modifiers = withButton(modifiers);
     View* target = content ? content->findViewAt(where) : nullptr;
     // Focus moves to the nearest view that takes it (or nowhere).
     View* focusTarget = target;
@@ -181,7 +187,7 @@ void Window::dispatchMouseMove(Point where, int32 modifiers)
 {
     if (capture)
     {
-        capture->onMouseMove({MouseEvent::kMouseMove, capture->windowToLocal(where), modifiers});
+        capture->onMouseMove({MouseEvent::kMouseMove, capture->windowToLocal(where), withButton(modifiers)});
         return;
     }
     View* target = content ? content->findViewAt(where) : nullptr;
@@ -204,7 +210,7 @@ void Window::dispatchMouseUp(Point where, int32 modifiers)
     View* target = capture;
     capture = nullptr;
     if (target)
-        target->onMouseUp({MouseEvent::kMouseUp, target->windowToLocal(where), modifiers});
+        target->onMouseUp({MouseEvent::kMouseUp, target->windowToLocal(where), withButton(modifiers)});
 }
 
 void Window::dispatchWheel(Point where, float delta, int32 modifiers)

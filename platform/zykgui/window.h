@@ -41,7 +41,8 @@ public:
     void paint(Graphics& graphics);
     const std::vector<Rect>& getLastPainted() const { return lastPainted; }
 
-    // Input from the back end, in window coordinates.
+    // Input from the back end, in window coordinates; modifiers are KeyState bits. A press, its
+    // release and the moves between them carry a button: the primary one when none is given.
     void dispatchMouseDown(Point where, int32 modifiers = 0, int32 clickCount = 1);
     void dispatchMouseMove(Point where, int32 modifiers = 0);
     void dispatchMouseUp(Point where, int32 modifiers = 0);

@@ -348,12 +348,12 @@ bool ListViewModel::onColumnClick(const ItemIndex& index, int32 column, const Co
         const int32 keys = event && event->category == GUIEvent::kMouseEvent
                                ? static_cast<const GUIMouseEvent*>(event)->keys
                                : 0;
-        if (keys & GUIMouseEvent::kCommand)
+        if (keys & kCommandKey)
         {
             checkAll(!row->isChecked(), true);
             return true;
         }
-        if (keys & GUIMouseEvent::kShift)
+        if (keys & kShiftKey)
         {
             setExclusiveChecked(index.getRow(), !row->isChecked(), true);
             if (itemView)

@@ -1,5 +1,5 @@
-// User controls in their host views, and drag handlers with injected drag sessions, on the
-// headless back end.
+// User controls in their host views (with the input the GUI library's own views get), and drag
+// handlers with injected drag sessions, on the headless back end.
 #include "framework/components/gui/draghandler.h"
 #include "framework/components/gui/listviewmodel.h"
 #include "framework/components/gui/tooltippopup.h"
@@ -328,6 +328,88 @@ TEST(MouseHandlers, ShowTheirHelpOnlyWhileHelpIsActive)
     handler.begin(GUIMouseEvent{});
     help.setHelpActive(false);
     EXPECT_EQ(help.countShown(), before + 1);
+}
+
+// The same gestures through a user control and through a view of the GUI library's own: both
+// note each event's type and its key and button bits in one shared encoding.
+class NotingControl : public UserControl
+{
+public:
+    using UserControl::UserControl;
+    std::vector<std::string>* notes = nullptr;
+
+protected:
+    bool onMouseDown(GUIMouseEvent& e) override { return note(e), true; }
+    bool onMouseUp(GUIMouseEvent& e) override { return note(e), true; }
+    bool onMouseEnter(GUIMouseEvent& e) override { return note(e), true; }
+    bool onMouseMove(GUIMouseEvent& e) override { return note(e), true; }
+    bool onMouseLeave(GUIMouseEvent& e) override { return note(e), true; }
+    bool onMouseWheel(GUIMouseEvent& e) override { return note(e), true; }
+
+private:
+    void note(const GUIMouseEvent& e)
+    {
+        const std::string kind = e.category == GUIEvent::kWheelEvent ? "wheel" : std::to_string(e.type);
+        notes->push_back(kind + " " + std::to_string(e.keys));
+    }
+};
+
+class NotingView : public View
+{
+public:
+    std::vector<std::string> notes;
+    bool onMouseDown(const MouseEvent& e) override { return note(e), true; }
+    bool onMouseMove(const MouseEvent& e) override { return note(e), true; }
+    bool onMouseUp(const MouseEvent& e) override { return note(e), true; }
+    bool onWheel(const WheelEvent& e) override
+    {
+        notes.push_back("wheel " + std::to_string(e.modifiers));
+        return true;
+    }
+
+private:
+    void note(const MouseEvent& e)
+    {
+        notes.push_back(std::to_string(e.type) + " " + std::to_string(e.modifiers));
+    }
+};
+
+TEST(UserControlInput, AControlAndAViewSeeTheSameEventTypesAndModifiers)
+{
+    const int32 table[] = {
+        0, kShiftKey, kCommandKey, kOptionKey, kShiftKey | kCommandKey | kOptionKey, kRButton | kShiftKey};
+    for (int32 modifiers : table)
+    {
+        SCOPED_TRACE(modifiers);
+        std::vector<std::string> controlNotes;
+        auto* control = new NotingControl(Rect{0, 0, 100, 100});
+        control->notes = &controlNotes;
+        SharedPtr<IView> hosted = viewOf(control);
+        auto view = makeShared<NotingView>();
+        view->setRect({0, 0, 100, 100});
+
+        for (View* content : {View::fromIView(hosted.get()), static_cast<View*>(view.get())})
+        {
+            auto window = makeShared<HeadlessWindow>(120, 120);
+            window->setContent(content);
+            window->dispatchMouseMove({10, 10}, modifiers); // enters, then moves
+            window->dispatchMouseDown({10, 10}, modifiers);
+            window->dispatchMouseMove({20, 30}, modifiers);
+            window->dispatchMouseUp({20, 30}, modifiers);
+            window->dispatchWheel({20, 30}, 1.f, modifiers);
+            window->dispatchMouseMove({110, 110}, modifiers); // leaves
+            window->setContent(nullptr);
+        }
+        EXPECT_EQ(controlNotes, view->notes);
+        // A press carries its button: the primary one unless the event names another.
+        const int32 pressed = (modifiers & kRButton) ? modifiers : modifiers | kLButton;
+        const std::vector<std::string> expected = {
+            "2 " + std::to_string(modifiers), "3 " + std::to_string(modifiers),
+            "0 " + std::to_string(pressed),   "3 " + std::to_string(pressed),
+            "1 " + std::to_string(pressed),   "wheel " + std::to_string(modifiers),
+            "4 " + std::to_string(modifiers)};
+        EXPECT_EQ(controlNotes, expected);
+    }
 }
 
 //------------------------------------------------------------------------------------------------

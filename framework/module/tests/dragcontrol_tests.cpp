@@ -136,14 +136,14 @@ TEST(DragControlKeys, EveryRequiredModifierMustBeHeldAndButtonsDoNotCount)
     };
     const Case cases[] = {
         {0, 0, true},
-        {0, GUIMouseEvent::kShift | GUIMouseEvent::kLButton, true},
-        {GUIMouseEvent::kShift, GUIMouseEvent::kShift, true},
-        {GUIMouseEvent::kShift, GUIMouseEvent::kShift | GUIMouseEvent::kCommand, true},
-        {GUIMouseEvent::kShift | GUIMouseEvent::kCommand, GUIMouseEvent::kShift, false},
-        {GUIMouseEvent::kOption, GUIMouseEvent::kCommand, false},
+        {0, kShiftKey | kLButton, true},
+        {kShiftKey, kShiftKey, true},
+        {kShiftKey, kShiftKey | kCommandKey, true},
+        {kShiftKey | kCommandKey, kShiftKey, false},
+        {kOptionKey, kCommandKey, false},
         {0x08, 0x08, true},
         // Button bits are masked off the event: a control cannot require them.
-        {GUIMouseEvent::kLButton, GUIMouseEvent::kLButton, false},
+        {kLButton, kLButton, false},
     };
     auto* grip = new Grip(Rect{0, 0, 10, 10});
     auto view = SharedPtr<IView>::adopt(grip->getView());

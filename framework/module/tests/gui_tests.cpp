@@ -201,16 +201,16 @@ TEST_F(TaskListDialogTest, ModifierClicksOnACheckBoxSetEveryTaskAtOnce)
     auto click = [&](int32 row, int32 keys)
     {
         GUIMouseEvent event;
-        event.keys = GUIMouseEvent::kLButton | keys;
+        event.keys = kLButton | keys;
         ColumnClick columnClick;
         columnClick.event = &event;
         EXPECT_TRUE(model->onColumnClick(ItemIndex::fromRow(row), 0, columnClick));
     };
     // The command key gives every row the opposite of the clicked one's mark.
-    click(0, GUIMouseEvent::kCommand);
+    click(0, kCommandKey);
     EXPECT_EQ(states(), (std::vector<int32>{FileTask::kSkipped, FileTask::kSkipped, FileTask::kSkipped}));
     // Shift checks the clicked row alone.
-    click(2, GUIMouseEvent::kShift);
+    click(2, kShiftKey);
     EXPECT_EQ(states(), (std::vector<int32>{FileTask::kSkipped, FileTask::kSkipped, FileTask::kPending}));
     EXPECT_TRUE(list.run(String("Copying")));
     EXPECT_EQ(ran, (std::vector<std::string>{"/tmp/c.preset"}));

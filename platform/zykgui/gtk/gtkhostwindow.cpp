@@ -1,5 +1,6 @@
 #include "platform/zykgui/gtk/gtkhostwindow.h"
 
+#include "platform/zykgui/cairoaccess.h"
 #include "platform/zykgui/commandmsg.h"
 #include "platform/zykgui/gtk/gtkdragdrop.h"
 #include "platform/zykgui/gtk/gtkinput.h"
@@ -81,7 +82,7 @@ struct GtkHostWindow::Signals
         else
             window.invalidateAll();
         window.painting = false;
-        Graphics graphics(context);
+        Graphics graphics = CairoAccess::makeGraphics(context);
         window.paint(graphics);
         return TRUE;
     }

@@ -13,7 +13,7 @@
 namespace Zyk::GtkInput
 {
 
-// The core's modifier bits (KeyModifier) of a GDK modifier state.
+// The core's modifier bits (KeyState) of a GDK modifier state.
 int32 modifiersFromState(guint state);
 
 // A key press or release for the focused view: the keys the core names, else the character.

@@ -1,6 +1,6 @@
 #include "platform/zykgui/gtk/gtknotifyicon.h"
 
-#include "platform/zykgui/graphics.h"
+#include "platform/zykgui/cairoaccess.h"
 #include "platform/zykgui/gtk/gtkdialogsupport.h"
 
 #include <gtk/gtk.h>
@@ -65,10 +65,10 @@ void GtkNotifyIcon::setImage(IUnknown* newImage)
     image = SharedPtr<IUnknown>(newImage);
     // A theme image shows its first frame; anything else keeps the icon.
     auto* themeImage = dynamic_cast<Image*>(newImage);
-    if (!icon || !themeImage || !themeImage->getSurface())
+    if (!icon || !themeImage || !CairoAccess::getSurface(*themeImage))
         return;
     GdkPixbuf* pixels =
-        gdk_pixbuf_get_from_surface(themeImage->getSurface(), 0, 0, themeImage->getPixelWidth(),
+        gdk_pixbuf_get_from_surface(CairoAccess::getSurface(*themeImage), 0, 0, themeImage->getPixelWidth(),
                                     themeImage->getPixelHeight() / themeImage->getFrameCount());
     if (!pixels)
         return;

@@ -1,6 +1,6 @@
 #include "platform/zykgui/gtk/gtkspriteimage.h"
 
-#include "platform/zykgui/graphics.h"
+#include "platform/zykgui/cairoaccess.h"
 #include "platform/zykgui/gtk/gtkdialogsupport.h"
 #include "platform/zykgui/view.h"
 
@@ -34,7 +34,7 @@ int GtkSpriteImage::onDraw(GtkWidget*, cairo_t* context, void* data)
     auto* self = static_cast<GtkSpriteImage*>(data);
     if (!self->content)
         return FALSE;
-    Graphics graphics(context);
+    Graphics graphics = CairoAccess::makeGraphics(context);
     self->content->draw(graphics, {0, 0, self->size.getWidth(), self->size.getHeight()});
     return TRUE;
 }

@@ -1,5 +1,6 @@
 // Drawing on Cairo with Pango text: colours, text measures against Pango's own layout, PNG
-// header checks before decoding, bitmaps at a content scale, images with opacity and frames.
+// header checks before decoding, bitmaps at a content scale, images with opacity and frames,
+// bitmap blits, the antialiasing mode and direct pixel access.
 #include "guitestsupport.h"
 
 #include <cairo.h>
@@ -207,6 +208,100 @@ TEST(GraphicsTest, ClipTransformGradientAndPathsDrawWhereTheySay)
     graphics.closePath();
     graphics.fillPath(SolidBrush{Color(0, 0, 255)});
     EXPECT_EQ(bitmap.getPixel(3, 1), 0xFF0000FFu);
+}
+
+TEST(GraphicsTest, BitmapsDrawUnscaledFromTheirSourceOverWhatIsThere)
+{
+    // Four 2x2 quadrants: red, green / blue, half-transparent white.
+    Bitmap source(4, 4);
+    {
+        Graphics graphics(source);
+        graphics.fillRect({0, 0, 2, 2}, SolidBrush{Color(255, 0, 0)});
+        graphics.fillRect({2, 0, 4, 2}, SolidBrush{Color(0, 255, 0)});
+        graphics.fillRect({0, 2, 2, 4}, SolidBrush{Color(0, 0, 255)});
+        graphics.fillRect({2, 2, 4, 4}, SolidBrush{Color(255, 255, 255, 128)});
+    }
+    Bitmap target(10, 10);
+    Graphics graphics(target);
+    graphics.fillRect({0, 0, 10, 10}, SolidBrush{Color(0, 0, 0)});
+    // The right half of the source, at (5, 5): nothing of its left half, nothing beyond dest.
+    graphics.drawBitmap(source, {5, 5, 7, 9}, {2, 0});
+    EXPECT_EQ(target.getPixel(5, 5), 0xFF00FF00u);
+    EXPECT_EQ(target.getPixel(6, 6), 0xFF00FF00u);
+    EXPECT_EQ(target.getPixel(4, 5), 0xFF000000u);
+    EXPECT_EQ(target.getPixel(7, 5), 0xFF000000u);
+    const uint32 over = target.getPixel(5, 7); // half white over black
+    EXPECT_NEAR(int((over >> 16) & 0xFF), 128, 2);
+    EXPECT_EQ(over >> 24, 0xFFu);
+    graphics.drawBitmap(source, {0, 0, 4, 4});
+    EXPECT_EQ(target.getPixel(0, 3), 0xFF0000FFu);
+
+    // At content scale 2 each logical pixel stays two by two device pixels.
+    Bitmap fine(2, 2, 2.f);
+    Graphics(fine).fillRect({1, 0, 2, 1}, SolidBrush{Color(255, 0, 0)});
+    Bitmap fineTarget(2, 2, 2.f);
+    Graphics(fineTarget).drawBitmap(fine, {0, 0, 2, 2});
+    for (int32 y = 0; y < 4; ++y)
+        for (int32 x = 0; x < 4; ++x)
+            EXPECT_EQ(fineTarget.getPixel(x, y), fine.getPixel(x, y)) << x << "," << y;
+}
+
+TEST(GraphicsTest, WithoutAntialiasingEdgesFallOnWholePixelsUntilRestored)
+{
+    auto partialPixels = [](Graphics& graphics, Bitmap& bitmap)
+    {
+        graphics.clear({0, 0, 10, 10});
+        graphics.moveTo(1.5f, 1.5f);
+        graphics.lineTo(8.5f, 1.5f);
+        graphics.lineTo(8.5f, 8.2f);
+        graphics.closePath();
+        graphics.fillPath(SolidBrush{Color(255, 255, 255)});
+        int32 partial = 0;
+        for (int32 y = 0; y < 10; ++y)
+            for (int32 x = 0; x < 10; ++x)
+            {
+                const uint32 alpha = bitmap.getPixel(x, y) >> 24;
+                partial += alpha != 0 && alpha != 255;
+            }
+        return partial;
+    };
+    Bitmap bitmap(10, 10);
+    Graphics graphics(bitmap);
+    EXPECT_EQ(graphics.getMode(), Graphics::kAntialias);
+    EXPECT_GT(partialPixels(graphics, bitmap), 0);
+    graphics.save();
+    graphics.setMode(graphics.getMode() & ~Graphics::kAntialias);
+    EXPECT_EQ(graphics.getMode(), 0);
+    EXPECT_EQ(partialPixels(graphics, bitmap), 0);
+    graphics.restore();
+    EXPECT_EQ(graphics.getMode(), Graphics::kAntialias);
+    EXPECT_GT(partialPixels(graphics, bitmap), 0);
+}
+
+TEST(BitmapTest, PixelsWrittenDirectlyAreWhatTheNextDrawingSees)
+{
+    Bitmap bitmap(3, 2, 2.f);
+    Graphics(bitmap).fillRect({0, 0, 3, 2}, SolidBrush{Color(0, 0, 255)});
+    {
+        Bitmap::PixelAccess pixels(bitmap);
+        ASSERT_TRUE(pixels.getData());
+        EXPECT_EQ(pixels.getPixelWidth(), 6);
+        EXPECT_EQ(pixels.getPixelHeight(), 4);
+        EXPECT_GE(pixels.getStride(), 6 * 4);
+        // The drawing so far is there to read; the last device row becomes red.
+        uint32 first;
+        std::memcpy(&first, pixels.getData(), 4);
+        EXPECT_EQ(first, 0xFF0000FFu);
+        const uint32 red = 0xFFFF0000u;
+        for (int32 x = 0; x < pixels.getPixelWidth(); ++x)
+            std::memcpy(pixels.getData() + 3 * pixels.getStride() + 4 * x, &red, 4);
+    }
+    EXPECT_EQ(bitmap.getPixel(5, 3), 0xFFFF0000u);
+    EXPECT_EQ(bitmap.getPixel(5, 2), 0xFF0000FFu);
+    Bitmap copy(3, 2, 2.f);
+    Graphics(copy).drawBitmap(bitmap, {0, 0, 3, 2});
+    EXPECT_EQ(copy.getPixel(0, 3), 0xFFFF0000u);
+    EXPECT_EQ(copy.getPixel(0, 1), 0xFF0000FFu);
 }
 
 TEST(GraphicsTest, TextAlignmentPlacesTheInkAtTheRightSide)
