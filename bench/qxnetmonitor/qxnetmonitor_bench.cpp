@@ -1,8 +1,8 @@
 // 100,000 packets of a console's traffic mix (six meter blocks of 64 values, three parameter
 // values and a keep-alive in every ten) handed to the activity monitor as the network library
-// hands them, the GUI tick turning them into rows every 100 packets: "monitor"; beside it
-// "copy", a loop that only copies the same packets into a queue. items_per_second is packets
-// per second. Counter core_percent: the share of one core the monitor takes at the mix's rate
+// hands them, the GUI tick turning them into rows every 100 packets: "packets/ours"; beside
+// it "packets/peer", a loop that only copies the same packets into a queue. items_per_second
+// is packets per second. Counter core_percent: the share of one core the monitor takes at the mix's rate
 // when meters arrive at kMeterPacketsPerSecond.
 #include "Plugins/qxnetmonitor/monitor/networkactivitymonitor.h"
 #include "platform/qxnet/packet.h"
@@ -106,7 +106,7 @@ void monitor(benchmark::State& state)
     state.SetItemsProcessed(int64_t(packetsDone));
     state.counters["core_percent"] = kMixPacketsPerSecond * elapsed.count() / packetsDone * 100.0;
 }
-BENCHMARK(monitor)->Name("packets/monitor")->Unit(benchmark::kMillisecond);
+BENCHMARK(monitor)->Name("packets/ours")->Unit(benchmark::kMillisecond);
 
 void copy(benchmark::State& state)
 {
@@ -125,7 +125,7 @@ void copy(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kPackets);
 }
-BENCHMARK(copy)->Name("packets/copy")->Unit(benchmark::kMillisecond);
+BENCHMARK(copy)->Name("packets/peer")->Unit(benchmark::kMillisecond);
 
 } // namespace
 
