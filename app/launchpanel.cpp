@@ -138,7 +138,11 @@ bool LaunchPanel::getProperty(Variant& value, const CString& name)
 
 bool LaunchPanel::checkCommandCategory(const CommandMsg& message)
 {
-    return message.category == kViewCategory || ControlPanelManager::checkCommandCategory(message);
+    std::string className;
+    Theme* theme = nullptr;
+    return message.category == kViewCategory || ControlPanelManager::checkCommandCategory(message) ||
+           ProgramWindows::instance().findCommandWindowClass(message.category, message.name, className,
+                                                             theme);
 }
 
 bool LaunchPanel::interpretCommand(const CommandMsg& message)
@@ -146,6 +150,12 @@ bool LaunchPanel::interpretCommand(const CommandMsg& message)
     bool handled = false;
     if (message.category == kViewCategory && interpretViewCommand(message, handled))
         return handled;
+    // A window that a theme (the program's, or a plug-in's) opens by this command.
+    ProgramWindows& windows = ProgramWindows::instance();
+    std::string className;
+    Theme* theme = nullptr;
+    if (windows.findCommandWindowClass(message.category, message.name, className, theme))
+        return message.checkOnly() || windows.openWindowClass(className, theme) != nullptr;
     return ControlPanelManager::interpretCommand(message);
 }
 

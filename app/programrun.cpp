@@ -5,6 +5,8 @@
 #include "app/programwindows.h"
 #include "app/qxapplication.h"
 #include "componenttree/icontrolpanel.h"
+#include "platform/zykgui/commandmsg.h"
+#include "platform/zykgui/icommandtable.h"
 #include "platform/zykgui/idesktop.h"
 #include "platform/zykgui/imenu.h"
 #include "platform/zykgui/zykgui.h"
@@ -18,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace Vantorin::QX
 {
@@ -37,6 +41,8 @@ constexpr const char* kUsage =
     "  --snapshot-dir <dir>   the folder of the PNGs (default: a new folder in $TMPDIR or /tmp)\n"
     "  --loopback             discovery and sessions stay on this computer\n"
     "  --discovery-port <n>   the UDP port of the discovery\n"
+    "  --network-activity     open the Network Activity window first; its snapshot is\n"
+    "                         networkactivity.png\n"
     "  --help                 this text\n";
 
 std::string utf8(const uchar16* text)
@@ -88,6 +94,8 @@ ProgramOptions ProgramOptions::parse(int argc, const char* const* argv)
             options.loopback = true;
         else if (option == "--help")
             options.help = true;
+        else if (option == "--network-activity")
+            options.networkActivity = true;
         else if (option == "/restart")
             continue;
         else if ((option == "--demo" || option == "--open" || option == "--snapshot-dir" ||
@@ -192,9 +200,28 @@ ControlPanelItem* ProgramRun::findEntry() const
     return nullptr;
 }
 
+bool ProgramRun::openNetworkActivity()
+{
+    const CommandMsg command{CString("View"), CString("Network Activity"), nullptr, 0};
+    if (GetCommandTable().interpretCommand(command, ICommandTable::kExecute) &&
+        ProgramWindows::instance().find(kNetworkActivityWindow))
+        return true;
+    fail("network activity",
+         "no window opens by the command View/Network Activity (is the monitor plug-in in "
+         "the Plugins folder?)");
+    return false;
+}
+
 void ProgramRun::onTimer()
 {
     const bool late = GetMainLoop().getTicks() > deadline;
+    if (options.networkActivity && !activityOpened)
+    {
+        // Before the demo starts, so that its whole traffic is listed.
+        activityOpened = true;
+        if (!openNetworkActivity())
+            return;
+    }
     if (step == kEnableDemo)
     {
         if (!enableDemo())
@@ -249,9 +276,11 @@ bool ProgramRun::writeSnapshots()
     }
     std::printf("snapshots: %s\n", folder.c_str());
     ProgramWindows& windows = ProgramWindows::instance();
-    const std::pair<ProgramWindow*, const char*> shots[] = {
+    std::vector<std::pair<ProgramWindow*, const char*>> shots = {
         {windows.find(QXApplication::kLauncherWindow), kLauncherPng},
         {opened ? opened->getWindow() : nullptr, kPanelPng}};
+    if (options.networkActivity)
+        shots.emplace_back(windows.find(kNetworkActivityWindow), kNetworkActivityPng);
     for (const auto& [window, file] : shots)
     {
         const std::string path = folder + "/" + file;

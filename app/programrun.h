@@ -5,7 +5,9 @@
 // listed entry whose model is that panel class, as a click on the entry does),
 // "--snapshot-and-exit" (once the opened panel is synchronised, write "launcher.png" and
 // "panel.png" and end), "--snapshot-dir <folder>" (where; else a new folder under $TMPDIR or
-// /tmp), "--loopback" (discovery and sessions stay on this computer) and "--discovery-port <n>".
+// /tmp), "--loopback" (discovery and sessions stay on this computer), "--discovery-port <n>" and
+// "--network-activity" (open the "Network Activity" window by its command first, and write
+// "networkactivity.png" with the other two).
 //
 // ProgramRun: carries those requests out on the main loop's timer, through the same menu
 // entries and list entries the user chooses: switch the demo on, wait until the entry is
@@ -32,6 +34,7 @@ struct ProgramOptions
     bool snapshotAndExit = false;
     bool loopback = false;
     bool help = false;
+    bool networkActivity = false;
     Zyk::int32 discoveryPort = 0; // 0: the library's own
     std::string demo;
     std::string open;
@@ -53,6 +56,9 @@ public:
     static constexpr Zyk::int32 kFailed = 2;
     static constexpr const char* kLauncherPng = "launcher.png";
     static constexpr const char* kPanelPng = "panel.png";
+    static constexpr const char* kNetworkActivityPng = "networkactivity.png";
+    // The window the network monitor's theme opens by the command View/Network Activity.
+    static constexpr const char* kNetworkActivityWindow = "NetworkActivity";
 
     enum Step
     {
@@ -93,8 +99,10 @@ private:
     Zyk::int32 exitCode = -1;
     ControlPanelItem* opened = nullptr; // listed by the launcher, which holds it
     bool timerRunning = false;
+    bool activityOpened = false;
 
     bool enableDemo();
+    bool openNetworkActivity();
     ControlPanelItem* findEntry() const;
     bool writeSnapshots();
     void fail(const std::string& stepName, const std::string& reason);

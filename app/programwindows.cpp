@@ -3,7 +3,11 @@
 #include "framework/components/runtimeenvironment.h"
 #include "platform/base/icontroller.h"
 #include "platform/zykgui/headlesswindow.h"
+#include "platform/zykgui/ithememanager.h"
 #include "platform/zykgui/theme.h"
+#include "platform/zykgui/zykgui.h"
+#include "platform/zyksystem/iobjecttable.h"
+#include "platform/zyksystem/zyksystem.h"
 
 #include <algorithm>
 
@@ -32,7 +36,8 @@ std::string formNameIn(const Theme& theme, const std::string& form)
 }
 
 // "object://<root>/<path>" names the object at path below the root; the root's own name may
-// also be left out ("object:///<path>").
+// also be left out ("object:///<path>"). Any other object URL names what a module published
+// in the object table ("object://NetworkActivityMonitor").
 IController* resolveObjectUrl(const std::string& url, SharedPtr<IUnknown>& holder)
 {
     const std::string prefix = kObjectProtocol;
@@ -40,14 +45,20 @@ IController* resolveObjectUrl(const std::string& url, SharedPtr<IUnknown>& holde
         return nullptr;
     std::string path = url.substr(prefix.size());
     const size_t slash = path.find('/');
-    if (slash == std::string::npos)
-        return nullptr;
-    path = path.substr(slash + 1);
-    RuntimeEnvironment& root = RuntimeEnvironment::instance();
-    IObjectNode* node = root.lookupChild(String::fromUTF8(path.c_str()));
+    IObjectNode* node = nullptr;
+    if (slash != std::string::npos)
+        node = RuntimeEnvironment::instance().lookupChild(String::fromUTF8(path.substr(slash + 1).c_str()));
     UnknownPtr<IController> controller{node};
+    if (!controller)
+        controller = UnknownPtr<IController>{GetObjectTable().getObjectByUrl(url.c_str())};
     holder = SharedPtr<IUnknown>(controller.get());
     return controller.get();
+}
+
+bool bindsCommand(const Theme::WindowClass& windowClass, const CString& category, const CString& name)
+{
+    return !windowClass.commandName.empty() && category == windowClass.commandCategory.c_str() &&
+           name == windowClass.commandName.c_str();
 }
 
 class HeadlessBackend final : public ProgramWindows::Backend
@@ -122,14 +133,15 @@ ProgramWindow* ProgramWindows::createWindow(const std::string& id, const std::st
     return window;
 }
 
-ProgramWindow* ProgramWindows::openWindowClass(const std::string& className)
+ProgramWindow* ProgramWindows::openWindowClass(const std::string& className, Theme* theme)
 {
     if (ProgramWindow* open = find(className))
     {
         show(open, true);
         return open;
     }
-    Theme* theme = applicationTheme();
+    if (!theme)
+        theme = applicationTheme();
     const Theme::WindowClass* windowClass = theme ? theme->getWindowClass(className) : nullptr;
     if (!windowClass)
         return nullptr;
@@ -147,6 +159,29 @@ ProgramWindow* ProgramWindows::openWindowClass(const std::string& className)
     window->window->setKeepAbove(windowClass->alwaysOnTop);
     show(window, true);
     return window;
+}
+
+bool ProgramWindows::findCommandWindowClass(const CString& category, const CString& name,
+                                            std::string& className, Theme*& theme) const
+{
+    std::vector<Theme*> themes{applicationTheme()};
+    IThemeManager& manager = GetThemeManager();
+    for (int32 i = 0; i < manager.countThemes(); ++i)
+        // The theme manager loads every theme as the GUI library's Theme.
+        themes.push_back(static_cast<Theme*>(manager.getThemeAt(i)));
+    for (Theme* candidate : themes)
+    {
+        if (!candidate)
+            continue;
+        for (const Theme::WindowClass& windowClass : candidate->getWindowClasses())
+            if (bindsCommand(windowClass, category, name))
+            {
+                className = windowClass.name;
+                theme = candidate;
+                return true;
+            }
+    }
+    return false;
 }
 
 int32 ProgramWindows::frameFor(const std::string& group, const std::string& family)

@@ -10,6 +10,7 @@
 
 #include "platform/base/sharedptr.h"
 #include "platform/zykgui/window.h"
+#include "platform/zyktext/cstring.h"
 
 #include <string>
 #include <vector>
@@ -17,7 +18,8 @@
 namespace Zyk
 {
 struct IController;
-}
+class Theme;
+} // namespace Zyk
 
 namespace Vantorin::QX
 {
@@ -65,8 +67,13 @@ public:
                                 const std::string& controllerUrl, const std::string& group,
                                 const std::string& family, Zyk::IController* fallback = nullptr);
     // The window of a theme's window class (its form, controller and title, kept above the
-    // others when the class says so), made on the first call and shown; the id is the class name.
-    ProgramWindow* openWindowClass(const std::string& className);
+    // others when the class says so), made on the first call and shown; the id is the class
+    // name. Without a theme, the application's.
+    ProgramWindow* openWindowClass(const std::string& className, Zyk::Theme* theme = nullptr);
+    // The window class that a loaded theme binds to the command (the application's theme asked
+    // first, then the others by their ids) and its theme; false when none does.
+    bool findCommandWindowClass(const Zyk::CString& category, const Zyk::CString& name,
+                                std::string& className, Zyk::Theme*& theme) const;
     void releaseWindow(ProgramWindow* window);
 
     bool isShown(const ProgramWindow* window) const;

@@ -94,8 +94,10 @@ constexpr MenuEntry kNotifyIconEntries[] = {
     {&kQuit, nullptr, "File", "Quit"},
 };
 
+// The entries' commands go to the module's root, which hands them down the whole tree as the
+// command table does.
 template <size_t N>
-void addEntries(IContextMenu& menu, const MenuEntry (&entries)[N])
+void addEntries(IContextMenu& menu, const MenuEntry (&entries)[N], ICommandHandler* handler)
 {
     for (const MenuEntry& entry : entries)
     {
@@ -108,7 +110,7 @@ void addEntries(IContextMenu& menu, const MenuEntry (&entries)[N])
         if (entry.title && entry.plainTitle)
             title.append(String::fromUTF8(entry.plainTitle));
         title.replace(String("$APPNAME"), String(QXApplication::kTitle));
-        menu.addCommandItem(title.getChars(), entry.category, entry.name, nullptr);
+        menu.addCommandItem(title.getChars(), entry.category, entry.name, handler);
     }
 }
 
@@ -243,14 +245,14 @@ void QXApplication::extendMenu(IUnknown* menuObject, const CString& menuName)
     if (!menu)
         return;
     if (menuName == kFileMenu)
-        addEntries(*menu.get(), kFileMenuEntries);
+        addEntries(*menu.get(), kFileMenuEntries, &RuntimeEnvironment::instance());
     else if (menuName == kSettingsMenu)
     {
-        addEntries(*menu.get(), kSettingsMenuEntries);
+        addEntries(*menu.get(), kSettingsMenuEntries, &RuntimeEnvironment::instance());
         if (!developerMode)
             return;
         // A heading is left to a menu that offers sections; the entries come in any case.
-        addEntries(*menu.get(), kDeveloperEntries);
+        addEntries(*menu.get(), kDeveloperEntries, &RuntimeEnvironment::instance());
     }
     else if (menuName == kDemoMenu)
     {
@@ -283,7 +285,7 @@ tresult QXApplication::appendContextMenu(IContextMenu& menu)
 {
     if (std::string(menu.getContextId()) != kNotifyIconMenu)
         return Application::appendContextMenu(menu);
-    addEntries(menu, kNotifyIconEntries);
+    addEntries(menu, kNotifyIconEntries, &RuntimeEnvironment::instance());
     return kResultOk;
 }
 

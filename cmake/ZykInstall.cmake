@@ -5,7 +5,8 @@
 #   lib/consolo/consolo.theme         the program's theme
 #   lib/consolo/resources/            the framework's resources (default.theme)
 #   lib/consolo/lib/                  the platform libraries
-#   lib/consolo/Plugins/              the panel plug-in with its theme and model documents
+#   lib/consolo/Plugins/              the panel and network monitor plug-ins with their themes and
+#                                     the panel's model documents
 #   bin/consolo                       a link to lib/consolo/consolo
 #
 # Installed by root the folders and files belong to root and only root may write them, which
@@ -16,14 +17,16 @@ function(zyk_add_install_rules)
   if(NOT TARGET consolo)
     return()
   endif()
-  # The program and its tests run with the panel plug-in: building them builds it.
-  if(TARGET korviapanel)
-    foreach(target consolo app_program_tests app_run_tests)
-      if(TARGET ${target})
-        add_dependencies(${target} korviapanel)
-      endif()
-    endforeach()
-  endif()
+  # The program and its tests run with the plug-ins: building them builds them.
+  foreach(plugin korviapanel qxnetmonitor)
+    if(TARGET ${plugin})
+      foreach(target consolo app_program_tests app_run_tests)
+        if(TARGET ${target})
+          add_dependencies(${target} ${plugin})
+        endif()
+      endforeach()
+    endif()
+  endforeach()
   include(GNUInstallDirs)
   set(dir ${ZYK_INSTALL_DIR})
   set_target_properties(consolo PROPERTIES INSTALL_RPATH "$ORIGIN/lib")
@@ -40,6 +43,12 @@ function(zyk_add_install_rules)
     install(FILES ${ZYK_ROOT_DIR}/Plugins/korviapanel/resources/quillondefs.xml
       ${ZYK_ROOT_DIR}/Plugins/korviapanel/resources/quillondsp.xml
       DESTINATION ${dir}/Plugins/korviapanel.resources)
+  endif()
+  if(TARGET qxnetmonitor)
+    set_target_properties(qxnetmonitor PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
+    install(TARGETS qxnetmonitor LIBRARY DESTINATION ${dir}/Plugins)
+    install(DIRECTORY ${ZYK_ROOT_DIR}/Plugins/qxnetmonitor/resources/qxnetmonitor.theme/
+      DESTINATION ${dir}/Plugins/qxnetmonitor.theme)
   endif()
   install(CODE "
     file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")

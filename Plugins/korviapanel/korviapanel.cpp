@@ -11,10 +11,9 @@
 #include "Plugins/korviapanel/rack/kvrackdemo.h"
 #include "Plugins/korviapanel/rack/kvrackmodels.h"
 #include "framework/core/archives/attributes.h"
-#include "framework/core/objects/kernel.h"
 #include "framework/core/objects/uid.h"
 #include "framework/module/classfactory.h"
-#include "framework/module/modulecomponent.h"
+#include "framework/module/moduleentry.h"
 #include "framework/module/moduleservice.h"
 #include "platform/base/export.h"
 #include "platform/base/sharedptr.h"
@@ -31,36 +30,6 @@ namespace Vantorin::Quillon
 
 namespace
 {
-
-enum class ModuleState
-{
-    kNotStarted,
-    kRunning,
-    kRefused,
-};
-
-ModuleState moduleState = ModuleState::kNotStarted;
-
-// The module starts once: its kernel, then its component with the module's identity, then its
-// theme. Whatever started is stopped again when a later step fails.
-bool startModule()
-{
-    Kernel& kernel = Kernel::instance();
-    if (!kernel.initialize())
-    {
-        kernel.terminate();
-        return false;
-    }
-    // The module root takes the component's construction reference.
-    auto* module = new ModuleComponent(CString(kModuleId), String(kModuleVendor), String(kModuleTitle));
-    if (!module->loadTheme())
-    {
-        kernel.terminate();
-        Kernel::setModuleReference(nullptr);
-        return false;
-    }
-    return true;
-}
 
 UIDBytes classIdOf(const char* text)
 {
@@ -134,18 +103,5 @@ void registerClasses(ClassFactory& factory)
 extern "C" ZYK_EXPORT IClassFactory* ZykGetClassFactory()
 {
     using namespace Vantorin::Quillon;
-    if (moduleState == ModuleState::kRefused)
-        return nullptr;
-    if (moduleState == ModuleState::kNotStarted)
-    {
-        moduleState = startModule() ? ModuleState::kRunning : ModuleState::kRefused;
-        if (moduleState == ModuleState::kRefused)
-            return nullptr;
-    }
-    ClassFactory* factory = ClassFactory::instance();
-    if (!factory)
-        return nullptr;
-    if (factory->isEmpty())
-        registerClasses(*factory);
-    return factory;
+    return getModuleClassFactory({kModuleId, kModuleVendor, kModuleTitle}, registerClasses);
 }

@@ -119,6 +119,19 @@ TEST(ProgramRunTest, HeadlessRunWithTheC32DemoWritesBothPngsAndExitsZero)
     }
 }
 
+TEST(ProgramRunTest, HeadlessRunWithNetworkActivityWritesTheMonitorsPngToo)
+{
+    const std::string snapshots = freshFolder("activity");
+    std::vector<std::string> options = demoOptions(snapshots, 3);
+    options.push_back("--network-activity");
+    Program program(ZYK_PROGRAM_PATH, options, freshFolder("runtime"));
+    ASSERT_TRUE(program.started());
+    ASSERT_EQ(program.finish(), 0) << program.getOutput();
+    const std::string path = snapshots + "/" + ProgramRun::kNetworkActivityPng;
+    EXPECT_NE(program.getOutput().find(path + "\n"), std::string::npos) << program.getOutput();
+    EXPECT_TRUE(isPng(path)) << path;
+}
+
 TEST(ProgramRunTest, WithoutThePanelPlugInTheRunNamesTheFailedStepAndExitsNonZero)
 {
     // The program as installed, with an empty plug-in folder beside it.

@@ -361,9 +361,20 @@ tresult NetworkManager::send(const Packet* packet, int32 flags)
     // The frame is written outside the manager's lock, under the session's own.
     int32 session = 0;
     int32 kind = kConnectionServer;
+    const std::shared_ptr<const PacketCopy> sent = copy;
     tresult result = route(copy, source, destination, session, kind);
-    if (result != Zyk::kResultOk || session == 0)
+    if (result != Zyk::kResultOk)
         return result;
+    if (session == 0)
+    {
+        // Between a client and a server of this process: no wire, but both ends took part, so the
+        // activity shows the packet leaving one and reaching the other, as framed on a session.
+        const std::size_t bytes = sent->wireBytes() + kFrameLengthBytes;
+        const int32 senderKind = kind == kConnectionServer ? kConnectionClient : kConnectionServer;
+        ActivityManager::instance().record(senderKind, true, sent, bytes, std::string());
+        ActivityManager::instance().record(kind, false, sent, bytes, std::string());
+        return result;
+    }
     return sendOnSession(session, kind, copy, droppable) ? Zyk::kResultOk : Zyk::kResultFailed;
 }
 
@@ -374,6 +385,7 @@ tresult NetworkManager::route(std::shared_ptr<PacketCopy>& copy, int32 source, i
     if (servers.count(destination))
     {
         queueDelivery(destination, true, std::move(copy), destination);
+        kind = kConnectionServer;
         return Zyk::kResultOk;
     }
     auto client = clients.find(destination);
@@ -382,6 +394,7 @@ tresult NetworkManager::route(std::shared_ptr<PacketCopy>& copy, int32 source, i
         if (!client->second.connected.count(source))
             return Zyk::kResultFailed; // the client does not take this server's packets
         queueDelivery(destination, false, std::move(copy), source);
+        kind = kConnectionClient;
         return Zyk::kResultOk;
     }
     auto proxy = proxies.find(destination);

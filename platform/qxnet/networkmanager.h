@@ -122,6 +122,8 @@ private:
     tresult sessionToRemoteServer(int32 clientId, int32 serverId, const std::shared_ptr<PacketCopy>& packet,
                                   int32& sessionId);
     // Under the lock: delivers a local packet, or names the session it leaves on (0 when local).
+    // kind: the session's connection kind; for a local packet its destination's (a server of
+    // this process kConnectionServer, a client kConnectionClient).
     tresult route(std::shared_ptr<PacketCopy>& copy, int32 source, int32 destination, int32& session,
                   int32& kind);
     bool openClientSession(int32 clientId, int32 serverId, ClientSession& session, int64 now);

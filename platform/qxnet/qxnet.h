@@ -254,6 +254,8 @@ protected:
     ~IFileTransferManager() = default;
 };
 
+// Told of every packet this process's library sends and receives: on sessions and channels, in
+// discovery, and between a client and a server of this process (both ends, without a host).
 struct INetworkActivityListener
 {
     virtual void packetSent(int32 kind, const Packet* packet, int32 size, const char* host) = 0;

@@ -25,6 +25,10 @@ struct IThemeManager : IUnknown
     // The extension of theme packages, without the dot: "theme".
     virtual const char* getThemeExtension() const = 0;
     virtual const char* getLastError() const = 0;
+    // The loaded themes, in the order of their ids; not counted for the caller; null outside
+    // 0..count-1.
+    virtual int32 countThemes() const = 0;
+    virtual ITheme* getThemeAt(int32 index) = 0;
 
     // {D46B2A95-0E7C-4F13-8C29-B5F04A1E7D36}
     ZYK_DECLARE_IID(0xD46B2A95, 0x0E7C, 0x4F13, 0x8C, 0x29, 0xB5, 0xF0, 0x4A, 0x1E, 0x7D, 0x36)

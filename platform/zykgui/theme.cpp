@@ -188,7 +188,8 @@ void Theme::readTheme(const XmlNode& root)
             else if (kind == "WindowClasses" && entry->name == "WindowClass")
                 windowClasses.push_back({entryName, expand(entry->get("title")), entry->get("form"),
                                          entry->get("controller"), entry->get("group"),
-                                         entry->get("alwaysontop") == "true"});
+                                         entry->get("alwaysontop") == "true", entry->get("commandcategory"),
+                                         entry->get("commandname")});
             else if (kind == "Workspaces" && entry->name == "Workspace")
             {
                 Workspace workspace{entryName, {}};

@@ -57,6 +57,9 @@ public:
         std::string controller;
         std::string group;
         bool alwaysOnTop = false;
+        // The command that opens the window; both empty when none does.
+        std::string commandCategory;
+        std::string commandName;
     };
     struct Perspective
     {

@@ -5,6 +5,8 @@
 #include "platform/zyksystem/ilocalemanager.h"
 #include "platform/zyksystem/zyksystem.h"
 
+#include <iterator>
+
 namespace Zyk
 {
 
@@ -50,6 +52,13 @@ ITheme* ThemeManager::getTheme(const char* themeId)
 {
     auto found = themes.find(themeId ? themeId : "");
     return found == themes.end() ? nullptr : found->second.get();
+}
+
+ITheme* ThemeManager::getThemeAt(int32 index)
+{
+    if (index < 0 || index >= countThemes())
+        return nullptr;
+    return std::next(themes.begin(), index)->second.get();
 }
 
 tresult ThemeManager::unloadTheme(const char* themeId)

@@ -22,6 +22,8 @@ public:
     tresult unloadTheme(const char* themeId) override;
     const char* getThemeExtension() const override { return "theme"; }
     const char* getLastError() const override { return lastError.c_str(); }
+    int32 countThemes() const override { return int32(themes.size()); }
+    ITheme* getThemeAt(int32 index) override;
 
 private:
     std::map<std::string, SharedPtr<Theme>> themes;

@@ -205,6 +205,13 @@ bool ListViewModel::removeItem(ListViewItem* row)
     return true;
 }
 
+void ListViewModel::removeFirstItems(int32 count)
+{
+    if (count <= 0)
+        return;
+    items.erase(items.begin(), items.begin() + std::min<std::ptrdiff_t>(count, std::ptrdiff_t(items.size())));
+}
+
 void ListViewModel::removeAll()
 {
     items.clear();

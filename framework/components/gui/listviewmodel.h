@@ -109,6 +109,8 @@ class ListViewModel : public ListViewModelBase
     void insertItem(int32 position, ListViewItem* row);
     // Takes the row out; it stays alive as long as the caller holds it. False when absent.
     bool removeItem(ListViewItem* row);
+    // Takes out the first count rows at once (every row when there are fewer).
+    void removeFirstItems(int32 count);
     void removeAll();
     int32 countItems() const { return int32(items.size()); }
     ListViewItem* getItemAt(int32 position) const;

@@ -411,6 +411,33 @@ TEST_F(InProcess, ActivityListenersSeeDiscoveryOnTheMainThread)
     EXPECT_EQ(activity->getStatistics()->kinds[kConnectionDiscovery].bytesSent, 0u);
 }
 
+TEST_F(InProcess, PacketsBetweenAClientAndAServerOfThisProcessAreActivityToo)
+{
+    ActivityLog log;
+    INetworkActivityManager* activity = QXGetNetworkActivityManager();
+    activity->reset();
+    activity->addListener(&log);
+    manager->setClientConnection(clientId, serverId, true, false);
+    ParamValuePacket toServer = valuePacket(clientId, serverId, 0.5f);
+    ASSERT_EQ(manager->send(&toServer, kSendReliable), 0);
+    ParamValuePacket toClient = valuePacket(serverId, clientId, 0.25f);
+    ASSERT_EQ(manager->send(&toClient, kSendReliable), 0);
+    manager->processPeriodic();
+    activity->removeListener(&log);
+
+    // Each packet left one end and reached the other.
+    const auto count = [](const std::vector<std::pair<int32, uint32>>& seen, int32 kind) {
+        return std::count(seen.begin(), seen.end(), std::pair<int32, uint32>{kind, kParamValue});
+    };
+    EXPECT_EQ(count(log.sent, kConnectionClient), 1);
+    EXPECT_EQ(count(log.received, kConnectionServer), 1);
+    EXPECT_EQ(count(log.sent, kConnectionServer), 1);
+    EXPECT_EQ(count(log.received, kConnectionClient), 1);
+    const NetworkStatistics* stats = activity->getStatistics();
+    EXPECT_GE(stats->kinds[kConnectionClient].eventsSent, 1u);
+    EXPECT_GE(stats->kinds[kConnectionServer].eventsReceived, 1u);
+}
+
 namespace
 {
 // A listener on the heap that runs an action when it hears of a server (a panel that closes

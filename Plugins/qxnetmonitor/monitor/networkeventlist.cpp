@@ -1,0 +1,160 @@
+#include "Plugins/qxnetmonitor/monitor/networkeventlist.h"
+
+#include "framework/core/archives/attributes.h"
+#include "platform/qxnet/qxnet.h"
+#include "platform/zykgui/iitemview.h"
+#include "platform/zyktext/cstring.h"
+#include "platform/zyktext/variant.h"
+
+#include <iterator>
+
+namespace Vantorin::QX
+{
+
+using namespace Zyk;
+
+namespace
+{
+
+struct Column
+{
+    int32 width;
+    const char* title;
+    const char* id;
+};
+
+constexpr Column kColumns[] = {
+    {70, "Time", "time"}, {90, "IP", "ip"},     {30, "Dir.", "dir"},        {40, "Con.", "counter"},
+    {80, "Type", "type"}, {40, "Size", "size"}, {60, "Handler", "handler"}, {1000, "Body", "title"},
+};
+
+constexpr const char* kConnectionTexts[] = {"Multi", "Server", "Client", "Ext"};
+
+bool isDiscovery(uint32 code)
+{
+    return code == kDiscoveryAnnounce || code == kDiscoveryListing || code == kDiscoveryQuery ||
+           code == kDiscoveryGone;
+}
+
+void setDetail(ListViewItem& row, const char* column, const String& text)
+{
+    row.getDetails().setAttribute(CString(column), Variant(text), 0);
+}
+
+} // namespace
+
+NetworkEventListModel::NetworkEventListModel()
+{
+    if (IColumnHeaderList* columns = getColumns())
+        for (const Column& column : kColumns)
+            columns->addColumn(column.width, column.title, column.id, 0);
+}
+
+NetworkEventListModel::~NetworkEventListModel() = default;
+
+void NetworkEventListModel::setFlag(uint32 flag, bool state)
+{
+    if (state)
+        flags.fetch_or(flag, std::memory_order_relaxed);
+    else
+        flags.fetch_and(~flag, std::memory_order_relaxed);
+}
+
+bool NetworkEventListModel::accept(int32 kind, uint32 code) const
+{
+    const uint32 shown = getFlags();
+    if (kind == kConnectionDiscovery && !(shown & kShowMulticast))
+        return false;
+    if (isDiscovery(code))
+        return (shown & kShowDiscovery) != 0;
+    if (code == kKeepAlive)
+        return (shown & kShowKeepAlive) != 0;
+    if (code == kMeter8 || code == kMeter16)
+        return (shown & kShowMeters) != 0;
+    if (code == kTimecode)
+        return (shown & kShowTimecode) != 0;
+    return true;
+}
+
+void NetworkEventListModel::push(std::unique_ptr<NetworkEvent> event)
+{
+    if (!event)
+        return;
+    std::unique_ptr<NetworkEvent> oldest; // freed outside the lock
+    {
+        std::lock_guard guard(queueLock);
+        if (queue.size() >= kMaxQueuedEvents)
+        {
+            oldest = std::move(queue.front());
+            queue.pop_front();
+            dropped.fetch_add(1, std::memory_order_relaxed);
+        }
+        queue.push_back(std::move(event));
+    }
+}
+
+std::unique_ptr<NetworkEvent> NetworkEventListModel::take()
+{
+    std::lock_guard guard(queueLock);
+    if (queue.empty())
+        return nullptr;
+    std::unique_ptr<NetworkEvent> event = std::move(queue.front());
+    queue.pop_front();
+    return event;
+}
+
+ListViewItem* NetworkEventListModel::makeRow(const NetworkEvent& event, PacketText::Services& services)
+{
+    auto* row = new ListViewItem(PacketText::getBodyText(event, services));
+    String time;
+    time.appendIntValue(event.time);
+    setDetail(*row, "time", time);
+    String host;
+    PacketText::appendText(host, event.host);
+    setDetail(*row, "ip", host);
+    setDetail(*row, "dir", String(event.direction == NetworkEvent::kReceived ? "IN" : "OUT"));
+    const bool knownKind = event.kind >= 0 && event.kind < int32(std::size(kConnectionTexts));
+    String connection;
+    if (knownKind)
+        connection = String(kConnectionTexts[event.kind]);
+    else
+        connection.appendIntValue(event.kind);
+    setDetail(*row, "counter", connection);
+    setDetail(*row, "type", PacketText::getTypeName(event.getCode()));
+    String size;
+    size.appendIntValue(event.size);
+    setDetail(*row, "size", size);
+    setDetail(*row, "handler", PacketText::getHandlerText(event));
+    return row;
+}
+
+int32 NetworkEventListModel::flush(PacketText::Services& services)
+{
+    int32 added = 0;
+    while (std::unique_ptr<NetworkEvent> event = take())
+    {
+        addItem(SharedPtr<ListViewItem>::adopt(makeRow(*event, services)).get());
+        added++;
+    }
+    if (added == 0)
+        return 0;
+    removeFirstItems(countItems() - kMaxRows);
+    signalChanged();
+    if ((getFlags() & kAutoScroll) && itemView)
+        itemView->setFocusItem(ItemIndex::fromRow(countItems() - 1), false);
+    return added;
+}
+
+void NetworkEventListModel::clear()
+{
+    std::deque<std::unique_ptr<NetworkEvent>> discarded;
+    {
+        std::lock_guard guard(queueLock);
+        discarded.swap(queue);
+        dropped.store(0, std::memory_order_relaxed);
+    }
+    removeAll();
+    signalChanged();
+}
+
+} // namespace Vantorin::QX

@@ -1,0 +1,72 @@
+// NetworkEventListModel: the monitor's event list. The device network library's threads hand it
+// captured packets (push, after accept said the packet's kind passes the filters); the GUI
+// tick takes them (flush) and turns each into a row of the eight columns: time, host,
+// direction, connection kind, type, size, handler and body, the body being the row's title.
+//
+// Both ends are bounded: the queue between the threads keeps the newest kMaxQueuedEvents
+// (older ones are dropped and counted), and the list keeps the newest kMaxRows rows.
+//
+// push, accept, setFlags and countDropped may be called on any thread; everything else on the
+// GUI thread. The monitor owns the model.
+#pragma once
+
+#include "Plugins/qxnetmonitor/monitor/networkevent.h"
+#include "Plugins/qxnetmonitor/monitor/packettext.h"
+#include "framework/components/gui/listviewmodel.h"
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+
+namespace Vantorin::QX
+{
+
+class NetworkEventListModel : public Zyk::ListViewModel
+{
+public:
+    enum Flags : uint32
+    {
+        kAutoScroll = 1 << 0,
+        kShowDiscovery = 1 << 1,
+        kShowKeepAlive = 1 << 2,
+        kShowMeters = 1 << 3,
+        kShowTimecode = 1 << 4,
+        kShowMulticast = 1 << 5,
+    };
+    static constexpr uint32 kDefaultFlags = kAutoScroll | kShowMeters | kShowTimecode;
+    static constexpr std::size_t kMaxQueuedEvents = 10000;
+    static constexpr Zyk::int32 kMaxRows = 10000;
+
+    NetworkEventListModel();
+    ~NetworkEventListModel() override;
+
+    void setFlag(uint32 flag, bool state);
+    uint32 getFlags() const { return flags.load(std::memory_order_relaxed); }
+
+    // Whether a packet of the code on the connection kind passes the filters.
+    bool accept(int32 kind, uint32 code) const;
+    // Queues the event; the oldest queued one goes when the queue is full.
+    void push(std::unique_ptr<NetworkEvent> event);
+    // Events dropped from a full queue since the last reset.
+    Zyk::uint64 countDropped() const { return dropped.load(std::memory_order_relaxed); }
+
+    // Turns the queued events into rows (the oldest rows going past kMaxRows); "changed" and,
+    // with autoscroll and a view, the last row made visible, when any was added. The number
+    // of rows added.
+    Zyk::int32 flush(PacketText::Services& services);
+    // Empties the list and the queue and zeroes the dropped count; "changed".
+    void clear();
+
+    // The row of an event, as flush makes it.
+    static Zyk::ListViewItem* makeRow(const NetworkEvent& event, PacketText::Services& services);
+
+private:
+    std::atomic<uint32> flags{kDefaultFlags};
+    std::mutex queueLock; // guards queue
+    std::deque<std::unique_ptr<NetworkEvent>> queue;
+    std::atomic<Zyk::uint64> dropped{0};
+
+    std::unique_ptr<NetworkEvent> take();
+};
+
+} // namespace Vantorin::QX

@@ -1,0 +1,315 @@
+// The activity monitor over a stand-in for the library's activity manager: its filters, the
+// host filter, the counters, Reset, being switched on and off, the bounds of its queue and
+// list, and packets arriving from several threads while the GUI ticks.
+#include "Plugins/qxnetmonitor/monitor/networkactivitymonitor.h"
+#include "Plugins/qxnetmonitor/tests/packetbuilders.h"
+#include "framework/components/gui/listviewmodel.h"
+#include "platform/base/iparameter.h"
+#include "platform/zykgui/iitemview.h"
+#include "platform/zyktext/cstring.h"
+#include "platform/zyktext/variant.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Vantorin::QX;
+using namespace Vantorin::QX::Test;
+using namespace Zyk;
+
+namespace
+{
+
+class FakeActivityManager final : public INetworkActivityManager
+{
+public:
+    NetworkStatistics statistics;
+    std::vector<INetworkActivityListener*> listeners;
+    int resets = 0;
+
+    const NetworkStatistics* getStatistics() override { return &statistics; }
+    void reset() override
+    {
+        statistics = NetworkStatistics();
+        resets++;
+    }
+    tresult addListener(INetworkActivityListener* listener) override
+    {
+        listeners.push_back(listener);
+        return kResultOk;
+    }
+    tresult removeListener(INetworkActivityListener* listener) override
+    {
+        listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
+        return kResultOk;
+    }
+};
+
+std::string utf8(const String& text)
+{
+    return MutableCString(text, kEncodingUTF8).str();
+}
+
+std::string detail(ListViewItem& row, const char* column)
+{
+    Variant value;
+    if (!row.getDetail(value, CString(column)))
+        return "<none>";
+    return utf8(value.asString());
+}
+
+class MonitorTest : public ::testing::Test
+{
+protected:
+    FakeActivityManager manager;
+    SharedPtr<NetworkActivityMonitor> monitor = makeShared<NetworkActivityMonitor>(&manager);
+
+    void SetUp() override { monitor->setEnabled(true); }
+    void TearDown() override { monitor->setEnabled(false); }
+
+    void receive(const std::vector<uint8>& record, int32 kind = kConnectionServer,
+                 const char* host = "10.0.0.5")
+    {
+        monitor->packetReceived(kind, reinterpret_cast<const Packet*>(record.data()), int32(record.size()),
+                                host);
+    }
+    void set(const char* parameter, int32 value)
+    {
+        IParameter* found = monitor->findParameter(CString(parameter));
+        ASSERT_NE(found, nullptr) << parameter;
+        found->setValue(Variant(value), true);
+    }
+    int32 rows() { return monitor->getEventList().countItems(); }
+    std::string text(const char* parameter)
+    {
+        Variant value;
+        monitor->findParameter(CString(parameter))->getValue(value);
+        return utf8(value.asString());
+    }
+};
+
+} // namespace
+
+TEST_F(MonitorTest, FiltersListPacketsByConnectionKindAndCode)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<const char*> checked; // filters switched on beside the defaults
+        int32 kind;
+        uint32 code;
+        bool listed;
+    } cases[] = {
+        {"parameters on the multicast kind", {}, kConnectionDiscovery, kParamValue, false},
+        {"multicast meters", {}, kConnectionDiscovery, kMeter8, false},
+        {"multicast meters with Multicast", {"showMulticastEvents"}, kConnectionDiscovery, kMeter8, true},
+        {"meters on a server session", {}, kConnectionServer, kMeter8, true},
+        {"16-bit meters from the FireWire", {}, kConnectionExternal, kMeter16, true},
+        {"time code", {}, kConnectionClient, kTimecode, true},
+        {"keep-alive", {}, kConnectionClient, kKeepAlive, false},
+        {"keep-alive with KeepAlive", {"showKeepAliveEvents"}, kConnectionClient, kKeepAlive, true},
+        {"discovery with Multicast",
+         {"showMulticastEvents"},
+         kConnectionDiscovery,
+         kDiscoveryAnnounce,
+         false},
+        {"discovery with Discovery",
+         {"showDiscoveryEvents"},
+         kConnectionDiscovery,
+         kDiscoveryAnnounce,
+         false},
+        {"discovery with both",
+         {"showMulticastEvents", "showDiscoveryEvents"},
+         kConnectionDiscovery,
+         kDiscoveryGone,
+         true},
+        {"messages", {}, kConnectionClient, kJsonMessage, true},
+        {"unknown codes", {}, kConnectionServer, PacketCode("XY"), true},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        monitor->reset();
+        for (const char* filter : {"showMulticastEvents", "showDiscoveryEvents", "showKeepAliveEvents"})
+            set(filter, 0);
+        for (const char* filter : test.checked)
+            set(filter, 1);
+        receive(rawRecord(test.code, 16), test.kind);
+        monitor->update();
+        EXPECT_EQ(rows(), test.listed ? 1 : 0);
+    }
+    // Switching meters off hides them again.
+    monitor->reset();
+    set("showMeterEvents", 0);
+    receive(rawRecord(kMeter8, 76));
+    monitor->update();
+    EXPECT_EQ(rows(), 0);
+}
+
+TEST_F(MonitorTest, RowsShowTheEightColumns)
+{
+    monitor->packetSent(kConnectionClient,
+                        reinterpret_cast<const Packet*>(paramValue("line/ch1/volume", 0.75f, 3, 7).data()),
+                        156, "studio.local");
+    std::vector<uint8> meter = meters(false, FourCC("fdrs"), {255});
+    receive(meter, kConnectionExternal, nullptr);
+    monitor->update();
+    ASSERT_EQ(rows(), 2);
+    ListViewItem& sent = *monitor->getEventList().getItemAt(0);
+    EXPECT_EQ(utf8(sent.getTitle()), "line/ch1/volume 0.750");
+    EXPECT_EQ(detail(sent, "ip"), "studio.local");
+    EXPECT_EQ(detail(sent, "dir"), "OUT");
+    EXPECT_EQ(detail(sent, "counter"), "Client");
+    EXPECT_EQ(detail(sent, "type"), "ParamValue");
+    EXPECT_EQ(detail(sent, "size"), "156");
+    EXPECT_EQ(detail(sent, "handler"), "3 > 7");
+    EXPECT_FALSE(detail(sent, "time").empty());
+    ListViewItem& received = *monitor->getEventList().getItemAt(1);
+    EXPECT_EQ(detail(received, "ip"), "");
+    EXPECT_EQ(detail(received, "dir"), "IN");
+    EXPECT_EQ(detail(received, "counter"), "Ext");
+    EXPECT_EQ(detail(received, "type"), "Meter8");
+
+    IColumnHeaderList* columns = monitor->getEventList().getColumnHeaders();
+    ASSERT_NE(columns, nullptr);
+    const std::vector<std::string> ids{"time", "ip", "dir", "counter", "type", "size", "handler", "title"};
+    ASSERT_EQ(columns->countColumns(), int32(ids.size()));
+    for (int32 i = 0; i < columns->countColumns(); ++i)
+        EXPECT_EQ(columns->getColumnID(i), ids[size_t(i)]);
+}
+
+TEST_F(MonitorTest, UncheckedHostsPacketsDisappearWhileTheHostStaysListedOnce)
+{
+    const std::vector<uint8> packet = paramValue("line/ch1/volume", 0.5f);
+    receive(packet, kConnectionServer, "10.0.0.5");
+    receive(packet, kConnectionServer, "10.0.0.6");
+    monitor->update();
+    HostFilterListModel& hosts = monitor->getHostFilter();
+    ASSERT_EQ(hosts.countItems(), 2);
+    EXPECT_EQ(utf8(hosts.getItemAt(0)->getTitle()), "10.0.0.5");
+    EXPECT_TRUE(hosts.getItemAt(0)->isChecked());
+    EXPECT_EQ(rows(), 2);
+
+    // The user clears the first host's box.
+    ColumnClick click{};
+    ASSERT_TRUE(hosts.onColumnClick(ItemIndex::fromRow(0), 0, click));
+    EXPECT_FALSE(hosts.getItemAt(0)->isChecked());
+
+    receive(packet, kConnectionServer, "10.0.0.5");
+    receive(packet, kConnectionServer, "10.0.0.6");
+    monitor->update();
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(detail(*monitor->getEventList().getItemAt(2), "ip"), "10.0.0.6");
+    EXPECT_EQ(hosts.countHosts(), 2);
+    EXPECT_EQ(hosts.countItems(), 2);
+}
+
+TEST_F(MonitorTest, LongHostNamesAreCutTo31Characters)
+{
+    const std::string host(40, 'h');
+    receive(paramValue("line/ch1/volume", 0.5f), kConnectionServer, host.c_str());
+    monitor->update();
+    ASSERT_EQ(rows(), 1);
+    EXPECT_EQ(detail(*monitor->getEventList().getItemAt(0), "ip"), std::string(31, 'h'));
+}
+
+TEST_F(MonitorTest, CountersShowTheLibrarysStatisticsAndResetZeroesThem)
+{
+    for (int kind = 0; kind < kConnectionKinds; ++kind)
+    {
+        NetworkStatistics::Counters& c = manager.statistics.kinds[kind];
+        c.bytesReceived = 100 + kind;
+        c.bytesSent = 200 + kind;
+        c.eventsReceived = 3000 + kind;
+        c.eventsSent = 4000 + kind;
+    }
+    receive(paramValue("line/ch1/volume", 0.5f));
+    monitor->update();
+    for (int kind = 0; kind < kConnectionKinds; ++kind)
+    {
+        SCOPED_TRACE(kind);
+        const std::string index = "[" + std::to_string(kind) + "]";
+        EXPECT_EQ(text(("@bytesReceived" + index).c_str()), std::to_string(100 + kind) + " Bytes");
+        EXPECT_EQ(text(("@bytesSend" + index).c_str()), std::to_string(200 + kind) + " Bytes");
+        EXPECT_EQ(text(("@numEventsReceived" + index).c_str()), std::to_string(3000 + kind));
+        EXPECT_EQ(text(("@numEventsSend" + index).c_str()), std::to_string(4000 + kind));
+        EXPECT_EQ(monitor->getParameterByTag(NetworkActivityMonitor::kCountersBase + 4 * kind + 2),
+                  monitor->findParameter(CString(("@numEventsReceived" + index).c_str())));
+    }
+    EXPECT_EQ(rows(), 1);
+
+    set("resetActivity", 1);
+    EXPECT_EQ(manager.resets, 1);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(text("@bytesReceived[2]"), "0 Bytes");
+    EXPECT_EQ(text("@numEventsSend[3]"), "0");
+}
+
+TEST_F(MonitorTest, EnabledByANonZeroNumberAndDisablingEmptiesTheList)
+{
+    EXPECT_EQ(manager.listeners.size(), 1u);
+    receive(paramValue("line/ch1/volume", 0.5f));
+    monitor->update();
+    EXPECT_EQ(rows(), 1);
+
+    EXPECT_TRUE(monitor->setProperty(CString("enabled"), Variant(0.0)));
+    EXPECT_FALSE(monitor->isEnabled());
+    EXPECT_TRUE(manager.listeners.empty());
+    EXPECT_EQ(rows(), 0);
+
+    EXPECT_TRUE(monitor->setProperty(CString("enabled"), Variant(2.5)));
+    EXPECT_TRUE(monitor->isEnabled());
+    EXPECT_TRUE(monitor->setProperty(CString("enabled"), Variant(String("1"))));
+    EXPECT_FALSE(monitor->isEnabled());
+    EXPECT_TRUE(monitor->setProperty(CString("enabled"), Variant(int32(1))));
+    EXPECT_TRUE(monitor->isEnabled());
+}
+
+TEST_F(MonitorTest, HundredThousandPacketsLeaveTheNewestTenThousandRows)
+{
+    for (int i = 0; i < 100000; ++i)
+        receive(paramValue(("line/ch" + std::to_string(i)).c_str(), 0.5f));
+    monitor->update();
+    NetworkEventListModel& list = monitor->getEventList();
+    ASSERT_EQ(rows(), 10000);
+    EXPECT_EQ(utf8(list.getItemAt(0)->getTitle()), "line/ch90000 0.500");
+    EXPECT_EQ(utf8(list.getItemAt(9999)->getTitle()), "line/ch99999 0.500");
+    EXPECT_EQ(text("droppedEvents"), "90000");
+
+    // Rows made at earlier ticks go first.
+    for (int i = 0; i < 4000; ++i)
+        receive(paramValue(("aux/ch" + std::to_string(i)).c_str(), 0.5f));
+    monitor->update();
+    ASSERT_EQ(rows(), 10000);
+    EXPECT_EQ(utf8(list.getItemAt(0)->getTitle()), "line/ch94000 0.500");
+    EXPECT_EQ(utf8(list.getItemAt(9999)->getTitle()), "aux/ch3999 0.500");
+}
+
+TEST_F(MonitorTest, PacketsFromSeveralThreadsWhileTheGuiTicks)
+{
+    constexpr int kThreads = 4;
+    constexpr int kPackets = 5000;
+    std::atomic<int> finished{0};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kThreads; ++t)
+        senders.emplace_back(
+            [&, t]
+            {
+                const std::string host = "10.0.0." + std::to_string(t);
+                const std::vector<uint8> packet = paramValue("line/ch1/volume", 0.5f);
+                for (int i = 0; i < kPackets; ++i)
+                    monitor->packetReceived(kConnectionServer, reinterpret_cast<const Packet*>(packet.data()),
+                                            int32(packet.size()), host.c_str());
+                finished++;
+            });
+    while (finished.load() < kThreads)
+        monitor->update();
+    for (std::thread& sender : senders)
+        sender.join();
+    monitor->update();
+    EXPECT_EQ(rows(), 10000);
+    EXPECT_EQ(monitor->getHostFilter().countItems(), kThreads);
+}

@@ -1,0 +1,33 @@
+// The work of a plug-in module's exported ZykGetClassFactory, the same in every module that
+// carries a theme: the first call starts the module (its kernel, then its module component
+// with the module's identity, then its theme; whatever started is stopped again when a later
+// step fails) and a module that could not start answers null from then on; the class factory
+// is filled once, while it is empty, by the module's own registration. Main thread only.
+//     extern "C" ZYK_EXPORT IClassFactory* ZykGetClassFactory()
+//     {
+//         return getModuleClassFactory({"qxnetmonitor", "Vantorin", "QXNET Activity Monitor"},
+//         registerClasses);
+//     }
+#pragma once
+
+#include "platform/zyksystem/iclassfactory.h"
+
+namespace Zyk
+{
+
+class ClassFactory;
+
+struct ModuleIdentity
+{
+    const char* id; // the module identifier, which also names its theme
+    const char* vendor;
+    const char* title;
+};
+
+// Fills the factory with the module's classes in their fixed order.
+using RegisterClassesFunction = void (*)(ClassFactory& factory);
+
+// The module's factory with a reference for the caller, or null when the module cannot start.
+IClassFactory* getModuleClassFactory(const ModuleIdentity& identity, RegisterClassesFunction registerClasses);
+
+} // namespace Zyk
