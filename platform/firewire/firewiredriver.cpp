@@ -1,13 +1,62 @@
 #include "platform/firewire/firewiredriver.h"
 #include "platform/firewire/simulateddriver.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 namespace Zyk::FireWire
 {
+
+namespace
+{
+
+// A list of device GUIDs (decimal, or hexadecimal with 0x), separated by commas: the
+// simulation then has a mounted bus 0 with these devices plugged, as a machine with mixers on
+// its FireWire bus would have when the program starts.
+constexpr const char* kSimulationVariable = "ZYK_FIREWIRE_SIMULATION";
+constexpr uint32 kSimulatedBus = 0;
+
+void plugConfiguredDevices(SimulatedDriver& driver, const char* list)
+{
+    driver.addBus(kSimulatedBus, true);
+    std::string text(list);
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string item = text.substr(start, end - start);
+        start = end + 1;
+        if (item.empty())
+            continue;
+        errno = 0;
+        char* rest = nullptr;
+        const unsigned long long guid = std::strtoull(item.c_str(), &rest, 0);
+        if (errno != 0 || !rest || *rest != '\0' || item[0] == '-')
+        {
+            std::fprintf(stderr, "%s: \"%s\" is no device GUID; left out\n", kSimulationVariable,
+                         item.c_str());
+            continue;
+        }
+        driver.plugDevice(kSimulatedBus, uint64(guid));
+    }
+}
+
+} // namespace
 
 IFireWireDriver& getFireWireDriver()
 {
     // Never destroyed: no destructor races a driver thread at exit; the client's close stops them.
-    static auto* driver = new SimulatedDriver(SimulatedDriver::Delivery::threaded);
+    static auto* driver = []
+    {
+        auto* simulated = new SimulatedDriver(SimulatedDriver::Delivery::threaded);
+        if (const char* list = std::getenv(kSimulationVariable))
+            plugConfiguredDevices(*simulated, list);
+        return simulated;
+    }();
     return *driver;
 }
 

@@ -155,7 +155,9 @@ protected:
 };
 
 // The process-wide driver: the simulated one, threaded, created on first use and never
-// destroyed (its threads run only while a client has it open).
+// destroyed (its threads run only while a client has it open). The environment variable
+// ZYK_FIREWIRE_SIMULATION, a comma-separated list of device GUIDs, gives it a mounted bus 0
+// with those devices plugged; without it the simulation starts with no bus.
 ZYKFIREWIRE_API IFireWireDriver& getFireWireDriver();
 
 } // namespace Zyk::FireWire

@@ -19,6 +19,10 @@ struct IPlugInManager : IUnknown
     // null; each refusal is written to the debug output with the file and the reason and kept
     // for getRefusal. A module already loaded is skipped. Answers the number of modules loaded,
     // or -1 when the folder itself is refused or cannot be read.
+    // Kind "Core": shared objects "*.so" that export CoreGetClassInfoBundle (coreclassinfo.h);
+    // their classes of a category the program asks for are listed, and an instance of one holds
+    // its class record (IClassInfoHolder). A bundle without a class is refused, and so is each
+    // class that is null, of another category or with a malformed UID.
     virtual int32 scanFolder(const char* path, const char* kind) = 0;
     // Adds a factory of the calling layer (one reference taken); it stays until the process ends.
     virtual tresult registerFactory(IClassFactory* factory) = 0;

@@ -1,6 +1,7 @@
 #include "platform/zyksystem/pluginmanager.h"
 
 #include "platform/base/observer.h"
+#include "platform/zyksystem/coreclassfactory.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/isignalhandler.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -19,6 +20,8 @@ namespace
 {
 
 constexpr const char* kNativeKind = "Native";
+// Modules that export CoreGetClassInfoBundle in place of a class factory (hardware access).
+constexpr const char* kCoreKind = "Core";
 constexpr const char* kNativeSuffix = ".so";
 // Group and other write permission: whoever has it could put code into the program.
 constexpr mode_t kForeignWriteBits = S_IWGRP | S_IWOTH;
@@ -74,7 +77,10 @@ bool PlugInManager::getRefusal(int32 index, char* buffer, int32 size)
 
 int32 PlugInManager::scanFolder(const char* path, const char* kind)
 {
-    if (!path || !kind || std::strcmp(kind, kNativeKind) != 0)
+    if (!path || !kind)
+        return -1;
+    const bool core = std::strcmp(kind, kCoreKind) == 0;
+    if (!core && std::strcmp(kind, kNativeKind) != 0)
         return -1;
     std::string folder(path);
     while (folder.size() > 1 && folder.back() == '/')
@@ -99,32 +105,39 @@ int32 PlugInManager::scanFolder(const char* path, const char* kind)
     std::sort(files.begin(), files.end());
     int32 loaded = 0;
     for (const std::string& file : files)
-        if (loadModule(file))
+        if (core ? loadCoreModule(file) : loadModule(file))
             loaded++;
     rebuildClasses();
     return loaded;
 }
 
-bool PlugInManager::loadModule(const std::string& path)
+void* PlugInManager::openModule(const std::string& path)
 {
     for (const auto& module : modules)
         if (module->path == path)
-            return false;
+            return nullptr;
     struct stat info = {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
+        return nullptr;
     if (std::string reason = checkOwnership(path); !reason.empty())
     {
         refuse(path, reason);
-        return false;
+        return nullptr;
     }
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
     {
         const char* error = ::dlerror();
         refuse(path, std::string("cannot be loaded (") + (error ? error : "unknown error") + ")");
-        return false;
     }
+    return handle;
+}
+
+bool PlugInManager::loadModule(const std::string& path)
+{
+    void* handle = openModule(path);
+    if (!handle)
+        return false;
     auto entry = reinterpret_cast<GetClassFactoryFunction>(::dlsym(handle, kClassFactoryEntryName));
     if (!entry)
     {
@@ -142,6 +155,35 @@ bool PlugInManager::loadModule(const std::string& path)
     }
     modules.push_back(
         std::make_unique<Module>(Module{path, handle, SharedPtr<IClassFactory>::adopt(factory)}));
+    return true;
+}
+
+bool PlugInManager::loadCoreModule(const std::string& path)
+{
+    void* handle = openModule(path);
+    if (!handle)
+        return false;
+    auto entry = reinterpret_cast<GetClassInfoBundleFunction>(::dlsym(handle, kClassInfoBundleEntryName));
+    const Core::Plugins::ClassInfoBundle* bundle = entry ? entry(kCoreClassInfoVersion) : nullptr;
+    if (!bundle)
+    {
+        ::dlclose(handle);
+        refuse(path, entry ? "its entry answered no class-info bundle for version " +
+                                 std::to_string(kCoreClassInfoVersion)
+                           : std::string("has no entry ") + kClassInfoBundleEntryName);
+        return false;
+    }
+    std::vector<std::string> skipped;
+    SharedPtr<CoreClassFactory> factory = CoreClassFactory::create(*bundle, skipped);
+    for (const std::string& reason : skipped)
+        refuse(path, reason);
+    if (!factory)
+    {
+        ::dlclose(handle);
+        return false;
+    }
+    modules.push_back(
+        std::make_unique<Module>(Module{path, handle, SharedPtr<IClassFactory>(factory.get())}));
     return true;
 }
 

@@ -58,7 +58,11 @@ private:
         UIDBytes classID;
     };
 
+    // The dlopen handle of a module file not loaded yet that passes the checks, or null (a
+    // refusal is recorded where the file was refused).
+    void* openModule(const std::string& path);
     bool loadModule(const std::string& path);
+    bool loadCoreModule(const std::string& path);
     void refuse(const std::string& path, const std::string& reason);
     void rebuildClasses();
     const ClassRef* findClass(const UIDBytes& classID) const;

@@ -3,6 +3,7 @@
 #include "platform/firewire/kit/exceptions.h"
 
 #include <algorithm>
+#include <new>
 
 namespace tcat::dice
 {
@@ -11,8 +12,11 @@ using Zyk::FireWire::DriverEvent;
 
 std::recursive_mutex& kit_lock()
 {
-    // Never destroyed: a driver thread may still take it while the process exits.
-    static auto* lock = new std::recursive_mutex;
+    // Never destroyed: a driver thread may still take it while the process exits. Kept in
+    // static storage, not on the heap, so that a module carrying the kit leaves nothing behind
+    // when it is unloaded.
+    alignas(std::recursive_mutex) static unsigned char storage[sizeof(std::recursive_mutex)];
+    static auto* lock = new (storage) std::recursive_mutex;
     return *lock;
 }
 
