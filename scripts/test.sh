@@ -60,9 +60,9 @@ stage_end
 # stays out (GLib is not instrumented; the main loop's own tests cover the cross-thread wake-up).
 TSAN_FOLDERS="platform/zyktext;platform/zyksystem;platform/zykgui;platform/qxnet"
 TSAN_FOLDERS+=";framework/core/portable;framework/core;framework/components/dsp;framework/components"
-TSAN_FOLDERS+=";sonalyx;platform/firewire;hwaccess/korviadevice/kit;framework/module;Plugins/Ovado/audio"
+TSAN_FOLDERS+=";sonalyx;platform/firewire;hwaccess/korviadevice/kit;framework/module;Plugins/Ovado/audio;platform/asio"
 TSAN_PROGRAMS=(zyksystem_tests qxnet_tests components_tests sonalyx_tests core_tests firewire_tests
-  korviadevice_kit_tests audio_tests)
+  korviadevice_kit_tests audio_tests asio_tests)
 
 stage "ThreadSanitizer build"
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZYK_SANITIZE=OFF -DZYK_TSAN=ON \
