@@ -82,6 +82,11 @@ ClassFactory* ClassFactory::instance()
     return theFactory;
 }
 
+ClassFactory* ClassFactory::createRegistry()
+{
+    return new (std::nothrow) ClassFactory;
+}
+
 int32 ClassFactory::bucketOf(const UIDBytes& classID)
 {
     return int32((UID(classID).hash() & 0x7FFFFFFFu) % kBucketCount);

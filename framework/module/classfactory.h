@@ -35,6 +35,10 @@ public:
     // the last reference goes the factory is destroyed, and the next call makes a new, empty one.
     static ClassFactory* instance();
 
+    // A factory of its own that is not the module's (count 1, for the caller): a service that
+    // offers further classes through itself keeps them there.
+    static ClassFactory* createRegistry();
+
     bool isEmpty() const { return entries.empty(); }
     void setVersion(const ModuleVersion& newVersion) { version = newVersion; }
     // Adds the class in registration order, with one reference on attributes (may be null).

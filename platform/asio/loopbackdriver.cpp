@@ -1,0 +1,518 @@
+#include "platform/asio/loopbackdriver.h"
+
+#include "platform/zyksystem/ilogger.h"
+#include "platform/zyksystem/zyksystem.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace Zyk::Asio
+{
+
+namespace
+{
+
+int64 monotonicNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool isBigEndian(ASIOSampleType type)
+{
+    return type < ASIOSTInt16LSB;
+}
+
+// Bytes per sample and, for integers, the number of significant bits (right-aligned).
+struct Layout
+{
+    int32 bytes;
+    int32 bits;
+    bool isFloat;
+};
+
+Layout layoutOf(ASIOSampleType type)
+{
+    switch (type)
+    {
+    case ASIOSTInt16MSB:
+    case ASIOSTInt16LSB:
+        return {2, 16, false};
+    case ASIOSTInt24MSB:
+    case ASIOSTInt24LSB:
+        return {3, 24, false};
+    case ASIOSTFloat32MSB:
+    case ASIOSTFloat32LSB:
+        return {4, 32, true};
+    case ASIOSTFloat64MSB:
+    case ASIOSTFloat64LSB:
+        return {8, 64, true};
+    case ASIOSTInt32MSB16:
+    case ASIOSTInt32LSB16:
+        return {4, 16, false};
+    case ASIOSTInt32MSB18:
+    case ASIOSTInt32LSB18:
+        return {4, 18, false};
+    case ASIOSTInt32MSB20:
+    case ASIOSTInt32LSB20:
+        return {4, 20, false};
+    case ASIOSTInt32MSB24:
+    case ASIOSTInt32LSB24:
+        return {4, 24, false};
+    default:
+        return {4, 32, false};
+    }
+}
+
+bool isKnownType(ASIOSampleType type)
+{
+    return (type >= ASIOSTInt16MSB && type <= ASIOSTFloat64MSB) ||
+           (type >= ASIOSTInt32MSB16 && type <= ASIOSTInt32MSB24) ||
+           (type >= ASIOSTInt16LSB && type <= ASIOSTFloat64LSB) ||
+           (type >= ASIOSTInt32LSB16 && type <= ASIOSTInt32LSB24);
+}
+
+// Writes value (-1 … 1) as one sample of type.
+void encode(double value, ASIOSampleType type, unsigned char* out)
+{
+    const Layout layout = layoutOf(type);
+    unsigned char bytes[8];
+    value = std::clamp(value, -1.0, 1.0);
+    if (layout.isFloat && layout.bytes == 4)
+    {
+        const float sample = float(value);
+        std::memcpy(bytes, &sample, 4);
+    }
+    else if (layout.isFloat)
+        std::memcpy(bytes, &value, 8);
+    else
+    {
+        const double scale = std::ldexp(1.0, layout.bits - 1);
+        const int64 sample =
+            std::clamp<int64>(int64(std::lround(value * scale)), -int64(scale), int64(scale) - 1);
+        for (int32 i = 0; i < layout.bytes; i++)
+            bytes[i] = uint8(uint64(sample) >> (8 * i));
+    }
+    for (int32 i = 0; i < layout.bytes; i++)
+        out[i] = isBigEndian(type) ? bytes[layout.bytes - 1 - i] : bytes[i];
+}
+
+double decode(ASIOSampleType type, const unsigned char* in)
+{
+    const Layout layout = layoutOf(type);
+    unsigned char bytes[8];
+    for (int32 i = 0; i < layout.bytes; i++)
+        bytes[i] = isBigEndian(type) ? in[layout.bytes - 1 - i] : in[i];
+    if (layout.isFloat && layout.bytes == 4)
+    {
+        float sample;
+        std::memcpy(&sample, bytes, 4);
+        return sample;
+    }
+    if (layout.isFloat)
+    {
+        double sample;
+        std::memcpy(&sample, bytes, 8);
+        return sample;
+    }
+    uint64 raw = 0;
+    for (int32 i = 0; i < layout.bytes; i++)
+        raw |= uint64(bytes[i]) << (8 * i);
+    // Sign-extend from the significant bits.
+    const int32 shift = 64 - layout.bits;
+    const int64 sample = int64(raw << shift) >> shift;
+    return double(sample) / std::ldexp(1.0, layout.bits - 1);
+}
+
+void logMessage(const char* text)
+{
+    LogRecord record;
+    record.severity = 1;
+    record.message = text;
+    GetLogger().logEvent(record);
+}
+
+} // namespace
+
+int32 LoopbackDriver::bytesPerSample(ASIOSampleType type)
+{
+    return layoutOf(type).bytes;
+}
+
+void LoopbackDriver::writeSample(double value, ASIOSampleType type, void* data)
+{
+    encode(value, type, static_cast<unsigned char*>(data));
+}
+
+double LoopbackDriver::readSample(ASIOSampleType type, const void* data)
+{
+    return decode(type, static_cast<const unsigned char*>(data));
+}
+
+LoopbackDriver::LoopbackDriver(LoopbackConfig newConfig) : config(std::move(newConfig))
+{
+    config.inputs = std::max(config.inputs, 0);
+    config.outputs = std::max(config.outputs, 0);
+    config.bufferSize = std::max(config.bufferSize, 1);
+    config.inputSources.resize(size_t(config.inputs));
+    currentRate.store(config.rate);
+}
+
+LoopbackDriver::~LoopbackDriver()
+{
+    {
+        std::lock_guard<std::mutex> guard(threadLock);
+        stopRequested = true;
+    }
+    wake.notify_all();
+    // A thread that outlived stop's time-out is waited for here: it uses this object.
+    if (thread.joinable())
+        thread.join();
+}
+
+void LoopbackDriver::setInputSource(int32 input, const LoopbackConfig::Input& source)
+{
+    if (input >= 0 && input < config.inputs && channels.empty())
+        config.inputSources[size_t(input)] = source;
+}
+
+void LoopbackDriver::injectRateChange(double newRate)
+{
+    currentRate.store(newRate);
+    pendingRateChange.store(true);
+}
+
+ASIOBool LoopbackDriver::init(void*)
+{
+    initialized = true;
+    return ASIOTrue;
+}
+
+void LoopbackDriver::getDriverName(char* name)
+{
+    std::snprintf(name, 32, "%s", kDriverName);
+}
+
+void LoopbackDriver::getErrorMessage(char* text)
+{
+    std::snprintf(text, 124, "%s", stuckThread ? "The streaming thread did not stop in time" : "");
+}
+
+ASIOError LoopbackDriver::getChannels(int32* numInputChannels, int32* numOutputChannels)
+{
+    if (!initialized)
+        return ASE_NotPresent;
+    *numInputChannels = config.inputs;
+    *numOutputChannels = config.outputs;
+    return ASE_OK;
+}
+
+ASIOError LoopbackDriver::getLatencies(int32* inputLatency, int32* outputLatency)
+{
+    *inputLatency = config.bufferSize;
+    *outputLatency = config.bufferSize;
+    return ASE_OK;
+}
+
+ASIOError LoopbackDriver::getBufferSize(int32* minSize, int32* maxSize, int32* preferredSize,
+                                        int32* granularity)
+{
+    *minSize = *maxSize = *preferredSize = config.bufferSize;
+    *granularity = 0;
+    return ASE_OK;
+}
+
+ASIOError LoopbackDriver::canSampleRate(ASIOSampleRate rate)
+{
+    return std::find(config.rates.begin(), config.rates.end(), rate) != config.rates.end() ? ASE_OK
+                                                                                           : ASE_NoClock;
+}
+
+ASIOError LoopbackDriver::getSampleRate(ASIOSampleRate* rate)
+{
+    *rate = currentRate.load();
+    return ASE_OK;
+}
+
+ASIOError LoopbackDriver::setSampleRate(ASIOSampleRate rate)
+{
+    if (canSampleRate(rate) != ASE_OK)
+        return ASE_NoClock;
+    currentRate.store(rate);
+    return ASE_OK;
+}
+
+ASIOError LoopbackDriver::getClockSources(void*, int32* numSources)
+{
+    *numSources = 0;
+    return ASE_OK;
+}
+
+ASIOError LoopbackDriver::setClockSource(int32)
+{
+    return ASE_InvalidParameter;
+}
+
+ASIOError LoopbackDriver::getSamplePosition(ASIOSamples* position, ASIOTimeStamp* timeStamp)
+{
+    *position = asioFromInt64(positionAlwaysZero.load() ? 0 : blockPosition.load());
+    *timeStamp = asioFromInt64(blockTime.load());
+    return ASE_OK;
+}
+
+ASIOError LoopbackDriver::getChannelInfo(ASIOChannelInfo* info)
+{
+    const int32 count = info->isInput ? config.inputs : config.outputs;
+    if (info->channel < 0 || info->channel >= count)
+        return ASE_InvalidParameter;
+    info->isActive = ASIOFalse;
+    for (const Channel& channel : channels)
+        if (channel.isInput == bool(info->isInput) && channel.number == info->channel)
+            info->isActive = ASIOTrue;
+    info->channelGroup = 0;
+    info->type = config.sampleType;
+    std::snprintf(info->name, sizeof(info->name), "%s %d", info->isInput ? "Loop In" : "Loop Out",
+                  int(info->channel + 1));
+    return ASE_OK;
+}
+
+ASIOError LoopbackDriver::createBuffers(ASIOBufferInfo* bufferInfos, int32 numChannels, int32 bufferSize,
+                                        const ASIOCallbacks* newCallbacks)
+{
+    if (!initialized || running || !channels.empty())
+        return ASE_InvalidMode;
+    if (!bufferInfos || numChannels <= 0 || bufferSize != config.bufferSize || !newCallbacks ||
+        !isKnownType(config.sampleType))
+        return ASE_InvalidParameter;
+    for (int32 i = 0; i < numChannels; i++)
+    {
+        const int32 count = bufferInfos[i].isInput ? config.inputs : config.outputs;
+        if (bufferInfos[i].channelNum < 0 || bufferInfos[i].channelNum >= count)
+            return ASE_InvalidParameter;
+    }
+    int32 longestDelay = 0;
+    for (const LoopbackConfig::Input& source : config.inputSources)
+        longestDelay = std::max(longestDelay, std::max(source.delay, 0));
+    historyLength = 2 * bufferSize + longestDelay;
+    const size_t halfBytes = size_t(bufferSize) * size_t(layoutOf(config.sampleType).bytes);
+    channels.resize(size_t(numChannels));
+    for (int32 i = 0; i < numChannels; i++)
+    {
+        Channel& channel = channels[size_t(i)];
+        channel.isInput = bufferInfos[i].isInput != 0;
+        channel.number = bufferInfos[i].channelNum;
+        for (int32 half = 0; half < 2; half++)
+        {
+            channel.halves[half].assign(halfBytes, 0);
+            bufferInfos[i].buffers[half] = channel.halves[half].data();
+        }
+        if (!channel.isInput)
+            channel.history.assign(size_t(historyLength), 0.0f);
+    }
+    blockSize = bufferSize;
+    callbacks = *newCallbacks;
+    hostWantsTimeInfo =
+        callbacks.asioMessage && callbacks.bufferSwitchTimeInfo &&
+        callbacks.asioMessage(kAsioSelectorSupported, kAsioSupportsTimeInfo, nullptr, nullptr) == 1 &&
+        callbacks.asioMessage(kAsioSupportsTimeInfo, 0, nullptr, nullptr) == 1;
+    switchCount.store(0);
+    return ASE_OK;
+}
+
+ASIOError LoopbackDriver::disposeBuffers()
+{
+    if (running)
+        stop();
+    if (channels.empty())
+        return ASE_InvalidMode;
+    channels.clear();
+    callbacks = {};
+    return ASE_OK;
+}
+
+ASIOError LoopbackDriver::future(int32 selector, void* parameter)
+{
+    switch (selector)
+    {
+    case kAsioCanInputMonitor:
+        return config.inputMonitor ? ASE_SUCCESS : ASE_NotPresent;
+    case kAsioSetInputMonitor:
+        if (!config.inputMonitor)
+            return ASE_NotPresent;
+        return parameter ? ASE_SUCCESS : ASE_InvalidParameter;
+    default:
+        return ASE_InvalidParameter;
+    }
+}
+
+ASIOError LoopbackDriver::outputReady()
+{
+    if (!config.outputReady)
+        return ASE_NotPresent;
+    outputReadyCalled.store(true);
+    return ASE_OK;
+}
+
+ASIOError LoopbackDriver::start()
+{
+    if (channels.empty())
+        return ASE_NotPresent;
+    if (running)
+        return ASE_OK;
+    if (stuckThread)
+        return ASE_HWMalfunction; // the earlier thread still holds the buffers
+    nextHalf = 0;
+    blockPosition.store(0);
+    running = true;
+    if (config.manualClock)
+        return ASE_OK;
+    {
+        std::lock_guard<std::mutex> guard(threadLock);
+        stopRequested = false;
+        threadEnded = false;
+    }
+    thread = std::thread([this] { runThread(); });
+    return ASE_OK;
+}
+
+ASIOError LoopbackDriver::stop()
+{
+    if (!running)
+        return ASE_OK;
+    running = false;
+    if (config.manualClock)
+        return ASE_OK;
+    return joinThread() ? ASE_OK : ASE_HWMalfunction;
+}
+
+bool LoopbackDriver::joinThread()
+{
+    std::unique_lock<std::mutex> guard(threadLock);
+    stopRequested = true;
+    wake.notify_all();
+    // No thread is ever killed: one that does not end in time keeps running with the stop flag
+    // set, and the destructor waits for it.
+    if (!wake.wait_for(guard, std::chrono::milliseconds(config.stopTimeoutMs),
+                       [this] { return threadEnded; }))
+    {
+        stuckThread = true;
+        guard.unlock();
+        logMessage("Vantorin Loopback: the streaming thread did not stop in time");
+        return false;
+    }
+    guard.unlock();
+    thread.join();
+    return true;
+}
+
+bool LoopbackDriver::tick()
+{
+    if (!config.manualClock || !running)
+        return false;
+    switchBuffers();
+    return true;
+}
+
+void LoopbackDriver::runThread()
+{
+    const auto origin = std::chrono::steady_clock::now();
+    int64 blocks = 0;
+    std::unique_lock<std::mutex> guard(threadLock);
+    while (!stopRequested)
+    {
+        guard.unlock();
+        switchBuffers();
+        blocks++;
+        guard.lock();
+        // The deadline counts from the start, so late wake-ups do not add up to a slower pace.
+        const double rate = std::max(currentRate.load(), 1.0);
+        const auto deadline =
+            origin + std::chrono::nanoseconds(int64(double(blocks) * double(blockSize) * 1e9 / rate));
+        wake.wait_until(guard, deadline, [this] { return stopRequested; });
+    }
+    threadEnded = true;
+    wake.notify_all();
+}
+
+LoopbackDriver::Channel* LoopbackDriver::findOutput(int32 number)
+{
+    for (Channel& channel : channels)
+        if (!channel.isInput && channel.number == number)
+            return &channel;
+    return nullptr;
+}
+
+void LoopbackDriver::fillInput(Channel& channel, int32 half, int64 firstFrame)
+{
+    const LoopbackConfig::Input& source = config.inputSources[size_t(channel.number)];
+    const int32 bytes = layoutOf(config.sampleType).bytes;
+    unsigned char* out = channel.halves[half].data();
+    const Channel* output =
+        source.source == LoopbackConfig::Source::kOutput ? findOutput(source.output) : nullptr;
+    const double rate = std::max(currentRate.load(), 1.0);
+    for (int32 i = 0; i < blockSize; i++)
+    {
+        const int64 frame = firstFrame + i;
+        double value = 0.0;
+        if (source.source == LoopbackConfig::Source::kTestSignal)
+            value = 0.5 * std::sin(2.0 * M_PI * 1000.0 * double(frame) / rate);
+        else if (output)
+        {
+            const int64 played = frame - blockSize - std::max(source.delay, 0);
+            if (played >= 0)
+                value = source.gain * double(output->history[size_t(played % historyLength)]);
+        }
+        encode(value, config.sampleType, out + size_t(i) * size_t(bytes));
+    }
+}
+
+void LoopbackDriver::switchBuffers()
+{
+    const int32 half = nextHalf;
+    nextHalf = 1 - half;
+    const int64 firstFrame = switchCount.load() * blockSize;
+    if (pendingRateChange.exchange(false) && callbacks.sampleRateDidChange)
+        callbacks.sampleRateDidChange(currentRate.load());
+    if (pendingReset.exchange(false) && callbacks.asioMessage)
+        callbacks.asioMessage(kAsioResetRequest, 0, nullptr, nullptr);
+    if (pendingOverload.exchange(false) && callbacks.asioMessage)
+        callbacks.asioMessage(kAsioOverload, 0, nullptr, nullptr);
+
+    for (Channel& channel : channels)
+        if (channel.isInput)
+            fillInput(channel, half, firstFrame);
+
+    blockPosition.store(firstFrame);
+    blockTime.store(monotonicNanoseconds());
+    if (hostWantsTimeInfo)
+    {
+        ASIOTime time;
+        time.timeInfo.speed = 1.0;
+        time.timeInfo.samplePosition = asioFromInt64(positionAlwaysZero.load() ? 0 : firstFrame);
+        time.timeInfo.systemTime = asioFromInt64(blockTime.load());
+        time.timeInfo.sampleRate = currentRate.load();
+        time.timeInfo.flags = kSystemTimeValid | kSamplePositionValid | kSampleRateValid | kSpeedValid;
+        callbacks.bufferSwitchTimeInfo(&time, half, ASIOTrue);
+    }
+    else if (callbacks.bufferSwitch)
+        callbacks.bufferSwitch(half, ASIOTrue);
+
+    // What the host wrote into the outputs is "played" now and heard back on the inputs.
+    const int32 bytes = layoutOf(config.sampleType).bytes;
+    for (Channel& channel : channels)
+    {
+        if (channel.isInput)
+            continue;
+        const unsigned char* in = channel.halves[half].data();
+        for (int32 i = 0; i < blockSize; i++)
+            channel.history[size_t((firstFrame + i) % historyLength)] =
+                float(decode(config.sampleType, in + size_t(i) * size_t(bytes)));
+    }
+    switchCount.fetch_add(1);
+}
+
+} // namespace Zyk::Asio

@@ -1,0 +1,154 @@
+// LoopbackDriver: the software driver "Vantorin Loopback". It has no hardware: each input is
+// silence, a test signal, or one of the driver's own outputs played back after one block plus
+// an extra delay of D samples, with a gain. Streaming runs either on a real thread that wakes on
+// an absolute clock once per buffer (the sample rate's pace) and alternates the buffer halves,
+// or, in manual mode, only when the owner calls tick, which runs one buffer switch on the
+// caller's thread. Faults a real interface shows can be injected: a reset request, an overload,
+// a sample-rate change, and a sample position that always reads 0.
+//
+// Owner: whoever created it (the driver list's factory hands the first reference to the
+// driver manager). The IASIO methods, configure and the injections are called on the owner's
+// thread; the callbacks run on the streaming thread (or in tick). Injections are taken up by
+// the next buffer switch.
+#pragma once
+
+#include "platform/asio/iasio.h"
+#include "platform/base/refcounted.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Zyk::Asio
+{
+
+struct LoopbackConfig
+{
+    enum class Source : int32
+    {
+        kSilence,
+        kTestSignal, // a 1 kHz sine at half scale
+        kOutput,     // output `output` × gain, delayed by one block plus delay samples
+    };
+    struct Input
+    {
+        Source source = Source::kSilence;
+        int32 output = 0;
+        double gain = 1.0;
+        int32 delay = 0;
+    };
+
+    int32 inputs = 2;
+    int32 outputs = 2;
+    ASIOSampleType sampleType = ASIOSTInt32LSB;
+    std::vector<double> rates{44100.0, 48000.0};
+    double rate = 48000.0;
+    int32 bufferSize = 512;
+    bool outputReady = true;
+    bool inputMonitor = true;
+    bool manualClock = false;
+    // How long stop waits for the streaming thread before it gives up (and logs it).
+    int32 stopTimeoutMs = 2000;
+    std::vector<Input> inputSources; // per input; missing entries are silence
+};
+
+class LoopbackDriver : public RefCounted<IASIO>
+{
+public:
+    explicit LoopbackDriver(LoopbackConfig config);
+    ~LoopbackDriver() override;
+
+    static constexpr const char* kDriverName = "Vantorin Loopback";
+
+    // Between init and createBuffers only.
+    void setInputSource(int32 input, const LoopbackConfig::Input& source);
+
+    // Manual mode: one buffer switch on this thread while started; false otherwise.
+    bool tick();
+
+    // Taken up by the next buffer switch.
+    void injectResetRequest() { pendingReset.store(true); }
+    void injectOverload() { pendingOverload.store(true); }
+    void injectRateChange(double newRate);
+    void setPositionAlwaysZero(bool state) { positionAlwaysZero.store(state); }
+
+    // One sample of type at data, as a value in -1 … 1 (writeSample clamps to that range).
+    static int32 bytesPerSample(ASIOSampleType type);
+    static void writeSample(double value, ASIOSampleType type, void* data);
+    static double readSample(ASIOSampleType type, const void* data);
+
+    // Buffer switches made since createBuffers.
+    int64 getSwitchCount() const { return switchCount.load(); }
+    // True after a stop whose thread did not end in time; the stop flag then stays set.
+    bool hasStuckThread() const { return stuckThread; }
+
+    // IASIO
+    ASIOBool init(void* sysHandle) override;
+    void getDriverName(char* name) override;
+    int32 getDriverVersion() override { return 1; }
+    void getErrorMessage(char* text) override;
+    ASIOError start() override;
+    ASIOError stop() override;
+    ASIOError getChannels(int32* numInputChannels, int32* numOutputChannels) override;
+    ASIOError getLatencies(int32* inputLatency, int32* outputLatency) override;
+    ASIOError getBufferSize(int32* minSize, int32* maxSize, int32* preferredSize,
+                            int32* granularity) override;
+    ASIOError canSampleRate(ASIOSampleRate rate) override;
+    ASIOError getSampleRate(ASIOSampleRate* rate) override;
+    ASIOError setSampleRate(ASIOSampleRate rate) override;
+    ASIOError getClockSources(void* clocks, int32* numSources) override;
+    ASIOError setClockSource(int32 reference) override;
+    ASIOError getSamplePosition(ASIOSamples* position, ASIOTimeStamp* timeStamp) override;
+    ASIOError getChannelInfo(ASIOChannelInfo* info) override;
+    ASIOError createBuffers(ASIOBufferInfo* bufferInfos, int32 numChannels, int32 bufferSize,
+                            const ASIOCallbacks* callbacks) override;
+    ASIOError disposeBuffers() override;
+    ASIOError controlPanel() override { return ASE_NotPresent; }
+    ASIOError future(int32 selector, void* parameter) override;
+    ASIOError outputReady() override;
+
+private:
+    struct Channel
+    {
+        bool isInput = false;
+        int32 number = 0;
+        std::vector<unsigned char> halves[2];
+        std::vector<float> history; // outputs: the samples played, a ring indexed by absolute frame
+    };
+
+    void runThread();
+    void switchBuffers(); // one block: inputs, host, loopback of the outputs
+    void fillInput(Channel& channel, int32 half, int64 firstFrame);
+    Channel* findOutput(int32 number);
+    bool joinThread();
+
+    LoopbackConfig config;
+    bool initialized = false;
+    bool running = false;
+    bool stuckThread = false;
+    int32 blockSize = 0;
+    ASIOCallbacks callbacks;
+    bool hostWantsTimeInfo = false;
+    std::vector<Channel> channels; // in createBuffers order
+    int32 historyLength = 0;
+    int32 nextHalf = 0;
+    std::atomic<int64> switchCount{0};
+    std::atomic<int64> blockPosition{0}; // first frame of the block being or last switched
+    std::atomic<int64> blockTime{0};     // monotonic nanoseconds when it was switched
+    std::atomic<double> currentRate{0.0};
+    std::atomic<bool> pendingReset{false};
+    std::atomic<bool> pendingOverload{false};
+    std::atomic<bool> pendingRateChange{false};
+    std::atomic<bool> positionAlwaysZero{false};
+    std::atomic<bool> outputReadyCalled{false};
+
+    std::mutex threadLock;
+    std::condition_variable wake;
+    bool stopRequested = false; // under threadLock
+    bool threadEnded = false;   // under threadLock
+    std::thread thread;
+};
+
+} // namespace Zyk::Asio
