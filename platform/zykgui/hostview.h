@@ -61,6 +61,9 @@ public:
 
 protected:
     void draw(Graphics& graphics) override;
+    // A new size (set by the framework, or by the parent through the attachment) is told to
+    // the control as a size event.
+    void sizeChanged() override { sendSize(); }
 
 private:
     SharedPtr<IUserControl> control;
@@ -78,6 +81,7 @@ private:
     int32 cursorChanges = 0;
 
     bool send(GUIEvent& event);
+    void sendSize();
     GUIMouseEvent mouseEvent(int32 type, const MouseEvent& event) const;
 };
 
