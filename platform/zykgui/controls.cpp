@@ -30,6 +30,7 @@ constexpr Color kDefaultText{230, 230, 230};
 constexpr Color kDefaultFrame{110, 118, 126};
 constexpr Color kDefaultHilite{64, 160, 255};
 constexpr Color kDefaultThumb{230, 230, 230};
+constexpr Color kDefaultScrollTrack{60, 64, 70};
 // A slider's thumb: a bar across the track at the value, seen even at either end.
 constexpr int32 kThumbPixels = 3;
 // A fine drag moves the value this much slower.
@@ -401,7 +402,8 @@ protected:
         Rect thumb = r;
         if (isVertical())
         {
-            const int32 at = r.bottom - int32(std::lround(value * (r.getHeight() - kThumbPixels))) - kThumbPixels;
+            const int32 at =
+                r.bottom - int32(std::lround(value * (r.getHeight() - kThumbPixels))) - kThumbPixels;
             thumb.top = at;
             thumb.bottom = at + kThumbPixels;
         }
@@ -565,31 +567,194 @@ protected:
     }
 };
 
-// Children scrolled by the wheel within the view ("scrollstep" pixels a step).
+// Children scrolled within the view. Where they reach past its right or bottom edge, a scroll
+// bar along that edge shows which part is in view; the wheel scrolls ("scrollstep" pixels a
+// step; down first, else across), and a drag of a bar's thumb (or a press on its track, which
+// moves the thumb there) scrolls that way.
 class ScrollView final : public Control
 {
 public:
     bool onWheel(const WheelEvent& event) override
     {
-        int32 contentHeight = 0;
-        for (int32 i = 0; i < countChildren(); ++i)
-            contentHeight = std::max(contentHeight, getChild(i)->getRect().bottom - offset);
-        const int32 limit = std::max(0, contentHeight - getHeight());
-        const int32 next =
-            std::clamp(offset - int32(event.delta * styleMetric("scrollstep", 20.f)), 0, limit);
-        if (next == offset)
+        const Layout layout = measure();
+        const int32 step = int32(event.delta * styleMetric("scrollstep", 20.f));
+        const Point before = offset;
+        if (layout.vertical)
+            scrollTo({offset.x, offset.y - step});
+        else if (layout.horizontal)
+            scrollTo({offset.x - step, offset.y});
+        return !(offset == before);
+    }
+    bool onMouseDown(const MouseEvent& event) override
+    {
+        const Layout layout = measure();
+        for (int32 axis = 0; axis < 2; ++axis)
+        {
+            const Bar bar = barOf(layout, axis);
+            if (!bar.shown || !rectContains(bar.track, event.where))
+                continue;
+            dragAxis = axis;
+            dragStart = event.where;
+            dragOffset = offset;
+            // A press beside the thumb first centres the thumb there.
+            if (!rectContains(bar.thumb, event.where))
+                moveThumb(layout, axis,
+                          along(event.where, axis) - along(bar.track, axis) - bar.thumbLength / 2);
+            dragOffset = offset;
+            return true;
+        }
+        return false;
+    }
+    bool onMouseMove(const MouseEvent& event) override
+    {
+        if (dragAxis < 0)
             return false;
-        for (int32 i = 0; i < countChildren(); ++i)
-            getChild(i)->setRect(rectOffset(getChild(i)->getRect(), 0, offset - next));
-        offset = next;
+        const Layout layout = measure();
+        const Bar bar = barOf(layout, dragAxis);
+        const int32 travel = bar.trackLength - bar.thumbLength;
+        const int32 range = along(layout.extent, dragAxis) - along(layout.view, dragAxis);
+        if (travel <= 0 || range <= 0)
+            return true;
+        const int32 moved = along(event.where, dragAxis) - along(dragStart, dragAxis);
+        Point next = dragOffset;
+        (dragAxis == 0 ? next.x : next.y) =
+            along(dragOffset, dragAxis) + int32(int64(moved) * range / travel);
+        scrollTo(next);
         return true;
+    }
+    bool onMouseUp(const MouseEvent&) override
+    {
+        const bool wasDragging = dragAxis >= 0;
+        dragAxis = -1;
+        return wasDragging;
+    }
+    bool coversChildrenAt(Point where) const override
+    {
+        const Layout layout = measure();
+        return barOf(layout, 0).shown && rectContains(barOf(layout, 0).track, where)
+                   ? true
+                   : barOf(layout, 1).shown && rectContains(barOf(layout, 1).track, where);
     }
 
 protected:
     void draw(Graphics& graphics) override { drawBackground(graphics); }
+    void drawOver(Graphics& graphics) override
+    {
+        const Layout layout = measure();
+        for (int32 axis = 0; axis < 2; ++axis)
+        {
+            const Bar bar = barOf(layout, axis);
+            if (!bar.shown)
+                continue;
+            graphics.fillRect(bar.track, SolidBrush{styleColor("scrollbarcolor", kDefaultScrollTrack)});
+            graphics.fillRect(bar.thumb, SolidBrush{styleColor("thumbcolor", kDefaultThumb)});
+        }
+    }
+    void sizeChanged() override { scrollTo(offset); }
+    void childrenChanged() override { invalidate(); }
 
 private:
-    int32 offset = 0;
+    struct Layout
+    {
+        Point extent; // the children's reach, unscrolled
+        Point view;   // the part of the view left to them beside the bars
+        bool horizontal = false;
+        bool vertical = false;
+        int32 barSize = 0;
+    };
+    struct Bar
+    {
+        bool shown = false;
+        Rect track;
+        Rect thumb;
+        int32 trackLength = 0;
+        int32 thumbLength = 0;
+    };
+
+    static int32 along(Point point, int32 axis) { return axis == 0 ? point.x : point.y; }
+    static int32 along(const Rect& rect, int32 axis) { return axis == 0 ? rect.left : rect.top; }
+
+    Layout measure() const
+    {
+        Layout layout;
+        for (int32 i = 0; i < countChildren(); ++i)
+        {
+            const Rect& r = getChild(i)->getRect();
+            layout.extent.x = std::max(layout.extent.x, r.right + offset.x);
+            layout.extent.y = std::max(layout.extent.y, r.bottom + offset.y);
+        }
+        layout.barSize = std::max(1, int32(styleMetric("scrollbarsize", 10.f)));
+        const int32 width = getWidth(), height = getHeight();
+        layout.horizontal = layout.extent.x > width;
+        layout.vertical = layout.extent.y > height;
+        // One bar takes room that may make the other direction overflow too.
+        if (layout.horizontal && !layout.vertical)
+            layout.vertical = layout.extent.y > height - layout.barSize;
+        if (layout.vertical && !layout.horizontal)
+            layout.horizontal = layout.extent.x > width - layout.barSize;
+        layout.view = {std::max(0, width - (layout.vertical ? layout.barSize : 0)),
+                       std::max(0, height - (layout.horizontal ? layout.barSize : 0))};
+        return layout;
+    }
+
+    Bar barOf(const Layout& layout, int32 axis) const
+    {
+        Bar bar;
+        bar.shown = axis == 0 ? layout.horizontal : layout.vertical;
+        if (!bar.shown)
+            return bar;
+        const int32 viewLength = along(layout.view, axis);
+        const int32 extent = std::max(along(layout.extent, axis), 1);
+        bar.trackLength = viewLength;
+        bar.thumbLength = std::clamp(int32(int64(viewLength) * viewLength / extent),
+                                     std::min(layout.barSize * 2, viewLength), viewLength);
+        const int32 range = extent - viewLength;
+        const int32 thumbAt =
+            range > 0 ? int32(int64(along(offset, axis)) * (viewLength - bar.thumbLength) / range) : 0;
+        if (axis == 0)
+        {
+            bar.track = {0, layout.view.y, viewLength, layout.view.y + layout.barSize};
+            bar.thumb = {thumbAt, bar.track.top, thumbAt + bar.thumbLength, bar.track.bottom};
+        }
+        else
+        {
+            bar.track = {layout.view.x, 0, layout.view.x + layout.barSize, viewLength};
+            bar.thumb = {bar.track.left, thumbAt, bar.track.right, thumbAt + bar.thumbLength};
+        }
+        return bar;
+    }
+
+    // Scrolls so that the thumb starts at position along its track.
+    void moveThumb(const Layout& layout, int32 axis, int32 position)
+    {
+        const Bar bar = barOf(layout, axis);
+        const int32 travel = bar.trackLength - bar.thumbLength;
+        const int32 range = along(layout.extent, axis) - along(layout.view, axis);
+        if (travel <= 0 || range <= 0)
+            return;
+        Point next = offset;
+        (axis == 0 ? next.x : next.y) = int32(int64(std::clamp(position, 0, travel)) * range / travel);
+        scrollTo(next);
+    }
+
+    void scrollTo(Point wanted)
+    {
+        const Layout layout = measure();
+        const Point next{std::clamp(wanted.x, 0, std::max(0, layout.extent.x - layout.view.x)),
+                         std::clamp(wanted.y, 0, std::max(0, layout.extent.y - layout.view.y))};
+        if (next == offset)
+            return;
+        const Point shift{offset.x - next.x, offset.y - next.y};
+        offset = next;
+        for (int32 i = 0; i < countChildren(); ++i)
+            getChild(i)->setRect(rectOffset(getChild(i)->getRect(), shift.x, shift.y));
+        invalidate();
+    }
+
+    Point offset;
+    int32 dragAxis = -1; // 0 across, 1 down; -1 without a drag
+    Point dragStart;
+    Point dragOffset;
 };
 
 } // namespace

@@ -48,4 +48,35 @@ void HeadlessDesktop::exitLoop(int32 code)
     loop.requestExit(code);
 }
 
+int32 HeadlessDesktop::findMonitor(Point where)
+{
+    for (size_t i = 0; i < monitors.size(); ++i)
+        if (rectContains(monitors[i].area, where))
+            return int32(i);
+    return -1;
+}
+
+bool HeadlessDesktop::getMonitorSize(Rect& size, int32 monitor, int32 mode)
+{
+    if (monitor < 0 || size_t(monitor) >= monitors.size())
+        return false;
+    size = mode == kWorkArea ? monitors[size_t(monitor)].workArea : monitors[size_t(monitor)].area;
+    return true;
+}
+
+float HeadlessDesktop::getMonitorScale(int32 monitor)
+{
+    return monitor >= 0 && size_t(monitor) < monitors.size() ? monitors[size_t(monitor)].scale : 1.f;
+}
+
+void HeadlessDesktop::setMonitors(std::vector<HeadlessMonitor> list)
+{
+    monitors = list.empty() ? std::vector<HeadlessMonitor>{HeadlessMonitor{}} : std::move(list);
+}
+
+void SetHeadlessMonitors(std::vector<HeadlessMonitor> monitors)
+{
+    HeadlessDesktop::instance().setMonitors(std::move(monitors));
+}
+
 } // namespace Zyk

@@ -3,6 +3,7 @@
 
 #include "platform/base/refcounted.h"
 #include "platform/zykgui/desktoploop.h"
+#include "platform/zykgui/headlesswindow.h"
 #include "platform/zykgui/idesktop.h"
 #include "platform/zyksystem/scriptedservice.h"
 
@@ -21,11 +22,17 @@ public:
     int32 runLoop() override;
     void exitLoop(int32 code) override;
     bool isQuitting(int32) override { return loop.isQuitting(); }
+    int32 findMonitor(Point where) override;
+    bool getMonitorSize(Rect& size, int32 monitor, int32 mode) override;
+    float getMonitorScale(int32 monitor) override;
+
+    void setMonitors(std::vector<HeadlessMonitor> list);
 
 private:
     HeadlessDesktop() = default;
 
     DesktopLoopState loop;
+    std::vector<HeadlessMonitor> monitors{HeadlessMonitor{}};
 };
 
 } // namespace Zyk

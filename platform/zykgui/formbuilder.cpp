@@ -15,7 +15,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <set>
+#include <string_view>
+#include <utility>
 
 namespace Zyk
 {
@@ -26,8 +29,8 @@ namespace
 // Attributes that place and bind a view; every other attribute of an element is a look
 // attribute and goes into the element's own style.
 const std::set<std::string, std::less<>> kStructuralAttributes = {
-    "rect",     "size", "name",  "param", "style",   "controller", "visible", "enabled",
-    "property", "ref",  "title", "text",  "tooltip", "data",       "model"};
+    "rect", "size",  "name", "param",   "style", "controller", "visible", "enabled", "property",
+    "ref",  "title", "text", "tooltip", "data",  "model",      "attach",  "minsize", "maxsize"};
 
 constexpr int32 kMaxViewSide = 1 << 20;
 
@@ -62,6 +65,30 @@ bool parseRect(const std::string& text, Rect& rect)
         std::abs(y) > kMaxViewSide)
         return false;
     rect = {x, y, x + w, y + h};
+    return true;
+}
+
+// "left top right bottom" (any of them, space separated), "all" or "none"; false for another word.
+bool parseAttachment(const std::string& text, int32& edges)
+{
+    static const std::pair<std::string_view, int32> kEdges[] = {
+        {"left", kAttachLeft},     {"top", kAttachTop}, {"right", kAttachRight},
+        {"bottom", kAttachBottom}, {"all", kAttachAll}, {"none", kAttachNone}};
+    edges = kAttachNone;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        const size_t end = std::min(text.find(' ', start), text.size());
+        const std::string_view word(text.data() + start, end - start);
+        start = end + 1;
+        if (word.empty())
+            continue;
+        const auto* found = std::find_if(std::begin(kEdges), std::end(kEdges),
+                                         [&](const auto& edge) { return edge.first == word; });
+        if (found == std::end(kEdges))
+            return false;
+        edges |= found->second;
+    }
     return true;
 }
 
@@ -113,11 +140,34 @@ SharedPtr<View> FormBuilder::buildForm(const XmlNode& form, IController* control
     if (const std::string* text = form.find("size"); text && !parseRect(*text, size))
         theme.warn("form \"" + formName + "\": cannot read size \"" + *text + "\"");
     root->setRect(size);
+    readSizeLimits(*root, form, formName);
     SharedPtr<VisualStyle> style = makeStyle(form, formName);
     root->setStyle(style.get());
     buildChildren(*root, form, controller, formName);
     openForms.pop_back();
     return SharedPtr<View>(root.get());
+}
+
+void FormBuilder::readSizeLimits(View& root, const XmlNode& form, const std::string& formName)
+{
+    const std::string* minText = form.find("minsize");
+    const std::string* maxText = form.find("maxsize");
+    if (!minText && !maxText)
+        return;
+    SizeLimits limits;
+    Rect read;
+    if (minText && parseRect(*minText, read) && read.left == 0 && read.top == 0)
+        limits.minimum = {read.right, read.bottom};
+    else if (minText)
+        theme.warn("form \"" + formName + "\": cannot read minsize \"" + *minText + "\"");
+    if (maxText && parseRect(*maxText, read) && read.left == 0 && read.top == 0)
+        limits.maximum = {std::min(read.right, SizeLimits::kUnlimited),
+                          std::min(read.bottom, SizeLimits::kUnlimited)};
+    else if (maxText)
+        theme.warn("form \"" + formName + "\": cannot read maxsize \"" + *maxText + "\"");
+    limits.maximum = {std::max(limits.maximum.x, limits.minimum.x),
+                      std::max(limits.maximum.y, limits.minimum.y)};
+    root.setSizeLimits(limits);
 }
 
 void FormBuilder::buildChildren(View& parent, const XmlNode& element, IController* controller,
@@ -136,7 +186,12 @@ void FormBuilder::buildChildren(View& parent, const XmlNode& element, IControlle
         if (!view)
             continue;
         if (!child->find("rect") && (child->name != "Form" || !child->find("size")))
+        {
             view->setRect(parent.getLocalRect());
+            // Filling its parent, it goes on filling it.
+            if (!child->find("attach"))
+                view->setAttachment(kAttachAll);
+        }
         parent.addChild(view.get());
     }
     --depth;
@@ -198,6 +253,14 @@ SharedPtr<View> FormBuilder::buildElement(const XmlNode& element, IController* c
             view->setRect(rect);
         else
             theme.warn("form \"" + context + "\": cannot read rect \"" + *text + "\"");
+    }
+    if (const std::string* text = element.find("attach"))
+    {
+        int32 edges = kAttachNone;
+        if (parseAttachment(*text, edges))
+            view->setAttachment(edges);
+        else
+            theme.warn("form \"" + context + "\": cannot read attach \"" + *text + "\"");
     }
     if (const std::string* viewName = element.find("name"))
         view->setName(*viewName);

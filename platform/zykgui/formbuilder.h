@@ -49,6 +49,8 @@ public:
 private:
     SharedPtr<View> buildForm(const XmlNode& form, IController* controller, const std::string& context);
     SharedPtr<View> buildElement(const XmlNode& element, IController* controller, const std::string& context);
+    // A form's "minsize" and "maxsize" as its root's size limits.
+    void readSizeLimits(View& root, const XmlNode& form, const std::string& formName);
     void buildChildren(View& parent, const XmlNode& element, IController* controller,
                        const std::string& context);
     SharedPtr<VisualStyle> makeStyle(const XmlNode& element, const std::string& context);

@@ -1,5 +1,8 @@
 #include "platform/zykgui/headlesswindow.h"
 
+#include "platform/zykgui/idesktop.h"
+#include "platform/zykgui/zykgui.h"
+
 namespace Zyk
 {
 
@@ -10,6 +13,22 @@ HeadlessWindow::HeadlessWindow(int32 width, int32 height, float contentScale)
 }
 
 HeadlessWindow::~HeadlessWindow() = default;
+
+void HeadlessWindow::onSurfaceChanged()
+{
+    bitmap = SharedPtr<Bitmap>::adopt(new Bitmap(getWidth(), getHeight(), getContentScale()));
+}
+
+void HeadlessWindow::setPosition(Point where)
+{
+    Window::setPosition(where);
+    IDesktop& desktop = GetDesktop();
+    const Rect frame = getFrame();
+    const int32 monitor =
+        desktop.findMonitor({(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2});
+    if (monitor >= 0)
+        setContentScale(desktop.getMonitorScale(monitor));
+}
 
 void HeadlessWindow::render()
 {

@@ -160,14 +160,22 @@ void HostView::draw(Graphics& graphics)
 void HostView::setViewSize(const Rect& size, bool update)
 {
     const Rect& place = getRect();
+    const Point before{getWidth(), getHeight()};
     setRect({place.left + size.left, place.top + size.top, place.left + size.right, place.top + size.bottom});
+    // A new size told the control already (sizeChanged); the same size is told here.
+    if (before == Point{getWidth(), getHeight()})
+        sendSize();
+    if (update)
+        updateRect(getLocalRect());
+}
+
+void HostView::sendSize()
+{
     GUIViewEvent sized;
     sized.type = GUIViewEvent::kSize;
     sized.rect = getLocalRect();
     if (control)
         send(sized);
-    if (update)
-        updateRect(getLocalRect());
 }
 
 void HostView::updateRect(const Rect& rect)
@@ -201,6 +209,7 @@ bool HostView::setViewAttribute(int32 id, const Variant& value)
         return true;
     case kSizeMode:
         sizeMode = value.asInt();
+        setAttachment(sizeMode); // the size mode's edge bits are the attachment's
         return true;
     case kMouseState:
         mouseState = value.asInt();

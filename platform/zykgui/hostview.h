@@ -62,6 +62,9 @@ public:
 
 protected:
     void draw(Graphics& graphics) override;
+    // A new size (set by the framework, or by the parent through the attachment) is told to
+    // the control as a size event.
+    void sizeChanged() override { sendSize(); }
 
 private:
     SharedPtr<IUserControl> control;
@@ -79,6 +82,7 @@ private:
     int32 cursorChanges = 0;
 
     bool send(GUIEvent& event);
+    void sendSize();
     static GUIMouseEvent mouseEvent(const MouseEvent& event);
 };
 

@@ -2,11 +2,13 @@
 // before the application does, the check whether the program may close now, and the GUI's run
 // loop (entered by the program's start-up code, left by a quit). The headless form (the
 // library's own until a back end installs another) takes no command, answers the close check
-// from its script (IScriptedService) and runs the run loop on the system library's main loop.
+// from its script (IScriptedService), runs the run loop on the system library's main loop and
+// answers its monitors from a list that tests set.
 // Main thread.
 #pragma once
 
 #include "platform/base/unknown.h"
+#include "platform/zykgui/graphics.h"
 
 namespace Zyk
 {
@@ -26,6 +28,17 @@ struct IDesktop : IUnknown
     // Whether the program may close now (false while something must not be interrupted). The
     // headless form answers from its script, true unless told otherwise.
     virtual bool closeCheck() = 0;
+
+    // The monitors, in desktop coordinates. The headless form has the monitors it was given
+    // (SetHeadlessMonitors), one of 1920x1080 at scale 1 until then.
+    static constexpr int32 kMonitorArea = 0; // a monitor's whole area
+    static constexpr int32 kWorkArea = 1;    // without the desktop's panels and docks
+    // The monitor that holds the point; -1 where none does.
+    virtual int32 findMonitor(Point where) = 0;
+    // A monitor's area (mode kMonitorArea or kWorkArea); false for an unknown monitor.
+    virtual bool getMonitorSize(Rect& size, int32 monitor, int32 mode) = 0;
+    // How many device pixels a monitor shows per logical pixel; 1 for an unknown one.
+    virtual float getMonitorScale(int32 monitor) = 0;
 
     // Runs the GUI's loop until exitLoop is called; answers the exit code given there. Not
     // nested: a second call while one runs answers -1 at once.

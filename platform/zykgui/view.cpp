@@ -40,13 +40,56 @@ tresult View::queryInterface(const UIDBytes& iid, void** object)
     return RefCounted<IView>::queryInterface(iid, object);
 }
 
+namespace
+{
+
+// One axis of a child's place after its parent's size changed by delta.
+void follow(int32& low, int32& high, int32 delta, bool toLow, bool toHigh)
+{
+    if (toHigh)
+    {
+        high += delta;
+        if (!toLow)
+            low += delta;
+    }
+}
+
+} // namespace
+
+Point SizeLimits::clamp(Point size) const
+{
+    return {std::clamp(size.x, minimum.x, std::max(minimum.x, maximum.x)),
+            std::clamp(size.y, minimum.y, std::max(minimum.y, maximum.y))};
+}
+
 void View::setRect(const Rect& newRect)
 {
     if (newRect == rect)
         return;
     invalidate();
+    const Point delta{newRect.getWidth() - rect.getWidth(), newRect.getHeight() - rect.getHeight()};
     rect = newRect;
     invalidate();
+    if (delta.x == 0 && delta.y == 0)
+        return;
+    for (const SharedPtr<View>& child : children)
+    {
+        Rect place = child->rect;
+        const int32 edges = child->attachment;
+        follow(place.left, place.right, delta.x, edges & kAttachLeft, edges & kAttachRight);
+        follow(place.top, place.bottom, delta.y, edges & kAttachTop, edges & kAttachBottom);
+        place.right = std::max(place.right, place.left);
+        place.bottom = std::max(place.bottom, place.top);
+        child->setRect(place);
+    }
+    sizeChanged();
+}
+
+void View::contentScaleChanged(float scale)
+{
+    scaleChanged(scale);
+    for (const SharedPtr<View>& child : children)
+        child->contentScaleChanged(scale);
 }
 
 VisualStyle* View::getStyle() const
@@ -197,6 +240,7 @@ void View::drawTree(Graphics& graphics, const Rect& clip)
         child->drawTree(graphics, childClip);
         graphics.restore();
     }
+    drawOver(graphics);
     graphics.restore();
 }
 
@@ -204,6 +248,8 @@ View* View::findViewAt(Point where)
 {
     if (!visible || !rectContains(getLocalRect(), where))
         return nullptr;
+    if (coversChildrenAt(where))
+        return this;
     for (auto child = children.rbegin(); child != children.rend(); ++child)
     {
         const Rect& r = (*child)->rect;

@@ -82,6 +82,32 @@ struct KeyEvent
     int32 modifiers = 0;  // KeyState bits
 };
 
+// How a view follows its parent's edges when the parent changes size (the framework's size
+// mode uses the same bits). An edge attached on both sides stretches the view; attached only
+// right (bottom), the view moves with that edge; otherwise it keeps its place.
+enum Attachment : int32
+{
+    kAttachNone = 0,
+    kAttachLeft = 1,
+    kAttachTop = 2,
+    kAttachRight = 4,
+    kAttachBottom = 8,
+    kAttachAll = kAttachLeft | kAttachTop | kAttachRight | kAttachBottom
+};
+
+// The smallest and largest size a view (a window's root: its form) may take.
+struct SizeLimits
+{
+    static constexpr int32 kUnlimited = 0x7FFF;
+    Point minimum{0, 0};
+    Point maximum{kUnlimited, kUnlimited};
+
+    bool operator==(const SizeLimits&) const = default;
+    // Whether a window of these limits can change its size at all.
+    bool isSizable() const { return minimum.x < maximum.x || minimum.y < maximum.y; }
+    Point clamp(Point size) const;
+};
+
 // The ID that every view of this library answers, so that a view a view factory made through
 // the library is found again behind its IView. Not an interface of its own: it answers the view.
 struct ViewClassID
@@ -110,12 +136,26 @@ public:
     virtual std::string getTooltipText() const { return tooltip; }
     void setTooltip(std::string text) { tooltip = std::move(text); }
 
-    // In the parent's coordinates. Changing it repaints the old and the new place.
+    // In the parent's coordinates. Changing it repaints the old and the new place; a new size
+    // places the children by their attachments and then calls sizeChanged.
     const Rect& getRect() const { return rect; }
     void setRect(const Rect& newRect);
     int32 getWidth() const { return rect.getWidth(); }
     int32 getHeight() const { return rect.getHeight(); }
     Rect getLocalRect() const { return {0, 0, rect.getWidth(), rect.getHeight()}; }
+
+    // Attachment bits: how the view follows its parent's size; kAttachNone by default.
+    int32 getAttachment() const { return attachment; }
+    void setAttachment(int32 edges) { attachment = edges & kAttachAll; }
+    // The limits a window holding this view as its root keeps its size within; without any
+    // set, the window keeps its size.
+    bool hasSizeLimits() const { return sizeLimitsSet; }
+    const SizeLimits& getSizeLimits() const { return sizeLimits; }
+    void setSizeLimits(const SizeLimits& limits)
+    {
+        sizeLimits = limits;
+        sizeLimitsSet = true;
+    }
 
     VisualStyle* getStyle() const;
     void setStyle(VisualStyle* style);
@@ -146,7 +186,7 @@ public:
     // Draws the view and its visible children that meet clip (in the view's coordinates).
     void drawTree(Graphics& graphics, const Rect& clip);
     // The deepest visible view at where (in this view's coordinates), itself when no child is
-    // there, null outside.
+    // there or where it covers its children (coversChildrenAt), null outside.
     View* findViewAt(Point where);
 
     // Events, in the view's coordinates. Mouse and wheel events that a view does not handle go
@@ -164,18 +204,36 @@ public:
 
     // Called by the window that holds it as root.
     void setWindow(Window* owner) { window = owner; }
+    // The window's content scale changed: each view of the tree drops what it drew ahead at
+    // the old scale (scaleChanged); the window repaints everything after.
+    void contentScaleChanged(float scale);
 
 protected:
     // Draws the view's own content, below its children.
     virtual void draw(Graphics& graphics);
+    // Draws what lies over the children (a scroll bar).
+    virtual void drawOver(Graphics& graphics) { (void)graphics; }
+    // Whether the view itself takes the input at where, over its children (its scroll bar).
+    virtual bool coversChildrenAt(Point where) const
+    {
+        (void)where;
+        return false;
+    }
     // A child was added or removed, or the view was attached.
     virtual void childrenChanged() {}
+    // The view's size changed (its children are placed already).
+    virtual void sizeChanged() {}
+    // Bitmaps drawn ahead at the window's content scale are stale: draw them again at scale.
+    virtual void scaleChanged(float scale) { (void)scale; }
 
 private:
     std::string name;
     std::string kind;
     std::string tooltip;
     Rect rect;
+    int32 attachment = kAttachNone;
+    SizeLimits sizeLimits;
+    bool sizeLimitsSet = false;
     SharedPtr<IUnknown> style; // a VisualStyle
     bool visible = true;
     bool enabled = true;

@@ -1,6 +1,8 @@
 #include "platform/zykgui/window.h"
 
 #include "platform/zykgui/cairoaccess.h"
+#include "platform/zykgui/idesktop.h"
+#include "platform/zykgui/zykgui.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +52,68 @@ void Window::setContent(View* view)
         content->setWindow(this);
         content->setRect({0, 0, content->getWidth(), content->getHeight()});
     }
+    invalidateAll();
+}
+
+void Window::setSize(int32 newWidth, int32 newHeight)
+{
+    resizedTo(newWidth, newHeight);
+}
+
+void Window::resizedTo(int32 newWidth, int32 newHeight)
+{
+    const Point size = getSizeLimits().clamp({std::max(newWidth, 1), std::max(newHeight, 1)});
+    if (size.x == width && size.y == height)
+        return;
+    width = std::max(size.x, 1);
+    height = std::max(size.y, 1);
+    dirty.clear();
+    onSurfaceChanged();
+    if (content)
+        content->setRect({0, 0, width, height});
+    invalidateAll();
+}
+
+SizeLimits Window::getSizeLimits() const
+{
+    if (content && content->hasSizeLimits())
+        return content->getSizeLimits();
+    return {{width, height}, {width, height}};
+}
+
+void Window::setPosition(Point where)
+{
+    position = where;
+}
+
+void Window::moveIntoView()
+{
+    IDesktop& desktop = GetDesktop();
+    const Rect frame = getFrame();
+    int32 monitor = desktop.findMonitor({(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2});
+    Rect workArea;
+    if (monitor < 0)
+        monitor = 0;
+    if (!desktop.getMonitorSize(workArea, monitor, IDesktop::kWorkArea))
+        return;
+    // The top left corner wins where the window is larger than the work area: the title and
+    // the menu bar stay reachable.
+    Point where = position;
+    where.x = std::max(std::min(where.x, workArea.right - width), workArea.left);
+    where.y = std::max(std::min(where.y, workArea.bottom - height), workArea.top);
+    if (!(where == position))
+        setPosition(where);
+}
+
+void Window::setContentScale(float scale)
+{
+    if (!(scale > 0) || scale == contentScale)
+        return;
+    contentScale = scale;
+    dirty.clear();
+    onSurfaceChanged();
+    if (content)
+        content->contentScaleChanged(scale);
     invalidateAll();
 }
 

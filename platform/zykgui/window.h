@@ -5,6 +5,12 @@
 // the pointer outside the view; a press also moves the keyboard focus to the nearest view that
 // takes it. Keys go to the focused view and up.
 //
+// The window's size follows its root view's size limits (the form's): a back end makes the
+// window sizable where they allow it, and a new size places the views by their attachments.
+// The window knows its place on the desktop and the content scale it draws at; a back end
+// reports both as they change (moving to a monitor of another scale repaints everything at the
+// new scale).
+//
 // Back ends derive from it: the headless one paints onto an image surface. Main thread only.
 #pragma once
 
@@ -23,7 +29,27 @@ public:
 
     int32 getWidth() const { return width; }
     int32 getHeight() const { return height; }
+    // Resizes the window within its size limits; the root view takes the new size and places
+    // its children by their attachments. A desktop back end also resizes its toolkit window.
+    virtual void setSize(int32 newWidth, int32 newHeight);
+    // The root view's limits; the present size where it has none.
+    SizeLimits getSizeLimits() const;
+    bool isSizable() const { return getSizeLimits().isSizable(); }
+
+    // The top left corner of the window in desktop coordinates; a desktop back end also moves
+    // its toolkit window.
+    Point getPosition() const { return position; }
+    virtual void setPosition(Point where);
+    // The window's rectangle on the desktop.
+    Rect getFrame() const { return {position.x, position.y, position.x + width, position.y + height}; }
+    // Moves a window that lies partly outside the work area of its monitor (the one holding its
+    // centre, else the first) into it, its top left corner first.
+    void moveIntoView();
+
     float getContentScale() const { return contentScale; }
+    // The window now draws at scale: the views drop their bitmaps drawn at the old one, and
+    // everything is repainted.
+    void setContentScale(float scale);
     const std::string& getTitle() const { return title; }
     void setTitle(std::string text) { title = std::move(text); }
 
@@ -70,6 +96,13 @@ protected:
     // A back end's hook: the rectangle (window coordinates, inside the window) became dirty.
     // A windowed back end asks its toolkit to repaint it; the headless one paints on demand.
     virtual void onInvalidated(const Rect& rect) { (void)rect; }
+    // A back end's hook: the size or the content scale changed (an offscreen surface is made
+    // anew).
+    virtual void onSurfaceChanged() {}
+    // For a back end whose toolkit moved or resized the window: records the new state without
+    // asking the toolkit again.
+    void movedTo(Point where) { position = where; }
+    void resizedTo(int32 newWidth, int32 newHeight);
 
 private:
     // Adds to the dirty region; false when the region already covered the rectangle.
@@ -78,6 +111,7 @@ private:
     int32 width;
     int32 height;
     float contentScale;
+    Point position;
     std::string title;
     Color background{0, 0, 0, 255};
     bool keepAbove = false;

@@ -2,6 +2,10 @@
 
 #include "framework/core/messaging/message.h"
 #include "platform/base/icontroller.h"
+#include "platform/zykgui/idesktop.h"
+#include "platform/zykgui/view.h"
+#include "platform/zykgui/window.h"
+#include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
@@ -82,6 +86,34 @@ void KVMixerWindowSizeGuard::checkWindowHeight()
         return;
     windowHeight->decrement();
     post(kCheckPosition, kPositionDelayMs);
+}
+
+Window* KVMixerWindowSizeGuard::findWindow() const
+{
+    const View* host = View::fromIView(getView());
+    return host ? host->getWindow() : nullptr;
+}
+
+bool KVMixerWindowSizeGuard::getWindowRect(Rect& rect) const
+{
+    const Window* window = findWindow();
+    if (!window)
+        return false;
+    rect = window->getFrame();
+    return true;
+}
+
+bool KVMixerWindowSizeGuard::getWorkArea(Point where, Rect& workArea) const
+{
+    IDesktop& desktop = GetDesktop();
+    const int32 monitor = desktop.findMonitor(where);
+    return monitor >= 0 && desktop.getMonitorSize(workArea, monitor, IDesktop::kWorkArea);
+}
+
+void KVMixerWindowSizeGuard::moveWindowIntoView()
+{
+    if (Window* window = findWindow())
+        window->moveIntoView();
 }
 
 void KVMixerWindowSizeGuard::checkWindowPosition()

@@ -6,14 +6,19 @@
 // setting is at its lowest step, and after each step moves a window whose top edge is above
 // the screen back into view. Without the setting it changes nothing.
 //
-// The window and monitor queries are the window system's; the guard asks them through the
-// three protected operations, which answer "no window" where the GUI library has none to
-// offer. Owned by its host view; main thread only (the checks run as posted messages).
+// The window and monitor queries are the GUI library's (the host view's window and the
+// desktop's monitors); the guard asks them through the three protected operations. Owned by
+// its host view; main thread only (the checks run as posted messages).
 #pragma once
 
 #include "framework/components/gui/usercontrol.h"
 #include "platform/base/iparameter.h"
 #include "platform/base/sharedptr.h"
+
+namespace Zyk
+{
+class Window;
+}
 
 namespace Vantorin::Quillon
 {
@@ -47,16 +52,18 @@ class KVMixerWindowSizeGuard : public Zyk::UserControl
 
 protected:
     // The window's rectangle on the desktop; false without a window.
-    virtual bool getWindowRect(Zyk::Rect&) const { return false; }
+    virtual bool getWindowRect(Zyk::Rect& rect) const;
     // The work area of the monitor that holds the point; false when no monitor does.
-    virtual bool getWorkArea(Zyk::Point, Zyk::Rect&) const { return false; }
-    virtual void moveWindowIntoView() {}
+    virtual bool getWorkArea(Zyk::Point where, Zyk::Rect& workArea) const;
+    virtual void moveWindowIntoView();
 
     void onAttached(const Zyk::GUIViewEvent& event) override;
     void onSize(Zyk::Point size) override;
 
 private:
     Zyk::SharedPtr<Zyk::IParameter> windowHeight;
+
+    Zyk::Window* findWindow() const;
 
     void post(const char* id, Zyk::int32 delay);
 };

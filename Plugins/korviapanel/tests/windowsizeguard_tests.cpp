@@ -1,11 +1,12 @@
 // The window size guard around a panel's editor: a window taller than its monitor's work area
 // steps the workspace's "WindowHeight" down while it can, and a window above the screen is
-// moved back into view after such a step. The window system is a fake here; the posted checks
-// run on the main loop's fake clock.
+// moved back into view after such a step. The window system is a fake, or the GUI library's
+// headless window and desktop; the posted checks run on the main loop's fake clock.
 #include "Plugins/korviapanel/mixer/kvmixerwindowsizeguard.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
 
 #include "framework/components/component.h"
+#include "platform/zykgui/headlesswindow.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -171,4 +172,39 @@ TEST_F(WindowSizeGuardTest, WithoutAWindowOrAMonitorNothingChanges)
         else
             guard->release();
     }
+}
+
+// The guard in a real (headless) window on the headless desktop's monitor: the window follows
+// "WindowHeight" as the panel's workspace makes it, so each step shrinks it and its size
+// change brings the next check, until it fits; the step also brings the window, whose top edge
+// was above the screen, back onto the monitor.
+TEST_F(WindowSizeGuardTest, APanelWindowTallerThanItsMonitorsWorkAreaStepsDownUntilItFits)
+{
+    SetHeadlessMonitors({HeadlessMonitor{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1.f}});
+    const auto heightFor = [](int32 step) { return 900 + step * 100; }; // 900 .. 1300
+    windowHeight->setValue(Variant(int32(4)), false);
+    auto* guard = new KVMixerWindowSizeGuard(Rect{0, 0, 1000, heightFor(4)});
+    SharedPtr<View> host(View::fromIView(guard->getView()));
+    ASSERT_TRUE(host);
+    host->release(); // the creation reference: the window holds the view from now on
+    host->setSizeLimits({{200, 200}, {4000, 4000}});
+    auto window = SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(1000, heightFor(4)));
+    window->setContent(host.get());
+    window->setPosition({100, -20});
+    guard->findWindowHeight();
+    std::vector<int32> steps{setting()};
+    guard->checkWindowHeight();
+    // The workspace's part: the window takes the height of each new step.
+    for (int i = 0; i < 8 && setting() != steps.back(); ++i)
+    {
+        steps.push_back(setting());
+        runFor(KVMixerWindowSizeGuard::kPositionDelayMs);
+        window->setSize(1000, heightFor(setting()));
+        runFor(KVMixerWindowSizeGuard::kSizeDelayMs);
+    }
+    EXPECT_EQ(steps, (std::vector<int32>{4, 3, 2, 1}));
+    EXPECT_EQ(window->getHeight(), 1000);
+    EXPECT_EQ(window->getPosition(), (Point{100, 0}));
+    window->setContent(nullptr);
+    SetHeadlessMonitors({});
 }

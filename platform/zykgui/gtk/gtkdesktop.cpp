@@ -37,4 +37,51 @@ void GtkDesktop::exitLoop(int32 code)
         gtk_main_quit();
 }
 
+namespace
+{
+
+GdkMonitor* monitorAt(int32 index)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    return display && index >= 0 && index < gdk_display_get_n_monitors(display)
+               ? gdk_display_get_monitor(display, index)
+               : nullptr;
+}
+
+} // namespace
+
+int32 GtkDesktop::findMonitor(Point where)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    const int32 count = display ? gdk_display_get_n_monitors(display) : 0;
+    for (int32 i = 0; i < count; ++i)
+    {
+        GdkRectangle area;
+        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
+        if (rectContains({area.x, area.y, area.x + area.width, area.y + area.height}, where))
+            return i;
+    }
+    return -1;
+}
+
+bool GtkDesktop::getMonitorSize(Rect& size, int32 monitor, int32 mode)
+{
+    GdkMonitor* found = monitorAt(monitor);
+    if (!found)
+        return false;
+    GdkRectangle area;
+    if (mode == kWorkArea)
+        gdk_monitor_get_workarea(found, &area);
+    else
+        gdk_monitor_get_geometry(found, &area);
+    size = {area.x, area.y, area.x + area.width, area.y + area.height};
+    return true;
+}
+
+float GtkDesktop::getMonitorScale(int32 monitor)
+{
+    GdkMonitor* found = monitorAt(monitor);
+    return found ? float(gdk_monitor_get_scale_factor(found)) : 1.f;
+}
+
 } // namespace Zyk

@@ -13,6 +13,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -173,6 +174,26 @@ struct GtkHostWindow::Signals
         return host(data).handleKey(*event);
     }
 
+    static void sizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data)
+    {
+        GtkHostWindow& window = host(data);
+        if (window.isSizable())
+            window.resizedTo(allocation->width, allocation->height);
+    }
+
+    static gboolean configure(GtkWidget* widget, GdkEventConfigure*, gpointer data)
+    {
+        gint x = 0, y = 0;
+        gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+        host(data).movedTo({x, y});
+        return FALSE;
+    }
+
+    static void scaleFactor(GtkWidget* widget, GParamSpec*, gpointer data)
+    {
+        host(data).setContentScale(float(gtk_widget_get_scale_factor(widget)));
+    }
+
     static gboolean deleteEvent(GtkWidget* widget, GdkEvent*, gpointer data)
     {
         if (!host(data).runCloseCommand())
@@ -232,13 +253,17 @@ void GtkHostWindow::makeToplevel(const char* title)
     g_object_ref_sink(toplevel);
     g_object_set_data(G_OBJECT(toplevel), kHostKey, this);
     gtk_window_set_title(GTK_WINDOW(toplevel), getTitle().c_str());
-    // The view tree has the size of its form.
-    gtk_window_set_resizable(GTK_WINDOW(toplevel), FALSE);
     box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(toplevel), box);
-    // A menu bar wider than the form leaves the area at the form's size, at the left.
-    gtk_widget_set_halign(area, GTK_ALIGN_START);
-    gtk_box_pack_end(GTK_BOX(box), area, FALSE, FALSE, 0);
+    const bool sizable = isSizable();
+    // A fixed form keeps its size at the left under a wider menu bar; a sizable one takes the
+    // window's room.
+    gtk_widget_set_halign(area, sizable ? GTK_ALIGN_FILL : GTK_ALIGN_START);
+    gtk_box_pack_end(GTK_BOX(box), area, sizable, sizable, 0);
+    applySizeLimits();
+    g_signal_connect(area, "size-allocate", G_CALLBACK(Signals::sizeAllocate), this);
+    g_signal_connect(toplevel, "configure-event", G_CALLBACK(Signals::configure), this);
+    g_signal_connect(toplevel, "notify::scale-factor", G_CALLBACK(Signals::scaleFactor), this);
     // Keys reach the toplevel before its focus widget: a menu's mnemonics come after the
     // window's own handling, so the area's handler steps aside.
     g_signal_handlers_disconnect_by_func(area, reinterpret_cast<gpointer>(Signals::key), this);
@@ -265,6 +290,44 @@ GtkHostWindow::~GtkHostWindow()
         gtk_widget_destroy(area);
     }
     g_object_unref(area);
+}
+
+void GtkHostWindow::applySizeLimits()
+{
+    const SizeLimits limits = getSizeLimits();
+    const bool sizable = limits.isSizable();
+    if (!sizable)
+    {
+        gtk_widget_set_size_request(area, getWidth(), getHeight());
+        gtk_window_set_resizable(GTK_WINDOW(toplevel), FALSE);
+        return;
+    }
+    gtk_widget_set_size_request(area, std::max(limits.minimum.x, 1), std::max(limits.minimum.y, 1));
+    gtk_window_set_resizable(GTK_WINDOW(toplevel), TRUE);
+    gtk_window_set_default_size(GTK_WINDOW(toplevel), getWidth(), getHeight());
+    GdkGeometry hints{};
+    hints.min_width = std::max(limits.minimum.x, 1);
+    hints.min_height = std::max(limits.minimum.y, 1);
+    hints.max_width = std::max(limits.maximum.x, hints.min_width);
+    hints.max_height = std::max(limits.maximum.y, hints.min_height);
+    gtk_window_set_geometry_hints(GTK_WINDOW(toplevel), nullptr, &hints,
+                                  GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+}
+
+void GtkHostWindow::setSize(int32 newWidth, int32 newHeight)
+{
+    resizedTo(newWidth, newHeight);
+    if (toplevel && isSizable())
+        gtk_window_resize(GTK_WINDOW(toplevel), getWidth(), getHeight());
+    else
+        gtk_widget_set_size_request(area, getWidth(), getHeight());
+}
+
+void GtkHostWindow::setPosition(Point where)
+{
+    Window::setPosition(where);
+    if (toplevel)
+        gtk_window_move(GTK_WINDOW(toplevel), where.x, where.y);
 }
 
 void GtkHostWindow::setKeepAbove(bool state)

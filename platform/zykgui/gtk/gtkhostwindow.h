@@ -5,7 +5,12 @@
 //
 // A toplevel host is a GtkWindow with a vertical box: the menu bar's place at the top, then the
 // area. An embedded host is only the area, for a dialog to pack. The content scale is the
-// display's (GDK_SCALE) when the host is made, so "@2x" images are chosen at scale 2.
+// display's (GDK_SCALE) when the host is made, so "@2x" images are chosen at scale 2, and
+// follows GDK's scale of the window as it moves between monitors.
+//
+// A toplevel is sizable where its root view's limits allow it: GTK is given them as geometry
+// hints (so the window manager reads them in WM_NORMAL_HINTS), and each new size of the area
+// resizes the core's window. Its position is the toplevel's as GTK reports it.
 //
 // The secondary button (and the menu key) asks the views for a context menu (dispatchContextMenu).
 //
@@ -53,6 +58,8 @@ public:
     // the state of a mapped window, the window writes _NET_WM_STATE itself, so that the state
     // stays true to what was asked.
     void setKeepAbove(bool state) override;
+    void setSize(int32 newWidth, int32 newHeight) override;
+    void setPosition(Point where) override;
 
     // The key handling described above; true when a command or a view took the key.
     bool handleKey(const GdkEventKey& event);
@@ -67,6 +74,7 @@ private:
     GtkHostWindow(View* content, float scale);
     void makeArea();
     void makeToplevel(const char* title);
+    void applySizeLimits();
     bool runCloseCommand();
 
     struct Signals;                // the GTK signal handlers
