@@ -43,6 +43,13 @@ class ItemModel : public Object, public IItemModel
     IUnknown* getItemObject(const ItemIndex& index) override;
     bool appendItemMenu(IContextMenu&, const ItemIndex&, IItemView*) override { return false; }
     bool interpretCommand(const CommandMsg&, const ItemIndex&, IItemView*) override { return false; }
+    bool getRootItem(ItemIndex&) override { return false; }
+    bool canExpandItem(const ItemIndex&) override { return false; }
+    bool canSelectItem(const ItemIndex&) override { return true; }
+    bool getSubItems(std::vector<SharedPtr<IUnknown>>&, const ItemIndex&) override { return false; }
+    Image* getItemIcon(const ItemIndex&) override { return nullptr; }
+    bool canInsertData(const ItemIndex&, IDragSession&, IItemView*) override { return false; }
+    bool insertData(const ItemIndex&, IDragSession&) override { return false; }
 
 protected:
     IItemView* itemView = nullptr;
@@ -90,6 +97,7 @@ class ListViewModelBase : public ItemModel
     String getItemTooltip(const ItemIndex& index) override;
     IColumnHeaderList* getColumnHeaders() override { return columns.get(); }
     IUnknown* getItemObject(const ItemIndex& index) override;
+    Image* getItemIcon(const ItemIndex& index) override;
 
 protected:
     SharedPtr<IColumnHeaderList> columns;

@@ -68,6 +68,13 @@ public:
         log.push_back(name + " " + std::to_string(index.getRow()));
         return true;
     }
+    bool getRootItem(ItemIndex&) override { return false; }
+    bool canExpandItem(const ItemIndex&) override { return false; }
+    bool canSelectItem(const ItemIndex&) override { return true; }
+    bool getSubItems(std::vector<SharedPtr<IUnknown>>&, const ItemIndex&) override { return false; }
+    Image* getItemIcon(const ItemIndex&) override { return nullptr; }
+    bool canInsertData(const ItemIndex&, IDragSession&, IItemView*) override { return false; }
+    bool insertData(const ItemIndex&, IDragSession&) override { return false; }
 };
 
 // A press of the button at a point of the window's area, through GTK's own dispatch (the
