@@ -90,7 +90,8 @@ struct ColumnClick
 struct IItemView;
 
 // Called by item views. Operations the item views do not use keep their slots out of this
-// interface; every answer defaults to "nothing there".
+// interface; every answer means "nothing there" by default (the tree and drop operations give
+// that answer themselves, so that a flat model need not).
 // {5A8661F7-CC02-4432-BBCD-98F9929D9CFA}
 struct IItemModel : IUnknown
 {
@@ -118,23 +119,32 @@ struct IItemModel : IUnknown
     virtual bool interpretCommand(const CommandMsg& command, const ItemIndex& index,
                                   IItemView* selection) = 0;
 
-    // Tree models (a flat model answers false, null and nothing). The tree's top item: kNode,
-    // its object the root node.
-    virtual bool getRootItem(ItemIndex& index) = 0;
+    // Tree models; a flat model keeps these answers. The tree's top item: kNode, its object the
+    // root node.
+    virtual bool getRootItem(ItemIndex& index)
+    {
+        (void)index;
+        return false;
+    }
     // Whether the item has children to show (a folder may have none).
-    virtual bool canExpandItem(const ItemIndex& index) = 0;
-    // False for an item that may not become the selection (the default is true).
-    virtual bool canSelectItem(const ItemIndex& index) = 0;
+    virtual bool canExpandItem(const ItemIndex&) { return false; }
+    // False for an item that may not become the selection.
+    virtual bool canSelectItem(const ItemIndex&) { return true; }
     // Appends each child of parent, in the order shown; true when parent has children.
-    virtual bool getSubItems(std::vector<SharedPtr<IUnknown>>& items, const ItemIndex& parent) = 0;
+    virtual bool getSubItems(std::vector<SharedPtr<IUnknown>>& items, const ItemIndex& parent)
+    {
+        (void)items;
+        (void)parent;
+        return false;
+    }
     // The item's icon (the folder or the item icon; not retained by the caller), or null.
-    virtual Image* getItemIcon(const ItemIndex& index) = 0;
+    virtual Image* getItemIcon(const ItemIndex&) { return nullptr; }
 
     // A drag over the item (a kObject index with a null object: over no item). A model that
     // accepts the drop sets the session's result and answers true.
-    virtual bool canInsertData(const ItemIndex& index, IDragSession& session, IItemView* view) = 0;
+    virtual bool canInsertData(const ItemIndex&, IDragSession&, IItemView*) { return false; }
     // Performs the drop; true when the model took the data.
-    virtual bool insertData(const ItemIndex& index, IDragSession& session) = 0;
+    virtual bool insertData(const ItemIndex&, IDragSession&) { return false; }
 
     ZYK_DECLARE_IID(0x5A8661F7, 0xCC02, 0x4432, 0xBB, 0xCD, 0x98, 0xF9, 0x92, 0x9D, 0x9C, 0xFA)
 };

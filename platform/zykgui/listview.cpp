@@ -91,7 +91,8 @@ bool ListView::onContextMenu(Point where)
         if (!selected.count(row))
             moveFocus(row, 0);
     }
-    return menu.open(*this, *model, *this, index, where);
+    // The model may have let the view go when it heard of the selection.
+    return model && menu.open(*this, *model, *this, index, where);
 }
 
 void ListView::detachModel()

@@ -309,7 +309,9 @@ bool TreeView::expandRow(int32 row, bool state)
     bool selectionChanged = false;
     if (state)
     {
-        // Asked again on every expansion: a collapsed node hears no "changed" of its own.
+        // Asked again on every expansion: a collapsed node hears no "changed" of its own. The
+        // rows wait for the reload: nodes it drops must not be reached through them meanwhile.
+        rows.clear();
         selectionChanged = reload(node);
         node.expanded = true;
     }
@@ -367,8 +369,12 @@ bool TreeView::onMouseDown(const MouseEvent& event)
     }
     if (event.clickCount >= 2)
     {
-        if (!model->openItem(indexOf(node)))
-            expandRow(rowOf(&node), !node.expanded);
+        // Opening may change the model's nodes: the node is found again afterwards.
+        const SharedPtr<IUnknown> object = node.object;
+        const bool expanded = node.expanded;
+        SharedPtr<IItemModel> held(model);
+        if (!held->openItem(indexOf(node)) && model == held)
+            expandRow(findRow(object.get()), !expanded);
         return true;
     }
     moveFocus(row, event.modifiers);
@@ -471,7 +477,8 @@ bool TreeView::onContextMenu(Point where)
         if (!rows[size_t(row)]->selected)
             moveFocus(row, 0);
     }
-    return menu.open(*this, *model, *this, index, where);
+    // The model may have let the view go when it heard of the selection.
+    return model && menu.open(*this, *model, *this, index, where);
 }
 
 bool TreeView::onDrag(const GUIDragEvent& event)
@@ -613,6 +620,7 @@ void TreeView::notify(ISubject*, IMessage& message)
     if (!model || !id.str() || std::string_view(id.str()) != "changed")
         return;
     bool selectedGone = false;
+    rows.clear(); // until the reload is done: nodes it drops must not be reached through them
     ItemIndex top;
     if (!model->getRootItem(top) || !top.object)
     {

@@ -43,13 +43,6 @@ class ItemModel : public Object, public IItemModel
     IUnknown* getItemObject(const ItemIndex& index) override;
     bool appendItemMenu(IContextMenu&, const ItemIndex&, IItemView*) override { return false; }
     bool interpretCommand(const CommandMsg&, const ItemIndex&, IItemView*) override { return false; }
-    bool getRootItem(ItemIndex&) override { return false; }
-    bool canExpandItem(const ItemIndex&) override { return false; }
-    bool canSelectItem(const ItemIndex&) override { return true; }
-    bool getSubItems(std::vector<SharedPtr<IUnknown>>&, const ItemIndex&) override { return false; }
-    Image* getItemIcon(const ItemIndex&) override { return nullptr; }
-    bool canInsertData(const ItemIndex&, IDragSession&, IItemView*) override { return false; }
-    bool insertData(const ItemIndex&, IDragSession&) override { return false; }
 
 protected:
     IItemView* itemView = nullptr;

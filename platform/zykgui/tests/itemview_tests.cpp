@@ -73,13 +73,6 @@ public:
     IUnknown* getItemObject(const ItemIndex&) override { return nullptr; }
     bool appendItemMenu(IContextMenu&, const ItemIndex&, IItemView*) override { return false; }
     bool interpretCommand(const CommandMsg&, const ItemIndex&, IItemView*) override { return false; }
-    bool getRootItem(ItemIndex&) override { return false; }
-    bool canExpandItem(const ItemIndex&) override { return false; }
-    bool canSelectItem(const ItemIndex&) override { return true; }
-    bool getSubItems(std::vector<SharedPtr<IUnknown>>&, const ItemIndex&) override { return false; }
-    Image* getItemIcon(const ItemIndex&) override { return nullptr; }
-    bool canInsertData(const ItemIndex&, IDragSession&, IItemView*) override { return false; }
-    bool insertData(const ItemIndex&, IDragSession&) override { return false; }
 
     void notify(ISubject*, IMessage& message) override
     {

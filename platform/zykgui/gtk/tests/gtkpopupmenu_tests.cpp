@@ -68,30 +68,7 @@ public:
         log.push_back(name + " " + std::to_string(index.getRow()));
         return true;
     }
-    bool getRootItem(ItemIndex&) override { return false; }
-    bool canExpandItem(const ItemIndex&) override { return false; }
-    bool canSelectItem(const ItemIndex&) override { return true; }
-    bool getSubItems(std::vector<SharedPtr<IUnknown>>&, const ItemIndex&) override { return false; }
-    Image* getItemIcon(const ItemIndex&) override { return nullptr; }
-    bool canInsertData(const ItemIndex&, IDragSession&, IItemView*) override { return false; }
-    bool insertData(const ItemIndex&, IDragSession&) override { return false; }
 };
-
-// A press of the button at a point of the window's area, through GTK's own dispatch (the
-// current event while it is handled, as a popup wants its trigger).
-void pressButton(GtkHostWindow& window, guint button, Point at)
-{
-    GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
-    event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window.getArea())));
-    event->button.x = at.x;
-    event->button.y = at.y;
-    event->button.time = GDK_CURRENT_TIME;
-    event->button.button = button;
-    gdk_event_set_device(event,
-                         gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-}
 
 // The atoms of the toplevel's _NET_WM_STATE as the X server has them.
 std::vector<std::string> netWmState(GtkHostWindow& window)
