@@ -6,6 +6,7 @@
 #include "platform/zykgui/listview.h"
 #include "platform/zykgui/menu.h"
 #include "platform/zykgui/menupresenter.h"
+#include "platform/zykgui/treeview.h"
 #include "platform/zykgui/visualstyle.h"
 #include "platform/zykgui/window.h"
 #include "platform/zyktext/string.h"
@@ -928,6 +929,7 @@ SharedPtr<Control> createControl(const std::string& kind)
         {"Knob", []() -> Control* { return new Knob; }},
         {"SelectBox", []() -> Control* { return new SelectBox; }},
         {"ListView", []() -> Control* { return new ListView; }},
+        {"TreeView", []() -> Control* { return new TreeView; }},
         {"Image", []() -> Control* { return new ImageView; }},
         {"Divider", []() -> Control* { return new Divider; }},
         {"Variant", []() -> Control* { return new VariantView; }},

@@ -2,6 +2,7 @@
 
 #include "platform/zykgui/hostview.h"
 #include "platform/zykgui/itemviewclasses.h"
+#include "platform/zykgui/treeview.h"
 
 namespace Zyk
 {
@@ -28,13 +29,15 @@ GUIDragEvent DragSession::makeEvent(int32 type, View* view, Point where)
     return event;
 }
 
-// The view's own handling first (a host view hands the step to its control), then the
-// session's handler.
+// The view's own handling first (a host view hands the step to its control, a tree view asks
+// its model), then the session's handler.
 bool DragSession::step(int32 type, View* view, Point where)
 {
     GUIDragEvent event = makeEvent(type, view, where);
     if (HostView* host = dynamic_cast<HostView*>(view))
         host->onDrag(event);
+    else if (TreeView* tree = dynamic_cast<TreeView*>(view))
+        tree->onDrag(event);
     SharedPtr<IDragHandler> handler = dragHandler;
     if (!handler)
         return false;

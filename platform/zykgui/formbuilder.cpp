@@ -7,6 +7,7 @@
 #include "platform/zykgui/listview.h"
 #include "platform/zykgui/theme.h"
 #include "platform/zykgui/themexml.h"
+#include "platform/zykgui/treeview.h"
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/cstring.h"
@@ -282,12 +283,15 @@ SharedPtr<View> FormBuilder::buildElement(const XmlNode& element, IController* c
     }
     if (const std::string* modelName = element.find("model"))
     {
-        // A list shows the item model that its controller offers by the name.
+        // A list or a tree shows the item model that its controller offers by the name.
         IUnknown* object = controller ? controller->getObject(CString(modelName->c_str())) : nullptr;
         SharedPtr<IItemModel> model = queryAs<IItemModel>(object);
         ListView* list = kind == "ListView" ? static_cast<ListView*>(control.get()) : nullptr;
+        TreeView* tree = kind == "TreeView" ? static_cast<TreeView*>(control.get()) : nullptr;
         if (list && model)
             list->setModel(model.get());
+        else if (tree && model)
+            tree->setModel(model.get());
         else
             theme.warn("form \"" + context + "\": no item model \"" + *modelName + "\"");
     }

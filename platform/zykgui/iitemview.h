@@ -1,12 +1,14 @@
-// The contract between the GUI library's item views (the list view) and the item models that
-// the framework writes: a view owns no data, it asks its model (IItemModel) for everything it
-// shows and reports every user action back to it; the model reaches the view it is attached to
-// through IItemView. Neither counts the other: the view holds its model, the model keeps a
-// plain pointer to the view between viewAttached and viewDetached. Main thread only.
+// The contract between the GUI library's item views (the list view, the tree view) and the item
+// models that the framework writes: a view owns no data, it asks its model (IItemModel) for
+// everything it shows and reports every user action back to it; the model reaches the view it is
+// attached to through IItemView. Neither counts the other: the view holds its model, the model
+// keeps a plain pointer to the view between viewAttached and viewDetached. Main thread only.
 #pragma once
 
 #include "platform/base/iviewfactory.h"
 #include "platform/zykgui/graphics.h"
+
+#include <vector>
 
 namespace Zyk
 {
@@ -18,6 +20,7 @@ class View;
 struct GUIEvent;
 struct CommandMsg;
 struct IContextMenu;
+struct IDragSession;
 
 // Names one item of a model: a row number, the item itself, or a tree node that yields it. A
 // view that has no item to give answers kObject with a null object.
@@ -86,8 +89,9 @@ struct ColumnClick
 
 struct IItemView;
 
-// Called by item views. Operations the list view does not use keep their slots out of this
-// interface; every answer defaults to "nothing there".
+// Called by item views. Operations the item views do not use keep their slots out of this
+// interface; every answer means "nothing there" by default (the tree and drop operations give
+// that answer themselves, so that a flat model need not).
 // {5A8661F7-CC02-4432-BBCD-98F9929D9CFA}
 struct IItemModel : IUnknown
 {
@@ -114,6 +118,33 @@ struct IItemModel : IUnknown
     // check-only flag: when it would be).
     virtual bool interpretCommand(const CommandMsg& command, const ItemIndex& index,
                                   IItemView* selection) = 0;
+
+    // Tree models; a flat model keeps these answers. The tree's top item: kNode, its object the
+    // root node.
+    virtual bool getRootItem(ItemIndex& index)
+    {
+        (void)index;
+        return false;
+    }
+    // Whether the item has children to show (a folder may have none).
+    virtual bool canExpandItem(const ItemIndex&) { return false; }
+    // False for an item that may not become the selection.
+    virtual bool canSelectItem(const ItemIndex&) { return true; }
+    // Appends each child of parent, in the order shown; true when parent has children.
+    virtual bool getSubItems(std::vector<SharedPtr<IUnknown>>& items, const ItemIndex& parent)
+    {
+        (void)items;
+        (void)parent;
+        return false;
+    }
+    // The item's icon (the folder or the item icon; not retained by the caller), or null.
+    virtual Image* getItemIcon(const ItemIndex&) { return nullptr; }
+
+    // A drag over the item (a kObject index with a null object: over no item). A model that
+    // accepts the drop sets the session's result and answers true.
+    virtual bool canInsertData(const ItemIndex&, IDragSession&, IItemView*) { return false; }
+    // Performs the drop; true when the model took the data.
+    virtual bool insertData(const ItemIndex&, IDragSession&) { return false; }
 
     ZYK_DECLARE_IID(0x5A8661F7, 0xCC02, 0x4432, 0xBB, 0xCD, 0x98, 0xF9, 0x92, 0x9D, 0x9C, 0xFA)
 };

@@ -2,8 +2,6 @@
 
 #include "platform/base/iparameter.h"
 #include "platform/zykgui/iusercontrol.h"
-#include "platform/zykgui/menu.h"
-#include "platform/zykgui/menupresenter.h"
 #include "platform/zykgui/visualstyle.h"
 #include "platform/zyksystem/isignalhandler.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -26,52 +24,6 @@ constexpr Color kDefaultHeader{48, 54, 60};
 constexpr float kDefaultRowHeight = 18.f;
 constexpr float kDefaultHeaderHeight = 20.f;
 
-// A message that lives on the stack for one signal.
-class ViewMessage final : public Uncounted<IMessage>
-{
-public:
-    explicit ViewMessage(const char* id) : id(id) {}
-    ViewMessage(const char* id, const Variant& first, const Variant& second) : id(id), count(2)
-    {
-        args[0] = first;
-        args[1] = second;
-    }
-    const CString& getID() const override { return id; }
-    int32 getArgCount() const override { return count; }
-    const Variant& getArg(int32 index) const override
-    {
-        static const Variant none{};
-        return index >= 0 && index < count ? args[index] : none;
-    }
-
-private:
-    CString id;
-    Variant args[2];
-    int32 count = 0;
-};
-
-// Runs the commands of a context menu through the list's model, for the row it was opened on
-// and the view's selection. It holds the view without counting it; the view forgets it (and
-// closes the menu) when its model goes.
-class ItemMenuHandler final : public RefCounted<ICommandHandler>
-{
-public:
-    ItemMenuHandler(ListView& view, const ItemIndex& index) : view(&view), index(index) {}
-    void forget() { view = nullptr; }
-
-    bool checkCommandCategory(const CommandMsg&) override { return view && view->getModel(); }
-    bool interpretCommand(const CommandMsg& command) override
-    {
-        if (!view || !view->getModel())
-            return false;
-        SharedPtr<IItemModel> model(view->getModel());
-        return model->interpretCommand(command, index, view);
-    }
-
-private:
-    ListView* view;
-    ItemIndex index;
-};
 
 } // namespace
 
@@ -116,16 +68,6 @@ void ListView::attachModel()
     send(ItemViewMessages::kViewAttached);
 }
 
-void ListView::closeMenu()
-{
-    if (openMenu)
-        openMenu->close();
-    if (menuHandler)
-        static_cast<ItemMenuHandler*>(menuHandler.get())->forget();
-    openMenu = nullptr;
-    menuHandler = nullptr;
-}
-
 bool ListView::onContextMenu(Point where)
 {
     if (!model || !isEnabled())
@@ -138,26 +80,13 @@ bool ListView::onContextMenu(Point where)
         if (!selected.count(row))
             moveFocus(row, 0);
     }
-    closeMenu();
-    auto menu = SharedPtr<Menu>::adopt(new Menu);
-    menu->setContextId(getName().c_str());
-    {
-        SharedPtr<IItemModel> held(model); // only while it fills the menu: the menu never holds it
-        if (!held->appendItemMenu(*menu, index, this) || menu->countItems() == 0 || model != held)
-            return false;
-    }
-    auto handler = SharedPtr<ItemMenuHandler>::adopt(new ItemMenuHandler(*this, index));
-    menu->setCommandHandler(handler.get());
-    openMenu = SharedPtr<IMenu>(static_cast<IMenu*>(menu.get()));
-    menuHandler = SharedPtr<ICommandHandler>(handler.get());
-    SharedPtr<View> self(this); // a command may take the view out of its window
-    PopupMenu(*menu, *this, {where.x, where.y, where.x, where.y});
-    return true;
+    // The model may have let the view go when it heard of the selection.
+    return model && menu.open(*this, *model, *this, index, where);
 }
 
 void ListView::detachModel()
 {
-    closeMenu();
+    menu.close();
     if (!model)
         return;
     // The model still reaches the view while it hears of the removal, so that it can remember
@@ -172,7 +101,7 @@ void ListView::detachModel()
 
 void ListView::send(const char* id)
 {
-    ViewMessage message(id);
+    ItemViewMessage message(id);
     signal(message);
 }
 
@@ -181,7 +110,7 @@ void ListView::sendSortColumn(const char* columnID, bool descending)
     const String text(columnID);
     Variant flag;
     flag.assignBool(descending);
-    ViewMessage message(ItemViewMessages::kSortColumnChanged, Variant(text), flag);
+    ItemViewMessage message(ItemViewMessages::kSortColumnChanged, Variant(text), flag);
     signal(message);
 }
 

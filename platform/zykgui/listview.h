@@ -20,6 +20,7 @@
 #include "platform/zykgui/icommandtable.h"
 #include "platform/zykgui/iitemview.h"
 #include "platform/zykgui/imenu.h"
+#include "platform/zykgui/itemviewmenu.h"
 
 #include <set>
 
@@ -60,7 +61,7 @@ public:
     bool onContextMenu(Point where) override;
     std::string getTooltipText() const override;
     // The context menu opened last, while its model is attached; null otherwise.
-    IMenu* getOpenMenu() const { return openMenu.get(); }
+    IMenu* getOpenMenu() const { return menu.getMenu(); }
 
     // IItemView
     bool getSelectedItem(ItemIndex& index, int32 n) override;
@@ -87,8 +88,7 @@ protected:
 private:
     SharedPtr<IItemModel> model;
     SharedPtr<IUnknown> viewArgument;
-    SharedPtr<IMenu> openMenu;
-    SharedPtr<ICommandHandler> menuHandler; // runs openMenu's commands through the model
+    ItemViewMenu menu;
     std::set<int32> selected;
     int32 focusRow = -1;
     int32 anchorRow = -1; // where a Shift range starts: the last row clicked without Shift
@@ -96,7 +96,6 @@ private:
 
     void attachModel();
     void detachModel();
-    void closeMenu();
     void send(const char* id);
     void sendSortColumn(const char* columnID, bool descending);
     // Drops what lies past the model's rows.

@@ -194,6 +194,12 @@ String ListViewModelBase::getItemTooltip(const ItemIndex& index)
     return item ? item->getTooltip() : String();
 }
 
+Image* ListViewModelBase::getItemIcon(const ItemIndex& index)
+{
+    ListViewItem* row = resolveItem(index);
+    return row ? row->getIcon() : nullptr;
+}
+
 IUnknown* ListViewModelBase::getItemObject(const ItemIndex& index)
 {
     ListViewItem* item = resolveItem(index);

@@ -90,6 +90,7 @@ class ListViewModelBase : public ItemModel
     String getItemTooltip(const ItemIndex& index) override;
     IColumnHeaderList* getColumnHeaders() override { return columns.get(); }
     IUnknown* getItemObject(const ItemIndex& index) override;
+    Image* getItemIcon(const ItemIndex& index) override;
 
 protected:
     SharedPtr<IColumnHeaderList> columns;

@@ -70,22 +70,6 @@ public:
     }
 };
 
-// A press of the button at a point of the window's area, through GTK's own dispatch (the
-// current event while it is handled, as a popup wants its trigger).
-void pressButton(GtkHostWindow& window, guint button, Point at)
-{
-    GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
-    event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window.getArea())));
-    event->button.x = at.x;
-    event->button.y = at.y;
-    event->button.time = GDK_CURRENT_TIME;
-    event->button.button = button;
-    gdk_event_set_device(event,
-                         gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-}
-
 // The atoms of the toplevel's _NET_WM_STATE as the X server has them.
 std::vector<std::string> netWmState(GtkHostWindow& window)
 {

@@ -1,7 +1,9 @@
 // What the GTK back end's tests share: GLib's loop run until it is idle, the screenshot folder,
-// and the GUI tests' helpers (test fonts, heap messages, parameters).
+// a button pressed through GTK's dispatch, and the GUI tests' helpers (test fonts, heap
+// messages, parameters).
 #pragma once
 
+#include "platform/zykgui/gtk/gtkhostwindow.h"
 #include "platform/zykgui/tests/guitestsupport.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +115,22 @@ inline uint32_t pngPixel(const std::string& path, int x, int y)
 inline uint32_t argb(Color color)
 {
     return uint32_t(color.alpha) << 24 | uint32_t(color.red) << 16 | uint32_t(color.green) << 8 | color.blue;
+}
+
+// A press of the button at a point of the window's area, through GTK's own dispatch (the
+// current event while it is handled, as a popup wants its trigger).
+inline void pressButton(GtkHostWindow& window, guint button, Point at)
+{
+    GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
+    event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window.getArea())));
+    event->button.x = at.x;
+    event->button.y = at.y;
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.button = button;
+    gdk_event_set_device(event,
+                         gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
 }
 
 } // namespace GtkTest
