@@ -19,12 +19,15 @@
 #include "platform/zykgui/headlesswindow.h"
 #include "platform/zykgui/imenu.h"
 #include "platform/zykgui/listview.h"
+#include "platform/zyksystem/ilogger.h"
+#include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <utility>
 
 using namespace Zyk;
 using namespace Vantorin::QX;
@@ -208,6 +211,25 @@ TEST(LauncherTest, AlwaysOnTopIsKeptInTheUserSettingsAndTogglingTwiceRestoresIt)
     EXPECT_EQ(launcherWindow()->window->isKeepAbove(), before);
     EXPECT_EQ((menuEntryState(QXApplication::kSettingsMenu, "Always On Top") & IMenu::kItemChecked) != 0,
               before);
+}
+
+// What the logger hears while it is added.
+class LoggedEvents final : public ILogSink
+{
+public:
+    LoggedEvents() { GetLogger().addSink(this); }
+    ~LoggedEvents() { GetLogger().removeSink(this); }
+    void logEvent(const LogRecord& record) override { events.emplace_back(record.severity, record.message); }
+    std::vector<std::pair<int32, std::string>> events;
+};
+
+TEST(LauncherTest, AConnectivityErrorIsLoggedOnceWithSeverityOne)
+{
+    const std::string text = "Limited or no connectivity to \"QX-C32 Demo\".";
+    LoggedEvents logged;
+    launchPanel().setError(fromUtf8(text));
+    ASSERT_TRUE(pumpUntil([&] { return !launchPanel().hasErrors(); }));
+    EXPECT_EQ(logged.events, (std::vector<std::pair<int32, std::string>>{{1, text}}));
 }
 
 TEST(LauncherTest, ViewCommandsAreEnabledByWhatTheyNeed)
