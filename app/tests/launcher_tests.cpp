@@ -237,9 +237,9 @@ TEST(LauncherTest, ViewCommandsAreEnabledByWhatTheyNeed)
     // No device listed: nothing to show or close.
     EXPECT_FALSE(runViewCommand("Show All Devices", true));
     EXPECT_FALSE(runViewCommand("Close All Devices", true));
-    // No bus device family on this system.
+    // No bus device family on this system, and no controller report to show.
     EXPECT_FALSE(runViewCommand("WDM Setup", true));
-    EXPECT_TRUE(runViewCommand("OHCI Info", false));
+    EXPECT_FALSE(runViewCommand("OHCI Info", true));
 
     ControlPanelItem* demo = switchC32DemoOn();
     ASSERT_NE(demo, nullptr);
