@@ -213,10 +213,11 @@ bool LaunchPanel::interpretViewCommand(const CommandMsg& message, bool& handled)
             SetMenuItemChecked(message.invoker, alwaysOnTop);
         return true;
     }
-    // No bus device family is bound on this system, and its controller report has no window.
+    // No bus device family is bound on this system, and the controller report does not exist
+    // yet: both stay disabled rather than offer a command that does nothing.
     if (nameIs(message, "WDM Setup") || nameIs(message, "OHCI Info"))
     {
-        handled = nameIs(message, "OHCI Info");
+        handled = false;
         return true;
     }
     return false;

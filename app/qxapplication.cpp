@@ -10,6 +10,7 @@
 #include "framework/core/files/url.h"
 #include "framework/core/messaging/message.h"
 #include "framework/core/settings/configuration.h"
+#include "framework/core/settings/logevent.h"
 #include "framework/core/text/localstring.h"
 #include "platform/zykgui/imenu.h"
 #include "platform/zyksystem/iservicemanager.h"
@@ -273,9 +274,13 @@ void QXApplication::notify(ISubject* subject, IMessage& message)
     if (isMessage(message, "propertyChanged") && peekLauncher() &&
         subject == static_cast<ISubject*>(static_cast<Component*>(peekLauncher())))
     {
-        // No tray on this desktop: an error is taken note of and its state cleared.
+        // The tray's notification: the error is logged once, then its state cleared so the
+        // next report is told again.
         if (peekLauncher()->hasErrors())
+        {
+            LogEvent(peekLauncher()->getErrorMessage(), 1).log();
             peekLauncher()->clearErrorState();
+        }
         return;
     }
     Application::notify(subject, message);

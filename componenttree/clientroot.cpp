@@ -8,6 +8,7 @@
 #include "componenttree/synclevel.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/messaging/message.h"
+#include "framework/core/objects/debug.h"
 #include "platform/zykgui/imenu.h"
 #include "platform/zyktext/variant.h"
 
@@ -191,6 +192,15 @@ void ClientRootComponent::onParamPacket(const ParamPacket& packet)
 void ClientRootComponent::onMessagePacket(const Packet& packet)
 {
     auto message = SharedPtr<MessageAttributes>::adopt(new MessageAttributes(packet));
+    if (const MessageBodyStatus status = message->getBodyStatus(); status != kBodyOk)
+    {
+        // An undecodable body is nameless, so no handler would ever hear of it.
+        const uint32 size =
+            packet.size == kBodyPacketWireSize ? static_cast<const BodyPacket&>(packet).bodyLength : 0;
+        debugWarning("Message from server %d refused: %s (%u bytes)\n", int(packet.sourceId),
+                     bodyStatusText(status), unsigned(size));
+        return;
+    }
     const String url = message->getUrl();
     IObserver* target = this;
     if (!url.isEmpty())

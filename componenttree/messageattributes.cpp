@@ -176,6 +176,28 @@ MessageAttributes::MessageAttributes(const char* name)
     idCache = name;
 }
 
+const char* bodyStatusText(MessageBodyStatus status)
+{
+    switch (status)
+    {
+    case kBodyOk:
+        return "ok";
+    case kBodyNotAMessage:
+        return "not a message";
+    case kBodyTooLarge:
+        return "too large";
+    case kBodyBadCompression:
+        return "bad compression";
+    case kBodyNotJson:
+        return "not JSON";
+    case kBodyNotAnObject:
+        return "not an object";
+    case kBodyTooDeep:
+        return "nested too deep";
+    }
+    return "unknown";
+}
+
 MessageAttributes::MessageAttributes(const Packet& packet)
 {
     bodyStatus = decode(packet);

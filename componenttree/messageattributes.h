@@ -42,6 +42,9 @@ enum MessageBodyStatus : Zyk::int32
     kBodyTooDeep         // objects and arrays nested beyond the archive's depth
 };
 
+// What went wrong, in words for a log line ("ok" for kBodyOk).
+const char* bodyStatusText(MessageBodyStatus status);
+
 // JSON text read from a peer larger than this is refused; the network library's inflate cap.
 constexpr Zyk::uint32 kMaxMessageJsonBytes = 32u << 20;
 // Entries of JSON text read from a peer: each object or array opened and each separating

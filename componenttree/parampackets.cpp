@@ -9,10 +9,13 @@
 #include "framework/core/archives/attributequeue.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/formatters/formatter.h"
+#include "framework/core/objects/debug.h"
 #include "platform/base/iformatter.h"
 #include "platform/base/iparamtypes.h"
 #include "platform/zyktext/variant.h"
 
+#include <cmath>
+#include <limits>
 #include <new>
 #include <string>
 #include <string_view>
@@ -71,6 +74,25 @@ SharedPtr<IParamCurve> curveNamed(std::string_view name, float minimum, float ma
     if (auto* interpolator = unknown_cast<InterpolatorCurve>(curve.get()))
         interpolator->setRange(minimum, maximum, mid);
     return curve;
+}
+
+// A bound that overflows single precision would leave the parameter's normalized value NaN,
+// after which it takes no value and can no longer be written to "Synchronize".
+bool finiteAsFloat(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= double(std::numeric_limits<float>::max());
+}
+
+bool isFiniteRange(IParameter& parameter, const double (&bounds)[4])
+{
+    static const char* const names[] = {"min", "max", "def", "mid"};
+    for (int i = 0; i < 4; ++i)
+        if (!finiteAsFloat(bounds[i]))
+        {
+            debugWarning("Range of %s refused: %s is %g\n", parameter.getName().str(), names[i], bounds[i]);
+            return false;
+        }
+    return true;
 }
 
 // Minimum, maximum, default, formatter and curve of a PR (the value aside).
@@ -176,10 +198,13 @@ bool ParamPackets::applyValue(IParameter& parameter, const ParamPacket& packet, 
     }
 }
 
-void ParamPackets::applyRange(IParameter& parameter, const ParamRangePacket& packet)
+bool ParamPackets::applyRange(IParameter& parameter, const ParamRangePacket& packet)
 {
+    if (!isFiniteRange(parameter, {packet.minimum, packet.maximum, packet.defaultValue, packet.mid}))
+        return false;
     takeRange(parameter, packet);
     RemoteParamValue(&parameter).setRemote(packet.value, false);
+    return true;
 }
 
 void ParamPackets::applyList(IParameter& parameter, const ParamStrListPacket& packet)
@@ -240,19 +265,25 @@ void ParamPackets::writeRangeObject(Attributes& range, IParameter& parameter)
         range.setDouble("mid", packet.mid);
 }
 
-void ParamPackets::applyRangeObject(IParameter& parameter, const Attributes& range)
+bool ParamPackets::applyRangeObject(IParameter& parameter, const Attributes& range)
 {
     ParamRangePacket packet;
     packet.init();
     Variant number;
     float* fields[] = {&packet.minimum, &packet.maximum, &packet.defaultValue, &packet.mid};
     const char* keys[] = {"min", "max", "def", "mid"};
+    double bounds[4] = {packet.minimum, packet.maximum, packet.defaultValue, packet.mid};
     for (int i = 0; i < 4; ++i)
         if (range.getAttribute(number, keys[i]) && isNumber(number))
-            *fields[i] = number.asFloat();
+            bounds[i] = number.asDouble();
+    if (!isFiniteRange(parameter, bounds))
+        return false;
+    for (int i = 0; i < 4; ++i)
+        *fields[i] = float(bounds[i]);
     packet.setFormatterName(range.getCString("units", kEncodingASCII).str());
     packet.setCurveName(range.getCString("curve", kEncodingASCII).str());
     takeRange(parameter, packet);
+    return true;
 }
 
 void ParamPackets::writeListTexts(Attributes& strings, IParameter& parameter)

@@ -50,8 +50,10 @@ struct ParamPackets
     // any other code or a value the parameter refuses.
     static bool applyValue(Zyk::IParameter& parameter, const ParamPacket& packet, bool update);
     // Applies a PR's range (minimum, maximum, default, formatter and curve by name), then its
-    // value; a PL's entries, then its value. Without notifying the controller.
-    static void applyRange(Zyk::IParameter& parameter, const ParamRangePacket& packet);
+    // value; a PL's entries, then its value. Without notifying the controller. A range whose
+    // minimum, maximum, default or mid is not finite as a float is refused whole (false, a
+    // warning): the parameter keeps its last good range.
+    static bool applyRange(Zyk::IParameter& parameter, const ParamRangePacket& packet);
     static void applyList(Zyk::IParameter& parameter, const ParamStrListPacket& packet);
 
     // "Synchronize": the parameter's entry in "values" (a colour as an integer, a string as
@@ -61,7 +63,7 @@ struct ParamPackets
     // The range object of "ranges" ("min", "max", "def", "units", "curve", "mid") and the
     // texts of "strings" (a list's entries for the values 0 through its maximum).
     static void writeRangeObject(Zyk::Attributes& range, Zyk::IParameter& parameter);
-    static void applyRangeObject(Zyk::IParameter& parameter, const Zyk::Attributes& range);
+    static bool applyRangeObject(Zyk::IParameter& parameter, const Zyk::Attributes& range);
     static void writeListTexts(Zyk::Attributes& strings, Zyk::IParameter& parameter);
     static void applyListTexts(Zyk::IParameter& parameter, const Zyk::Variant& texts);
 };

@@ -19,12 +19,15 @@
 #include "platform/zykgui/headlesswindow.h"
 #include "platform/zykgui/imenu.h"
 #include "platform/zykgui/listview.h"
+#include "platform/zyksystem/ilogger.h"
+#include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <utility>
 
 using namespace Zyk;
 using namespace Vantorin::QX;
@@ -210,14 +213,33 @@ TEST(LauncherTest, AlwaysOnTopIsKeptInTheUserSettingsAndTogglingTwiceRestoresIt)
               before);
 }
 
+// What the logger hears while it is added.
+class LoggedEvents final : public ILogSink
+{
+public:
+    LoggedEvents() { GetLogger().addSink(this); }
+    ~LoggedEvents() { GetLogger().removeSink(this); }
+    void logEvent(const LogRecord& record) override { events.emplace_back(record.severity, record.message); }
+    std::vector<std::pair<int32, std::string>> events;
+};
+
+TEST(LauncherTest, AConnectivityErrorIsLoggedOnceWithSeverityOne)
+{
+    const std::string text = "Limited or no connectivity to \"QX-C32 Demo\".";
+    LoggedEvents logged;
+    launchPanel().setError(fromUtf8(text));
+    ASSERT_TRUE(pumpUntil([&] { return !launchPanel().hasErrors(); }));
+    EXPECT_EQ(logged.events, (std::vector<std::pair<int32, std::string>>{{1, text}}));
+}
+
 TEST(LauncherTest, ViewCommandsAreEnabledByWhatTheyNeed)
 {
     // No device listed: nothing to show or close.
     EXPECT_FALSE(runViewCommand("Show All Devices", true));
     EXPECT_FALSE(runViewCommand("Close All Devices", true));
-    // No bus device family on this system.
+    // No bus device family on this system, and no controller report to show.
     EXPECT_FALSE(runViewCommand("WDM Setup", true));
-    EXPECT_TRUE(runViewCommand("OHCI Info", false));
+    EXPECT_FALSE(runViewCommand("OHCI Info", true));
 
     ControlPanelItem* demo = switchC32DemoOn();
     ASSERT_NE(demo, nullptr);

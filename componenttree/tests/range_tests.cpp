@@ -1,14 +1,19 @@
 // Mutable parameters: a change of a range (minimum, maximum, default, formatter, curve) or of a
 // list's entries reaches the clients, both as it happens ('PR', 'PL') and with "Synchronize".
+#include "componenttree/parampackets.h"
 #include "componenttree/tests/sessiontestsupport.h"
+#include "framework/components/floatparam.h"
 #include "framework/components/listparam.h"
 #include "framework/components/paramcurve.h"
 #include "framework/components/parameter.h"
+#include "framework/core/archives/attributes.h"
 #include "framework/core/formatters/formatter.h"
 #include "platform/base/iformatter.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/variant.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -129,6 +134,86 @@ TEST_F(Ranges, ARangeChangeOfAStringParameterSendsItsText)
     String text;
     parameter(*client, "line/ch1/label")->getString(text);
     EXPECT_EQ(MutableCString(text).str(), std::string("Keys"));
+}
+
+// A server's range bound that is not finite as a float (an infinity, NaN, or a double beyond
+// single precision) is refused, as a 'PR' and inside "Synchronize"; the parameter keeps its
+// last good range and takes values afterwards.
+TEST(RangeBounds, ABoundThatIsNotFiniteAsAFloatIsRefusedAndTheLastGoodRangeKept)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* field;
+        double bound;
+    } cases[] = {{"min", -inf}, {"max", inf}, {"max", 1e39}, {"def", std::nan("")}, {"mid", -1e39}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.bound));
+        double bounds[] = {-10, 10, 0, 0};
+        const char* fields[] = {"min", "max", "def", "mid"};
+        for (int i = 0; i < 4; ++i)
+            if (std::string(fields[i]) == c.field)
+                bounds[i] = c.bound;
+
+        auto fromPacket = makeShared<FloatParam>(0.0, 100.0, CString("gain"));
+        ParamRangePacket packet;
+        packet.init();
+        // What a double beyond single precision becomes on the wire.
+        auto onWire = [](double bound)
+        {
+            return std::fabs(bound) > std::numeric_limits<float>::max()
+                       ? float(std::copysign(HUGE_VAL, bound))
+                       : float(bound);
+        };
+        packet.minimum = onWire(bounds[0]);
+        packet.maximum = onWire(bounds[1]);
+        packet.defaultValue = onWire(bounds[2]);
+        packet.mid = onWire(bounds[3]);
+        packet.value = 5;
+        EXPECT_FALSE(ParamPackets::applyRange(*fromPacket, packet));
+
+        auto fromSync = makeShared<FloatParam>(0.0, 100.0, CString("gain"));
+        Attributes range;
+        range.setDouble("min", bounds[0]);
+        range.setDouble("max", bounds[1]);
+        range.setDouble("def", bounds[2]);
+        range.setDouble("mid", bounds[3]);
+        EXPECT_FALSE(ParamPackets::applyRangeObject(*fromSync, range));
+
+        for (FloatParam* parameter : {fromPacket.get(), fromSync.get()})
+        {
+            RangeView view(*parameter);
+            EXPECT_EQ(view.minimum, 0.0);
+            EXPECT_EQ(view.maximum, 100.0);
+            parameter->setValue(Variant(25.0), false);
+            EXPECT_FLOAT_EQ(parameter->getNormalized(), 0.25f);
+        }
+    }
+}
+
+// A range whose minimum lies above its maximum bounds every value to the minimum: no NaN.
+TEST(RangeBounds, AMinimumAboveTheMaximumClampsToTheMinimumWithoutNaN)
+{
+    auto parameter = makeShared<FloatParam>(0.0, 100.0, CString("gain"));
+    Attributes range;
+    range.setDouble("min", 20.0);
+    range.setDouble("max", 10.0);
+    range.setDouble("def", 15.0);
+    ASSERT_TRUE(ParamPackets::applyRangeObject(*parameter, range));
+    for (double value : {0.0, 15.0, 50.0})
+    {
+        parameter->setValue(Variant(value), false);
+        Variant now;
+        parameter->getValue(now);
+        EXPECT_EQ(now.asDouble(), 20.0);
+        EXPECT_FALSE(std::isnan(parameter->getNormalized()));
+        Attributes values;
+        ParamPackets::writeSyncValue(values, *parameter);
+        Variant written;
+        ASSERT_TRUE(values.getAttribute(written, "gain"));
+        EXPECT_TRUE(std::isfinite(written.asDouble()));
+    }
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 #include "componenttree/messagepacket.h"
 #include "componenttree/tests/deskcomponent.h"
 #include "componenttree/tests/sessiontestsupport.h"
+#include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/variant.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <string>
@@ -200,6 +202,34 @@ TEST_F(Refusal, AClientAppliesOnlyWhatItsOwnServerSends)
     packet.sourceId = server->getServerId();
     client->handleEvent(nullptr, &packet);
     EXPECT_EQ(pan->getNormalized(), before);
+}
+
+// A body the client cannot decode is not dropped unseen: the reason and its size are logged.
+TEST_F(Refusal, AnUndecodableMessageIsLoggedWithItsReasonAndSize)
+{
+    SharedPtr<RecordingClient> client = subscribedClient();
+    struct Case
+    {
+        const char* body;
+        const char* reason;
+    } cases[] = {{"{\"id\":\"Synchronize\",", "not JSON"}, {"[1,2,3]", "not an object"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.body);
+        BodyPacket packet;
+        packet.init(false, c.body, uint32(std::strlen(c.body)));
+        packet.destinationId = client->getClientId();
+        packet.sourceId = server->getServerId();
+        DebugClearWarnings();
+        client->handleEvent(nullptr, &packet);
+        const std::string expected = "Message from server " + std::to_string(server->getServerId()) +
+                                     " refused: " + c.reason + " (" + std::to_string(std::strlen(c.body)) +
+                                     " bytes)";
+        ASSERT_EQ(DebugCountWarnings(), 1);
+        char text[256] = {};
+        ASSERT_EQ(DebugGetWarning(0, text, sizeof text, nullptr), kResultOk);
+        EXPECT_EQ(text, expected);
+    }
 }
 
 TEST_F(Refusal, OnlyTheCommandsAComponentOffersRun)

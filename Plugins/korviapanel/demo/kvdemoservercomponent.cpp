@@ -8,6 +8,7 @@
 #include "platform/zyktext/variant.h"
 
 #include <cctype>
+#include <random>
 #include <string>
 
 namespace Vantorin::Quillon
@@ -152,6 +153,7 @@ tresult KVDemoServerComponent::initialize(IUnknown* context)
     MutableCString serverTitle(title);
     serverTitle.append(kTitleVersion);
     identifier = MutableCString(UID::createString(), kEncodingASCII);
+    newAccessCode();
     QX::ServerDescriptor descriptor;
     descriptor.title = serverTitle.str();
     descriptor.type = kServerType;
@@ -159,6 +161,18 @@ tresult KVDemoServerComponent::initialize(IUnknown* context)
     descriptor.identifier = identifier.str();
     descriptor.flags = 0;
     return addToNetwork(descriptor, QX::kServerLocalOnly, kIdlePeriodMs);
+}
+
+void KVDemoServerComponent::newAccessCode()
+{
+    // Every client receives the code and compares it itself, so it only keeps a hand from
+    // editing the permissions by accident; still, no two runs share the model's printed one.
+    IParameter* code = findParameterByPath(String(kAccessCodePath));
+    if (!code)
+        return;
+    std::random_device entropy;
+    const int digits = std::uniform_int_distribution<int>(10000, 99999)(entropy);
+    code->setValue(Variant(String(std::to_string(digits).c_str())), false);
 }
 
 tresult KVDemoServerComponent::terminate()

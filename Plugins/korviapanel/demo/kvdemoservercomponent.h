@@ -8,8 +8,9 @@
 //
 // It names its channels the way a mixer out of the box does, tells every subscribing panel
 // its permissions (all mixes, renaming allowed) before the tree, and keeps the selection of a
-// channel group exclusive. Otherwise it holds whatever values its panels send; there is no
-// audio, no meter traffic and nothing is stored. A new instance starts from the template's
+// channel group exclusive. Each start serves a new random five-digit access code for the
+// permissions page instead of the model's printed one. Otherwise it holds whatever values its panels send;
+// there is no audio, no meter traffic and nothing is stored. A new instance starts from the template's
 // defaults with a new identifier.
 //
 // The model classes (kvdemomodels.h) give the title, the panel class and the template. Created
@@ -31,6 +32,8 @@ class KVDemoServerComponent : public QX::ServerRootComponent
     // What the server's title carries after the model's title.
     static constexpr const char* kTitleVersion = "/1";
     static constexpr const char* kServerType = "AUD";
+    // The mixer's access code, where the template has one.
+    static constexpr const char* kAccessCodePath = "permissions/access_code";
 
     // Builds the template's tree, names the channels and counts the inputs. A template the
     // definitions lack leaves the tree empty (and the builder says so on the debug output).
@@ -52,7 +55,7 @@ class KVDemoServerComponent : public QX::ServerRootComponent
     bool isServing() const { return getServerId() != 0; }
 
     // IComponent: starts the tree, then registers the server with a fresh identifier and
-    // starts the idle tick; a refused registration leaves the demo silent (and answers the
+    // access code and starts the idle tick; a refused registration leaves the demo silent (and answers the
     // manager's result). terminate leaves the network, then stops the tree.
     Zyk::tresult initialize(Zyk::IUnknown* context) override;
     Zyk::tresult terminate() override;
@@ -73,6 +76,7 @@ private:
     Zyk::PluginInstance instancePart;
 
     void nameChannels();
+    void newAccessCode();
     void sendPermissions(const QX::ClientSubscription& client);
     void deselectSiblings(Zyk::IParameter& select);
 };

@@ -7,6 +7,8 @@
 #include "Plugins/korviapanel/demo/kvdemomodels.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
 #include "componenttree/clientroot.h"
+#include "componenttree/messageattributes.h"
+#include "componenttree/messagepacket.h"
 #include "componenttree/modeltext.h"
 #include "framework/core/objects/uid.h"
 #include "platform/zyksystem/iplugininstance.h"
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace Zyk;
@@ -272,4 +275,45 @@ TEST_F(DemoServerTest, TemplateTheDefinitionsLackGivesAnEmptyDemoThatStillServes
     ASSERT_EQ(empty->initialize(nullptr), kResultOk);
     EXPECT_TRUE(pumpUntil([&] { return discovered.find("Empty Demo/1") != nullptr; }));
     EXPECT_EQ(empty->terminate(), kResultOk);
+}
+
+// Every model's "Synchronize", as JSON on the wire, stays well inside the entry cap a client
+// reads: under half of it, so a model with twice the channels still synchronises.
+TEST_F(DemoServerTest, EveryModelsSynchronizeStaysUnderHalfTheEntryCap)
+{
+    class ModelDemo : public KVDemoServerComponent
+    {
+    public:
+        explicit ModelDemo(const char* templateName)
+            : KVDemoServerComponent("Model Demo", kZarnPanelClass, templateName)
+        {
+        }
+    };
+    for (const char* templateName : {"ZarnMixer", "OskelMixer", "TuvoMixer", "DraskoMixer", "MirpMixer"})
+    {
+        SCOPED_TRACE(templateName);
+        auto model = makeShared<ModelDemo>(templateName);
+        ASSERT_GT(model->countChildren(), 0);
+        Vantorin::QX::MessageAttributes message("Synchronize");
+        ASSERT_TRUE(model->buildSynchronize(message, *model));
+        Vantorin::QX::MessagePacket packet(message, false);
+        ASSERT_TRUE(packet.isValid());
+        // Entries as the reader counts them: objects and arrays opened, separating commas,
+        // outside strings.
+        const std::string_view text(static_cast<const char*>(packet.body), packet.bodyLength);
+        uint32 entries = 0;
+        bool inString = false, escaped = false;
+        for (char c : text)
+        {
+            if (inString)
+            {
+                inString = escaped || c != '"';
+                escaped = !escaped && c == '\\';
+                continue;
+            }
+            inString = c == '"';
+            entries += c == '{' || c == '[' || c == ',';
+        }
+        EXPECT_LT(entries, Vantorin::QX::kMaxMessageEntries / 2);
+    }
 }

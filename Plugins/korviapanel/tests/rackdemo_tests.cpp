@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,44 @@ TEST_F(RackDemoTest, ANewAccessCodeOfTheWrongLengthIsRefusedWithItsStatusText)
         EXPECT_EQ(textOf(parameterAt(*demo, "permissions/access_code")), current);
         EXPECT_EQ(textOf(permissions->getAccessCode()), current);
     }
+}
+
+// The code only guards against accidental edits, but no run serves the model's printed one.
+TEST_F(RackDemoTest, EachDemoRunServesItsOwnAccessCodeAndThePanelUnlocksWithIt)
+{
+    connectPanel();
+    const std::string served = textOf(parameterAt(*demo, "permissions/access_code"));
+    EXPECT_EQ(served.size(), 5u);
+    EXPECT_EQ(served.find_first_not_of("0123456789"), std::string::npos) << served;
+    KVPermisssionsComponent* permissions = panel->getPermissions();
+    ASSERT_NE(permissions, nullptr);
+    ASSERT_NE(permissions->getAccessCode(), nullptr);
+    EXPECT_EQ(textOf(permissions->getAccessCode()), served);
+    // The page locked again (the demo grants all mixes, which opens it on its own).
+    IParameter* access = permissions->findParameter("permissionsAccess");
+    access->setValue(Variant(int32(0)), false);
+    const auto type = [&](const std::string& code)
+    { permissions->findParameter("permissionsAccessCode")->setValue(Variant(String(code.c_str())), true); };
+    if (served != "59817")
+    {
+        type("59817");
+        EXPECT_EQ(valueOf(access), 0);
+    }
+    type(served);
+    EXPECT_EQ(valueOf(access), 1);
+
+    // Later runs draw again: among a few starts the code changes (a repeat of one draw in
+    // 90,000 is allowed once).
+    std::vector<std::string> codes{served};
+    for (int run = 0; run < 3; ++run)
+    {
+        auto again = makeShared<VelkDemoServerComponent>();
+        ASSERT_EQ(again->initialize(nullptr), kResultOk);
+        codes.push_back(textOf(parameterAt(*again, "permissions/access_code")));
+        EXPECT_EQ(again->terminate(), kResultOk);
+    }
+    std::sort(codes.begin(), codes.end());
+    EXPECT_GE(std::unique(codes.begin(), codes.end()) - codes.begin(), 2);
 }
 
 TEST_F(RackDemoTest, TheR32HasNoSubgroupsAndNamesEveryOtherGroup)

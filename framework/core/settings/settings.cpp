@@ -1,18 +1,20 @@
 #include "framework/core/settings/settings.h"
 
-#include "framework/core/files/nativeurl.h"
-#include "framework/core/objects/kernel.h"
-#include "framework/core/messaging/message.h"
 #include "framework/core/archives/storage.h"
-#include "platform/zyktext/variant.h"
 #include "framework/core/archives/xmlarchive.h"
+#include "framework/core/files/nativeurl.h"
+#include "framework/core/messaging/message.h"
+#include "framework/core/objects/kernel.h"
+#include "framework/core/settings/logevent.h"
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/ilocalemanager.h"
 #include "platform/zyksystem/isystem.h"
 #include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/variant.h"
 
 #include <algorithm>
 #include <climits>
+#include <ctime>
 
 namespace Zyk
 {
@@ -304,7 +306,10 @@ bool XmlSettings::restore()
     if (!GetFileSystem().fileExists(NativeUrl(*location)))
         return true;
     if (!loadFile(*location))
+    {
+        keepUnreadable(*location);
         return false;
+    }
     for (ISettingsListener* listener : std::vector<ISettingsListener*>(listeners))
         listener->restore(*this);
     return true;
@@ -317,6 +322,31 @@ bool XmlSettings::flush()
     if (!location)
         getLocation();
     return saveFile(*location);
+}
+
+void XmlSettings::keepUnreadable(const IUrl& url)
+{
+    // The next flush writes the defaults in its place; the user's old settings stay at hand.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[40];
+    std::strftime(stamp, sizeof stamp, " (unreadable %Y-%m-%d %H.%M.%S)", &local);
+    String keptName, extension;
+    url.getName(keptName, false);
+    keptName.append(stamp);
+    if (url.getExtension(extension) && !extension.isEmpty())
+        keptName.append(".").append(extension);
+    String fileName;
+    url.getName(fileName, true);
+    const MutableCString kept(keptName, kEncodingUTF8);
+    String message("Settings file \"");
+    message.append(fileName);
+    if (GetFileSystem().renameFile(NativeUrl(url), kept.str(), 0) == kResultOk)
+        message.append("\" could not be read; kept as \"").append(keptName).append("\", defaults in use.");
+    else
+        message.append("\" could not be read and could not be set aside; defaults in use.");
+    LogEvent(message, 1).log();
 }
 
 bool XmlSettings::loadFile(const IUrl& url)

@@ -13,10 +13,10 @@
 // Main thread only; no locks.
 #pragma once
 
-#include "framework/core/messaging/atomobserver.h"
 #include "framework/core/archives/attributes.h"
-#include "platform/zyktext/string.h"
 #include "framework/core/files/url.h"
+#include "framework/core/messaging/atomobserver.h"
+#include "platform/zyktext/string.h"
 
 #include <memory>
 #include <vector>
@@ -161,7 +161,10 @@ public:
     // or below the settings root in the subfolders when they are set. Resolved once and kept.
     const Url& getLocation(const String& fileName = String());
 
-    // Nothing to read counts as success; the listeners are told only after a good read.
+    // Nothing to read counts as success; the listeners are told only after a good read. A file
+    // that cannot be read is renamed beside itself with the date and time ("<name> (unreadable
+    // 2024-03-05 14.05.09).settings") and a log event of severity 1 says so, so that the next
+    // flush does not overwrite it.
     bool restore() override;
     bool flush() override;
     // False when the file cannot be opened or is not a matching document.
@@ -175,6 +178,8 @@ public:
 
 private:
     std::unique_ptr<Url> location;
+
+    void keepUnreadable(const IUrl& url);
 };
 
 } // namespace Zyk

@@ -1,10 +1,12 @@
 #include "framework/core/settings/settings.h"
-#include "platform/zyktext/variant.h"
+#include "platform/zyksystem/ilogger.h"
 #include "platform/zyksystem/isystem.h"
 #include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace Zyk;
@@ -189,6 +192,40 @@ TEST_F(SettingsTest, LoadsOnlyADocumentOfItsNameVersionAndLanguage)
     EXPECT_EQ(listener.calls, std::vector<std::string>{"restore"});
     EXPECT_EQ(other.countSections(), 1); // the listener's section only
     other.removeListener(&listener);
+}
+
+// What the logger hears while it is added.
+struct LoggedEvents final : ILogSink
+{
+    std::vector<std::pair<int32, std::string>> events;
+    LoggedEvents() { GetLogger().addSink(this); }
+    ~LoggedEvents() { GetLogger().removeSink(this); }
+    void logEvent(const LogRecord& record) override { events.emplace_back(record.severity, record.message); }
+};
+
+TEST_F(SettingsTest, AnUnreadableFileIsKeptBesideTheNewOneAndSaidOnce)
+{
+    fs::create_directories(appFolder());
+    const std::string damaged = "<?xml version=\"1.0\"?><Settings name=\"TestApp\"><Section";
+    std::ofstream(settingsFile()) << damaged;
+
+    XmlSettings settings(String("TestApp"), 1);
+    LoggedEvents logged;
+    EXPECT_FALSE(settings.restore());
+    settings.getSectionAttributes(String("Fresh")).setInt("value", 1);
+    ASSERT_TRUE(settings.flush());
+    EXPECT_TRUE(settings.restore()); // the new file reads back, and nothing more is said
+
+    std::vector<std::string> entries = folderEntries();
+    std::sort(entries.begin(), entries.end());
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1], "TestApp.settings");
+    EXPECT_EQ(entries[0].rfind("TestApp (unreadable ", 0), 0u) << entries[0];
+    EXPECT_EQ(entries[0].substr(entries[0].size() - 9), ".settings");
+    EXPECT_EQ(readFile(appFolder() / entries[0]), damaged);
+    ASSERT_EQ(logged.events.size(), 1u);
+    EXPECT_EQ(logged.events[0].first, 1);
+    EXPECT_NE(logged.events[0].second.find(entries[0]), std::string::npos) << logged.events[0].second;
 }
 
 TEST_F(SettingsTest, AFailedWriteKeepsThePreviousFile)
