@@ -31,7 +31,7 @@ bool startModule(const ModuleIdentity& identity)
     }
     // The module root takes the component's construction reference.
     auto* module = new ModuleComponent(CString(identity.id), String(identity.vendor), String(identity.title));
-    if (!module->loadTheme())
+    if (identity.hasTheme && !module->loadTheme())
     {
         kernel.terminate();
         Kernel::setModuleReference(nullptr);

@@ -1,6 +1,6 @@
-// The work of a plug-in module's exported ZykGetClassFactory, the same in every module that
-// carries a theme: the first call starts the module (its kernel, then its module component
-// with the module's identity, then its theme; whatever started is stopped again when a later
+// The work of a plug-in module's exported ZykGetClassFactory, the same in every module: the
+// first call starts the module (its kernel, then its module component with the module's
+// identity, then its theme where it has one; whatever started is stopped again when a later
 // step fails) and a module that could not start answers null from then on; the class factory
 // is filled once, while it is empty, by the module's own registration. Main thread only.
 //     extern "C" ZYK_EXPORT IClassFactory* ZykGetClassFactory()
@@ -22,6 +22,7 @@ struct ModuleIdentity
     const char* id; // the module identifier, which also names its theme
     const char* vendor;
     const char* title;
+    bool hasTheme = true; // a module without a theme starts without loading one
 };
 
 // Fills the factory with the module's classes in their fixed order.
