@@ -414,6 +414,14 @@ protected:
         }
         registeredClasses = int32(familyClasses.size());
     }
+    // The mixer family on the stepped simulated bus, with a C32 plugged.
+    void offerTheMixerFamily()
+    {
+        driver.addBus(kBus, true);
+        driver.plugDevice(kBus, kMixerGuid);
+        familyClasses.push_back({[this] { return new KorviaManager(driver); }});
+        registeredClasses = 1;
+    }
     ScriptedFamily& scripted(size_t index) { return *static_cast<ScriptedFamily*>(spies.at(index)->inner); }
 
     AudioPropertyComponent& audio() { return manager->getAudioProperties(); }
@@ -438,10 +446,7 @@ protected:
 
 TEST_F(BusDeviceManagerTest, TheMixerFamilyOnTheSimulatedBusIsBoundPolledAndItsC32Focused)
 {
-    driver.addBus(kBus, true);
-    driver.plugDevice(kBus, kMixerGuid);
-    familyClasses.push_back({[this] { return new KorviaManager(driver); }});
-    registeredClasses = 1;
+    offerTheMixerFamily();
 
     manager->start(noFolder);
     ASSERT_EQ(manager->countFamilies(), 1);
@@ -487,10 +492,7 @@ TEST_F(BusDeviceManagerTest, TheMixerFamilyOnTheSimulatedBusIsBoundPolledAndItsC
 
 TEST_F(BusDeviceManagerTest, AnUnpluggedMixerLeavesTheFocusExactly1000MsAfterTheFamilysReport)
 {
-    driver.addBus(kBus, true);
-    driver.plugDevice(kBus, kMixerGuid);
-    familyClasses.push_back({[this] { return new KorviaManager(driver); }});
-    registeredClasses = 1;
+    offerTheMixerFamily();
     manager->start(noFolder);
     for (int i = 0; i < 200; ++i) // the start's own reports settle
         tick();

@@ -153,6 +153,18 @@ struct Raw1394Driver::State
                 return &node;
         return nullptr;
     }
+    // Under the lock: the node a transaction goes to, or why there is none.
+    tresult target(uint32 bus, uint64 guid, uint32 offset, const void* quadlets, const Node*& node) const
+    {
+        if (!quadlets || offset % 4 != 0)
+            return kResultOutOfRange;
+        if (!opened)
+            return kResultNotOpen;
+        node = nodeOf(bus, guid);
+        if (!node)
+            return portOf(bus) ? kResultNoDevice : kResultNoBus;
+        return kResultOk;
+    }
     void watch();
 };
 
@@ -334,14 +346,10 @@ tresult Raw1394Driver::setWdmChannel(uint32, bool, uint32, int32)
 
 tresult Raw1394Driver::readQuadlets(uint32 bus, uint64 guid, uint32 offset, uint32* quadlets, uint32 count)
 {
-    if (!quadlets || offset % 4 != 0)
-        return kResultOutOfRange;
     std::lock_guard guard(state->lock);
-    if (!state->opened)
-        return kResultNotOpen;
-    const Node* node = state->nodeOf(bus, guid);
-    if (!node)
-        return state->portOf(bus) ? kResultNoDevice : kResultNoBus;
+    const Node* node = nullptr;
+    if (const tresult found = state->target(bus, guid, offset, quadlets, node); found != kResultOk)
+        return found;
     // The bytes land as the bus carries them: bus order, as this interface passes quadlets.
     if (count && raw1394_read(state->portOf(bus)->transactions, node->id, kDeviceSpaceBase + offset,
                               size_t(count) * 4, quadlets) != 0)
@@ -352,14 +360,10 @@ tresult Raw1394Driver::readQuadlets(uint32 bus, uint64 guid, uint32 offset, uint
 tresult Raw1394Driver::writeQuadlets(uint32 bus, uint64 guid, uint32 offset, const uint32* quadlets,
                                      uint32 count)
 {
-    if (!quadlets || offset % 4 != 0)
-        return kResultOutOfRange;
     std::lock_guard guard(state->lock);
-    if (!state->opened)
-        return kResultNotOpen;
-    const Node* node = state->nodeOf(bus, guid);
-    if (!node)
-        return state->portOf(bus) ? kResultNoDevice : kResultNoBus;
+    const Node* node = nullptr;
+    if (const tresult found = state->target(bus, guid, offset, quadlets, node); found != kResultOk)
+        return found;
     std::vector<quadlet_t> data(quadlets, quadlets + count);
     if (count && raw1394_write(state->portOf(bus)->transactions, node->id, kDeviceSpaceBase + offset,
                                size_t(count) * 4, data.data()) != 0)
