@@ -213,8 +213,8 @@ bool LaunchPanel::interpretViewCommand(const CommandMsg& message, bool& handled)
             SetMenuItemChecked(message.invoker, alwaysOnTop);
         return true;
     }
-    // No bus device family is bound on this system, and the controller report does not exist
-    // yet: both stay disabled rather than offer a command that does nothing.
+    // The WDM channel-map window and the controller report do not exist yet: both stay
+    // disabled rather than offer a command that does nothing.
     if (nameIs(message, "WDM Setup") || nameIs(message, "OHCI Info"))
     {
         handled = false;

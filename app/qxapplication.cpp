@@ -1,5 +1,6 @@
 #include "app/qxapplication.h"
 
+#include "app/busdevicemanager.h"
 #include "app/controlpanelmanager.h"
 #include "app/demodevicemanager.h"
 #include "app/launchpanel.h"
@@ -206,7 +207,7 @@ bool QXApplication::startup()
     launcher.addObserver(static_cast<IObserver*>(static_cast<Component*>(this)));
     // The measurement server and the device tabs observe the launcher here once they exist.
     launcher.start();
-    // The bus device families come with their own work: their start stays an empty step.
+    BusDeviceManager::instance().start();
     DemoDeviceManager::instance().start();
     // Without a tray the notification icon's state has nowhere to go.
     return true;
@@ -215,7 +216,7 @@ bool QXApplication::startup()
 bool QXApplication::shutdown()
 {
     DemoDeviceManager::instance().releaseDevices();
-    // The bus device families' stop: an empty step.
+    BusDeviceManager::instance().stop();
     if (ControlPanelManager* launcher = peekLauncher())
     {
         launcher->stop();

@@ -7,6 +7,7 @@
 #   lib/consolo/lib/                  the platform libraries
 #   lib/consolo/Plugins/              the panel and network monitor plug-ins with their themes and
 #                                     the panel's model documents
+#   lib/consolo/hwaccess/             the hardware-access plug-in (the FireWire device families)
 #   bin/consolo                       a link to lib/consolo/consolo
 #
 # Installed by root the folders and files belong to root and only root may write them, which
@@ -18,7 +19,7 @@ function(zyk_add_install_rules)
     return()
   endif()
   # The program and its tests run with the plug-ins: building them builds them.
-  foreach(plugin korviapanel qxnetmonitor)
+  foreach(plugin korviapanel qxnetmonitor korviadevice)
     if(TARGET ${plugin})
       foreach(target consolo app_program_tests app_run_tests)
         if(TARGET ${target})
@@ -32,6 +33,11 @@ function(zyk_add_install_rules)
   set_target_properties(consolo PROPERTIES INSTALL_RPATH "$ORIGIN/lib")
   install(TARGETS consolo RUNTIME DESTINATION ${dir})
   install(TARGETS zyktext zyksystem zykgui qxnet LIBRARY DESTINATION ${dir}/lib)
+  if(TARGET korviadevice)
+    set_target_properties(korviadevice PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
+    install(TARGETS zykfirewire LIBRARY DESTINATION ${dir}/lib)
+    install(TARGETS korviadevice LIBRARY DESTINATION ${dir}/hwaccess)
+  endif()
   get_property(theme CACHE ZYK_APP_THEME_SOURCE PROPERTY VALUE)
   install(DIRECTORY ${theme}/ DESTINATION ${dir}/consolo.theme)
   install(DIRECTORY ${ZYK_ROOT_DIR}/framework/resources/ DESTINATION ${dir}/resources)

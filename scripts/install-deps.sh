@@ -21,6 +21,8 @@ PACKAGES=(
   unicode-data
   # The zip tool check of the preset packages (python3's zipfile).
   python3
+  # The real FireWire bus (the kernel's firewire-core device files through libraw1394).
+  libraw1394-dev
 )
 
 missing=()

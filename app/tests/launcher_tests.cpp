@@ -237,7 +237,7 @@ TEST(LauncherTest, ViewCommandsAreEnabledByWhatTheyNeed)
     // No device listed: nothing to show or close.
     EXPECT_FALSE(runViewCommand("Show All Devices", true));
     EXPECT_FALSE(runViewCommand("Close All Devices", true));
-    // No bus device family on this system, and no controller report to show.
+    // No channel-map window and no controller report to show.
     EXPECT_FALSE(runViewCommand("WDM Setup", true));
     EXPECT_FALSE(runViewCommand("OHCI Info", true));
 

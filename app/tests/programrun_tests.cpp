@@ -54,7 +54,7 @@ public:
             const std::string& runtimeFolder)
         : ChildProcess(executable, options,
                        {"XDG_RUNTIME_DIR=" + runtimeFolder, "DISPLAY", "WAYLAND_DISPLAY",
-                        "ASAN_OPTIONS=detect_leaks=0"},
+                        "ASAN_OPTIONS=detect_leaks=0", "ZYK_FIREWIRE_SIMULATION"},
                        true)
     {
     }
@@ -97,6 +97,16 @@ std::vector<std::string> demoOptions(const std::string& snapshots, int portOffse
             kDemo,        "--open",     kPanelClass,        "--snapshot-dir",          snapshots};
 }
 
+// Whether the kernel offers a FireWire port here (its device files).
+bool hasFireWirePort()
+{
+    std::error_code failed;
+    for (const auto& entry : fs::directory_iterator("/dev", failed))
+        if (entry.path().filename().string().starts_with("fw"))
+            return true;
+    return false;
+}
+
 bool isPng(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -116,6 +126,14 @@ TEST(ProgramRunTest, HeadlessRunWithTheC32DemoWritesBothPngsAndExitsZero)
         const std::string path = snapshots + "/" + file;
         EXPECT_NE(program.getOutput().find(path + "\n"), std::string::npos) << program.getOutput();
         EXPECT_TRUE(isPng(path)) << path;
+    }
+    // The real bus: on a machine without a FireWire port the run says so once and goes on.
+    if (!hasFireWirePort())
+    {
+        const std::string& output = program.getOutput();
+        const size_t first = output.find("FireWire: no bus: ");
+        EXPECT_NE(first, std::string::npos) << output;
+        EXPECT_EQ(output.find("FireWire: no bus: ", first + 1), std::string::npos) << output;
     }
 }
 

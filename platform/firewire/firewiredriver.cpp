@@ -1,4 +1,5 @@
 #include "platform/firewire/firewiredriver.h"
+#include "platform/firewire/raw1394driver.h"
 #include "platform/firewire/simulateddriver.h"
 
 #include <cerrno>
@@ -50,11 +51,13 @@ void plugConfiguredDevices(SimulatedDriver& driver, const char* list)
 IFireWireDriver& getFireWireDriver()
 {
     // Never destroyed: no destructor races a driver thread at exit; the client's close stops them.
-    static auto* driver = []
+    static IFireWireDriver* driver = []() -> IFireWireDriver*
     {
+        const char* list = std::getenv(kSimulationVariable);
+        if (!list)
+            return new Raw1394Driver;
         auto* simulated = new SimulatedDriver(SimulatedDriver::Delivery::threaded);
-        if (const char* list = std::getenv(kSimulationVariable))
-            plugConfiguredDevices(*simulated, list);
+        plugConfiguredDevices(*simulated, list);
         return simulated;
     }();
     return *driver;

@@ -1,7 +1,7 @@
 // The FireWire audio driver as the driver kit's client library sees it: bus interfaces, each
 // with its devices (by 64-bit GUID), audio settings, WDM channel names and maps, and the quadlet
 // transactions into a device's memory. Behind it sits either the simulated driver of this layer
-// or, on a machine with the hardware, a real bus.
+// or the real bus (Raw1394Driver: the kernel's FireWire ports through libraw1394).
 //
 // Every operation answers a result code; nothing is thrown across this interface. Quadlets cross
 // it in bus order (big-endian bytes in memory): turning them into host order is the kit's job.
@@ -26,6 +26,7 @@ constexpr tresult kResultAccessFailed = 2105; // a transaction with the device f
 constexpr tresult kResultTimeout = 2106;      // the bus did not become ready in time
 constexpr tresult kResultOutOfRange = 2107;   // an index beyond a list or map
 constexpr tresult kResultNotOpen = 2108;      // called before open or after close
+constexpr tresult kResultNotSupported = 2109; // this bus offers no such operation
 
 // The interface version the kit and the driver must share.
 constexpr uint32 kDriverInterfaceVersion = 0x00040001;
@@ -154,10 +155,10 @@ protected:
     ~IFireWireDriver() = default;
 };
 
-// The process-wide driver: the simulated one, threaded, created on first use and never
-// destroyed (its threads run only while a client has it open). The environment variable
-// ZYK_FIREWIRE_SIMULATION, a comma-separated list of device GUIDs, gives it a mounted bus 0
-// with those devices plugged; without it the simulation starts with no bus.
+// The process-wide driver, created on first use and never destroyed (its threads run only while
+// a client has it open): the real bus, unless the environment variable ZYK_FIREWIRE_SIMULATION
+// is set, which chooses the simulated driver (threaded) with a mounted bus 0 and the devices of
+// its comma-separated list of GUIDs plugged (an empty list plugs none).
 ZYKFIREWIRE_API IFireWireDriver& getFireWireDriver();
 
 } // namespace Zyk::FireWire

@@ -1,5 +1,7 @@
 #include "platform/firewire/simulateddriver.h"
 
+#include "platform/firewire/busorder.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -451,8 +453,15 @@ void SimulatedDriver::plugDevice(uint32 bus, uint64 guid)
 {
     std::lock_guard guard(state->lock);
     SimBus& found = state->configuredBus(bus);
-    if (!found.devices.try_emplace(guid).second)
+    auto [device, plugged] = found.devices.try_emplace(guid);
+    if (!plugged)
         return;
+    // Its configuration ROM names it, as a real node's does.
+    uint32 block[kBusInfoBlockQuadlets];
+    busInfoBlockOf(guid, block);
+    for (uint32 i = 0; i < kBusInfoBlockQuadlets; i++)
+        std::memcpy(device->second.memory[kBusInfoBlockOffset / kQuadletBytes + i].data(), &block[i],
+                    kQuadletBytes);
     if (found.mounted)
         state->raise({DriverEvent::devicesChanged, bus});
 }

@@ -1,6 +1,7 @@
 // A FireWire driver without hardware, for the tests and for users without a FireWire mixer: bus
 // interfaces with their audio settings, channel names, WDM maps and speaker mask, devices by
-// GUID (model code in bits 22 to 31 of the low half) with a memory of quadlets, and the actions
+// GUID (model code in bits 22 to 31 of the low half) with a memory of quadlets (its bus
+// information block, which names its GUID, at kBusInfoBlockOffset from the start), and the actions
 // that a real bus sees (plugging and unplugging a device, mounting and unmounting a bus, the
 // driver changing a setting). Device memory keeps each quadlet's bytes in bus order
 // (big-endian), so the kit's conversion to host order is really exercised.

@@ -127,7 +127,7 @@ void DiceDeviceManager::attachToFirstBusWithDevices()
 void DiceDeviceManager::report(std::atomic<bool>& flag, int32 code)
 {
     if (flag.exchange(false) && host)
-        host->familyChanged(this, code);
+        host->devicesChanged(this, code);
 }
 
 void DiceDeviceManager::idle()

@@ -23,7 +23,7 @@ public:
     static constexpr int32 kSettingsChanged = 2; // the devices' audio settings
     static constexpr int32 kChannelMapChanged = 4;
 
-    virtual int32 familyChanged(IDeviceFamilyManager* family, int32 code) = 0;
+    virtual int32 devicesChanged(IDeviceFamilyManager* family, int32 code) = 0;
 
 protected:
     ~IDeviceFamilyListener() = default;

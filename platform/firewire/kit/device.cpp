@@ -1,8 +1,7 @@
 #include "platform/firewire/kit/device.h"
 
+#include "platform/firewire/busorder.h"
 #include "platform/firewire/kit/exceptions.h"
-
-#include <endian.h>
 
 namespace tcat::dice
 {
@@ -24,7 +23,7 @@ void device::ohci_read(uint32 offset, uint32* quadlets, uint32 count)
         throw xptn_device_removed();
     throw_on_failure(driver.readQuadlets(bus_, guid_, offset, quadlets, count));
     for (uint32 i = 0; i < count; i++)
-        quadlets[i] = be32toh(quadlets[i]);
+        quadlets[i] = Zyk::FireWire::fromBusOrder(quadlets[i]);
 }
 
 void device::ohci_write(uint32 offset, const uint32* quadlets, uint32 count)
@@ -36,7 +35,7 @@ void device::ohci_write(uint32 offset, const uint32* quadlets, uint32 count)
     {
         const uint32 chunk = count - done < kChunkQuadlets ? count - done : kChunkQuadlets;
         for (uint32 i = 0; i < chunk; i++)
-            busOrder[i] = htobe32(quadlets[done + i]);
+            busOrder[i] = Zyk::FireWire::toBusOrder(quadlets[done + i]);
         throw_on_failure(driver.writeQuadlets(bus_, guid_, offset + done * 4, busOrder, chunk));
         done += chunk;
     }

@@ -24,6 +24,8 @@ void throw_on_failure(Zyk::tresult result)
         throw xptn_device_timeout();
     case kResultOutOfRange:
         throw xptn_out_of_range();
+    case kResultNotSupported:
+        throw xptn_not_supported();
     default:
         throw xptn_driver_access();
     }

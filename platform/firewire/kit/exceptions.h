@@ -45,6 +45,8 @@ TCAT_DICE_EXCEPTION(xptn_device_access, "device access failed")
 TCAT_DICE_EXCEPTION(xptn_device_timeout, "device timeout")
 // A channel-name index or WDM endpoint beyond the bus's lists.
 TCAT_DICE_EXCEPTION(xptn_out_of_range, "index out of range")
+// The bus offers no such operation (the real bus has no audio driver behind it).
+TCAT_DICE_EXCEPTION(xptn_not_supported, "operation not supported")
 
 #undef TCAT_DICE_EXCEPTION
 

@@ -1,8 +1,10 @@
 // The driver kit on the simulated driver, in both delivery modes: device order and counted
 // lookup, quadlet byte order, injected failures as the kit's errors, buses coming and going.
+#include "platform/firewire/busorder.h"
 #include "platform/firewire/kit/exceptions.h"
 #include "platform/firewire/kit/system.h"
 #include "platform/firewire/simulateddriver.h"
+#include "platform/firewire/tests/goldenvectors.h"
 
 #include <gtest/gtest.h>
 
@@ -115,18 +117,16 @@ TEST_P(KitTest, AQuadletWrittenByTheHostIsStoredInBusOrderAndReadsBackUnchanged)
     const uint64 guid = 7;
     driver.plugDevice(kBus, guid);
     auto device = openBus()->find(guid);
-    const uint32 written[2] = {0x11223344u, 0xA0B0C0D0u};
-    device->ohci_write(0x100, written, 2);
+    device->ohci_write(0x100, Golden::kHostQuadlets, 2);
 
     uint8 stored[8] = {};
     ASSERT_TRUE(driver.peekMemory(kBus, guid, 0x100, stored, 8));
-    const uint8 busOrder[8] = {0x11, 0x22, 0x33, 0x44, 0xA0, 0xB0, 0xC0, 0xD0};
-    EXPECT_EQ(0, std::memcmp(stored, busOrder, 8));
+    EXPECT_EQ(0, std::memcmp(stored, Golden::kBusBytes, 8));
 
     uint32 read[2] = {};
     device->ohci_read(0x100, read, 2);
-    EXPECT_EQ(read[0], written[0]);
-    EXPECT_EQ(read[1], written[1]);
+    EXPECT_EQ(read[0], Golden::kHostQuadlets[0]);
+    EXPECT_EQ(read[1], Golden::kHostQuadlets[1]);
 }
 
 TEST_P(KitTest, TheGoldenMailboxFrameAppearsInDeviceMemoryWithEachQuadletReversed)
@@ -134,17 +134,27 @@ TEST_P(KitTest, TheGoldenMailboxFrameAppearsInDeviceMemoryWithEachQuadletReverse
     const uint64 guid = 9;
     driver.plugDevice(kBus, guid);
     auto device = openBus()->find(guid);
-    // The frame of the payload 01 02 03 04 as host memory holds it, padded to whole quadlets.
-    const uint8 frame[12] = {0xF0, 0x40, 0x00, 0x02, 0x00, 0x60, 0x20, 0x01, 0xF7, 0x55, 0x55, 0x55};
     uint32 quadlets[3];
-    std::memcpy(quadlets, frame, sizeof frame);
+    std::memcpy(quadlets, Golden::kFrameInHostMemory, sizeof quadlets);
     device->ohci_write(kIncomingMailboxOffset, quadlets, 3);
 
     uint8 stored[12] = {};
     ASSERT_TRUE(driver.peekMemory(kBus, guid, kIncomingMailboxOffset, stored, 12));
-    const uint8 expected[9] = {0x02, 0x00, 0x40, 0xF0, 0x01, 0x20, 0x60, 0x00, 0xF7};
-    EXPECT_EQ(0, std::memcmp(stored, expected, 8));
-    EXPECT_EQ(stored[11], expected[8]); // bytes 8 to 10 are the pad, not compared
+    EXPECT_EQ(0, std::memcmp(stored, Golden::kFrameOnBus, 8));
+    EXPECT_EQ(stored[11], Golden::kFrameOnBus[8]); // bytes 8 to 10 are the pad, not compared
+}
+
+TEST_P(KitTest, APluggedDeviceNamesItsGuidInTheGoldenBusInformationBlock)
+{
+    driver.plugDevice(kBus, Golden::kMixerGuid);
+    auto device = openBus()->find(Golden::kMixerGuid);
+    uint8 stored[20] = {};
+    ASSERT_TRUE(driver.peekMemory(kBus, Golden::kMixerGuid, Zyk::FireWire::kBusInfoBlockOffset, stored, 20));
+    EXPECT_EQ(0, std::memcmp(stored, Golden::kMixerBusInfoBlock, 20));
+    uint32 block[5] = {};
+    device->ohci_read(Zyk::FireWire::kBusInfoBlockOffset, block, 5);
+    EXPECT_EQ(block[3], device->guid_high());
+    EXPECT_EQ(block[4], device->guid_low());
 }
 
 struct FailureCase

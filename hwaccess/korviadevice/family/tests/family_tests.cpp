@@ -6,6 +6,7 @@
 #include "hwaccess/korviadevice/family/classinfo.h"
 #include "hwaccess/korviadevice/family/korvia.h"
 #include "hwaccess/korviadevice/family/korviamanager.h"
+#include "platform/firewire/raw1394driver.h"
 #include "platform/firewire/simulateddriver.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,10 @@ public:
     explicit LoggingDriver(Delivery delivery) : simulation(delivery) {}
 
     SimulatedDriver simulation;
+    // Its audio operations answer as the real bus's do (never opened: they need no port).
+    Zyk::FireWire::Raw1394Driver realBus;
+    bool asRealBus = false;
+    std::atomic<int> transactions{0};
 
     std::vector<std::string> take()
     {
@@ -68,44 +73,60 @@ public:
     }
     Zyk::tresult getSetting(uint32 bus, BusSetting setting, int32* value) override
     {
+        if (asRealBus)
+            return realBus.getSetting(bus, setting, value);
         return simulation.getSetting(bus, setting, value);
     }
     Zyk::tresult setSetting(uint32 bus, BusSetting setting, int32 value) override
     {
         static const char* const names[] = {"rate", "clock", "buffer", "mode", "speakers"};
         log(std::string("set ") + names[uint32(setting)] + " " + std::to_string(value));
+        if (asRealBus)
+            return realBus.setSetting(bus, setting, value);
         return simulation.setSetting(bus, setting, value);
     }
     Zyk::tresult waitReady(uint32 bus, uint32 timeoutMs) override
     {
         log("wait");
+        if (asRealBus)
+            return realBus.waitReady(bus, timeoutMs);
         return simulation.waitReady(bus, timeoutMs);
     }
     Zyk::tresult countChannelNames(uint32 bus, bool direction, uint32* count) override
     {
+        if (asRealBus)
+            return realBus.countChannelNames(bus, direction, count);
         return simulation.countChannelNames(bus, direction, count);
     }
     Zyk::tresult getChannelName(uint32 bus, bool direction, uint32 index, char* name, uint32 capacity,
                                 uint32* length) override
     {
+        if (asRealBus)
+            return realBus.getChannelName(bus, direction, index, name, capacity, length);
         return simulation.getChannelName(bus, direction, index, name, capacity, length);
     }
     Zyk::tresult getWdmChannel(uint32 bus, bool direction, uint32 endpoint, int32* channel) override
     {
+        if (asRealBus)
+            return realBus.getWdmChannel(bus, direction, endpoint, channel);
         return simulation.getWdmChannel(bus, direction, endpoint, channel);
     }
     Zyk::tresult setWdmChannel(uint32 bus, bool direction, uint32 endpoint, int32 channel) override
     {
         log("set wdm");
+        if (asRealBus)
+            return realBus.setWdmChannel(bus, direction, endpoint, channel);
         return simulation.setWdmChannel(bus, direction, endpoint, channel);
     }
     Zyk::tresult readQuadlets(uint32 bus, uint64 guid, uint32 offset, uint32* quadlets, uint32 count) override
     {
+        transactions++;
         return simulation.readQuadlets(bus, guid, offset, quadlets, count);
     }
     Zyk::tresult writeQuadlets(uint32 bus, uint64 guid, uint32 offset, const uint32* quadlets,
                                uint32 count) override
     {
+        transactions++;
         return simulation.writeQuadlets(bus, guid, offset, quadlets, count);
     }
 
@@ -125,7 +146,7 @@ class RecordingHost final : public IDeviceFamilyListener
 {
 public:
     std::vector<int32> codes;
-    int32 familyChanged(IDeviceFamilyManager*, int32 code) override
+    int32 devicesChanged(IDeviceFamilyManager*, int32 code) override
     {
         codes.push_back(code);
         return 0;
@@ -483,6 +504,43 @@ TEST_F(FamilyTest, WithoutABusTheRecordsAnswerTheirDefaultsAndSettingsChangeNoth
     EXPECT_TRUE(detachedMixer.applySettings(&settings));
     EXPECT_EQ(driver.take(), std::vector<std::string>{});
     EXPECT_FALSE(detachedMixer.isOnline());
+}
+
+TEST_F(FamilyTest, OnTheRealBusTheAudioRecordsGiveTheKitFailureValuesAndTouchNoDeviceRegister)
+{
+    driver.asRealBus = true;
+    driver.simulation.plugDevice(kBus, kMixerGuid);
+    start();
+    IDevice& device = mixer();
+    const int before = driver.transactions.load();
+
+    auto settings = makeRecord<AudioSettings>(kAudioSettingsCode);
+    device.getProperty(&settings.header);
+    EXPECT_EQ(int32(settings.bufferSize), -1);
+    EXPECT_EQ(int32(settings.sampleRate), -1);
+    EXPECT_EQ(settings.clockSource, 0u);
+    EXPECT_EQ(settings.mode, 0u);
+
+    // Each step ends at its first failure (clock source and buffer size already at reading the
+    // current value); nothing waits for a ready bus.
+    driver.take();
+    AudioSettings wanted{{kAudioSettingsCode, sizeof(AudioSettings)}, 256, 48000, 1, 1, 0};
+    EXPECT_FALSE(device.applySettings(&wanted));
+    EXPECT_EQ(driver.take(), (std::vector<std::string>{"set rate 2", "set mode 1"}));
+
+    auto name = makeRecord<ChannelNameRecord>(kChannelNameCode);
+    std::strcpy(name.name, "kept");
+    family->getProperty(&name.header);
+    EXPECT_STREQ(name.name, "kept");
+    WdmSpeakerMask mask{{kWdmSpeakerMaskCode, sizeof(WdmSpeakerMask)}, 7, 7};
+    family->getProperty(&mask.header);
+    EXPECT_EQ(mask.speakerMask, 7);
+    WdmChannelMapEntry entry{{kWdmChannelMapCode, sizeof(WdmChannelMapEntry)}, 0, 9, 1};
+    family->getProperty(&entry.header);
+    EXPECT_EQ(entry.channel, 9);
+    family->setProperty(&entry.header);
+    EXPECT_EQ(driver.take(), (std::vector<std::string>{"set wdm"}));
+    EXPECT_EQ(driver.transactions.load(), before);
 }
 
 TEST_F(FamilyTest, InitializeFailsWith2013WhenTheDriverCannotBeOpenedAndASecondOneOnlyReplacesTheHost)

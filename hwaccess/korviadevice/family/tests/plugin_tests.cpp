@@ -30,7 +30,7 @@ class RecordingHost final : public IDeviceFamilyListener
 {
 public:
     std::vector<int32> codes;
-    int32 familyChanged(IDeviceFamilyManager*, int32 code) override
+    int32 devicesChanged(IDeviceFamilyManager*, int32 code) override
     {
         codes.push_back(code);
         return 0;

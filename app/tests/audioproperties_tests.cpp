@@ -1,0 +1,140 @@
+// The FireWire side of the program: the hardware-access plug-in of the build's "hwaccess"
+// folder bound by the bus device manager at start-up, on the simulated bus with a C32 plugged
+// (the test's environment names it), and the launcher's audio-properties view showing the
+// mixer's settings and writing a change back to the bus. The view's picture stays in the build
+// folder (screenshots/audioproperties.png).
+#include "app/audiopropertycomponent.h"
+#include "app/busdevicemanager.h"
+#include "app/programwindows.h"
+#include "app/qxapplication.h"
+#include "app/tests/programtestsupport.h"
+#include "componenttree/modeltext.h"
+#include "platform/firewire/firewiredriver.h"
+#include "platform/firewire/simulateddriver.h"
+#include "platform/zykgui/controls.h"
+#include "platform/zykgui/headlesswindow.h"
+#include "platform/zyktext/variant.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+using namespace Zyk;
+using namespace Vantorin::QX;
+using namespace Vantorin::QX::Test;
+using Zyk::FireWire::BusSetting;
+
+namespace
+{
+
+constexpr uint32 kSimulatedBus = 0;
+constexpr uint64 kMixerGuid = 0x00130E0105001234ull; // the C32 the test's environment plugs
+const char* const kAudioControls[] = {"sampleRate", "clockSource", "safeMode", "blockSize", "noDevice"};
+
+// The audio-properties controls of the launcher's window, by name.
+std::map<std::string, Control*> audioControls()
+{
+    std::map<std::string, Control*> found;
+    ProgramWindow* window = ProgramWindows::instance().find(QXApplication::kLauncherWindow);
+    if (!window || !window->window || !window->window->getContent())
+        return found;
+    forEachView(*window->window->getContent(),
+                [&](View& view)
+                {
+                    for (const char* name : kAudioControls)
+                        if (view.getName() == name)
+                            found[name] = dynamic_cast<Control*>(&view);
+                });
+    return found;
+}
+
+// Shown: the control and the Variant's page that holds it.
+bool isShown(Control* control)
+{
+    return control && control->isVisible() && control->getParent() && control->getParent()->isVisible();
+}
+
+int32 busSetting(BusSetting setting)
+{
+    int32 value = -1;
+    Zyk::FireWire::getFireWireDriver().getSetting(kSimulatedBus, setting, &value);
+    return value;
+}
+
+std::string shownText(Control* control)
+{
+    String text;
+    control->getParameter()->getString(text);
+    return toUtf8(text);
+}
+
+TEST(AudioPropertiesView, TheSimulatedC32IsBoundAndItsSettingsShowAndChangeInTheLauncher)
+{
+    BusDeviceManager* bus = BusDeviceManager::peekInstance();
+    ASSERT_NE(bus, nullptr);
+    EXPECT_TRUE(bus->isStarted());
+    ASSERT_EQ(bus->countFamilies(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return bus->getAudioProperties().getFocusDevice() != nullptr; }));
+    AudioPropertyComponent& audio = bus->getAudioProperties();
+
+    std::map<std::string, Control*> controls = audioControls();
+    ASSERT_EQ(controls.size(), std::size(kAudioControls));
+    EXPECT_FALSE(isShown(controls["noDevice"]));
+    for (const char* name : {"sampleRate", "clockSource", "safeMode", "blockSize"})
+    {
+        EXPECT_TRUE(isShown(controls[name])) << name;
+        // The view is bound to the bus device manager's component.
+        EXPECT_EQ(controls[name]->getParameter(), audio.findParameter(CString(name))) << name;
+    }
+    EXPECT_EQ(shownText(controls["sampleRate"]), "48.0 kHz");
+    EXPECT_EQ(shownText(controls["clockSource"]), "External");
+    EXPECT_EQ(shownText(controls["safeMode"]), "Normal");
+    EXPECT_EQ(shownText(controls["blockSize"]), "512");
+    // The mixer keeps its sample rate to itself ('ASet' flag 2): its box takes no edit.
+    EXPECT_FALSE(controls["sampleRate"]->getParameter()->isEnabled());
+    EXPECT_TRUE(controls["blockSize"]->getParameter()->isEnabled());
+    EXPECT_FALSE(controls["sampleRate"]->onWheel(WheelEvent{{10, 10}, -1.f, 0}));
+    EXPECT_EQ(busSetting(BusSetting::sampleRate), 2);
+
+    ProgramWindow* window = ProgramWindows::instance().find(QXApplication::kLauncherWindow);
+    auto* headless = static_cast<HeadlessWindow*>(window->window.get());
+    std::vector<uint8> png;
+    ASSERT_TRUE(headless->renderToPng(png));
+    std::filesystem::create_directories(ZYK_SCREENSHOT_DIR);
+    std::ofstream(std::string(ZYK_SCREENSHOT_DIR) + "/audioproperties.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+
+    // The wheel steps the block size down the list: 'ASet' sets the bus's buffer size.
+    controls["blockSize"]->onWheel(WheelEvent{{10, 10}, -1.f, 0});
+    EXPECT_EQ(busSetting(BusSetting::bufferSize), 1024);
+    // A change of the sample rate list is written as 'ASet' too; the bus takes the new rate
+    // (code 3: 88.2 kHz), and the family's report brings the list's selection along.
+    IParameter* sampleRate = audio.getParameterByTag(AudioPropertyComponent::kSampleRate);
+    sampleRate->beginEdit();
+    sampleRate->setValue(Variant(int64(2)), true);
+    sampleRate->endEdit();
+    EXPECT_EQ(busSetting(BusSetting::sampleRate), 3);
+    ASSERT_TRUE(pumpUntil([&] { return shownText(controls["sampleRate"]) == "88.2 kHz"; }));
+    EXPECT_EQ(shownText(controls["blockSize"]), "1024");
+
+    // Unplugged, the view shows that there is no device (its picture beside the first), and
+    // plugged again the mixer is back.
+    auto& simulation = static_cast<Zyk::FireWire::SimulatedDriver&>(Zyk::FireWire::getFireWireDriver());
+    simulation.unplugDevice(kSimulatedBus, kMixerGuid);
+    ASSERT_TRUE(pumpUntil([&] { return audio.getFocusDevice() == nullptr; }));
+    settle(); // the view hears the change from the main loop
+    EXPECT_TRUE(isShown(controls["noDevice"]));
+    EXPECT_FALSE(isShown(controls["blockSize"]));
+    ASSERT_TRUE(headless->renderToPng(png));
+    std::ofstream(std::string(ZYK_SCREENSHOT_DIR) + "/audioproperties-nodevice.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    simulation.plugDevice(kSimulatedBus, kMixerGuid);
+    ASSERT_TRUE(pumpUntil([&] { return audio.getFocusDevice() != nullptr; }));
+    settle();
+    EXPECT_TRUE(isShown(controls["blockSize"]));
+}
+
+} // namespace
