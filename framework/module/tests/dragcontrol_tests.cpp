@@ -226,6 +226,24 @@ TEST_F(DragControlGestureTest, LeavingTheViewClearsItsMouseOverStateAndGivesItsT
     EXPECT_EQ(window->getCursorName(), "");
 }
 
+TEST(DragControlCursor, TheFrameworkThemesGrabCursorShowsOverTheGrabArea)
+{
+    loadFrameworkTheme();
+    auto* grip = new Grip(Rect{0, 0, 100, 40});
+    auto view = SharedPtr<IView>::adopt(grip->getView());
+    auto window = makeShared<HeadlessWindow>(100, 40);
+    window->setContent(View::fromIView(view.get()));
+    window->dispatchMouseMove({5, 5});
+    Point hotspot;
+    SharedPtr<Image> image = window->getCursorImage(hotspot);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->getWidth(), 24);
+    EXPECT_EQ(hotspot, (Point{12, 12}));
+    window->dispatchMouseMove({5, 30}); // below the grab area
+    EXPECT_FALSE(window->getCursorImage(hotspot));
+    window->setContent(nullptr);
+}
+
 TEST(DragControlKeys, EveryRequiredModifierMustBeHeldAndButtonsDoNotCount)
 {
     struct Case
