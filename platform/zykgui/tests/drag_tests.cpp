@@ -76,10 +76,10 @@ struct RowDropHandler final : RefCounted<IDragHandler>
 
     bool record(const char* type, const GUIDragEvent& event)
     {
-        std::string rows;
+        std::string step(type);
         for (int32 i = 0; i < event.session->countItems(); ++i)
-            rows += " " + std::to_string(static_cast<RowData*>(event.session->getItem(i))->row);
-        steps.push_back(type + rows);
+            step.append(" ").append(std::to_string(static_cast<RowData*>(event.session->getItem(i))->row));
+        steps.push_back(step);
         event.session->setResult(refuse ? IDragSession::kDropNone : IDragSession::kDropCopy);
         return true;
     }
