@@ -14,8 +14,8 @@ PACKAGES=(
   # Drawing: Cairo with Pango text; the tests render with the DejaVu fonts only.
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
   # The GTK back end (with Xlib, for a window's state where no window manager keeps it), and the
-  # X server its tests run on.
-  libgtk-3-dev libx11-dev xvfb xauth
+  # X server its tests run on (XFixes: the tests read back the cursor the server shows).
+  libgtk-3-dev libx11-dev libxfixes-dev xvfb xauth
   # The Unicode character database that scripts/gen-texttables.py reads (its python3 comes
   # with clang-format).
   unicode-data

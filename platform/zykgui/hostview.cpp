@@ -1,6 +1,7 @@
 #include "platform/zykgui/hostview.h"
 
 #include "platform/zykgui/itemviewclasses.h"
+#include "platform/zykgui/theme.h"
 #include "platform/zyktext/cstring.h"
 
 #include <string>
@@ -80,6 +81,7 @@ GUIMouseEvent HostView::mouseEvent(const MouseEvent& event)
 
 bool HostView::onMouseDown(const MouseEvent& event)
 {
+    dragTested = false;
     GUIMouseEvent down = mouseEvent(event);
     if (control && isEnabled())
     {
@@ -91,7 +93,37 @@ bool HostView::onMouseDown(const MouseEvent& event)
             return true;
         }
     }
-    return send(down);
+    // A press the control keeps watching for a drag stays with the view.
+    const bool taken = send(down);
+    return taken || dragTested;
+}
+
+bool HostView::detectDrag(const GUIMouseEvent&)
+{
+    if (dragDetected)
+        return true;
+    dragTested = true;
+    return false;
+}
+
+bool HostView::onDragDetected(const MouseEvent& press)
+{
+    if (!control || !dragTested || !isEnabled())
+        return false;
+    dragTested = false;
+    dragDetected = true;
+    GUIMouseEvent down = mouseEvent(press);
+    const bool handled = send(down);
+    dragDetected = false;
+    return handled;
+}
+
+ThemeTables* HostView::getThemeTables() const
+{
+    // The theme attribute holds an ITheme, which only this library's Theme implements.
+    if (UnknownPtr<ITheme> held{theme.getObject()})
+        return &static_cast<Theme*>(held.get())->getTables();
+    return View::getThemeTables();
 }
 
 bool HostView::onMouseMove(const MouseEvent& event)
@@ -108,6 +140,7 @@ bool HostView::onMouseMove(const MouseEvent& event)
 
 bool HostView::onMouseUp(const MouseEvent& event)
 {
+    dragTested = false;
     GUIMouseEvent up = mouseEvent(event);
     if (SharedPtr<IMouseHandler> handler = std::move(mouseHandler))
     {
@@ -222,6 +255,7 @@ bool HostView::setViewAttribute(int32 id, const Variant& value)
         {
             cursorName = value.asString();
             ++cursorChanges;
+            setCursorName(toUtf8(cursorName));
         }
         return true;
     default:

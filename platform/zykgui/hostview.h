@@ -46,6 +46,10 @@ public:
     void onFocus(bool gained) override;
     // A drag step over the view, from the drag session that passes it.
     bool onDrag(GUIDragEvent& event);
+    // The press the control asked the drag test about became a drag: the control hears it again.
+    bool onDragDetected(const MouseEvent& press) override;
+    // The tables of the theme the framework gave the view, else its style's.
+    ThemeTables* getThemeTables() const override;
 
     // IUserControlHost
     void setUserControl(IUserControl* control) override;
@@ -59,6 +63,7 @@ public:
     void invalidateRect(const Rect& rect) override { invalidate(rect); }
     void updateRect(const Rect& rect) override;
     IView* getParentView() override { return getParent(); }
+    bool detectDrag(const GUIMouseEvent& press) override;
 
 protected:
     void draw(Graphics& graphics) override;
@@ -80,6 +85,8 @@ private:
     int32 updateCount = 0;
     String cursorName;
     int32 cursorChanges = 0;
+    bool dragTested = false;   // the control asked the drag test about the press it handles
+    bool dragDetected = false; // the control hears the press again: the test answers true
 
     bool send(GUIEvent& event);
     void sendSize();

@@ -4,6 +4,7 @@
 // follows the pointer. Main thread only.
 #pragma once
 
+#include "platform/zykgui/isprite.h"
 #include "platform/zykgui/iusercontrol.h"
 
 namespace Zyk
@@ -80,6 +81,19 @@ struct IDragSession : IUnknown
     virtual void addItem(IUnknown* item) = 0;
     virtual int32 countItems() = 0;
     virtual IUnknown* getItem(int32 index) = 0;
+    // Where the drag comes from, as its source tells the targets (counted); null when none.
+    virtual void setSource(IUnknown* source) = 0;
+    virtual IUnknown* getSource() = 0;
+    // The picture that follows the pointer for the whole drag (counted), size its rectangle
+    // and hotspot the point of it under the pointer. Without one a drag a view runs shows
+    // that view.
+    virtual void setDragImage(IDrawable* image, const Rect& size, Point hotspot) = 0;
+    virtual IDrawable* getDragImage() = 0;
+    // Starts the drag from the press that the window is following: called while a view
+    // hears that the pointer passed the drag threshold (View::onDragDetected). From then on
+    // the drag follows the pointer to the drop or the end of the gesture, and the session lives
+    // until then. kResultFalse, and nothing started, outside that moment.
+    virtual tresult run() = 0;
 
     ZYK_DECLARE_IID(0x243933EE, 0xB13A, 0x4053, 0x98, 0x64, 0x33, 0x2F, 0x58, 0x61, 0xB0, 0x82)
 };

@@ -143,6 +143,11 @@ struct IUserControlHost : IUnknown
     virtual void updateRect(const Rect& rect) = 0;
     // The parent view (not counted), or null.
     virtual IView* getParentView() = 0;
+    // The drag test of a press the control is handling: true once the pointer has moved past
+    // the platform's drag threshold with the button held. Asked at the press itself, it answers
+    // false and the host follows the press; when the pointer passes the threshold, the host
+    // hands the control the same press again, and the test answers true.
+    virtual bool detectDrag(const GUIMouseEvent& press) = 0;
 
     ZYK_DECLARE_IID(0x4003F312, 0x1C59, 0x46F8, 0x92, 0xC0, 0x54, 0xEC, 0xCD, 0x45, 0xD4, 0xEF)
 };

@@ -1,7 +1,9 @@
 #include "platform/zykgui/listview.h"
 
 #include "platform/base/iparameter.h"
+#include "platform/zykgui/dragsession.h"
 #include "platform/zykgui/iusercontrol.h"
+#include "platform/zykgui/viewimage.h"
 #include "platform/zykgui/visualstyle.h"
 #include "platform/zyksystem/isignalhandler.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -10,6 +12,7 @@
 #include "platform/zyktext/variant.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Zyk
 {
@@ -23,7 +26,6 @@ constexpr Color kDefaultSelect{64, 160, 255, 110};
 constexpr Color kDefaultHeader{48, 54, 60};
 constexpr float kDefaultRowHeight = 18.f;
 constexpr float kDefaultHeaderHeight = 20.f;
-
 
 } // namespace
 
@@ -191,6 +193,7 @@ int32 ListView::getColumnAt(Point where) const
 
 bool ListView::onMouseDown(const MouseEvent& event)
 {
+    pressedRow = -1;
     if (!model || !isEnabled())
         return false;
     if (event.where.y < getHeaderHeight())
@@ -228,8 +231,46 @@ bool ListView::onMouseDown(const MouseEvent& event)
         model->openItem(index);
         return true;
     }
+    if (!(event.modifiers & (kShiftKey | kCommandKey)) && selected.size() > 1 && selected.count(row))
+    {
+        pressedRow = row;
+        return true;
+    }
     moveFocus(row, event.modifiers);
     return true;
+}
+
+bool ListView::onMouseUp(const MouseEvent&)
+{
+    const int32 row = std::exchange(pressedRow, -1);
+    if (row >= 0 && row < countRows())
+        moveFocus(row, 0);
+    return true;
+}
+
+bool ListView::onDragDetected(const MouseEvent& press)
+{
+    if (!model || !isEnabled() || press.where.y < getHeaderHeight())
+        return false;
+    const int32 row = getRowAt(press.where);
+    if (row < 0)
+        return false;
+    pressedRow = -1; // the selection is dragged, not clicked
+    std::vector<int32> rows{row};
+    if (selected.count(row))
+        rows.assign(selected.begin(), selected.end());
+    auto session = makeShared<DragSession>();
+    for (int32 each : rows)
+        if (auto object = SharedPtr<IUnknown>::adopt(model->getItemObject(ItemIndex::fromRow(each))))
+            session->addItem(object.get());
+    if (session->countItems() == 0)
+        return false;
+    session->setSource(static_cast<IItemView*>(this));
+    const Rect cell = getCellRect(row, 0);
+    const Rect line{0, cell.top, getWidth(), cell.bottom};
+    session->setDragImage(makeShared<ViewImage>(this, line).get(), {0, 0, line.getWidth(), line.getHeight()},
+                          {press.where.x, press.where.y - line.top});
+    return session->run() == kResultOk;
 }
 
 void ListView::moveFocus(int32 row, int32 modifiers)

@@ -9,6 +9,12 @@
 // (appendItemMenu) and its commands go back to the model for that row and the selection; when
 // the model goes (setModel, the view's end) while the menu is open, the menu closes.
 //
+// A press on a row that the pointer carries past the drag threshold drags the row, or the
+// selection when the row is in it (a plain press on a row of a larger selection selects that row
+// alone only at its release, so that the selection can be dragged): the session carries each row's object
+// (getItemObject; rows without one stay behind, and without any nothing is dragged), its source is the view,
+// and its image shows the pressed row as drawn.
+//
 // The view holds its model and is an IItemView to it; the model observes the view for
 // "viewAttached", "viewRemoved", "selectionChanged" and "sortColumnChanged", and the view
 // observes the model for "changed". Main thread only.
@@ -56,9 +62,11 @@ public:
 
     bool wantsFocus() const override { return true; }
     bool onMouseDown(const MouseEvent& event) override;
+    bool onMouseUp(const MouseEvent& event) override;
     bool onWheel(const WheelEvent& event) override;
     bool onKey(const KeyEvent& event) override;
     bool onContextMenu(Point where) override;
+    bool onDragDetected(const MouseEvent& press) override;
     std::string getTooltipText() const override;
     // The context menu opened last, while its model is attached; null otherwise.
     IMenu* getOpenMenu() const { return menu.getMenu(); }
@@ -91,7 +99,8 @@ private:
     ItemViewMenu menu;
     std::set<int32> selected;
     int32 focusRow = -1;
-    int32 anchorRow = -1; // where a Shift range starts: the last row clicked without Shift
+    int32 anchorRow = -1;  // where a Shift range starts: the last row clicked without Shift
+    int32 pressedRow = -1; // a row of the selection pressed: selected alone at the release
     int32 scrollRow = 0;
 
     void attachModel();

@@ -184,7 +184,7 @@ void Theme::readTheme(const XmlNode& root)
                 tables->images[entryName] = std::move(image);
             }
             else if (kind == "Cursors" && entry->name == "Cursor")
-                cursors[entryName] = Cursor{entry->get("file"), parsePoint(entry->get("hotspot"))};
+                tables->cursors[entryName] = Cursor{entry->get("file"), parsePoint(entry->get("hotspot"))};
             else if (kind == "WindowClasses" && entry->name == "WindowClass")
                 windowClasses.push_back({entryName, expand(entry->get("title")), entry->get("form"),
                                          entry->get("controller"), entry->get("group"),
@@ -223,7 +223,7 @@ void Theme::readTheme(const XmlNode& root)
             kind != "Resources")
             warn("theme.xml: unknown section <" + kind + ">");
     }
-    for (const auto& [cursorName, cursor] : cursors)
+    for (const auto& [cursorName, cursor] : tables->cursors)
         if (!source->fileExists(cursor.file))
             warn("cursor \"" + cursorName + "\": image file \"" + cursor.file + "\" not found");
 }
@@ -317,8 +317,8 @@ std::vector<std::string> Theme::getFormNames() const
 
 const Theme::Cursor* Theme::getCursor(const std::string& cursorName) const
 {
-    auto found = cursors.find(cursorName);
-    return found == cursors.end() ? nullptr : &found->second;
+    auto found = tables->cursors.find(cursorName);
+    return found == tables->cursors.end() ? nullptr : &found->second;
 }
 
 const Theme::WindowClass* Theme::getWindowClass(const std::string& className) const

@@ -44,11 +44,7 @@ public:
 class ZYKGUI_API Theme final : public RefCounted<ITheme>
 {
 public:
-    struct Cursor
-    {
-        std::string file;
-        Point hotspot;
-    };
+    using Cursor = ThemeTables::CursorEntry;
     struct WindowClass
     {
         std::string name;
@@ -121,7 +117,6 @@ private:
     std::vector<std::unique_ptr<XmlNode>> documents; // form files, owning the form nodes
     std::map<std::string, const XmlNode*> forms;
     std::map<std::string, std::string> strings;
-    std::map<std::string, Cursor> cursors;
     std::vector<WindowClass> windowClasses;
     std::vector<Workspace> workspaces;
     std::map<std::string, SharedPtr<ThemeResource>> resources;

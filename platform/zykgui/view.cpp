@@ -103,6 +103,29 @@ void View::setStyle(VisualStyle* newStyle)
     invalidate();
 }
 
+ThemeTables* View::getThemeTables() const
+{
+    VisualStyle* held = getStyle();
+    return held ? held->getTables() : nullptr;
+}
+
+std::string View::getCursorName() const
+{
+    if (!cursor.empty())
+        return cursor;
+    VisualStyle* held = getStyle();
+    return held ? held->getString("cursor") : std::string();
+}
+
+void View::setCursorName(std::string cursorName)
+{
+    if (cursorName == cursor)
+        return;
+    cursor = std::move(cursorName);
+    if (Window* owner = getWindow())
+        owner->updateCursor();
+}
+
 void View::setVisible(bool state)
 {
     if (state == visible)

@@ -16,6 +16,7 @@
 namespace Zyk
 {
 
+class ThemeTables;
 class VisualStyle;
 class Window;
 
@@ -159,6 +160,14 @@ public:
 
     VisualStyle* getStyle() const;
     void setStyle(VisualStyle* style);
+    // The tables of the theme the view draws from (its style's), which resolve the names it
+    // uses; null when it has none.
+    virtual ThemeTables* getThemeTables() const;
+
+    // The theme cursor shown while the pointer is over the view: the one set, else its style's
+    // "cursor"; empty for the parent's (the window's default at the top).
+    std::string getCursorName() const;
+    void setCursorName(std::string cursorName);
 
     bool isVisible() const { return visible; }
     void setVisible(bool state);
@@ -201,6 +210,14 @@ public:
     // A context menu asked for at where (the secondary button); true when the view opened one.
     // A request the view leaves goes to its parent.
     virtual bool onContextMenu(Point where);
+    // The pointer moved past the drag threshold with the button still held since press (the
+    // press the view took, in its coordinates): a view that drags runs a drag session
+    // (IDragSession::run) and answers true; otherwise the gesture stays a click.
+    virtual bool onDragDetected(const MouseEvent& press)
+    {
+        (void)press;
+        return false;
+    }
 
     // Called by the window that holds it as root.
     void setWindow(Window* owner) { window = owner; }
@@ -230,6 +247,7 @@ private:
     std::string name;
     std::string kind;
     std::string tooltip;
+    std::string cursor;
     Rect rect;
     int32 attachment = kAttachNone;
     SizeLimits sizeLimits;

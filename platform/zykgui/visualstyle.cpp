@@ -140,6 +140,15 @@ SharedPtr<Image> ThemeTables::getImage(const std::string& name, float scale)
     return loadImageFile(entry->second.file, scale, frames);
 }
 
+SharedPtr<Image> ThemeTables::getCursorImage(const std::string& name, float scale, Point& hotspot)
+{
+    auto entry = cursors.find(name);
+    if (entry == cursors.end())
+        return nullptr;
+    hotspot = entry->second.hotspot;
+    return loadImageFile(entry->second.file, scale, 1);
+}
+
 SharedPtr<Image> ThemeTables::loadImageFile(const std::string& path, float scale, int32 frames)
 {
     const int32 wanted = scale >= 2.f ? 2 : 1;

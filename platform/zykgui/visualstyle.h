@@ -46,6 +46,11 @@ public:
         std::string file;
         std::vector<std::string> frames; // frame names, top to bottom
     };
+    struct CursorEntry
+    {
+        std::string file;
+        Point hotspot; // where in the image the pointer points, at scale 1
+    };
 
     explicit ThemeTables(ThemeSource* source);
     ~ThemeTables() override;
@@ -54,6 +59,7 @@ public:
     std::map<std::string, Font> fonts;
     std::map<std::string, float> metrics;
     std::map<std::string, ImageEntry> images;
+    std::map<std::string, CursorEntry> cursors;
 
     // A colour from its text ("@name" or "#..."); false when it names nothing.
     bool parseColor(std::string_view text, Color& color) const;
@@ -64,6 +70,9 @@ public:
     SharedPtr<Image> getImage(const std::string& name, float scale);
     // Loads a file of the theme directly (cursors, images named by path).
     SharedPtr<Image> loadImageFile(const std::string& path, float scale, int32 frames);
+    // The named cursor's image at the scale and its hotspot; null when the theme names no such
+    // cursor or its file cannot be loaded.
+    SharedPtr<Image> getCursorImage(const std::string& name, float scale, Point& hotspot);
 
     void warn(std::string text);
     const std::vector<std::string>& getWarnings() const { return warnings; }

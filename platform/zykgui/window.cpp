@@ -1,11 +1,15 @@
 #include "platform/zykgui/window.h"
 
 #include "platform/zykgui/cairoaccess.h"
+#include "platform/zykgui/dragsession.h"
 #include "platform/zykgui/idesktop.h"
+#include "platform/zykgui/viewimage.h"
+#include "platform/zykgui/visualstyle.h"
 #include "platform/zykgui/zykgui.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace Zyk
 {
@@ -242,13 +246,54 @@ void Window::dispatchMouseDown(Point where, int32 modifiers, int32 clickCount)
         if (view->onMouseDown(event))
         {
             capture = view;
+            pressPoint = where;
+            pressModifiers = modifiers;
+            dragPossible = true;
             return;
         }
     }
 }
 
+bool Window::detectDrag(Point where)
+{
+    SharedPtr<View> source(capture);
+    DragGesture gesture;
+    const MouseEvent press{MouseEvent::kMouseDown, source->windowToLocal(pressPoint), pressModifiers, 1};
+    source->onDragDetected(press);
+    SharedPtr<DragSession> session = gesture.takeSession();
+    if (!session)
+        return false;
+    // The drag takes the pointer over from the press.
+    capture = nullptr;
+    if (!session->getDragImage())
+        session->setDragImage(makeShared<ViewImage>(source.get(), source->getLocalRect()).get(),
+                              source->getLocalRect(), press.where);
+    beginDrag(*session, *source, where);
+    return true;
+}
+
+void Window::beginDrag(DragSession& session, View& source, Point where)
+{
+    drag = SharedPtr<DragSession>(&session);
+    session.showImage(&source, where);
+    session.follow(*this, where);
+}
+
 void Window::dispatchMouseMove(Point where, int32 modifiers)
 {
+    if (SharedPtr<DragSession> walked = drag)
+    {
+        walked->follow(*this, where);
+        return;
+    }
+    if (capture && dragPossible &&
+        (std::abs(where.x - pressPoint.x) > getDragThreshold() ||
+         std::abs(where.y - pressPoint.y) > getDragThreshold()))
+    {
+        dragPossible = false;
+        if (detectDrag(where))
+            return;
+    }
     if (capture)
     {
         capture->onMouseMove({MouseEvent::kMouseMove, capture->windowToLocal(where), withButton(modifiers)});
@@ -262,6 +307,7 @@ void Window::dispatchMouseMove(Point where, int32 modifiers)
         hover = target;
         if (hover)
             hover->onMouseMove({MouseEvent::kMouseEnter, hover->windowToLocal(where), modifiers});
+        updateCursor();
     }
     for (View* view = target; view; view = view->getParent())
         if (view->isEnabled() &&
@@ -271,6 +317,12 @@ void Window::dispatchMouseMove(Point where, int32 modifiers)
 
 void Window::dispatchMouseUp(Point where, int32 modifiers)
 {
+    dragPossible = false;
+    if (SharedPtr<DragSession> walked = std::move(drag))
+    {
+        walked->finish(*this, where);
+        return;
+    }
     View* target = capture;
     capture = nullptr;
     if (target)
@@ -329,6 +381,38 @@ void Window::viewRemoved(View* view)
         capture = nullptr;
     if (isInside(hover, view))
         hover = nullptr;
+    if (isInside(cursorView, view))
+    {
+        cursorView = nullptr;
+        updateCursor();
+    }
+}
+
+void Window::updateCursor()
+{
+    std::string name;
+    View* naming = hover;
+    for (; naming; naming = naming->getParent())
+    {
+        name = naming->getCursorName();
+        if (!name.empty())
+            break;
+    }
+    cursorView = naming;
+    if (name == cursorName)
+        return;
+    cursorName = std::move(name);
+    ++cursorChanges;
+    onCursorChanged();
+}
+
+SharedPtr<Image> Window::getCursorImage(Point& hotspot) const
+{
+    // The theme nearest the view that names the cursor resolves it.
+    for (const View* view = cursorView; view && !cursorName.empty(); view = view->getParent())
+        if (ThemeTables* tables = view->getThemeTables(); tables && tables->cursors.count(cursorName))
+            return tables->getCursorImage(cursorName, contentScale, hotspot);
+    return nullptr;
 }
 
 } // namespace Zyk

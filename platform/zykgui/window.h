@@ -11,6 +11,12 @@
 // reports both as they change (moving to a monitor of another scale repaints everything at the
 // new scale).
 //
+// A press that the pointer carries past the drag threshold (with the button held) asks the view
+// that took it whether it starts a drag (View::onDragDetected); released before, it stays a
+// click. The drag follows the pointer to the release, where the view under it gets the drop
+// when its handler accepts it (DragSession). The window shows the theme cursor that the
+// nearest view under the pointer names (View::getCursorName), the default where none does.
+//
 // Back ends derive from it: the headless one paints onto an image surface. Main thread only.
 #pragma once
 
@@ -20,6 +26,9 @@
 
 namespace Zyk
 {
+
+class DragSession;
+class Image;
 
 class ZYKGUI_API Window : public RefCounted<IUnknown>
 {
@@ -78,6 +87,22 @@ public:
     // True when a view opened one.
     bool dispatchContextMenu(Point where);
 
+    // How far the pointer must move from a press, in pixels along either axis, before the
+    // press becomes a drag: the platform's threshold (GTK's default where none is set).
+    static constexpr int32 kDefaultDragThreshold = 8;
+    virtual int32 getDragThreshold() const { return kDefaultDragThreshold; }
+    // The drag this window walks with its own moves (the headless window's), or null.
+    DragSession* getDrag() const { return drag.get(); }
+
+    // The theme cursor shown now (empty: the default) and how often it changed.
+    const std::string& getCursorName() const { return cursorName; }
+    int32 getCursorChangeCount() const { return cursorChanges; }
+    // Looks again at the cursor the views under the pointer name (one of them changed it).
+    void updateCursor();
+    // The image of the cursor shown now, at the window's content scale, and its hotspot; null
+    // for the default cursor or a name that no theme of the views resolves.
+    SharedPtr<Image> getCursorImage(Point& hotspot) const;
+
     View* getFocusView() const { return focus; }
     void setFocusView(View* view);
     View* getMouseCapture() const { return capture; }
@@ -103,6 +128,13 @@ protected:
     // asking the toolkit again.
     void movedTo(Point where) { position = where; }
     void resizedTo(int32 newWidth, int32 newHeight);
+    // A back end's hook: the cursor to show changed (getCursorName, getCursorImage).
+    virtual void onCursorChanged() {}
+    // A view started session from its press (source took the press; where is the pointer,
+    // window coordinates). The window's own way walks the session with the next moves and
+    // drops it at the release, showing its drag image; a desktop back end hands it to its
+    // toolkit's drag and drop instead.
+    virtual void beginDrag(DragSession& session, View& source, Point where);
 
 private:
     // Adds to the dirty region; false when the region already covered the rectangle.
@@ -118,9 +150,19 @@ private:
     SharedPtr<View> content;
     std::vector<Rect> dirty;
     std::vector<Rect> lastPainted;
-    View* focus = nullptr;   // not counted: cleared by viewRemoved
-    View* capture = nullptr; // not counted: cleared by viewRemoved
-    View* hover = nullptr;   // not counted: cleared by viewRemoved
+    View* focus = nullptr;      // not counted: cleared by viewRemoved
+    View* capture = nullptr;    // not counted: cleared by viewRemoved
+    View* hover = nullptr;      // not counted: cleared by viewRemoved
+    View* cursorView = nullptr; // not counted: the view naming the cursor; cleared by viewRemoved
+    std::string cursorName;
+    int32 cursorChanges = 0;
+    Point pressPoint; // where the captured press was
+    int32 pressModifiers = 0;
+    bool dragPossible = false;   // the captured press may still become a drag
+    SharedPtr<DragSession> drag; // walked by this window's moves
+
+    // Asks the captured view whether the press becomes a drag, and begins the drag it runs.
+    bool detectDrag(Point where);
 };
 
 } // namespace Zyk

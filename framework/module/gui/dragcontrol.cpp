@@ -1,5 +1,6 @@
 #include "framework/module/gui/dragcontrol.h"
 
+#include "framework/components/gui/draghandler.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zykgui/tooltippopup.h"
 #include "platform/zyktext/variant.h"
@@ -47,6 +48,53 @@ bool DragControl::updateCursor(const GUIMouseEvent& event)
         }
     }
     return over;
+}
+
+bool DragControl::onMouseMove(GUIMouseEvent& event)
+{
+    ViewBox(getView()).setMouseState(kMouseOver);
+    updateCursor(event);
+    return true;
+}
+
+bool DragControl::onMouseLeave(GUIMouseEvent&)
+{
+    ViewBox box(getView());
+    box.setMouseState(kMouseNormal);
+    hovering = false;
+    if (!title.isEmpty())
+        box.setTooltip(savedTooltip);
+    return true;
+}
+
+bool DragControl::onMouseDown(GUIMouseEvent& event)
+{
+    if (forward(event))
+        return true;
+    if (!updateCursor(event))
+        return false;
+    onGrabPress(event);
+    UnknownPtr<IUserControlHost> host(getView());
+    if (!host || !host->detectDrag(event))
+        return false;
+    SharedPtr<IDragSession> session = DragHandler::createDragSession();
+    if (!session)
+        return false;
+    startDrag(*session);
+    // The grab cursor goes while the drag shows its own; the next move over the area brings it
+    // back.
+    host->setViewAttribute(IUserControlHost::kCursor, Variant(String()));
+    hovering = false;
+    session->run();
+    return true;
+}
+
+void DragControl::startDrag(IDragSession& session)
+{
+    if (source)
+        session.setSource(source.get());
+    if (item)
+        session.addItem(item.get());
 }
 
 void DragControl::onAttached(const GUIViewEvent& event)

@@ -16,6 +16,7 @@
 #include "framework/module/tests/guitesthelpers.h"
 #include "platform/base/iparameter.h"
 #include "platform/zykgui/commandmsg.h"
+#include "platform/zykgui/dragsession.h"
 #include "platform/zykgui/guiclasses.h"
 #include "platform/zykgui/headlessdialogs.h"
 #include "platform/zykgui/headlesswindow.h"
@@ -124,6 +125,123 @@ TEST_F(DragControlTest, WithoutATitleTheTooltipIsLeftAlone)
     EXPECT_EQ(host->getTooltip(), "Preset 1");
     EXPECT_EQ(GetTooltipState().showCount, before.showCount);
     EXPECT_EQ(GetTooltipState().hideCount, before.hideCount);
+}
+
+// A drop target as the framework writes one: its control gives the session a handler when a
+// drag enters, and the handler keeps what was dropped.
+class DropRecorder final : public DragHandler
+{
+public:
+    std::vector<IUnknown*> dropped;
+    bool drop(const GUIDragEvent& event) override
+    {
+        for (int32 i = 0; i < event.session->countItems(); ++i)
+            dropped.push_back(event.session->getItem(i));
+        return DragHandler::drop(event);
+    }
+};
+
+class DropTarget final : public UserControl
+{
+public:
+    using UserControl::UserControl;
+    SharedPtr<DropRecorder> handler = SharedPtr<DropRecorder>::adopt(new DropRecorder);
+
+protected:
+    bool onDragEnter(GUIEvent& event) override
+    {
+        static_cast<GUIDragEvent&>(event).session->setDragHandler(handler.get());
+        return true;
+    }
+};
+
+// The grip (0,0)-(100,40) beside a drop target (100,0)-(200,40) in a headless window.
+struct DragControlGestureTest : DragControlTest
+{
+    DragControlGestureTest()
+    {
+        auto* made = new DropTarget(Rect{0, 0, 100, 40});
+        zone = made;
+        zoneView = SharedPtr<IView>::adopt(made->getView());
+        View::fromIView(zoneView.get())->setRect({100, 0, 200, 40});
+        root->setRect({0, 0, 200, 40});
+        root->addChild(host);
+        root->addChild(View::fromIView(zoneView.get()));
+        window->setContent(root.get());
+        grip->setDragSource(static_cast<IObject*>(source.get()));
+        grip->setDragItem(static_cast<IObject*>(item.get()));
+    }
+    ~DragControlGestureTest() override { window->setContent(nullptr); }
+
+    DropTarget* zone = nullptr;
+    SharedPtr<IView> zoneView;
+    SharedPtr<View> root = makeShared<View>();
+    SharedPtr<HeadlessWindow> window = makeShared<HeadlessWindow>(200, 40);
+    SharedPtr<Attributes> source = SharedPtr<Attributes>::adopt(new Attributes);
+    SharedPtr<Attributes> item = SharedPtr<Attributes>::adopt(new Attributes);
+};
+
+TEST_F(DragControlGestureTest, APressOnTheGrabAreaCarriedPastTheThresholdDragsTheItemToTheTarget)
+{
+    window->dispatchMouseMove({5, 5});
+    EXPECT_EQ(window->getCursorName(), "GrabCursor");
+    window->dispatchMouseDown({5, 5});
+    EXPECT_FALSE(window->getDrag());
+    window->dispatchMouseMove({5 + Window::kDefaultDragThreshold + 1, 5});
+    DragSession* drag = window->getDrag();
+    ASSERT_TRUE(drag);
+    EXPECT_EQ(drag->getSource(), static_cast<IObject*>(source.get()));
+    ASSERT_EQ(drag->countItems(), 1);
+    EXPECT_EQ(drag->getItem(0), static_cast<IObject*>(item.get()));
+    EXPECT_EQ(drag->getDragImageSize(), (Rect{0, 0, 100, 40})); // the control shows itself
+    EXPECT_TRUE(host->getCursorName().isEmpty());
+    window->dispatchMouseMove({150, 20});
+    window->dispatchMouseUp({150, 20});
+    EXPECT_EQ(zone->handler->dropped, std::vector<IUnknown*>{static_cast<IObject*>(item.get())});
+    EXPECT_FALSE(window->getDrag());
+}
+
+TEST_F(DragControlGestureTest, APressOffTheGrabAreaOrAMoveWithinTheThresholdDragsNothing)
+{
+    window->dispatchMouseDown({5, 20}); // below the grab area
+    window->dispatchMouseMove({60, 20});
+    EXPECT_FALSE(window->getDrag());
+    window->dispatchMouseUp({150, 20});
+    window->dispatchMouseDown({5, 5});
+    window->dispatchMouseMove({5 + Window::kDefaultDragThreshold, 5});
+    window->dispatchMouseUp({5 + Window::kDefaultDragThreshold, 5});
+    EXPECT_FALSE(window->getDrag());
+    EXPECT_TRUE(zone->handler->dropped.empty());
+}
+
+TEST_F(DragControlGestureTest, LeavingTheViewClearsItsMouseOverStateAndGivesItsTooltipBack)
+{
+    window->dispatchMouseMove({5, 5});
+    EXPECT_EQ(ViewBox(view.get()).getMouseState(), DragControl::kMouseOver);
+    EXPECT_EQ(host->getTooltip(), "Drag the preset");
+    window->dispatchMouseMove({150, 5});
+    EXPECT_EQ(ViewBox(view.get()).getMouseState(), DragControl::kMouseNormal);
+    EXPECT_FALSE(grip->isHovering());
+    EXPECT_EQ(host->getTooltip(), "Preset 1");
+    EXPECT_EQ(window->getCursorName(), "");
+}
+
+TEST(DragControlCursor, TheFrameworkThemesGrabCursorShowsOverTheGrabArea)
+{
+    loadFrameworkTheme();
+    auto* grip = new Grip(Rect{0, 0, 100, 40});
+    auto view = SharedPtr<IView>::adopt(grip->getView());
+    auto window = makeShared<HeadlessWindow>(100, 40);
+    window->setContent(View::fromIView(view.get()));
+    window->dispatchMouseMove({5, 5});
+    Point hotspot;
+    SharedPtr<Image> image = window->getCursorImage(hotspot);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->getWidth(), 24);
+    EXPECT_EQ(hotspot, (Point{12, 12}));
+    window->dispatchMouseMove({5, 30}); // below the grab area
+    EXPECT_FALSE(window->getCursorImage(hotspot));
+    window->setContent(nullptr);
 }
 
 TEST(DragControlKeys, EveryRequiredModifierMustBeHeldAndButtonsDoNotCount)

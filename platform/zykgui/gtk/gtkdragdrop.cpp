@@ -1,6 +1,7 @@
 #include "platform/zykgui/gtk/gtkdragdrop.h"
 
 #include "platform/base/sharedptr.h"
+#include "platform/zykgui/cairoaccess.h"
 #include "platform/zykgui/dragsession.h"
 #include "platform/zykgui/gtk/gtkhostwindow.h"
 
@@ -24,12 +25,6 @@ SharedPtr<DragSession>& current()
 {
     static auto* session = new SharedPtr<DragSession>; // drags may end while the process ends
     return *session;
-}
-
-View* viewAt(Window& window, Point where)
-{
-    View* content = window.getContent();
-    return content ? content->findViewAt(where) : nullptr;
 }
 
 GdkDragAction actionOf(int32 result)
@@ -92,6 +87,27 @@ gboolean onDragDrop(GtkWidget* area, GdkDragContext* context, gint x, gint y, gu
     return TRUE;
 }
 
+// The session's drag image, drawn at the source's scale, becomes the drag's icon.
+void setIcon(GdkDragContext* context, GtkWidget* source, DragSession& session)
+{
+    IDrawable* image = session.getDragImage();
+    const Rect size = session.getDragImageSize();
+    if (!image || size.getWidth() <= 0 || size.getHeight() <= 0)
+        return;
+    const float scale = float(gtk_widget_get_scale_factor(source));
+    auto bitmap = makeShared<Bitmap>(size.getWidth(), size.getHeight(), scale);
+    {
+        Graphics graphics(*bitmap);
+        image->draw(graphics, {0, 0, size.getWidth(), size.getHeight()});
+    }
+    cairo_surface_t* surface = CairoAccess::getSurface(*bitmap);
+    cairo_surface_flush(surface);
+    // GTK takes the hotspot from the surface's offset, in its pixels.
+    const Point hotspot = session.getDragImageHotspot();
+    cairo_surface_set_device_offset(surface, -hotspot.x * scale, -hotspot.y * scale);
+    gtk_drag_set_icon_surface(context, surface);
+}
+
 // The source's drag is over, dropped or not: the session goes.
 void onDragEnd(GtkWidget* source, GdkDragContext*, gpointer)
 {
@@ -133,6 +149,7 @@ GdkDragContext* begin(GtkWidget* source, DragSession* session, const GdkEvent* t
         return nullptr;
     }
     g_signal_connect(source, "drag-end", G_CALLBACK(onDragEnd), nullptr);
+    setIcon(context, source, *session);
     return context;
 }
 
@@ -149,10 +166,7 @@ void setCurrent(DragSession* session)
 bool over(Window& window, Point where)
 {
     SharedPtr<DragSession> session = current();
-    if (!session)
-        return false;
-    session->dragTo(viewAt(window, where), where);
-    return session->getCurrentView() && session->getResult() != IDragSession::kDropNone;
+    return session && session->follow(window, where);
 }
 
 void leave()
@@ -166,16 +180,7 @@ bool drop(Window& window, Point where)
     SharedPtr<DragSession> session = current();
     if (!session)
         return false;
-    // GTK reports a motion before the drop; a drop onto another view is stepped onto it first,
-    // so that its handler decides.
-    View* target = viewAt(window, where);
-    if (target != session->getCurrentView())
-        session->dragTo(target, where);
-    const bool accepted = target && session->getResult() != IDragSession::kDropNone;
-    if (accepted)
-        session->dropAt(target, where);
-    else
-        session->dragTo(nullptr, where);
+    const bool accepted = session->finish(window, where);
     setCurrent(nullptr);
     return accepted;
 }

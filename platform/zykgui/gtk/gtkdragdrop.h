@@ -26,7 +26,8 @@ void attach(GtkWidget* area);
 
 // Starts a GTK drag of session from source (a host's area) with the mouse button of trigger
 // (the press or motion event that starts it); the session follows until the drop or the end of
-// the drag. The drag's GTK context (GTK's), or null, and no drag, without a session or a source.
+// the drag, and its drag image is the drag's icon, held at its hotspot. The drag's GTK context
+// (GTK's), or null, and no drag, without a session or a source.
 GdkDragContext* begin(GtkWidget* source, DragSession* session, const GdkEvent* trigger);
 
 // The session the pointer's steps go to now (retained until the drag ends), or null.

@@ -2,6 +2,8 @@
 
 #include "platform/zykgui/cairoaccess.h"
 #include "platform/zykgui/commandmsg.h"
+#include "platform/zykgui/dragsession.h"
+#include "platform/zykgui/gtk/gtkcursor.h"
 #include "platform/zykgui/gtk/gtkdragdrop.h"
 #include "platform/zykgui/gtk/gtkinput.h"
 #include "platform/zykgui/gtk/gtkmenubar.h"
@@ -452,6 +454,29 @@ void GtkHostWindow::onInvalidated(const Rect& rect)
 {
     if (!painting)
         gtk_widget_queue_draw_area(area, rect.left, rect.top, rect.getWidth(), rect.getHeight());
+}
+
+int32 GtkHostWindow::getDragThreshold() const
+{
+    gint threshold = kDefaultDragThreshold;
+    g_object_get(gtk_widget_get_settings(area), "gtk-dnd-drag-threshold", &threshold, nullptr);
+    return threshold;
+}
+
+void GtkHostWindow::onCursorChanged()
+{
+    Point hotspot;
+    SharedPtr<Image> image = getCursorImage(hotspot);
+    GtkCursor::apply(area, image.get(), hotspot);
+}
+
+void GtkHostWindow::beginDrag(DragSession& session, View&, Point)
+{
+    // The motion being handled starts GTK's drag, which takes the pointer from here on.
+    GdkEvent* trigger = gtk_get_current_event();
+    GtkDragDrop::begin(area, &session, trigger);
+    if (trigger)
+        gdk_event_free(trigger);
 }
 
 } // namespace Zyk

@@ -12,6 +12,10 @@
 // hints (so the window manager reads them in WM_NORMAL_HINTS), and each new size of the area
 // resizes the core's window. Its position is the toplevel's as GTK reports it.
 //
+// A press carried past GTK's drag threshold ("gtk-dnd-drag-threshold") that a view makes a drag
+// becomes a GTK drag (GtkDragDrop) showing the session's drag image as its icon. The area shows
+// the theme cursor its views name.
+//
 // The secondary button (and the menu key) asks the views for a context menu (dispatchContextMenu).
 //
 // Keys: a combination with Command or Option, or a key that is not a character (F2), goes to
@@ -67,8 +71,12 @@ public:
     // The host of a toplevel GtkWindow or area; null for other widgets.
     static GtkHostWindow* fromWidget(GtkWidget* widget);
 
+    int32 getDragThreshold() const override;
+
 protected:
     void onInvalidated(const Rect& rect) override;
+    void onCursorChanged() override;
+    void beginDrag(DragSession& session, View& source, Point where) override;
 
 private:
     GtkHostWindow(View* content, float scale);
