@@ -77,10 +77,10 @@ TSAN_FOLDERS="platform/zyktext;platform/zyksystem;platform/zykgui;platform/qxnet
 TSAN_FOLDERS+=";framework/core/portable;framework/core;framework/components/dsp;framework/components"
 TSAN_FOLDERS+=";framework/module;componenttree;sonalyx;platform/firewire;hwaccess/korviadevice"
 TSAN_FOLDERS+=";hwaccess/korviadevice/kit;hwaccess/korviadevice/family;Plugins/Ovado/audio"
-TSAN_FOLDERS+=";Plugins/qxnetmonitor;platform/asio"
+TSAN_FOLDERS+=";Plugins/qxnetmonitor;platform/asio;Plugins/Ovado/asio"
 TSAN_PROGRAMS=(zyksystem_tests qxnet_tests components_tests sonalyx_tests core_tests firewire_tests
   korviadevice_kit_tests korviadevice_family_tests korviadevice_plugin_tests audio_tests
-  qxnetmonitor_tests asio_tests)
+  qxnetmonitor_tests asio_tests ovado_asio_tests)
 
 stage "ThreadSanitizer build"
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZYK_SANITIZE=OFF -DZYK_TSAN=ON \
