@@ -598,9 +598,14 @@ TEST_F(AsioAudioDeviceTest, RealTimeStreamingEndsWithStop)
     ASSERT_EQ(device->stop(), kResultOk);
     const size_t blocks = host.blocks.size();
     EXPECT_GE(blocks, 10u);
-    EXPECT_EQ(loopback()->getSwitchCount(), int64(blocks));
+    // The driver's thread may switch before start has set running; those blocks are dropped.
+    const int64 dropped = loopback()->getSwitchCount() - int64(blocks);
+    EXPECT_GE(dropped, 0);
     for (size_t i = 1; i < blocks; i++)
-        EXPECT_EQ(host.blocks[i].samplePosition, int64(i) * 64) << i;
+    {
+        EXPECT_EQ(host.blocks[i].samplePosition, int64(i + size_t(dropped)) * 64) << i;
+        EXPECT_EQ(host.blocks[i].flags, 0) << i;
+    }
     EXPECT_EQ(device->dispose(), kResultOk);
     host.onProcess = nullptr;
 }
