@@ -21,6 +21,8 @@ PACKAGES=(
   unicode-data
   # The zip tool check of the preset packages (python3's zipfile).
   python3
+  # The JACK driver, and the JACK server its tests run against (with the dummy back end).
+  libjack-jackd2-dev jackd2
 )
 
 missing=()

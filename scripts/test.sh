@@ -37,6 +37,16 @@ cmake --build "$BUILD" -j "$JOBS"
 stage_end
 ccache -s 2>/dev/null | grep -Ei 'hits|misses' || true
 
+# The JACK driver's tests run against a JACK server of this run's own (the dummy back end needs
+# no real-time rights), stopped by its process id when the script ends.
+JACK_SERVER_NAME="zyk-test-$$"
+jackd -n "$JACK_SERVER_NAME" -r -d dummy -r 48000 -p 512 >"$BUILD/jackd.log" 2>&1 &
+JACKD_PID=$!
+trap 'kill "$JACKD_PID" 2>/dev/null || true' EXIT
+export JACK_DEFAULT_SERVER="$JACK_SERVER_NAME"
+export ZYK_REQUIRE_JACK=1
+jack_wait -s "$JACK_SERVER_NAME" -w -t 10 >/dev/null || { cat "$BUILD/jackd.log"; exit 1; }
+
 stage "test"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

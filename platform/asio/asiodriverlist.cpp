@@ -1,5 +1,6 @@
 #include "platform/asio/asiodriverlist.h"
 
+#include "platform/asio/jackdriver.h"
 #include "platform/asio/loopbackdriver.h"
 
 #include <algorithm>
@@ -87,6 +88,19 @@ IASIO* createLoopback(const AsioDriverEntry& entry)
     return new LoopbackDriver(std::move(config));
 }
 
+IASIO* createJack(const AsioDriverEntry& entry)
+{
+    JackConfig config;
+    int64 number = 0;
+    if (entry.getNumber("Inputs", number))
+        config.inputs = int32(std::clamp<int64>(number, 0, 64));
+    if (entry.getNumber("Outputs", number))
+        config.outputs = int32(std::clamp<int64>(number, 0, 64));
+    entry.getText("ClientName", config.clientName);
+    entry.getText("ServerName", config.serverName);
+    return new JackDriver(std::move(config));
+}
+
 // The kinds of driver compiled into this library.
 struct DriverKind
 {
@@ -94,7 +108,7 @@ struct DriverKind
     IASIO* (*create)(const AsioDriverEntry& entry);
 };
 
-constexpr DriverKind kDriverKinds[] = {{"loopback", createLoopback}};
+constexpr DriverKind kDriverKinds[] = {{"loopback", createLoopback}, {"jack", createJack}};
 
 } // namespace
 
@@ -147,6 +161,20 @@ AsioDriverList AsioDriverList::builtIn()
     return list;
 }
 
+AsioDriverList AsioDriverList::detected()
+{
+    AsioDriverList list = builtIn();
+    if (JackDriver::isServerRunning({}))
+    {
+        AsioDriverEntry jack;
+        jack.name = JackDriver::kDriverName;
+        jack.values = {textValue("CLSID", "{8C3E5B27-1D94-4F6A-B0E2-7A5C9D13F468}"),
+                       textValue("Description", "Vantorin JACK ASIO Driver"), textValue("Driver", "jack")};
+        list.addEntry(std::move(jack));
+    }
+    return list;
+}
+
 std::string AsioDriverList::settingsPath()
 {
     const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -162,7 +190,7 @@ std::string AsioDriverList::settingsPath()
 
 AsioDriverList AsioDriverList::system()
 {
-    AsioDriverList list = builtIn();
+    AsioDriverList list = detected();
     const std::string path = settingsPath();
     if (!path.empty())
         list.applySettingsFile(path, nullptr);
