@@ -2,11 +2,14 @@
 // sample type both ways, timing flags, the driver's messages, and stop against a block that runs
 // on another thread.
 #include "asiotesthost.h"
+#include "platform/asio/jackdriver.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -605,6 +608,63 @@ TEST_F(AsioAudioDeviceTest, RealTimeStreamingEndsWithStop)
     {
         EXPECT_EQ(host.blocks[i].samplePosition, int64(i + size_t(dropped)) * 64) << i;
         EXPECT_EQ(host.blocks[i].flags, 0) << i;
+    }
+    EXPECT_EQ(device->dispose(), kResultOk);
+    host.onProcess = nullptr;
+}
+
+// The device over the JACK driver, against the server scripts/test.sh runs (skipped without
+// one unless ZYK_REQUIRE_JACK is 1): the server's period and rate, blocks one after the other.
+TEST_F(AsioAudioDeviceTest, StreamsThroughAJackServer)
+{
+    if (!JackDriver::isServerRunning({}))
+    {
+        const char* required = std::getenv("ZYK_REQUIRE_JACK");
+        if (required && std::string(required) == "1")
+            FAIL() << "no JACK server answers";
+        GTEST_SKIP() << "no JACK server answers";
+    }
+    AsioDriverManager::destroyInstance();
+    AsioDriverManager::setDriverList(std::make_unique<AsioDriverList>(AsioDriverList::detected()));
+    AsioDriverDescription* jack = nullptr;
+    for (int32 i = 0; i < AsioDriverManager::instance().countDrivers(); i++)
+        if (utf8(AsioDriverManager::instance().getDriver(i)->description) == "Vantorin JACK ASIO Driver")
+            jack = AsioDriverManager::instance().getDriver(i);
+    ASSERT_NE(jack, nullptr);
+    device = SharedPtr<AsioAudioDevice>::adopt(new AsioAudioDevice(jack->clsid));
+    ASSERT_EQ(device->initialize(static_cast<Devices::IDeviceHost*>(&host)), kResultOk);
+    EXPECT_EQ(device->countInputPorts(MediaType::kAudio), 2);
+    EXPECT_EQ(device->countOutputPorts(MediaType::kAudio), 2);
+    ASSERT_EQ(device->countSampleRates(), 1);
+    EXPECT_EQ(device->getSampleRateAt(0), device->getSampleRate());
+    const int32 period = device->getBufferSize();
+    ASSERT_GT(period, 0);
+    EXPECT_FALSE(device->isDirectMonitorSupported());
+
+    std::mutex lock;
+    std::condition_variable enough;
+    int32 count = 0;
+    host.onProcess = [&](const ProcessTimeInfo&, const Devices::PortBufferSet& ports)
+    {
+        EXPECT_EQ(ports.frames, period);
+        std::lock_guard<std::mutex> guard(lock);
+        count++;
+        enough.notify_all();
+    };
+    ASSERT_EQ(device->prepare(), kResultOk);
+    ASSERT_EQ(device->start(), kResultOk);
+    {
+        // A generous bound, so that a fault fails the test instead of hanging it.
+        std::unique_lock<std::mutex> guard(lock);
+        ASSERT_TRUE(enough.wait_for(guard, std::chrono::seconds(20), [&] { return count >= 8; }));
+    }
+    ASSERT_EQ(device->stop(), kResultOk);
+    const size_t blocks = host.blocks.size();
+    for (size_t i = 1; i < blocks; i++)
+    {
+        EXPECT_EQ(host.blocks[i].samplePosition - host.blocks[i - 1].samplePosition, period) << i;
+        EXPECT_EQ(host.blocks[i].flags, 0) << i;
+        EXPECT_EQ(host.blocks[i].sampleRate, device->getSampleRate()) << i;
     }
     EXPECT_EQ(device->dispose(), kResultOk);
     host.onProcess = nullptr;
