@@ -23,6 +23,8 @@ PACKAGES=(
   python3
   # The real FireWire bus (the kernel's firewire-core device files through libraw1394).
   libraw1394-dev
+  # The JACK driver, and the JACK server its tests run against (with the dummy back end).
+  libjack-jackd2-dev jackd2
 )
 
 missing=()

@@ -37,6 +37,16 @@ cmake --build "$BUILD" -j "$JOBS"
 stage_end
 ccache -s 2>/dev/null | grep -Ei 'hits|misses' || true
 
+# The JACK driver's tests run against a JACK server of this run's own (the dummy back end needs
+# no real-time rights), stopped by its process id when the script ends.
+JACK_SERVER_NAME="zyk-test-$$"
+jackd -n "$JACK_SERVER_NAME" -r -d dummy -r 48000 -p 512 >"$BUILD/jackd.log" 2>&1 &
+JACKD_PID=$!
+trap 'kill "$JACKD_PID" 2>/dev/null || true' EXIT
+export JACK_DEFAULT_SERVER="$JACK_SERVER_NAME"
+export ZYK_REQUIRE_JACK=1
+jack_wait -s "$JACK_SERVER_NAME" -w -t 10 >/dev/null || { cat "$BUILD/jackd.log"; exit 1; }
+
 stage "test"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -77,10 +87,10 @@ TSAN_FOLDERS="platform/zyktext;platform/zyksystem;platform/zykgui;platform/qxnet
 TSAN_FOLDERS+=";framework/core/portable;framework/core;framework/components/dsp;framework/components"
 TSAN_FOLDERS+=";framework/module;componenttree;sonalyx;platform/firewire;hwaccess/korviadevice"
 TSAN_FOLDERS+=";hwaccess/korviadevice/kit;hwaccess/korviadevice/family;Plugins/Ovado/audio"
-TSAN_FOLDERS+=";Plugins/qxnetmonitor;platform/asio"
+TSAN_FOLDERS+=";Plugins/qxnetmonitor;platform/asio;Plugins/Ovado/asio"
 TSAN_PROGRAMS=(zyksystem_tests qxnet_tests components_tests sonalyx_tests core_tests firewire_tests
   korviadevice_kit_tests korviadevice_family_tests korviadevice_plugin_tests audio_tests
-  qxnetmonitor_tests asio_tests)
+  qxnetmonitor_tests asio_tests ovado_asio_tests)
 
 stage "ThreadSanitizer build"
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZYK_SANITIZE=OFF -DZYK_TSAN=ON \

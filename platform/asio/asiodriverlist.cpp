@@ -1,5 +1,6 @@
 #include "platform/asio/asiodriverlist.h"
 
+#include "platform/asio/jackdriver.h"
 #include "platform/asio/loopbackdriver.h"
 
 #include <algorithm>
@@ -22,38 +23,6 @@ AsioDriverValue textValue(const char* name, const char* text)
     return value;
 }
 
-IASIO* createLoopback(const AsioDriverEntry& entry)
-{
-    LoopbackConfig config;
-    int64 number = 0;
-    if (entry.getNumber("Inputs", number))
-        config.inputs = int32(std::clamp<int64>(number, 0, 64));
-    if (entry.getNumber("Outputs", number))
-        config.outputs = int32(std::clamp<int64>(number, 0, 64));
-    if (entry.getNumber("SampleType", number))
-        config.sampleType = ASIOSampleType(number);
-    if (entry.getNumber("BufferSize", number))
-        config.bufferSize = int32(std::clamp<int64>(number, 16, 8192));
-    if (entry.getNumber("SampleRate", number))
-        config.rate = double(number);
-    if (entry.getNumber("OutputReady", number))
-        config.outputReady = number != 0;
-    if (entry.getNumber("InputMonitor", number))
-        config.inputMonitor = number != 0;
-    if (entry.getNumber("ManualClock", number))
-        config.manualClock = number != 0;
-    return new LoopbackDriver(std::move(config));
-}
-
-// The kinds of driver compiled into this library.
-struct DriverKind
-{
-    const char* kind;
-    IASIO* (*create)(const AsioDriverEntry& entry);
-};
-
-constexpr DriverKind kDriverKinds[] = {{"loopback", createLoopback}};
-
 std::string trimmed(const std::string& text)
 {
     size_t first = 0;
@@ -73,6 +42,73 @@ bool parseNumber(const std::string& text, int64& number)
     number = std::strtoll(text.c_str(), &end, 10);
     return end && *end == '\0';
 }
+
+// "44100, 48000": the whole numbers of a comma-separated list; anything else is passed over.
+std::vector<double> parseRates(const std::string& text)
+{
+    std::vector<double> rates;
+    std::istringstream items(text);
+    std::string item;
+    while (std::getline(items, item, ','))
+    {
+        int64 rate = 0;
+        if (parseNumber(trimmed(item), rate) && rate > 0 && rate <= 1000000)
+            rates.push_back(double(rate));
+    }
+    return rates;
+}
+
+IASIO* createLoopback(const AsioDriverEntry& entry)
+{
+    LoopbackConfig config;
+    int64 number = 0;
+    if (entry.getNumber("Inputs", number))
+        config.inputs = int32(std::clamp<int64>(number, 0, 64));
+    if (entry.getNumber("Outputs", number))
+        config.outputs = int32(std::clamp<int64>(number, 0, 64));
+    if (entry.getNumber("SampleType", number))
+        config.sampleType = ASIOSampleType(number);
+    if (entry.getNumber("BufferSize", number))
+        config.bufferSize = int32(std::clamp<int64>(number, 16, 8192));
+    if (entry.getNumber("SampleRate", number))
+        config.rate = double(number);
+    std::string rates;
+    if (entry.getText("SampleRates", rates))
+        config.rates = parseRates(rates);
+    if (entry.getNumber("InputLatency", number))
+        config.inputLatency = int32(std::clamp<int64>(number, 0, 1 << 20));
+    if (entry.getNumber("OutputLatency", number))
+        config.outputLatency = int32(std::clamp<int64>(number, 0, 1 << 20));
+    if (entry.getNumber("OutputReady", number))
+        config.outputReady = number != 0;
+    if (entry.getNumber("InputMonitor", number))
+        config.inputMonitor = number != 0;
+    if (entry.getNumber("ManualClock", number))
+        config.manualClock = number != 0;
+    return new LoopbackDriver(std::move(config));
+}
+
+IASIO* createJack(const AsioDriverEntry& entry)
+{
+    JackConfig config;
+    int64 number = 0;
+    if (entry.getNumber("Inputs", number))
+        config.inputs = int32(std::clamp<int64>(number, 0, 64));
+    if (entry.getNumber("Outputs", number))
+        config.outputs = int32(std::clamp<int64>(number, 0, 64));
+    entry.getText("ClientName", config.clientName);
+    entry.getText("ServerName", config.serverName);
+    return new JackDriver(std::move(config));
+}
+
+// The kinds of driver compiled into this library.
+struct DriverKind
+{
+    const char* kind;
+    IASIO* (*create)(const AsioDriverEntry& entry);
+};
+
+constexpr DriverKind kDriverKinds[] = {{"loopback", createLoopback}, {"jack", createJack}};
 
 } // namespace
 
@@ -125,6 +161,20 @@ AsioDriverList AsioDriverList::builtIn()
     return list;
 }
 
+AsioDriverList AsioDriverList::detected()
+{
+    AsioDriverList list = builtIn();
+    if (JackDriver::isServerRunning({}))
+    {
+        AsioDriverEntry jack;
+        jack.name = JackDriver::kDriverName;
+        jack.values = {textValue("CLSID", "{8C3E5B27-1D94-4F6A-B0E2-7A5C9D13F468}"),
+                       textValue("Description", "Vantorin JACK ASIO Driver"), textValue("Driver", "jack")};
+        list.addEntry(std::move(jack));
+    }
+    return list;
+}
+
 std::string AsioDriverList::settingsPath()
 {
     const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -140,7 +190,7 @@ std::string AsioDriverList::settingsPath()
 
 AsioDriverList AsioDriverList::system()
 {
-    AsioDriverList list = builtIn();
+    AsioDriverList list = detected();
     const std::string path = settingsPath();
     if (!path.empty())
         list.applySettingsFile(path, nullptr);

@@ -52,9 +52,12 @@ struct AsioDriverEntry
 class AsioDriverList
 {
 public:
-    // The compiled-in entries only.
+    // The compiled-in entries that need nothing outside this process (the loopback driver).
     static AsioDriverList builtIn();
-    // The compiled-in entries with the user's settings file applied (when it exists).
+    // Those, and the drivers whose server answers now: JACK's when a JACK server runs (none is
+    // started for asking).
+    static AsioDriverList detected();
+    // The detected entries with the user's settings file applied (when it exists).
     static AsioDriverList system();
     // The user's settings file: $XDG_CONFIG_HOME (or ~/.config) /Vantorin/asiodrivers.conf.
     static std::string settingsPath();

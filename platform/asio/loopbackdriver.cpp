@@ -213,8 +213,8 @@ ASIOError LoopbackDriver::getChannels(int32* numInputChannels, int32* numOutputC
 
 ASIOError LoopbackDriver::getLatencies(int32* inputLatency, int32* outputLatency)
 {
-    *inputLatency = config.bufferSize;
-    *outputLatency = config.bufferSize;
+    *inputLatency = config.inputLatency < 0 ? config.bufferSize : config.inputLatency;
+    *outputLatency = config.outputLatency < 0 ? config.bufferSize : config.outputLatency;
     return ASE_OK;
 }
 
@@ -343,7 +343,10 @@ ASIOError LoopbackDriver::future(int32 selector, void* parameter)
     case kAsioSetInputMonitor:
         if (!config.inputMonitor)
             return ASE_NotPresent;
-        return parameter ? ASE_SUCCESS : ASE_InvalidParameter;
+        if (!parameter)
+            return ASE_InvalidParameter;
+        monitorRequests.push_back(*static_cast<const ASIOInputMonitor*>(parameter));
+        return ASE_SUCCESS;
     default:
         return ASE_InvalidParameter;
     }

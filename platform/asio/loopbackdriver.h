@@ -46,6 +46,9 @@ struct LoopbackConfig
     std::vector<double> rates{44100.0, 48000.0};
     double rate = 48000.0;
     int32 bufferSize = 512;
+    // What getLatencies reports, in frames; -1 reports one buffer.
+    int32 inputLatency = -1;
+    int32 outputLatency = -1;
     bool outputReady = true;
     bool inputMonitor = true;
     bool manualClock = false;
@@ -78,6 +81,9 @@ public:
     static int32 bytesPerSample(ASIOSampleType type);
     static void writeSample(double value, ASIOSampleType type, void* data);
     static double readSample(ASIOSampleType type, const void* data);
+
+    // The input-monitor settings the host sent through future, oldest first. Owner's thread.
+    const std::vector<ASIOInputMonitor>& getMonitorRequests() const { return monitorRequests; }
 
     // Buffer switches made since createBuffers.
     int64 getSwitchCount() const { return switchCount.load(); }
@@ -126,7 +132,8 @@ private:
 
     LoopbackConfig config;
     bool initialized = false;
-    bool running = false;
+    // A manual tick may come from another thread than start and stop.
+    std::atomic<bool> running{false};
     bool stuckThread = false;
     int32 blockSize = 0;
     ASIOCallbacks callbacks;
@@ -143,6 +150,7 @@ private:
     std::atomic<bool> pendingRateChange{false};
     std::atomic<bool> positionAlwaysZero{false};
     std::atomic<bool> outputReadyCalled{false};
+    std::vector<ASIOInputMonitor> monitorRequests;
 
     std::mutex threadLock;
     std::condition_variable wake;

@@ -69,10 +69,11 @@ public:
     // Drivers open in the whole module.
     static int32 countOpenDrivers();
 
-    // Binds target to the first free callback set; null when all are bound.
-    const Asio::ASIOCallbacks* acquireCallbacks(AsioCallbackTarget* target);
+    // Binds target to the first free callback set; null when all are bound. The sets are
+    // module-wide like the open drivers, so a device unbinds whichever manager lives then.
+    static const Asio::ASIOCallbacks* acquireCallbacks(AsioCallbackTarget* target);
     // Unbinds the first set bound to target; false when none is.
-    bool releaseCallbacks(AsioCallbackTarget* target);
+    static bool releaseCallbacks(AsioCallbackTarget* target);
 
     ~AsioDriverManager();
 

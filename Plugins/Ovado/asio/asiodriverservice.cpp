@@ -1,7 +1,10 @@
 #include "Plugins/Ovado/asio/asiodriverservice.h"
 
+#include "Plugins/Ovado/asio/asioaudiodevice.h"
 #include "Plugins/Ovado/asio/asiodriverclasses.h"
 #include "Plugins/Ovado/asio/asiodrivermanager.h"
+#include "Plugins/Ovado/asio/asiomixerdevice.h"
+#include "platform/zyktext/istring.h"
 
 #include <new>
 
@@ -12,6 +15,13 @@ namespace
 {
 
 AsioDriverService* theService = nullptr;
+
+String asciiText(const char* text)
+{
+    String result;
+    result.appendCString(kEncodingASCII, text);
+    return result;
+}
 
 } // namespace
 
@@ -39,11 +49,11 @@ IUnknown* AsioDriverService::create(const UIDBytes&, void*)
 
 IUnknown* AsioDriverService::createDriverDevice(const UIDBytes& classID, void*)
 {
-    // The driver is opened by the device when it is initialised, not here. The streaming
-    // device over a driver is not part of this module yet: a class is listed, but nothing is
-    // made for it.
-    (void)AsioDriverManager::instance().findDriver(classID);
-    return nullptr;
+    // The driver is opened by the device when it is initialised, not here.
+    if (!AsioDriverManager::instance().findDriver(classID))
+        return nullptr;
+    AsioAudioDevice* device = new (std::nothrow) AsioAudioDevice(classID);
+    return device ? static_cast<Devices::IAudioDevice*>(device) : nullptr;
 }
 
 tresult AsioDriverService::initialize(IUnknown* newContext)
@@ -56,6 +66,9 @@ tresult AsioDriverService::initialize(IUnknown* newContext)
         classRegistry->setAttributeProvider(&attributeHook);
     }
     registerDriverClasses(*classRegistry, AsioDriverManager::instance(), createDriverDevice);
+    classRegistry->registerClass({0, AsioMixerDevice::kClassID, asciiText(AsioMixerDevice::kCategory),
+                                  asciiText(AsioMixerDevice::kClassName), String(), String()},
+                                 AsioMixerDevice::create, nullptr, nullptr);
     context = SharedPtr<IUnknown>(newContext);
     return kResultOk;
 }

@@ -2,6 +2,9 @@
 // initialised, and the module's one export.
 #include "Plugins/Ovado/asio/asiodrivermanager.h"
 #include "Plugins/Ovado/asio/asiodriverservice.h"
+#include "Plugins/Ovado/asio/asiomixerdevice.h"
+#include "Plugins/Ovado/audio/hardwaremixerdevice.h"
+#include "Plugins/Ovado/audio/iaudiodevice.h"
 #include "platform/base/sharedptr.h"
 
 #include <gtest/gtest.h>
@@ -68,9 +71,29 @@ TEST_F(AsioDriverServiceTest, InitializedServiceListsTheLoopbackDriverAsAudioDev
     ASSERT_EQ(service->queryInterface(IClassFactory::iid, reinterpret_cast<void**>(&registry)), kResultOk);
     auto registryHolder = SharedPtr<IClassFactory>::adopt(registry);
     EXPECT_EQ(audioDevices(*registry), (std::vector<std::string>{"Vantorin Loopback|ASIO"}));
+    ClassDesc mixerClass;
+    ASSERT_TRUE(registry->getClassDescription(mixerClass, 1));
+    EXPECT_EQ(utf8(mixerClass.name), "ASIO Mixer Device");
+    EXPECT_EQ(utf8(mixerClass.category), "HardwareMixer");
+    EXPECT_EQ(UIDBytes(mixerClass.classID), AsioMixerDevice::kClassID);
     // A second initialize registers again; every class ID is refused and nothing doubles.
     ASSERT_EQ(service->initialize(nullptr), kResultOk);
-    EXPECT_EQ(registry->getNumClasses(), 1);
+    EXPECT_EQ(registry->getNumClasses(), 2);
+
+    // A driver class makes the audio device of its driver, the mixer class the mixer; a class
+    // whose driver has left the list makes nothing.
+    ClassDesc loopbackClass;
+    ASSERT_TRUE(registry->getClassDescription(loopbackClass, 0));
+    object = nullptr;
+    ASSERT_EQ(registry->createInstance(loopbackClass.classID, Devices::IAudioDevice::iid, &object),
+              kResultOk);
+    auto device = SharedPtr<Devices::IAudioDevice>::adopt(static_cast<Devices::IAudioDevice*>(object));
+    EXPECT_TRUE(device->hasControlPanel());
+    EXPECT_EQ(AsioDriverService::createDriverDevice(UIDBytes{}, nullptr), nullptr);
+    object = nullptr;
+    ASSERT_EQ(registry->createInstance(AsioMixerDevice::kClassID, Devices::IHardwareMixer::iid, &object),
+              kResultOk);
+    SharedPtr<Devices::IHardwareMixer>::adopt(static_cast<Devices::IHardwareMixer*>(object));
     EXPECT_EQ(service->terminate(), kResultOk);
     EXPECT_EQ(service->queryInterface(IClassFactory::iid, &object), kNoInterface);
 }

@@ -304,4 +304,39 @@ TEST_F(LoopbackDriverTest, StopThatTimesOutLeavesTheThreadRunningFlaggedAndLogs)
     EXPECT_EQ(testHost.calls, 1);
 }
 
+// The success code for the input-monitor selectors it supports, and every request kept.
+TEST_F(LoopbackDriverTest, FutureAnswersTheMonitorSelectorsItSupportsWithSuccess)
+{
+    struct Case
+    {
+        bool inputMonitor;
+        int32 selector;
+        bool withParameter;
+        ASIOError answer;
+    };
+    const Case cases[] = {
+        {true, kAsioCanInputMonitor, false, ASE_SUCCESS},
+        {true, kAsioSetInputMonitor, true, ASE_SUCCESS},
+        {true, kAsioSetInputMonitor, false, ASE_InvalidParameter},
+        {true, kAsioTransport, true, ASE_InvalidParameter},
+        {false, kAsioCanInputMonitor, false, ASE_NotPresent},
+        {false, kAsioSetInputMonitor, true, ASE_NotPresent},
+    };
+    for (const Case& c : cases)
+    {
+        LoopbackConfig config = manualConfig();
+        config.inputMonitor = c.inputMonitor;
+        LoopbackDriver loopback(config);
+        ASIOInputMonitor request{1, 2, 0x20000000, ASIOTrue, 0x40000000};
+        EXPECT_EQ(loopback.future(c.selector, c.withParameter ? &request : nullptr), c.answer)
+            << c.inputMonitor << " " << c.selector;
+        const bool kept = c.answer == ASE_SUCCESS && c.selector == kAsioSetInputMonitor;
+        ASSERT_EQ(loopback.getMonitorRequests().size(), kept ? 1u : 0u);
+        if (kept)
+        {
+            EXPECT_EQ(loopback.getMonitorRequests()[0].pan, 0x40000000);
+        }
+    }
+}
+
 } // namespace Zyk::Asio

@@ -1,0 +1,117 @@
+// JackDriver: the driver "Vantorin JACK", which reaches real audio interfaces through a JACK
+// server (jackd, or PipeWire's JACK). It is a JACK client whose process callback is the buffer
+// switch: each cycle copies the client's input ports into one buffer half, lets the host
+// process that half, and copies the half's outputs to the client's output ports, so what the
+// host writes leaves in the same cycle. The ports ("in_1" …, "out_1" …) are left for the user's
+// patchbay to connect; sample rate and buffer size are the server's, and a change of either
+// asks the host to reopen the device. The client never starts a server: where none answers,
+// init fails and the driver list leaves the driver out. There is no control panel.
+//
+// Owner: whoever created it (the driver list's factory hands the first reference to the driver
+// manager). The IASIO methods are called on the owner's thread; the callbacks run on JACK's
+// process thread while started, and asioMessage also on JACK's notification thread. stop
+// deactivates the client, which lets the running cycle end; no thread is ever killed.
+#pragma once
+
+#include "platform/asio/iasio.h"
+#include "platform/base/refcounted.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+struct _jack_client;
+struct _jack_port;
+
+namespace Zyk::Asio
+{
+
+struct JackConfig
+{
+    int32 inputs = 2;
+    int32 outputs = 2;
+    std::string clientName = "Vantorin";
+    // The server to reach; empty: the default one (JACK_DEFAULT_SERVER, else "default").
+    std::string serverName;
+};
+
+class JackDriver : public RefCounted<IASIO>
+{
+public:
+    explicit JackDriver(JackConfig config);
+    ~JackDriver() override;
+
+    static constexpr const char* kDriverName = "Vantorin JACK";
+
+    // True when the server answers a client (which is closed again at once); never starts one.
+    static bool isServerRunning(const std::string& serverName);
+
+    // The full JACK name of a port ("client:in_1"), for connecting it from outside; empty
+    // before init or outside the channels.
+    std::string getPortName(bool isInput, int32 index) const;
+
+    // IASIO
+    ASIOBool init(void* sysHandle) override;
+    void getDriverName(char* name) override;
+    int32 getDriverVersion() override { return 1; }
+    void getErrorMessage(char* text) override;
+    ASIOError start() override;
+    ASIOError stop() override;
+    ASIOError getChannels(int32* numInputChannels, int32* numOutputChannels) override;
+    // Input: the capture latency of the input ports' connections. Output: one cycle (what the
+    // host writes is heard by the next cycle's readers) plus the playback latency beyond the
+    // output ports.
+    ASIOError getLatencies(int32* inputLatency, int32* outputLatency) override;
+    ASIOError getBufferSize(int32* minSize, int32* maxSize, int32* preferredSize,
+                            int32* granularity) override;
+    ASIOError canSampleRate(ASIOSampleRate rate) override;
+    ASIOError getSampleRate(ASIOSampleRate* rate) override;
+    ASIOError setSampleRate(ASIOSampleRate rate) override;
+    ASIOError getClockSources(void* clocks, int32* numSources) override;
+    ASIOError setClockSource(int32 reference) override;
+    ASIOError getSamplePosition(ASIOSamples* position, ASIOTimeStamp* timeStamp) override;
+    ASIOError getChannelInfo(ASIOChannelInfo* info) override;
+    ASIOError createBuffers(ASIOBufferInfo* bufferInfos, int32 numChannels, int32 bufferSize,
+                            const ASIOCallbacks* callbacks) override;
+    ASIOError disposeBuffers() override;
+    ASIOError controlPanel() override { return ASE_NotPresent; }
+    ASIOError future(int32 selector, void* parameter) override;
+    ASIOError outputReady() override { return ASE_NotPresent; }
+
+private:
+    struct Channel
+    {
+        bool isInput = false;
+        int32 number = 0;
+        std::vector<float> halves[2];
+    };
+
+    static int processCallback(uint32 frames, void* driver);
+    static int bufferSizeCallback(uint32 frames, void* driver);
+    static int sampleRateCallback(uint32 rate, void* driver);
+    void runCycle(uint32 frames);
+    void silenceOutputs(uint32 frames);
+    int32 latencyOf(const std::vector<_jack_port*>& ports, bool capture) const;
+
+    JackConfig config;
+    _jack_client* client = nullptr;
+    std::vector<_jack_port*> inputPorts;
+    std::vector<_jack_port*> outputPorts;
+    std::string errorText;
+    bool running = false; // owner's thread
+    int32 blockSize = 0;
+    double rateAtCreation = 0.0;
+    ASIOCallbacks callbacks;
+    bool hostWantsTimeInfo = false;
+    std::vector<Channel> channels; // in createBuffers order
+    // Set (release) once the buffers and callbacks are in place and the host may be called;
+    // JACK's threads read it (acquire) before they touch either.
+    std::atomic<bool> streaming{false};
+    std::atomic<int32> cyclesInFlight{0};
+    int32 nextHalf = 0;                  // process thread
+    int64 switchCount = 0;               // process thread
+    std::atomic<int64> blockPosition{0}; // first frame of the block being or last switched
+    std::atomic<int64> blockTime{0};     // monotonic nanoseconds when it was switched
+};
+
+} // namespace Zyk::Asio
