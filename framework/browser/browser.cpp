@@ -479,6 +479,13 @@ void Browser::onNodeInserted(BrowserNode* parent, BrowserNode* node, int32 index
 {
     if (!parent || !node)
         return;
+    // A folder made on the way (an automatic sub-folder) is new to the views too: it goes in
+    // first, into its own parent.
+    BrowserNode* above = parent->getParent();
+    if (above && parent->hasAncestor(getCurrentRoot()) && findTreeRow(parent, false) < 0 &&
+        listModel->indexOf(parent) < 0)
+        if (FolderNode* folder = asFolderNode(above))
+            onNodeInserted(above, parent, folder->getChildren().index(parent));
     bool placed = false;
     if (parent == getListFolder())
     {
@@ -515,7 +522,7 @@ bool Browser::removeNode(BrowserNode* node)
         node->setParent(nullptr);
         removed = true;
     }
-    treeModel->signalChanged();
+    treeModel->signalNodesChanged();
     if (removed)
     {
         Message gone("nodeRemoved", Variant::borrowedObject(browserItemOf(node)));
@@ -538,7 +545,7 @@ void Browser::refreshNode(BrowserNode* node, bool keepExpansion)
     const bool listCleared = folder && (folder == node || folder->hasAncestor(node));
     if (listCleared)
         listModel->clear();
-    treeModel->signalChanged();
+    treeModel->signalNodesChanged();
     if (expansion)
         applyExpansion(*expansion);
     if (listCleared)
@@ -774,7 +781,8 @@ void Browser::moveTab(int32 from, int32 to)
 
 void Browser::renameTabAfterRoot()
 {
-    if (BrowserNode* root = getCurrentRoot(); root && currentState)
+    // An untitled root leaves the tab its number.
+    if (BrowserNode* root = getCurrentRoot(); root && currentState && !root->getTitle().isEmpty())
         setTabName(root->getTitle());
 }
 

@@ -54,7 +54,7 @@ class Browser : public Component
     // The share of the width the tree takes in "BrowserView".
     static constexpr double kTreeWidthShare = 0.3;
     // The theme metric that gives the divider's width, and its value without a theme.
-    static constexpr const char* kDividerWidthMetric = "divider.width";
+    static constexpr const char* kDividerWidthMetric = "dividerwidth";
     static constexpr int32 kDefaultDividerWidth = 5;
     // How deep expandAll goes.
     static constexpr int32 kExpandAllDepth = 6;

@@ -23,6 +23,15 @@ BrowserNode* nodeBehind(IUnknown* object)
     return object ? unknown_cast<BrowserNode>(object) : nullptr;
 }
 
+// The views follow at once: a deferred "changed" would leave them showing nodes that are gone.
+void signalNow(Object& model, const char* id, const Variant& arg = Variant())
+{
+    Message message(id);
+    if (arg.getType() != VariantData::kEmpty)
+        message.appendArg(arg);
+    model.signal(message);
+}
+
 bool isCommand(const CommandMsg& command, const char* category, const char* name)
 {
     return command.category == CString(category) && command.name == CString(name);
@@ -178,16 +187,19 @@ bool BrowserItemModel::insertData(const ItemIndex& index, IDragSession& session)
 
 void BrowserTreeModel::signalNewRoot()
 {
-    Message newRoot("newRootItem");
-    signal(newRoot);
-    signalChanged();
+    signalNow(*this, "newRootItem");
+    signalNow(*this, "changed");
 }
 
 void BrowserTreeModel::signalItemAdded(int32 index)
 {
-    Message added("itemAdded", Variant(index));
-    signal(added);
-    signalChanged();
+    signalNow(*this, "itemAdded", Variant(index));
+    signalNow(*this, "changed");
+}
+
+void BrowserTreeModel::signalNodesChanged()
+{
+    signalNow(*this, "changed");
 }
 
 BrowserNode* BrowserTreeModel::nodeOf(const ItemIndex& index)
@@ -208,7 +220,15 @@ bool BrowserTreeModel::getRootItem(ItemIndex& index)
 bool BrowserTreeModel::canExpandItem(const ItemIndex& index)
 {
     BrowserNode* node = nodeOf(index);
-    return node && node->isFolder() && node->hasSubNodes();
+    if (!node || !node->isFolder() || !node->hasSubNodes())
+        return false;
+    if (!browser || browser->hasOption(Browser::kShowLeavesInTree))
+        return true;
+    // Folders only: a folder of leaves has nothing to show.
+    ObjectArray folders;
+    folders.setOwnsObjects(true);
+    node->getSubNodes(folders, TreeViewNode::kFolders);
+    return !folders.isEmpty();
 }
 
 bool BrowserTreeModel::canSelectItem(const ItemIndex& index)
@@ -311,14 +331,14 @@ void BrowserListModel::setFolder(BrowserNode* node, Container* shown)
         else
             node->getSubNodes(nodes, TreeViewNode::kAllNodes);
     }
-    signalChanged();
+    signalNow(*this, "changed");
 }
 
 void BrowserListModel::clear()
 {
     folder = nullptr;
     nodes.removeAll();
-    signalChanged();
+    signalNow(*this, "changed");
 }
 
 void BrowserListModel::insertNode(BrowserNode* node, int32 index)
@@ -329,7 +349,7 @@ void BrowserListModel::insertNode(BrowserNode* node, int32 index)
     if (index < 0 || index > nodes.count() || !nodes.insertAt(index, node))
         if (!nodes.add(node))
             node->release();
-    signalChanged();
+    signalNow(*this, "changed");
 }
 
 bool BrowserListModel::removeNode(BrowserNode* node)
@@ -337,7 +357,7 @@ bool BrowserListModel::removeNode(BrowserNode* node)
     if (!node || !nodes.remove(node))
         return false;
     node->release();
-    signalChanged();
+    signalNow(*this, "changed");
     return true;
 }
 

@@ -57,6 +57,8 @@ class BrowserTreeModel final : public BrowserItemModel
     // with the index for observers, "changed" for the view).
     void signalNewRoot();
     void signalItemAdded(int32 index);
+    // "changed" at once: the view asks again for the children of every node it expanded.
+    void signalNodesChanged();
 
     BrowserNode* nodeOf(const ItemIndex& index) override;
     bool getRootItem(ItemIndex& index) override;

@@ -6,6 +6,7 @@
 #include "platform/zykgui/listview.h"
 #include "platform/zykgui/menu.h"
 #include "platform/zykgui/menupresenter.h"
+#include "platform/zykgui/tabview.h"
 #include "platform/zykgui/treeview.h"
 #include "platform/zykgui/visualstyle.h"
 #include "platform/zykgui/window.h"
@@ -932,6 +933,7 @@ SharedPtr<Control> createControl(const std::string& kind)
         {"TreeView", []() -> Control* { return new TreeView; }},
         {"Image", []() -> Control* { return new ImageView; }},
         {"Divider", []() -> Control* { return new Divider; }},
+        {"TabView", []() -> Control* { return new TabView; }},
         {"Variant", []() -> Control* { return new VariantView; }},
     };
     auto found = makers.find(kind);

@@ -1,0 +1,33 @@
+// The tab row of a list parameter: one tab per entry, titled with the entry's text, the
+// selected entry (the parameter's value) drawn raised; a click on a tab selects its entry. A
+// browser shows its tabs ("browserStates") with it. Each tab is as wide as its title plus the
+// "tabpadding" on both sides, at least "tabminwidth". Main thread only.
+#pragma once
+
+#include "platform/zykgui/controls.h"
+
+#include <string>
+
+namespace Zyk
+{
+
+class ZYKGUI_API TabView final : public Control
+{
+public:
+    int32 countTabs() const;
+    // The tab's rectangle in the view; empty outside 0..count-1.
+    Rect getTabRect(int32 index) const;
+    // The tab under the point, -1 when none.
+    int32 getTabAt(Point where) const;
+    std::string getTabTitle(int32 index) const;
+
+    bool onMouseDown(const MouseEvent& event) override;
+
+protected:
+    void draw(Graphics& graphics) override;
+
+private:
+    int32 tabWidth(int32 index) const;
+};
+
+} // namespace Zyk
