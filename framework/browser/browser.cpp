@@ -118,6 +118,7 @@ Browser::~Browser()
 
 tresult Browser::queryInterface(const UIDBytes& iid, void** object)
 {
+    ZYK_QUERY_INTERFACE(IMenuExtension, iid, object)
     return Component::queryInterface(iid, object);
 }
 
@@ -1191,6 +1192,12 @@ tresult Browser::appendContextMenu(IContextMenu& menu)
     }
     addBrowserEntries(menu);
     return kResultOk;
+}
+
+tresult Browser::extendMenu(IUnknown* menu, IUnknown*)
+{
+    UnknownPtr<IContextMenu> context{menu};
+    return context ? appendContextMenu(*context.get()) : kNoInterface;
 }
 
 void Browser::postSelf(const char* id, const Variant& arg)

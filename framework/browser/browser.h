@@ -16,6 +16,7 @@
 #include "framework/browser/browserstate.h"
 #include "framework/components/component.h"
 #include "framework/core/containers/objectlist.h"
+#include "platform/base/iparamtypes.h"
 
 namespace Zyk
 {
@@ -28,7 +29,7 @@ class View;
 struct IDragSession;
 struct IItemView;
 
-class Browser : public Component
+class Browser : public Component, public IMenuExtension
 {
     ZYK_DECLARE_CLASS(Browser, Component)
 
@@ -190,6 +191,9 @@ class Browser : public Component
     bool checkCommandCategory(const CommandMsg& message) override;
     bool interpretCommand(const CommandMsg& message) override;
     tresult appendContextMenu(IContextMenu& menu) override;
+    // IMenuExtension: the context menus of the views that show the browser's parameters (the
+    // tab row): as appendContextMenu.
+    tresult extendMenu(IUnknown* menu, IUnknown* context) override;
     void notify(ISubject* subject, IMessage& message) override;
 
     // Only one browser object, so a copy makes none.

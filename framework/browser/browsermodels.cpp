@@ -289,9 +289,14 @@ void BrowserTreeModel::notify(ISubject* subject, IMessage& message)
     SharedPtr<Browser> held(browser);
     if (isMessage(message, "selectionChanged") && itemView)
     {
+        // The focus counts while it is selected: a cleared selection keeps the view's focus.
         ItemIndex focus;
         BrowserNode* node = itemView->getFocusItem(focus) ? nodeOf(focus) : nullptr;
-        if (node && node != browser->getListFolder())
+        bool selected = false;
+        ItemIndex item;
+        for (int32 n = 0; node && !selected && itemView->getSelectedItem(item, n); ++n)
+            selected = nodeOf(item) == node;
+        if (node && selected && node != browser->getListFolder())
         {
             browser->getListModel().setFolder(node);
             browser->onFocusNodeChanged(node);

@@ -1,6 +1,10 @@
 #include "platform/zykgui/tabview.h"
 
+#include "platform/base/icontroller.h"
 #include "platform/base/iparameter.h"
+#include "platform/base/iparamtypes.h"
+#include "platform/zykgui/menu.h"
+#include "platform/zykgui/menupresenter.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/variant.h"
@@ -83,6 +87,30 @@ bool TabView::onMouseDown(const MouseEvent& event)
     beginEdit();
     setValue(Variant(tab));
     endEdit();
+    return true;
+}
+
+bool TabView::onContextMenu(Point where)
+{
+    IParameter* parameter = getParameter();
+    IParamObserver* controller = parameter ? parameter->getController() : nullptr;
+    UnknownPtr<IMenuExtension> extension{controller};
+    if (!extension)
+        return false;
+    std::string id = "TabView:";
+    id += parameter->getName().str() ? parameter->getName().str() : "";
+    id += ":";
+    if (const int32 tab = getTabAt(where); tab >= 0)
+        id += std::to_string(tab);
+    auto menu = SharedPtr<Menu>::adopt(new Menu);
+    menu->setContextId(id.c_str());
+    if (UnknownPtr<ICommandHandler> handler{controller})
+        menu->setCommandHandler(handler.get());
+    extension->extendMenu(static_cast<IMenu*>(menu.get()), nullptr);
+    if (menu->countItems() == 0)
+        return false;
+    SharedPtr<View> self(this); // a command may take the row out of its window
+    PopupMenu(*menu, *this, {where.x, where.y, where.x, where.y});
     return true;
 }
 

@@ -1,7 +1,12 @@
 // The tab row of a list parameter: one tab per entry, titled with the entry's text, the
 // selected entry (the parameter's value) drawn raised; a click on a tab selects its entry. A
 // browser shows its tabs ("browserStates") with it. Each tab is as wide as its title plus the
-// "tabpadding" on both sides, at least "tabminwidth". Main thread only.
+// "tabpadding" on both sides, at least "tabminwidth".
+//
+// The secondary button opens the context menu of the tab under the pointer: its context id is
+// "TabView:" followed by the parameter's name, ":" and the tab's index (nothing after the colon
+// outside the tabs); the parameter's controller fills it through IMenuExtension and runs its
+// commands as the menu's command handler. Main thread only.
 #pragma once
 
 #include "platform/zykgui/controls.h"
@@ -22,6 +27,7 @@ public:
     std::string getTabTitle(int32 index) const;
 
     bool onMouseDown(const MouseEvent& event) override;
+    bool onContextMenu(Point where) override;
 
 protected:
     void draw(Graphics& graphics) override;

@@ -3,7 +3,10 @@
 // rename dialog and the "BrowserView" layout, drawn into a PNG in the build folder.
 #include "framework/browser/browser.h"
 #include "framework/browser/browsermodels.h"
+#include "framework/browser/deletenodesoperation.h"
 #include "framework/browser/sortednode.h"
+#include "framework/browser/tabsdroptarget.h"
+#include "framework/components/gui/draghandler.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/archives/storage.h"
 #include "framework/core/files/url.h"
@@ -11,6 +14,8 @@
 #include "platform/zykgui/commandmsg.h"
 #include "platform/zykgui/headlessdialogs.h"
 #include "platform/zykgui/headlesswindow.h"
+#include "platform/zykgui/idatatarget.h"
+#include "platform/zykgui/idraghandler.h"
 #include "platform/zykgui/iguiclasses.h"
 #include "platform/zykgui/imenu.h"
 #include "platform/zykgui/listview.h"
@@ -484,4 +489,134 @@ TEST_F(BrowserTest, TheBrowserWithTwoTabsDrawsAndANodesContextMenuListsItsEntrie
     CommandMsg ascend{CString("Browser"), CString("Ascend Root"), nullptr, 0};
     EXPECT_TRUE(browser->interpretCommand(ascend));
     EXPECT_EQ(stateNames(*browser), (std::vector<std::string>{"Music", "Music"}));
+}
+
+TEST_F(BrowserTest, TheSecondaryButtonOnATabSelectsItAndOpensTheTabMenu)
+{
+    show();
+    CommandMsg newTab{CString("Browser"), CString("New Root Tab"), nullptr, 0};
+    ASSERT_TRUE(browser->interpretCommand(newTab));
+    browser->selectState(browser->getStateAt(0));
+    auto& row = *static_cast<TabView*>(tabs.get());
+    const Rect second = row.getTabRect(1);
+    ASSERT_TRUE(window->dispatchContextMenu({(second.left + second.right) / 2, 10}));
+    EXPECT_EQ(selectedTab(*browser), 1);
+    EXPECT_EQ(requests(),
+              std::vector<std::string>{"4:-|(Up)|(Reset Root)|-|New Tab From Here|New Root Tab|Close "
+                                       "Tab|Rename Tab|Refresh"});
+    // Right of the tabs the menu names no tab and selects none.
+    ASSERT_TRUE(window->dispatchContextMenu({590, 10}));
+    EXPECT_EQ(selectedTab(*browser), 1);
+}
+
+namespace
+{
+
+// Makes a tab of whatever is dropped, rooted at "Scenes".
+class SceneDrops final : public TabsDropTarget
+{
+public:
+    using TabsDropTarget::TabsDropTarget;
+    bool acceptsData(Browser&, IUnknown* data) override { return data != nullptr; }
+    BrowserNode* createNodeForData(Browser& owner, IUnknown*) override
+    {
+        BrowserNode* scenes = owner.findNode(CString("root/Scenes"));
+        scenes->retain();
+        return scenes;
+    }
+};
+
+// Takes itself out of the browser when deleted; "keep" refuses.
+class Removable final : public BrowserNode
+{
+public:
+    explicit Removable(const char* title) : BrowserNode(String::fromUTF8(title)) {}
+    bool deleteNodes(DeleteNodesOperation& operation) override
+    {
+        if (getTitle() == String("keep"))
+            return false;
+        if (!operation.isCheckOnly())
+        {
+            operation.setHandled(this);
+            operation.addNodeToRemove(this);
+        }
+        return true;
+    }
+    Object* clone() const override { return nullptr; }
+};
+
+} // namespace
+
+TEST_F(BrowserTest, DataDroppedOnTheTabsOpensATabAtTheNodeTheTargetMakesForIt)
+{
+    browser->loadStates(Attributes());
+    browser->addChild(new SceneDrops(browser.get()));
+    UnknownPtr<IDataTarget> target{browser->getObject("tabsDropTarget")};
+    ASSERT_TRUE(target);
+    EXPECT_FALSE(target->canInsertData(nullptr, nullptr, nullptr, DataTargetIndex()));
+    SharedPtr<IDragSession> drag = DragHandler::createDragSession();
+    ASSERT_TRUE(drag);
+    EXPECT_TRUE(target->canInsertData(drag.get(), drag.get(), nullptr, DataTargetIndex()));
+    EXPECT_EQ(drag->getResult(), TabsDropTarget::kDropResultNewTab);
+    EXPECT_TRUE(target->insertData(drag.get(), drag.get(), DataTargetIndex()));
+    EXPECT_EQ(stateNames(*browser), (std::vector<std::string>{"Music", "Scenes"}));
+    EXPECT_EQ(selectedTab(*browser), 1);
+    EXPECT_EQ(browser->getCurrentRoot(), browser->findNode(CString("root/Scenes")));
+}
+
+TEST_F(BrowserTest, ThumbnailsWithoutATreeViewOnlyChangeTheStyleWordAndALeafIsNoFocusWhileTheTreeShowsFolders)
+{
+    browser->findParameter("showThumbnails")->setValue(Variant(int32(1)), true);
+    EXPECT_NE(browser->getTreeStyle() & Browser::kThumbnailsStyleBit, 0);
+    show();
+    BrowserNode* albums = node("root/Albums");
+    ASSERT_TRUE(browser->setFocusNode(albums, false));
+    EXPECT_EQ(tree().getFocusRow(), tree().findRow(browserItemOf(albums)));
+    EXPECT_FALSE(browser->setFocusNode(node("root/Albums/Intro"), false));
+    EXPECT_EQ(browser->getListFolder(), nullptr);
+    EXPECT_FALSE(tree().isRowSelected(tree().findRow(browserItemOf(albums))));
+}
+
+TEST_F(BrowserTest, DeleteHandsTheSelectionToItsNodesAndRemovesWhatTheyName)
+{
+    show();
+    auto* scenes = static_cast<FolderNode*>(node("root/Scenes"));
+    for (const char* title : {"gone", "keep"})
+        scenes->addNode(new Removable(title));
+    browser->setFocusNode(scenes, true);
+    ListView* list = browser->getListView();
+    ASSERT_EQ(list->countRows(), 2);
+    CommandMsg remove{CString("Edit"), CString("Delete"), nullptr, CommandMsg::kCheckOnly};
+    BrowserListModel& model = browser->getListModel();
+    list->setFocusItem(ItemIndex::fromRow(1), true); // "keep"
+    EXPECT_FALSE(model.interpretCommand(remove, ItemIndex::fromRow(1), list));
+    list->setFocusItem(ItemIndex::fromRow(0), true); // "gone"
+    EXPECT_TRUE(model.interpretCommand(remove, ItemIndex::fromRow(0), list));
+    remove.flags = 0;
+    browser->heard.clear();
+    EXPECT_TRUE(model.interpretCommand(remove, ItemIndex::fromRow(0), list));
+    EXPECT_EQ(browser->heard, std::vector<std::string>{"nodeRemoved gone"});
+    EXPECT_EQ(scenes->getChildren().count(), 1);
+    EXPECT_EQ(list->countRows(), 1);
+}
+
+TEST_F(BrowserTest, PersistedTabsComeBackFromTheUserSettings)
+{
+    {
+        auto first = SharedPtr<TestBrowser>::adopt(new TestBrowser);
+        first->setOptions(first->getOptions() | Browser::kPersistStates);
+        ASSERT_EQ(first->initialize(nullptr), kResultOk);
+        ASSERT_EQ(first->countStates(), 1);
+        first->addState(new BrowserState);
+        first->setTabName(String("Scenes"));
+        first->selectState(first->getStateAt(1));
+        first->terminate();
+    }
+    auto second = SharedPtr<TestBrowser>::adopt(new TestBrowser);
+    second->setOptions(second->getOptions() | Browser::kPersistStates);
+    ASSERT_EQ(second->initialize(nullptr), kResultOk);
+    EXPECT_TRUE(second->areStatesLoaded());
+    EXPECT_EQ(stateNames(*second), (std::vector<std::string>{"Scenes", "2"}));
+    EXPECT_EQ(selectedTab(*second), 1);
+    second->terminate();
 }
