@@ -18,6 +18,7 @@
 #include "platform/zykgui/treeview.h"
 #include "platform/zykgui/visualstyle.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -398,7 +399,11 @@ BrowserNode* Browser::findNeighbourNode(BrowserNode* node, int32 step, bool (*fi
     if (!tree || from < 0 || step == 0)
         return nullptr;
     const int32 direction = step > 0 ? 1 : -1;
-    for (int32 row = from + step; row >= 0 && row < tree->countRows(); row += direction)
+    // A step past either end stops at the last node there.
+    const int32 first = std::clamp(from + step, 0, tree->countRows() - 1);
+    if (first == from)
+        return nullptr;
+    for (int32 row = first; row >= 0 && row < tree->countRows(); row += direction)
     {
         BrowserNode* found = treeModel->nodeOf(tree->getRowItem(row));
         if (!found)

@@ -453,6 +453,17 @@ TEST_F(BrowserTest, TheBrowserViewPutsTheTreeOnThirtyPercentBesideADividerAndThe
     EXPECT_EQ(box->getChild(2)->getKind(), "ListView");
     EXPECT_EQ(box->getChild(2)->getRect(), (Rect{306, 0, 1000, 400}));
 
+    // Dragging the divider moves the border between the tree and the list.
+    HeadlessWindow sized(1000, 400);
+    sized.setContent(box);
+    sized.drag({303, 200}, {403, 200});
+    EXPECT_EQ(box->getChild(0)->getRect(), (Rect{0, 0, 400, 400}));
+    EXPECT_EQ(box->getChild(1)->getRect(), (Rect{400, 0, 406, 400}));
+    EXPECT_EQ(box->getChild(2)->getRect(), (Rect{406, 0, 1000, 400}));
+    sized.drag({403, 200}, {990, 200}); // the list keeps its least width
+    EXPECT_EQ(box->getChild(2)->getRect(), (Rect{980, 0, 1000, 400}));
+    sized.setContent(nullptr);
+
     browser->setOptions(0);
     auto alone = SharedPtr<IView>::adopt(browser->createView("BrowserView", Variant(), {0, 0, 1000, 400}));
     EXPECT_EQ(View::fromIView(alone.get())->getKind(), "TreeView");
@@ -619,4 +630,28 @@ TEST_F(BrowserTest, PersistedTabsComeBackFromTheUserSettings)
     EXPECT_EQ(stateNames(*second), (std::vector<std::string>{"Scenes", "2"}));
     EXPECT_EQ(selectedTab(*second), 1);
     second->terminate();
+}
+
+TEST_F(BrowserTest, NeighboursStepThroughTheVisibleNodesThatTheFilterTakesAndExpandAllOpensTheTree)
+{
+    show();
+    browser->expandAll(true, true);
+    GetMainLoop().pump(0);
+    EXPECT_GE(tree().findRow(browserItemOf(node("root/Library/Old"))), 0);
+    BrowserNode* albums = node("root/Albums");
+    EXPECT_EQ(browser->findNeighbourNode(albums, 1), node("root/Albums/Live"));
+    auto topLevel = [](BrowserNode& candidate)
+    { return candidate.getParent() && !candidate.getParent()->getParent(); };
+    EXPECT_EQ(browser->findNeighbourNode(albums, 1, topLevel), node("root/Library"));
+    EXPECT_EQ(browser->findNeighbourNode(node("root/Scenes"), 1), nullptr);
+    EXPECT_EQ(browser->findNeighbourNode(node("root/Library"), -5, topLevel), albums);
+
+    // A refresh builds the sorted folder anew and keeps what was expanded.
+    browser->setFocusNode(node("root/Library"), false);
+    CommandMsg refresh{CString("Browser"), CString("Refresh"), nullptr, 0};
+    EXPECT_TRUE(browser->interpretCommand(refresh));
+    EXPECT_GE(tree().findRow(browserItemOf(node("root/Library/Old"))), 0);
+    EXPECT_EQ(browser->getListFolder(), node("root/Library"));
+    browser->expandAll(false, false);
+    EXPECT_EQ(tree().countRows(), 3);
 }
