@@ -3,6 +3,7 @@
 #include "platform/base/icontroller.h"
 #include "platform/base/iparameter.h"
 #include "platform/base/iparamtypes.h"
+#include "platform/base/observer.h"
 #include "platform/zykgui/menu.h"
 #include "platform/zykgui/menupresenter.h"
 #include "platform/zyktext/cstring.h"
@@ -10,6 +11,7 @@
 #include "platform/zyktext/variant.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Zyk
 {
@@ -23,6 +25,27 @@ constexpr Color kTabFrame{110, 118, 126};
 constexpr Color kTabHilite{64, 160, 255};
 constexpr float kDefaultPadding = 12.f;
 constexpr float kDefaultMinWidth = 48.f;
+
+// "GUI.TabView.Reorder" for one call: the parameter's name, from, to.
+class ReorderMessage final : public Uncounted<IMessage>
+{
+public:
+    ReorderMessage(const CString& name, int32 from, int32 to)
+        : args{Variant::held(String(name.str() ? name.str() : "")), Variant(from), Variant(to)}
+    {
+    }
+    const CString& getID() const override { return id; }
+    int32 getArgCount() const override { return 3; }
+    const Variant& getArg(int32 index) const override
+    {
+        static const Variant none{};
+        return index >= 0 && index < 3 ? args[index] : none;
+    }
+
+private:
+    CString id{"GUI.TabView.Reorder"};
+    Variant args[3];
+};
 
 } // namespace
 
@@ -84,9 +107,26 @@ bool TabView::onMouseDown(const MouseEvent& event)
     const int32 tab = getTabAt(event.where);
     if (tab < 0 || !canEdit())
         return false;
+    pressedTab = tab;
     beginEdit();
     setValue(Variant(tab));
     endEdit();
+    return true;
+}
+
+bool TabView::onMouseUp(const MouseEvent& event)
+{
+    const int32 from = std::exchange(pressedTab, -1);
+    const int32 to = getTabAt({event.where.x, std::clamp(event.where.y, 0, std::max(0, getHeight() - 1))});
+    IParameter* parameter = getParameter();
+    if (from < 0 || to < 0 || from == to || !parameter)
+        return from >= 0;
+    if (UnknownPtr<IObserver> controller{parameter->getController()})
+    {
+        ReorderMessage reorder(parameter->getName(), from, to);
+        SharedPtr<View> self(this); // the controller may rebuild the row
+        controller->notify(nullptr, reorder);
+    }
     return true;
 }
 

@@ -6,7 +6,9 @@
 // The secondary button opens the context menu of the tab under the pointer: its context id is
 // "TabView:" followed by the parameter's name, ":" and the tab's index (nothing after the colon
 // outside the tabs); the parameter's controller fills it through IMenuExtension and runs its
-// commands as the menu's command handler. Main thread only.
+// commands as the menu's command handler. A tab dragged onto another one tells the controller
+// (its IObserver) "GUI.TabView.Reorder" with the parameter's name, the dragged tab's index and
+// the index it was dropped on. Main thread only.
 #pragma once
 
 #include "platform/zykgui/controls.h"
@@ -27,12 +29,15 @@ public:
     std::string getTabTitle(int32 index) const;
 
     bool onMouseDown(const MouseEvent& event) override;
+    bool onMouseUp(const MouseEvent& event) override;
     bool onContextMenu(Point where) override;
 
 protected:
     void draw(Graphics& graphics) override;
 
 private:
+    int32 pressedTab = -1;
+
     int32 tabWidth(int32 index) const;
 };
 

@@ -518,6 +518,16 @@ TEST_F(BrowserTest, TheSecondaryButtonOnATabSelectsItAndOpensTheTabMenu)
     // Right of the tabs the menu names no tab and selects none.
     ASSERT_TRUE(window->dispatchContextMenu({590, 10}));
     EXPECT_EQ(selectedTab(*browser), 1);
+
+    // A tab dragged onto the other moves there; the selected tab stays selected.
+    BrowserState* current = browser->getCurrentState();
+    browser->setTabName(String("Second"));
+    const Rect first = row.getTabRect(0);
+    const Rect other = row.getTabRect(1);
+    window->drag({(other.left + other.right) / 2, 10}, {(first.left + first.right) / 2, 10});
+    EXPECT_EQ(stateNames(*browser), (std::vector<std::string>{"Second", "Music"}));
+    EXPECT_EQ(browser->getCurrentState(), current);
+    EXPECT_EQ(selectedTab(*browser), 0);
 }
 
 namespace
