@@ -110,6 +110,8 @@ Browser::Browser(const String& name, const String& title) : Component(name, titl
 
 Browser::~Browser()
 {
+    if (rootNode)
+        rootNode->setBrowser(nullptr);
     if (settingsClient)
         settingsClient->forget();
     treeModel->forgetBrowser();
@@ -145,6 +147,8 @@ tresult Browser::terminate()
     rootChain.removeAll();
     currentRoot = nullptr;
     topRoot = nullptr;
+    if (rootNode)
+        rootNode->setBrowser(nullptr);
     rootNode = nullptr;
     return Component::terminate();
 }
@@ -353,8 +357,11 @@ void Browser::setRootNode(BrowserNode* node, bool keepExpansion, bool renameTab)
         if (BrowserNode* again = findNode(oldPath, true); again && tree)
         {
             const int32 row = findTreeRow(again, true);
-            tree->expandRow(row, true);
-            applyExpansion(*expansion);
+            if (row >= 0)
+            {
+                tree->expandRow(row, true);
+                applyExpansion(*expansion, row);
+            }
         }
     }
     BrowserNode* focus = findNode(focusPath, true);
@@ -622,7 +629,7 @@ void Browser::expandNode(BrowserNode* node)
 }
 
 //------------------------------------------------------------------------------------------------
-// Expansion: a queue "node" of lists, each with the node's "name" and its own expanded children
+// Expansion: lists "node0", "node1"..., each with the node's "name" and its own expanded children
 //------------------------------------------------------------------------------------------------
 
 void Browser::captureExpansion(Attributes& expansion)
@@ -643,13 +650,16 @@ void Browser::captureExpansion(Attributes& expansion)
             continue;
         auto entry = makeShared<Attributes>();
         entry->setCString("name", name.str(), kEncodingUTF8);
-        levels[size_t(depth)]->queueObject("node", entry.get(), IAttributes::kShare);
+        Attributes& parent = *levels[size_t(depth)];
+        MutableCString id("node");
+        id.appendFormat("%d", int(parent.countAttributes()));
+        parent.setObject(id, entry.get(), IAttributes::kShare);
         levels.resize(size_t(depth) + 1);
         levels.push_back(entry.get());
     }
 }
 
-void Browser::applyExpansion(const Attributes& expansion)
+void Browser::applyExpansion(const Attributes& expansion, int32 parentRow)
 {
     TreeView* tree = getTreeView();
     if (!tree)
@@ -659,7 +669,7 @@ void Browser::applyExpansion(const Attributes& expansion)
         const Attributes* list;
         int32 parentRow; // -1: the root
     };
-    std::vector<Pending> pending{{&expansion, -1}};
+    std::vector<Pending> pending{{&expansion, parentRow}};
     while (!pending.empty())
     {
         const Pending next = pending.back();

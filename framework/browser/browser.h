@@ -233,7 +233,8 @@ private:
     // The node behind a tree item, creating the rows on the way; -1 when not shown.
     int32 findTreeRow(BrowserNode* node, bool createPath);
     void captureExpansion(Attributes& expansion);
-    void applyExpansion(const Attributes& expansion);
+    // Below the tree row parentRow (-1: the shown root).
+    void applyExpansion(const Attributes& expansion, int32 parentRow = -1);
     void renameTabAfterRoot();
     void postSelf(const char* id, const Variant& arg = Variant());
     void addBrowserEntries(IContextMenu& menu);

@@ -196,6 +196,8 @@ class RootNode : public FolderNode
     RootNode(const RootNode& other) = default;
 
     Browser* getBrowser() const override { return browser; }
+    // The browser lets its root know when it goes; a view may hold the root longer.
+    void setBrowser(Browser* owner) { browser = owner; }
     // "root", always.
     bool getNodeName(MutableCString& name) const override;
     Object* clone() const override { return new RootNode(*this); }

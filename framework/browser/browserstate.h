@@ -29,7 +29,7 @@ class BrowserState : public Object
     void setFocus(const CString& path) { focus = path; }
     int32 getScrollPosition(int32 which) const { return which == 0 ? scroll1 : scroll2; }
     void setScrollPosition(int32 which, int32 value) { (which == 0 ? scroll1 : scroll2) = value; }
-    // The expanded nodes of the tree: a queue "node" of lists, each with the node's "name" and
+    // The expanded nodes of the tree: lists "node0", "node1"..., each with the node's "name" and
     // its own expanded children; null when none was kept.
     Attributes* getExpansion() const { return expansion.get(); }
     void setExpansion(Attributes* state) { expansion = SharedPtr<Attributes>(state); }

@@ -665,3 +665,33 @@ TEST_F(BrowserTest, NeighboursStepThroughTheVisibleNodesThatTheFilterTakesAndExp
     browser->expandAll(false, false);
     EXPECT_EQ(tree().countRows(), 3);
 }
+
+TEST_F(BrowserTest, AscendingKeepsTheExpansionBelowTheOldRoot)
+{
+    auto* scenes = static_cast<FolderNode*>(node("root/Scenes"));
+    auto* act = new FolderNode(String("Act"));
+    auto* part = new FolderNode(String("Part"));
+    part->addNode(new FolderNode(String("Bar")));
+    act->addNode(part);
+    scenes->addNode(act);
+    show();
+    browser->setRootNode(act);
+    ASSERT_TRUE(tree().expandRow(tree().findRow(browserItemOf(part)), true));
+    ASSERT_EQ(tree().countRows(), 2); // "Part" and "Bar"
+
+    CommandMsg ascend{CString("Browser"), CString("Ascend Root"), nullptr, 0};
+    ASSERT_TRUE(browser->interpretCommand(ascend));
+    EXPECT_EQ(browser->getCurrentRoot(), scenes);
+    EXPECT_TRUE(tree().isRowExpanded(tree().findRow(browserItemOf(act))));
+    EXPECT_TRUE(tree().isRowExpanded(tree().findRow(browserItemOf(part))));
+    EXPECT_GE(tree().findRow(browserItemOf(node("root/Scenes/Act/Part/Bar"))), 0);
+
+    // The tab keeps that expansion while another tab is shown.
+    CommandMsg newTab{CString("Browser"), CString("New Root Tab"), nullptr, 0};
+    ASSERT_TRUE(browser->interpretCommand(newTab));
+    EXPECT_EQ(browser->getCurrentRoot(), browser->getRootNode());
+    EXPECT_EQ(tree().findRow(browserItemOf(part)), -1);
+    browser->selectState(browser->getStateAt(0));
+    EXPECT_EQ(browser->getCurrentRoot(), scenes);
+    EXPECT_TRUE(tree().isRowExpanded(tree().findRow(browserItemOf(part))));
+}
