@@ -9,6 +9,8 @@
 #include "framework/components/gui/draghandler.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/archives/storage.h"
+#include "framework/core/archives/xmlarchive.h"
+#include "framework/core/containers/memorystream.h"
 #include "framework/core/files/url.h"
 #include "framework/core/messaging/message.h"
 #include "platform/zykgui/commandmsg.h"
@@ -694,4 +696,37 @@ TEST_F(BrowserTest, AscendingKeepsTheExpansionBelowTheOldRoot)
     browser->selectState(browser->getStateAt(0));
     EXPECT_EQ(browser->getCurrentRoot(), scenes);
     EXPECT_TRUE(tree().isRowExpanded(tree().findRow(browserItemOf(part))));
+}
+
+TEST_F(BrowserTest, TabsSurviveTheSettingsFilesXmlWithNumberNamesAndTheirExpansion)
+{
+    show();
+    browser->setRootNode(node("root/Albums"));
+    CommandMsg newTab{CString("Browser"), CString("New Root Tab"), nullptr, 0};
+    ASSERT_TRUE(browser->interpretCommand(newTab));
+    browser->setTabName(String("2"));
+    ASSERT_TRUE(tree().expandRow(tree().findRow(browserItemOf(node("root/Albums"))), true));
+    auto saved = makeShared<Attributes>();
+    browser->save(Storage(*saved));
+
+    auto stream = SharedPtr<MemoryStream>::adopt(new MemoryStream);
+    {
+        XmlArchive archive(*stream, nullptr, CString());
+        ASSERT_TRUE(archive.saveAttributes("Browser.TestBrowser", *saved));
+    }
+    stream->seek(0, IStream::kSeekSet);
+    auto read = makeShared<Attributes>();
+    {
+        XmlArchive archive(*stream, nullptr, CString());
+        ASSERT_TRUE(archive.loadAttributes("Browser.TestBrowser", *read));
+    }
+    window = nullptr;
+    browser = SharedPtr<TestBrowser>::adopt(new TestBrowser);
+    browser->load(Storage(*read));
+    show();
+    EXPECT_EQ(stateNames(*browser), (std::vector<std::string>{"Music", "2"}));
+    EXPECT_EQ(selectedTab(*browser), 1);
+    EXPECT_TRUE(tree().isRowExpanded(tree().findRow(browserItemOf(node("root/Albums")))));
+    browser->selectState(browser->getStateAt(0));
+    EXPECT_EQ(text(browser->getCurrentRoot()->getTitle()), "Albums");
 }
