@@ -53,7 +53,8 @@ public:
 TEST(TabViewTest, AClickSelectsATabAndTheSecondaryButtonOpensTheMenuOfTheTabUnderThePointer)
 {
     auto controller = makeShared<TabMenuController>();
-    auto tabs = makeShared<TestParam>("tabs", 0, 2, true, nullptr);
+    std::vector<std::string> edits;
+    auto tabs = makeShared<TestParam>("tabs", 0, 2, true, &edits);
     tabs->connect(controller.get(), 0);
     SharedPtr<Control> row = createControl("TabView");
     ASSERT_TRUE(row);

@@ -44,7 +44,8 @@ void sendPointer(GtkHostWindow& window, GdkEventType type, Point at)
 
 TEST(GtkTabViewTest, APressOnATabSelectsItAndTheDividerMovesTheBorderBetweenItsNeighbours)
 {
-    auto tabs = makeShared<GuiTest::TestParam>("tabs", 0, 1, true, nullptr);
+    std::vector<std::string> edits;
+    auto tabs = makeShared<GuiTest::TestParam>("tabs", 0, 1, true, &edits);
     SharedPtr<Control> content = createControl("Container");
     content->setRect({0, 0, 300, 124});
     SharedPtr<Control> row = createControl("TabView");
