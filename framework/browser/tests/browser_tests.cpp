@@ -497,7 +497,7 @@ TEST_F(BrowserTest, TheBrowserWithTwoTabsDrawsAndANodesContextMenuListsItsEntrie
               std::vector<std::string>{"4:Set as Root|Up|Reset Root|-|New Tab From Here|New Root Tab|"
                                        "Close Tab|Rename Tab|Refresh"});
 
-    // On a tab, the tab is selected first; the menu concerns its root.
+    // "Up" climbs to the top and names the tab after it.
     GetHeadlessDialogScript().resetScript();
     CommandMsg ascend{CString("Browser"), CString("Ascend Root"), nullptr, 0};
     EXPECT_TRUE(browser->interpretCommand(ascend));
