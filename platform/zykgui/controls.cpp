@@ -6,6 +6,7 @@
 #include "platform/zykgui/listview.h"
 #include "platform/zykgui/menu.h"
 #include "platform/zykgui/menupresenter.h"
+#include "platform/zykgui/tabview.h"
 #include "platform/zykgui/treeview.h"
 #include "platform/zykgui/visualstyle.h"
 #include "platform/zykgui/window.h"
@@ -554,8 +555,63 @@ protected:
     }
 };
 
+// Dragged, it moves across its longer side and the views just before and after it in its parent
+// follow: the one before ends at the divider, the one after starts behind it; neither gets
+// smaller than "minsize" (20).
 class Divider final : public Control
 {
+public:
+    bool onMouseDown(const MouseEvent& event) override
+    {
+        pressAt = along(event.where) + along({getRect().left, getRect().top});
+        startAt = along({getRect().left, getRect().top});
+        return getParent() != nullptr;
+    }
+    bool onMouseMove(const MouseEvent& event) override
+    {
+        View* parent = getParent();
+        if (!parent || !getWindow() || getWindow()->getMouseCapture() != this)
+            return false;
+        View* before = nullptr;
+        View* after = nullptr;
+        for (int32 i = 0; i < parent->countChildren(); ++i)
+            if (parent->getChild(i) == this)
+            {
+                before = parent->getChild(i - 1);
+                after = parent->getChild(i + 1);
+            }
+        const Rect r = getRect();
+        const int32 thickness = vertical() ? r.getWidth() : r.getHeight();
+        const int32 minimum = int32(styleMetric("minsize", 20.f));
+        const int32 low = before ? along({before->getRect().left, before->getRect().top}) + minimum : 0;
+        const int32 high = (after ? along({after->getRect().right, after->getRect().bottom}) - minimum
+                                  : along({parent->getWidth(), parent->getHeight()})) -
+                           thickness;
+        const int32 wanted = startAt + along(event.where) + along({r.left, r.top}) - pressAt;
+        const int32 at = std::max(low, std::min(high, wanted));
+        if (vertical())
+        {
+            setRect({at, r.top, at + thickness, r.bottom});
+            if (before)
+                before->setRect(
+                    {before->getRect().left, before->getRect().top, at, before->getRect().bottom});
+            if (after)
+                after->setRect(
+                    {at + thickness, after->getRect().top, after->getRect().right, after->getRect().bottom});
+        }
+        else
+        {
+            setRect({r.left, at, r.right, at + thickness});
+            if (before)
+                before->setRect({before->getRect().left, before->getRect().top, before->getRect().right, at});
+            if (after)
+                after->setRect(
+                    {after->getRect().left, at + thickness, after->getRect().right, after->getRect().bottom});
+        }
+        parent->invalidate();
+        return true;
+    }
+
 protected:
     void draw(Graphics& graphics) override
     {
@@ -566,6 +622,13 @@ protected:
         else
             graphics.drawLine(r.getWidth() / 2.f, 0, r.getWidth() / 2.f, float(r.bottom), pen);
     }
+
+private:
+    int32 pressAt = 0; // where the press was, along the parent's axis
+    int32 startAt = 0; // where the divider was then
+
+    bool vertical() const { return getHeight() > getWidth(); }
+    int32 along(Point point) const { return vertical() ? point.x : point.y; }
 };
 
 // Children scrolled within the view. Where they reach past its right or bottom edge, a scroll
@@ -932,6 +995,7 @@ SharedPtr<Control> createControl(const std::string& kind)
         {"TreeView", []() -> Control* { return new TreeView; }},
         {"Image", []() -> Control* { return new ImageView; }},
         {"Divider", []() -> Control* { return new Divider; }},
+        {"TabView", []() -> Control* { return new TabView; }},
         {"Variant", []() -> Control* { return new VariantView; }},
     };
     auto found = makers.find(kind);

@@ -182,7 +182,11 @@ private:
             return;
         std::string entry = std::string(what) + " " + name.str();
         if (v.getType() != VariantData::kEmpty)
-            entry += " " + std::to_string(v.asInt());
+        {
+            // Appended in two steps: g++ 12 at -O3 reports " " + string as an overlapping copy.
+            entry += ' ';
+            entry += std::to_string(v.asInt());
+        }
         log->push_back(entry);
     }
 

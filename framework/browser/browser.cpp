@@ -1,0 +1,1272 @@
+#include "framework/browser/browser.h"
+
+#include "framework/browser/browsermodels.h"
+#include "framework/browser/sortednode.h"
+#include "framework/components/runtimeenvironment.h"
+#include "framework/core/archives/storage.h"
+#include "framework/core/messaging/message.h"
+#include "framework/core/settings/settings.h"
+#include "framework/module/gui/dialogbuilder.h"
+#include "framework/module/settingslistener.h"
+#include "platform/base/iparamtypes.h"
+#include "platform/zykgui/commandmsg.h"
+#include "platform/zykgui/controls.h"
+#include "platform/zykgui/idatatarget.h"
+#include "platform/zykgui/imenu.h"
+#include "platform/zykgui/itheme.h"
+#include "platform/zykgui/listview.h"
+#include "platform/zykgui/treeview.h"
+#include "platform/zykgui/visualstyle.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace Zyk
+{
+
+ZYK_DEFINE_CLASS(Browser, Component)
+
+IUnknown* browserItemOf(BrowserNode* node)
+{
+    return node ? static_cast<IBrowserNode*>(node) : nullptr;
+}
+
+namespace
+{
+
+ItemIndex nodeIndex(BrowserNode* node)
+{
+    ItemIndex index;
+    index.kind = ItemIndex::kNode;
+    index.object = browserItemOf(node);
+    return index;
+}
+
+template <class T>
+T* viewOfKind(IItemView* itemView, const char* kind)
+{
+    UnknownPtr<IView> view{itemView};
+    View* found = View::fromIView(view.get());
+    return found && found->getKind() == kind ? static_cast<T*>(found) : nullptr;
+}
+
+IView* handOver(SharedPtr<Control> view)
+{
+    return view ? static_cast<IView*>(static_cast<View*>(view.detach())) : nullptr;
+}
+
+} // namespace
+
+// Keeps the tabs in the user settings: they are loaded when the settings are read and saved
+// when they are written, once loaded.
+class Browser::SettingsClient final : public SettingsListener
+{
+public:
+    explicit SettingsClient(Browser& browser) : browser(&browser) {}
+    void forget() { browser = nullptr; }
+
+    void restore(Settings&) override
+    {
+        if (!browser)
+            return;
+        if (browser->hasOption(kPersistStates))
+            browser->loadStates(browser->getSettingsAttributes());
+        browser->statesLoaded = true;
+    }
+    void flush(Settings&) override
+    {
+        if (!browser || !browser->statesLoaded || !browser->hasOption(kPersistStates))
+            return;
+        if (browser->currentState)
+            browser->storeState(*browser->currentState);
+        Attributes& attributes = browser->getSettingsAttributes();
+        attributes.removeAll();
+        browser->saveStates(attributes);
+    }
+
+private:
+    Browser* browser;
+};
+
+//------------------------------------------------------------------------------------------------
+// Construction
+//------------------------------------------------------------------------------------------------
+
+Browser::Browser(const String& name, const String& title) : Component(name, title)
+{
+    rootChain.setOwnsObjects(true);
+    states.setOwnsObjects(true);
+    treeModel = SharedPtr<BrowserTreeModel>::adopt(new BrowserTreeModel(this));
+    listModel = SharedPtr<BrowserListModel>::adopt(new BrowserListModel(this));
+    statesParam = getParams().addList("browserStates", kBrowserStatesTag);
+    zoomParam = getParams().addFloat(1.0, 2.0, "itemZoom", kItemZoomTag);
+    if (zoomParam)
+        zoomParam->setStepCount(10);
+    thumbnailsParam = getParams().addParam("showThumbnails", kShowThumbnailsTag);
+}
+
+Browser::~Browser()
+{
+    if (rootNode)
+        rootNode->setBrowser(nullptr);
+    if (settingsClient)
+        settingsClient->forget();
+    treeModel->forgetBrowser();
+    listModel->forgetBrowser();
+    rootChain.removeAll();
+}
+
+tresult Browser::queryInterface(const UIDBytes& iid, void** object)
+{
+    ZYK_QUERY_INTERFACE(IMenuExtension, iid, object)
+    return Component::queryInterface(iid, object);
+}
+
+tresult Browser::initialize(IUnknown* context)
+{
+    const tresult result = Component::initialize(context);
+    if (result != kResultOk)
+        return result;
+    settingsClient = SharedPtr<SettingsClient>::adopt(new SettingsClient(*this));
+    XmlSettings::getUserSettings().addListener(settingsClient.get());
+    return kResultOk;
+}
+
+tresult Browser::terminate()
+{
+    if (settingsClient)
+    {
+        XmlSettings::getUserSettings().removeListener(settingsClient.get());
+        settingsClient->forget();
+        settingsClient = nullptr;
+    }
+    listModel->clear();
+    rootChain.removeAll();
+    currentRoot = nullptr;
+    topRoot = nullptr;
+    if (rootNode)
+        rootNode->setBrowser(nullptr);
+    rootNode = nullptr;
+    return Component::terminate();
+}
+
+//------------------------------------------------------------------------------------------------
+// Roots and nodes
+//------------------------------------------------------------------------------------------------
+
+RootNode* Browser::getRootNode()
+{
+    if (!rootNode)
+    {
+        rootNode = SharedPtr<RootNode>::adopt(new RootNode(this, getTitle()));
+        if (!currentRoot && !topRoot)
+        {
+            currentRoot = SharedPtr<BrowserNode>(rootNode.get());
+            rootNode->retain();
+            rootChain.add(rootNode.get());
+        }
+        onRootCreated();
+    }
+    return rootNode.get();
+}
+
+void Browser::addToRoot(BrowserNode* node)
+{
+    getRootNode()->addNode(node);
+}
+
+BrowserNode* Browser::getTopRoot()
+{
+    return topRoot ? topRoot.get() : getRootNode();
+}
+
+void Browser::setTopRoot(BrowserNode* node)
+{
+    topRoot = SharedPtr<BrowserNode>(node);
+    currentRoot = nullptr;
+    rootChain.removeAll();
+}
+
+BrowserNode* Browser::getCurrentRoot()
+{
+    if (!currentRoot)
+    {
+        BrowserNode* top = getTopRoot();
+        if (!currentRoot)
+        {
+            currentRoot = SharedPtr<BrowserNode>(top);
+            rootChain.removeAll();
+            top->retain();
+            rootChain.add(top);
+        }
+    }
+    return currentRoot.get();
+}
+
+BrowserNode* Browser::getListFolder() const
+{
+    return listModel->getFolder();
+}
+
+TreeView* Browser::getTreeView() const
+{
+    return viewOfKind<TreeView>(treeModel->getItemView(), "TreeView");
+}
+
+ListView* Browser::getListView() const
+{
+    return viewOfKind<ListView>(listModel->getItemView(), "ListView");
+}
+
+FolderNode* Browser::asFolderNode(BrowserNode* node)
+{
+    return node && node->isKindOf(FolderNode::kClass) ? static_cast<FolderNode*>(node) : nullptr;
+}
+
+void Browser::makeNodePath(MutableCString& path, const BrowserNode* node) const
+{
+    std::vector<const BrowserNode*> chain;
+    for (const BrowserNode* up = node; up; up = up->getParent())
+        chain.push_back(up);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    {
+        MutableCString name;
+        (*it)->getNodeName(name);
+        if (it != chain.rbegin())
+            path.append("/");
+        path.append(name.str());
+    }
+}
+
+BrowserNode* Browser::findNode(const CString& path, bool expand)
+{
+    if (!path.str() || !*path.str())
+        return nullptr;
+    getCurrentRoot();
+    std::string_view rest(path.str());
+    BrowserNode* found = nullptr;
+    auto nextSegment = [&rest]()
+    {
+        const size_t slash = rest.find('/');
+        std::string_view segment = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        return std::pair(segment, slash != std::string_view::npos);
+    };
+    bool more = true;
+    for (int32 i = 0; i < rootChain.count(); ++i)
+    {
+        auto [segment, hasMore] = nextSegment();
+        auto* node = static_cast<BrowserNode*>(rootChain.at(i));
+        MutableCString name;
+        node->getNodeName(name);
+        if (segment != std::string_view(name.str() ? name.str() : ""))
+            return nullptr;
+        found = node;
+        more = hasMore;
+        if (!more)
+            return found;
+    }
+    // Below the shown root, through the nodes' children.
+    while (found && more)
+    {
+        auto [segment, hasMore] = nextSegment();
+        more = hasMore;
+        ObjectArray children;
+        children.setOwnsObjects(true);
+        found->getSubNodes(children, TreeViewNode::kAllNodes);
+        BrowserNode* next = nullptr;
+        for (Object* child : children)
+        {
+            if (!child->isKindOf(BrowserNode::kClass))
+                continue;
+            MutableCString name;
+            static_cast<BrowserNode*>(child)->getNodeName(name);
+            if (segment == std::string_view(name.str() ? name.str() : ""))
+            {
+                next = static_cast<BrowserNode*>(child);
+                break;
+            }
+        }
+        found = next;
+    }
+    if (found && expand)
+        findTreeRow(found, true);
+    return found;
+}
+
+int32 Browser::findTreeRow(BrowserNode* node, bool createPath)
+{
+    TreeView* tree = getTreeView();
+    if (!tree || !node)
+        return -1;
+    int32 row = tree->findRow(browserItemOf(node));
+    if (row >= 0 || !createPath)
+        return row;
+    std::vector<BrowserNode*> path;
+    BrowserNode* root = getCurrentRoot();
+    for (BrowserNode* up = node->getParent(); up && up != root; up = up->getParent())
+        path.push_back(up);
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+    {
+        const int32 above = tree->findRow(browserItemOf(*it));
+        if (above < 0)
+            return -1;
+        tree->expandRow(above, true);
+    }
+    return tree->findRow(browserItemOf(node));
+}
+
+void Browser::setRootNode(BrowserNode* node, bool keepExpansion, bool renameTab)
+{
+    if (!node)
+        node = getTopRoot();
+    BrowserNode* old = getCurrentRoot();
+    if (node == old)
+        return;
+    SharedPtr<BrowserNode> oldRoot(old);
+    SharedPtr<Attributes> expansion;
+    MutableCString oldPath;
+    if (keepExpansion && old->hasAncestor(node) && getTreeView())
+    {
+        expansion = makeShared<Attributes>();
+        captureExpansion(*expansion);
+        makeNodePath(oldPath, old);
+    }
+    MutableCString focusPath;
+    if (BrowserNode* folder = getListFolder())
+        makeNodePath(focusPath, folder);
+
+    std::vector<BrowserNode*> chain;
+    for (BrowserNode* up = node; up; up = up->getParent())
+        chain.push_back(up);
+    rootChain.removeAll();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    {
+        (*it)->retain();
+        rootChain.add(*it);
+    }
+    currentRoot = SharedPtr<BrowserNode>(node);
+    treeModel->signalNewRoot();
+
+    if (expansion)
+    {
+        TreeView* tree = getTreeView();
+        if (BrowserNode* again = findNode(oldPath, true); again && tree)
+        {
+            const int32 row = findTreeRow(again, true);
+            if (row >= 0)
+            {
+                tree->expandRow(row, true);
+                applyExpansion(*expansion, row);
+            }
+        }
+    }
+    BrowserNode* focus = findNode(focusPath, true);
+    setFocusNode(focus ? focus : node, true);
+    if (renameTab)
+        renameTabAfterRoot();
+}
+
+bool Browser::setFocusNode(BrowserNode* node, bool expand)
+{
+    if (node && !node->isFolder() && !hasOption(kShowLeavesInTree))
+        node = nullptr;
+    TreeView* tree = getTreeView();
+    if (node != getListFolder())
+    {
+        if (node)
+            listModel->setFolder(node);
+        else
+            listModel->clear();
+        if (node)
+            onFocusNodeChanged(node);
+    }
+    if (tree)
+    {
+        const int32 row = node ? findTreeRow(node, true) : -1;
+        if (row >= 0)
+        {
+            tree->setFocusItem(nodeIndex(node), true);
+            if (expand)
+                tree->expandRow(row, true);
+        }
+        else
+            tree->selectAll(false);
+    }
+    return node != nullptr;
+}
+
+BrowserNode* Browser::findNeighbourNode(BrowserNode* node, int32 step, bool (*filter)(BrowserNode&))
+{
+    TreeView* tree = getTreeView();
+    const int32 from = findTreeRow(node, false);
+    if (!tree || from < 0 || step == 0)
+        return nullptr;
+    const int32 direction = step > 0 ? 1 : -1;
+    // A step past either end stops at the last node there.
+    const int32 first = std::clamp(from + step, 0, tree->countRows() - 1);
+    if (first == from)
+        return nullptr;
+    for (int32 row = first; row >= 0 && row < tree->countRows(); row += direction)
+    {
+        BrowserNode* found = treeModel->nodeOf(tree->getRowItem(row));
+        if (!found)
+            return nullptr;
+        if (!filter || filter(*found))
+            return found;
+    }
+    return nullptr;
+}
+
+bool Browser::isNodeExpanded(BrowserNode* node)
+{
+    if (node && node == getListFolder())
+        return true;
+    TreeView* tree = getTreeView();
+    return tree && tree->isRowExpanded(findTreeRow(node, false));
+}
+
+BrowserNode* Browser::nodeForViewItem(IItemView* view, const ItemIndex& item)
+{
+    if (view && view == treeModel->getItemView())
+        return treeModel->nodeOf(item);
+    if (view && view == listModel->getItemView())
+        return listModel->nodeOf(item);
+    return nullptr;
+}
+
+bool Browser::openNode(BrowserNode* node)
+{
+    if (!node)
+        return false;
+    if (node->openNode())
+        return true;
+    if (node == getListFolder())
+        return false;
+    return setFocusNode(node, true);
+}
+
+void Browser::onFocusNodeChanged(BrowserNode* node)
+{
+    Message focused("nodeFocused", Variant::borrowedObject(browserItemOf(node)));
+    signal(focused);
+}
+
+bool Browser::canInsertData(BrowserNode* node, IUnknown* data, IDragSession* drag, IItemView*)
+{
+    UnknownPtr<IDataTarget> target{browserItemOf(node)};
+    DataTargetIndex index;
+    return target && target->canInsertData(data, drag, nullptr, index);
+}
+
+bool Browser::insertData(BrowserNode* node, IUnknown* data, IDragSession* drag)
+{
+    UnknownPtr<IDataTarget> target{browserItemOf(node)};
+    DataTargetIndex index;
+    return target && target->insertData(data, drag, index);
+}
+
+bool Browser::refreshCheck()
+{
+    BrowserNode* folder = getListFolder();
+    if (folder && folder != getCurrentRoot())
+        folder->onRefresh();
+    return true;
+}
+
+IUnknown* Browser::getSearchProvider(BrowserNode* node)
+{
+    if (providerOverride)
+        return providerOverride.get();
+    if (node)
+        if (IUnknown* provider = node->getSearchProvider())
+            return provider;
+    BrowserNode* root = getCurrentRoot();
+    return root ? root->getSearchProvider() : nullptr;
+}
+
+void Browser::onNodeInserted(BrowserNode* parent, BrowserNode* node, int32 index)
+{
+    if (!parent || !node)
+        return;
+    // A folder made on the way (an automatic sub-folder) is new to the views too: it goes in
+    // first, into its own parent.
+    BrowserNode* above = parent->getParent();
+    if (above && parent->hasAncestor(getCurrentRoot()) && findTreeRow(parent, false) < 0 &&
+        listModel->indexOf(parent) < 0)
+        if (FolderNode* folder = asFolderNode(above))
+            onNodeInserted(above, parent, folder->getChildren().index(parent));
+    bool placed = false;
+    if (parent == getListFolder())
+    {
+        listModel->insertNode(node, index);
+        placed = true;
+    }
+    if (node->isFolder() || hasOption(kShowLeavesInTree))
+    {
+        // The tree asks again for the children of every node it has expanded.
+        treeModel->signalItemAdded(index);
+        placed = true;
+    }
+    if (placed)
+        node->setParent(parent);
+}
+
+bool Browser::removeNode(BrowserNode* node)
+{
+    if (!node)
+        return false;
+    SharedPtr<BrowserNode> held(node);
+    bool removed = findTreeRow(node, false) >= 0;
+    BrowserNode* folder = getListFolder();
+    if (folder && (folder == node || folder->hasAncestor(node)))
+    {
+        listModel->clear();
+        removed = true;
+    }
+    else if (listModel->indexOf(node) >= 0)
+        removed |= listModel->removeNode(node);
+    if (BrowserNode* parent = node->getParent())
+    {
+        parent->removeChild(node);
+        node->setParent(nullptr);
+        removed = true;
+    }
+    treeModel->signalNodesChanged();
+    if (removed)
+    {
+        Message gone("nodeRemoved", Variant::borrowedObject(browserItemOf(node)));
+        signal(gone);
+    }
+    return removed;
+}
+
+void Browser::refreshNode(BrowserNode* node, bool keepExpansion)
+{
+    if (!node || !node->onRefresh())
+        return;
+    SharedPtr<Attributes> expansion;
+    if (keepExpansion && getTreeView())
+    {
+        expansion = makeShared<Attributes>();
+        captureExpansion(*expansion);
+    }
+    BrowserNode* folder = getListFolder();
+    const bool listCleared = folder && (folder == node || folder->hasAncestor(node));
+    if (listCleared)
+        listModel->clear();
+    treeModel->signalNodesChanged();
+    if (expansion)
+        applyExpansion(*expansion);
+    if (listCleared)
+        listModel->setFolder(node);
+}
+
+void Browser::refreshAll(bool deferred)
+{
+    if (deferred)
+        return postSelf("refreshAll");
+    BrowserNode* root = getCurrentRoot();
+    if (!root)
+        return;
+    SharedPtr<BrowserState> state(currentState);
+    if (!state)
+        state = makeShared<BrowserState>();
+    storeState(*state);
+    refreshNode(root, false);
+    restoreState(*state);
+}
+
+void Browser::expandAll(bool expand, bool deferred)
+{
+    if (deferred)
+        return postSelf("expandAll", Variant(int32(expand ? 1 : 0)));
+    TreeView* tree = getTreeView();
+    if (!tree)
+        return;
+    synchronousLoading = true;
+    if (expand)
+    {
+        for (int32 row = 0; row < tree->countRows(); ++row)
+            if (tree->getRowDepth(row) < kExpandAllDepth)
+                tree->expandRow(row, true);
+    }
+    else
+        for (int32 row = tree->countRows() - 1; row >= 0; --row)
+            tree->expandRow(row, false);
+    synchronousLoading = false;
+}
+
+void Browser::invalidateNode(BrowserNode* node)
+{
+    if (TreeView* tree = getTreeView(); tree && tree->findRow(browserItemOf(node)) >= 0)
+        tree->invalidateItem(nodeIndex(node));
+    if (IItemView* list = listModel->getItemView())
+        if (const int32 row = listModel->indexOf(node); row >= 0)
+            list->invalidateItem(ItemIndex::fromRow(row));
+}
+
+void Browser::selectNodeInTree(BrowserNode* node, bool select)
+{
+    TreeView* tree = getTreeView();
+    if (!tree || findTreeRow(node, true) < 0)
+        return;
+    if (select)
+        tree->setFocusItem(nodeIndex(node), true);
+    else
+        tree->selectItem(nodeIndex(node), false);
+}
+
+void Browser::expandNode(BrowserNode* node)
+{
+    synchronousLoading = true;
+    if (TreeView* tree = getTreeView())
+        tree->expandRow(findTreeRow(node, true), true);
+    synchronousLoading = false;
+}
+
+//------------------------------------------------------------------------------------------------
+// Expansion: lists "node0", "node1"..., each with the node's "name" and its own expanded children
+//------------------------------------------------------------------------------------------------
+
+void Browser::captureExpansion(Attributes& expansion)
+{
+    TreeView* tree = getTreeView();
+    if (!tree)
+        return;
+    // The rows come depth first, so the list of a row's parent is the last one made a level up.
+    std::vector<Attributes*> levels{&expansion};
+    for (int32 row = 0; row < tree->countRows(); ++row)
+    {
+        const int32 depth = tree->getRowDepth(row);
+        if (!tree->isRowExpanded(row) || depth < 0 || depth >= int32(levels.size()))
+            continue;
+        BrowserNode* node = treeModel->nodeOf(tree->getRowItem(row));
+        MutableCString name;
+        if (!node || !node->getNodeName(name))
+            continue;
+        auto entry = makeShared<Attributes>();
+        entry->setCString("name", name.str(), kEncodingUTF8);
+        Attributes& parent = *levels[size_t(depth)];
+        MutableCString id("node");
+        id.appendFormat("%d", int(parent.countAttributes()));
+        parent.setObject(id, entry.get(), IAttributes::kShare);
+        levels.resize(size_t(depth) + 1);
+        levels.push_back(entry.get());
+    }
+}
+
+void Browser::applyExpansion(const Attributes& expansion, int32 parentRow)
+{
+    TreeView* tree = getTreeView();
+    if (!tree)
+        return;
+    struct Pending
+    {
+        const Attributes* list;
+        int32 parentRow; // -1: the root
+    };
+    std::vector<Pending> pending{{&expansion, parentRow}};
+    while (!pending.empty())
+    {
+        const Pending next = pending.back();
+        pending.pop_back();
+        const int32 depth = next.parentRow < 0 ? 0 : tree->getRowDepth(next.parentRow) + 1;
+        for (int32 i = 0; i < next.list->countAttributes(); ++i)
+        {
+            Variant value;
+            next.list->getAttributeValue(value, i);
+            Object* object = Object::castFrom(value.getObject());
+            if (!object || !object->isKindOf(Attributes::kClass))
+                continue;
+            const auto* entry = static_cast<const Attributes*>(object);
+            const MutableCString name(entry->getText("name"), kEncodingUTF8);
+            // The child row of that name below the parent row.
+            for (int32 row = next.parentRow + 1; row < tree->countRows(); ++row)
+            {
+                const int32 rowDepth = tree->getRowDepth(row);
+                if (rowDepth < depth)
+                    break;
+                if (rowDepth != depth)
+                    continue;
+                BrowserNode* node = treeModel->nodeOf(tree->getRowItem(row));
+                MutableCString nodeName;
+                if (node && node->getNodeName(nodeName) && std::strcmp(nodeName.str(), name.str()) == 0)
+                {
+                    tree->expandRow(row, true);
+                    pending.push_back({entry, row});
+                    break;
+                }
+            }
+        }
+    }
+}
+
+//------------------------------------------------------------------------------------------------
+// Tabs
+//------------------------------------------------------------------------------------------------
+
+BrowserState* Browser::getStateAt(int32 index) const
+{
+    return static_cast<BrowserState*>(states.at(index));
+}
+
+void Browser::addState(BrowserState* state)
+{
+    if (!state)
+        return;
+    if (state->getName().isEmpty())
+    {
+        String name;
+        name.appendIntValue(int32(states.count() + 1));
+        state->setName(name);
+    }
+    states.add(state);
+    if (UnknownPtr<IListParam> list{statesParam})
+        list->appendValue(Variant::heldObject(static_cast<IObject*>(state)), -1);
+}
+
+void Browser::rebuildStatesList()
+{
+    UnknownPtr<IListParam> list{statesParam};
+    if (!list)
+        return;
+    list->removeAll();
+    for (Object* state : states)
+        list->appendValue(Variant::heldObject(static_cast<IObject*>(state)), -1);
+}
+
+bool Browser::selectState(BrowserState* state)
+{
+    if (!state)
+        return false;
+    if (state == currentState)
+        return true;
+    if (currentState)
+        storeState(*currentState);
+    currentState = state;
+    if (getTreeView())
+        restoreState(*state);
+    if (statesParam)
+        statesParam->setValue(Variant(states.index(state)), false);
+    return true;
+}
+
+void Browser::closeTab(BrowserState* state)
+{
+    const int32 index = states.index(state);
+    if (index < 0)
+        return;
+    const int32 currentIndex = states.index(currentState);
+    states.remove(state);
+    if (UnknownPtr<IListParam> list{statesParam})
+        list->removeAt(index);
+    auto gone = SharedPtr<BrowserState>::adopt(state);
+    if (state == currentState)
+    {
+        currentState = nullptr;
+        selectState(getStateAt(std::min(index, states.count() - 1)));
+    }
+    else if (index < currentIndex && statesParam)
+        statesParam->setValue(Variant(states.index(currentState)), false);
+}
+
+void Browser::setTabName(const String& name)
+{
+    if (!currentState)
+        return;
+    currentState->setName(name);
+    if (Object* parameter = Object::castFrom(statesParam))
+        parameter->signalChanged();
+}
+
+void Browser::moveTab(int32 from, int32 to)
+{
+    BrowserState* state = getStateAt(from);
+    if (!state || to < 0 || to >= states.count())
+        return;
+    states.removeAt(from);
+    states.insertAt(to, state);
+    rebuildStatesList();
+    if (statesParam)
+        statesParam->setValue(Variant(states.index(currentState)), true);
+}
+
+void Browser::renameTabAfterRoot()
+{
+    // An untitled root leaves the tab its number.
+    if (BrowserNode* root = getCurrentRoot(); root && currentState && !root->getTitle().isEmpty())
+        setTabName(root->getTitle());
+}
+
+void Browser::storeState(BrowserState& state, TreeView* tree)
+{
+    MutableCString root;
+    BrowserNode* current = getCurrentRoot();
+    if (current != rootNode.get())
+        makeNodePath(root, current);
+    state.setRoot(root);
+    MutableCString focus;
+    if (BrowserNode* folder = getListFolder())
+        makeNodePath(focus, folder);
+    state.setFocus(focus);
+    if (!tree)
+        tree = getTreeView();
+    if (tree && tree == getTreeView())
+    {
+        auto expansion = makeShared<Attributes>();
+        captureExpansion(*expansion);
+        state.setExpansion(expansion.get());
+        state.setScrollPosition(1, tree->getScrollRow());
+    }
+}
+
+void Browser::restoreState(BrowserState& state)
+{
+    const bool wasLoading = synchronousLoading;
+    synchronousLoading = true;
+    if (hasOption(kRootNavigation))
+    {
+        BrowserNode* node = state.getRoot().isEmpty() ? nullptr : findNode(state.getRoot(), true);
+        if (node && !node->isFolder())
+            node = node->getParent();
+        if (!node && !state.getRoot().isEmpty())
+        {
+            setFocusNode(nullptr, false);
+            setRootNode(nullptr);
+            node = findNode(state.getRoot(), true);
+        }
+        setRootNode(node);
+    }
+    if (TreeView* tree = getTreeView())
+    {
+        for (int32 row = tree->countRows() - 1; row >= 0; --row)
+            tree->expandRow(row, false);
+        if (Attributes* expansion = state.getExpansion())
+            applyExpansion(*expansion);
+    }
+    BrowserNode* focus = state.getFocus().isEmpty() ? nullptr : findNode(state.getFocus(), true);
+    setFocusNode(focus ? focus : getCurrentRoot(), true);
+    if (TreeView* tree = getTreeView())
+        tree->scrollToRow(state.getScrollPosition(1));
+    synchronousLoading = wasLoading;
+}
+
+void Browser::loadStates(const Attributes& source)
+{
+    // The queue is read from a copy: the caller's list keeps its tabs.
+    Attributes attributes(source);
+    if (Object* children = attributes.getObject("childs"); children && children->isKindOf(Attributes::kClass))
+        loadChildren(Storage(*static_cast<Attributes*>(children)), false, false);
+    Variant thumbnails;
+    if (attributes.getAttribute(thumbnails, "showThumbnails"))
+    {
+        const bool on = thumbnails.asInt() != 0;
+        treeStyle = on ? (treeStyle | kThumbnailsStyleBit) : (treeStyle & ~kThumbnailsStyleBit);
+        if (thumbnailsParam)
+            thumbnailsParam->setValue(Variant(int32(on ? 1 : 0)), false);
+    }
+    while (SharedPtr<Object> state = attributes.unqueueObject("states", BrowserState::kClass))
+        addState(static_cast<BrowserState*>(state.detach()));
+    // A stored index outside the tabs (a hand-edited or foreign file) selects the nearest tab.
+    int64 index = attributes.getInt64("stateIndex");
+    const bool fresh = states.isEmpty();
+    if (fresh)
+        addState(new BrowserState);
+    index = std::clamp<int64>(index, 0, states.count() - 1);
+    if (statesParam)
+        statesParam->setValue(Variant(int32(index)), false);
+    selectState(getStateAt(int32(index)));
+    if (fresh)
+        renameTabAfterRoot();
+    onStatesLoaded();
+}
+
+void Browser::saveStates(Attributes& attributes)
+{
+    attributes.queueObjects("states", states, IAttributes::kShare);
+    attributes.setInt("showThumbnails", (treeStyle & kThumbnailsStyleBit) ? 1 : 0);
+    Variant index;
+    if (statesParam)
+        statesParam->getValue(index);
+    attributes.setInt("stateIndex", index.asInt());
+    auto children = makeShared<Attributes>();
+    if (saveChildren(Storage(*children), false) && !children->isEmpty())
+        attributes.setObject("childs", children.get(), IAttributes::kShare);
+}
+
+Attributes& Browser::getSettingsAttributes()
+{
+    String section("Browser.");
+    MutableCString name;
+    section.append(getName());
+    return XmlSettings::getUserSettings().getSectionAttributes(section);
+}
+
+void Browser::runRenameDialog()
+{
+    if (!currentState)
+        return;
+    auto container = makeShared<ParamContainer>();
+    IParameter* nameParam = container->addString("Name", 0);
+    if (!nameParam)
+        return;
+    nameParam->setValue(Variant(currentState->getName()), false);
+    DialogBuilder builder;
+    if (builder.runDialog(String("RenameBrowserTabDialog"), static_cast<IController*>(container.get()),
+                          String("Rename Tab")) != DialogBuilder::kConfirmed)
+        return;
+    String entered;
+    nameParam->getString(entered);
+    if (entered.compare(currentState->getName(), true) != 0)
+        setTabName(entered);
+}
+
+int32 Browser::parseTabContextId(const char* contextId)
+{
+    const size_t prefixLength = std::strlen(kTabContextPrefix);
+    if (!contextId || std::strncmp(contextId, kTabContextPrefix, prefixLength) != 0)
+        return -1;
+    // One separator follows the prefix, then the index and nothing else.
+    const std::string_view id(contextId);
+    if (id.size() <= prefixLength + 1)
+        return -1;
+    const std::string_view digits = id.substr(prefixLength + 1);
+    if (digits.size() > size_t(kMaxTabIndexDigits) ||
+        digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return -1;
+    int32 index = -1;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+    return error == std::errc() && end == digits.data() + digits.size() ? index : -1;
+}
+
+//------------------------------------------------------------------------------------------------
+// Component
+//------------------------------------------------------------------------------------------------
+
+bool Browser::load(const Storage& storage)
+{
+    loadStates(storage.getAttributes());
+    return true;
+}
+
+bool Browser::save(const Storage& storage) const
+{
+    auto* self = const_cast<Browser*>(this);
+    if (currentState)
+        self->storeState(*currentState);
+    self->saveStates(storage.getAttributes());
+    return true;
+}
+
+bool Browser::getProperty(Variant& value, const CString& name)
+{
+    if (name == "hasSearch")
+    {
+        value.assignBool(false);
+        return true;
+    }
+    return Component::getProperty(value, name);
+}
+
+IUnknown* Browser::getObject(const CString& name)
+{
+    if (name == "tabsDropTarget")
+        if (Object* target = findChild(String("TabsDropTarget")))
+            return static_cast<IObject*>(target);
+    return Component::getObject(name);
+}
+
+bool Browser::paramChanged(IParameter* parameter)
+{
+    if (parameter == statesParam)
+    {
+        Variant index;
+        parameter->getValue(index);
+        selectState(getStateAt(index.asInt()));
+        return true;
+    }
+    if (parameter == thumbnailsParam)
+    {
+        Variant on;
+        parameter->getValue(on);
+        treeStyle = on.asInt() ? (treeStyle | kThumbnailsStyleBit) : (treeStyle & ~kThumbnailsStyleBit);
+        if (TreeView* tree = getTreeView())
+            tree->invalidate();
+        return true;
+    }
+    if (parameter == zoomParam)
+    {
+        if (TreeView* tree = getTreeView())
+            tree->invalidate();
+        return true;
+    }
+    return Component::paramChanged(parameter);
+}
+
+IView* Browser::createView(const CString& name, const Variant& data, const Rect& bounds)
+{
+    const int32 width = bounds.getWidth();
+    const int32 height = bounds.getHeight();
+    if (name == "Browser")
+    {
+        ITheme* theme = RuntimeEnvironment::instance().getTheme();
+        if (!formName.isEmpty() && theme)
+        {
+            IView* form = theme->createView(formName.str(), static_cast<IController*>(this));
+            if (View* view = View::fromIView(form))
+                view->setRect(bounds);
+            return form;
+        }
+        return createView("BrowserView", data, bounds);
+    }
+    if (name == "BrowserView")
+    {
+        if (!hasOption(kShowListView))
+            return createView("TreeView", data, bounds);
+        int32 dividerWidth = kDefaultDividerWidth;
+        if (ITheme* theme = RuntimeEnvironment::instance().getTheme())
+            if (IVisualStyle* style = theme->getVisualStyle("Zyk.Browser"))
+                dividerWidth = style->getIntMetric(kDividerWidthMetric, kDefaultDividerWidth);
+        const int32 treeWidth = int32(width * kTreeWidthShare);
+        SharedPtr<Control> box = createControl("Container");
+        box->setName("BrowserView");
+        box->setRect(bounds);
+        auto adopt = [](IView* view) { return SharedPtr<View>::adopt(View::fromIView(view)); };
+        SharedPtr<View> tree = adopt(createView("TreeView", data, {0, 0, treeWidth, height}));
+        tree->setAttachment(kAttachLeft | kAttachTop | kAttachBottom);
+        SharedPtr<Control> divider = createControl("Divider");
+        divider->setRect({treeWidth, 0, treeWidth + dividerWidth, height});
+        divider->setAttachment(kAttachTop | kAttachBottom);
+        divider->setSizeLimits({{dividerWidth, 0}, {dividerWidth, 32767}});
+        SharedPtr<View> list =
+            adopt(createView("ListView", data, {treeWidth + dividerWidth, 0, width, height}));
+        list->setAttachment(kAttachAll);
+        box->addChild(tree.get());
+        box->addChild(divider.get());
+        box->addChild(list.get());
+        return handOver(box);
+    }
+    if (name == "TreeView")
+    {
+        SharedPtr<Control> control = createControl("TreeView");
+        control->setName("TreeView");
+        control->setRect(bounds);
+        control->setAttachment(kAttachAll);
+        static_cast<TreeView*>(control.get())->setModel(treeModel.get());
+        return handOver(control);
+    }
+    if (name == "ListView")
+    {
+        listModel->setFolder(getCurrentRoot());
+        SharedPtr<Control> control = createControl("ListView");
+        control->setName("ListView");
+        control->setRect(bounds);
+        control->setAttachment(kAttachAll);
+        static_cast<ListView*>(control.get())->setModel(listModel.get());
+        return handOver(control);
+    }
+    return Component::createView(name, data, bounds);
+}
+
+//------------------------------------------------------------------------------------------------
+// Commands and menus
+//------------------------------------------------------------------------------------------------
+
+bool Browser::checkCommandCategory(const CommandMsg&)
+{
+    return true;
+}
+
+bool Browser::interpretBrowserCommand(const CommandMsg& message)
+{
+    const CString& name = message.name;
+    const bool run = !message.checkOnly();
+    if (name == "Ascend Root")
+    {
+        BrowserNode* root = getCurrentRoot();
+        if (!hasOption(kRootNavigation) || !root || !root->getParent() || root == getTopRoot())
+            return false;
+        if (run)
+            setRootNode(root->getParent(), true, true);
+        return true;
+    }
+    if (name == "Reset Root")
+    {
+        if (!hasOption(kRootNavigation) || getCurrentRoot() == getTopRoot())
+            return false;
+        if (run)
+            setRootNode(nullptr, true, true);
+        return true;
+    }
+    if (name == "Refresh")
+    {
+        if (run)
+        {
+            refreshCheck();
+            refreshAll(false);
+        }
+        return true;
+    }
+    if (name == "New Tab")
+    {
+        if (!getListFolder())
+            return false;
+        if (run && currentState)
+        {
+            storeState(*currentState);
+            auto copy = SharedPtr<BrowserState>::adopt(new BrowserState(*currentState));
+            if (!currentState->getFocus().isEmpty())
+                copy->setRoot(currentState->getFocus());
+            BrowserState* added = copy.detach();
+            addState(added);
+            selectState(added);
+            renameTabAfterRoot();
+        }
+        return true;
+    }
+    if (name == "New Root Tab")
+    {
+        if (run && currentState)
+        {
+            storeState(*currentState);
+            auto* fresh = new BrowserState;
+            addState(fresh);
+            selectState(fresh);
+            renameTabAfterRoot();
+        }
+        return true;
+    }
+    if (name == "Close Tab")
+    {
+        if (!currentState || states.count() < 2)
+            return false;
+        if (run)
+            closeTab(currentState);
+        return true;
+    }
+    if (name == "Rename Tab")
+    {
+        if (!currentState)
+            return false;
+        if (run)
+            runRenameDialog();
+        return true;
+    }
+    return false;
+}
+
+bool Browser::interpretCommand(const CommandMsg& message)
+{
+    if (message.category == CString("Browser") && interpretBrowserCommand(message))
+        return true;
+    return Component::interpretCommand(message);
+}
+
+void Browser::addBrowserEntries(IContextMenu& menu)
+{
+    const bool navigation = hasOption(kRootNavigation);
+    if (navigation)
+    {
+        menu.addCommandItem(u"Up", "Browser", "Ascend Root", nullptr);
+        menu.addCommandItem(u"Reset Root", "Browser", "Reset Root", nullptr);
+    }
+    if (hasOption(kTabCommands))
+    {
+        menu.addSeparator();
+        if (navigation)
+            menu.addCommandItem(u"New Tab From Here", "Browser", "New Tab", nullptr);
+        menu.addCommandItem(u"New Root Tab", "Browser", "New Root Tab", nullptr);
+        menu.addCommandItem(u"Close Tab", "Browser", "Close Tab", nullptr);
+        menu.addCommandItem(u"Rename Tab", "Browser", "Rename Tab", nullptr);
+    }
+    menu.addCommandItem(u"Refresh", "Browser", "Refresh", nullptr);
+}
+
+tresult Browser::appendContextMenu(IContextMenu& menu)
+{
+    const char* id = menu.getContextId();
+    if (id && std::strncmp(id, kTabContextPrefix, std::strlen(kTabContextPrefix)) == 0)
+    {
+        const int32 index = parseTabContextId(id);
+        if (index >= 0 && index < states.count())
+            selectState(getStateAt(index));
+        if (BrowserNode* root = getCurrentRoot())
+        {
+            ObjectArray selection;
+            selection.setOwnsObjects(true);
+            root->retain();
+            selection.add(root);
+            appendNodeMenu(root, menu, selection);
+            root->appendContextMenu(menu, &selection);
+        }
+        menu.addSeparator();
+    }
+    addBrowserEntries(menu);
+    return kResultOk;
+}
+
+tresult Browser::extendMenu(IUnknown* menu, IUnknown*)
+{
+    UnknownPtr<IContextMenu> context{menu};
+    return context ? appendContextMenu(*context.get()) : kNoInterface;
+}
+
+void Browser::postSelf(const char* id, const Variant& arg)
+{
+    auto* message = new Message(id);
+    if (arg.getType() != VariantData::kEmpty)
+        message->appendArg(arg);
+    message->post(static_cast<IObserver*>(this));
+}
+
+void Browser::notify(ISubject* subject, IMessage& message)
+{
+    const bool fromTree = subject == static_cast<ISubject*>(treeModel.get());
+    if (isMessage(message, "selectionChanged"))
+        return;
+    if (isMessage(message, "viewAttached"))
+    {
+        if (fromTree)
+            postSelf("restoreState");
+        return;
+    }
+    if (isMessage(message, "viewRemoved"))
+    {
+        if (fromTree)
+        {
+            if (currentState)
+                storeState(*currentState);
+            listModel->clear();
+        }
+        return;
+    }
+    if (isMessage(message, "refreshAll"))
+        return refreshAll(false);
+    if (isMessage(message, "expandAll"))
+        return expandAll(getArg(message, 0).asInt() != 0, false);
+    if (isMessage(message, "restoreState"))
+    {
+        if (states.isEmpty() && !(hasOption(kPersistStates) && !statesLoaded))
+            loadStates(Attributes());
+        if (hasOption(kPersistStates) && !statesLoaded)
+        {
+            loadStates(getSettingsAttributes());
+            statesLoaded = true;
+        }
+        else if (currentState && getTreeView())
+            restoreState(*currentState);
+        return;
+    }
+    if (isMessage(message, "GUI.TabView.Reorder") && message.getArgCount() >= 3 &&
+        getArg(message, 0).asString() == String("browserStates"))
+        return moveTab(getArg(message, 1).asInt(), getArg(message, 2).asInt());
+    if (fromTree || subject == static_cast<ISubject*>(listModel.get()))
+        return;
+    Component::notify(subject, message);
+}
+
+} // namespace Zyk
