@@ -63,6 +63,16 @@ int32 ControlPanelItem::getSyncState() const
     return incompatible ? IControlPanel::kSyncFailed : IControlPanel::kSyncNone;
 }
 
+std::string ControlPanelItem::getSyncFailure() const
+{
+    UnknownPtr<IObject> state{panel};
+    Variant reason;
+    if (!state || !state->getProperty(reason, CString("syncFailure")))
+        return {};
+    const std::string text = asciiOf(reason.asString());
+    return text.empty() ? text : kSyncFailedText + text;
+}
+
 bool ControlPanelItem::isSynchronized()
 {
     return panel && panel->getSyncState() == IControlPanel::kSyncCompleted;
@@ -246,6 +256,11 @@ bool ControlPanelItem::getProperty(Variant& value, const CString& name)
     if (name == "incompatible")
     {
         value = Variant(incompatible ? 1 : 0);
+        return true;
+    }
+    if (name == "syncFailure")
+    {
+        value = Variant::held(String::fromUTF8(getSyncFailure().c_str()));
         return true;
     }
     return NetworkItem::getProperty(value, name);

@@ -11,6 +11,8 @@
 #include "componenttree/icontrolpanel.h"
 #include "componenttree/networkitem.h"
 
+#include <string>
+
 namespace Vantorin::QX
 {
 
@@ -38,6 +40,7 @@ class ControlPanelItem : public NetworkItem, public IControlPanelItem
 
     static constexpr const char* kEditorForm = "QX/ControlPanelEditor";
     static constexpr const char* kEditorView = "Editor";
+    static constexpr const char* kSyncFailedText = "Synchronisation failed: ";
 
     ControlPanelItem(ServerDescription* description, bool incompatible);
     ~ControlPanelItem() override;
@@ -52,6 +55,8 @@ class ControlPanelItem : public NetworkItem, public IControlPanelItem
     bool isOpenPending() const { return openPending; }
     // The panel's state; without one 3 when incompatible, else 0.
     Zyk::int32 getSyncState() const;
+    // "Synchronisation failed: <reason>" while the panel's synchronisation has failed; else empty.
+    std::string getSyncFailure() const;
 
     // NetworkItem
     void onIdle() override;
@@ -71,7 +76,7 @@ class ControlPanelItem : public NetworkItem, public IControlPanelItem
     // The panel's "propertyChanged".
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
 
-    // "syncState" and "incompatible", then the entry's.
+    // "syncState", "incompatible" and "syncFailure" (text), then the entry's.
     bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
     // "panel" while there is one.
     Zyk::IUnknown* getObject(const Zyk::CString& name) override;
