@@ -232,12 +232,25 @@ bool ControlPanel::getProperty(Variant& value, const CString& name)
         value = Variant(syncState);
         return true;
     }
+    if (name == "openFailure")
+    {
+        value = Variant::held(String::fromUTF8(getOpenFailure().c_str()));
+        return true;
+    }
     if (name == "syncFailure")
     {
         value = Variant::held(String(syncFailure.str()));
         return true;
     }
     return ClientRootComponent::getProperty(value, name);
+}
+
+std::string ControlPanel::getOpenFailure() const
+{
+    const RuntimeEnvironment& module = RuntimeEnvironment::instance();
+    if (module.getTheme() || module.getThemeError().empty())
+        return {};
+    return "its theme cannot be read: " + module.getThemeError();
 }
 
 IView* ControlPanel::createView(const CString& name, const Variant&, const Rect&)

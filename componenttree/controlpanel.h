@@ -21,6 +21,8 @@
 #include "framework/core/archives/storableobject.h"
 #include "framework/module/pluginmetaclass.h"
 
+#include <string>
+
 namespace Vantorin::QX
 {
 
@@ -67,7 +69,11 @@ class ControlPanel : public ClientRootComponent, public IControlPanel, public Zy
     bool saveToStream(Zyk::IStream& stream) const override;
     bool loadFromStream(Zyk::IStream& stream) override;
 
-    // "syncState", "syncFailure" (text), then the component's.
+    // Why the panel cannot be shown, in one line (its module's theme could not be read); empty
+    // when it can. A panel that needs more adds its own reasons.
+    virtual std::string getOpenFailure() const;
+
+    // "syncState", "syncFailure" and "openFailure" (texts), then the component's.
     bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
     // IViewFactory: "Editor" is built from the editor form, the panel as its controller.
     Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
