@@ -206,7 +206,9 @@ TEST(ProgramRunTest, DamagedModelsAndThemesNameTheirFileAndLineAndExitNonZero)
         EXPECT_NE(program.finish(), 0);
         const std::string& output = program.getOutput();
         if (c.step)
+        {
             EXPECT_NE(output.find(c.step), std::string::npos) << output;
+        }
         EXPECT_NE(output.find(c.named), std::string::npos) << output;
         EXPECT_EQ(output.find("Plugins folder?"), std::string::npos) << output;
     }

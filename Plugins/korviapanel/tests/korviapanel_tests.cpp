@@ -60,11 +60,12 @@ UIDBytes idOf(const char* text)
     return id;
 }
 
-bool hasWarning(const std::string& text)
+bool hasWarningStartingWith(const std::string& text)
 {
-    char buffer[512];
+    char buffer[1024];
     for (int32 i = 0; i < DebugCountWarnings(); i++)
-        if (DebugGetWarning(i, buffer, sizeof(buffer), nullptr) == kResultOk && text == buffer)
+        if (DebugGetWarning(i, buffer, sizeof(buffer), nullptr) == kResultOk &&
+            std::string(buffer).rfind(text, 0) == 0)
             return true;
     return false;
 }
@@ -368,16 +369,6 @@ TEST_F(KorviaPanelTest, ThemeHoldsTheIconsFormsAndWorkspacesWithoutWarnings)
         EXPECT_TRUE(warning.find("unknown parameter") != std::string::npos ||
                     warning.find("from the controller") != std::string::npos)
             << warning;
-}
-
-bool hasWarningStartingWith(const std::string& text)
-{
-    char buffer[1024];
-    for (int32 i = 0; i < DebugCountWarnings(); i++)
-        if (DebugGetWarning(i, buffer, sizeof(buffer), nullptr) == kResultOk &&
-            std::string(buffer).rfind(text, 0) == 0)
-            return true;
-    return false;
 }
 
 // A module whose theme or model cannot be read still loads, so the host does not call it
