@@ -2,6 +2,7 @@
 
 #include "app/controlpanelmanager.h"
 #include "app/programwindows.h"
+#include "framework/components/application/alert.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/messaging/message.h"
 #include "platform/base/icomponent.h"
@@ -21,10 +22,15 @@ ZYK_DEFINE_CLASS_ABSTRACT(ControlPanelItem, NetworkItem)
 namespace
 {
 
+std::string textOf(const String& text, uint32 encoding)
+{
+    MutableCString converted(text, encoding);
+    return converted.str() ? converted.str() : "";
+}
+
 std::string asciiOf(const String& text)
 {
-    MutableCString converted(text, kEncodingASCII);
-    return converted.str() ? converted.str() : "";
+    return textOf(text, kEncodingASCII);
 }
 
 } // namespace
@@ -61,6 +67,16 @@ int32 ControlPanelItem::getSyncState() const
     if (panel)
         return panel->getSyncState();
     return incompatible ? IControlPanel::kSyncFailed : IControlPanel::kSyncNone;
+}
+
+std::string ControlPanelItem::getSyncFailure() const
+{
+    UnknownPtr<IObject> state{panel};
+    Variant reason;
+    if (!state || !state->getProperty(reason, CString("syncFailure")))
+        return {};
+    const std::string text = asciiOf(reason.asString());
+    return text.empty() ? text : kSyncFailedText + text;
 }
 
 bool ControlPanelItem::isSynchronized()
@@ -134,6 +150,8 @@ bool ControlPanelItem::createPanel()
             kResultOk ||
         !made)
         return false;
+    if (refuseToOpen(made))
+        return false;
     panel = made;
     ISubject::addObserver(panel, static_cast<IObserver*>(static_cast<Component*>(this)));
     if (UnknownPtr<IComponent> component{panel})
@@ -143,6 +161,30 @@ bool ControlPanelItem::createPanel()
     if (ControlPanelManager* manager = getPanelManager())
         manager->onPanelOpened(this);
     return panel != nullptr;
+}
+
+std::string ControlPanelItem::openFailureOf(IControlPanel& panel)
+{
+    UnknownPtr<IObject> state{&panel};
+    Variant reason;
+    if (!state || !state->getProperty(reason, CString("openFailure")))
+        return {};
+    return textOf(reason.asString(), kEncodingUTF8);
+}
+
+bool ControlPanelItem::refuseToOpen(IControlPanel* made)
+{
+    openFailure.clear();
+    const std::string reason = openFailureOf(*made);
+    if (reason.empty())
+        return false;
+    GetPlugInManager().releaseInstance(made);
+    openPending = false;
+    ServerDescription* description = getDescription();
+    openFailure = "Cannot open " +
+                  (description ? textOf(description->getTitle(), kEncodingUTF8) : windowId()) + ": " + reason;
+    Alert::error(String::fromUTF8(openFailure.c_str()));
+    return true;
 }
 
 std::string ControlPanelItem::windowId() const
@@ -246,6 +288,11 @@ bool ControlPanelItem::getProperty(Variant& value, const CString& name)
     if (name == "incompatible")
     {
         value = Variant(incompatible ? 1 : 0);
+        return true;
+    }
+    if (name == "syncFailure")
+    {
+        value = Variant::held(String::fromUTF8(getSyncFailure().c_str()));
         return true;
     }
     return NetworkItem::getProperty(value, name);

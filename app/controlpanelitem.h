@@ -5,11 +5,15 @@
 // disconnects the panel and gives it back.
 //
 // An entry whose device runs another version than the panel class is incompatible: it shows
-// the failed state and never opens. Lives in its manager's "NetworkList"; main thread only.
+// the failed state and never opens. A panel that says it cannot be shown (its "openFailure":
+// a damaged model or theme) is given back at once; the entry keeps the reason and shows it in
+// an alert, and the program goes on. Lives in its manager's "NetworkList"; main thread only.
 #pragma once
 
 #include "componenttree/icontrolpanel.h"
 #include "componenttree/networkitem.h"
+
+#include <string>
 
 namespace Vantorin::QX
 {
@@ -38,6 +42,7 @@ class ControlPanelItem : public NetworkItem, public IControlPanelItem
 
     static constexpr const char* kEditorForm = "QX/ControlPanelEditor";
     static constexpr const char* kEditorView = "Editor";
+    static constexpr const char* kSyncFailedText = "Synchronisation failed: ";
 
     ControlPanelItem(ServerDescription* description, bool incompatible);
     ~ControlPanelItem() override;
@@ -52,6 +57,12 @@ class ControlPanelItem : public NetworkItem, public IControlPanelItem
     bool isOpenPending() const { return openPending; }
     // The panel's state; without one 3 when incompatible, else 0.
     Zyk::int32 getSyncState() const;
+    // The panel's "openFailure": why it cannot be shown; empty when it can.
+    static std::string openFailureOf(IControlPanel& panel);
+    // "Cannot open <title>: <reason>" after the last open failed so; else empty.
+    const std::string& getOpenFailure() const { return openFailure; }
+    // "Synchronisation failed: <reason>" while the panel's synchronisation has failed; else empty.
+    std::string getSyncFailure() const;
 
     // NetworkItem
     void onIdle() override;
@@ -71,7 +82,7 @@ class ControlPanelItem : public NetworkItem, public IControlPanelItem
     // The panel's "propertyChanged".
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
 
-    // "syncState" and "incompatible", then the entry's.
+    // "syncState", "incompatible" and "syncFailure" (text), then the entry's.
     bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
     // "panel" while there is one.
     Zyk::IUnknown* getObject(const Zyk::CString& name) override;
@@ -85,9 +96,12 @@ private:
     ProgramWindow* window = nullptr;
     Zyk::int64 lastUsed = 0;
     bool openPending = false;
+    std::string openFailure;
 
     ControlPanelManager* getPanelManager() const;
     std::string windowId() const;
+    // Gives a panel that cannot be shown back, keeps why and shows it; false when it can be.
+    bool refuseToOpen(IControlPanel* made);
     void releasePanel(bool notifyServer);
     void releaseWindow();
     void signalChangedProperty();

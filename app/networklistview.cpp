@@ -45,6 +45,8 @@ NetworkListRow::NetworkListRow(NetworkItem& item) : Component(item.getName()), i
     getParams().addInteger(0, 3, "interfaceType", kInterfaceType);
     getParams().addInteger(0, 3, "syncState", kSyncState);
     getParams().addInteger(0, 1, "incompatible", kIncompatible);
+    getParams().addString("syncFailure", kSyncFailure);
+    getParams().addInteger(0, 1, "syncFailed", kSyncFailed);
     update();
     item.addObserver(static_cast<IObserver*>(this));
 }
@@ -65,6 +67,13 @@ void NetworkListRow::update()
             value = Variant(0);
         getParams().findParameterByTag(kInterfaceType + i)->setValue(value, false);
     }
+    Variant failure;
+    if (!item->getProperty(failure, CString("syncFailure")))
+        failure = Variant(String());
+    getParams().findParameterByTag(kSyncFailure)->setValue(failure, false);
+    getParams()
+        .findParameterByTag(kSyncFailed)
+        ->setValue(Variant(failure.asString().isEmpty() ? 0 : 1), false);
 }
 
 IView* NetworkListRow::createView(const CString& name, const Variant& data, const Rect& bounds)

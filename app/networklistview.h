@@ -2,7 +2,8 @@
 // theme per listed entry, stacked from the top, rebuilt whenever the list changes. Each row's
 // form binds to a NetworkListRow, which shows the entry's own parameters ("icon", "name",
 // "hostname", "openWindow") and its states as parameters of their own ("interfaceType",
-// "syncState", "incompatible"). A click on a row is the entry's click (it opens the device).
+// "syncState", "incompatible", and the text "syncFailure" with "syncFailed" set while it is
+// not empty). A click on a row is the entry's click (it opens the device).
 //
 // Main thread only.
 #pragma once
@@ -44,7 +45,9 @@ public:
     {
         kInterfaceType = 1,
         kSyncState,
-        kIncompatible
+        kIncompatible,
+        kSyncFailure,
+        kSyncFailed
     };
 
     explicit NetworkListRow(NetworkItem& item);

@@ -5,6 +5,7 @@
 #include "app/programwindows.h"
 #include "app/qxapplication.h"
 #include "componenttree/icontrolpanel.h"
+#include "framework/components/application/alert.h"
 #include "platform/zykgui/commandmsg.h"
 #include "platform/zykgui/icommandtable.h"
 #include "platform/zykgui/idesktop.h"
@@ -75,6 +76,19 @@ bool findPanelClass(const std::string& name, UIDBytes& classId)
         }
     }
     return false;
+}
+
+// What an instance of the panel class says about opening; empty when it opens.
+std::string whyPanelsCannotOpen(const UIDBytes& classId)
+{
+    IControlPanel* made = nullptr;
+    if (GetPlugInManager().createInstance(classId, IControlPanel::iid, reinterpret_cast<void**>(&made)) !=
+            kResultOk ||
+        !made)
+        return {};
+    const std::string reason = ControlPanelItem::openFailureOf(*made);
+    GetPlugInManager().releaseInstance(made);
+    return reason;
 }
 
 } // namespace
@@ -236,10 +250,20 @@ void ProgramRun::onTimer()
         if (!findPanelClass(options.open, classId))
             return fail("open", "no control panel class \"" + options.open + "\" is installed");
         opened = findEntry();
+        if (!opened && !classProbed)
+        {
+            // A module without its theme lists no entries: its panel class says why.
+            classProbed = true;
+            const std::string reason = whyPanelsCannotOpen(classId);
+            if (!reason.empty())
+                return refuseOpen("Cannot open " + options.open + ": " + reason, true);
+        }
         if (!opened)
             return late ? fail("open", "no device of \"" + options.open + "\" was listed within 60 s")
                         : void();
         opened->open();
+        if (!opened->getPanel() && !opened->getOpenFailure().empty())
+            return refuseOpen(opened->getOpenFailure(), false);
         step = kWaitSync;
     }
     if (step == kWaitSync)
@@ -262,6 +286,18 @@ void ProgramRun::onTimer()
         if (writeSnapshots())
             finish(0);
     }
+}
+
+void ProgramRun::refuseOpen(const std::string& reason, bool showAlert)
+{
+    // With windows on a display the alert tells the user, and the program goes on.
+    if (options.takesSnapshots())
+        return fail("open", reason);
+    std::fprintf(stderr, "consolo: %s\n", reason.c_str());
+    if (showAlert)
+        Alert::error(String::fromUTF8(reason.c_str()));
+    step = kRunning;
+    stopTimer();
 }
 
 bool ProgramRun::writeSnapshots()

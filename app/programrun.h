@@ -13,7 +13,10 @@
 // entries and list entries the user chooses: switch the demo on, wait until the entry is
 // listed, open it, wait until its panel is synchronised, then (headless, or asked to) write
 // the two PNGs, print their paths and end the loop with 0. A step that fails, or a panel that
-// is not synchronised within 60 s, ends the loop with kFailed and a line naming the step.
+// is not synchronised within 60 s, ends the loop with kFailed and a line naming the step. A
+// panel that cannot be opened (a damaged model or theme) is such a failure of "open" when the
+// run takes snapshots; otherwise its line goes to stderr beside an alert and the program goes
+// on. A module whose theme cannot be read lists no entries, so its panel class is asked once.
 // Main thread only.
 #pragma once
 
@@ -100,12 +103,16 @@ private:
     ControlPanelItem* opened = nullptr; // listed by the launcher, which holds it
     bool timerRunning = false;
     bool activityOpened = false;
+    bool classProbed = false;
 
     bool enableDemo();
     bool openNetworkActivity();
     ControlPanelItem* findEntry() const;
     bool writeSnapshots();
     void fail(const std::string& stepName, const std::string& reason);
+    // A panel that cannot be opened: the step fails when the run takes snapshots; else the
+    // reason goes to stderr (and an alert, when no entry showed one) and the program goes on.
+    void refuseOpen(const std::string& reason, bool showAlert);
     void finish(Zyk::int32 code);
     void stopTimer();
 };

@@ -20,6 +20,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -197,7 +198,12 @@ bool QXApplication::startup()
     if (!Application::startup())
         return false;
     if (!loadApplicationTheme(themeBesideProgram()))
+    {
+        // Said in every build: without its theme the program ends before any window opens.
+        std::fprintf(stderr, "consolo: the program's theme cannot be loaded: %s\n",
+                     RuntimeEnvironment::instance().getThemeError().c_str());
         return false;
+    }
     String folder = plugInFolder;
     if (folder.isEmpty())
         folder = String::fromUTF8((executableFolder() + "/" + kPlugInFolderName).c_str());

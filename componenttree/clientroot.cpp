@@ -199,6 +199,7 @@ void ClientRootComponent::onMessagePacket(const Packet& packet)
             packet.size == kBodyPacketWireSize ? static_cast<const BodyPacket&>(packet).bodyLength : 0;
         debugWarning("Message from server %d refused: %s (%u bytes)\n", int(packet.sourceId),
                      bodyStatusText(status), unsigned(size));
+        onMessageRefused(status, size);
         return;
     }
     const String url = message->getUrl();

@@ -27,6 +27,7 @@ namespace Vantorin::QX
 {
 
 class MessageAttributes;
+enum MessageBodyStatus : Zyk::int32;
 
 class ClientRootComponent : public RemoteComponent, public ClientImplementation
 {
@@ -84,6 +85,9 @@ protected:
     virtual void onSynchronize(MessageAttributes& message);
     virtual void onSubscriptionReply(MessageAttributes&) {}
     virtual void onSubscriptionLost(MessageAttributes& message);
+    // A body from the server that could not be decoded (status says why; size in bytes, 0 when
+    // unknown), after it was logged. Nameless, it reaches no other handler.
+    virtual void onMessageRefused(MessageBodyStatus, Zyk::uint32) {}
 
     void onMessagePacket(const Packet& packet) override;
     void onParamPacket(const ParamPacket& packet) override;

@@ -12,6 +12,8 @@
 #include "platform/zyktext/string.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace Vantorin::QX
@@ -56,6 +58,21 @@ SharedPtr<MemoryStream> readWhole(IStream& stream, int64 maxBytes)
     return memory;
 }
 
+// Keeps why a load failed, as one line, and says so on the debug output.
+void refuse(std::string& error, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void refuse(std::string& error, const char* format, ...)
+{
+    char text[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    debugWarning("%s", text);
+    error = text;
+    while (!error.empty() && error.back() == '\n')
+        error.pop_back();
+}
+
 } // namespace
 
 // The content handler: one element per XML element below the root, the text of data blocks,
@@ -63,7 +80,10 @@ SharedPtr<MemoryStream> readWhole(IStream& stream, int64 maxBytes)
 class ComponentModel::Reader : public XmlParserClient
 {
 public:
-    Reader(ComponentModelElement& root, const char* documentName) : root(root), documentName(documentName) {}
+    Reader(ComponentModelElement& root, const char* documentName, std::string& error)
+        : root(root), documentName(documentName), error(error)
+    {
+    }
 
     // Set when the reader itself stopped the parse (after telling why).
     bool hasReported() const { return reported; }
@@ -80,8 +100,8 @@ protected:
         {
             if (std::strcmp(name, "qx:ComponentModel") != 0)
             {
-                debugWarning("QX Component model has no qx:ComponentModel root: <%s> in %s\n", name,
-                             documentName);
+                refuse(error, "QX Component model has no qx:ComponentModel root: <%s> in %s\n", name,
+                       documentName);
                 reported = true;
                 return kResultFailed;
             }
@@ -92,8 +112,8 @@ protected:
         }
         if (depth + 1 > kMaxElementDepth)
         {
-            debugWarning("QX Component model too deep: <%s> in %s exceeds %d levels\n", name, documentName,
-                         int(kMaxElementDepth));
+            refuse(error, "QX Component model too deep: <%s> in %s exceeds %d levels\n", name, documentName,
+                   int(kMaxElementDepth));
             reported = true;
             return kResultFailed;
         }
@@ -158,8 +178,9 @@ protected:
         auto* data = static_cast<DataDefinition*>(open);
         if (!data->appendText(piece, kMaxDataBlockBytes))
         {
-            debugWarning("QX Component model data block too large: qx:Data \"%s\" in %s exceeds %lld bytes\n",
-                         data->getId().c_str(), documentName, static_cast<long long>(kMaxDataBlockBytes));
+            refuse(error,
+                   "QX Component model data block too large: qx:Data \"%s\" in %s exceeds %lld bytes\n",
+                   data->getId().c_str(), documentName, static_cast<long long>(kMaxDataBlockBytes));
             reported = true;
             return kResultFailed;
         }
@@ -169,6 +190,7 @@ protected:
 private:
     ComponentModelElement& root;
     const char* documentName;
+    std::string& error;
     ModelElement* open = nullptr;
     int32 depth = 0;
     bool reported = false;
@@ -181,6 +203,7 @@ ComponentModel::~ComponentModel() = default;
 
 bool ComponentModel::load(const IUrl& url)
 {
+    loadError.clear();
     String urlText;
     url.getUrl(urlText, false);
     const std::string name = toUtf8(urlText);
@@ -188,7 +211,7 @@ bool ComponentModel::load(const IUrl& url)
         SharedPtr<IStream>::adopt(GetFileSystem().openStream(NativeUrl(url), IFileSystem::kOpenModeRead));
     if (!stream)
     {
-        debugWarning("QX Component model not found: %s\n", name.c_str());
+        refuse(loadError, "QX Component model not found: %s\n", name.c_str());
         return false;
     }
     Url folder(url);
@@ -198,6 +221,7 @@ bool ComponentModel::load(const IUrl& url)
 
 bool ComponentModel::loadFromStream(IStream& stream, const char* documentName, const IUrl* folder)
 {
+    loadError.clear();
     const bool loaded = readDocument(stream, documentName, *root) && readIncludes(folder, documentName);
     // What a failed load read stays in the tree, and is found like the rest.
     indexSections();
@@ -232,16 +256,16 @@ bool ComponentModel::readDocument(IStream& stream, const char* documentName, Com
         document = readWhole(stream, kMaxDocumentBytes);
     if (!document)
     {
-        debugWarning("QX Component model too large: %s exceeds %lld bytes\n", documentName,
-                     static_cast<long long>(kMaxDocumentBytes));
+        refuse(loadError, "QX Component model too large: %s exceeds %lld bytes\n", documentName,
+               static_cast<long long>(kMaxDocumentBytes));
         return false;
     }
-    auto reader = makeShared<Reader>(into, documentName);
+    auto reader = makeShared<Reader>(into, documentName, loadError);
     if (reader->parse(*document))
         return true;
     if (!reader->hasReported())
-        debugWarning("QX Component model not well formed: %s line %d: %s\n", documentName,
-                     int(reader->getErrorLine()), reader->getErrorText());
+        refuse(loadError, "QX Component model not well formed: %s line %d: %s\n", documentName,
+               int(reader->getErrorLine()), reader->getErrorText());
     return false;
 }
 
@@ -259,7 +283,8 @@ bool ComponentModel::readIncludes(const IUrl* folder, const char* documentName)
         Url target;
         if (!target.resolveConfined(*folder, String::fromUTF8(href.c_str())))
         {
-            debugWarning("QX Component model include refused: \"%s\" in %s\n", href.c_str(), documentName);
+            refuse(loadError, "QX Component model include refused: \"%s\" in %s\n", href.c_str(),
+                   documentName);
             return false;
         }
         String targetText;
@@ -269,7 +294,7 @@ bool ComponentModel::readIncludes(const IUrl* folder, const char* documentName)
             GetFileSystem().openStream(NativeUrl(target), IFileSystem::kOpenModeRead));
         if (!stream)
         {
-            debugWarning("QX Component model not found: %s\n", targetName.c_str());
+            refuse(loadError, "QX Component model not found: %s\n", targetName.c_str());
             return false;
         }
         ComponentModelElement included;

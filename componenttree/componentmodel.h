@@ -46,6 +46,9 @@ class ComponentModel : public Zyk::Object
     // Reads a document from a stream; documentName names it in warnings. Includes resolve
     // against folder, and are not read without one.
     bool loadFromStream(Zyk::IStream& stream, const char* documentName, const Zyk::IUrl* folder);
+    // Why the last load failed, the warning's text in one line (the document, and the line of
+    // one that is not well formed); empty after a load that succeeded.
+    const std::string& getLoadError() const { return loadError; }
 
     ComponentModelElement& getRoot() { return *root; }
     const ComponentModelElement& getRoot() const { return *root; }
@@ -78,6 +81,7 @@ private:
     using SectionIndex = std::unordered_map<std::string_view, const ModelElement*>;
 
     std::unique_ptr<ComponentModelElement> root;
+    std::string loadError;
     SectionIndex definitionIndex;
     SectionIndex parameterIndex;
     SectionIndex templateIndex;

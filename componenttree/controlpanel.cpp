@@ -29,6 +29,7 @@ constexpr char kDeviceNameParam[] = "deviceName";
 constexpr char kEditorView[] = "Editor";
 constexpr int32 kDeviceIconTag = int32(FourCC("Icon"));
 constexpr int32 kDeviceNameTag = int32(FourCC("Name"));
+constexpr char kResubscribeMessage[] = "resubscribe";
 
 // Restores the sends flag when a load ends, however it ends, and then sends what was loaded
 // unless sends were suspended before.
@@ -100,6 +101,11 @@ void ControlPanel::setSyncState(int32 state)
     if (state == syncState)
         return;
     syncState = state;
+    signalPropertyChanged();
+}
+
+void ControlPanel::signalPropertyChanged()
+{
     Message changed("propertyChanged");
     static_cast<ISubject*>(static_cast<Object*>(this))->signal(changed);
 }
@@ -114,6 +120,9 @@ void ControlPanel::setDeviceIcon(const char* imageName)
 
 tresult ControlPanel::connect(IServerDescription* description)
 {
+    syncFailure = CString();
+    resubscribeSpent = false;
+    resubscribePending = false;
     serverDescription = SharedPtr<IServerDescription>(description);
     subscribe(description ? description->getServerId() : 0);
     setSyncState(kSyncPending);
@@ -122,6 +131,7 @@ tresult ControlPanel::connect(IServerDescription* description)
 
 tresult ControlPanel::disconnect(bool sendUnsubscribe)
 {
+    resubscribePending = false;
     unsubscribe(sendUnsubscribe);
     setSyncState(kSyncNone);
     serverDescription = nullptr;
@@ -142,7 +152,38 @@ void ControlPanel::handleNetworkEvent(int32 code)
 void ControlPanel::onSynchronize(MessageAttributes& message)
 {
     ClientRootComponent::onSynchronize(message);
+    const bool hadFailed = !syncFailure.isEmpty();
+    syncFailure = CString();
+    if (hadFailed && syncState == kSyncCompleted)
+        signalPropertyChanged();
     setSyncState(kSyncCompleted);
+}
+
+void ControlPanel::onMessageRefused(MessageBodyStatus status, uint32)
+{
+    // Nameless, the body may have been anything; while the tree is awaited it most likely was
+    // the tree, and a panel that only waits would wait for ever.
+    if (syncState != kSyncPending)
+        return;
+    syncFailure = bodyStatusText(status);
+    signalPropertyChanged();
+    if (resubscribeSpent)
+        return;
+    resubscribeSpent = true;
+    resubscribePending = true;
+    (new Message(kResubscribeMessage))
+        ->post(static_cast<IObserver*>(static_cast<Object*>(this)), kResubscribeDelayMs);
+}
+
+void ControlPanel::notify(ISubject* subject, IMessage& message)
+{
+    if (subject || !isMessage(message, kResubscribeMessage))
+        return ClientRootComponent::notify(subject, message);
+    if (!resubscribePending)
+        return;
+    resubscribePending = false;
+    if (syncState == kSyncPending && getServerId() != 0)
+        subscribe(getServerId());
 }
 
 void ControlPanel::onSubscriptionReply(MessageAttributes& message)
@@ -191,7 +232,25 @@ bool ControlPanel::getProperty(Variant& value, const CString& name)
         value = Variant(syncState);
         return true;
     }
+    if (name == "openFailure")
+    {
+        value = Variant::held(String::fromUTF8(getOpenFailure().c_str()));
+        return true;
+    }
+    if (name == "syncFailure")
+    {
+        value = Variant::held(String(syncFailure.str()));
+        return true;
+    }
     return ClientRootComponent::getProperty(value, name);
+}
+
+std::string ControlPanel::getOpenFailure() const
+{
+    const RuntimeEnvironment& module = RuntimeEnvironment::instance();
+    if (module.getTheme() || module.getThemeError().empty())
+        return {};
+    return "its theme cannot be read: " + module.getThemeError();
 }
 
 IView* ControlPanel::createView(const CString& name, const Variant&, const Rect&)

@@ -71,10 +71,19 @@ macro(zyk_fuzz_add_folders)
   endif()
 endmacro()
 
+# The project's LeakSanitizer suppressions (the drawing stack's process-wide caches) built into
+# every fuzz program, so a run by hand needs no LSAN_OPTIONS: scripts/lsan.supp's entries as
+# the sanitizer's default suppressions.
+file(STRINGS ${root}/scripts/lsan.supp zyk_fuzz_lsan_lines REGEX "^leak:")
+list(JOIN zyk_fuzz_lsan_lines "\\n" zyk_fuzz_lsan_text)
+set(ZYK_FUZZ_LSAN_SOURCE ${CMAKE_CURRENT_BINARY_DIR}/lsan_suppressions.cpp)
+file(CONFIGURE OUTPUT ${ZYK_FUZZ_LSAN_SOURCE} CONTENT
+  "// Generated from scripts/lsan.supp by fuzz/FuzzProject.cmake.\nextern \"C\" const char* __lsan_default_suppressions()\n{\n    return \"${zyk_fuzz_lsan_text}\\n\";\n}\n")
+
 # zyk_add_fuzz_target(<name> SOURCES <files...> LIBS <targets...>): a libFuzzer program.
 function(zyk_add_fuzz_target name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${ZYK_FUZZ_LSAN_SOURCE})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()

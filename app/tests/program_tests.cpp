@@ -5,9 +5,11 @@
 #include "app/controlpanelitem.h"
 #include "app/controlpanelmanager.h"
 #include "app/demodevicemanager.h"
+#include "app/networklistview.h"
 #include "app/programwindows.h"
 #include "app/qxapplication.h"
 #include "app/tests/programtestsupport.h"
+#include "componenttree/controlpanel.h"
 #include "componenttree/icontrolpanel.h"
 #include "componenttree/modeltext.h"
 #include "componenttree/serverroot.h"
@@ -124,14 +126,15 @@ std::vector<View*> inputStrips(Window& window)
     return strips;
 }
 
-// A device of the test: a server with an empty tree that names the C32 panel class and runs
-// the given version.
+// A device of the test: a server with an empty tree (of the given root, else a plain one) that
+// names the C32 panel class and runs the given version.
 class TestDevice
 {
 public:
-    TestDevice(const std::string& name, const char* version, const std::string& classId = kC32PanelClassId)
+    TestDevice(const std::string& name, const char* version, const std::string& classId = kC32PanelClassId,
+               SharedPtr<ServerRootComponent> root = nullptr)
         : title(name + "/" + version), identifier("test-" + name), classId(classId),
-          server(makeShared<ServerRootComponent>())
+          server(root ? root : makeShared<ServerRootComponent>())
     {
         ServerDescriptor descriptor;
         descriptor.title = title.c_str();
@@ -152,6 +155,81 @@ private:
     std::string classId;
     SharedPtr<ServerRootComponent> server;
 };
+
+// A mixer that answers each "Subscribe" with a tree no client can decode, or with its reply
+// first and the tree kLateTreeMs later, as a busy mixer may.
+class UnsyncedServer final : public ServerRootComponent
+{
+public:
+    enum Answer
+    {
+        kUndecodable,
+        kLate
+    };
+    static constexpr int32 kLateTreeMs = 500;
+
+    explicit UnsyncedServer(Answer answer) : answer(answer) {}
+    int32 subscribes = 0;
+
+    void notify(ISubject* subject, IMessage& message) override
+    {
+        if (subject || !isMessage(message, kLateTree))
+            return ServerRootComponent::notify(subject, message);
+        if (ClientSubscription* client = findClient(getArg(message, 0).asInt()))
+            ServerRootComponent::sendSynchronize(*client);
+    }
+
+protected:
+    void sendSynchronize(ClientSubscription& client) override
+    {
+        ++subscribes;
+        if (answer == kLate)
+            return (new Message(kLateTree, Variant(client.clientId)))
+                ->post(static_cast<IObserver*>(this), kLateTreeMs);
+        static constexpr char kTruncated[] = "{\"id\":\"Synchronize\",\"line\":{";
+        BodyPacket packet;
+        packet.init(false, kTruncated, uint32(sizeof kTruncated - 1));
+        packet.destinationId = client.clientId;
+        sendToClient(packet);
+    }
+
+private:
+    static constexpr const char* kLateTree = "lateTree";
+    Answer answer;
+};
+
+// The failure the launcher's row of the entry shows; empty while its label is hidden.
+std::string rowFailure(ControlPanelItem& item)
+{
+    ProgramWindow* window = ProgramWindows::instance().find(QXApplication::kLauncherWindow);
+    NetworkListView* list = nullptr;
+    if (window)
+        forEachView(*window->window->getContent(),
+                    [&](View& view)
+                    {
+                        if (auto* found = dynamic_cast<NetworkListView*>(&view))
+                            list = found;
+                    });
+    for (int32 i = 0; list && i < list->countRows(); ++i)
+    {
+        if (&list->getRow(i)->getItem() != &item)
+            continue;
+        std::string shown;
+        forEachView(*list->getChild(i),
+                    [&](View& view)
+                    {
+                        auto* label = dynamic_cast<Control*>(&view);
+                        if (!label || view.getName() != "syncFailure" || !label->isVisible() ||
+                            !label->getParameter())
+                            return;
+                        String text;
+                        label->getParameter()->getString(text);
+                        shown = toUtf8(text);
+                    });
+        return shown;
+    }
+    return "(no row)";
+}
 
 class ProgramTest : public ::testing::Test
 {
@@ -312,6 +390,55 @@ TEST_F(ProgramTest, ServerNamingAClassThatIsNoControlPanelGetsNoEntry)
     settle();
     EXPECT_EQ(findEntry("Impostor"), nullptr);
     EXPECT_EQ(launcher().countItems(), 1);
+}
+
+TEST_F(ProgramTest, AnUndecodableTreeShowsOnTheRowAndIsAskedForOnceMoreAfterTwoSeconds)
+{
+    auto server = makeShared<UnsyncedServer>(UnsyncedServer::kUndecodable);
+    TestDevice device("Desk Garbled", "1", kC32PanelClassId, server);
+    ASSERT_TRUE(pumpUntil([] { return findEntry("Desk Garbled") != nullptr; }));
+    ControlPanelItem* item = findEntry("Desk Garbled");
+    EXPECT_EQ(rowFailure(*item), "");
+
+    item->open();
+    ASSERT_TRUE(pumpUntil([&] { return !rowFailure(*item).empty(); }));
+    // Shown at once, before the one retry.
+    EXPECT_EQ(rowFailure(*item), "Synchronisation failed: not JSON");
+    EXPECT_EQ(item->getSyncState(), IControlPanel::kSyncPending);
+    EXPECT_EQ(server->subscribes, 1);
+
+    advanceClock(ControlPanel::kResubscribeDelayMs);
+    ASSERT_TRUE(pumpUntil([&] { return server->subscribes == 2; }));
+    settle();
+    EXPECT_EQ(rowFailure(*item), "Synchronisation failed: not JSON");
+    EXPECT_EQ(item->getSyncState(), IControlPanel::kSyncPending);
+    // The second refusal stays on the row: no further retry.
+    advanceClock(2 * ControlPanel::kResubscribeDelayMs);
+    settle();
+    EXPECT_EQ(server->subscribes, 2);
+    EXPECT_EQ(rowFailure(*item), "Synchronisation failed: not JSON");
+
+    // Reopened by the user, the entry starts afresh.
+    item->close(true);
+    EXPECT_EQ(rowFailure(*item), "");
+    item->open();
+    EXPECT_EQ(rowFailure(*item), "");
+    EXPECT_TRUE(pumpUntil([&] { return server->subscribes == 3; }));
+}
+
+TEST_F(ProgramTest, ATreeThatFollowsTheReplyLateSynchronisesWithoutAFailure)
+{
+    auto server = makeShared<UnsyncedServer>(UnsyncedServer::kLate);
+    TestDevice device("Desk Slow", "1", kC32PanelClassId, server);
+    ASSERT_TRUE(pumpUntil([] { return findEntry("Desk Slow") != nullptr; }));
+    ControlPanelItem* item = findEntry("Desk Slow");
+    SyncStates states(*item);
+    item->open();
+    ASSERT_TRUE(pumpUntil([&] { return item->getSyncState() == IControlPanel::kSyncCompleted; }));
+    EXPECT_EQ(states.states,
+              (std::vector<int32>{IControlPanel::kSyncPending, IControlPanel::kSyncCompleted}));
+    EXPECT_EQ(rowFailure(*item), "");
+    EXPECT_EQ(server->subscribes, 1);
 }
 
 TEST_F(ProgramTest, MenusHoldTheirEntriesInOrder)

@@ -171,6 +171,67 @@ TEST(ProgramRunTest, WithoutThePanelPlugInTheRunNamesTheFailedStepAndExitsNonZer
     EXPECT_NE(program.getOutput().find("Plugins"), std::string::npos) << program.getOutput();
 }
 
+// The program as installed, beside copies of its theme and of the panel plug-in with its theme
+// and model documents, one file of which the test damages.
+fs::path damagedLayout(const std::string& name, const std::string& file, const std::string& content)
+{
+    const fs::path layout = freshFolder(name);
+    const fs::path built = fs::path(ZYK_PROGRAM_PATH).parent_path();
+    fs::copy_file(ZYK_PROGRAM_PATH, layout / "consolo");
+    fs::create_directory_symlink(built / "resources", layout / "resources");
+    fs::copy(built / "consolo.theme", layout / "consolo.theme", fs::copy_options::recursive);
+    fs::create_directory(layout / "Plugins");
+    for (const char* part : {"korviapanel.so", "korviapanel.theme", "korviapanel.resources"})
+        fs::copy(built / "Plugins" / part, layout / "Plugins" / part, fs::copy_options::recursive);
+    std::ofstream(layout / file, std::ios::trunc) << content;
+    for (const auto& entry : fs::recursive_directory_iterator(layout / "Plugins"))
+        fs::permissions(entry.path(), fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    fs::permissions(layout / "Plugins", fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    return layout;
+}
+
+// A damaged model or plug-in theme fails the step that opens the panel, naming the file and
+// the line; a damaged program theme ends the program before its launcher opens, naming them too.
+TEST(ProgramRunTest, DamagedModelsAndThemesNameTheirFileAndLineAndExitNonZero)
+{
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        const char* content;
+        const char* step; // the failed step's line; null when the program ends before its steps
+        const char* named;
+    };
+    const Case cases[] = {
+        {"truncated-model", "Plugins/korviapanel.resources/quillondefs.xml",
+         "<?xml version=\"1.0\"?>\n<qx:ComponentModel>\n  <qx:Templates>\n", "step \"open\" failed",
+         "quillondefs.xml line 4:"},
+        {"broken-plugin-theme", "Plugins/korviapanel.theme/theme.xml",
+         "<Theme name=\"korviapanel\">\n  <Colors>\n", "step \"open\" failed",
+         "korviapanel.theme/theme.xml:3:"},
+        {"empty-program-theme", "consolo.theme/theme.xml", "", nullptr, "consolo.theme/theme.xml:1:"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path layout = damagedLayout(c.name, c.file, c.content);
+        Program program((layout / "consolo").string(),
+                        demoOptions(freshFolder(std::string(c.name) + "-shots"), 1),
+                        freshFolder(std::string(c.name) + "-runtime"));
+        ASSERT_TRUE(program.started());
+        EXPECT_NE(program.finish(), 0);
+        const std::string& output = program.getOutput();
+        if (c.step)
+        {
+            EXPECT_NE(output.find(c.step), std::string::npos) << output;
+        }
+        EXPECT_NE(output.find(c.named), std::string::npos) << output;
+        EXPECT_EQ(output.find("Plugins folder?"), std::string::npos) << output;
+    }
+}
+
 TEST(ProgramRunTest, APngThatCannotBeWrittenNamesTheSnapshotStepAndExitsNonZero)
 {
     // A folder inside a regular file can be neither made nor written.

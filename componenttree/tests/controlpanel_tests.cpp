@@ -306,3 +306,30 @@ TEST_F(ControlPanelTest, ThePanelAnswersTheHostsInterfaces)
     EXPECT_EQ(panel->findParameter("deviceIcon")->getTag(), int32(FourCC("Icon")));
     EXPECT_EQ(panel->findParameter("deviceName")->getTag(), int32(FourCC("Name")));
 }
+
+// Only a body refused while the tree is awaited counts as a failed synchronisation, and the tree
+// that arrives after it clears the failure.
+TEST_F(ControlPanelTest, AnUndecodableBodyFailsOnlyAPendingSynchronisationUntilTheTreeArrives)
+{
+    static constexpr char kGarbled[] = "{\"id\":\"Synchronize\",\"line\":";
+    const auto refuse = [this](ControlPanel& panel)
+    {
+        BodyPacket packet;
+        packet.init(false, kGarbled, uint32(sizeof kGarbled - 1));
+        packet.sourceId = server->getServerId();
+        packet.destinationId = panel.getClientId();
+        panel.handleEvent(nullptr, &packet);
+    };
+    SharedPtr<ControlPanel> panel = newPanel();
+    StateTrace trace(*panel);
+    panel->connect(description().get());
+    refuse(*panel);
+    EXPECT_STREQ(panel->getSyncFailure().str(), "not JSON");
+    EXPECT_EQ(trace.states, (std::vector<int32>{IControlPanel::kSyncPending, IControlPanel::kSyncPending}));
+    ASSERT_TRUE(pumpUntil([&] { return panel->getSyncState() == IControlPanel::kSyncCompleted; }));
+    EXPECT_TRUE(panel->getSyncFailure().isEmpty());
+
+    refuse(*panel);
+    EXPECT_TRUE(panel->getSyncFailure().isEmpty());
+    EXPECT_EQ(panel->getSyncState(), IControlPanel::kSyncCompleted);
+}

@@ -182,7 +182,12 @@ bool RuntimeEnvironment::loadTheme(const IUrl& location)
     }
     ITheme* loaded = nullptr;
     if (GetThemeManager().loadTheme(&loaded, chosen, applicationId.str(), nullptr) != kResultOk)
+    {
+        const char* reason = GetThemeManager().getLastError();
+        themeError = reason ? reason : "";
         return false;
+    }
+    themeError.clear();
     theme = SharedPtr<ITheme>::adopt(loaded);
     return true;
 }

@@ -15,6 +15,8 @@
 #include "platform/zykgui/itheme.h"
 #include "platform/zyktext/cstring.h"
 
+#include <string>
+
 namespace Zyk
 {
 
@@ -85,6 +87,9 @@ public:
     bool loadTheme(const IUrl& location);
     // The module's theme; null before a theme has been loaded. Not counted for the caller.
     ITheme* getTheme() const { return theme.get(); }
+    // Why the last loadTheme failed, as the theme manager says it (the file, and the line of
+    // one that is not well formed); empty after a load that succeeded.
+    const std::string& getThemeError() const { return themeError; }
 
     // Object: answers IApplicationInfo first, then what Component answers.
     tresult queryInterface(const UIDBytes& iid, void** object) override;
@@ -105,6 +110,7 @@ private:
     bool restartRequested = false;
     ITranslationTable* loadedStrings = nullptr; // one load counted with the locale manager
     SharedPtr<ITheme> theme;
+    std::string themeError;
 };
 
 } // namespace Zyk

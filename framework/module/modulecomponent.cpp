@@ -78,7 +78,8 @@ bool ModuleComponent::loadTheme()
         return true;
     DebugPrintCString(kLoadThemeFailedText);
     // Reported as well, so that the host can tell why the module refused to load.
-    String report("ModuleComponent::loadTheme failed");
+    String report("ModuleComponent::loadTheme failed: ");
+    report.appendCString(kEncodingUTF8, RuntimeEnvironment::instance().getThemeError().c_str());
     DebugReportWarning(Kernel::getModuleReference(), report.getTextObject());
     return false;
 }

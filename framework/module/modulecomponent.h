@@ -30,7 +30,8 @@ public:
     bool getProperty(Variant& value, const CString& name) override;
     // Loads the theme named by the module id from beside the module's file (see
     // RuntimeEnvironment::loadTheme). On failure writes kLoadThemeFailedText to the debug output,
-    // reports it as a warning of the module and answers false; a module cannot run without it.
+    // reports it with the reason as a warning of the module and answers false; the module goes
+    // on without a theme.
     bool loadTheme();
 
     static constexpr const char* kComponentName = "Module";

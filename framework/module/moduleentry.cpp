@@ -31,12 +31,11 @@ bool startModule(const ModuleIdentity& identity)
     }
     // The module root takes the component's construction reference.
     auto* module = new ModuleComponent(CString(identity.id), String(identity.vendor), String(identity.title));
-    if (identity.hasTheme && !module->loadTheme())
-    {
-        kernel.terminate();
-        Kernel::setModuleReference(nullptr);
-        return false;
-    }
+    // A theme that cannot be read leaves the module without one: it still lists its classes,
+    // and those that need the theme say why (RuntimeEnvironment::getThemeError) instead of the
+    // module looking absent.
+    if (identity.hasTheme)
+        module->loadTheme();
     return true;
 }
 

@@ -1,7 +1,7 @@
 // The work of a plug-in module's exported ZykGetClassFactory, the same in every module: the
 // first call starts the module (its kernel, then its module component with the module's
-// identity, then its theme where it has one; whatever started is stopped again when a later
-// step fails) and a module that could not start answers null from then on; the class factory
+// identity, then its theme where it has one; a theme that cannot be read leaves the module
+// without one) and a module whose kernel could not start answers null from then on; the class factory
 // is filled once, while it is empty, by the module's own registration. Main thread only.
 //     extern "C" ZYK_EXPORT IClassFactory* ZykGetClassFactory()
 //     {

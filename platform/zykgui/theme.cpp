@@ -84,7 +84,8 @@ bool Theme::readDocument(const std::string& path, std::unique_ptr<XmlNode>& root
         error = source->describe() + "/" + path + ": cannot be read";
         return false;
     }
-    root = parseXmlDocument(bytes.data(), int64(bytes.size()), path, error);
+    // Named in full: the error reaches users who have more than one theme.
+    root = parseXmlDocument(bytes.data(), int64(bytes.size()), source->describe() + "/" + path, error);
     return root != nullptr;
 }
 

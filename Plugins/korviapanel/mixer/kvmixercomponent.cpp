@@ -400,6 +400,14 @@ IView* KVMixerComponent::createView(const CString& name, const Variant& data, co
     return guard;
 }
 
+std::string KVMixerComponent::getOpenFailure() const
+{
+    const std::string model = getQuillonDefinitionsError();
+    if (!model.empty())
+        return "the mixer model cannot be read: " + model;
+    return ControlPanel::getOpenFailure();
+}
+
 bool KVMixerComponent::loadFromStream(IStream& stream)
 {
     if (!getServerDescription() || isDemoDevice())

@@ -91,6 +91,8 @@ class KVMixerComponent : public QX::ControlPanel
     Zyk::tresult initialize(Zyk::IUnknown* context) override;
     // IObserver
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
+    // The mixers' model could not be read, then the panel's own reasons.
+    std::string getOpenFailure() const override;
     // IObject: "mixerType", "isSonalyxAvailable", "scrimPlench", "deviceType", then the panel's.
     bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
     // IController: a name up to its first "." that names a channel group answers the group, the

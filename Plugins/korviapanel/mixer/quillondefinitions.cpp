@@ -1,5 +1,6 @@
 #include "Plugins/korviapanel/mixer/quillondefinitions.h"
 
+#include "componenttree/componentmodel.h"
 #include "componenttree/consolocomponentbuilder.h"
 #include "componenttree/remotecomponent.h"
 #include "framework/core/files/url.h"
@@ -84,6 +85,16 @@ QX::ConsoloComponentBuilder& getQuillonDefinitions()
         }
     }
     return *shared.builder;
+}
+
+std::string getQuillonDefinitionsError()
+{
+    QX::ConsoloComponentBuilder& builder = getQuillonDefinitions();
+    if (definitions().loaded)
+        return {};
+    const std::string& error = builder.getModel().getLoadError();
+    return error.empty() ? std::string(kQuillonDefinitionsFile) + " was not found beside the panel module"
+                         : error;
 }
 
 bool buildQuillonTemplate(QX::ConsoloComponent& target, const CString& templateName)

@@ -5,6 +5,8 @@
 // first. Released when the module's kernel stops. Main thread.
 #pragma once
 
+#include <string>
+
 namespace Zyk
 {
 class CString;
@@ -31,5 +33,8 @@ QX::ConsoloComponentBuilder& getQuillonDefinitions();
 bool buildQuillonTemplate(QX::ConsoloComponent& target, const Zyk::CString& templateName);
 // Reads the model from this document unless one is loaded already; false when it cannot be read.
 bool loadQuillonDefinitions(const Zyk::IUrl& url);
+// Why the model could not be read (the document, and the line of one that is not well formed);
+// empty once it is loaded. Looks for the document first, as getQuillonDefinitions does.
+std::string getQuillonDefinitionsError();
 
 } // namespace Vantorin::Quillon

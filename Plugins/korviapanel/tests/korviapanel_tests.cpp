@@ -60,11 +60,12 @@ UIDBytes idOf(const char* text)
     return id;
 }
 
-bool hasWarning(const std::string& text)
+bool hasWarningStartingWith(const std::string& text)
 {
-    char buffer[512];
+    char buffer[1024];
     for (int32 i = 0; i < DebugCountWarnings(); i++)
-        if (DebugGetWarning(i, buffer, sizeof(buffer), nullptr) == kResultOk && text == buffer)
+        if (DebugGetWarning(i, buffer, sizeof(buffer), nullptr) == kResultOk &&
+            std::string(buffer).rfind(text, 0) == 0)
             return true;
     return false;
 }
@@ -370,18 +371,63 @@ TEST_F(KorviaPanelTest, ThemeHoldsTheIconsFormsAndWorkspacesWithoutWarnings)
             << warning;
 }
 
-TEST_F(KorviaPanelTest, WithoutItsThemeTheModuleRefusesToLoad)
+// A module whose theme or model cannot be read still loads, so the host does not call it
+// missing, and each of its panels says why it cannot be opened, naming the file (and the line).
+TEST_F(KorviaPanelTest, WithoutAReadableThemeOrModelTheModuleLoadsAndItsPanelsSayWhyTheyCannotOpen)
 {
-    placeModule(false);
+    ASSERT_NE(QXGetNetworkManager(), nullptr);
+    struct Case
+    {
+        const char* name;
+        const char* file;    // below the module's folder
+        const char* content; // null removes it
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"no theme", "korviapanel.theme", nullptr, "theme cannot be read: no theme at"},
+        {"broken theme", "korviapanel.theme/theme.xml", "<Theme name=\"korviapanel\">\n  <Colors>\n",
+         "korviapanel.theme/theme.xml:3:"},
+        {"truncated model", "korviapanel.resources/quillondefs.xml",
+         "<?xml version=\"1.0\"?>\n<qx:ComponentModel>\n  <qx:Templates>\n", "quillondefs.xml line 4:"},
+        {"malformed model", "korviapanel.resources/quillondefs.xml",
+         "<qx:ComponentModel>\n<qx:Templates></qx:Template>\n</qx:ComponentModel>\n",
+         "quillondefs.xml line 2:"},
+        {"missing model", "korviapanel.resources/quillondefs.xml", nullptr, "model not found: file://"},
+    };
     IPlugInManager& manager = GetPlugInManager();
-    EXPECT_EQ(manager.scanFolder(folder.c_str(), "Native"), 0);
-    EXPECT_EQ(manager.countModules(), 0);
-    EXPECT_EQ(manager.countClasses(), layerClasses);
-    ASSERT_EQ(manager.countRefusals(), 1);
-    char refusal[1024] = {};
-    ASSERT_TRUE(manager.getRefusal(0, refusal, sizeof(refusal)));
-    EXPECT_NE(std::string(refusal).find(kModuleFileName), std::string::npos) << refusal;
-    EXPECT_TRUE(hasWarning("ModuleComponent::loadTheme failed"));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        placeModule(true);
+        if (c.content)
+            std::ofstream(folder + "/" + c.file, std::ios::trunc) << c.content;
+        else
+            fs::remove_all(folder + "/" + c.file);
+        DebugClearWarnings();
+        ASSERT_EQ(manager.scanFolder(folder.c_str(), "Native"), 1);
+        EXPECT_EQ(manager.countRefusals(), 0);
+        const bool themeIsBroken = std::string(c.file).starts_with(kThemeFolderName);
+        EXPECT_EQ(hasWarningStartingWith("ModuleComponent::loadTheme failed"), themeIsBroken);
+
+        void* object = nullptr;
+        ASSERT_EQ(manager.createInstance(idOf(kMixerModels[0].panelClassID), Vantorin::QX::IControlPanel::iid,
+                                         &object),
+                  kResultOk);
+        auto* panel = static_cast<Vantorin::QX::IControlPanel*>(object);
+        std::string text;
+        {
+            UnknownPtr<IObject> state(panel);
+            Variant reason;
+            EXPECT_TRUE(state && state->getProperty(reason, CString("openFailure")));
+            text = MutableCString(reason.asString(), kEncodingUTF8).str();
+        }
+        EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+        manager.releaseInstance(panel);
+
+        manager.unloadAll();
+        for (const auto& entry : fs::directory_iterator(folder))
+            fs::remove_all(entry.path());
+    }
 }
 
 TEST(KorviaPanelExports, TheExportCheckCoversTheModuleWithOnlyItsEntry)

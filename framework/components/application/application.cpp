@@ -225,7 +225,11 @@ bool Application::loadApplicationTheme(const IUrl& location)
 {
     if (RuntimeEnvironment::instance().loadTheme(location))
         return true;
-    Alert::error(kThemeNotLoaded.getText());
+    // The file and line that stopped it, under the text the user knows.
+    String text(kThemeNotLoaded.getText());
+    text.append(String("\n"));
+    text.appendCString(kEncodingUTF8, RuntimeEnvironment::instance().getThemeError().c_str());
+    Alert::error(text);
     return false;
 }
 
