@@ -8,6 +8,7 @@
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/variant.h"
 
 #include <algorithm>
 
@@ -108,7 +109,8 @@ ProgramWindow* ProgramWindows::makeWindow(const std::string& id, View* content, 
 
 ProgramWindow* ProgramWindows::createWindow(const std::string& id, const std::string& form,
                                             const std::string& controllerUrl, const std::string& group,
-                                            const std::string& family, IController* fallback)
+                                            const std::string& family, IController* fallback,
+                                            const std::string& title)
 {
     Theme* theme = applicationTheme();
     if (!theme || find(id))
@@ -123,7 +125,7 @@ ProgramWindow* ProgramWindows::createWindow(const std::string& id, const std::st
     SharedPtr<View> content = theme->createFormView(formNameIn(*theme, form), controller);
     if (!content)
         return nullptr;
-    ProgramWindow* window = makeWindow(id, content.get(), std::string());
+    ProgramWindow* window = makeWindow(id, content.get(), title);
     if (!window)
         return nullptr;
     window->group = group;
@@ -206,6 +208,8 @@ void ProgramWindows::releaseWindow(ProgramWindow* window)
                 frame.shown = nullptr;
                 frame.visible = false;
             }
+            if (window->visibility)
+                window->visibility->setValue(Variant(0), false);
             windows.erase(it);
             return;
         }
@@ -242,6 +246,7 @@ void ProgramWindows::show(ProgramWindow* window, bool activate)
     frame.shown = window;
     frame.visible = true;
     setVisible(window, true, activate);
+    updateVisibility();
 }
 
 void ProgramWindows::close(ProgramWindow* window)
@@ -251,6 +256,43 @@ void ProgramWindows::close(ProgramWindow* window)
     Frame& frame = frames[size_t(window->frame)];
     frame.visible = false;
     setVisible(frame.shown ? frame.shown : window, false, false);
+    updateVisibility();
+}
+
+void ProgramWindows::closedByUser(Window& window)
+{
+    for (const SharedPtr<ProgramWindow>& record : windows)
+        if (record->window.get() == &window)
+        {
+            Frame& frame = frames[size_t(record->frame)];
+            if (frame.shown == record.get())
+                frame.visible = false;
+            updateVisibility();
+            return;
+        }
+}
+
+void ProgramWindows::setVisibilityParameter(ProgramWindow* window, IParameter* parameter)
+{
+    if (!window)
+        return;
+    window->visibility = SharedPtr<IParameter>(parameter);
+    if (parameter)
+        parameter->setValue(Variant(isShown(window) ? 1 : 0), false);
+}
+
+void ProgramWindows::updateVisibility()
+{
+    for (const SharedPtr<ProgramWindow>& window : windows)
+    {
+        if (!window->visibility)
+            continue;
+        Variant value;
+        window->visibility->getValue(value);
+        const int32 shown = isShown(window.get()) ? 1 : 0;
+        if (value.asInt() != shown)
+            window->visibility->setValue(Variant(shown), false);
+    }
 }
 
 void ProgramWindows::switchWindow(ProgramWindow* shown, ProgramWindow* other)
@@ -266,6 +308,7 @@ void ProgramWindows::switchWindow(ProgramWindow* shown, ProgramWindow* other)
     setVisible(shown, false, false);
     if (frame.visible)
         setVisible(other, true, false);
+    updateVisibility();
 }
 
 bool ProgramWindows::writePng(ProgramWindow* window, const std::string& path)

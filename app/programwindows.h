@@ -8,6 +8,7 @@
 // windows. The manager keeps the window records and the frames' state; main thread only.
 #pragma once
 
+#include "platform/base/iparameter.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zykgui/window.h"
 #include "platform/zyktext/cstring.h"
@@ -36,6 +37,9 @@ public:
     Zyk::SharedPtr<Zyk::IUnknown> controller; // keeps the form's controller alive
     Zyk::IUnknown* handler = nullptr;         // not counted: the handler releases the window first
     Zyk::int32 frame = 0;
+    // Follows whether the window is shown (1) or not (0), set by the manager as that changes: a
+    // launcher row's "openWindow" is pressed while its panel's window shows.
+    Zyk::SharedPtr<Zyk::IParameter> visibility;
 };
 
 class ProgramWindows
@@ -61,11 +65,12 @@ public:
 
     // A window of the form (a "<theme>/<form>" name is looked up without the theme's prefix when
     // the theme has no form of the whole name) bound to the object the controller URL names
-    // ("object://<root>/<path below the root>"), else to fallback. Not shown yet. Null when the
-    // theme has no such form or a window of the id exists.
+    // ("object://<root>/<path below the root>"), else to fallback, titled title (UTF-8). Not
+    // shown yet. Null when the theme has no such form or a window of the id exists.
     ProgramWindow* createWindow(const std::string& id, const std::string& form,
                                 const std::string& controllerUrl, const std::string& group,
-                                const std::string& family, Zyk::IController* fallback = nullptr);
+                                const std::string& family, Zyk::IController* fallback = nullptr,
+                                const std::string& title = std::string());
     // The window of a theme's window class (its form, controller and title, kept above the
     // others when the class says so), made on the first call and shown; the id is the class
     // name. Without a theme, the application's.
@@ -82,6 +87,11 @@ public:
     void close(ProgramWindow* window);
     // The frame that holds shown shows other instead.
     void switchWindow(ProgramWindow* shown, ProgramWindow* other);
+    // A back end's report: the user closed the window (its frame is hidden, the window stays).
+    void closedByUser(Zyk::Window& window);
+    // Follows the window's visibility with the parameter (null stops), which takes the present
+    // state at once.
+    void setVisibilityParameter(ProgramWindow* window, Zyk::IParameter* parameter);
 
     // The window as it looks now, as a PNG file at a native path.
     bool writePng(ProgramWindow* window, const std::string& path);
@@ -103,6 +113,8 @@ private:
     std::vector<Frame> frames;
 
     Zyk::int32 frameFor(const std::string& group, const std::string& family);
+    // Sets each window's visibility parameter that no longer tells its state.
+    void updateVisibility();
     void setVisible(ProgramWindow* window, bool visible, bool activate);
     ProgramWindow* makeWindow(const std::string& id, Zyk::View* content, const std::string& title);
 };
