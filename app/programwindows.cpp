@@ -1,6 +1,8 @@
 #include "app/programwindows.h"
 
 #include "framework/components/runtimeenvironment.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/settings/settings.h"
 #include "platform/base/icontroller.h"
 #include "platform/zykgui/headlesswindow.h"
 #include "platform/zykgui/ithememanager.h"
@@ -11,6 +13,7 @@
 #include "platform/zyktext/variant.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace Vantorin::QX
 {
@@ -62,6 +65,32 @@ bool bindsCommand(const Theme::WindowClass& windowClass, const CString& category
            name == windowClass.commandName.c_str();
 }
 
+// The settings key of a window's place: its id with every character that is not a letter or a
+// digit as "_" (a panel's id is its entry's name, which comes from the device).
+std::string positionKey(const std::string& id)
+{
+    std::string key = "window_";
+    for (const char c : id)
+        key += (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? c : '_';
+    return key;
+}
+
+Attributes& positionSettings()
+{
+    return XmlSettings::getUserSettings().getSectionAttributes(String(ProgramWindows::kPositionsSection));
+}
+
+// "x,y" in decimal; false for anything else.
+bool parsePosition(const std::string& text, Point& where)
+{
+    const char* end = text.data() + text.size();
+    auto [comma, first] = std::from_chars(text.data(), end, where.x);
+    if (first != std::errc() || comma == end || *comma != ',')
+        return false;
+    auto [last, second] = std::from_chars(comma + 1, end, where.y);
+    return second == std::errc() && last == end;
+}
+
 class HeadlessBackend final : public ProgramWindows::Backend
 {
 public:
@@ -103,8 +132,29 @@ ProgramWindow* ProgramWindows::makeWindow(const std::string& id, View* content, 
     record->window = maker.createWindow(content, title, id);
     if (!record->window)
         return nullptr;
+    restorePosition(*record);
     windows.push_back(record);
     return record.get();
+}
+
+void ProgramWindows::restorePosition(ProgramWindow& window)
+{
+    Variant stored;
+    Point where;
+    const std::string key = positionKey(window.id);
+    if (!positionSettings().getAttribute(stored, CString(key.c_str())) ||
+        !parsePosition(MutableCString(stored.asString(), kEncodingASCII).str(), where))
+        return;
+    window.window->setPosition(where);
+    window.window->moveIntoView();
+}
+
+void ProgramWindows::storePosition(const ProgramWindow& window)
+{
+    const Point where = window.window->getPosition();
+    const std::string text = std::to_string(where.x) + "," + std::to_string(where.y);
+    const std::string key = positionKey(window.id);
+    positionSettings().setAttribute(CString(key.c_str()), Variant::held(String::fromUTF8(text.c_str())), 0);
 }
 
 ProgramWindow* ProgramWindows::createWindow(const std::string& id, const std::string& form,
@@ -210,6 +260,8 @@ void ProgramWindows::releaseWindow(ProgramWindow* window)
             }
             if (window->visibility)
                 window->visibility->setValue(Variant(0), false);
+            if (window->window)
+                storePosition(*window);
             windows.erase(it);
             return;
         }

@@ -3,6 +3,10 @@
 // group that name the same tab family share one frame (the device tabs switch between them),
 // every other window has a frame of its own. Windows are found by their id.
 //
+// A window's place on the desktop is kept in the user settings (section "WindowPositions", by
+// the window's id) when the window goes, and a window of that id is put there again when it is
+// made (moved into its monitor's work area where the monitors changed since).
+//
 // Where a window appears is the back end's business: the headless one (the default) keeps
 // offscreen windows that render to PNG; a program with a display installs one that makes real
 // windows. The manager keeps the window records and the frames' state; main thread only.
@@ -56,6 +60,8 @@ public:
         // The window's pixels as a PNG file at a native path; false when it cannot be written.
         virtual bool writePng(Zyk::Window& window, const char* path) = 0;
     };
+
+    static constexpr const char* kPositionsSection = "WindowPositions";
 
     static ProgramWindows& instance();
 
@@ -117,6 +123,8 @@ private:
     void updateVisibility();
     void setVisible(ProgramWindow* window, bool visible, bool activate);
     ProgramWindow* makeWindow(const std::string& id, Zyk::View* content, const std::string& title);
+    static void restorePosition(ProgramWindow& window);
+    static void storePosition(const ProgramWindow& window);
 };
 
 } // namespace Vantorin::QX

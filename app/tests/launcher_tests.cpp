@@ -406,3 +406,42 @@ TEST(LauncherTest, ShowAndCloseAllDevicesByTheirKeysAndTheRowsFollowTheWindows)
     entry->close(true);
     switchC32DemoOff();
 }
+
+// Where the user put the launcher and a panel window is kept in the user settings when the
+// window goes, and a window made again for the same id appears there.
+TEST(LauncherTest, WindowPositionsAreKeptInTheUserSettingsAndRestored)
+{
+    ProgramWindows& windows = ProgramWindows::instance();
+    ControlPanelItem* entry = switchC32DemoOn();
+    ASSERT_NE(entry, nullptr);
+    entry->open();
+    ASSERT_TRUE(pumpUntil([&] { return entry->getWindow() && windows.isShown(entry->getWindow()); }));
+    const std::string panelId = entry->getWindow()->id;
+    entry->getWindow()->window->setPosition({321, 123});
+    entry->close(true);
+    EXPECT_EQ(windows.find(panelId), nullptr);
+    Attributes& stored =
+        XmlSettings::getUserSettings().getSectionAttributes(String(ProgramWindows::kPositionsSection));
+    bool found = false;
+    for (int32 i = 0; i < stored.countAttributes(); ++i)
+    {
+        Variant value;
+        stored.getAttributeValue(value, i);
+        found = found || toUtf8(value.asString()) == "321,123";
+    }
+    EXPECT_TRUE(found);
+
+    entry->open();
+    ASSERT_TRUE(pumpUntil([&] { return entry->getWindow() != nullptr; }));
+    EXPECT_EQ(entry->getWindow()->window->getPosition(), (Point{321, 123}));
+    entry->close(true);
+
+    launcherWindow()->window->setPosition({40, 50});
+    windows.releaseWindow(launcherWindow());
+    ASSERT_EQ(launcherWindow(), nullptr);
+    application().openLauncher();
+    ASSERT_NE(launcherWindow(), nullptr);
+    EXPECT_EQ(launcherWindow()->window->getPosition(), (Point{40, 50}));
+    EXPECT_TRUE(windows.isShown(launcherWindow()));
+    switchC32DemoOff();
+}
