@@ -181,7 +181,7 @@ ProgramWindow* ProgramWindows::createWindow(const std::string& id, const std::st
     window->group = group;
     window->family = family;
     window->controller = holder;
-    window->frame = frameFor(group, family);
+    window->frame = frameFor(group, family, window);
     return window;
 }
 
@@ -207,7 +207,7 @@ ProgramWindow* ProgramWindows::openWindowClass(const std::string& className, The
         return nullptr;
     window->group = windowClass->group;
     window->controller = holder;
-    window->frame = frameFor(windowClass->group, std::string());
+    window->frame = frameFor(windowClass->group, std::string(), window);
     window->window->setKeepAbove(windowClass->alwaysOnTop);
     show(window, true);
     return window;
@@ -236,11 +236,13 @@ bool ProgramWindows::findCommandWindowClass(const CString& category, const CStri
     return false;
 }
 
-int32 ProgramWindows::frameFor(const std::string& group, const std::string& family)
+int32 ProgramWindows::frameFor(const std::string& group, const std::string& family, const ProgramWindow* self)
 {
+    // The window is listed already: it must not find its own frame number, which is not set yet.
     if (!family.empty())
         for (const SharedPtr<ProgramWindow>& other : windows)
-            if (other->family == family && other->group == group && other->frame < int32(frames.size()))
+            if (other.get() != self && other->family == family && other->group == group &&
+                other->frame < int32(frames.size()))
                 return other->frame;
     frames.push_back(Frame());
     return int32(frames.size()) - 1;

@@ -118,7 +118,8 @@ private:
     std::vector<Zyk::SharedPtr<ProgramWindow>> windows;
     std::vector<Frame> frames;
 
-    Zyk::int32 frameFor(const std::string& group, const std::string& family);
+    // The frame of the group's window of the same family other than self, else a new one.
+    Zyk::int32 frameFor(const std::string& group, const std::string& family, const ProgramWindow* self);
     // Sets each window's visibility parameter that no longer tells its state.
     void updateVisibility();
     void setVisible(ProgramWindow* window, bool visible, bool activate);

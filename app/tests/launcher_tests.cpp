@@ -445,3 +445,21 @@ TEST(LauncherTest, WindowPositionsAreKeptInTheUserSettingsAndRestored)
     EXPECT_TRUE(windows.isShown(launcherWindow()));
     switchC32DemoOff();
 }
+
+// The first window of a tab family (the rack mixers) gets a frame of its own: it once took the
+// frame of the program's first window, so opening the R32 demo hid the launcher.
+TEST(LauncherTest, OpeningAndClosingTheRackDemoLeavesTheLauncherShown)
+{
+    ProgramWindows& windows = ProgramWindows::instance();
+    ASSERT_TRUE(chooseMenuEntry(QXApplication::kDemoMenu, kR32DemoEntry));
+    ASSERT_TRUE(pumpUntil([] { return findEntry(kR32DemoName) != nullptr; }));
+    ControlPanelItem* rack = findEntry(kR32DemoName);
+    rack->open();
+    ASSERT_TRUE(pumpUntil([&] { return rack->isSynchronized() && windows.isShown(rack->getWindow()); }));
+    EXPECT_TRUE(windows.isShown(launcherWindow()));
+    EXPECT_NE(rack->getWindow()->frame, launcherWindow()->frame);
+    rack->close(true);
+    EXPECT_TRUE(windows.isShown(launcherWindow()));
+    ASSERT_TRUE(chooseMenuEntry(QXApplication::kDemoMenu, kR32DemoEntry));
+    EXPECT_TRUE(pumpUntil([] { return launcher().countItems() == 0; }));
+}
