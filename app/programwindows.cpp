@@ -5,6 +5,7 @@
 #include "framework/core/settings/settings.h"
 #include "platform/base/icontroller.h"
 #include "platform/zykgui/headlesswindow.h"
+#include "platform/zykgui/idesktop.h"
 #include "platform/zykgui/ithememanager.h"
 #include "platform/zykgui/theme.h"
 #include "platform/zykgui/zykgui.h"
@@ -124,11 +125,13 @@ void ProgramWindows::setBackend(Backend* newBackend)
     backend = newBackend;
 }
 
-ProgramWindow* ProgramWindows::makeWindow(const std::string& id, View* content, const std::string& title)
+ProgramWindow* ProgramWindows::makeWindow(const std::string& id, View* content, const std::string& title,
+                                          const std::string& placeKey)
 {
     Backend& maker = backend ? *backend : headless;
     auto record = SharedPtr<ProgramWindow>::adopt(new ProgramWindow);
     record->id = id;
+    record->placeKey = placeKey;
     record->window = maker.createWindow(content, title, id);
     if (!record->window)
         return nullptr;
@@ -141,19 +144,23 @@ void ProgramWindows::restorePosition(ProgramWindow& window)
 {
     Variant stored;
     Point where;
-    const std::string key = positionKey(window.id);
+    const std::string key = positionKey(window.placeKey);
     if (!positionSettings().getAttribute(stored, CString(key.c_str())) ||
         !parsePosition(MutableCString(stored.asString(), kEncodingASCII).str(), where))
         return;
     window.window->setPosition(where);
-    window.window->moveIntoView();
+    // Where the user left it, partly outside the screen too; only a place whose monitor is gone
+    // is brought back onto a monitor.
+    const Rect frame = window.window->getFrame();
+    if (GetDesktop().findMonitor({(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2}) < 0)
+        window.window->moveIntoView();
 }
 
 void ProgramWindows::storePosition(const ProgramWindow& window)
 {
     const Point where = window.window->getPosition();
     const std::string text = std::to_string(where.x) + "," + std::to_string(where.y);
-    const std::string key = positionKey(window.id);
+    const std::string key = positionKey(window.placeKey);
     positionSettings().setAttribute(CString(key.c_str()), Variant::held(String::fromUTF8(text.c_str())), 0);
 }
 
@@ -175,7 +182,7 @@ ProgramWindow* ProgramWindows::createWindow(const std::string& id, const std::st
     SharedPtr<View> content = theme->createFormView(formNameIn(*theme, form), controller);
     if (!content)
         return nullptr;
-    ProgramWindow* window = makeWindow(id, content.get(), title);
+    ProgramWindow* window = makeWindow(id, content.get(), title, title.empty() ? id : title);
     if (!window)
         return nullptr;
     window->group = group;
@@ -202,7 +209,7 @@ ProgramWindow* ProgramWindows::openWindowClass(const std::string& className, The
     SharedPtr<View> content = theme->createFormView(windowClass->form, controller);
     if (!content)
         return nullptr;
-    ProgramWindow* window = makeWindow(className, content.get(), windowClass->title);
+    ProgramWindow* window = makeWindow(className, content.get(), windowClass->title, className);
     if (!window)
         return nullptr;
     window->group = windowClass->group;

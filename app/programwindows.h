@@ -3,9 +3,11 @@
 // group that name the same tab family share one frame (the device tabs switch between them),
 // every other window has a frame of its own. Windows are found by their id.
 //
-// A window's place on the desktop is kept in the user settings (section "WindowPositions", by
-// the window's id) when the window goes, and a window of that id is put there again when it is
-// made (moved into its monitor's work area where the monitors changed since).
+// A window's place on the desktop is kept in the user settings (section "WindowPositions") when
+// the window goes, and a window of the same key is put there again when it is made (moved onto
+// a monitor when none holds its centre any more). The key is the title of a window
+// made with one (a device's panel: the device's name, while its entry's id may change with each
+// announcement, as a demo's does), else the window's id.
 //
 // Where a window appears is the back end's business: the headless one (the default) keeps
 // offscreen windows that render to PNG; a program with a display installs one that makes real
@@ -41,6 +43,7 @@ public:
     Zyk::SharedPtr<Zyk::IUnknown> controller; // keeps the form's controller alive
     Zyk::IUnknown* handler = nullptr;         // not counted: the handler releases the window first
     Zyk::int32 frame = 0;
+    std::string placeKey; // the key of its place in the user settings
     // Follows whether the window is shown (1) or not (0), set by the manager as that changes: a
     // launcher row's "openWindow" is pressed while its panel's window shows.
     Zyk::SharedPtr<Zyk::IParameter> visibility;
@@ -123,7 +126,8 @@ private:
     // Sets each window's visibility parameter that no longer tells its state.
     void updateVisibility();
     void setVisible(ProgramWindow* window, bool visible, bool activate);
-    ProgramWindow* makeWindow(const std::string& id, Zyk::View* content, const std::string& title);
+    ProgramWindow* makeWindow(const std::string& id, Zyk::View* content, const std::string& title,
+                              const std::string& placeKey);
     static void restorePosition(ProgramWindow& window);
     static void storePosition(const ProgramWindow& window);
 };
