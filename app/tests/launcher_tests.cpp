@@ -463,3 +463,23 @@ TEST(LauncherTest, OpeningAndClosingTheRackDemoLeavesTheLauncherShown)
     ASSERT_TRUE(chooseMenuEntry(QXApplication::kDemoMenu, kR32DemoEntry));
     EXPECT_TRUE(pumpUntil([] { return launcher().countItems() == 0; }));
 }
+
+// The launcher stays 300 wide and fits its height to its rows: one row's room when the list is
+// empty or holds one device, two rows' when a second device is listed.
+TEST(LauncherTest, TheLauncherIs300WideAndFitsItsHeightToItsRows)
+{
+    Window& window = *launcherWindow()->window;
+    ASSERT_EQ(launcher().countItems(), 0);
+    EXPECT_EQ(window.getWidth(), 300);
+    EXPECT_EQ(window.getHeight(), 32 + NetworkListView::kDefaultRowHeight);
+    ASSERT_NE(switchC32DemoOn(), nullptr);
+    EXPECT_EQ(window.getHeight(), 32 + NetworkListView::kDefaultRowHeight);
+    ASSERT_TRUE(chooseMenuEntry(QXApplication::kDemoMenu, kR32DemoEntry));
+    ASSERT_TRUE(pumpUntil([] { return launcher().countItems() == 2; }));
+    EXPECT_EQ(window.getWidth(), 300);
+    EXPECT_EQ(window.getHeight(), 32 + 2 * NetworkListView::kDefaultRowHeight);
+    EXPECT_TRUE(static_cast<HeadlessWindow&>(window).renderToPng("launcher-two-devices.png"));
+    ASSERT_TRUE(chooseMenuEntry(QXApplication::kDemoMenu, kR32DemoEntry));
+    switchC32DemoOff();
+    EXPECT_EQ(window.getHeight(), 32 + NetworkListView::kDefaultRowHeight);
+}
