@@ -205,11 +205,16 @@ void ControlPanelItem::openWindow()
     const std::string group =
         manager ? manager->getWindowGroup() : std::string(ControlPanelManager::kWindowGroup);
     const std::string family = manager ? manager->familyNameOf(*this) : std::string();
-    window = ProgramWindows::instance().createWindow(windowId(), kEditorForm, url, group, family, this);
+    // The window is titled by the entry's "frameTitle" (the server's title).
+    String title;
+    getParams().findParameterByTag(kFrameTitle)->getString(title);
+    window = ProgramWindows::instance().createWindow(windowId(), kEditorForm, url, group, family, this,
+                                                     MutableCString(title, kEncodingUTF8).str());
     if (!window)
         return;
     window->handler = static_cast<IControlPanelItem*>(this);
-    getParams().findParameterByTag(kOpenWindow)->setValue(Variant(1), false);
+    // The row is pressed exactly while the window shows.
+    ProgramWindows::instance().setVisibilityParameter(window, getParams().findParameterByTag(kOpenWindow));
 }
 
 void ControlPanelItem::notify(ISubject*, IMessage& message)
@@ -249,6 +254,7 @@ void ControlPanelItem::releaseWindow()
         else
             windows.close(window);
     }
+    windows.setVisibilityParameter(window, nullptr);
     getParams().findParameterByTag(kOpenWindow)->setValue(Variant(0), false);
     windows.releaseWindow(window);
     window = nullptr;

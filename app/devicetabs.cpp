@@ -2,15 +2,18 @@
 
 #include "app/controlpanelitem.h"
 #include "app/programwindows.h"
+#include "app/tabselectorview.h"
 #include "componenttree/serverdescription.h"
 #include "framework/components/application/iobjectfilter.h"
 #include "framework/components/listparam.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/messaging/message.h"
 #include "platform/zyksystem/iclassfactory.h"
+#include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/isignalhandler.h"
 #include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
 
 #include <cstdlib>
@@ -80,6 +83,7 @@ DeviceTabsManager::Family::Family(const String& name) : Component(name) {}
 
 DeviceTabsManager::Family::~Family()
 {
+    GetObjectTable().unregisterObject(static_cast<IObject*>(this));
     if (!selector)
         return;
     selector->detach();
@@ -139,6 +143,13 @@ bool DeviceTabsManager::Family::getProperty(Variant& value, const CString& name)
     return Component::getProperty(value, name);
 }
 
+IView* DeviceTabsManager::Family::createView(const CString& name, const Variant& data, const Rect& bounds)
+{
+    if (!(name == TabSelector::kName))
+        return Component::createView(name, data, bounds);
+    return UserControl::handOverView(new TabSelectorView(&getSelector(), bounds));
+}
+
 IUnknown* DeviceTabsManager::Family::getObject(const CString& name)
 {
     if (name == TabSelector::kName)
@@ -182,6 +193,8 @@ DeviceTabsManager::Family* DeviceTabsManager::getFamily(const String& name, bool
     auto* family = new Family;
     family->setName(name);
     addChild(family);
+    const std::string published = std::string(kPublishedPrefix) + MutableCString(name, kEncodingUTF8).str();
+    GetObjectTable().registerObject(static_cast<IObject*>(family), UIDBytes(), published.c_str(), 0);
     return family;
 }
 

@@ -54,6 +54,9 @@ class DeviceTabsManager : public Zyk::Component, public Zyk::ComponentSingleton<
 public:
     static constexpr const char* kName = "DeviceTabs";
     static constexpr const char* kFamilyAttribute = "DeviceFamily";
+    // A family is published in the object table under this prefix and its name, so that a
+    // plug-in's form reaches it ("://hostapp/DeviceTabs/RackMixer").
+    static constexpr const char* kPublishedPrefix = "hostapp/DeviceTabs/";
 
     class Family : public Zyk::Component
     {
@@ -74,6 +77,9 @@ public:
         bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
         // "TabSelector" and "tab[<index>]".
         Zyk::IUnknown* getObject(const Zyk::CString& name) override;
+        // "TabSelector": the tab bar (TabSelectorView) over the family's selector.
+        Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
+                               const Zyk::Rect& bounds) override;
 
     private:
         TabSelector* selector = nullptr; // one reference
@@ -122,6 +128,7 @@ public:
     void activateTab(Zyk::int32 index);
     void selectItem(ControlPanelItem* item);
     DeviceTab* getSelected() const { return selected; }
+    DeviceTabsManager::Family* getFamily() const { return family; }
     // Before the family goes.
     void detach();
 

@@ -8,6 +8,7 @@
 #include "platform/base/iparameter.h"
 #include "platform/zykgui/graphics.h"
 #include "platform/zykgui/theme.h"
+#include "platform/zykgui/window.h"
 #include "platform/zyktext/variant.h"
 
 #include <algorithm>
@@ -144,7 +145,20 @@ void NetworkListView::rebuild()
         addChild(form.get());
         rows.push_back(row);
     }
+    const Rect& place = getRect();
+    setRect({place.left, place.top, place.right, place.top + top});
+    fitWindow(top);
     invalidate();
+}
+
+void NetworkListView::fitWindow(int32 rowsHeight)
+{
+    Window* window = getWindow();
+    View* shown = getParent(); // the part of the window the list is seen in
+    if (!window || !shown)
+        return;
+    const int32 wanted = std::clamp(rowsHeight, kDefaultRowHeight, kMaxShownHeight);
+    window->setSize(window->getWidth(), window->getHeight() + wanted - shown->getHeight());
 }
 
 NetworkListRow* NetworkListView::getRow(int32 index) const

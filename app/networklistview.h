@@ -1,5 +1,7 @@
 // NetworkListView: the launcher's device list, one "NetworkListItem" form of the program's
-// theme per listed entry, stacked from the top, rebuilt whenever the list changes. Each row's
+// theme per listed entry, stacked from the top, rebuilt whenever the list changes. The list is
+// as tall as its rows; the launcher's window fits its height to them (one row at least, a list
+// of kMaxShownHeight at most, which the scroll view around the list then scrolls). Each row's
 // form binds to a NetworkListRow, which shows the entry's own parameters ("icon", "name",
 // "hostname", "openWindow") and its states as parameters of their own ("interfaceType",
 // "syncState", "incompatible", and the text "syncFailure" with "syncFailed" set while it is
@@ -74,6 +76,7 @@ class NetworkListView : public Zyk::View
 public:
     static constexpr const char* kRowForm = "NetworkListItem";
     static constexpr Zyk::int32 kDefaultRowHeight = 80;
+    static constexpr Zyk::int32 kMaxShownHeight = 440;
 
     NetworkListView(NetworkItemCollection& items, Zyk::Theme& theme);
     ~NetworkListView() override;
@@ -85,6 +88,9 @@ public:
     bool onMouseDown(const Zyk::MouseEvent& event) override;
 
 private:
+    // The window's height follows the rows' (top: their height).
+    void fitWindow(Zyk::int32 rowsHeight);
+
     class ChangeObserver final : public Zyk::Uncounted<Zyk::IObserver>
     {
     public:

@@ -1,15 +1,20 @@
 #include "app/programwindows.h"
 
 #include "framework/components/runtimeenvironment.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/settings/settings.h"
 #include "platform/base/icontroller.h"
 #include "platform/zykgui/headlesswindow.h"
+#include "platform/zykgui/idesktop.h"
 #include "platform/zykgui/ithememanager.h"
 #include "platform/zykgui/theme.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/variant.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace Vantorin::QX
 {
@@ -61,6 +66,32 @@ bool bindsCommand(const Theme::WindowClass& windowClass, const CString& category
            name == windowClass.commandName.c_str();
 }
 
+// The settings key of a window's place: its id with every character that is not a letter or a
+// digit as "_" (a panel's id is its entry's name, which comes from the device).
+std::string positionKey(const std::string& id)
+{
+    std::string key = "window_";
+    for (const char c : id)
+        key += (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? c : '_';
+    return key;
+}
+
+Attributes& positionSettings()
+{
+    return XmlSettings::getUserSettings().getSectionAttributes(String(ProgramWindows::kPositionsSection));
+}
+
+// "x,y" in decimal; false for anything else.
+bool parsePosition(const std::string& text, Point& where)
+{
+    const char* end = text.data() + text.size();
+    auto [comma, first] = std::from_chars(text.data(), end, where.x);
+    if (first != std::errc() || comma == end || *comma != ',')
+        return false;
+    auto [last, second] = std::from_chars(comma + 1, end, where.y);
+    return second == std::errc() && last == end;
+}
+
 class HeadlessBackend final : public ProgramWindows::Backend
 {
 public:
@@ -94,21 +125,49 @@ void ProgramWindows::setBackend(Backend* newBackend)
     backend = newBackend;
 }
 
-ProgramWindow* ProgramWindows::makeWindow(const std::string& id, View* content, const std::string& title)
+ProgramWindow* ProgramWindows::makeWindow(const std::string& id, View* content, const std::string& title,
+                                          const std::string& placeKey)
 {
     Backend& maker = backend ? *backend : headless;
     auto record = SharedPtr<ProgramWindow>::adopt(new ProgramWindow);
     record->id = id;
+    record->placeKey = placeKey;
     record->window = maker.createWindow(content, title, id);
     if (!record->window)
         return nullptr;
+    restorePosition(*record);
     windows.push_back(record);
     return record.get();
 }
 
+void ProgramWindows::restorePosition(ProgramWindow& window)
+{
+    Variant stored;
+    Point where;
+    const std::string key = positionKey(window.placeKey);
+    if (!positionSettings().getAttribute(stored, CString(key.c_str())) ||
+        !parsePosition(MutableCString(stored.asString(), kEncodingASCII).str(), where))
+        return;
+    window.window->setPosition(where);
+    // Where the user left it, partly outside the screen too; only a place whose monitor is gone
+    // is brought back onto a monitor.
+    const Rect frame = window.window->getFrame();
+    if (GetDesktop().findMonitor({(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2}) < 0)
+        window.window->moveIntoView();
+}
+
+void ProgramWindows::storePosition(const ProgramWindow& window)
+{
+    const Point where = window.window->getPosition();
+    const std::string text = std::to_string(where.x) + "," + std::to_string(where.y);
+    const std::string key = positionKey(window.placeKey);
+    positionSettings().setAttribute(CString(key.c_str()), Variant::held(String::fromUTF8(text.c_str())), 0);
+}
+
 ProgramWindow* ProgramWindows::createWindow(const std::string& id, const std::string& form,
                                             const std::string& controllerUrl, const std::string& group,
-                                            const std::string& family, IController* fallback)
+                                            const std::string& family, IController* fallback,
+                                            const std::string& title)
 {
     Theme* theme = applicationTheme();
     if (!theme || find(id))
@@ -123,13 +182,13 @@ ProgramWindow* ProgramWindows::createWindow(const std::string& id, const std::st
     SharedPtr<View> content = theme->createFormView(formNameIn(*theme, form), controller);
     if (!content)
         return nullptr;
-    ProgramWindow* window = makeWindow(id, content.get(), std::string());
+    ProgramWindow* window = makeWindow(id, content.get(), title, title.empty() ? id : title);
     if (!window)
         return nullptr;
     window->group = group;
     window->family = family;
     window->controller = holder;
-    window->frame = frameFor(group, family);
+    window->frame = frameFor(group, family, window);
     return window;
 }
 
@@ -150,12 +209,12 @@ ProgramWindow* ProgramWindows::openWindowClass(const std::string& className, The
     SharedPtr<View> content = theme->createFormView(windowClass->form, controller);
     if (!content)
         return nullptr;
-    ProgramWindow* window = makeWindow(className, content.get(), windowClass->title);
+    ProgramWindow* window = makeWindow(className, content.get(), windowClass->title, className);
     if (!window)
         return nullptr;
     window->group = windowClass->group;
     window->controller = holder;
-    window->frame = frameFor(windowClass->group, std::string());
+    window->frame = frameFor(windowClass->group, std::string(), window);
     window->window->setKeepAbove(windowClass->alwaysOnTop);
     show(window, true);
     return window;
@@ -184,11 +243,13 @@ bool ProgramWindows::findCommandWindowClass(const CString& category, const CStri
     return false;
 }
 
-int32 ProgramWindows::frameFor(const std::string& group, const std::string& family)
+int32 ProgramWindows::frameFor(const std::string& group, const std::string& family, const ProgramWindow* self)
 {
+    // The window is listed already: it must not find its own frame number, which is not set yet.
     if (!family.empty())
         for (const SharedPtr<ProgramWindow>& other : windows)
-            if (other->family == family && other->group == group && other->frame < int32(frames.size()))
+            if (other.get() != self && other->family == family && other->group == group &&
+                other->frame < int32(frames.size()))
                 return other->frame;
     frames.push_back(Frame());
     return int32(frames.size()) - 1;
@@ -206,6 +267,10 @@ void ProgramWindows::releaseWindow(ProgramWindow* window)
                 frame.shown = nullptr;
                 frame.visible = false;
             }
+            if (window->visibility)
+                window->visibility->setValue(Variant(0), false);
+            if (window->window)
+                storePosition(*window);
             windows.erase(it);
             return;
         }
@@ -242,6 +307,7 @@ void ProgramWindows::show(ProgramWindow* window, bool activate)
     frame.shown = window;
     frame.visible = true;
     setVisible(window, true, activate);
+    updateVisibility();
 }
 
 void ProgramWindows::close(ProgramWindow* window)
@@ -251,6 +317,43 @@ void ProgramWindows::close(ProgramWindow* window)
     Frame& frame = frames[size_t(window->frame)];
     frame.visible = false;
     setVisible(frame.shown ? frame.shown : window, false, false);
+    updateVisibility();
+}
+
+void ProgramWindows::closedByUser(Window& window)
+{
+    for (const SharedPtr<ProgramWindow>& record : windows)
+        if (record->window.get() == &window)
+        {
+            Frame& frame = frames[size_t(record->frame)];
+            if (frame.shown == record.get())
+                frame.visible = false;
+            updateVisibility();
+            return;
+        }
+}
+
+void ProgramWindows::setVisibilityParameter(ProgramWindow* window, IParameter* parameter)
+{
+    if (!window)
+        return;
+    window->visibility = SharedPtr<IParameter>(parameter);
+    if (parameter)
+        parameter->setValue(Variant(isShown(window) ? 1 : 0), false);
+}
+
+void ProgramWindows::updateVisibility()
+{
+    for (const SharedPtr<ProgramWindow>& window : windows)
+    {
+        if (!window->visibility)
+            continue;
+        Variant value;
+        window->visibility->getValue(value);
+        const int32 shown = isShown(window.get()) ? 1 : 0;
+        if (value.asInt() != shown)
+            window->visibility->setValue(Variant(shown), false);
+    }
 }
 
 void ProgramWindows::switchWindow(ProgramWindow* shown, ProgramWindow* other)
@@ -266,6 +369,7 @@ void ProgramWindows::switchWindow(ProgramWindow* shown, ProgramWindow* other)
     setVisible(shown, false, false);
     if (frame.visible)
         setVisible(other, true, false);
+    updateVisibility();
 }
 
 bool ProgramWindows::writePng(ProgramWindow* window, const std::string& path)

@@ -3,11 +3,18 @@
 // group that name the same tab family share one frame (the device tabs switch between them),
 // every other window has a frame of its own. Windows are found by their id.
 //
+// A window's place on the desktop is kept in the user settings (section "WindowPositions") when
+// the window goes, and a window of the same key is put there again when it is made (moved onto
+// a monitor when none holds its centre any more). The key is the title of a window
+// made with one (a device's panel: the device's name, while its entry's id may change with each
+// announcement, as a demo's does), else the window's id.
+//
 // Where a window appears is the back end's business: the headless one (the default) keeps
 // offscreen windows that render to PNG; a program with a display installs one that makes real
 // windows. The manager keeps the window records and the frames' state; main thread only.
 #pragma once
 
+#include "platform/base/iparameter.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zykgui/window.h"
 #include "platform/zyktext/cstring.h"
@@ -36,6 +43,10 @@ public:
     Zyk::SharedPtr<Zyk::IUnknown> controller; // keeps the form's controller alive
     Zyk::IUnknown* handler = nullptr;         // not counted: the handler releases the window first
     Zyk::int32 frame = 0;
+    std::string placeKey; // the key of its place in the user settings
+    // Follows whether the window is shown (1) or not (0), set by the manager as that changes: a
+    // launcher row's "openWindow" is pressed while its panel's window shows.
+    Zyk::SharedPtr<Zyk::IParameter> visibility;
 };
 
 class ProgramWindows
@@ -53,6 +64,8 @@ public:
         virtual bool writePng(Zyk::Window& window, const char* path) = 0;
     };
 
+    static constexpr const char* kPositionsSection = "WindowPositions";
+
     static ProgramWindows& instance();
 
     // Not owned; null gives the headless back end back.
@@ -61,11 +74,12 @@ public:
 
     // A window of the form (a "<theme>/<form>" name is looked up without the theme's prefix when
     // the theme has no form of the whole name) bound to the object the controller URL names
-    // ("object://<root>/<path below the root>"), else to fallback. Not shown yet. Null when the
-    // theme has no such form or a window of the id exists.
+    // ("object://<root>/<path below the root>"), else to fallback, titled title (UTF-8). Not
+    // shown yet. Null when the theme has no such form or a window of the id exists.
     ProgramWindow* createWindow(const std::string& id, const std::string& form,
                                 const std::string& controllerUrl, const std::string& group,
-                                const std::string& family, Zyk::IController* fallback = nullptr);
+                                const std::string& family, Zyk::IController* fallback = nullptr,
+                                const std::string& title = std::string());
     // The window of a theme's window class (its form, controller and title, kept above the
     // others when the class says so), made on the first call and shown; the id is the class
     // name. Without a theme, the application's.
@@ -82,6 +96,11 @@ public:
     void close(ProgramWindow* window);
     // The frame that holds shown shows other instead.
     void switchWindow(ProgramWindow* shown, ProgramWindow* other);
+    // A back end's report: the user closed the window (its frame is hidden, the window stays).
+    void closedByUser(Zyk::Window& window);
+    // Follows the window's visibility with the parameter (null stops), which takes the present
+    // state at once.
+    void setVisibilityParameter(ProgramWindow* window, Zyk::IParameter* parameter);
 
     // The window as it looks now, as a PNG file at a native path.
     bool writePng(ProgramWindow* window, const std::string& path);
@@ -102,9 +121,15 @@ private:
     std::vector<Zyk::SharedPtr<ProgramWindow>> windows;
     std::vector<Frame> frames;
 
-    Zyk::int32 frameFor(const std::string& group, const std::string& family);
+    // The frame of the group's window of the same family other than self, else a new one.
+    Zyk::int32 frameFor(const std::string& group, const std::string& family, const ProgramWindow* self);
+    // Sets each window's visibility parameter that no longer tells its state.
+    void updateVisibility();
     void setVisible(ProgramWindow* window, bool visible, bool activate);
-    ProgramWindow* makeWindow(const std::string& id, Zyk::View* content, const std::string& title);
+    ProgramWindow* makeWindow(const std::string& id, Zyk::View* content, const std::string& title,
+                              const std::string& placeKey);
+    static void restorePosition(ProgramWindow& window);
+    static void storePosition(const ProgramWindow& window);
 };
 
 } // namespace Vantorin::QX

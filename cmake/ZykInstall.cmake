@@ -3,7 +3,7 @@
 #
 #   lib/consolo/consolo               the program (finds the rest beside itself)
 #   lib/consolo/consolo.theme         the program's theme
-#   lib/consolo/resources/            the framework's resources (default.theme)
+#   lib/consolo/resources/            the framework's resources (default.theme), the key bindings
 #   lib/consolo/lib/                  the platform libraries
 #   lib/consolo/Plugins/              the panel and network monitor plug-ins with their themes and
 #                                     the panel's model documents
@@ -41,6 +41,7 @@ function(zyk_add_install_rules)
   get_property(theme CACHE ZYK_APP_THEME_SOURCE PROPERTY VALUE)
   install(DIRECTORY ${theme}/ DESTINATION ${dir}/consolo.theme)
   install(DIRECTORY ${ZYK_ROOT_DIR}/framework/resources/ DESTINATION ${dir}/resources)
+  install(FILES ${ZYK_ROOT_DIR}/app/resources/commands.xml DESTINATION ${dir}/resources)
   if(TARGET korviapanel)
     set_target_properties(korviapanel PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
     install(TARGETS korviapanel LIBRARY DESTINATION ${dir}/Plugins)

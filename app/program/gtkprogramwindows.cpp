@@ -21,6 +21,13 @@ void settle()
         gtk_main_iteration_do(FALSE);
 }
 
+// A window the user closed (its close button hid it) leaves its frame hidden, so a launcher
+// row shows its panel closed; a window hidden by its frame is already so.
+void hidden(GtkWidget*, gpointer data)
+{
+    ProgramWindows::instance().closedByUser(*static_cast<GtkHostWindow*>(data));
+}
+
 } // namespace
 
 SharedPtr<Window> GtkProgramWindows::createWindow(View* content, const std::string& title,
@@ -30,6 +37,8 @@ SharedPtr<Window> GtkProgramWindows::createWindow(View* content, const std::stri
     // Closing the launcher quits; a panel's window only hides.
     if (host && id == QXApplication::kLauncherWindow)
         host->setCloseCommand("File", "Quit");
+    else if (host && host->getToplevel())
+        g_signal_connect(host->getToplevel(), "hide", G_CALLBACK(hidden), host.get());
     return SharedPtr<Window>(host.get());
 }
 

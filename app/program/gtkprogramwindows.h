@@ -1,6 +1,7 @@
 // The program's windows on GTK: each program window becomes a toplevel GTK window hosting its
 // view tree; showing and hiding a frame shows and hides those windows, and a PNG is taken from
-// the real window. The launcher's close button quits the program. Main thread only.
+// the real window. The launcher's close button quits the program; another window's close button
+// hides it, which its frame hears. Main thread only.
 #pragma once
 
 #include "app/programwindows.h"

@@ -5,6 +5,7 @@
 #include "app/controlpanelmanager.h"
 #include "app/devicetabs.h"
 #include "app/programwindows.h"
+#include "app/tabselectorview.h"
 #include "app/tests/programtestsupport.h"
 #include "componenttree/icontrolpanel.h"
 #include "componenttree/modeltext.h"
@@ -13,7 +14,11 @@
 #include "framework/core/archives/iattributes.h"
 #include "framework/core/messaging/message.h"
 #include "framework/core/objects/object.h"
+#include "platform/base/iviewfactory.h"
+#include "platform/zykgui/headlesswindow.h"
+#include "platform/zykgui/iusercontrol.h"
 #include "platform/zyksystem/iclassfactory.h"
+#include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
@@ -236,6 +241,48 @@ TEST_F(DeviceTabsTest, RackMixersShareOneFrameAndTheTabsSwitchIt)
     EXPECT_EQ(propertyOf(family, "numTabs"), 0);
     EXPECT_EQ(propertyOf(family, "hasTabs"), 0);
     EXPECT_EQ(tabs.getFamily(String(kRackFamily), false), family);
+}
+
+// The family's tab bar, as a panel's form asks the host for it ("://hostapp/DeviceTabs/RackMixer",
+// view "TabSelector"): one tab per rack titled by its device, a click brings that panel in.
+TEST_F(DeviceTabsTest, TheFamilysTabBarShowsOneTabPerRackAndAClickOnATabSwitchesTheFrame)
+{
+    auto r32 = std::make_unique<AnnouncedDevice>("Rack R32", kR32PanelClassId);
+    auto r16 = std::make_unique<AnnouncedDevice>("Rack R16", kR16PanelClassId);
+    ASSERT_TRUE(pumpUntil([] { return launcher().countItems() == 2; }));
+    ControlPanelItem* first = findEntry("Rack R32");
+    ControlPanelItem* second = findEntry("Rack R16");
+    ASSERT_TRUE(first && second);
+    DeviceTabsManager::Family* family = DeviceTabsManager::instance().getFamily(String(kRackFamily), false);
+    ASSERT_NE(family, nullptr);
+    UnknownPtr<IViewFactory> published{GetObjectTable().getObjectByUrl("://hostapp/DeviceTabs/RackMixer")};
+    ASSERT_TRUE(published);
+    auto view =
+        SharedPtr<IView>::adopt(published->createView(CString("TabSelector"), Variant(), {0, 0, 320, 24}));
+    ASSERT_TRUE(view);
+    UnknownPtr<IUserControlHost> host{view.get()};
+    ASSERT_TRUE(host);
+    auto* bar = unknown_cast<TabSelectorView>(host->getUserControl());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->countTabs(), 2);
+
+    first->open();
+    second->open();
+    ASSERT_TRUE(pumpUntil([&] { return isShown(second); }));
+    HeadlessWindow window(320, 24);
+    window.setContent(View::fromIView(view.get()));
+    window.render();
+    EXPECT_TRUE(window.renderToPng("rack-tabs.png"));
+    // Two tabs side by side, the second one's panel shown (in its own window the bar marks its
+    // device as it first paints); a click on the first brings it in.
+    bar->getSelector()->selectItem(second);
+    const Rect tab = bar->tabRect(0);
+    EXPECT_LT(tab.right, bar->tabRect(1).left);
+    window.dispatchMouseDown({(tab.left + tab.right) / 2, 12});
+    window.dispatchMouseUp({(tab.left + tab.right) / 2, 12});
+    ASSERT_TRUE(pumpUntil([&] { return isShown(first); }));
+    EXPECT_FALSE(isShown(second));
+    window.setContent(nullptr);
 }
 
 } // namespace

@@ -16,10 +16,14 @@
 #include "framework/core/settings/settings.h"
 #include "platform/zykgui/commandmsg.h"
 #include "platform/zykgui/controls.h"
+#include "platform/zykgui/headlessdialogs.h"
 #include "platform/zykgui/headlesswindow.h"
+#include "platform/zykgui/icommandtable.h"
 #include "platform/zykgui/imenu.h"
 #include "platform/zykgui/listview.h"
+#include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/ilogger.h"
+#include "platform/zyksystem/iscriptedservice.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
@@ -258,3 +262,225 @@ TEST(LauncherTest, ViewCommandsAreEnabledByWhatTheyNeed)
 }
 
 } // namespace
+
+namespace
+{
+
+// The launcher's menu box of that title ("FILE", "SETTINGS", "DEMO").
+Control* menuBox(const std::string& title)
+{
+    Control* found = nullptr;
+    forEachView(*launcherWindow()->window->getContent(),
+                [&](View& view)
+                {
+                    if (auto* control = dynamic_cast<Control*>(&view);
+                        control && control->getTitle() == title)
+                        found = control;
+                });
+    return found;
+}
+
+// A click on the view as the user makes it, through the launcher's window.
+void click(View& view)
+{
+    const Rect place = view.getWindowRect();
+    const Point centre{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+    Window& window = *launcherWindow()->window;
+    window.dispatchMouseDown(centre);
+    window.dispatchMouseUp(centre);
+}
+
+// The menus the headless presenter was asked to show since the script was reset.
+std::vector<std::string> shownMenus()
+{
+    std::vector<std::string> menus;
+    IScriptedService& script = GetHeadlessDialogScript();
+    for (int32 i = 0; i < script.countRequests(); ++i)
+    {
+        char text[1024] = {};
+        int32 kind = -1;
+        script.getRequest(i, kind, text, sizeof(text));
+        if (kind == kHeadlessDialogMenu)
+            menus.push_back(text);
+    }
+    return menus;
+}
+
+// The place of the entry among the menu's commands (from 1), as the headless presenter counts.
+int32 commandNumber(const char* menuName, const std::string& title)
+{
+    int32 number = 0;
+    for (const std::string& entry : menuTitles(menuName))
+        if (entry != "-" && (++number, entry == title))
+            return number;
+    return 0;
+}
+
+constexpr const char* kR32DemoEntry = "Korvia R32 NX";
+constexpr const char* kR32DemoName = "Korvia R32 NX Demo";
+
+} // namespace
+
+// The box titled DEMO is the menu: a click on it opens the menu of the demo devices (no label
+// lies over it), and its rack entry switches the R32 demo on, which the menu then checks.
+TEST(LauncherTest, AClickOnDemoOpensItsMenuWhoseRackEntrySwitchesTheRackDemoOnChecked)
+{
+    Control* demo = menuBox("DEMO");
+    ASSERT_NE(demo, nullptr);
+    ASSERT_NE(menuBox("FILE"), nullptr);
+    const int32 entry = commandNumber(QXApplication::kDemoMenu, kR32DemoEntry);
+    ASSERT_GT(entry, 0);
+    IScriptedService& script = GetHeadlessDialogScript();
+    script.resetScript();
+    script.queueAnswer(entry);
+    click(*demo);
+    ASSERT_EQ(shownMenus().size(), 1u);
+    EXPECT_NE(shownMenus()[0].find(kR32DemoEntry), std::string::npos) << shownMenus()[0];
+    ASSERT_TRUE(pumpUntil([] { return findEntry(kR32DemoName) != nullptr; }));
+    EXPECT_TRUE(menuEntryState(QXApplication::kDemoMenu, kR32DemoEntry) & IMenu::kItemChecked);
+
+    // Opened again, the menu shows the check mark; the FILE box opens the file menu.
+    script.resetScript();
+    script.queueAnswer(0);
+    click(*demo);
+    script.queueAnswer(0);
+    click(*menuBox("FILE"));
+    ASSERT_EQ(shownMenus().size(), 2u);
+    EXPECT_NE(shownMenus()[0].find(std::string("[x] ") + kR32DemoEntry), std::string::npos)
+        << shownMenus()[0];
+    EXPECT_NE(shownMenus()[1].find("Quit"), std::string::npos) << shownMenus()[1];
+    auto* headless = static_cast<HeadlessWindow*>(launcherWindow()->window.get());
+    EXPECT_TRUE(headless->renderToPng("launcher-rack-demo.png"));
+    script.resetScript();
+
+    ASSERT_TRUE(chooseMenuEntry(QXApplication::kDemoMenu, kR32DemoEntry));
+    EXPECT_TRUE(pumpUntil([] { return launcher().countItems() == 0; }));
+}
+
+// Command+T (Ctrl+T on Linux) opens every listed device, Command+Y closes their windows; a row's
+// "openWindow" follows its panel window, which is titled by the entry's frame title.
+TEST(LauncherTest, ShowAndCloseAllDevicesByTheirKeysAndTheRowsFollowTheWindows)
+{
+    char category[64] = {}, name[64] = {};
+    ASSERT_EQ(
+        GetCommandTable().findCommandForKey("Command+T", category, sizeof(category), name, sizeof(name)),
+        kResultOk);
+    EXPECT_EQ(std::string(category) + "/" + name, "View/Show All Devices");
+    char closeCategory[64] = {}, closeName[64] = {};
+    ASSERT_EQ(GetCommandTable().findCommandForKey("Command+Y", closeCategory, sizeof(closeCategory),
+                                                  closeName, sizeof(closeName)),
+              kResultOk);
+    EXPECT_EQ(std::string(closeCategory) + "/" + closeName, "View/Close All Devices");
+
+    ControlPanelItem* entry = switchC32DemoOn();
+    ASSERT_NE(entry, nullptr);
+    IParameter* openWindow = entry->findParameter(CString("openWindow"));
+    ASSERT_NE(openWindow, nullptr);
+    EXPECT_EQ(openWindow->getNormalized(), 0.f);
+
+    ASSERT_TRUE(GetCommandTable().interpretCommand(CommandMsg{CString(category), CString(name)},
+                                                   ICommandTable::kExecute));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return entry->getWindow() && ProgramWindows::instance().isShown(entry->getWindow()); }));
+    Variant pressed;
+    openWindow->getValue(pressed);
+    EXPECT_EQ(pressed.asInt(), 1);
+    String frameTitle;
+    entry->findParameter(CString("frameTitle"))->getString(frameTitle);
+    EXPECT_EQ(entry->getWindow()->window->getTitle(), toUtf8(frameTitle));
+    EXPECT_EQ(entry->getWindow()->window->getTitle(), kC32DemoName);
+
+    ASSERT_TRUE(GetCommandTable().interpretCommand(CommandMsg{CString(closeCategory), CString(closeName)},
+                                                   ICommandTable::kExecute));
+    EXPECT_FALSE(ProgramWindows::instance().isShown(entry->getWindow()));
+    openWindow->getValue(pressed);
+    EXPECT_EQ(pressed.asInt(), 0);
+    // The panel stays connected: opening it again shows its window and presses the row.
+    entry->open();
+    openWindow->getValue(pressed);
+    EXPECT_EQ(pressed.asInt(), 1);
+    // Closed by the user: the row is released as well.
+    ProgramWindows::instance().closedByUser(*entry->getWindow()->window);
+    openWindow->getValue(pressed);
+    EXPECT_EQ(pressed.asInt(), 0);
+    entry->close(true);
+    switchC32DemoOff();
+}
+
+// Where the user put the launcher and a panel window is kept in the user settings when the
+// window goes, and a window made again for the same id appears there.
+TEST(LauncherTest, WindowPositionsAreKeptInTheUserSettingsAndRestored)
+{
+    ProgramWindows& windows = ProgramWindows::instance();
+    ControlPanelItem* entry = switchC32DemoOn();
+    ASSERT_NE(entry, nullptr);
+    entry->open();
+    ASSERT_TRUE(pumpUntil([&] { return entry->getWindow() && windows.isShown(entry->getWindow()); }));
+    const std::string panelId = entry->getWindow()->id;
+    entry->getWindow()->window->setPosition({321, 123});
+    entry->close(true);
+    EXPECT_EQ(windows.find(panelId), nullptr);
+    Attributes& stored =
+        XmlSettings::getUserSettings().getSectionAttributes(String(ProgramWindows::kPositionsSection));
+    bool found = false;
+    for (int32 i = 0; i < stored.countAttributes(); ++i)
+    {
+        Variant value;
+        stored.getAttributeValue(value, i);
+        found = found || toUtf8(value.asString()) == "321,123";
+    }
+    EXPECT_TRUE(found);
+
+    entry->open();
+    ASSERT_TRUE(pumpUntil([&] { return entry->getWindow() != nullptr; }));
+    EXPECT_EQ(entry->getWindow()->window->getPosition(), (Point{321, 123}));
+    entry->close(true);
+
+    launcherWindow()->window->setPosition({40, 50});
+    windows.releaseWindow(launcherWindow());
+    ASSERT_EQ(launcherWindow(), nullptr);
+    application().openLauncher();
+    ASSERT_NE(launcherWindow(), nullptr);
+    EXPECT_EQ(launcherWindow()->window->getPosition(), (Point{40, 50}));
+    EXPECT_TRUE(windows.isShown(launcherWindow()));
+    switchC32DemoOff();
+}
+
+// The first window of a tab family (the rack mixers) gets a frame of its own: it once took the
+// frame of the program's first window, so opening the R32 demo hid the launcher.
+TEST(LauncherTest, OpeningAndClosingTheRackDemoLeavesTheLauncherShown)
+{
+    ProgramWindows& windows = ProgramWindows::instance();
+    ASSERT_TRUE(chooseMenuEntry(QXApplication::kDemoMenu, kR32DemoEntry));
+    ASSERT_TRUE(pumpUntil([] { return findEntry(kR32DemoName) != nullptr; }));
+    ControlPanelItem* rack = findEntry(kR32DemoName);
+    rack->open();
+    ASSERT_TRUE(pumpUntil([&] { return rack->isSynchronized() && windows.isShown(rack->getWindow()); }));
+    EXPECT_TRUE(windows.isShown(launcherWindow()));
+    EXPECT_NE(rack->getWindow()->frame, launcherWindow()->frame);
+    rack->close(true);
+    EXPECT_TRUE(windows.isShown(launcherWindow()));
+    ASSERT_TRUE(chooseMenuEntry(QXApplication::kDemoMenu, kR32DemoEntry));
+    EXPECT_TRUE(pumpUntil([] { return launcher().countItems() == 0; }));
+}
+
+// The launcher stays 300 wide and fits its height to its rows: one row's room when the list is
+// empty or holds one device, two rows' when a second device is listed.
+TEST(LauncherTest, TheLauncherIs300WideAndFitsItsHeightToItsRows)
+{
+    constexpr int32 kListTop = 136; // the menus' bar and the audio properties above the list
+    Window& window = *launcherWindow()->window;
+    ASSERT_EQ(launcher().countItems(), 0);
+    EXPECT_EQ(window.getWidth(), 300);
+    EXPECT_EQ(window.getHeight(), kListTop + NetworkListView::kDefaultRowHeight);
+    ASSERT_NE(switchC32DemoOn(), nullptr);
+    EXPECT_EQ(window.getHeight(), kListTop + NetworkListView::kDefaultRowHeight);
+    ASSERT_TRUE(chooseMenuEntry(QXApplication::kDemoMenu, kR32DemoEntry));
+    ASSERT_TRUE(pumpUntil([] { return launcher().countItems() == 2; }));
+    EXPECT_EQ(window.getWidth(), 300);
+    EXPECT_EQ(window.getHeight(), kListTop + 2 * NetworkListView::kDefaultRowHeight);
+    EXPECT_TRUE(static_cast<HeadlessWindow&>(window).renderToPng("launcher-two-devices.png"));
+    ASSERT_TRUE(chooseMenuEntry(QXApplication::kDemoMenu, kR32DemoEntry));
+    switchC32DemoOff();
+    EXPECT_EQ(window.getHeight(), kListTop + NetworkListView::kDefaultRowHeight);
+}

@@ -233,3 +233,17 @@ TEST_F(DynamicsViewFixture, ZeroWidthThresholdRangeDrawsOnlyTheBackgroundAndOffe
     window->dispatchWheel({62, 41}, 1.f);
     EXPECT_TRUE(editor->log.empty());
 }
+
+// A window moved to a double-density monitor: the grid and the curve are drawn again at twice the
+// pixels.
+TEST_F(DynamicsViewFixture, ScaleTwoRemakesTheGridAndTheCurveAtTwiceThePixels)
+{
+    open();
+    const Point grid = pixelSize(display->getGridBitmap());
+    const Point curve = pixelSize(display->getCurveBitmap());
+    ASSERT_EQ(curve, (Point{kSize, kSize}));
+    window->setContentScale(2.f);
+    EXPECT_EQ(pixelSize(display->getGridBitmap()), doubled(grid));
+    EXPECT_EQ(pixelSize(display->getCurveBitmap()), doubled(curve));
+    ASSERT_TRUE(window->renderToPng("dynamicscurve-scale2.png"));
+}

@@ -287,3 +287,18 @@ TEST_F(MeterFixture, MoreChannelsThanPixelsDrawOnlyTheBackground)
         EXPECT_EQ(pixel(10, y), background(10, y)) << y;
     EXPECT_FALSE(model->setChannelCount(MeterDisplayModel::kMaxChannels + 1));
 }
+
+// A window moved to a double-density monitor: both images are drawn again at twice the pixels.
+TEST_F(MeterFixture, ScaleTwoRemakesBothImagesAtTwiceThePixels)
+{
+    open(20, 100, 2);
+    const Point bar = pixelSize(display->getBarImage());
+    const Point back = pixelSize(display->getBackgroundImage());
+    setPosition(0, 0, 0.5);
+    window->setContentScale(2.f);
+    EXPECT_EQ(pixelSize(display->getBarImage()), doubled(bar));
+    EXPECT_EQ(pixelSize(display->getBackgroundImage()), doubled(back));
+    EXPECT_EQ(display->getBarImage()->getScale(), 2.f);
+    ASSERT_TRUE(window->renderToPng("levelmeter-scale2.png"));
+    EXPECT_EQ(window->getBitmap().getPixelHeight(), 200);
+}

@@ -1,6 +1,7 @@
 // The EQ curve display in a headless window, on a fake EQ that records what the view asks of it:
 // the sum line, the grab rules, clicks, drags (fine and normal) and the wheel.
 #include "dspkit/views/parameqcurvedisplay.h"
+#include "dspkit/views/sonogrampainter.h"
 
 #include "framework/core/objects/object.h"
 #include "platform/zykgui/headlesswindow.h"
@@ -295,4 +296,20 @@ TEST_F(EqViewFixture, HoverSetsTheCurrentBandUnlessTheEqKeepsItOutsideTheMicroMo
         EXPECT_EQ(display->getHoverBand(), 2) << c.mode << "," << c.keep;
         EXPECT_EQ(eq->current, c.current) << c.mode << "," << c.keep;
     }
+}
+
+// A window moved to a double-density monitor: the grid and the spectrum picture are drawn again at
+// twice the pixels.
+TEST_F(EqViewFixture, ScaleTwoRemakesTheGridAndThePictureAtTwiceThePixels)
+{
+    fourBands(true);
+    open();
+    ASSERT_NE(display->getGridBitmap(), nullptr);
+    ASSERT_NE(display->getPainter(), nullptr);
+    const Point grid = pixelSize(display->getGridBitmap());
+    const Point picture = pixelSize(display->getPainter()->getImage());
+    window->setContentScale(2.f);
+    EXPECT_EQ(pixelSize(display->getGridBitmap()), doubled(grid));
+    EXPECT_EQ(pixelSize(display->getPainter()->getImage()), doubled(picture));
+    ASSERT_TRUE(window->renderToPng("eqcurve-scale2.png"));
 }

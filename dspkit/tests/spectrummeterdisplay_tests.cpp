@@ -10,6 +10,8 @@
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/cstring.h"
 
+#include "dspkit/tests/viewtesthelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +19,8 @@
 
 using namespace DSPKit;
 using namespace Zyk;
+using DSPKitTest::doubled;
+using DSPKitTest::pixelSize;
 
 namespace
 {
@@ -215,4 +219,34 @@ TEST_F(SpectrumViewFixture, WaterfallRepaintWithoutANewFrameAddsNoLine)
     window->render(); // no new frame
     EXPECT_EQ(image.getPixel(100, 99), newest);
     EXPECT_EQ(image.getPixel(100, 98), before);
+}
+
+// A window moved to a double-density monitor: the scale drawing, the waterfall picture and the
+// colour legend are drawn again at twice the pixels.
+TEST_F(SpectrumViewFixture, ScaleTwoRemakesTheScaleThePictureAndTheLegendAtTwiceThePixels)
+{
+    open(SpectrumConfig::kModeWaterfall, 0);
+    auto* legend = new SpectrumColorDisplay(component.get(), {0, 0, 20, 100});
+    auto legendView = SharedPtr<IView>::adopt(legend->getView());
+    auto legendWindow = makeShared<HeadlessWindow>(20, 100);
+    legendWindow->setContent(View::fromIView(legendView.get()));
+    GUIViewEvent attach;
+    attach.type = GUIViewEvent::kAttached;
+    legend->handleEvent(attach);
+    const Point scale = pixelSize(display->getScaleDrawing());
+    const Point picture = pixelSize(display->getPainter().getImage());
+    const Point bar = pixelSize(legend->getLegend());
+    ASSERT_EQ(picture, (Point{200, 100}));
+
+    window->setContentScale(2.f);
+    legendWindow->setContentScale(2.f);
+    EXPECT_EQ(pixelSize(display->getScaleDrawing()), doubled(scale));
+    EXPECT_EQ(pixelSize(display->getPainter().getImage()), doubled(picture));
+    EXPECT_EQ(pixelSize(legend->getLegend()), doubled(bar));
+    ASSERT_TRUE(window->renderToPng("spectrum-scale2.png"));
+
+    GUIViewEvent removed;
+    removed.type = GUIViewEvent::kRemoved;
+    SharedPtr<SpectrumColorDisplay> keep(legend);
+    legend->handleEvent(removed);
 }

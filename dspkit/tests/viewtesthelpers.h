@@ -32,6 +32,17 @@ inline void showInWindow(UserControl* control, SharedPtr<IView>& view, SharedPtr
     window->render();
 }
 
+// A bitmap's device pixels ((-1, -1) for none), to compare before and after a change of the
+// window's content scale.
+inline Point pixelSize(const Bitmap* bitmap)
+{
+    return bitmap ? Point{bitmap->getPixelWidth(), bitmap->getPixelHeight()} : Point{-1, -1};
+}
+inline Point doubled(Point size)
+{
+    return {2 * size.x, 2 * size.y};
+}
+
 // Tells an attached control that its view goes, keeping it alive while it hears so.
 template <class Display>
 void detach(Display* display)

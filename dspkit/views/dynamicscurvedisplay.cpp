@@ -112,6 +112,7 @@ void DynamicsCurveDisplay::onAttached(const GUIViewEvent& event)
     const Point area = viewSize();
     width = area.x;
     height = area.y;
+    contentScale = getContentScale();
     xPixelAxis.setRange(0.f, float(width), 1.f);
     yPixelAxis.setRange(0.f, float(height), 1.f);
     readHandleStyle();
@@ -145,6 +146,15 @@ void DynamicsCurveDisplay::onSize(Point size)
     invalidate();
 }
 
+void DynamicsCurveDisplay::onScaleChanged(int32 kind, float scale)
+{
+    if (kind == GUIViewEvent::kWindowScale)
+        contentScale = scale;
+    prepareGrid();
+    render();
+    invalidate();
+}
+
 void DynamicsCurveDisplay::notify(ISubject* subject, IMessage& message)
 {
     if (std::strcmp(message.getID().str(), "dynamicsChanged") == 0)
@@ -167,7 +177,7 @@ void DynamicsCurveDisplay::prepareGrid()
     if (width <= 0 || height <= 0 || isSelect())
         return;
     grid = nullptr;
-    grid = makeShared<Bitmap>(width, height);
+    grid = makeShared<Bitmap>(width, height, contentScale);
     Graphics port(*grid);
     GraphPainter painter({1, 1, width - 1, height - 1}, levelScale.get(), levelScale.get());
     painter.readStyle(style());
@@ -178,7 +188,7 @@ void DynamicsCurveDisplay::render()
 {
     if (width <= 0 || height <= 0)
         return;
-    curveBitmap = makeShared<Bitmap>(width, height);
+    curveBitmap = makeShared<Bitmap>(width, height, contentScale);
     Graphics port(*curveBitmap);
     renderCurve(port);
 }

@@ -56,6 +56,7 @@ class DynamicsCurveDisplay : public ParamDisplay
     int32 getHoverHandle() const { return hoverHandle; }
     void setHoverHandle(int32 code);
     Zyk::Bitmap* getCurveBitmap() const { return curveBitmap.get(); }
+    Zyk::Bitmap* getGridBitmap() const { return grid.get(); }
     Hit hitTest(Zyk::Point where) const;
     // Applies a handle's position (view coordinates) to the editor.
     void moveHandle(int32 code, float x, float y);
@@ -67,6 +68,7 @@ protected:
     void onAttached(const Zyk::GUIViewEvent& event) override;
     void onRemoved() override;
     void onSize(Zyk::Point size) override;
+    void onScaleChanged(int32 kind, float scale) override;
     bool draw(Zyk::GUIViewEvent& event) override;
     bool onMouseMove(Zyk::GUIMouseEvent& event) override;
     bool onMouseWheel(Zyk::GUIMouseEvent& event) override;
@@ -84,6 +86,7 @@ private:
     Zyk::SharedPtr<Zyk::Bitmap> curveBitmap;
     int32 width = 0;
     int32 height = 0;
+    float contentScale = 1.f; // the window's, taken on attach; the bitmaps are made at it
     float maxLevel = 0.f;
     float minLevel = -50.f;
     float range = -1.f;

@@ -181,7 +181,9 @@ bool LevelMeterDisplay::canShareImages(const LevelMeterDisplay& other) const
     const Point theirs = other.viewSize();
     const MeterDisplayModel& a = *model;
     const MeterDisplayModel& b = *other.model;
-    return mine == theirs && a.getChannelCount() == b.getChannelCount() && style() == other.style() &&
+    const bool sameDensity = other.barImage && other.barImage->getScale() == getContentScale();
+    return sameDensity && mine == theirs && a.getChannelCount() == b.getChannelCount() &&
+           style() == other.style() &&
            (a.getFlags() & MeterDisplayModel::kDbLaw) == (b.getFlags() & MeterDisplayModel::kDbLaw) &&
            a.getMinLevel() == b.getMinLevel() && a.getMaxLevel() == b.getMaxLevel() &&
            a.getWarnThreshold() == b.getWarnThreshold() && a.getClipThreshold() == b.getClipThreshold();
@@ -217,7 +219,7 @@ void LevelMeterDisplay::buildBackground()
     const bool mono = model->getChannelCount() < 2;
     SharedPtr<Image> back = styleImage(look, mono ? "monobackimage" : "backimage");
     SharedPtr<Image> stripes = styleImage(look, "fixedmeterstripes");
-    backgroundImage = makeShared<Bitmap>(std::max(1, size.x), std::max(1, size.y));
+    backgroundImage = makeShared<Bitmap>(std::max(1, size.x), std::max(1, size.y), getContentScale());
     Graphics port(*backgroundImage);
     const Rect whole{0, 0, size.x, size.y};
     // A back image made for exactly this size, with fixed stripes, carries its own scale.
@@ -255,7 +257,7 @@ void LevelMeterDisplay::buildBarImage()
     const int32 across = 3 * stripSize;
     const int32 width = vertical ? across : size.x;
     const int32 height = vertical ? size.y : across;
-    barImage = makeShared<Bitmap>(std::max(1, width), std::max(1, height));
+    barImage = makeShared<Bitmap>(std::max(1, width), std::max(1, height), getContentScale());
     Graphics port(*barImage);
 
     SharedPtr<Image> stripes = styleImage(look, "fixedmeterstripes");
@@ -560,6 +562,14 @@ void LevelMeterDisplay::onSize(Point size)
         invalidate({0, 0, viewSize().x, viewSize().y});
     }
     UserControl::onSize(size);
+}
+
+void LevelMeterDisplay::onScaleChanged(int32, float)
+{
+    if (!attached)
+        return;
+    updateImages();
+    invalidate({0, 0, viewSize().x, viewSize().y});
 }
 
 bool LevelMeterDisplay::onMouseDown(GUIMouseEvent& event)

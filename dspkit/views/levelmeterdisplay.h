@@ -4,7 +4,8 @@
 //
 // It draws from two images rendered once per distinct look: the background (skin image or
 // colour, ticks, labels) and the bar image (the fully lit meter: bands, dot colours, grid).
-// Equal views (same size, style, channel count and scale) share them. A repaint copies from the
+// Equal views (same size, style, channel count, meter scale and content scale) share them; both
+// are made at the window's content scale and made again when it changes. A repaint copies from the
 // bar image only what is lit, and a change of the values invalidates only the pixels that
 // change (the span between the old and the new level, the old and new hold line and marker).
 //
@@ -59,6 +60,7 @@ protected:
     void onAttached(const Zyk::GUIViewEvent& event) override;
     void onRemoved() override;
     void onSize(Zyk::Point size) override;
+    void onScaleChanged(int32 kind, float scale) override;
     bool draw(Zyk::GUIViewEvent& event) override;
     bool onMouseDown(Zyk::GUIMouseEvent& event) override;
     bool onMouseEnter(Zyk::GUIMouseEvent& event) override;

@@ -126,6 +126,9 @@ void ParamEqCurveDisplay::onAttached(const GUIViewEvent& event)
         observing = true;
     }
     ParamDisplay::onAttached(event);
+    contentScale = getContentScale();
+    if (painter)
+        painter->setContentScale(contentScale);
     updateCurves();
     readStyle();
     prepareGrid();
@@ -146,6 +149,16 @@ void ParamEqCurveDisplay::onSize(Point size)
 {
     ParamDisplay::onSize(size);
     updateCurves();
+    prepareGrid();
+    invalidate();
+}
+
+void ParamEqCurveDisplay::onScaleChanged(int32 kind, float scale)
+{
+    if (kind == GUIViewEvent::kWindowScale)
+        contentScale = scale;
+    if (painter)
+        painter->setContentScale(contentScale);
     prepareGrid();
     invalidate();
 }
@@ -228,7 +241,7 @@ void ParamEqCurveDisplay::prepareGrid()
     config.flags = SpectrumConfig::kFlagLevelAxisOnly;
     config.mode = SpectrumConfig::kModeThirdOctave;
     painter->applyConfig(config);
-    grid = makeShared<Bitmap>(area.x, area.y);
+    grid = makeShared<Bitmap>(area.x, area.y, contentScale);
     Graphics port(*grid);
     if (!isSelect())
         painter->paintScale(port);

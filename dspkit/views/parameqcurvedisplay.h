@@ -63,6 +63,8 @@ class ParamEqCurveDisplay : public ParamDisplay
     static std::string labelText(float frequency, float gain);
     const std::vector<float>& getSumCurve() const { return sumCurve; }
     bool hasUsableRange() const;
+    Zyk::Bitmap* getGridBitmap() const { return grid.get(); }
+    SonogramPainter* getPainter() const { return painter.get(); }
 
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
     Zyk::IMouseHandler* createMouseHandler(const Zyk::GUIMouseEvent& event) override;
@@ -71,6 +73,7 @@ protected:
     void onAttached(const Zyk::GUIViewEvent& event) override;
     void onRemoved() override;
     void onSize(Zyk::Point size) override;
+    void onScaleChanged(int32 kind, float scale) override;
     bool draw(Zyk::GUIViewEvent& event) override;
     bool onMouseMove(Zyk::GUIMouseEvent& event) override;
     bool onMouseLeave(Zyk::GUIMouseEvent& event) override;
@@ -96,6 +99,7 @@ private:
     HandlePainter handlePainter;
     std::unique_ptr<SonogramPainter> painter;
     Zyk::SharedPtr<Zyk::Bitmap> grid;
+    float contentScale = 1.f; // the window's, taken on attach; the grid is made at it
     std::vector<Band> bands;
     std::vector<float> sumCurve;
     int32 hoverBand = -1;

@@ -91,10 +91,23 @@ void SonogramPainter::setSize(const Zyk::Rect& area)
         timeCurve->setSpan(-height * timeStep);
     else if (mode == SpectrumConfig::kModeSonogram)
         timeCurve->setSpan(-width * timeStep);
-    image = Zyk::makeShared<Zyk::Bitmap>(std::max(width, 1), std::max(height, 1));
+    makeImage();
+    updateTilt();
+}
+
+void SonogramPainter::makeImage()
+{
+    image = Zyk::makeShared<Zyk::Bitmap>(std::max(width, 1), std::max(height, 1), contentScale);
     Zyk::Graphics port(*image);
     drawBackground(port);
-    updateTilt();
+}
+
+void SonogramPainter::setContentScale(float scale)
+{
+    if (!(scale > 0.f) || scale == contentScale)
+        return;
+    contentScale = scale;
+    makeImage();
 }
 
 void SonogramPainter::setScrollStep(int32 pixels)
@@ -166,7 +179,7 @@ void SonogramPainter::buildLine(std::vector<Zyk::Color>& line, const SpectrumDat
             at = (length - 1) - std::max(0, int32(length - 1 + 0.5 - int32(double(i) * length / data.count)));
         float level = data.values[i];
         if (mode == SpectrumConfig::kModeTiltedWaterfall)
-            level += at * tiltPerPixel;
+            level += at * tiltPerPixel / contentScale;
         Zyk::Color colour;
         colorMap->colour(colour, level);
         const int32 span = at - previous;
@@ -199,7 +212,9 @@ void SonogramPainter::scrollIn(const std::vector<Zyk::Color>& line)
     const int32 h = pixels.getPixelHeight();
     auto pixel = [&](int32 x, int32 y) -> Zyk::uint32&
     { return *reinterpret_cast<Zyk::uint32*>(data + size_t(y) * size_t(stride) + size_t(x) * 4); };
-    const int32 g = std::min(scrollStep, horizontal ? h : w);
+    // The step is in logical pixels: a finer picture scrolls by as many more device pixels.
+    const int32 g =
+        std::min(std::max(1, int32(std::lround(scrollStep * image->getScale()))), horizontal ? h : w);
     if (horizontal)
     {
         // Upwards by g rows; the new strip is the bottom g rows.
@@ -249,7 +264,7 @@ void SonogramPainter::paint(Zyk::Graphics& port, const SpectrumData& data)
     if (image && data.values && data.count > 0 && width > 0 && height > 0)
     {
         std::vector<Zyk::Color> line;
-        buildLine(line, data, horizontal ? width : height);
+        buildLine(line, data, horizontal ? image->getPixelWidth() : image->getPixelHeight());
         scrollIn(line);
     }
     drawImage(port, data);
@@ -299,7 +314,7 @@ void SonogramPainter::paintLegend(Zyk::Graphics& port, const Zyk::Rect& area)
     const int32 h = area.getHeight();
     if (w < 1 || h < 1)
         return;
-    auto legend = Zyk::makeShared<Zyk::Bitmap>(w, h);
+    auto legend = Zyk::makeShared<Zyk::Bitmap>(w, h, contentScale);
     {
         Zyk::Graphics bar(*legend);
         const bool upright = w < h;

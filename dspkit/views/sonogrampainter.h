@@ -46,6 +46,10 @@ public:
     std::string readout(int32 x, int32 y) const override;
 
     void setScrollStep(int32 pixels);
+    // The content scale of the window it paints into: the picture is kept at that density and
+    // starts afresh when it changes.
+    void setContentScale(float scale);
+    float getContentScale() const { return contentScale; }
     // The colour bar of the colour map with the level labels, across or up the rectangle.
     void paintLegend(Zyk::Graphics& port, const Zyk::Rect& rect);
 
@@ -59,13 +63,15 @@ private:
     Zyk::SharedPtr<Zyk::Bitmap> image;
     Zyk::SharedPtr<TimeCurve> timeCurve;
     float timeStep = 1.f;
+    float contentScale = 1.f;
     int32 scrollStep = 1;
     float scrollStepInverse = 1.f;
     bool horizontal = true;
     float tiltPerPixel = 1.f;
 
     void updateTilt();
-    // The new line's colours, from the oldest (left, or bottom) end; length pixels.
+    void makeImage();
+    // The new line's colours, from the oldest (left, or bottom) end; length device pixels.
     void buildLine(std::vector<Zyk::Color>& line, const SpectrumData& data, int32 length) const;
     void scrollIn(const std::vector<Zyk::Color>& line);
 };

@@ -106,15 +106,7 @@ void SpectrumMeterDisplay::update()
 
     // Grid, frame and labels once per configuration, replayed over every paint.
     const Rect client = clientRect();
-    scaleDrawing = makeShared<Bitmap>(std::max(1, client.getWidth()), std::max(1, client.getHeight()));
-    {
-        Graphics port(*scaleDrawing);
-        painter->applyStyle(style());
-        painter->paintScale(port);
-        painter->paintXLabels(port);
-        if (!timedMode && painter->getMode() < SpectrumConfig::kModeFFTCurve)
-            painter->drawYLabels(port);
-    }
+    renderScale();
     lastSeenFrame = 0;
     output->setConfig(config);
     if (attached)
@@ -132,12 +124,26 @@ void SpectrumMeterDisplay::update()
     invalidate();
 }
 
+void SpectrumMeterDisplay::renderScale()
+{
+    const Rect client = clientRect();
+    scaleDrawing = makeShared<Bitmap>(std::max(1, client.getWidth()), std::max(1, client.getHeight()),
+                                      getContentScale());
+    Graphics port(*scaleDrawing);
+    painter->applyStyle(style());
+    painter->paintScale(port);
+    painter->paintXLabels(port);
+    if (!timedMode && painter->getMode() < SpectrumConfig::kModeFFTCurve)
+        painter->drawYLabels(port);
+}
+
 void SpectrumMeterDisplay::onAttached(const GUIViewEvent& event)
 {
     UserControl::onAttached(event);
     painter->applyStyle(style());
     const VisualStyle* look = style();
     crosshairEnabled = look && look->getMetric("crosshair", 0.f) != 0.f;
+    painter->setContentScale(getContentScale());
     painter->setSize(clientRect());
     if (component && !attached)
     {
@@ -162,6 +168,15 @@ void SpectrumMeterDisplay::onSize(Point size)
     painter->setSize(clientRect());
     if (attached)
         update();
+    invalidate();
+}
+
+void SpectrumMeterDisplay::onScaleChanged(int32, float scale)
+{
+    // The picture of the timed modes starts afresh at the new density, as after a new size.
+    painter->setContentScale(scale);
+    if (scaleDrawing)
+        renderScale();
     invalidate();
 }
 
@@ -289,7 +304,8 @@ void SpectrumColorDisplay::update()
     SonogramPainter painter(area);
     painter.applyConfig(component->getConfig());
     painter.applyStyle(styleOf(getView()));
-    legend = makeShared<Bitmap>(std::max(1, area.right), std::max(1, area.bottom));
+    painter.setContentScale(getContentScale());
+    legend = makeShared<Bitmap>(std::max(1, area.right), std::max(1, area.bottom), getContentScale());
     {
         Graphics port(*legend);
         painter.paintLegend(port, area);
@@ -310,6 +326,12 @@ void SpectrumColorDisplay::onSize(Point size)
     if (attached)
         update();
     ViewBox(getView()).invalidate();
+}
+
+void SpectrumColorDisplay::onScaleChanged(int32, float)
+{
+    if (attached)
+        update();
 }
 
 bool SpectrumColorDisplay::draw(GUIViewEvent& event)

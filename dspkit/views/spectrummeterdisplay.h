@@ -40,6 +40,7 @@ class SpectrumMeterDisplay : public Zyk::UserControl
 
     void update();
     SonogramPainter& getPainter() { return *painter; }
+    Zyk::Bitmap* getScaleDrawing() const { return scaleDrawing.get(); }
     SpectrumOutput& getOutput() { return *output; }
     bool isMouseInside() const { return mouseInside; }
     bool isAttached() const { return attached; }
@@ -55,6 +56,7 @@ protected:
     void onAttached(const Zyk::GUIViewEvent& event) override;
     void onRemoved() override;
     void onSize(Zyk::Point size) override;
+    void onScaleChanged(int32 kind, float scale) override;
     bool draw(Zyk::GUIViewEvent& event) override;
     bool onMouseDown(Zyk::GUIMouseEvent& event) override;
     bool onMouseEnter(Zyk::GUIMouseEvent& event) override;
@@ -83,6 +85,8 @@ private:
     Zyk::VisualStyle* style() const;
     Zyk::Rect clientRect() const;
     void invalidate();
+    // Grid, frame and labels at the window's content scale.
+    void renderScale();
 };
 
 class SpectrumColorDisplay : public Zyk::UserControl
@@ -100,6 +104,7 @@ class SpectrumColorDisplay : public Zyk::UserControl
 protected:
     void onAttached(const Zyk::GUIViewEvent& event) override;
     void onSize(Zyk::Point size) override;
+    void onScaleChanged(int32 kind, float scale) override;
     bool draw(Zyk::GUIViewEvent& event) override;
 
 private:

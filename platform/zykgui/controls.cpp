@@ -551,7 +551,18 @@ protected:
         drawBackground(graphics);
         const Rect r = getLocalRect();
         graphics.drawRect(r, Pen{styleColor("framecolor", kDefaultFrame), 1.f});
-        drawLabel(graphics, {r.left + 4, r.top, r.right - 4, r.bottom}, displayText());
+        // A menu's box is the menu's name: its entries are made as it opens, it has no value.
+        const std::string text = isMenu() && !getTitle().empty() ? getTitle() : displayText();
+        drawLabel(graphics, {r.left + 4, r.top, r.right - 4, r.bottom}, text);
+    }
+
+private:
+    bool isMenu() const
+    {
+        IParameter* parameter = getParameter();
+        IParameter* original = parameter ? parameter->getOriginal() : nullptr;
+        UnknownPtr<IMenuExtension> menu{original ? original : parameter};
+        return menu.get() != nullptr;
     }
 };
 

@@ -211,6 +211,16 @@ void HostView::sendSize()
         send(sized);
 }
 
+void HostView::scaleChanged(float scale)
+{
+    GUIViewEvent scaled;
+    scaled.type = GUIViewEvent::kScaleChanged;
+    scaled.extra[0] = GUIViewEvent::kWindowScale;
+    scaled.scale = scale;
+    if (control)
+        send(scaled);
+}
+
 void HostView::updateRect(const Rect& rect)
 {
     ++updateCount;

@@ -70,6 +70,8 @@ protected:
     // A new size (set by the framework, or by the parent through the attachment) is told to
     // the control as a size event.
     void sizeChanged() override { sendSize(); }
+    // The window's content scale is told to the control, which draws its bitmaps anew.
+    void scaleChanged(float scale) override;
 
 private:
     SharedPtr<IUserControl> control;

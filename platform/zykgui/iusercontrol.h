@@ -63,7 +63,8 @@ struct GUIWheelEvent : GUIMouseEvent
     int32 swapped() const { return pair[0] == 1; }
 };
 
-// A view event: 0 draw (payload the dirty rectangle), 4 attached, 6 size (payload the size).
+// A view event: 0 draw (payload the dirty rectangle), 4 attached, 6 size (payload the size),
+// 9 a new content scale (payload the kind and the scale).
 struct GUIViewEvent : GUIEvent
 {
     enum Type : int32
@@ -76,12 +77,16 @@ struct GUIViewEvent : GUIEvent
         kDetached = 5,
         kSize = 6,
         kStyleChanged = 7,
-        kPropertyChanged = 8
+        kPropertyChanged = 8,
+        kScaleChanged = 9
     };
+    // kScaleChanged kinds: the window's content scale (its monitor's, or set by the program).
+    static constexpr int32 kWindowScale = 0;
     GUIViewEvent() { category = kViewEvent; }
     Rect rect;                    // kDraw: the dirty rectangle; kSize: (0, 0, width, height)
     Graphics* graphics = nullptr; // kDraw: where to draw
-    int32 extra[2] = {0, 0};
+    int32 extra[2] = {0, 0};      // kPropertyChanged: the property; kScaleChanged: the kind
+    float scale = 1.f;            // kScaleChanged: the new content scale
 };
 
 // Follows one mouse gesture.

@@ -394,6 +394,9 @@ IView* KVMixerComponent::createView(const CString& name, const Variant& data, co
             guard->release();
         return editor;
     }
+    // The editor fills the guard, which follows the window: a resized panel window lays the
+    // editor out anew.
+    editorView->setAttachment(kAttachAll);
     guardView->addChild(editorView);
     editor->release(); // the guard holds the editor now
     ViewBox(guard).setSizeMode(kFollowAllEdges);

@@ -351,3 +351,39 @@ TEST_F(EditorViewTest, EachStripsMeterShowsItsChannelsLevel)
     EXPECT_NE(topPixel(*firstMeter), unlit);
     EXPECT_EQ(topPixel(*secondMeter), unlit);
 }
+
+// The panel window made smaller: the strips area follows it, and as the strips no longer fit it
+// shows a scroll bar along its bottom whose thumb the wheel and a drag move.
+TEST_F(EditorViewTest, ASmallerWindowLaysTheStripsOutInItsSizeWithAScrollBar)
+{
+    editor->setSizeLimits({{640, 400}, {4000, 4000}});
+    window.setSize(900, 600);
+    EXPECT_EQ(strips->getWindowRect(), (Rect{0, 72, 900, 600}));
+    const Rect track = strips->getBarTrack();
+    ASSERT_FALSE(rectIsEmpty(track));
+    EXPECT_EQ(track, (Rect{0, 528 - KVChannelStripsView::kBarHeight, 900, 528}));
+    const Rect thumb = strips->getBarThumb();
+    EXPECT_EQ(thumb.left, 0);
+    EXPECT_EQ(thumb.getWidth(), int32(int64(900) * 900 / strips->getContentWidth()));
+    const std::filesystem::path file =
+        std::filesystem::path(KORVIAPANEL_EDITOR_PNG_DIR) / "c32-editor-900x600.png";
+    ASSERT_TRUE(window.renderToPng(file.c_str()));
+    // The thumb as the bar's drawn colour.
+    EXPECT_EQ(window.getBitmap().getPixel(thumb.left + 2, 72 + track.top + 5), 0xFFE6E6E6u);
+
+    // Dragged by the thumb half the track's free length: the strips move half their hidden width.
+    const int32 travel = track.getWidth() - thumb.getWidth();
+    const Point grab{thumb.left + 5, 72 + track.top + 5};
+    window.dispatchMouseDown(grab);
+    window.dispatchMouseMove({grab.x + travel / 2, grab.y});
+    window.dispatchMouseUp({grab.x + travel / 2, grab.y});
+    const int32 hidden = strips->getContentWidth() - 900;
+    EXPECT_NEAR(strips->getScrollOffset(), hidden / 2, hidden / travel + 1);
+    EXPECT_NEAR(strips->getBarThumb().left, travel / 2, 1);
+
+    // Wide enough for every strip: no bar.
+    editor->setSizeLimits({{640, 400}, {20000, 4000}});
+    window.setSize(strips->getContentWidth() + 10, 700);
+    EXPECT_TRUE(rectIsEmpty(strips->getBarTrack()));
+    EXPECT_EQ(strips->getScrollOffset(), 0);
+}

@@ -364,10 +364,12 @@ TEST_F(KorviaPanelTest, ThemeHoldsTheIconsFormsAndWorkspacesWithoutWarnings)
     for (const Theme::Workspace& workspace : loaded->getWorkspaces())
         workspaces.insert(workspace.name);
     EXPECT_EQ(workspaces, (std::set<std::string>{"Korvia", "KorviaNext"}));
-    // Built without a controller, the forms miss only what the panel's controller provides.
+    // Built without a controller and outside the host, the forms miss only what the panel's
+    // controller and the host program (its device tabs) provide.
     for (const std::string& warning : loaded->getWarnings())
         EXPECT_TRUE(warning.find("unknown parameter") != std::string::npos ||
-                    warning.find("from the controller") != std::string::npos)
+                    warning.find("from the controller") != std::string::npos ||
+                    warning.find("unknown controller \"://hostapp/") != std::string::npos)
             << warning;
 }
 

@@ -12,6 +12,8 @@
 #include "platform/zykgui/headlesswindow.h"
 #include "platform/zykgui/itheme.h"
 #include "platform/zykgui/theme.h"
+#include "platform/zyksystem/iobjecttable.h"
+#include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
@@ -47,9 +49,31 @@ std::map<std::string, IParameter*> boundParameters(View& strip)
     return found;
 }
 
+// The host program's tab bar of the rack mixers as the editor form reaches it: the family the
+// host publishes as "hostapp/DeviceTabs/RackMixer", which makes the view "TabSelector".
+class HostRackTabs final : public Component
+{
+public:
+    static constexpr const char* kPublishedName = "hostapp/DeviceTabs/RackMixer";
+
+    HostRackTabs() : Component(String("RackMixer")) {}
+    IView* createView(const CString& name, const Variant& data, const Rect& bounds) override
+    {
+        if (!(name == "TabSelector"))
+            return Component::createView(name, data, bounds);
+        auto* bar = new View;
+        bar->setName("TabSelector");
+        bar->setRect(bounds);
+        ++made;
+        return bar;
+    }
+    int32 made = 0;
+};
+
 class RackEditorTest : public RackDemoTest
 {
 protected:
+    SharedPtr<HostRackTabs> hostTabs = makeShared<HostRackTabs>();
     SharedPtr<IView> made;
     KVChannelStripsView* strips = nullptr;
     HeadlessWindow window{1024, 800};
@@ -63,6 +87,8 @@ protected:
     }
     void SetUp() override
     {
+        GetObjectTable().registerObject(static_cast<IObject*>(hostTabs.get()), UIDBytes(),
+                                        HostRackTabs::kPublishedName, 0);
         RackDemoTest::SetUp();
         connectPanel();
     }
@@ -71,6 +97,7 @@ protected:
         window.setContent(nullptr);
         made = nullptr;
         RackDemoTest::TearDown();
+        GetObjectTable().unregisterObject(static_cast<IObject*>(hostTabs.get()));
     }
 
     void openEditor()
@@ -125,6 +152,9 @@ TEST_F(RackEditorTest, OneStripPerChannelOfTheTemplateBoundToItsParametersRender
     EXPECT_EQ(icon->getImage(), RuntimeEnvironment::instance().getTheme()->getImage("DeviceIcon:Velk"));
     EXPECT_NE(icon->getImage(), nullptr);
     EXPECT_EQ(strips->findChild("sub"), nullptr);
+    // The header holds the host's tab bar of the rack mixers.
+    EXPECT_EQ(hostTabs->made, 1);
+    EXPECT_NE(View::fromIView(made.get())->findChild("TabSelector"), nullptr);
     for (const std::string& warning :
          static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
         ADD_FAILURE() << warning;

@@ -25,6 +25,9 @@ constexpr const char* kGroupStyle = "KVGroup";
 constexpr const char* kGroupHeaderStyle = "KVGroupHeader";
 // The theme's text key of a group's title is this followed by the group's name.
 constexpr const char* kGroupTitleKey = "KVGroup.";
+// The scroll bar in the colours of the GUI library's scroll views.
+constexpr Color kBarTrackColor{60, 64, 70};
+constexpr Color kBarThumbColor{230, 230, 230};
 
 // A control of the kind with the theme's style of that name (none when the theme lacks it).
 SharedPtr<Control> styledControl(const char* kind, ITheme& theme, const char* styleName)
@@ -139,6 +142,77 @@ bool KVChannelStripsView::onWheel(const WheelEvent& event)
     const int32 before = offset;
     scrollTo(offset - int32(event.delta * float(kWheelStep)));
     return offset != before;
+}
+
+Rect KVChannelStripsView::getBarTrack() const
+{
+    if (getContentWidth() <= getWidth() || getWidth() <= 0)
+        return {};
+    return {0, getHeight() - kBarHeight, getWidth(), getHeight()};
+}
+
+Rect KVChannelStripsView::getBarThumb() const
+{
+    const Rect track = getBarTrack();
+    if (rectIsEmpty(track))
+        return {};
+    const int32 width = getWidth(), content = getContentWidth();
+    const int32 length =
+        std::clamp(int32(int64(width) * width / content), std::min(2 * kBarHeight, width), width);
+    const int32 range = content - width;
+    const int32 at = int32(int64(offset) * (width - length) / range);
+    return {at, track.top, at + length, track.bottom};
+}
+
+void KVChannelStripsView::moveThumbTo(int32 x)
+{
+    const Rect thumb = getBarThumb();
+    const int32 travel = getWidth() - thumb.getWidth();
+    if (rectIsEmpty(thumb) || travel <= 0)
+        return;
+    scrollTo(int32(int64(std::clamp(x, 0, travel)) * (getContentWidth() - getWidth()) / travel));
+}
+
+bool KVChannelStripsView::onMouseDown(const MouseEvent& event)
+{
+    if (!rectContains(getBarTrack(), event.where))
+        return false;
+    // A press beside the thumb first centres the thumb there.
+    const Rect thumb = getBarThumb();
+    if (!rectContains(thumb, event.where))
+        moveThumbTo(event.where.x - thumb.getWidth() / 2);
+    dragStartX = event.where.x;
+    dragStartOffset = getBarThumb().left;
+    return true;
+}
+
+bool KVChannelStripsView::onMouseMove(const MouseEvent& event)
+{
+    if (dragStartX < 0)
+        return false;
+    moveThumbTo(dragStartOffset + event.where.x - dragStartX);
+    return true;
+}
+
+bool KVChannelStripsView::onMouseUp(const MouseEvent&)
+{
+    const bool dragging = dragStartX >= 0;
+    dragStartX = -1;
+    return dragging;
+}
+
+bool KVChannelStripsView::coversChildrenAt(Point where) const
+{
+    return rectContains(getBarTrack(), where);
+}
+
+void KVChannelStripsView::drawOver(Graphics& graphics)
+{
+    const Rect track = getBarTrack();
+    if (rectIsEmpty(track))
+        return;
+    graphics.fillRect(track, SolidBrush{kBarTrackColor});
+    graphics.fillRect(getBarThumb(), SolidBrush{kBarThumbColor});
 }
 
 } // namespace Vantorin::Quillon

@@ -5,9 +5,11 @@
 // strip form of its own (the consoles' FX returns are plain mirrored components) shows the
 // plain strip form with the channel as its controller.
 //
-// The strips sit side by side, wider than any window; the wheel over the view scrolls them
-// sideways. Made by the panel's view factory for the editor form's view "ChannelStrips".
-// Main thread only.
+// The strips sit side by side, often wider than the window; the view follows the window's size
+// (its form attaches it) and, while they do not fit, shows a scroll bar along its bottom edge
+// whose thumb is the part in view. The wheel scrolls them sideways, a drag of the thumb moves
+// them, a press on the bar beside the thumb moves the thumb there. Made by the panel's view
+// factory for the editor form's view "ChannelStrips". Main thread only.
 #pragma once
 
 #include "platform/zykgui/view.h"
@@ -33,6 +35,7 @@ public:
     static constexpr Zyk::int32 kGroupGap = 6;
     static constexpr Zyk::int32 kHeaderHeight = 20;
     static constexpr Zyk::int32 kWheelStep = 64;
+    static constexpr Zyk::int32 kBarHeight = 10;
 
     // The strips of every group the panel has, in a view of the size of bounds.
     KVChannelStripsView(KVMixerComponent& panel, const Zyk::Rect& bounds);
@@ -44,11 +47,27 @@ public:
     void scrollTo(Zyk::int32 position);
 
     bool onWheel(const Zyk::WheelEvent& event) override;
+    bool onMouseDown(const Zyk::MouseEvent& event) override;
+    bool onMouseMove(const Zyk::MouseEvent& event) override;
+    bool onMouseUp(const Zyk::MouseEvent& event) override;
+
+    // The bar's track and thumb in the view's coordinates; empty while the strips fit.
+    Zyk::Rect getBarTrack() const;
+    Zyk::Rect getBarThumb() const;
+
+protected:
+    void drawOver(Zyk::Graphics& graphics) override;
+    bool coversChildrenAt(Zyk::Point where) const override;
+    void sizeChanged() override { scrollTo(offset); }
 
 private:
     Zyk::int32 offset = 0;
+    Zyk::int32 dragStartX = -1; // where a drag of the thumb began; -1 while none
+    Zyk::int32 dragStartOffset = 0;
     Zyk::SharedPtr<Zyk::View> content; // the groups, moved by the scroll offset
 
+    // Scrolls so that the thumb starts at x along the track.
+    void moveThumbTo(Zyk::int32 x);
     // The group's header and strips, placed at x; the next group's x.
     Zyk::int32 addGroup(Zyk::Component& group, Zyk::ITheme& theme, Zyk::int32 x);
 };

@@ -3,6 +3,7 @@
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/archives/attributes.h"
 #include "platform/zykgui/contexthelp.h"
+#include "platform/zykgui/window.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/string.h"
@@ -213,6 +214,13 @@ Rect UserControl::getClientRect() const
     return ViewBox(view).getClientRect();
 }
 
+float UserControl::getContentScale() const
+{
+    View* host = View::fromIView(view);
+    Window* window = host ? host->getWindow() : nullptr;
+    return window ? window->getContentScale() : 1.f;
+}
+
 IMouseHandler* UserControl::createMouseHandler(const GUIMouseEvent&)
 {
     return nullptr;
@@ -262,6 +270,9 @@ bool UserControl::handleViewEvent(GUIViewEvent& event)
         return true;
     case GUIViewEvent::kPropertyChanged:
         onPropertyChanged(event.extra[0], event);
+        return true;
+    case GUIViewEvent::kScaleChanged:
+        onScaleChanged(event.extra[0], event.scale);
         return true;
     default:
         return false;

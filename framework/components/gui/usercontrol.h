@@ -75,6 +75,9 @@ class UserControl : public Object, public IUserControl
     // is null.
     static IView* handOverView(UserControl* control);
     Rect getClientRect() const;
+    // The content scale of the window the view is in (2 on a double-density monitor); 1 without
+    // a window. Bitmaps drawn ahead are made at it so they stay sharp.
+    float getContentScale() const;
 
     // IUserControl
     bool handleEvent(GUIEvent& event) override;
@@ -92,6 +95,13 @@ protected:
     virtual void onDetached(const GUIViewEvent&) {}
     virtual void onActivate(bool) {}
     virtual void onSize(Point size);
+    // The content scale changed (kind GUIViewEvent::kWindowScale: the window's): bitmaps drawn
+    // ahead at the old scale are to be made again.
+    virtual void onScaleChanged(int32 kind, float scale)
+    {
+        (void)kind;
+        (void)scale;
+    }
     virtual void onStyleChanged(const GUIViewEvent&) {}
     virtual void onPropertyChanged(int32, const GUIViewEvent&) {}
     virtual void onTooltipEvent(GUIEvent&) {}
