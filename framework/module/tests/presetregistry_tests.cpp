@@ -13,6 +13,7 @@
 #include "framework/module/presets/presetfileregistry.h"
 #include "framework/module/presets/presethandler.h"
 #include "framework/module/presets/presetsystem.h"
+#include "framework/module/presets/scriptpresetmediator.h"
 #include "framework/module/tests/presettestsupport.h"
 #include "platform/zyksystem/ifiletyperegistry.h"
 #include "platform/zyksystem/iobjecttable.h"
@@ -408,4 +409,77 @@ TEST(PresetPackageHandler, TheUserFolderFollowsTheContentFolderAndIsMadeOnDisk)
     systemInformation.signal(back);
     ASSERT_TRUE(handler->getWriteLocation(location, nullptr));
     EXPECT_EQ(pathOf(location), systemFolder(ISystem::kContentFolder) + "/Presets");
+}
+
+namespace
+{
+
+// An object with script methods only: each call is recorded and answered with the value set.
+class ScriptedTarget : public Object
+{
+public:
+    Variant answer;
+    std::vector<std::string> calls;
+    IUnknown* lastArgument = nullptr;
+
+    bool invokeMethod(Variant& result, IMessage& call) override
+    {
+        calls.push_back(call.getID().str());
+        lastArgument = call.getArgCount() > 0 ? call.getArg(0).getObject() : nullptr;
+        result = answer;
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(ScriptPresetMediator, AScriptedObjectBecomesAMediatorWhoseScriptResultsDecide)
+{
+    ASSERT_TRUE(Kernel::instance().isStarted() || Kernel::instance().initialize());
+    auto scripted = makeShared<ScriptedTarget>();
+    IUnknown* outer = static_cast<IObject*>(scripted.get());
+    SharedPtr<IPresetMediator> mediator = queryPresetMediator(outer);
+    ASSERT_TRUE(mediator) << "the start-up registers the extension";
+    EXPECT_EQ(mediator->getPresetTarget(), outer);
+    EXPECT_TRUE(UnknownPtr<IObject>(mediator.get())) << "other interfaces are the scripted object's";
+    String name("x");
+    EXPECT_TRUE(mediator->makePresetName(name, true).isEmpty());
+
+    auto preset = makeShared<PresetFile>(Url(String("file:///tmp/Scripted.preset")));
+    struct Case
+    {
+        Variant answer;
+        bool done;
+    };
+    const Case cases[] = {
+        {Variant(int64(1)), true}, {Variant(int64(0)), false}, {Variant::held(String("1")), false},
+        {Variant(), false},        {Variant(0.7), false},      {Variant(1.2), true},
+    };
+    for (const Case& row : cases)
+    {
+        String text;
+        row.answer.toString(text);
+        SCOPED_TRACE(MutableCString(text).str());
+        scripted->answer = row.answer;
+        EXPECT_EQ(mediator->restorePreset(*preset), row.done);
+        EXPECT_EQ(scripted->calls.back(), "restorePreset");
+        EXPECT_EQ(scripted->lastArgument, static_cast<IUnknown*>(static_cast<IPreset*>(preset.get())));
+    }
+    scripted->answer = Variant(int64(1));
+    Attributes meta;
+    EXPECT_TRUE(mediator->getPresetMetaInfo(meta));
+    EXPECT_TRUE(mediator->storePreset(*preset));
+    EXPECT_EQ(scripted->calls.size(), 8u);
+    EXPECT_EQ(scripted->calls[6], "getPresetMetaInfo");
+    EXPECT_EQ(scripted->calls[7], "storePreset");
+
+    // The mediator keeps its scripted object; an object with a mediator of its own keeps that.
+    IPresetMediator* kept = mediator.get();
+    scripted = {};
+    EXPECT_EQ(kept->getPresetTarget(), outer);
+    TestSynth synth;
+    auto own = makeShared<SynthMediator>(synth);
+    EXPECT_EQ(queryPresetMediator(static_cast<IPresetMediator*>(own.get())).get(),
+              static_cast<IPresetMediator*>(own.get()));
+    EXPECT_FALSE(queryPresetMediator(nullptr));
 }
