@@ -5,6 +5,7 @@
 #include "framework/core/text/localstring.h"
 #include "framework/module/presets/presetfileregistry.h"
 #include "framework/module/presets/presethandler.h"
+#include "framework/module/presets/presetstore.h"
 #include "framework/module/presets/scriptpresetmediator.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyksystem/iobjecttable.h"
@@ -22,6 +23,7 @@ constexpr int32 kSystemPriority = 100;
 constexpr int32 kSystemTerminatorPriority = 1000;
 constexpr int32 kHandlerPriority = 800;
 constexpr int32 kMemoryHandlerPriority = 1000;
+constexpr int32 kStorePriority = 1000;
 
 ZYK_BEGIN_LOCAL_STRINGS("FileType")
 LocalString kPresetDescription("Preset");
@@ -91,6 +93,12 @@ bool installCollectionHandler()
     return true;
 }
 
+bool preparePresetStore()
+{
+    PresetStore::registerRecords(DataStore::instance());
+    return true;
+}
+
 // Memory presets need no handler object at start-up.
 bool installMemoryPresetHandler()
 {
@@ -104,6 +112,7 @@ const KernelTerminator systemTerminator(stopPresetSystem, kSystemTerminatorPrior
 const KernelInitializer packageInitializer(installPackageHandler, kHandlerPriority, "PresetPackageHandler");
 const KernelInitializer collectionInitializer(installCollectionHandler, kHandlerPriority,
                                               "PresetCollectionHandler");
+const KernelInitializer storeInitializer(preparePresetStore, kStorePriority, "PresetStore");
 const KernelInitializer memoryInitializer(installMemoryPresetHandler, kMemoryHandlerPriority,
                                           "MemoryPresetHandler");
 
