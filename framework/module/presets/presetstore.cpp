@@ -1,8 +1,16 @@
 #include "framework/module/presets/presetstore.h"
 
 #include "framework/core/archives/iattributes.h"
+#include "framework/core/containers/unknownlist.h"
+#include "framework/core/files/nativeurl.h"
+#include "framework/module/presets/presetfilehandler.h"
+#include "framework/module/presets/presetfileregistry.h"
 #include "framework/module/presets/presetmetaattributes.h"
+#include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/iprogressnotify.h"
+#include "platform/zyksystem/zyksystem.h"
+
+#include <vector>
 
 namespace Zyk
 {
@@ -137,6 +145,83 @@ void PresetStore::presetRemoved(const IUrl& url)
         store.queueRemove(*descriptor);
         store.flush(true);
     }
+}
+
+bool PresetStore::isInsideFolder(const IUrl& url, const IUrl& location)
+{
+    if (url.getProtocol().compare(location.getProtocol(), false) != 0)
+        return false;
+    const String& locationPath = location.getPath();
+    if (locationPath.isEmpty() && location.getHostName().isEmpty())
+        return true;
+    if (url.getHostName().compare(location.getHostName(), false) != 0)
+        return false;
+    if (locationPath.isEmpty())
+        return true;
+    const bool caseSensitive =
+        url.getProtocol().compare(String("file"), false) == 0 && GetFileSystem().isCaseSensitive();
+    String prefix = locationPath;
+    if (prefix.charAt(prefix.length() - 1) != u'/')
+        prefix.append("/");
+    const String& path = url.getPath();
+    return path.length() > prefix.length() &&
+           path.subString(0, prefix.length()).compare(prefix, caseSensitive) == 0;
+}
+
+SharedPtr<IUnknownList> PresetStore::getPresets(IAttributes* query)
+{
+    SharedPtr<IExpression> condition = query ? getTargetExpression(*query) : SharedPtr<IExpression>();
+    auto result = makeShared<UnknownList>();
+    IPresetFileRegistry& registry = getPresetFileRegistry();
+    Url writeLocation;
+    if (IPresetFileHandler* handler = registry.getDefaultHandler())
+        handler->getWriteLocation(writeLocation, query);
+
+    std::vector<SharedPtr<PresetDescriptor>> inside, elsewhere;
+    SharedPtr<DataIterator> records = store.query(PresetDescriptor::kClass, condition.get());
+    while (records && !records->done())
+        if (Object* record = records->next())
+        {
+            SharedPtr<PresetDescriptor> descriptor(static_cast<PresetDescriptor*>(record));
+            const bool isInside = !writeLocation.isEmpty() && isInsideFolder(descriptor->url, writeLocation);
+            (isInside ? inside : elsewhere).push_back(descriptor);
+        }
+    // A preset the user keeps in the write location hides its namesake elsewhere.
+    std::vector<SharedPtr<PresetDescriptor>> merged = inside;
+    for (const SharedPtr<PresetDescriptor>& other : elsewhere)
+    {
+        bool hidden = false;
+        for (const SharedPtr<PresetDescriptor>& own : inside)
+            hidden = hidden || (own->title.compare(other->title, false) == 0 &&
+                                own->subFolder.compare(other->subFolder, false) == 0);
+        if (!hidden)
+            merged.push_back(other);
+    }
+    for (const SharedPtr<PresetDescriptor>& descriptor : merged)
+    {
+        IPresetFileHandler* handler = registry.findHandlerForUrl(descriptor->url);
+        auto preset = SharedPtr<IPreset>::adopt(
+            handler ? handler->openPreset(descriptor->url, static_cast<IPresetDataItem*>(descriptor.get()))
+                    : nullptr);
+        if (!preset)
+            continue;
+        copySubFolder(*descriptor, *preset);
+        result->add(preset.get(), true);
+    }
+    if (query)
+    {
+        const String key = getTargetKey(*query);
+        std::vector<String> others;
+        for (int32 i = 0; i < knownKeys.count(); ++i)
+            if (knownKeys.at(i).compare(key, false) != 0)
+                others.push_back(knownKeys.at(i));
+        knownKeys.removeAll();
+        for (const String& other : others)
+            knownKeys.add(other);
+        if (!result->isEmpty())
+            knownKeys.add(key);
+    }
+    return SharedPtr<IUnknownList>(result.get());
 }
 
 void PresetStore::copySubFolder(PresetDescriptor& descriptor, IPreset& preset)

@@ -21,6 +21,7 @@ namespace Zyk
 
 struct IAttributes;
 struct IProgressNotify;
+struct IUnknownList;
 
 class PresetStore
 {
@@ -55,6 +56,14 @@ public:
     int32 removeUnder(const IUrl& folder);
     // Removes the descriptor of the url, when there is one.
     void presetRemoved(const IUrl& url);
+    // The presets of the query's target (every preset without a query), opened by their
+    // handlers from the records: those in the default handler's write location first, then
+    // those elsewhere whose title and sub folder no preset there has. Updates the known keys.
+    SharedPtr<IUnknownList> getPresets(IAttributes* query);
+    // Whether url lies inside the folder location: same protocol and host, and a path below
+    // the location's (case ignored where the file system or the protocol ignores it).
+    static bool isInsideFolder(const IUrl& url, const IUrl& location);
+
     // "Preset:SubFolder" of the preset from the descriptor, when the descriptor names one.
     static void copySubFolder(PresetDescriptor& descriptor, IPreset& preset);
 

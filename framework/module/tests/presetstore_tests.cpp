@@ -1,8 +1,13 @@
 // The preset meta-information store on SQLite: records written and read back (and seen by
 // SQLite itself), batched changes, query expressions with text from outside, folders that end
 // where their names end, the text search, and old or unreadable database files.
+#include "framework/core/archives/attributes.h"
+#include "framework/core/containers/unknownlist.h"
+#include "framework/core/objects/kernel.h"
 #include "framework/module/presets/datarecord.h"
 #include "framework/module/presets/datastore.h"
+#include "framework/module/presets/presetfileregistry.h"
+#include "framework/module/presets/presetmetaattributes.h"
 #include "framework/module/presets/presetstore.h"
 #include "framework/module/presets/queryexpression.h"
 #include "framework/module/tests/presettestsupport.h"
@@ -353,4 +358,57 @@ TEST(PresetStoreParts, StampsPatternsAndExpressions)
     EXPECT_STREQ(both->getKey().str(), "");
     EXPECT_EQ(both->getLeft()->getKind(), IExpression::kEqual);
     EXPECT_STREQ(both->getRight()->getKey().str(), "vendor");
+}
+
+TEST_F(StoreTest, PresetsOfATargetPreferTheWriteLocationAndKeepTheKnownKeysCurrent)
+{
+    ASSERT_TRUE(Kernel::instance().isStarted() || Kernel::instance().initialize());
+    open();
+    Attributes query;
+    PresetMetaAttributes meta(query);
+    meta.setText(PresetMetaAttributes::kClassCategoryKey, String("Effects"));
+    meta.setText(PresetMetaAttributes::kClassVendorKey, String("Vantorin"));
+    meta.setText(PresetMetaAttributes::kClassNameKey, String("Verb"));
+    Url location;
+    ASSERT_TRUE(getPresetFileRegistry().getDefaultHandler()->getWriteLocation(location, &query));
+    String locationPath;
+    location.getNativePath(locationPath);
+    const fs::path own = text(locationPath);
+
+    add(folder / "elsewhere" / "Hall.preset", "hall");
+    add(own / "Hall.preset", "Hall");
+    add(folder / "elsewhere" / "Room.preset", "Room");
+    add(folder / "old" / "Hall.preset", "Hall")->subFolder = String("Old");
+    add(folder / "Other.preset", "Other", "Dynamics");
+    store->flush(true);
+
+    PresetStore presets(*store);
+    EXPECT_TRUE(PresetStore::isInsideFolder(fileUrl(own / "Hall.preset"), location));
+    EXPECT_FALSE(PresetStore::isInsideFolder(fileUrl(folder / "elsewhere" / "Hall.preset"), location));
+    SharedPtr<IUnknownList> list = presets.getPresets(&query);
+    ASSERT_TRUE(list);
+    std::vector<std::string> found;
+    auto iterator = SharedPtr<IUnknownIterator>::adopt(list->createIterator());
+    while (!iterator->done())
+    {
+        UnknownPtr<IPreset> preset(iterator->nextUnknown());
+        Url presetUrl;
+        String url, subFolder;
+        preset->getUrl(presetUrl);
+        presetUrl.getNativePath(url);
+        if (IAttributes* info = preset->getMetaInfo())
+            subFolder = PresetMetaAttributes(*info).getSubFolder();
+        found.push_back(text(url) + " " + text(subFolder));
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{(own / "Hall.preset").string() + " ",
+                                               (folder / "elsewhere" / "Room.preset").string() + " ",
+                                               (folder / "old" / "Hall.preset").string() + " Old"}));
+    EXPECT_TRUE(presets.hasPresets(query));
+
+    Attributes empty;
+    PresetMetaAttributes(empty).setText(PresetMetaAttributes::kClassCategoryKey, String("Dynamics"));
+    EXPECT_TRUE(presets.hasPresets(empty));
+    presets.presetRemoved(fileUrl(folder / "Other.preset"));
+    EXPECT_TRUE(presets.getPresets(&empty)->isEmpty());
+    EXPECT_FALSE(presets.hasPresets(empty)) << "until a later listing or scan finds some again";
 }
