@@ -138,6 +138,29 @@ int32 PresetStore::removeUnder(const IUrl& folder)
     return removed;
 }
 
+void PresetStore::insertPreset(const IUrl& url, IPreset& preset, const DateTime& fileDate)
+{
+    auto descriptor = makeShared<PresetDescriptor>();
+    descriptor->fillFromPreset(preset, url, fileDate);
+    store.queueInsert(*descriptor);
+    store.flush(true);
+}
+
+void PresetStore::presetCreated(const IUrl& url, IPreset& preset, const DateTime& fileDate)
+{
+    SharedPtr<PresetDescriptor> descriptor = findByUrl(url);
+    if (!descriptor)
+    {
+        insertPreset(url, preset, fileDate);
+        return;
+    }
+    if (descriptor->modified == makeModificationStamp(fileDate))
+        return;
+    descriptor->fillFromPreset(preset, url, fileDate);
+    store.queueUpdate(*descriptor);
+    store.flush(true);
+}
+
 void PresetStore::presetRemoved(const IUrl& url)
 {
     if (SharedPtr<PresetDescriptor> descriptor = findByUrl(url))

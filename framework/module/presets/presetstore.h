@@ -54,6 +54,11 @@ public:
     SharedPtr<DataIterator> findUnder(const IUrl& folder);
     // Removes those records; answers how many.
     int32 removeUnder(const IUrl& folder);
+    // A new descriptor of the preset stored at url, whose file was modified at fileDate.
+    void insertPreset(const IUrl& url, IPreset& preset, const DateTime& fileDate);
+    // The descriptor of url written again when the file changed since (another stamp), a new
+    // one when there is none; nothing for an unchanged file.
+    void presetCreated(const IUrl& url, IPreset& preset, const DateTime& fileDate);
     // Removes the descriptor of the url, when there is one.
     void presetRemoved(const IUrl& url);
     // The presets of the query's target (every preset without a query), opened by their

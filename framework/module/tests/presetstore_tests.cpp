@@ -6,7 +6,10 @@
 #include "framework/core/objects/kernel.h"
 #include "framework/module/presets/datarecord.h"
 #include "framework/module/presets/datastore.h"
+#include "framework/module/presets/packageinfo.h"
+#include "framework/module/presets/presetfile.h"
 #include "framework/module/presets/presetfileregistry.h"
+#include "framework/module/presets/presethandler.h"
 #include "framework/module/presets/presetmetaattributes.h"
 #include "framework/module/presets/presetstore.h"
 #include "framework/module/presets/queryexpression.h"
@@ -411,4 +414,44 @@ TEST_F(StoreTest, PresetsOfATargetPreferTheWriteLocationAndKeepTheKnownKeysCurre
     presets.presetRemoved(fileUrl(folder / "Other.preset"));
     EXPECT_TRUE(presets.getPresets(&empty)->isEmpty());
     EXPECT_FALSE(presets.hasPresets(empty)) << "until a later listing or scan finds some again";
+}
+
+TEST_F(StoreTest, AStoredPresetIsDescribedOnceAndAgainOnlyWhenItsFileChanged)
+{
+    open();
+    auto info = makeShared<PackageInfo>();
+    PresetMetaAttributes meta(*info);
+    meta.setTitle(String("Lead"));
+    meta.setText(PresetMetaAttributes::kClassCategoryKey, String("Instrument"));
+    meta.setText(PresetMetaAttributes::kClassIDKey, String("{C1A55000-0000-0000-0000-000000000002}"));
+    meta.setSubFolder(String("Mono"));
+    const Url url = fileUrl(folder / "Lead.preset");
+    auto preset = makeShared<PresetFile>(url, info.get());
+    DateTime monday;
+    monday.year = 2024;
+    monday.month = 3;
+    monday.day = 4;
+
+    PresetStore presets(*store);
+    presets.presetCreated(url, *preset, monday);
+    meta.setTitle(String("Lead 2"));
+    presets.presetCreated(url, *preset, monday); // the same file: nothing to write
+    EXPECT_EQ(
+        Sqlite(file).column("SELECT title || ' ' || category || ' ' || subFolder || ' ' || modified "
+                            "FROM PresetDescriptor"),
+        std::vector<std::string>{"Lead Instrument Mono " + std::to_string(makeModificationStamp(monday))});
+    DateTime tuesday = monday;
+    tuesday.day = 5;
+    presets.presetCreated(url, *preset, tuesday);
+    EXPECT_EQ(Sqlite(file).column("SELECT title FROM PresetDescriptor"), std::vector<std::string>{"Lead 2"});
+
+    // From a fresh store, the record's data stream gives the opened preset its description.
+    store = {};
+    open();
+    SharedPtr<PresetDescriptor> record = PresetStore(*store).findByUrl(url);
+    ASSERT_TRUE(record);
+    auto opened = SharedPtr<IPreset>::adopt(
+        PresetPackageHandler::instance().openPreset(url, static_cast<IPresetDataItem*>(record.get())));
+    ASSERT_TRUE(opened && opened->getMetaInfo());
+    EXPECT_EQ(text(PresetMetaAttributes(*opened->getMetaInfo()).getTitle()), "Lead 2");
 }
