@@ -14,6 +14,7 @@
 #include "framework/core/objects/metaclass.h"
 #include "framework/core/objects/object.h"
 #include "framework/module/presets/preset.h"
+#include "platform/base/istream.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyktext/variant.h"
 
@@ -21,8 +22,6 @@
 
 namespace Zyk
 {
-
-struct IStream;
 
 // The values a record writes and reads, by key.
 struct IDataValues
