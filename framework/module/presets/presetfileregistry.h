@@ -12,6 +12,7 @@
 
 #include "framework/components/component.h"
 #include "framework/module/presets/presetfilehandler.h"
+#include "framework/module/urlfilter.h"
 #include "platform/base/sharedptr.h"
 
 #include <vector>
@@ -28,12 +29,6 @@ struct IPreset;
 struct IPresetMediator;
 struct IProgressNotify;
 struct IUrl;
-
-// Takes the file types a registry lists.
-struct IFileTypeCollector : IUnknown
-{
-    virtual void addFileType(const FileType& fileType) = 0;
-};
 
 struct IPresetFileRegistry : IUnknown
 {

@@ -57,9 +57,10 @@ class Collector : public RefCounted<IFileTypeCollector>
 {
 public:
     std::vector<std::string> extensions;
-    void addFileType(const FileType& fileType) override
+    bool addFileType(const FileType& fileType) override
     {
         extensions.push_back(MutableCString(fileType.getExtension()).str());
+        return true;
     }
 };
 
