@@ -10,6 +10,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev locales
   libexpat1-dev rapidjson-dev zlib1g-dev libzip-dev
+  # The preset meta-information store.
+  libsqlite3-dev
   libfftw3-dev libboost-dev juce-modules-source
   # Drawing: Cairo with Pango text; the tests render with the DejaVu fonts only.
   libcairo2-dev libpango1.0-dev fonts-dejavu-core

@@ -318,6 +318,21 @@ tresult FileSystem::removeFile(const SystemUrl& url, int32)
     return unlink(path.c_str()) == 0 ? kResultOk : kResultFailed;
 }
 
+tresult FileSystem::createFolder(const SystemUrl& url)
+{
+    std::string path;
+    if (!resolve(path, url))
+        return kResultFailed;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (isDirectory(path))
+        return kResultOk;
+    if (!makeParentFolders(path))
+        return kResultFailed;
+    return mkdir(path.c_str(), kNewFolderMode) == 0 || (errno == EEXIST && isDirectory(path)) ? kResultOk
+                                                                                              : kResultFailed;
+}
+
 tresult FileSystem::removeFolder(const SystemUrl& url, int32 flags)
 {
     std::string path;

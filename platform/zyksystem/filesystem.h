@@ -42,6 +42,7 @@ public:
     bool fileExists(const SystemUrl& url) override;
     tresult removeFile(const SystemUrl& url, int32 flags) override;
     tresult removeFolder(const SystemUrl& url, int32 flags) override;
+    tresult createFolder(const SystemUrl& url) override;
     tresult renameFile(const SystemUrl& url, const char* newName, int32 flags) override;
     tresult moveFile(const SystemUrl& destination, const SystemUrl& source, int32 flags) override;
     tresult copyFile(const SystemUrl& destination, const SystemUrl& source, int32 flags) override;

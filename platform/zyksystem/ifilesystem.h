@@ -77,6 +77,9 @@ struct IFileSystem : IUnknown
     virtual tresult removeFile(const SystemUrl& url, int32 flags) = 0;
     // Fails for a folder that is not empty unless kRemoveRecursive is set, and for a root path.
     virtual tresult removeFolder(const SystemUrl& url, int32 flags) = 0;
+    // Makes the folder and the folders above it that are missing; kResultOk when the folder is
+    // there afterwards (also when it was before).
+    virtual tresult createFolder(const SystemUrl& url) = 0;
     // Renames within the same folder. newName (UTF-8) must be a plain name: not empty, no
     // "/", not "." or "..".
     virtual tresult renameFile(const SystemUrl& url, const char* newName, int32 flags) = 0;

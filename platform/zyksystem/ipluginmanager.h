@@ -11,6 +11,17 @@ namespace Zyk
 struct ClassDesc;
 struct IClassFactory;
 
+// Makes, for an object that lacks an interface, a small object that answers it on the object's
+// behalf (an interface extension).
+struct IExtensionFactory : IUnknown
+{
+    // A new extension for outer (one reference for the caller), or null.
+    virtual IUnknown* createExtension(IUnknown* outer) = 0;
+
+    // {7A2C5E18-9D4B-4F36-8E01-B3C6D2A47F95}
+    ZYK_DECLARE_IID(0x7A2C5E18, 0x9D4B, 0x4F36, 0x8E, 0x01, 0xB3, 0xC6, 0xD2, 0xA4, 0x7F, 0x95)
+};
+
 struct IPlugInManager : IUnknown
 {
     // Loads every module of the kind ("Native": shared objects "*.so") in the local folder at
@@ -61,6 +72,15 @@ struct IPlugInManager : IUnknown
     virtual int32 countRefusals() = 0;
     virtual bool getRefusal(int32 index, char* buffer, int32 size) = 0;
     virtual void clearRefusals() = 0;
+
+    // Interface extensions: the factory (one reference taken) serves objects that lack iid; the
+    // last one registered for an iid wins. A module takes its factories out again before its
+    // code goes.
+    virtual tresult registerExtension(const char* name, const UIDBytes& iid, IExtensionFactory* factory) = 0;
+    virtual tresult unregisterExtension(IExtensionFactory* factory) = 0;
+    // The extension for outer queried for iid (one reference for the caller); kNoInterface when
+    // no factory serves iid or its extension does not answer it.
+    virtual tresult createExtension(IUnknown* outer, const UIDBytes& iid, void** object) = 0;
 
     // {6E1F8C2A-3B7D-4E59-A0C4-91D5E27B3F68}
     ZYK_DECLARE_IID(0x6E1F8C2A, 0x3B7D, 0x4E59, 0xA0, 0xC4, 0x91, 0xD5, 0xE2, 0x7B, 0x3F, 0x68)

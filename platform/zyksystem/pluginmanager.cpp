@@ -350,4 +350,36 @@ void PlugInManager::unloadAll()
             unloadModule(modules[i]->path.c_str());
 }
 
+tresult PlugInManager::registerExtension(const char* name, const UIDBytes& iid, IExtensionFactory* factory)
+{
+    if (!factory)
+        return kResultFailed;
+    extensions.push_back({name ? name : "", iid, SharedPtr<IExtensionFactory>(factory)});
+    return kResultOk;
+}
+
+tresult PlugInManager::unregisterExtension(IExtensionFactory* factory)
+{
+    const auto before = extensions.size();
+    std::erase_if(extensions, [factory](const Extension& entry) { return entry.factory.get() == factory; });
+    return extensions.size() < before ? kResultOk : kResultFalse;
+}
+
+tresult PlugInManager::createExtension(IUnknown* outer, const UIDBytes& iid, void** object)
+{
+    if (!object)
+        return kResultFailed;
+    *object = nullptr;
+    for (auto entry = extensions.rbegin(); entry != extensions.rend(); ++entry)
+    {
+        if (entry->iid != iid)
+            continue;
+        // The factory stays alive through the call even when the extension unregisters it.
+        SharedPtr<IExtensionFactory> factory = entry->factory;
+        auto extension = SharedPtr<IUnknown>::adopt(factory->createExtension(outer));
+        return extension && extension->queryInterface(iid, object) == kResultOk ? kResultOk : kNoInterface;
+    }
+    return kNoInterface;
+}
+
 } // namespace Zyk

@@ -32,6 +32,9 @@ public:
     int32 countRefusals() override { return int32(refusals.size()); }
     bool getRefusal(int32 index, char* buffer, int32 size) override;
     void clearRefusals() override { refusals.clear(); }
+    tresult registerExtension(const char* name, const UIDBytes& iid, IExtensionFactory* factory) override;
+    tresult unregisterExtension(IExtensionFactory* factory) override;
+    tresult createExtension(IUnknown* outer, const UIDBytes& iid, void** object) override;
 
     // Why a module file or folder may not be loaded; empty when it may.
     static std::string checkOwnership(const std::string& path);
@@ -50,6 +53,12 @@ private:
     {
         SharedPtr<IUnknown> object;
         Module* module;
+    };
+    struct Extension
+    {
+        std::string name;
+        UIDBytes iid;
+        SharedPtr<IExtensionFactory> factory;
     };
     struct ClassRef
     {
@@ -72,6 +81,7 @@ private:
     std::vector<ClassRef> classes;
     std::vector<Instance> instances; // only those of scanned modules
     std::vector<std::string> refusals;
+    std::vector<Extension> extensions; // registration order
 };
 
 } // namespace Zyk

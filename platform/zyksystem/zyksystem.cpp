@@ -94,6 +94,19 @@ tresult CreateSyncPrimitive(const UIDBytes& iid, void** object)
     return kResultOk;
 }
 
+tresult CreateAdvancedLock(const UIDBytes& classID, const UIDBytes& iid, void** object)
+{
+    if (!object)
+        return kResultFailed;
+    *object = nullptr;
+    if (classID != kReadWriteLockClass)
+        return kClassNotRegistered;
+    if (iid != IAdvancedLock::iid)
+        return kNoInterface;
+    *object = static_cast<IAdvancedLock*>(new ReadWriteLock);
+    return kResultOk;
+}
+
 ISignalHandler& GetSignalHandler()
 {
     // Never destroyed: modules may still forget their objects while the process ends.

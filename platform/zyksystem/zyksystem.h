@@ -24,6 +24,9 @@ ZYKSYSTEM_API uint32 Hash(uint32 seed, const void* data, int32 size);
 // Creates a lock for ISyncPrimitive::iid (one reference for the caller); other IDs give
 // kNoInterface and a null object.
 ZYKSYSTEM_API tresult CreateSyncPrimitive(const UIDBytes& iid, void** object);
+// Creates a lock of a class (kReadWriteLockClass) for IAdvancedLock::iid (one reference for the
+// caller); another class gives kClassNotRegistered, another ID kNoInterface, and a null object.
+ZYKSYSTEM_API tresult CreateAdvancedLock(const UIDBytes& classID, const UIDBytes& iid, void** object);
 
 ZYKSYSTEM_API ISignalHandler& GetSignalHandler();
 ZYKSYSTEM_API IMainLoop& GetMainLoop();

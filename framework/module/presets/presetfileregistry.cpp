@@ -2,6 +2,7 @@
 
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/files/url.h"
+#include "framework/core/messaging/message.h"
 #include "framework/module/presets/objectpresetcollection.h"
 #include "framework/module/presets/presethandler.h"
 #include "framework/module/presets/presetmediator.h"
@@ -10,6 +11,7 @@
 #include "platform/zyksystem/ifiletyperegistry.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/iprogressnotify.h"
+#include "platform/zyksystem/isyncprimitive.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/cstring.h"
 
@@ -21,8 +23,23 @@ namespace
 
 constexpr const char* kRegistryName = "PresetFileRegistry";
 constexpr const char* kDefaultPresetName = "Preset";
+constexpr const char* kLocationsChanged = "LocationsChanged";
 
 PresetFileRegistry* moduleRegistry = nullptr;
+PresetManagerLink* presetManager = nullptr;
+
+SharedPtr<IAdvancedLock> makeRegistryLock()
+{
+    void* created = nullptr;
+    CreateAdvancedLock(kReadWriteLockClass, IAdvancedLock::iid, &created);
+    return SharedPtr<IAdvancedLock>::adopt(static_cast<IAdvancedLock*>(created));
+}
+
+ISubject* subjectOf(IPresetFileHandler* handler)
+{
+    UnknownPtr<ISubject> subject(handler);
+    return subject.get();
+}
 
 void registerFileType(const FileType& type)
 {
@@ -42,7 +59,7 @@ void registerFileType(const FileType& type)
 
 ZYK_DEFINE_CLASS_HIDDEN(PresetFileRegistry, Component)
 
-PresetFileRegistry::PresetFileRegistry() : Component(String(kRegistryName)) {}
+PresetFileRegistry::PresetFileRegistry() : Component(String(kRegistryName)), lock(makeRegistryLock()) {}
 
 PresetFileRegistry::~PresetFileRegistry()
 {
@@ -68,7 +85,29 @@ IPresetFileRegistry& getPresetFileRegistry()
 tresult PresetFileRegistry::queryInterface(const UIDBytes& iid, void** object)
 {
     ZYK_QUERY_INTERFACE(IPresetFileRegistry, iid, object)
+    ZYK_QUERY_INTERFACE(ILockProvider, iid, object)
     return Component::queryInterface(iid, object);
+}
+
+void PresetFileRegistry::setPresetManager(PresetManagerLink* manager)
+{
+    presetManager = manager;
+}
+
+PresetManagerLink* PresetFileRegistry::getPresetManager()
+{
+    return presetManager;
+}
+
+void PresetFileRegistry::notify(ISubject* subject, IMessage& message)
+{
+    if (isMessage(message, kLocationsChanged))
+    {
+        if (presetManager)
+            presetManager->rescan(true);
+        return;
+    }
+    Component::notify(subject, message);
 }
 
 tresult PresetFileRegistry::initialize(IUnknown* context)
@@ -101,12 +140,14 @@ tresult PresetFileRegistry::terminate()
     std::vector<SharedPtr<IPresetFileHandler>> list;
     std::vector<IPresetFileHandler*> fromPlugIns;
     {
-        CriticalSection::Lock guard(lock);
+        AdvancedLockGuard guard(*lock, IAdvancedLock::kExclusive);
         list.swap(handlers);
         fromPlugIns.swap(pluginHandlers);
     }
     for (SharedPtr<IPresetFileHandler>& handler : list)
     {
+        if (ISubject* subject = subjectOf(handler.get()))
+            subject->removeObserver(static_cast<IObserver*>(this));
         bool isPlugIn = false;
         for (IPresetFileHandler* made : fromPlugIns)
             isPlugIn = isPlugIn || made == handler.get();
@@ -124,12 +165,14 @@ void PresetFileRegistry::addHandler(IPresetFileHandler* handler, bool isDefault)
         return;
     auto held = SharedPtr<IPresetFileHandler>::adopt(handler);
     {
-        CriticalSection::Lock guard(lock);
+        AdvancedLockGuard guard(*lock, IAdvancedLock::kExclusive);
         if (isDefault)
             handlers.insert(handlers.begin(), held);
         else
             handlers.push_back(held);
     }
+    if (ISubject* subject = subjectOf(handler))
+        subject->addObserver(static_cast<IObserver*>(this));
     if (handler->getFileType().isValid())
         registerFileType(handler->getFileType());
 }
@@ -242,8 +285,7 @@ bool PresetFileRegistry::findPresetLocation(Url& url, IAttributes* metaInfo)
     return false;
 }
 
-void PresetFileRegistry::makeUniquePresetName(String& name, const String& base, IAttributes* metaInfo,
-                                              PresetNameLookup& lookup)
+void PresetFileRegistry::makeUniquePresetName(String& name, const String& base, IAttributes* metaInfo)
 {
     String stem = base.isEmpty() ? String(kDefaultPresetName) : base;
     int64 counter = 1;
@@ -258,7 +300,7 @@ void PresetFileRegistry::makeUniquePresetName(String& name, const String& base, 
         }
     }
     String candidate = stem;
-    while (lookup.presetNameExists(candidate, metaInfo))
+    while (presetManager && presetManager->presetNameExists(candidate, metaInfo))
     {
         candidate = stem;
         candidate.append(" (").appendIntValue(counter).append(")");
@@ -268,10 +310,16 @@ void PresetFileRegistry::makeUniquePresetName(String& name, const String& base, 
 }
 
 bool PresetFileRegistry::storePresetToUrl(const Url& url, IAttributes* metaInfo, IPresetFileHandler& handler,
-                                          IPresetMediator& mediator)
+                                          IPresetMediator& mediator, int32 flag)
 {
     auto preset = SharedPtr<IPreset>::adopt(handler.createPreset(url, metaInfo));
-    return preset && mediator.storePreset(*preset);
+    if (!preset || !mediator.storePreset(*preset))
+        return false;
+    if (UnknownPtr<IPresetTargetNotify> target(mediator.getPresetTarget()); target)
+        target->presetStored(*preset, flag);
+    if (presetManager)
+        presetManager->onPresetCreated(url, *preset);
+    return true;
 }
 
 IProgressNotify* PresetFileRegistry::createProgressObject(const UIDBytes& classID)

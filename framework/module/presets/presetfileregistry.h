@@ -11,8 +11,8 @@
 #pragma once
 
 #include "framework/components/component.h"
-#include "framework/core/objects/criticalsection.h"
 #include "framework/module/presets/presetfilehandler.h"
+#include "framework/module/urlfilter.h"
 #include "platform/base/sharedptr.h"
 
 #include <vector>
@@ -23,16 +23,12 @@ namespace Zyk
 class CString;
 class FileType;
 class Url;
+struct IAdvancedLock;
 struct IAttributes;
+struct IPreset;
 struct IPresetMediator;
 struct IProgressNotify;
 struct IUrl;
-
-// Takes the file types a registry lists.
-struct IFileTypeCollector : IUnknown
-{
-    virtual void addFileType(const FileType& fileType) = 0;
-};
 
 struct IPresetFileRegistry : IUnknown
 {
@@ -59,17 +55,33 @@ struct IPresetFileRegistry : IUnknown
     ZYK_DECLARE_IID(0x6C19F466, 0xC0C3, 0x4C91, 0x8B, 0x1E, 0x5E, 0x00, 0x29, 0xC6, 0x74, 0xA8)
 };
 
-// Whether the module's presets already hold a name (the preset manager answers it).
-class PresetNameLookup
+// Hands out the lock that guards a list, so others can read under it.
+struct ILockProvider : IUnknown
 {
-public:
-    virtual bool presetNameExists(const String& name, IAttributes* metaInfo) = 0;
+    // Not a new reference; lives as long as the provider.
+    virtual IAdvancedLock& getLock() = 0;
 
-protected:
-    ~PresetNameLookup() = default;
+    // {D2038D6E-3169-4681-AA3C-D5A3D09A8A86}
+    ZYK_DECLARE_IID(0xD2038D6E, 0x3169, 0x4681, 0xAA, 0x3C, 0xD5, 0xA3, 0xD0, 0x9A, 0x8A, 0x86)
 };
 
-class PresetFileRegistry : public Component, public IPresetFileRegistry
+// What the registry asks of the module's preset manager, which registers itself with
+// PresetFileRegistry::setPresetManager for its lifetime. Main thread.
+class PresetManagerLink
+{
+public:
+    // Whether the module's presets already hold a name.
+    virtual bool presetNameExists(const String& name, IAttributes* metaInfo) = 0;
+    // Scans the preset folders again; locationsChanged when a handler's folders changed.
+    virtual void rescan(bool locationsChanged) = 0;
+    // A preset was stored at url.
+    virtual void onPresetCreated(const IUrl& url, IPreset& preset) = 0;
+
+protected:
+    ~PresetManagerLink() = default;
+};
+
+class PresetFileRegistry : public Component, public IPresetFileRegistry, public ILockProvider
 {
     ZYK_DECLARE_CLASS(PresetFileRegistry, Component)
 
@@ -85,7 +97,8 @@ public:
     tresult queryInterface(const UIDBytes& iid, void** object) override;
     ZYK_FORWARD_RETAIN_RELEASE(Component)
 
-    CriticalSection& getLock() { return lock; }
+    // ILockProvider
+    IAdvancedLock& getLock() override { return *lock; }
 
     // IComponent
     tresult initialize(IUnknown* context) override;
@@ -105,6 +118,13 @@ public:
     }
     void collectFileTypes(IFileTypeCollector& collector, IUnknown* target, int32 required) override;
 
+    // "LocationsChanged" from a handler: the preset manager rescans.
+    void notify(ISubject* subject, IMessage& message) override;
+
+    // The module's preset manager, or null when it goes.
+    static void setPresetManager(PresetManagerLink* manager);
+    static PresetManagerLink* getPresetManager();
+
     // The handler by the mediator's preset type (its MIME type); else the collection handler
     // for a multi-part target and the package handler for any other (or a null mediator).
     static IPresetFileHandler& getHandlerForMediator(IPresetMediator* mediator);
@@ -112,18 +132,19 @@ public:
     static bool getWriteLocationFor(Url& url, const FileType& fileType, IAttributes* metaInfo);
     // Makes url relative to the first read location of any handler that contains it.
     static bool findPresetLocation(Url& url, IAttributes* metaInfo);
-    // base, or base with " (n)" while the name is taken; an empty base is "Preset", and a base
-    // ending in " (n)" counts on from n.
-    static void makeUniquePresetName(String& name, const String& base, IAttributes* metaInfo,
-                                     PresetNameLookup& lookup);
+    // base, or base with " (n)" while the preset manager knows the name; an empty base is
+    // "Preset", and a base ending in " (n)" counts on from n.
+    static void makeUniquePresetName(String& name, const String& base, IAttributes* metaInfo);
     // The handler makes a preset at url, the mediator stores into it; false when either fails.
+    // Then the target hears presetStored with flag (IPresetTargetNotify) and the preset manager
+    // onPresetCreated.
     static bool storePresetToUrl(const Url& url, IAttributes* metaInfo, IPresetFileHandler& handler,
-                                 IPresetMediator& mediator);
+                                 IPresetMediator& mediator, int32 flag);
     // An instance of the progress class from the plug-in manager (a new reference), or null.
     static IProgressNotify* createProgressObject(const UIDBytes& classID);
 
 private:
-    CriticalSection lock;
+    SharedPtr<IAdvancedLock> lock;
     std::vector<SharedPtr<IPresetFileHandler>> handlers;
     std::vector<IPresetFileHandler*> pluginHandlers; // made by the plug-in manager
 };

@@ -2,6 +2,8 @@
 
 #include "framework/core/archives/storableobject.h"
 #include "framework/core/files/fileutils.h"
+#include "framework/core/files/nativeurl.h"
+#include "framework/core/messaging/message.h"
 #include "framework/core/objects/kernel.h"
 #include "framework/core/text/localstring.h"
 #include "framework/module/presets/objectpresetcollection.h"
@@ -9,6 +11,7 @@
 #include "framework/module/presets/presetcollection.h"
 #include "framework/module/presets/presetfile.h"
 #include "framework/module/presets/presetfolders.h"
+#include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/isystem.h"
 #include "platform/zyksystem/zyksystem.h"
 
@@ -80,6 +83,25 @@ PresetFolderHandler::PresetFolderHandler() : locations(0, kLocationsGrowStep)
 {
     locations.setOwnsObjects(true);
     locations.add(new Url(systemPresetsFolder(ISystem::kDeploymentFolder)));
+    systemInformation.setObserver(static_cast<IObserver*>(this));
+    systemInformation.enable(true);
+}
+
+PresetFolderHandler::~PresetFolderHandler()
+{
+    systemInformation.enable(false);
+}
+
+void PresetFolderHandler::notify(ISubject* subject, IMessage& message)
+{
+    if (isMessage(message, kContentLocationChanged))
+    {
+        if (message.getArgCount() > 0)
+            if (UnknownPtr<IUrl> folder(message.getArg(0).getObject()); folder)
+                setContentLocation(*folder.get());
+        return;
+    }
+    PresetHandler::notify(subject, message);
 }
 
 bool PresetFolderHandler::canHandle(IUnknown* target)
@@ -127,6 +149,9 @@ void PresetFolderHandler::setContentLocation(const IUrl& contentFolder)
 {
     Url folder(contentFolder);
     folder.descend(String(kPresetsFolder), IUrl::kFolder);
+    // The disk is asked outside the lock: readers of the locations must not wait for it.
+    if (NativeUrl target(folder); !GetFileSystem().fileExists(target))
+        GetFileSystem().createFolder(target);
     CriticalSection::Lock guard(lock);
     for (Object* entry : locations)
         if (entry && entry->isKindOf(Url::kClass) && entry->equals(folder))

@@ -11,12 +11,14 @@
 // module, owned by the module's kernel. PresetLocationListHandler only answers read locations
 // from a list.
 //
-// A folder handler's user folder and location list are guarded by its own lock; everything
-// else runs on the caller's thread.
+// A folder handler follows the content folder: "ContentLocationChanged" on the atom
+// "Zyk.SystemInformation" moves its user folder there (and makes it on disk). Its user folder
+// and location list are guarded by its own lock; everything else runs on the caller's thread.
 #pragma once
 
 #include "framework/core/containers/objectarray.h"
 #include "framework/core/files/url.h"
+#include "framework/core/messaging/atomobserver.h"
 #include "framework/core/objects/criticalsection.h"
 #include "framework/core/objects/metaclass.h"
 #include "framework/core/objects/object.h"
@@ -49,8 +51,11 @@ class PresetFolderHandler : public PresetHandler
 {
 public:
     static constexpr const char* kPresetsFolder = "Presets";
+    static constexpr const char* kSystemInformationAtom = "Zyk.SystemInformation";
+    static constexpr const char* kContentLocationChanged = "ContentLocationChanged";
 
     PresetFolderHandler();
+    ~PresetFolderHandler() override;
 
     // Import and export.
     int32 getFlags() override { return kCanImport | kCanExport; }
@@ -62,11 +67,15 @@ public:
     bool getReadLocation(Url& url, IAttributes* metaInfo, int32 index) override;
     bool getSubFolder(String& path, IAttributes* metaInfo) override;
 
-    // The user folder becomes "Presets" in the new content folder (made on disk with the first
-    // preset stored there).
+    // The user folder becomes "Presets" in the new content folder, made on disk when missing;
+    // a read location that is that folder becomes the user folder itself.
     void setContentLocation(const IUrl& contentFolder);
 
+    // "ContentLocationChanged" with the new content folder's Url.
+    void notify(ISubject* subject, IMessage& message) override;
+
 protected:
+    AtomObserver systemInformation{kSystemInformationAtom};
     CriticalSection lock;
     Url userFolder;
     ObjectArray locations;

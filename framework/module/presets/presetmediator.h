@@ -39,6 +39,20 @@ struct IPresetMediator : IPresetMetaDataProvider
     ZYK_DECLARE_IID(0x25E340AF, 0xD6E6, 0x49CF, 0xB2, 0x58, 0x87, 0x47, 0x6E, 0x4A, 0x27, 0x3A)
 };
 
+// What a preset target may want to hear about its presets; no target of this system needs it.
+struct IPresetTargetNotify : IUnknown
+{
+    // Before the mediator restores the target from the preset.
+    virtual void willRestorePreset(IPreset& preset) = 0;
+    virtual void presetRestored(IPreset& preset) = 0;
+    // After a successful store; flag 1 when the store made a file that was asked for by URL
+    // (an export or a drag), else 0.
+    virtual void presetStored(IPreset& preset, int32 flag) = 0;
+
+    // {AFDAC924-547B-46A0-8CCA-DC6EA1856823}
+    ZYK_DECLARE_IID(0xAFDAC924, 0x547B, 0x46A0, 0x8C, 0xCA, 0xDC, 0x6E, 0xA1, 0x85, 0x68, 0x23)
+};
+
 class AbstractPresetMediator : public Unknown, public IPresetMediator
 {
 public:

@@ -5,8 +5,11 @@
 #include "framework/core/text/localstring.h"
 #include "framework/module/presets/presetfileregistry.h"
 #include "framework/module/presets/presethandler.h"
+#include "framework/module/presets/presetstore.h"
+#include "framework/module/presets/scriptpresetmediator.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyksystem/iobjecttable.h"
+#include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/zyksystem.h"
 
 namespace Zyk
@@ -15,10 +18,12 @@ namespace Zyk
 namespace
 {
 
+constexpr int32 kComponentPriority = 100;
 constexpr int32 kSystemPriority = 100;
 constexpr int32 kSystemTerminatorPriority = 1000;
 constexpr int32 kHandlerPriority = 800;
 constexpr int32 kMemoryHandlerPriority = 1000;
+constexpr int32 kStorePriority = 1000;
 
 ZYK_BEGIN_LOCAL_STRINGS("FileType")
 LocalString kPresetDescription("Preset");
@@ -28,6 +33,25 @@ ZYK_END_LOCAL_STRINGS
 // Published until the terminator, which runs before the root component lets the registry go;
 // the root's reference keeps it alive meanwhile.
 IPresetFileRegistry* publishedRegistry = nullptr;
+
+// Scripted objects become mediators through the plug-in manager, which every module shares:
+// the factory goes again at shut-down, before this module's code can.
+SharedPtr<IExtensionFactory> mediatorExtension;
+
+bool startPresetComponent()
+{
+    mediatorExtension = SharedPtr<IExtensionFactory>::adopt(ScriptPresetMediator::createFactory());
+    GetPlugInManager().registerExtension(ScriptPresetMediator::kExtensionName, IPresetMediator::iid,
+                                         mediatorExtension.get());
+    return true;
+}
+
+void stopPresetComponent()
+{
+    if (mediatorExtension)
+        GetPlugInManager().unregisterExtension(mediatorExtension.get());
+    mediatorExtension = {};
+}
 
 bool startPresetSystem()
 {
@@ -69,17 +93,26 @@ bool installCollectionHandler()
     return true;
 }
 
+bool preparePresetStore()
+{
+    PresetStore::registerRecords(DataStore::instance());
+    return true;
+}
+
 // Memory presets need no handler object at start-up.
 bool installMemoryPresetHandler()
 {
     return true;
 }
 
+const KernelInitializer componentInitializer(startPresetComponent, kComponentPriority, "PresetComponent");
+const KernelTerminator componentTerminator(stopPresetComponent, kComponentPriority);
 const KernelInitializer systemInitializer(startPresetSystem, kSystemPriority, "PresetSystem");
 const KernelTerminator systemTerminator(stopPresetSystem, kSystemTerminatorPriority);
 const KernelInitializer packageInitializer(installPackageHandler, kHandlerPriority, "PresetPackageHandler");
 const KernelInitializer collectionInitializer(installCollectionHandler, kHandlerPriority,
                                               "PresetCollectionHandler");
+const KernelInitializer storeInitializer(preparePresetStore, kStorePriority, "PresetStore");
 const KernelInitializer memoryInitializer(installMemoryPresetHandler, kMemoryHandlerPriority,
                                           "MemoryPresetHandler");
 

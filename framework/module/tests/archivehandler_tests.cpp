@@ -60,6 +60,7 @@ public:
     bool fileExists(const SystemUrl& url) override { return members.count(url.path) != 0; }
     tresult removeFile(const SystemUrl&, int32) override { return kNotImplemented; }
     tresult removeFolder(const SystemUrl&, int32) override { return kNotImplemented; }
+    tresult createFolder(const SystemUrl&) override { return kNotImplemented; }
     tresult renameFile(const SystemUrl&, const char*, int32) override { return kNotImplemented; }
     tresult moveFile(const SystemUrl&, const SystemUrl&, int32) override { return kNotImplemented; }
     tresult copyFile(const SystemUrl&, const SystemUrl&, int32) override { return kNotImplemented; }

@@ -1,8 +1,11 @@
 // Preset file handlers and their registry: search order, file types for import and export,
-// the folders of the package handler, unique preset names, and what the preset system's
+// the folders of the package handler and how they follow the content folder, unique preset
+// names, what a store tells the target and the preset manager, and what the preset system's
 // start-up installs in the main module.
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/files/fileutils.h"
+#include "framework/core/messaging/atomobserver.h"
+#include "framework/core/messaging/message.h"
 #include "framework/core/objects/kernel.h"
 #include "framework/module/presets/objectpreset.h"
 #include "framework/module/presets/presetcollection.h"
@@ -10,9 +13,11 @@
 #include "framework/module/presets/presetfileregistry.h"
 #include "framework/module/presets/presethandler.h"
 #include "framework/module/presets/presetsystem.h"
+#include "framework/module/presets/scriptpresetmediator.h"
 #include "framework/module/tests/presettestsupport.h"
 #include "platform/zyksystem/ifiletyperegistry.h"
 #include "platform/zyksystem/iobjecttable.h"
+#include "platform/zyksystem/isyncprimitive.h"
 #include "platform/zyksystem/isystem.h"
 #include "platform/zyksystem/zyksystem.h"
 
@@ -52,9 +57,10 @@ class Collector : public RefCounted<IFileTypeCollector>
 {
 public:
     std::vector<std::string> extensions;
-    void addFileType(const FileType& fileType) override
+    bool addFileType(const FileType& fileType) override
     {
         extensions.push_back(MutableCString(fileType.getExtension()).str());
+        return true;
     }
 };
 
@@ -77,14 +83,41 @@ std::string systemFolder(uint32 code)
     return buffer;
 }
 
-class TakenNames : public PresetNameLookup
+// Stands in for the module's preset manager while it lives.
+class FakeManager : public PresetManagerLink
 {
 public:
     std::set<std::string> taken;
+    std::vector<bool> rescans;
+    std::vector<std::string> created;
+
+    FakeManager() { PresetFileRegistry::setPresetManager(this); }
+    ~FakeManager() { PresetFileRegistry::setPresetManager(nullptr); }
+
     bool presetNameExists(const String& name, IAttributes*) override
     {
         return taken.count(MutableCString(name, kEncodingUTF8).str()) != 0;
     }
+    void rescan(bool locationsChanged) override { rescans.push_back(locationsChanged); }
+    void onPresetCreated(const IUrl& url, IPreset&) override { created.push_back(pathOf(Url(url))); }
+};
+
+// A synth that counts what it hears of its presets.
+class NotifiedSynth : public TestSynth, public IPresetTargetNotify
+{
+public:
+    std::vector<int32> storedFlags;
+
+    tresult queryInterface(const UIDBytes& iid, void** object) override
+    {
+        ZYK_QUERY_INTERFACE(IPresetTargetNotify, iid, object)
+        return TestSynth::queryInterface(iid, object);
+    }
+    ZYK_FORWARD_RETAIN_RELEASE(TestSynth)
+
+    void willRestorePreset(IPreset&) override {}
+    void presetRestored(IPreset&) override {}
+    void presetStored(IPreset&, int32 flag) override { storedFlags.push_back(flag); }
 };
 
 } // namespace
@@ -222,10 +255,10 @@ TEST(PresetFileRegistry, UniquePresetNames)
     for (const Case& row : cases)
     {
         SCOPED_TRACE(row.base);
-        TakenNames names;
-        names.taken = row.taken;
+        FakeManager manager;
+        manager.taken = row.taken;
         String name;
-        PresetFileRegistry::makeUniquePresetName(name, String::fromUTF8(row.base), nullptr, names);
+        PresetFileRegistry::makeUniquePresetName(name, String::fromUTF8(row.base), nullptr);
         EXPECT_EQ(std::string(MutableCString(name, kEncodingUTF8).str()), row.expected);
     }
 }
@@ -295,4 +328,159 @@ TEST(PresetSystem, TheStartUpInstallsTheHandlersClassesFileTypesAndTexts)
         EXPECT_EQ(!row.metaClass.isAbstract(), row.creatable);
         EXPECT_EQ(classRegistry.findClass(row.metaClass.getName()) == &row.metaClass, row.byName);
     }
+}
+
+TEST(PresetFileRegistry, HandlersSayWhenTheirLocationsChangeAndOthersReadUnderTheRegistryLock)
+{
+    FakeManager manager;
+    auto registry = makeShared<PresetFileRegistry>();
+    auto* handler = new FakeHandler("loc", 0, false);
+    registry->addHandler(handlerOf(handler), false);
+
+    Message other("Changed");
+    handler->signal(other);
+    EXPECT_TRUE(manager.rescans.empty());
+    Message changed("LocationsChanged");
+    handler->signal(changed);
+    EXPECT_EQ(manager.rescans, std::vector<bool>{true});
+
+    UnknownPtr<ILockProvider> provider(static_cast<IPresetFileRegistry*>(registry.get()));
+    ASSERT_TRUE(provider);
+    {
+        AdvancedLockGuard reading(provider->getLock(), IAdvancedLock::kShared);
+        EXPECT_EQ(registry->countHandlers(), 1);
+    }
+
+    SharedPtr<IPresetFileHandler> kept(handlerOf(handler));
+    registry->terminate();
+    handler->signal(changed);
+    EXPECT_EQ(manager.rescans.size(), 1u) << "a handler given back is no longer observed";
+}
+
+TEST(PresetFileRegistry, AStoredPresetIsToldToItsTargetAndToThePresetManager)
+{
+    FakeManager manager;
+    NotifiedSynth synth;
+    SynthMediator mediator(synth);
+    Attributes meta;
+    mediator.getPresetMetaInfo(meta);
+    const fs::path file = fs::path(std::getenv("HOME")) / "stored" / "Told.preset";
+    fs::create_directories(file.parent_path());
+    Url url;
+    url.setNativePath(String::fromUTF8(file.string().c_str()), IUrl::kFile);
+
+    ASSERT_TRUE(
+        PresetFileRegistry::storePresetToUrl(url, &meta, PresetPackageHandler::instance(), mediator, 1));
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(synth.storedFlags, std::vector<int32>{1});
+    EXPECT_EQ(manager.created, std::vector<std::string>{file.string()});
+
+    // A handler that makes no preset stores nothing and tells nobody.
+    auto none = makeShared<PresetHandler>();
+    EXPECT_FALSE(PresetFileRegistry::storePresetToUrl(url, &meta, *none, mediator, 0));
+    EXPECT_EQ(synth.storedFlags.size(), 1u);
+    EXPECT_EQ(manager.created.size(), 1u);
+}
+
+TEST(PresetPackageHandler, TheUserFolderFollowsTheContentFolderAndIsMadeOnDisk)
+{
+    auto handler = makeShared<PresetPackageHandler>();
+    const fs::path content = fs::path(std::getenv("HOME")) / "moved" / "content";
+    fs::remove_all(content.parent_path());
+    Url folder;
+    folder.setNativePath(String::fromUTF8(content.string().c_str()), IUrl::kFolder);
+
+    AtomSignal systemInformation(PresetFolderHandler::kSystemInformationAtom);
+    Message moved(PresetFolderHandler::kContentLocationChanged,
+                  Variant::heldObject(static_cast<IUrl*>(&folder)));
+    systemInformation.signal(moved);
+
+    EXPECT_TRUE(fs::is_directory(content / "Presets"));
+    Url location;
+    ASSERT_TRUE(handler->getWriteLocation(location, nullptr));
+    EXPECT_EQ(pathOf(location), (content / "Presets").string());
+    ASSERT_TRUE(PresetPackageHandler::instance().getWriteLocation(location, nullptr));
+    EXPECT_EQ(pathOf(location), (content / "Presets").string()) << "every folder handler follows";
+
+    // Back to the system's content folder for whoever comes next.
+    Url original;
+    original.setNativePath(String::fromUTF8(systemFolder(ISystem::kContentFolder).c_str()), IUrl::kFolder);
+    Message back(PresetFolderHandler::kContentLocationChanged,
+                 Variant::heldObject(static_cast<IUrl*>(&original)));
+    systemInformation.signal(back);
+    ASSERT_TRUE(handler->getWriteLocation(location, nullptr));
+    EXPECT_EQ(pathOf(location), systemFolder(ISystem::kContentFolder) + "/Presets");
+}
+
+namespace
+{
+
+// An object with script methods only: each call is recorded and answered with the value set.
+class ScriptedTarget : public Object
+{
+public:
+    Variant answer;
+    std::vector<std::string> calls;
+    IUnknown* lastArgument = nullptr;
+
+    bool invokeMethod(Variant& result, IMessage& call) override
+    {
+        calls.push_back(call.getID().str());
+        lastArgument = call.getArgCount() > 0 ? call.getArg(0).getObject() : nullptr;
+        result = answer;
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(ScriptPresetMediator, AScriptedObjectBecomesAMediatorWhoseScriptResultsDecide)
+{
+    ASSERT_TRUE(Kernel::instance().isStarted() || Kernel::instance().initialize());
+    auto scripted = makeShared<ScriptedTarget>();
+    IUnknown* outer = static_cast<IObject*>(scripted.get());
+    SharedPtr<IPresetMediator> mediator = queryPresetMediator(outer);
+    ASSERT_TRUE(mediator) << "the start-up registers the extension";
+    EXPECT_EQ(mediator->getPresetTarget(), outer);
+    EXPECT_TRUE(UnknownPtr<IObject>(mediator.get())) << "other interfaces are the scripted object's";
+    String name("x");
+    EXPECT_TRUE(mediator->makePresetName(name, true).isEmpty());
+
+    auto preset = makeShared<PresetFile>(Url(String("file:///tmp/Scripted.preset")));
+    struct Case
+    {
+        Variant answer;
+        bool done;
+    };
+    const Case cases[] = {
+        {Variant(int64(1)), true}, {Variant(int64(0)), false}, {Variant::held(String("1")), false},
+        {Variant(), false},        {Variant(0.7), false},      {Variant(1.2), true},
+    };
+    for (const Case& row : cases)
+    {
+        String text;
+        row.answer.toString(text);
+        SCOPED_TRACE(MutableCString(text).str());
+        scripted->answer = row.answer;
+        EXPECT_EQ(mediator->restorePreset(*preset), row.done);
+        EXPECT_EQ(scripted->calls.back(), "restorePreset");
+        EXPECT_EQ(scripted->lastArgument, static_cast<IUnknown*>(static_cast<IPreset*>(preset.get())));
+    }
+    scripted->answer = Variant(int64(1));
+    Attributes meta;
+    EXPECT_TRUE(mediator->getPresetMetaInfo(meta));
+    EXPECT_TRUE(mediator->storePreset(*preset));
+    EXPECT_EQ(scripted->calls.size(), 8u);
+    EXPECT_EQ(scripted->calls[6], "getPresetMetaInfo");
+    EXPECT_EQ(scripted->calls[7], "storePreset");
+
+    // The mediator keeps its scripted object; an object with a mediator of its own keeps that.
+    IPresetMediator* kept = mediator.get();
+    scripted = {};
+    EXPECT_EQ(kept->getPresetTarget(), outer);
+    TestSynth synth;
+    auto own = makeShared<SynthMediator>(synth);
+    EXPECT_EQ(queryPresetMediator(static_cast<IPresetMediator*>(own.get())).get(),
+              static_cast<IPresetMediator*>(own.get()));
+    EXPECT_FALSE(queryPresetMediator(nullptr));
 }

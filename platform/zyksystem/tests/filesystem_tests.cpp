@@ -257,6 +257,19 @@ TEST_F(FileSystemTest, ExistsAndRemove)
     EXPECT_EQ(files.removeFile(fileUrl(root + "/keep/precious.txt"), 0), kResultFailed);
 }
 
+TEST_F(FileSystemTest, CreateFolderMakesTheMissingFoldersAndRefusesAFileInTheWay)
+{
+    IFileSystem& files = GetFileSystem();
+    EXPECT_EQ(files.createFolder(fileUrl(root + "/new/deep/Presets", SystemUrl::kFolder)), kResultOk);
+    EXPECT_TRUE(fs::is_directory(root + "/new/deep/Presets"));
+    EXPECT_EQ(files.createFolder(fileUrl(root + "/new/deep/Presets", SystemUrl::kFolder)), kResultOk)
+        << "a folder that is there";
+    writeFile(root + "/plain.txt", "keep");
+    EXPECT_EQ(files.createFolder(fileUrl(root + "/plain.txt", SystemUrl::kFolder)), kResultFailed);
+    EXPECT_EQ(files.createFolder(fileUrl(root + "/plain.txt/below", SystemUrl::kFolder)), kResultFailed);
+    EXPECT_EQ(readFile(root + "/plain.txt"), "keep");
+}
+
 TEST_F(FileSystemTest, RenameMoveAndCopyNeverReplaceUnasked)
 {
     IFileSystem& files = GetFileSystem();

@@ -228,6 +228,45 @@ TEST(SyncPrimitive, ExcludesOtherThreadsAndIsRecursive)
     EXPECT_EQ(counter, 40000);
 }
 
+TEST(AdvancedLock, TheReadWriteLockLetsReadersInTogetherAndAWriterAlone)
+{
+    void* object = nullptr;
+    EXPECT_EQ(CreateAdvancedLock(IUnknown::iid, IAdvancedLock::iid, &object), kClassNotRegistered);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(CreateAdvancedLock(kReadWriteLockClass, ISyncPrimitive::iid, &object), kNoInterface);
+    EXPECT_EQ(object, nullptr);
+    ASSERT_EQ(CreateAdvancedLock(kReadWriteLockClass, IAdvancedLock::iid, &object), kResultOk);
+    auto lock = SharedPtr<IAdvancedLock>::adopt(static_cast<IAdvancedLock*>(object));
+
+    {
+        // A second reader on another thread gets in while the first reads.
+        AdvancedLockGuard reading(*lock, IAdvancedLock::kShared);
+        bool entered = false;
+        std::thread reader(
+            [&]
+            {
+                AdvancedLockGuard alsoReading(*lock, IAdvancedLock::kShared);
+                entered = true;
+            });
+        reader.join();
+        EXPECT_TRUE(entered);
+    }
+
+    long counter = 0;
+    auto write = [&]
+    {
+        for (int i = 0; i < 20000; ++i)
+        {
+            AdvancedLockGuard writing(*lock, IAdvancedLock::kExclusive);
+            ++counter;
+        }
+    };
+    std::thread a(write), b(write);
+    a.join();
+    b.join();
+    EXPECT_EQ(counter, 40000);
+}
+
 TEST_F(SignalHandlerTest, ImmediateSignalReachesEachObserverOnce)
 {
     handler.addObserver(&subject, &first);

@@ -1,0 +1,457 @@
+// The preset meta-information store on SQLite: records written and read back (and seen by
+// SQLite itself), batched changes, query expressions with text from outside, folders that end
+// where their names end, the text search, and old or unreadable database files.
+#include "framework/core/archives/attributes.h"
+#include "framework/core/containers/unknownlist.h"
+#include "framework/core/objects/kernel.h"
+#include "framework/module/presets/datarecord.h"
+#include "framework/module/presets/datastore.h"
+#include "framework/module/presets/packageinfo.h"
+#include "framework/module/presets/presetfile.h"
+#include "framework/module/presets/presetfileregistry.h"
+#include "framework/module/presets/presethandler.h"
+#include "framework/module/presets/presetmetaattributes.h"
+#include "framework/module/presets/presetstore.h"
+#include "framework/module/presets/queryexpression.h"
+#include "framework/module/tests/presettestsupport.h"
+#include "platform/zyktext/cstring.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace Zyk;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::string text(const String& value)
+{
+    return MutableCString(value, kEncodingUTF8).str();
+}
+
+Url fileUrl(const fs::path& path, int32 type = IUrl::kFile)
+{
+    Url url;
+    url.setNativePath(String::fromUTF8(path.string().c_str()), type);
+    return url;
+}
+
+// SQLite opened on the store's file, beside the store.
+class Sqlite
+{
+public:
+    explicit Sqlite(const fs::path& file) { sqlite3_open(file.string().c_str(), &db); }
+    ~Sqlite() { sqlite3_close(db); }
+
+    std::vector<std::string> column(const std::string& sql)
+    {
+        std::vector<std::string> values;
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            return {"<" + std::string(sqlite3_errmsg(db)) + ">"};
+        while (sqlite3_step(statement) == SQLITE_ROW)
+        {
+            const unsigned char* value = sqlite3_column_text(statement, 0);
+            values.emplace_back(value ? reinterpret_cast<const char*>(value) : "<null>");
+        }
+        sqlite3_finalize(statement);
+        return values;
+    }
+    bool execute(const std::string& sql)
+    {
+        return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+private:
+    sqlite3* db = nullptr;
+};
+
+class StoreTest : public ::testing::Test
+{
+protected:
+    fs::path folder;
+    fs::path file;
+    SharedPtr<DataStore> store;
+
+    void SetUp() override
+    {
+        folder = fs::path(std::getenv("HOME")) / "datastore" /
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(folder);
+        file = folder / DataStore::kFileName;
+    }
+
+    DataStore& open()
+    {
+        store = makeShared<DataStore>(fileUrl(file));
+        PresetStore::registerRecords(*store);
+        return *store;
+    }
+
+    SharedPtr<PresetDescriptor> add(const fs::path& path, const char* title, const char* category = "Effects",
+                                    const char* vendor = "Vantorin")
+    {
+        auto descriptor = makeShared<PresetDescriptor>();
+        descriptor->url.assign(fileUrl(path));
+        descriptor->title = String::fromUTF8(title);
+        descriptor->category = String::fromUTF8(category);
+        descriptor->vendor = String::fromUTF8(vendor);
+        store->queueInsert(*descriptor);
+        return descriptor;
+    }
+
+    std::set<std::string> titles(IExpression* condition)
+    {
+        std::set<std::string> found;
+        SharedPtr<DataIterator> records = store->query(PresetDescriptor::kClass, condition);
+        while (records && !records->done())
+            if (Object* record = records->next())
+                found.insert(text(static_cast<PresetDescriptor*>(record)->title));
+        return found;
+    }
+};
+
+class UrlSink : public PresetSearcher::ResultSink
+{
+public:
+    std::set<std::string> paths;
+    void addResult(IUnknown* result) override
+    {
+        auto url = SharedPtr<IUnknown>::adopt(result);
+        UnknownPtr<IUrl> found(url.get());
+        String path;
+        found->getNativePath(path);
+        paths.insert(text(path));
+    }
+};
+
+} // namespace
+
+TEST_F(StoreTest, PresetRecordsLandInSQLiteAndATitleSearchFindsThem)
+{
+    open();
+    const fs::path presets = folder / "Presets";
+    add(presets / "a.preset", "Reverb Hall", "Effects", "Vantorin");
+    auto second = add(presets / "b.preset", "Small Rev Hall", "Effects", "Other");
+    second->classID = String("{C1A55000-0000-0000-0000-000000000001}");
+    second->subFolder = String("Rooms");
+    add(presets / "c.preset", "Plate", "Effects", "Vantorin");
+    add(presets / "d.preset", "Reverb Hall", "Dynamics", "Vantorin"); // another category
+    store->flush(true);
+
+    {
+        Sqlite sqlite(file);
+        EXPECT_EQ(sqlite.column("SELECT title FROM PresetDescriptor ORDER BY id"),
+                  (std::vector<std::string>{"Reverb Hall", "Small Rev Hall", "Plate", "Reverb Hall"}));
+        EXPECT_EQ(sqlite.column("SELECT url FROM PresetDescriptor WHERE id = 2"),
+                  std::vector<std::string>{"file://" + (presets / "b.preset").string()});
+        EXPECT_EQ(sqlite.column("SELECT subFolder || ' ' || classID FROM PresetDescriptor WHERE id = 2"),
+                  std::vector<std::string>{"Rooms {C1A55000-0000-0000-0000-000000000001}"});
+        EXPECT_EQ(sqlite.column("PRAGMA user_version"), std::vector<std::string>{"1"});
+    }
+
+    // Read back as records, every field.
+    PresetStore presets1(*store);
+    SharedPtr<PresetDescriptor> read = presets1.findByUrl(fileUrl(presets / "b.preset"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(text(read->title), "Small Rev Hall");
+    EXPECT_EQ(text(read->vendor), "Other");
+    EXPECT_EQ(text(read->subFolder), "Rooms");
+    EXPECT_EQ(read->getId(), 2);
+    EXPECT_EQ(presets1.getKnownKeys().count(), 3) << "one class ID, then the categories of the others";
+
+    Url startPoint(String("preset:///Effects"));
+    ASSERT_EQ(text(startPoint.getPath()), "Effects");
+    UrlSink sink;
+    EXPECT_EQ(PresetSearcher(*store, startPoint, String("rev*hall")).find(sink, nullptr), kResultOk);
+    EXPECT_EQ(sink.paths,
+              (std::set<std::string>{(presets / "a.preset").string(), (presets / "b.preset").string()}));
+    UrlSink byVendor;
+    PresetSearcher(*store, startPoint, String("OTHER")).find(byVendor, nullptr);
+    EXPECT_EQ(byVendor.paths, std::set<std::string>{(presets / "b.preset").string()});
+}
+
+TEST_F(StoreTest, AFolderEndsWhereItsNameEnds)
+{
+    open();
+    const fs::path root = folder / "Presets";
+    add(root / "Vocal" / "a.preset", "a");
+    add(root / "Vocal" / "Warm" / "b.preset", "b");
+    add(root / "Vocals" / "c.preset", "c");
+    add(root / "vocal" / "d.preset", "d");
+    add(root / "100%_Vocal" / "e.preset", "e");
+    add(root / "100ab_Vocal" / "f.preset", "f"); // what "%" and "_" as wildcards would take
+    add(root / "Vocal.preset", "g");
+    store->flush(true);
+
+    PresetStore presets(*store);
+    EXPECT_EQ(presets.removeUnder(fileUrl(root / "Vocal", IUrl::kFolder)), 2);
+    EXPECT_EQ(titles(nullptr), (std::set<std::string>{"c", "d", "e", "f", "g"}));
+    EXPECT_EQ(presets.removeUnder(fileUrl(root / "100%_Vocal", IUrl::kFolder)), 1);
+    EXPECT_EQ(titles(nullptr), (std::set<std::string>{"c", "d", "f", "g"}));
+}
+
+TEST_F(StoreTest, TextFromOutsideIsStoredAndFoundLiterally)
+{
+    open();
+    const char* injected = "x'); DROP TABLE PresetDescriptor; --";
+    add(folder / "1.preset", injected);
+    add(folder / "2.preset", "100% Wet");
+    add(folder / "3.preset", "1000 Wet");
+    add(folder / "4.preset", "Back\\slash");
+    store->flush(true);
+
+    PresetStore presets(*store);
+    for (const char* title : {injected, "100% Wet", "Back\\slash"})
+        EXPECT_TRUE(presets.presetExists(nullptr, String::fromUTF8(title))) << title;
+    EXPECT_FALSE(presets.presetExists(nullptr, String("100%")));
+    EXPECT_EQ(Sqlite(file).column("SELECT count(*) FROM PresetDescriptor"), std::vector<std::string>{"4"});
+
+    struct Case
+    {
+        const char* terms;
+        std::set<std::string> found;
+    };
+    const Case cases[] = {
+        {"100%", {"100% Wet"}},     // "%" typed by the user is a percent sign
+        {"DROP TABLE", {injected}}, //
+        {"k\\s", {"Back\\slash"}},  // so is a backslash
+        {"*", {injected, "100% Wet", "1000 Wet", "Back\\slash"}},
+        {"1*wet", {"100% Wet", "1000 Wet"}},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(
+            titles(QueryKey("title").like(PresetSearcher::makePattern(String::fromUTF8(row.terms))).get()),
+            row.found)
+            << row.terms;
+
+    // A key that is not a column never reaches SQL.
+    EXPECT_EQ(store->query(PresetDescriptor::kClass,
+                           QueryKey("title\" OR 1=1 --").equals(Variant::held(String("x"))).get()),
+              nullptr);
+    EXPECT_EQ(Sqlite(file).column("SELECT count(*) FROM PresetDescriptor"), std::vector<std::string>{"4"});
+}
+
+TEST_F(StoreTest, AnOlderFileIsUpgradedAndAnUnreadableOneIsMovedAsideAndStartedAgain)
+{
+    fs::create_directories(folder);
+    {
+        Sqlite old(file);
+        ASSERT_TRUE(
+            old.execute("CREATE TABLE PresetDescriptor (id INTEGER PRIMARY KEY, url, title, category);"
+                        "INSERT INTO PresetDescriptor (url, title, category) "
+                        "VALUES ('file:///p/Old.preset', 'Old', 'Effects');"));
+    }
+    open();
+    EXPECT_EQ(titles(QueryKey("category").equals(Variant::held(String("Effects"))).get()),
+              std::set<std::string>{"Old"});
+    EXPECT_EQ(titles(QueryKey("subFolder").equals(Variant()).get()), std::set<std::string>{"Old"})
+        << "the new column is there, empty";
+    EXPECT_TRUE(store->getKeptFileName().isEmpty());
+    store = {};
+    EXPECT_EQ(Sqlite(file).column("PRAGMA user_version"), std::vector<std::string>{"1"});
+
+    struct Case
+    {
+        const char* what;
+        std::string (*make)(const fs::path& file);
+    };
+    const Case cases[] = {
+        {"not a database",
+         [](const fs::path& at)
+         {
+             std::ofstream(at, std::ios::binary | std::ios::trunc) << std::string(8192, 'x');
+             return std::string(8192, 'x');
+         }},
+        {"a newer program's",
+         [](const fs::path& at)
+         {
+             Sqlite(at).execute("PRAGMA user_version = 99");
+             return std::string();
+         }},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.what);
+        const std::string content = row.make(file);
+        open();
+        const std::string kept = text(store->getKeptFileName());
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(kept.rfind("DataStore (unreadable ", 0), 0u) << kept;
+        ASSERT_TRUE(fs::exists(folder / kept));
+        if (!content.empty())
+        {
+            std::ifstream in(folder / kept, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content) << "kept as it was";
+        }
+        add(folder / "New.preset", "New");
+        store->flush(true);
+        EXPECT_EQ(titles(nullptr), std::set<std::string>{"New"});
+        store = {};
+        fs::remove(folder / kept);
+    }
+}
+
+TEST_F(StoreTest, ChangesWaitForABatchOrAForceAndAreWrittenWhenTheStoreGoes)
+{
+    open();
+    EXPECT_EQ(store->countPending(), 0);
+    store->flush(true); // nothing to write: no transaction, nothing made
+    std::vector<SharedPtr<PresetDescriptor>> records;
+    for (int i = 0; i < DataStore::kFlushBatch - 1; ++i)
+        records.push_back(add(folder / (std::to_string(i) + ".preset"), std::to_string(i).c_str()));
+    store->flush(false);
+    EXPECT_EQ(store->countPending(), DataStore::kFlushBatch - 1);
+    EXPECT_EQ(Sqlite(file).column("SELECT count(*) FROM PresetDescriptor"), std::vector<std::string>{"0"});
+
+    // The 200th: inserts first, then the update, then the removal of the same record.
+    records[0]->title = String("changed");
+    store->queueUpdate(*records[0]);
+    store->queueRemove(*records[0]);
+    store->flush(false);
+    EXPECT_EQ(store->countPending(), 0);
+    EXPECT_EQ(Sqlite(file).column("SELECT count(*) FROM PresetDescriptor"), std::vector<std::string>{"198"});
+    EXPECT_EQ(records[0]->getId(), IDataRecord::kNotStored);
+
+    add(folder / "last.preset", "last");
+    store = {}; // not flushed by anyone
+    EXPECT_EQ(Sqlite(file).column("SELECT count(*) FROM PresetDescriptor WHERE title = 'last'"),
+              std::vector<std::string>{"1"});
+
+    // A use count stored as a float reads as its integer part.
+    Sqlite(file).execute("UPDATE PresetDescriptor SET useCount = 7.9 WHERE title = 'last'");
+    open();
+    SharedPtr<PresetDescriptor> last = PresetStore(*store).findByUrl(fileUrl(folder / "last.preset"));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->useCount, 7);
+}
+
+TEST(PresetStoreParts, StampsPatternsAndExpressions)
+{
+    DateTime date;
+    date.year = 2012;
+    date.month = 3;
+    date.day = 4;
+    date.hour = 5;
+    date.minute = 6;
+    date.second = 7;
+    EXPECT_EQ(makeModificationStamp(date), 64640869567);
+
+    struct Case
+    {
+        const char* terms;
+        const char* pattern;
+    };
+    const Case cases[] = {{"rev*hall", "%rev%hall%"}, {"*", "%%"}, {"100%", "%100\\%%"}, {"", "%%"}};
+    for (const Case& row : cases)
+        EXPECT_EQ(text(PresetSearcher::makePattern(String::fromUTF8(row.terms))), row.pattern) << row.terms;
+
+    SharedPtr<IExpression> both = QueryKey("title")
+                                      .equals(Variant::held(String("a")))
+                                      ->andWith(QueryKey("vendor").equals(Variant(int64(1))).get());
+    EXPECT_EQ(both->getKind(), IExpression::kAnd);
+    EXPECT_STREQ(both->getKey().str(), "");
+    EXPECT_EQ(both->getLeft()->getKind(), IExpression::kEqual);
+    EXPECT_STREQ(both->getRight()->getKey().str(), "vendor");
+}
+
+TEST_F(StoreTest, PresetsOfATargetPreferTheWriteLocationAndKeepTheKnownKeysCurrent)
+{
+    ASSERT_TRUE(Kernel::instance().isStarted() || Kernel::instance().initialize());
+    open();
+    Attributes query;
+    PresetMetaAttributes meta(query);
+    meta.setText(PresetMetaAttributes::kClassCategoryKey, String("Effects"));
+    meta.setText(PresetMetaAttributes::kClassVendorKey, String("Vantorin"));
+    meta.setText(PresetMetaAttributes::kClassNameKey, String("Verb"));
+    Url location;
+    ASSERT_TRUE(getPresetFileRegistry().getDefaultHandler()->getWriteLocation(location, &query));
+    String locationPath;
+    location.getNativePath(locationPath);
+    const fs::path own = text(locationPath);
+
+    add(folder / "elsewhere" / "Hall.preset", "hall");
+    add(own / "Hall.preset", "Hall");
+    add(folder / "elsewhere" / "Room.preset", "Room");
+    add(folder / "old" / "Hall.preset", "Hall")->subFolder = String("Old");
+    add(folder / "Other.preset", "Other", "Dynamics");
+    store->flush(true);
+
+    PresetStore presets(*store);
+    EXPECT_TRUE(PresetStore::isInsideFolder(fileUrl(own / "Hall.preset"), location));
+    EXPECT_FALSE(PresetStore::isInsideFolder(fileUrl(folder / "elsewhere" / "Hall.preset"), location));
+    SharedPtr<IUnknownList> list = presets.getPresets(&query);
+    ASSERT_TRUE(list);
+    std::vector<std::string> found;
+    auto iterator = SharedPtr<IUnknownIterator>::adopt(list->createIterator());
+    while (!iterator->done())
+    {
+        UnknownPtr<IPreset> preset(iterator->nextUnknown());
+        Url presetUrl;
+        String url, subFolder;
+        preset->getUrl(presetUrl);
+        presetUrl.getNativePath(url);
+        if (IAttributes* info = preset->getMetaInfo())
+            subFolder = PresetMetaAttributes(*info).getSubFolder();
+        found.push_back(text(url) + " " + text(subFolder));
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{(own / "Hall.preset").string() + " ",
+                                               (folder / "elsewhere" / "Room.preset").string() + " ",
+                                               (folder / "old" / "Hall.preset").string() + " Old"}));
+    EXPECT_TRUE(presets.hasPresets(query));
+
+    Attributes empty;
+    PresetMetaAttributes(empty).setText(PresetMetaAttributes::kClassCategoryKey, String("Dynamics"));
+    EXPECT_TRUE(presets.hasPresets(empty));
+    presets.presetRemoved(fileUrl(folder / "Other.preset"));
+    EXPECT_TRUE(presets.getPresets(&empty)->isEmpty());
+    EXPECT_FALSE(presets.hasPresets(empty)) << "until a later listing or scan finds some again";
+}
+
+TEST_F(StoreTest, AStoredPresetIsDescribedOnceAndAgainOnlyWhenItsFileChanged)
+{
+    open();
+    auto info = makeShared<PackageInfo>();
+    PresetMetaAttributes meta(*info);
+    meta.setTitle(String("Lead"));
+    meta.setText(PresetMetaAttributes::kClassCategoryKey, String("Instrument"));
+    meta.setText(PresetMetaAttributes::kClassIDKey, String("{C1A55000-0000-0000-0000-000000000002}"));
+    meta.setSubFolder(String("Mono"));
+    const Url url = fileUrl(folder / "Lead.preset");
+    auto preset = makeShared<PresetFile>(url, info.get());
+    DateTime monday;
+    monday.year = 2024;
+    monday.month = 3;
+    monday.day = 4;
+
+    PresetStore presets(*store);
+    presets.presetCreated(url, *preset, monday);
+    meta.setTitle(String("Lead 2"));
+    presets.presetCreated(url, *preset, monday); // the same file: nothing to write
+    EXPECT_EQ(
+        Sqlite(file).column("SELECT title || ' ' || category || ' ' || subFolder || ' ' || modified "
+                            "FROM PresetDescriptor"),
+        std::vector<std::string>{"Lead Instrument Mono " + std::to_string(makeModificationStamp(monday))});
+    DateTime tuesday = monday;
+    tuesday.day = 5;
+    presets.presetCreated(url, *preset, tuesday);
+    EXPECT_EQ(Sqlite(file).column("SELECT title FROM PresetDescriptor"), std::vector<std::string>{"Lead 2"});
+
+    // From a fresh store, the record's data stream gives the opened preset its description.
+    store = {};
+    open();
+    SharedPtr<PresetDescriptor> record = PresetStore(*store).findByUrl(url);
+    ASSERT_TRUE(record);
+    auto opened = SharedPtr<IPreset>::adopt(
+        PresetPackageHandler::instance().openPreset(url, static_cast<IPresetDataItem*>(record.get())));
+    ASSERT_TRUE(opened && opened->getMetaInfo());
+    EXPECT_EQ(text(PresetMetaAttributes(*opened->getMetaInfo()).getTitle()), "Lead 2");
+}
