@@ -8,6 +8,8 @@
 #   2. A second run maps the launcher where it was left. A click on DEMO opens the menu, whose
 #      R32 entry switches the rack demo on: Ctrl+T then opens its panel where it was left,
 #      Ctrl+Y closes it, and FILE -> Quit ends the program with exit 0.
+#   3. With the panel plug-in's model document damaged, opening the C32 demo at start shows an
+#      alert beside the launcher that names the file and the line, and the program goes on.
 set -uo pipefail
 program=$1
 driver=$2
@@ -83,3 +85,27 @@ wait_exit
 code=$?
 [ $code -eq 0 ] || fail "FILE -> Quit ended the program with $code"
 echo "desktop_run: run 2 held"
+
+# A copy of the program beside a panel plug-in whose model document is cut short.
+layout=$(mktemp -d "$HOME/damaged.XXXXXX")
+built=$(dirname "$program")
+cp "$program" "$layout/consolo"
+ln -s "$built/resources" "$layout/resources"
+cp -r "$built/consolo.theme" "$layout/"
+mkdir "$layout/Plugins"
+cp -r "$built/Plugins/korviapanel.so" "$built/Plugins/korviapanel.theme" \
+  "$built/Plugins/korviapanel.resources" "$layout/Plugins/"
+printf '<?xml version="1.0"?>\n<qx:ComponentModel>\n  <qx:Templates>\n' \
+  >"$layout/Plugins/korviapanel.resources/quillondefs.xml"
+chmod -R go-w "$layout/Plugins"
+"$layout/consolo" --loopback --discovery-port "$port" --demo "Korvia C32NX" --open "Korvia C32NX" \
+  2>"$layout/stderr" &
+pid=$!
+# The alert carries the program's title, as the launcher does.
+"$driver" wait-count "$launcher" 2 || fail "no alert beside the launcher ($(cat "$layout/stderr"))"
+kill -0 "$pid" 2>/dev/null || fail "the program ended at the damaged model"
+grep -q "quillondefs.xml line 4" "$layout/stderr" || fail "the file and the line are not named: $(cat "$layout/stderr")"
+kill "$pid"
+wait "$pid" 2>/dev/null
+rm -rf "$layout"
+echo "desktop_run: run 3 held"

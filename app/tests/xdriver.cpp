@@ -5,6 +5,8 @@
 //
 //   xdriver wait-mapped TITLE      until a viewable window of that title exists (60 s at most)
 //   xdriver wait-unmapped TITLE    until no viewable window of that title exists
+//   xdriver wait-count TITLE N     until N viewable windows of that title exist (an alert is
+//                                  titled like the program's launcher)
 //   xdriver hints TITLE            prints "min WxH max WxH" of WM_NORMAL_HINTS
 //   xdriver position TITLE         prints "x,y", the window's place on the screen
 //   xdriver move TITLE X Y         moves the window
@@ -50,20 +52,40 @@ bool isViewable(Window window)
     return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
-// The first window of that title below the root (toplevels are its children), viewable ones first.
-Window find(const std::string& title, bool viewableOnly)
+// The windows of that title below the root (toplevels are its children), in stacking order.
+std::vector<Window> findAll(const std::string& title, bool viewableOnly)
 {
     Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
     unsigned count = 0;
-    Window found = 0;
+    std::vector<Window> found;
     if (!XQueryTree(display, root, &root, &parent, &children, &count))
-        return 0;
-    for (unsigned i = 0; i < count && !found; ++i)
+        return found;
+    for (unsigned i = 0; i < count; ++i)
         if (titleOf(children[i]) == title && (!viewableOnly || isViewable(children[i])))
-            found = children[i];
+            found.push_back(children[i]);
     if (children)
         XFree(children);
     return found;
+}
+
+// The first window of that title.
+Window find(const std::string& title, bool viewableOnly)
+{
+    const std::vector<Window> found = findAll(title, viewableOnly);
+    return found.empty() ? 0 : found.front();
+}
+
+// Until `wanted` viewable windows of that title exist.
+bool waitForCount(const std::string& title, size_t wanted)
+{
+    for (int waited = 0; waited < kWaitLimitMs; waited += kPollMs)
+    {
+        if (findAll(title, true).size() == wanted)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
+    std::fprintf(stderr, "xdriver: not %zu windows \"%s\"\n", wanted, title.c_str());
+    return false;
 }
 
 bool waitFor(const std::string& title, bool mapped)
@@ -125,6 +147,8 @@ int run(int argc, char** argv)
     const std::string title = argv[2];
     if (command == "wait-mapped" || command == "wait-unmapped")
         return waitFor(title, command == "wait-mapped") ? 0 : 1;
+    if (command == "wait-count" && argc == 4)
+        return waitForCount(title, size_t(std::atoi(argv[3]))) ? 0 : 1;
     const Window window = find(title, false);
     if (!window)
     {
