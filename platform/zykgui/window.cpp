@@ -1,8 +1,11 @@
 #include "platform/zykgui/window.h"
 
+#include "platform/base/zykassert.h"
 #include "platform/zykgui/cairoaccess.h"
 #include "platform/zykgui/idesktop.h"
 #include "platform/zykgui/zykgui.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/zyksystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +44,7 @@ Window::~Window()
 
 void Window::setContent(View* view)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     if (content)
     {
         viewRemoved(content.get());
@@ -119,6 +123,7 @@ void Window::setContentScale(float scale)
 
 void Window::invalidate(const Rect& rect)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     const Rect clipped = rectIntersect(rect, {0, 0, width, height});
     if (rectIsEmpty(clipped))
         return;
@@ -190,6 +195,7 @@ bool onDevicePixels(cairo_t* context, const std::vector<Rect>& rects)
 
 void Window::paint(Graphics& graphics)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     lastPainted = std::move(dirty);
     dirty.clear();
     cairo_t* context = CairoAccess::getContext(graphics);
@@ -227,6 +233,7 @@ void Window::paint(Graphics& graphics)
 
 void Window::dispatchMouseDown(Point where, int32 modifiers, int32 clickCount)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     modifiers = withButton(modifiers);
     View* target = content ? content->findViewAt(where) : nullptr;
     // Focus moves to the nearest view that takes it (or nowhere).
@@ -249,6 +256,7 @@ void Window::dispatchMouseDown(Point where, int32 modifiers, int32 clickCount)
 
 void Window::dispatchMouseMove(Point where, int32 modifiers)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     if (capture)
     {
         capture->onMouseMove({MouseEvent::kMouseMove, capture->windowToLocal(where), withButton(modifiers)});
@@ -271,6 +279,7 @@ void Window::dispatchMouseMove(Point where, int32 modifiers)
 
 void Window::dispatchMouseUp(Point where, int32 modifiers)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     View* target = capture;
     capture = nullptr;
     if (target)
@@ -279,6 +288,7 @@ void Window::dispatchMouseUp(Point where, int32 modifiers)
 
 void Window::dispatchWheel(Point where, float delta, int32 modifiers)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     View* target = content ? content->findViewAt(where) : nullptr;
     for (View* view = target; view; view = view->getParent())
         if (view->isEnabled() && view->onWheel({view->windowToLocal(where), delta, modifiers}))
@@ -287,6 +297,7 @@ void Window::dispatchWheel(Point where, float delta, int32 modifiers)
 
 void Window::dispatchKey(const KeyEvent& event)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     for (View* view = focus; view; view = view->getParent())
         if (view->isEnabled() && view->onKey(event))
             return;
