@@ -46,11 +46,6 @@ constexpr const char* kUsage =
     "                         networkactivity.png\n"
     "  --help                 this text\n";
 
-std::string utf8(const uchar16* text)
-{
-    return text ? MutableCString(String(text), kEncodingUTF8).str() : std::string();
-}
-
 // A new folder for the PNGs: $TMPDIR (else /tmp)/consolo-XXXXXX.
 std::string makeSnapshotFolder()
 {
@@ -187,7 +182,7 @@ bool ProgramRun::enableDemo()
     application->extendMenu(menu.get(), CString(QXApplication::kDemoMenu));
     UnknownPtr<IMenu> entries{menu.get()};
     for (int32 i = 0; entries && i < entries->countItems(); ++i)
-        if (utf8(entries->getItemTitle(i)) == options.demo)
+        if (String(entries->getItemTitle(i)).toUtf8() == options.demo)
         {
             if (entries->invokeItem(i, false))
                 return true;

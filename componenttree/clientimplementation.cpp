@@ -1,5 +1,6 @@
 #include "componenttree/clientimplementation.h"
 
+#include "platform/base/zykassert.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 
@@ -86,6 +87,7 @@ void ClientImplementation::dispatch(const Packet& packet)
 
 tresult ClientImplementation::sendPacket(Packet& packet)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     packet.sourceId = clientId;
     packet.destinationId = serverId;
     return networkManager->send(&packet, kSendReliable);

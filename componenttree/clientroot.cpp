@@ -9,7 +9,10 @@
 #include "framework/core/archives/attributes.h"
 #include "framework/core/messaging/message.h"
 #include "framework/core/objects/debug.h"
+#include "platform/base/zykassert.h"
 #include "platform/zykgui/imenu.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
 #include <cstring>
@@ -62,6 +65,7 @@ IParamObserver* ClientRootComponent::getRemoteRoot()
 
 void ClientRootComponent::sendMessage(MessageAttributes& message)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     message.setSenderId(Variant(getClientId()));
     message.setReceiverId(Variant(getServerId()));
     MessagePacket packet(message, MessagePacket::isSentCompressed(message.getId(), false));

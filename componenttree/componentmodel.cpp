@@ -206,7 +206,7 @@ bool ComponentModel::load(const IUrl& url)
     loadError.clear();
     String urlText;
     url.getUrl(urlText, false);
-    const std::string name = toUtf8(urlText);
+    const std::string name = urlText.toUtf8();
     auto stream =
         SharedPtr<IStream>::adopt(GetFileSystem().openStream(NativeUrl(url), IFileSystem::kOpenModeRead));
     if (!stream)
@@ -289,7 +289,7 @@ bool ComponentModel::readIncludes(const IUrl* folder, const char* documentName)
         }
         String targetText;
         target.getUrl(targetText, false);
-        const std::string targetName = toUtf8(targetText);
+        const std::string targetName = targetText.toUtf8();
         auto stream = SharedPtr<IStream>::adopt(
             GetFileSystem().openStream(NativeUrl(target), IFileSystem::kOpenModeRead));
         if (!stream)

@@ -150,7 +150,7 @@ bool ConsoloComponent::addParameter(const ParamDefinition& definition, const Com
     {
         String path;
         getPath(path);
-        std::string text = toUtf8(path);
+        std::string text = path.toUtf8();
         if (!text.empty())
             text += kPathSeparator;
         text += definition.getId();

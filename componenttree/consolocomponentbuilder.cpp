@@ -12,6 +12,7 @@
 #include "framework/core/formatters/formatter.h"
 #include "framework/core/objects/debug.h"
 #include "platform/base/iparamtypes.h"
+#include "platform/base/truncate.h"
 #include "platform/zyktext/variant.h"
 
 #include <cmath>
@@ -28,18 +29,6 @@ ZYK_DEFINE_CLASS(ConsoloComponentBuilder, ComponentBuilder)
 
 namespace
 {
-
-// Cut toward zero into 32 bits; beyond them the nearer end.
-int32 truncatedInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= double(std::numeric_limits<int32>::max()))
-        return std::numeric_limits<int32>::max();
-    if (value <= double(std::numeric_limits<int32>::min()))
-        return std::numeric_limits<int32>::min();
-    return int32(value);
-}
 
 void appendEntries(IListParam& list, const StringListDefinition& strings)
 {
@@ -144,8 +133,8 @@ SharedPtr<IParameter> createStandard(int32 type, const RangeRecord& range, const
     switch (type)
     {
     case kParamInt:
-        return makeStandard<IntParam>(type, range, flags, strings, truncatedInt(range.min),
-                                      truncatedInt(range.max), name);
+        return makeStandard<IntParam>(type, range, flags, strings, truncateToInt32(range.min),
+                                      truncateToInt32(range.max), name);
     case kParamList:
         return makeStandard<ListParam>(type, range, flags, strings, name);
     case kParamFloat:

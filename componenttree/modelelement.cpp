@@ -2,6 +2,7 @@
 
 #include "componenttree/componentmodel.h"
 #include "componenttree/modeltext.h"
+#include "platform/base/truncate.h"
 #include "platform/zyktext/ixml.h"
 
 #include <charconv>
@@ -43,18 +44,6 @@ const char* skipSpace(const char* p, const char* end)
     return p;
 }
 
-// A double cut toward zero into 32 bits; beyond them the nearer end, NaN 0.
-int32 truncateToInt32(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= double(std::numeric_limits<int32>::max()))
-        return std::numeric_limits<int32>::max();
-    if (value <= double(std::numeric_limits<int32>::min()))
-        return std::numeric_limits<int32>::min();
-    return int32(value);
-}
-
 std::string numberText(double value)
 {
     char text[64];
@@ -93,7 +82,7 @@ void readRange(const ModelAttributes& attributes, RangeRecord& record)
     double steps = 0;
     if (ModelElement::readNumber(attributes.get("steps"), steps))
     {
-        record.steps = truncateToInt32(steps);
+        record.steps = Zyk::truncateToInt32(steps);
         record.presence |= RangeRecord::kStepsGiven;
     }
     record.units = ModelElement::cut(attributes.get("units"), ModelElement::kNameMaxBytes);
@@ -508,9 +497,9 @@ void IncludeElement::listAttributes(ModelAttributeList& list) const
 void ForeachElement::readAttributes(const ModelAttributes& attributes)
 {
     double value = 0;
-    min = readNumber(attributes.get("min"), value) ? truncateToInt32(value) : 0;
+    min = readNumber(attributes.get("min"), value) ? Zyk::truncateToInt32(value) : 0;
     value = 0;
-    max = readNumber(attributes.get("max"), value) ? truncateToInt32(value) : 0;
+    max = readNumber(attributes.get("max"), value) ? Zyk::truncateToInt32(value) : 0;
     ModelElement::readAttributes(attributes);
 }
 

@@ -49,13 +49,6 @@ void appendUtf8(std::string& out, const uchar16* text, int32 count)
     }
 }
 
-std::string toUtf8(const Zyk::String& text)
-{
-    std::string out;
-    appendUtf8(out, text.getChars(), text.length());
-    return out;
-}
-
 Zyk::String fromUtf8(const std::string& text)
 {
     if (isAscii(text))

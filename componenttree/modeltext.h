@@ -15,7 +15,6 @@ namespace Vantorin::QX
 {
 
 void appendUtf8(std::string& out, const Zyk::uchar16* text, Zyk::int32 count);
-std::string toUtf8(const Zyk::String& text);
 Zyk::String fromUtf8(const std::string& text);
 // True when every byte is ASCII.
 bool isAscii(const std::string& text);

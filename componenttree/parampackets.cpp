@@ -131,7 +131,7 @@ Packet& OutgoingParamPacket::buildValue(IParameter& parameter, const char* path,
         auto& packet = make<ParamStringPacket>(path, flags);
         String text;
         parameter.getString(text);
-        packet.setString(toUtf8(text).c_str());
+        packet.setString(text.toUtf8().c_str());
         return packet;
     }
     case IParameter::kColor:
@@ -172,7 +172,7 @@ bool ParamPackets::pathBelow(const ObjectNode& root, IParameter& parameter, Muta
     std::string text(parameter.getName().str());
     const ObjectNode* node = owner;
     for (; node && node != &root; node = node->getParent())
-        text.insert(0, toUtf8(node->getName()) + "/");
+        text.insert(0, node->getName().toUtf8() + "/");
     if (node != &root || !isAscii(text) ||
         text.size() > std::size_t(ConsoloComponent::kMaxParameterPathChars))
         return false;

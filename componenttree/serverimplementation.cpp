@@ -5,6 +5,7 @@
 #include "componenttree/messageattributes.h"
 #include "componenttree/messagepacket.h"
 #include "componenttree/paramlisttext.h"
+#include "platform/base/zykassert.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 
@@ -164,6 +165,7 @@ bool ServerImplementation::touchClient(const Packet& packet)
 
 tresult ServerImplementation::sendToClient(Packet& packet)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     packet.sourceId = serverId;
     const tresult result = networkManager->send(&packet, kSendReliable);
     afterPacket();
@@ -172,6 +174,7 @@ tresult ServerImplementation::sendToClient(Packet& packet)
 
 tresult ServerImplementation::broadcast(Packet& packet)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     if (clients.empty())
         return kResultOk;
     tresult result = kResultOk;

@@ -85,7 +85,7 @@ bool runViewCommand(const char* name, bool checkOnly)
 TEST(LauncherTest, IsTheProgramsLaunchPanelNamedLauncher)
 {
     EXPECT_EQ(&launcher(), LaunchPanel::peekInstance());
-    EXPECT_EQ(toUtf8(launcher().getName()), "Launcher");
+    EXPECT_EQ(launcher().getName().toUtf8(), "Launcher");
 }
 
 TEST(LauncherTest, WindowHoldsTheThreeMenusAndOneRowWithTheListedDevicesIconAndName)
@@ -133,7 +133,7 @@ TEST(LauncherTest, WindowHoldsTheThreeMenusAndOneRowWithTheListedDevicesIconAndN
     EXPECT_NE(icon->getIcon(), nullptr);
     String name;
     row["name"]->getParameter()->getString(name);
-    EXPECT_EQ(toUtf8(name), kC32DemoName);
+    EXPECT_EQ(name.toUtf8(), kC32DemoName);
     EXPECT_FALSE(row["banner"]->isVisible());
     EXPECT_EQ(list->getRow(0)->findParameter(CString("syncState"))->getNormalized(), 0.f);
 
@@ -171,7 +171,7 @@ TEST(DeviceFilterTest, NetworkDuplicateOfALocallyConnectedDeviceIsListedOnlyAsTh
     for (const Case& c : {Case{network.get(), false}, Case{firewire.get(), true}, Case{nameless.get(), true},
                           Case{other.get(), true}})
         EXPECT_EQ(filter.accept(static_cast<IObject*>(c.entry)), c.listed)
-            << toUtf8(c.entry->getDescription()->getTitle());
+            << c.entry->getDescription()->getTitle().toUtf8();
     EXPECT_EQ(list.getItems().listItems(), 3);
 
     // The local entry gone, the network entry is listed again from the next rebuild on.

@@ -60,7 +60,7 @@ std::string uidText(const UIDBytes& id)
 {
     String text;
     UID(id).toString(text);
-    return toUtf8(text);
+    return text.toUtf8();
 }
 
 int32 propertyOf(IUnknown* object, const char* name)
@@ -275,7 +275,7 @@ TEST_F(ProgramTest, DemoMenuOffersTheC32DemoAndItsEntryOpensASynchronisedPanelWi
     ProgramWindow* window = item->getWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->group, ControlPanelManager::kWindowGroup);
-    EXPECT_EQ(window->id, toUtf8(item->getName()));
+    EXPECT_EQ(window->id, item->getName().toUtf8());
     ASSERT_TRUE(pumpUntil([&] { return item->getSyncState() == IControlPanel::kSyncCompleted; }));
     EXPECT_EQ(states.states,
               (std::vector<int32>{IControlPanel::kSyncPending, IControlPanel::kSyncCompleted}));

@@ -147,7 +147,7 @@ std::vector<std::string> menuTitles(const char* menuName)
     SharedPtr<IMenu> menu = filledMenu(menuName);
     for (int32 i = 0; menu && i < menu->countItems(); ++i)
         titles.push_back(
-            menu->getItemKind(i) == IMenu::kSeparatorItem ? "-" : toUtf8(String(menu->getItemTitle(i))));
+            menu->getItemKind(i) == IMenu::kSeparatorItem ? "-" : String(menu->getItemTitle(i)).toUtf8());
     return titles;
 }
 
@@ -155,7 +155,7 @@ bool chooseMenuEntry(const char* menuName, const std::string& title)
 {
     SharedPtr<IMenu> menu = filledMenu(menuName);
     for (int32 i = 0; menu && i < menu->countItems(); ++i)
-        if (toUtf8(String(menu->getItemTitle(i))) == title)
+        if (String(menu->getItemTitle(i)).toUtf8() == title)
             return menu->invokeItem(i, false);
     return false;
 }
@@ -164,7 +164,7 @@ int32 menuEntryState(const char* menuName, const std::string& title)
 {
     SharedPtr<IMenu> menu = filledMenu(menuName);
     for (int32 i = 0; menu && i < menu->countItems(); ++i)
-        if (toUtf8(String(menu->getItemTitle(i))) == title)
+        if (String(menu->getItemTitle(i)).toUtf8() == title)
             return menu->updateItemState(i);
     return -1;
 }
@@ -174,7 +174,7 @@ ControlPanelItem* findEntry(const std::string& title)
     ControlPanelManager& manager = launcher();
     for (int32 i = 0; i < manager.countItems(); ++i)
         if (ControlPanelItem* item = manager.getItem(i);
-            item && item->getDescription() && toUtf8(item->getDescription()->getTitle()) == title)
+            item && item->getDescription() && item->getDescription()->getTitle().toUtf8() == title)
             return item;
     return nullptr;
 }

@@ -20,11 +20,6 @@ using namespace Vantorin::QX;
 namespace
 {
 
-std::string utf8(const String& text)
-{
-    return MutableCString(text, kEncodingUTF8).str();
-}
-
 std::string hex(const Sha256::Digest& digest)
 {
     static const char digits[] = "0123456789abcdef";
@@ -124,17 +119,17 @@ TEST(ClientIdentity, TheHostNamesComeOnlyFromAHostappThatDescribesItself)
         EXPECT_EQ(registerWithHostApp(id, title, version, company), row.described) << row.name;
         if (row.described)
         {
-            EXPECT_EQ(utf8(version), "1.2.3.4") << row.name;
-            EXPECT_EQ(utf8(company), "Maker") << row.name;
+            EXPECT_EQ(version.toUtf8(), "1.2.3.4") << row.name;
+            EXPECT_EQ(company.toUtf8(), "Maker") << row.name;
         }
         else
         {
-            EXPECT_EQ(utf8(id), "unchanged") << row.name;
+            EXPECT_EQ(id.toUtf8(), "unchanged") << row.name;
         }
 
         const ClientIdentity identity = ClientIdentity::ofThisComputer();
-        EXPECT_EQ(utf8(identity.clientInternalName), row.internalName) << row.name;
-        EXPECT_EQ(utf8(identity.clientName), row.clientName) << row.name;
+        EXPECT_EQ(identity.clientInternalName.toUtf8(), row.internalName) << row.name;
+        EXPECT_EQ(identity.clientName.toUtf8(), row.clientName) << row.name;
         EXPECT_FALSE(identity.clientType.isEmpty()) << row.name;
     }
 }
@@ -157,8 +152,9 @@ TEST(ClientIdentity, DescribesTheComputerInPrintableAscii)
     };
     for (const Row& row : rows)
     {
-        EXPECT_EQ(utf8(ClientIdentity::typeFromModel(row.model)), row.type) << row.name;
-        EXPECT_EQ(utf8(ClientIdentity::descriptionFromHostName(row.hostName)), row.description) << row.name;
+        EXPECT_EQ(ClientIdentity::typeFromModel(row.model).toUtf8(), row.type) << row.name;
+        EXPECT_EQ(ClientIdentity::descriptionFromHostName(row.hostName).toUtf8(), row.description)
+            << row.name;
     }
 }
 
@@ -180,7 +176,8 @@ TEST(ClientIdentity, TheIdentifierIsKeyedWithTheMachineIdAndHidesIt)
         {"empty", "", ""},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(utf8(ClientIdentity::identifierFromMachineId(row.machineId)), row.identifier) << row.name;
+        EXPECT_EQ(ClientIdentity::identifierFromMachineId(row.machineId).toUtf8(), row.identifier)
+            << row.name;
 }
 
 TEST(ClientIdentity, WritesTheFiveSubscribeTexts)
@@ -193,11 +190,11 @@ TEST(ClientIdentity, WritesTheFiveSubscribeTexts)
     identity.clientIdentifier = String("{7843C590-D0D0-4A59-9165-F76DABACEC86}");
     Attributes message;
     identity.writeTo(message);
-    EXPECT_EQ(utf8(message.getString("clientName")), "Test Host");
-    EXPECT_EQ(utf8(message.getString("clientInternalName")), "zyk.testhost");
-    EXPECT_EQ(utf8(message.getString("clientType")), "PC");
-    EXPECT_EQ(utf8(message.getString("clientDescription")), "studio");
-    EXPECT_EQ(utf8(message.getString("clientIdentifier")), "{7843C590-D0D0-4A59-9165-F76DABACEC86}");
+    EXPECT_EQ(message.getString("clientName").toUtf8(), "Test Host");
+    EXPECT_EQ(message.getString("clientInternalName").toUtf8(), "zyk.testhost");
+    EXPECT_EQ(message.getString("clientType").toUtf8(), "PC");
+    EXPECT_EQ(message.getString("clientDescription").toUtf8(), "studio");
+    EXPECT_EQ(message.getString("clientIdentifier").toUtf8(), "{7843C590-D0D0-4A59-9165-F76DABACEC86}");
 }
 
 class SubscribeNames : public Vantorin::QX::Test::SessionTest
@@ -228,9 +225,9 @@ TEST_F(SubscribeNames, TheServerKeepsTheHostsNamesOrTheDocumentedDefaultsWithout
         EXPECT_STREQ(record->clientInternalName, row.internalName);
         EXPECT_STREQ(record->clientName, row.clientName);
         // The server keeps 63 bytes of each.
-        EXPECT_EQ(record->clientType, utf8(computer.clientType).substr(0, 63));
-        EXPECT_EQ(record->clientDescription, utf8(computer.clientDescription).substr(0, 63));
-        EXPECT_EQ(record->clientIdentifier, utf8(computer.clientIdentifier));
+        EXPECT_EQ(record->clientType, computer.clientType.toUtf8().substr(0, 63));
+        EXPECT_EQ(record->clientDescription, computer.clientDescription.toUtf8().substr(0, 63));
+        EXPECT_EQ(record->clientIdentifier, computer.clientIdentifier.toUtf8());
         client->unsubscribe(true);
         ASSERT_TRUE(pumpUntil([&] { return server->countClients() == 0; }));
     }

@@ -57,7 +57,7 @@ std::string variantText(const Variant& value)
         std::snprintf(text, sizeof(text), "%g", value.asDouble());
         return text;
     case Variant::kString:
-        return "\"" + toUtf8(value.asString()) + "\"";
+        return "\"" + value.asString().toUtf8() + "\"";
     default:
         return "-";
     }
@@ -79,7 +79,7 @@ void dumpParameter(std::ostringstream& out, const ConsoloComponent& node, IParam
                            (parameter.getState(0x200) ? 0x200 : 0) | (parameter.getState(0x400) ? 0x400 : 0)));
     IFormatter* formatter = parameter.getFormatter();
     IParamCurve* curve = parameter.getCurve();
-    out << "  " << toUtf8(path) << " type=" << parameter.getType() << " tag=" << parameter.getTag()
+    out << "  " << path.toUtf8() << " type=" << parameter.getType() << " tag=" << parameter.getTag()
         << " min=" << variantText(min) << " max=" << variantText(max) << " def=" << variantText(def)
         << " value=" << variantText(value) << " steps=" << parameter.getStepCount() << " states=" << states
         << " formatter=" << (formatter && formatter->getFactoryName() ? formatter->getFactoryName() : "-")
@@ -91,12 +91,12 @@ void dumpParameter(std::ostringstream& out, const ConsoloComponent& node, IParam
         {
             Variant entry;
             list->getValueAt(entry, i);
-            out << (i ? "|" : "") << toUtf8(entry.asString());
+            out << (i ? "|" : "") << entry.asString().toUtf8();
         }
     }
     String display;
     if (node.getParamDisplayNames().getString(parameter.getName(), display))
-        out << " display=\"" << toUtf8(display) << "\"";
+        out << " display=\"" << display.toUtf8() << "\"";
     out << "\n";
 }
 
@@ -104,8 +104,8 @@ void dumpNode(std::ostringstream& out, const ConsoloComponent& node)
 {
     String path;
     node.getPath(path);
-    out << "[" << toUtf8(path) << "] class=" << node.getMetaClass().getName() << " title=\""
-        << toUtf8(node.getTitle()) << "\" group=\"" << toUtf8(node.getGroup()) << "\"";
+    out << "[" << path.toUtf8() << "] class=" << node.getMetaClass().getName() << " title=\""
+        << node.getTitle().toUtf8() << "\" group=\"" << node.getGroup().toUtf8() << "\"";
     if (node.isKindOf(TestStrip::kClass))
         out << " classdata=" << static_cast<const TestStrip&>(node).classDataKeys;
     out << "\n";

@@ -21,13 +21,6 @@ using namespace Vantorin::QX;
 namespace
 {
 
-std::string utf8(const String& text)
-{
-    char buffer[256] = {};
-    text.toCString(kEncodingUTF8, buffer, sizeof(buffer));
-    return buffer;
-}
-
 SharedPtr<ServerDescription> describe(int32 serverId, const char* title, const char* name, const char* host,
                                       uint32 infoFlags = 0)
 {
@@ -50,7 +43,7 @@ std::string paramText(NetworkItem& item, const char* name)
 {
     String text;
     item.getParams().lookup(name)->getString(text);
-    return utf8(text);
+    return text.toUtf8();
 }
 
 struct HostCase
@@ -74,7 +67,7 @@ TEST(NetworkItem, HostTextNamesTheHostAndTheServerWhenTheyDiffer)
     {
         SCOPED_TRACE(std::string(c.host) + "/" + c.name);
         auto item = makeShared<NetworkItem>(describe(1, "Korvia C32/14", c.name, c.host, c.infoFlags).get());
-        EXPECT_EQ(utf8(item->getHostText()), c.hostText);
+        EXPECT_EQ(item->getHostText().toUtf8(), c.hostText);
         EXPECT_EQ(paramText(*item, "hostname"), c.shown);
     }
 }
@@ -91,7 +84,7 @@ TEST(NetworkItem, ShowsTheServerAndAnswersItsProperties)
         EXPECT_EQ(item->getParameterByTag(tag), item->findParameter(name)) << name;
     Variant value;
     ASSERT_TRUE(item->getProperty(value, "name"));
-    EXPECT_EQ(utf8(value.asString()), "Korvia R32");
+    EXPECT_EQ(value.asString().toUtf8(), "Korvia R32");
     ASSERT_TRUE(item->getProperty(value, "interfaceType"));
     EXPECT_EQ(value.asInt(), int32(kInterfaceUSB));
 
@@ -110,9 +103,9 @@ public:
     {
     }
     bool offersObject = true;
-    void onIdle() override { calls.push_back("idle " + utf8(getDescription()->getTitle())); }
+    void onIdle() override { calls.push_back("idle " + getDescription()->getTitle().toUtf8()); }
     void onClick(int32 modifiers) override { calls.push_back("click " + std::to_string(modifiers)); }
-    void open() override { calls.push_back("open " + utf8(getDescription()->getTitle())); }
+    void open() override { calls.push_back("open " + getDescription()->getTitle().toUtf8()); }
     bool hasItemObject() override { return offersObject; }
 
 private:
@@ -133,7 +126,7 @@ public:
     bool accept(IUnknown* object) override
     {
         auto* item = unknown_cast<NetworkItem>(object);
-        return item && utf8(item->getDescription()->getTitle()).rfind(prefix, 0) == 0;
+        return item && item->getDescription()->getTitle().toUtf8().rfind(prefix, 0) == 0;
     }
     void changeNow()
     {
@@ -196,7 +189,7 @@ TEST_F(NetworkItems, RowsFollowTheFilterAndReachTheirItems)
 
     String title;
     ASSERT_TRUE(model.getItemTitle(title, ItemIndex::fromRow(1)));
-    EXPECT_EQ(utf8(title), "Stage B");
+    EXPECT_EQ(title.toUtf8(), "Stage B");
     EXPECT_TRUE(model.openItem(ItemIndex::fromRow(1)));
     GUIMouseEvent click;
     click.keys = kShiftKey;

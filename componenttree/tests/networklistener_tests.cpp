@@ -25,13 +25,6 @@ void drain()
     }
 }
 
-std::string utf8(const String& text)
-{
-    char buffer[256] = {};
-    text.toCString(kEncodingUTF8, buffer, sizeof(buffer));
-    return buffer;
-}
-
 struct TitleCase
 {
     const char* title;
@@ -56,8 +49,8 @@ TEST(ServerDescription, TitleIsCutAtItsLastSlash)
         descriptor.title = c.title;
         ServerDescription description;
         description.assign(descriptor);
-        EXPECT_EQ(utf8(description.getTitle()), c.name);
-        EXPECT_EQ(utf8(description.getVersion()), c.version);
+        EXPECT_EQ(description.getTitle().toUtf8(), c.name);
+        EXPECT_EQ(description.getVersion().toUtf8(), c.version);
     }
 }
 
@@ -107,12 +100,13 @@ TEST(ServerDescription, InterfaceTypeIsTheLowFourBitsAndCloneCopiesEverything)
     ASSERT_TRUE(server);
     EXPECT_EQ(server->getServerId(), 77);
     EXPECT_EQ(server->getInterfaceType(), int32(kInterfaceThunderbolt));
-    EXPECT_EQ(utf8(server->getIdentifier()), "R16-42");
+    EXPECT_EQ(server->getIdentifier().toUtf8(), "R16-42");
     EXPECT_EQ(server->getInfoFlags(), 5u);
     EXPECT_EQ(copy->getDescriptorFlags(), 0x1F3u);
-    EXPECT_EQ(utf8(copy->getTitle()) + "|" + utf8(copy->getVersion()) + "|" + utf8(copy->getType()),
+    EXPECT_EQ(copy->getTitle().toUtf8() + "|" + copy->getVersion().toUtf8() + "|" + copy->getType().toUtf8(),
               "Rack|7|AUD");
-    EXPECT_EQ(utf8(copy->getName()) + "|" + utf8(copy->getHostName()) + "|" + utf8(copy->getItemName()),
+    EXPECT_EQ(copy->getName().toUtf8() + "|" + copy->getHostName().toUtf8() + "|" +
+                  copy->getItemName().toUtf8(),
               "desk|fohpc|item");
     EXPECT_EQ(copy->getServerKey(), 0xBEEF);
     EXPECT_EQ(copy->getModelClassId(), description->getModelClassId());
@@ -155,7 +149,7 @@ protected:
     void onServerUnavailable(int32 serverId) override { log.unavailable.push_back(serverId); }
     void onErrorReported(int32 code, const String& text, uint16 key) override
     {
-        log.errors.push_back(std::to_string(code) + "|" + utf8(text) + "|" + std::to_string(key));
+        log.errors.push_back(std::to_string(code) + "|" + text.toUtf8() + "|" + std::to_string(key));
     }
 
 private:
@@ -185,8 +179,8 @@ TEST(NetworkListener, CallbacksArriveAsMessagesOnTheNextPump)
     ASSERT_EQ(log.available.size(), 2u);
     const ServerDescription& first = *log.available[0];
     EXPECT_EQ(first.getServerId(), 90001);
-    EXPECT_EQ(utf8(first.getTitle()) + "|" + utf8(first.getVersion()), "Korvia C16|14");
-    EXPECT_EQ(utf8(first.getIdentifier()), "C16-9");
+    EXPECT_EQ(first.getTitle().toUtf8() + "|" + first.getVersion().toUtf8(), "Korvia C16|14");
+    EXPECT_EQ(first.getIdentifier().toUtf8(), "C16-9");
     EXPECT_TRUE(first.getName().isEmpty());
     EXPECT_TRUE(first.getHostName().isEmpty());
     EXPECT_EQ(first.getInfoFlags(), 0u);

@@ -16,11 +16,6 @@ using namespace Vantorin::QX;
 namespace
 {
 
-std::string utf8(const String& text)
-{
-    return MutableCString(text, kEncodingUTF8).str();
-}
-
 SharedPtr<ListParam> listOf(const std::vector<std::string>& entries)
 {
     auto list = SharedPtr<ListParam>::adopt(new ListParam(CString("mode")));
@@ -36,7 +31,7 @@ std::vector<std::string> entriesOf(ListParam& list)
     {
         String text;
         list.toString(text, Variant(i));
-        entries.push_back(utf8(text));
+        entries.push_back(text.toUtf8());
     }
     return entries;
 }
@@ -126,7 +121,7 @@ TEST(ParamListText, CutsALongTextAtTheLastWholeUtf8SequenceWithin1023Bytes)
         EXPECT_EQ(text.size(), row.kept) << row.name;
         EXPECT_EQ(text, entry.substr(0, row.kept)) << row.name;
         // Read back, the cut entry has no replacement character: no sequence was split.
-        EXPECT_EQ(utf8(String::fromUTF8(text.c_str())), text) << row.name;
+        EXPECT_EQ(String::fromUTF8(text.c_str()).toUtf8(), text) << row.name;
     }
 }
 

@@ -100,7 +100,7 @@ std::string childNames(const ObjectNode* node)
 {
     std::string names;
     for (int32 i = 0; node && i < node->countChildren(); ++i)
-        names += (i ? " " : "") + toUtf8(node->getChild(i)->getName());
+        names += (i ? " " : "") + node->getChild(i)->getName().toUtf8();
     return names;
 }
 

@@ -31,7 +31,7 @@ std::string textOf(IParameter& parameter)
 {
     String text;
     parameter.getString(text);
-    return toUtf8(text);
+    return text.toUtf8();
 }
 
 uint32 colorOf(IParameter& parameter)
@@ -48,7 +48,7 @@ std::vector<std::string> entriesOf(IParameter& list)
     ParamListText::forEachEntry(list,
                                 [&](int32, const String& text)
                                 {
-                                    entries.push_back(toUtf8(text));
+                                    entries.push_back(text.toUtf8());
                                     return true;
                                 });
     return entries;

@@ -24,7 +24,7 @@ void walk(ConsoloComponent& node, const std::string& prefix,
     {
         ObjectNode* child = node.getChild(i);
         if (child && child->isKindOf(ConsoloComponent::kClass))
-            walk(*static_cast<ConsoloComponent*>(child), prefix + toUtf8(child->getName()) + "/", each);
+            walk(*static_cast<ConsoloComponent*>(child), prefix + child->getName().toUtf8() + "/", each);
     }
 }
 

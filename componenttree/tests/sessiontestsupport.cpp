@@ -48,7 +48,7 @@ void RecordingClient::onSynchronize(MessageAttributes& message)
 void RecordingClient::onSubscriptionReply(MessageAttributes& message)
 {
     messages.emplace_back("SubscriptionReply");
-    forbidden.push_back(toUtf8(message.getText("forbidden")));
+    forbidden.push_back(message.getText("forbidden").toUtf8());
 }
 
 void RecordingClient::onSubscriptionLost(MessageAttributes& message)

@@ -18,7 +18,7 @@ namespace DSPKit
 using namespace Zyk;
 
 ZYK_DEFINE_CLASS_ABSTRACT(DynamicsCurveDisplay, ParamDisplay)
-ZYK_DEFINE_CLASS_ABSTRACT(DynamicsHandleDragHandler, UserControl::MouseHandler)
+ZYK_DEFINE_CLASS_ABSTRACT(DynamicsHandleDragHandler, HandleDragHandler)
 
 namespace
 {
@@ -30,8 +30,6 @@ const Color kBlack(0, 0, 0, 255);
 
 // How far the wheel moves the knee per step, dB.
 constexpr float kKneeStep = 0.3f;
-// The pointer's travel is scaled by this while the fine modifier is held.
-constexpr float kFineFactor = 0.05f;
 constexpr float kCurveWidth = 1.7f;
 constexpr float kFrameWidth = 2.f;
 
@@ -349,16 +347,8 @@ IMouseHandler* DynamicsCurveDisplay::createMouseHandler(const GUIMouseEvent& eve
     const Hit hit = hitTest(event.where);
     if (hit.code < 0)
         return nullptr;
-    Point offset = hit.offset;
-    const int32 useOffset = int32(styleMetric("useOffset", 1.f));
-    if (useOffset == 0)
-        offset = {};
-    else if (useOffset == 2)
-    {
-        const int32 fixed = int32(styleMetric("fixedOffset", 10.f));
-        offset = {fixed, fixed};
-    }
-    return new DynamicsHandleDragHandler(this, hit.code & ~kNear, offset);
+    return new DynamicsHandleDragHandler(this, hit.code & ~kNear,
+                                         HandleDragHandler::grabOffset(style(), hit.offset));
 }
 
 void DynamicsCurveDisplay::moveHandle(int32 code, float x, float y)
@@ -401,7 +391,7 @@ void DynamicsCurveDisplay::moveHandle(int32 code, float x, float y)
 // DynamicsHandleDragHandler
 
 DynamicsHandleDragHandler::DynamicsHandleDragHandler(DynamicsCurveDisplay* view, int32 code, Point offset)
-    : MouseHandler(view), view(view), code(code), offsetX(float(offset.x)), offsetY(float(offset.y))
+    : HandleDragHandler(view, offset), view(view), code(code)
 {
 }
 
@@ -414,60 +404,24 @@ void DynamicsHandleDragHandler::edit(bool begin)
         editor->editRatio(begin, 2);
 }
 
-void DynamicsHandleDragHandler::onBegin()
+bool DynamicsHandleDragHandler::canEdit() const
 {
-    if (!view || !view->getEditor())
-        return;
-    fine = (firstEvent.keys & Zyk::kFineAdjustModifier) != 0;
-    anchor = firstEvent.where;
-    lastX = float(anchor.x) - offsetX;
-    lastY = float(anchor.y) - offsetY;
+    return view && view->getEditor();
+}
+
+void DynamicsHandleDragHandler::beginDrag()
+{
     view->setHoverHandle(code);
     edit(true);
 }
 
-bool DynamicsHandleDragHandler::onMove(int32)
+void DynamicsHandleDragHandler::dragTo(float x, float y)
 {
-    if (!view || !view->getEditor())
-        return false;
-    const Point pointer = currentEvent.where;
-    const bool fineNow = (currentEvent.keys & Zyk::kFineAdjustModifier) != 0;
-    if (fineNow != fine)
-    {
-        // Re-anchored, so that switching the modifier never makes the handle jump: leaving the
-        // fine mode also takes the handle's present distance to the pointer as the offset.
-        anchor = pointer;
-        fine = fineNow;
-        if (!fine)
-        {
-            offsetX = float(pointer.x) - lastX;
-            offsetY = float(pointer.y) - lastY;
-        }
-    }
-    float x = 0.f;
-    float y = 0.f;
-    if (fine)
-    {
-        x = float(pointer.x - anchor.x) * kFineFactor + float(anchor.x) - offsetX;
-        y = float(pointer.y - anchor.y) * kFineFactor + float(anchor.y) - offsetY;
-    }
-    else
-    {
-        if (pointer == anchor)
-            return true;
-        x = float(pointer.x) - offsetX;
-        y = float(pointer.y) - offsetY;
-    }
-    lastX = x;
-    lastY = y;
     view->moveHandle(code, x, y);
-    return true;
 }
 
-void DynamicsHandleDragHandler::onRelease(bool)
+void DynamicsHandleDragHandler::endDrag()
 {
-    if (!view || !view->getEditor())
-        return;
     view->setHoverHandle(-1);
     edit(false);
 }

@@ -16,6 +16,7 @@
 #include "dspkit/dynamicscurve.h"
 #include "dspkit/idynamicseditor.h"
 #include "dspkit/views/axisscales.h"
+#include "dspkit/views/handledraghandler.h"
 #include "dspkit/views/handlepainter.h"
 #include "dspkit/views/paramdisplay.h"
 
@@ -104,27 +105,22 @@ private:
     void addKnee(Zyk::Graphics& port, const CurvePoint& k1, const CurvePoint& k2) const;
 };
 
-class DynamicsHandleDragHandler : public Zyk::UserControl::MouseHandler
+class DynamicsHandleDragHandler : public HandleDragHandler
 {
-    ZYK_DECLARE_CLASS(DynamicsHandleDragHandler, Zyk::UserControl::MouseHandler)
+    ZYK_DECLARE_CLASS(DynamicsHandleDragHandler, HandleDragHandler)
 
     DynamicsHandleDragHandler(DynamicsCurveDisplay* view = nullptr, int32 code = -1, Zyk::Point offset = {});
     Zyk::Object* clone() const override { return new DynamicsHandleDragHandler(*this); }
 
 protected:
-    void onBegin() override;
-    bool onMove(int32 argument) override;
-    void onRelease(bool canceled) override;
+    bool canEdit() const override;
+    void beginDrag() override;
+    void dragTo(float x, float y) override;
+    void endDrag() override;
 
 private:
     DynamicsCurveDisplay* view; // the control, held by the gesture's host view
     int32 code;
-    float offsetX = 0.f; // the pointer's distance to the handle
-    float offsetY = 0.f;
-    Zyk::Point anchor;
-    float lastX = 0.f; // where the handle was put last
-    float lastY = 0.f;
-    bool fine = false;
 
     void edit(bool begin);
 };

@@ -20,7 +20,7 @@ namespace DSPKit
 using namespace Zyk;
 
 ZYK_DEFINE_CLASS_ABSTRACT(ParamEqCurveDisplay, ParamDisplay)
-ZYK_DEFINE_CLASS_ABSTRACT(EqBandDragHandler, UserControl::MouseHandler)
+ZYK_DEFINE_CLASS_ABSTRACT(EqBandDragHandler, HandleDragHandler)
 
 namespace
 {
@@ -36,8 +36,6 @@ constexpr int32 kBandColorCount = 7;
 
 // How far the wheel moves a band's Q per step.
 constexpr float kQStep = 0.3f;
-// The pointer's travel is scaled by this while the fine modifier is held.
-constexpr float kFineFactor = 0.05f;
 
 IDisplayComponent* displayComponentOf(IEqEditor* eq)
 {
@@ -466,16 +464,7 @@ IMouseHandler* ParamEqCurveDisplay::createMouseHandler(const GUIMouseEvent& even
     const Hit hit = hitTest(event.where);
     if (hit.band < 0)
         return nullptr;
-    Point offset = hit.offset;
-    const int32 useOffset = int32(styleMetric("useOffset", 1.f));
-    if (useOffset == 0)
-        offset = {};
-    else if (useOffset == 2)
-    {
-        const int32 fixed = int32(styleMetric("fixedOffset", 10.f));
-        offset = {fixed, fixed};
-    }
-    return new EqBandDragHandler(this, hit.band, offset);
+    return new EqBandDragHandler(this, hit.band, HandleDragHandler::grabOffset(style(), hit.offset));
 }
 
 void ParamEqCurveDisplay::notify(ISubject* subject, IMessage& message)
@@ -498,19 +487,18 @@ void ParamEqCurveDisplay::notify(ISubject* subject, IMessage& message)
 // EqBandDragHandler
 
 EqBandDragHandler::EqBandDragHandler(ParamEqCurveDisplay* view, int32 band, Point offset)
-    : MouseHandler(view), view(view), band(band), offsetX(float(offset.x)), offsetY(float(offset.y))
+    : HandleDragHandler(view, offset), view(view), band(band)
 {
 }
 
-void EqBandDragHandler::onBegin()
+bool EqBandDragHandler::canEdit() const
 {
-    IEqEditor* eq = view ? view->getEq() : nullptr;
-    if (!eq)
-        return;
-    fine = (firstEvent.keys & Zyk::kFineAdjustModifier) != 0;
-    anchor = firstEvent.where;
-    lastX = float(anchor.x) - offsetX;
-    lastY = float(anchor.y) - offsetY;
+    return view && view->getEq();
+}
+
+void EqBandDragHandler::beginDrag()
+{
+    IEqEditor* eq = view->getEq();
     view->setHoverBand(band);
     eq->setCurrentBand(band);
     eq->editBand(band, true);
@@ -523,53 +511,18 @@ void EqBandDragHandler::onBegin()
     }
 }
 
-bool EqBandDragHandler::onMove(int32)
+void EqBandDragHandler::dragTo(float x, float y)
 {
-    IEqEditor* eq = view ? view->getEq() : nullptr;
-    if (!eq)
-        return false;
-    const Point pointer = currentEvent.where;
-    const bool fineNow = (currentEvent.keys & Zyk::kFineAdjustModifier) != 0;
-    if (fineNow != fine)
-    {
-        // Re-anchored, so that switching the modifier never makes the handle jump: leaving the
-        // fine mode also takes the handle's present distance to the pointer as the offset.
-        anchor = pointer;
-        fine = fineNow;
-        if (!fine)
-        {
-            offsetX = float(pointer.x) - lastX;
-            offsetY = float(pointer.y) - lastY;
-        }
-    }
-    float x = 0.f;
-    float y = 0.f;
-    if (fine)
-    {
-        x = float(pointer.x - anchor.x) * kFineFactor + float(anchor.x) - offsetX;
-        y = float(pointer.y - anchor.y) * kFineFactor + float(anchor.y) - offsetY;
-    }
-    else
-    {
-        if (pointer == anchor)
-            return true;
-        x = float(pointer.x) - offsetX;
-        y = float(pointer.y) - offsetY;
-    }
-    lastX = x;
-    lastY = y;
+    IEqEditor* eq = view->getEq();
     eq->setBandFreq(band, view->frequencyAt(x));
     eq->setBandGain(band, view->gainAt(y));
     eq->bandEdited(band, true);
     moved = true;
-    return true;
 }
 
-void EqBandDragHandler::onRelease(bool)
+void EqBandDragHandler::endDrag()
 {
-    IEqEditor* eq = view ? view->getEq() : nullptr;
-    if (!eq)
-        return;
+    IEqEditor* eq = view->getEq();
     // A click without a move switches an active band off (an inactive one was switched on at
     // the press).
     if (!moved && eq->isBandActive(band))

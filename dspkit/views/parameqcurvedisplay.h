@@ -15,6 +15,7 @@
 #pragma once
 
 #include "dspkit/ieqeditor.h"
+#include "dspkit/views/handledraghandler.h"
 #include "dspkit/views/handlepainter.h"
 #include "dspkit/views/paramdisplay.h"
 
@@ -117,27 +118,22 @@ private:
     float styleMetric(const char* key, float fallback) const;
 };
 
-class EqBandDragHandler : public Zyk::UserControl::MouseHandler
+class EqBandDragHandler : public HandleDragHandler
 {
-    ZYK_DECLARE_CLASS(EqBandDragHandler, Zyk::UserControl::MouseHandler)
+    ZYK_DECLARE_CLASS(EqBandDragHandler, HandleDragHandler)
 
     EqBandDragHandler(ParamEqCurveDisplay* view = nullptr, int32 band = -1, Zyk::Point offset = {});
     Zyk::Object* clone() const override { return new EqBandDragHandler(*this); }
 
 protected:
-    void onBegin() override;
-    bool onMove(int32 argument) override;
-    void onRelease(bool canceled) override;
+    bool canEdit() const override;
+    void beginDrag() override;
+    void dragTo(float x, float y) override;
+    void endDrag() override;
 
 private:
     ParamEqCurveDisplay* view; // the control, held by the gesture's host view
     int32 band;
-    float offsetX = 0.f; // the pointer's distance to the handle
-    float offsetY = 0.f;
-    Zyk::Point anchor;
-    float lastX = 0.f; // where the handle was put last
-    float lastY = 0.f;
-    bool fine = false;
     bool moved = false;
 };
 

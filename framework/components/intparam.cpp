@@ -1,5 +1,6 @@
 #include "framework/components/intparam.h"
 
+#include "platform/base/truncate.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/variant.h"
 
@@ -23,19 +24,6 @@ constexpr float kPageStepFraction = 0.083333336f;
 
 constexpr int32 kLowest = std::numeric_limits<int32>::min();
 constexpr int32 kHighest = std::numeric_limits<int32>::max();
-
-// A number truncated toward zero and held within the 32-bit range, so an infinity or a huge
-// number lands beyond the matching end of any range; NaN gives 0 (setters refuse it first).
-int32 truncateToInt32(double x)
-{
-    if (std::isnan(x))
-        return 0;
-    if (x <= double(kLowest))
-        return kLowest;
-    if (x >= double(kHighest))
-        return kHighest;
-    return int32(x);
-}
 
 // The value as a 32-bit integer: a kInt's low 32 bits, a kFloat truncated toward zero (held
 // within the 32-bit range), anything else 0.

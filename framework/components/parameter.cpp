@@ -5,6 +5,7 @@
 #include "platform/base/iformatter.h"
 #include "framework/core/objects/kernel.h"
 #include "framework/core/messaging/message.h"
+#include "platform/base/zykassert.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -281,6 +282,7 @@ void Parameter::setValue(const Variant& value, bool update)
 
 void Parameter::applyValue(const Variant& value, bool update)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     Variant bounded;
     boundValue(bounded, value);
     if (isStoredValue(bounded))

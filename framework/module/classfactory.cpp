@@ -20,19 +20,12 @@ namespace
 
 ClassFactory* theFactory = nullptr;
 
-std::string toUtf8(const String& text)
-{
-    char buffer[512] = {};
-    text.toCString(kEncodingUTF8, buffer, int32(sizeof(buffer)));
-    return buffer;
-}
-
 // The module's translation of text (outside any scope); the text itself without a table or an entry.
 String translated(const String& text)
 {
     ITranslationTable* table = LocalString::getStringTable();
     IString* result = nullptr;
-    if (!table || table->translate(&result, nullptr, toUtf8(text).c_str()) != kResultOk || !result)
+    if (!table || table->translate(&result, nullptr, text.toUtf8().c_str()) != kResultOk || !result)
     {
         if (result)
             result->release();
@@ -105,8 +98,8 @@ bool ClassFactory::registerClass(const ClassDesc& description, CreateFunction cr
 {
     if (findEntry(description.classID))
     {
-        debugWarning("UID conflict on class registration: %s (%s %s)\n", toUtf8(description.name).c_str(),
-                     toUtf8(description.category).c_str(), toUtf8(description.subCategory).c_str());
+        debugWarning("UID conflict on class registration: %s (%s %s)\n", description.name.toUtf8().c_str(),
+                     description.category.toUtf8().c_str(), description.subCategory.toUtf8().c_str());
         return false;
     }
     auto entry =

@@ -1,23 +1,11 @@
 #include "platform/zykgui/alertservice.h"
 
-#include "platform/zyktext/cstring.h"
 #include "platform/zyktext/string.h"
 
 #include <algorithm>
 
 namespace Zyk
 {
-
-namespace
-{
-
-std::string toUtf8(const uchar16* text)
-{
-    MutableCString converted(String(text), kEncodingUTF8);
-    return converted.str() ? std::string(converted.str()) : std::string();
-}
-
-} // namespace
 
 HeadlessAlertService& HeadlessAlertService::instance()
 {
@@ -29,13 +17,13 @@ tresult HeadlessAlertService::showAlert(const uchar16* text, int32 kind)
 {
     if (!text || kind < kInformation || kind > kError)
         return kResultFailed;
-    record.record(kind, toUtf8(text));
+    record.record(kind, String(text).toUtf8());
     return kResultOk;
 }
 
 int32 HeadlessAlertService::ask(const uchar16* text, int32)
 {
-    return record.recordAndAnswer(kQuestion, text ? toUtf8(text) : std::string());
+    return record.recordAndAnswer(kQuestion, text ? String(text).toUtf8() : std::string());
 }
 
 void HeadlessAlertService::setTitle(const uchar16* newTitle)

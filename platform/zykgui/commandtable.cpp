@@ -74,14 +74,6 @@ tresult CommandTable::registerCommand(const char* category, const char* name, co
 namespace
 {
 
-std::string utf8(const IString* text)
-{
-    if (!text)
-        return std::string();
-    MutableCString converted(String(text->getText()), kEncodingUTF8);
-    return converted.str() ? std::string(converted.str()) : std::string();
-}
-
 // Reads a command file into a list of its own; the table takes the list only when the whole
 // file was read without a fault.
 class CommandFileReader final : public Uncounted<IXmlContentHandler>
@@ -97,7 +89,7 @@ public:
 
     tresult startElement(const IString& elementName, const IStringDictionary& attributes) override
     {
-        const std::string element = utf8(&elementName);
+        const std::string element = String(elementName.getText()).toUtf8();
         ++depth;
         if (depth == 1)
             return element == "Commands" ? kResultOk : kResultFailed;
@@ -137,7 +129,8 @@ private:
     static std::string attribute(const IStringDictionary& attributes, const char* key)
     {
         String keyText(key);
-        return utf8(attributes.lookupValue(*keyText.getTextObject()));
+        const IString* value = attributes.lookupValue(*keyText.getTextObject());
+        return value ? String(value->getText()).toUtf8() : std::string();
     }
     static bool isValidText(const std::string& text)
     {

@@ -42,15 +42,6 @@ constexpr float kKnobDragPixels = 200.f;
 // A wheel step moves a continuous control this far (normalized).
 constexpr float kWheelStep = 0.02f;
 
-std::string toUtf8(const String& text)
-{
-    std::string result(size_t(text.length()) * 3 + 1, '\0');
-    if (!text.toCString(kEncodingUTF8, result.data(), int32(result.size())))
-        return {};
-    result.resize(std::strlen(result.c_str()));
-    return result;
-}
-
 int32 alignmentOf(const std::string& text, int32 fallback)
 {
     if (text == "left")
@@ -516,7 +507,7 @@ protected:
         {
             String text;
             parameter->toString(text, Variant(i));
-            if (toUtf8(text) == "-")
+            if (text.toUtf8() == "-")
                 menu->addSeparator();
             else if (!text.isEmpty())
                 menu->addCommandItem(text.getChars(), ListEntryHandler::kCategory, std::to_string(i).c_str(),
@@ -946,7 +937,7 @@ std::string Control::displayText() const
         return title;
     String text;
     binding.getText(text);
-    return toUtf8(text);
+    return text.toUtf8();
 }
 
 int32 Control::intValue() const

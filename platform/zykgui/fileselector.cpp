@@ -65,11 +65,12 @@ public:
         extensions += (extensions.empty() ? "" : ",") + std::string(type.extension ? type.extension : "");
     }
     void setInitialFolder(const SystemUrl&) override {}
-    void setFileName(const uchar16* name) override { fileName = headlessUtf8(name); }
+    void setFileName(const uchar16* name) override { fileName = String(name).toUtf8(); }
     bool run(int32 mode, const uchar16* title) override
     {
         chosen.clear();
-        std::string path = SelectorScript::instance().answer(mode, headlessUtf8(title) + "|" + fileName + "|" + extensions);
+        std::string path = SelectorScript::instance().answer(mode, String(title).toUtf8() + "|" + fileName +
+                                                                       "|" + extensions);
         if (path.empty())
             return false;
         chosen.push_back(std::move(path));
@@ -103,14 +104,6 @@ IScriptedService& GetHeadlessFileSelectorScript()
 void QueueHeadlessFileSelection(const char* path)
 {
     SelectorScript::instance().queuePath(path);
-}
-
-std::string headlessUtf8(const uchar16* text)
-{
-    if (!text)
-        return {};
-    MutableCString converted(String(text), kEncodingUTF8);
-    return converted.str() ? converted.str() : "";
 }
 
 IUnknown* createHeadlessFileSelector()

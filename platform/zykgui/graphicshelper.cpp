@@ -1,4 +1,5 @@
 #include "platform/zykgui/graphicshelper.h"
+#include "platform/zyktext/hexdigit.h"
 
 #include <cstring>
 
@@ -9,17 +10,6 @@ namespace
 {
 
 constexpr uint32 kOpaqueAlpha = 0xFF000000u;
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 } // namespace
 

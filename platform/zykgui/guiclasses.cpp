@@ -62,7 +62,7 @@ public:
     }
     ~HeadlessNotifyIcon() override { --guiLog().notifyIconsLive; }
 
-    void setTitle(const uchar16* title) override { guiLog().notifyIconTitle = headlessUtf8(title); }
+    void setTitle(const uchar16* title) override { guiLog().notifyIconTitle = String(title).toUtf8(); }
     void setImage(IUnknown* newImage) override { image = SharedPtr<IUnknown>(newImage); }
     void setVisible(bool state) override { guiLog().notifyIconVisible = state; }
     void setSecondFormVisible(bool state) override

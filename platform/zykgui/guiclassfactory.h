@@ -26,9 +26,6 @@ IUnknown* createHeadlessFileSelector();
 // Counts a run of the key-binding editor in the headless GUI log.
 void countKeyBindingEditorRun();
 
-// A UTF-16 text of a caller (null for none) as UTF-8, for the headless classes' records.
-std::string headlessUtf8(const uchar16* text);
-
 // The class made by the back ends' factories (AddGuiBackendFactory), newest first;
 // kClassNotRegistered when none makes it. Each of the library's factories asks this first, so
 // that a back end's form of any of its classes wins over the headless one.

@@ -93,8 +93,9 @@ public:
         if (!text || size <= 0)
             return false;
         // The text stays as given: the headless form types nothing.
-        const std::string name = formName ? headlessUtf8(formName) : std::string();
-        return DialogScript::instance().recordAndAnswer(kHeadlessDialogText, name + "|" + headlessUtf8(title)) ==
+        const std::string name = formName ? String(formName).toUtf8() : std::string();
+        return DialogScript::instance().recordAndAnswer(kHeadlessDialogText,
+                                                        name + "|" + String(title).toUtf8()) ==
                IDialogRunner::kResultConfirmed;
     }
 
@@ -126,7 +127,7 @@ private:
     // The theme's form in a window; opened false, and canceled, when there is no such form.
     int32 runForm(const uchar16* formName, IUnknown* controller, const uchar16* title, bool& opened)
     {
-        const std::string name = headlessUtf8(formName);
+        const std::string name = String(formName).toUtf8();
         opened = false;
         if (!theme || name.empty())
             return IDialogRunner::kResultCanceled;
@@ -134,7 +135,8 @@ private:
         if (!view)
             return IDialogRunner::kResultCanceled;
         opened = true;
-        return runInWindow(View::fromIView(view.get()), kHeadlessDialogForm, name + "|" + headlessUtf8(title));
+        return runInWindow(View::fromIView(view.get()), kHeadlessDialogForm,
+                           name + "|" + String(title).toUtf8());
     }
 
     ITheme* theme = nullptr;

@@ -3,22 +3,12 @@
 #include "platform/zykgui/itemviewclasses.h"
 #include "platform/zykgui/theme.h"
 #include "platform/zyktext/cstring.h"
+#include "platform/zyktext/string.h"
 
 #include <string>
 
 namespace Zyk
 {
-
-namespace
-{
-
-std::string toUtf8(const String& text)
-{
-    MutableCString converted(text, kEncodingUTF8);
-    return converted.str();
-}
-
-} // namespace
 
 HostView::HostView()
 {
@@ -232,14 +222,14 @@ bool HostView::setViewAttribute(int32 id, const Variant& value)
     switch (id)
     {
     case kName:
-        setName(toUtf8(value.asString()));
+        setName(value.asString().toUtf8());
         return true;
     case kTitle:
         title = value.asString();
         invalidate();
         return true;
     case kTooltip:
-        setTooltip(toUtf8(value.asString()));
+        setTooltip(value.asString().toUtf8());
         return true;
     case kStyle:
         styleFlags = value.asInt64();

@@ -28,7 +28,7 @@ constexpr Color kHighlightText{255, 255, 255};
 
 std::string titleOf(IMenu& menu, int32 index)
 {
-    return headlessUtf8(menu.getItemTitle(index));
+    return String(menu.getItemTitle(index)).toUtf8();
 }
 
 bool isSelectable(int32 kind, int32 state)

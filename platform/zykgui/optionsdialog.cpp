@@ -27,10 +27,10 @@ HeadlessOptionsLog& optionsLog()
 HeadlessOptionsHook hookFunction = nullptr;
 void* hookContext = nullptr;
 
-std::string toUtf8(const String& text)
+// The text on one line, as the dialog log records it.
+std::string singleLine(const String& text)
 {
-    MutableCString converted(text, kEncodingUTF8);
-    std::string result = converted.str() ? converted.str() : "";
+    std::string result = text.toUtf8();
     std::replace(result.begin(), result.end(), '\n', ' ');
     return result;
 }
@@ -67,7 +67,7 @@ public:
             return IDialogRunner::kResultCanceled;
         SharedPtr<IUserOption> shown(page);
         list->setLastSelected(page->getName());
-        log.shownPage = toUtf8(page->getName());
+        log.shownPage = singleLine(page->getName());
         page->openPage();
         const int32 result = showPage(*page);
         if (result == IDialogRunner::kResultConfirmed)
@@ -82,7 +82,8 @@ private:
         for (int32 i = 0; i < count; ++i)
             for (int32 j = 0; lists[i] && j < lists[i]->countOptions(); ++j)
                 if (IUserOption* page = lists[i]->getOption(j))
-                    optionsLog().pages.push_back(toUtf8(lists[i]->getTitle()) + "/" + toUtf8(page->getTitle()));
+                    optionsLog().pages.push_back(singleLine(lists[i]->getTitle()) + "/" +
+                                                 singleLine(page->getTitle()));
     }
 
     static void applyPages(IUserOptionList* const* lists, int32 count)
@@ -110,7 +111,8 @@ private:
         }
         if (hookFunction)
             hookFunction(hookContext, page, content);
-        const int32 result = recordHeadlessDialog(kHeadlessDialogOptions, "Options|" + toUtf8(page.getTitle()));
+        const int32 result =
+            recordHeadlessDialog(kHeadlessDialogOptions, "Options|" + singleLine(page.getTitle()));
         if (window)
             window->setContent(nullptr);
         return result;

@@ -2,6 +2,9 @@
 
 #include "platform/base/icontroller.h"
 #include "platform/base/iparameter.h"
+#include "platform/base/zykassert.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/variant.h"
@@ -24,6 +27,7 @@ bool ParamBinding::bind(IController* controller, const CString& name)
 
 void ParamBinding::bind(IParameter* newParameter)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     if (newParameter == parameter.get())
         return;
     // The old parameter stays counted until this observer is off its list.
@@ -58,6 +62,7 @@ void ParamBinding::getText(String& text) const
 
 void ParamBinding::notify(ISubject*, IMessage& message)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     if (!parameter || message.getID() != "changed")
         return;
     // The listener may unbind or destroy this binding: the parameter, whose signal is still

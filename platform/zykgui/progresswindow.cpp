@@ -4,6 +4,7 @@
 #include "platform/base/observer.h"
 #include "platform/zykgui/changedmessage.h"
 #include "platform/zykgui/itheme.h"
+#include "platform/zykgui/parameterbase.h"
 #include "platform/zyksystem/isignalhandler.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/cstring.h"
@@ -15,60 +16,18 @@
 namespace Zyk
 {
 
-namespace
-{
-
-std::string toUtf8(const String& text)
-{
-    MutableCString converted(text, kEncodingUTF8);
-    return converted.str();
-}
-
-} // namespace
-
 // One value the form shows: a text, the progress from 0 to 1, or the cancel button (0 or 1).
 // Tells the window of updates and its views of changes, as parameters do.
-class ProgressParam final : public RefCounted<IParameter, ISubject>
+class ProgressParam final : public ParameterBase
 {
 public:
     ProgressParam(const char* name, int32 type, int32 tag, IParamObserver* window)
-        : name(name), type(type), tag(tag), controller(window),
+        : ParameterBase(name, tag, window), type(type),
           value(type == kString ? Variant::held(String()) : Variant(0))
     {
     }
-    ~ProgressParam() override { GetSignalHandler().cancelSignals(this); }
-
-    void addObserver(IObserver* observer) override { GetSignalHandler().addObserver(this, observer); }
-    void removeObserver(IObserver* observer) override { GetSignalHandler().removeObserver(this, observer); }
-    void signal(IMessage& message) override { GetSignalHandler().performSignal(this, message); }
-    void deferSignal(IMessage* message) override { GetSignalHandler().queueSignal(this, message); }
 
     int32 getType() const override { return type; }
-    const CString& getName() const override { return name; }
-    void setName(const CString& newName) override { name = newName; }
-    bool isEnabled() const override { return true; }
-    void enable(bool) override {}
-    bool getState(uint32) const override { return false; }
-    void setState(uint32, bool) override {}
-    int32 getVisualState() const override { return 0; }
-    void setVisualState(int32) override {}
-    void connect(IParamObserver* observer, int32 newTag) override
-    {
-        controller = observer;
-        tag = newTag;
-    }
-    int32 getTag() const override { return tag; }
-    IParamObserver* getController() const override { return controller; }
-    void performUpdate() override
-    {
-        if (controller)
-            controller->paramChanged(this);
-    }
-    void beginEdit() override {}
-    void endEdit() override {}
-    IParameter* getOriginal() override { return this; }
-    IUnknown* resolve() override { return nullptr; }
-
     void getValue(Variant& result) const override { result = value; }
     void setValue(const Variant& newValue, bool update) override
     {
@@ -81,15 +40,10 @@ public:
             performUpdate();
         GetSignalHandler().signalChange(this, new ChangedMessage);
     }
-    void getMin(Variant& result) const override { result = Variant(0); }
-    void getMax(Variant& result) const override { result = Variant(1); }
-    void setMin(const Variant&) override {}
-    void setMax(const Variant&) override {}
     void getDefault(Variant& result) const override
     {
         result = type == kString ? Variant::held(String()) : Variant(0);
     }
-    void setDefault(const Variant&) override {}
     void boundValue(Variant& result, const Variant& in) const override
     {
         if (type == kString)
@@ -101,29 +55,10 @@ public:
     }
     bool canIncrement() const override { return type == kToggle; }
     int32 getStepCount() const override { return type == kToggle ? 1 : 0; }
-    bool setStepCount(int32) override { return false; }
-    void increment() override {}
-    void decrement() override {}
-    void takeValue(IParameter*, bool) override {}
-    float getNormalized() const override { return toNormalized(value); }
-    void setNormalized(float normalized, bool update) override
-    {
-        setValue(Variant(double(normalized)), update);
-    }
     float toNormalized(const Variant& in) const override
     {
-        return type == kString ? 0.f : float(std::clamp(in.asDouble(), 0., 1.));
+        return type == kString ? 0.f : ParameterBase::toNormalized(in);
     }
-    void fromNormalized(Variant& result, float normalized) const override
-    {
-        boundValue(result, Variant(double(normalized)));
-    }
-    IParamCurve* getCurve() const override { return nullptr; }
-    void setCurve(IParamCurve*) override {}
-    IFormatter* getFormatter() const override { return nullptr; }
-    void setFormatter(IFormatter*) override {}
-    void toString(String& text, const Variant& in) const override { in.toString(text); }
-    void getString(String& text) const override { toString(text, value); }
     void fromString(const String& text, bool update) override
     {
         if (type == kString)
@@ -131,10 +66,7 @@ public:
     }
 
 private:
-    MutableCString name;
     int32 type;
-    int32 tag;
-    IParamObserver* controller; // the window, which outlives its parameters' use
     Variant value;
 };
 
@@ -183,7 +115,7 @@ void ProgressWindow::setTitle(const String& title)
 {
     params[kTitle]->setValue(Variant(title), false);
     if (window)
-        window->setTitle(toUtf8(title));
+        window->setTitle(title.toUtf8());
 }
 
 void ProgressWindow::setProgressText(const String& text)
@@ -242,7 +174,7 @@ void ProgressWindow::openWindow()
         new HeadlessWindow(std::max(content->getWidth(), 1), std::max(content->getHeight(), 1)));
     Variant title;
     params[kTitle]->getValue(title);
-    window->setTitle(toUtf8(title.asString()));
+    window->setTitle(title.asString().toUtf8());
     window->setContent(content);
     window->render();
 }

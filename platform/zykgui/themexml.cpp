@@ -5,6 +5,7 @@
 #include "platform/base/sharedptr.h"
 #include "platform/zyktext/istringdictionary.h"
 #include "platform/zyktext/ixml.h"
+#include "platform/zyktext/string.h"
 #include "platform/zyktext/zyktext.h"
 
 #include <algorithm>
@@ -15,16 +16,6 @@ namespace Zyk
 
 namespace
 {
-
-std::string toUtf8(const IString& text)
-{
-    // Each UTF-16 unit becomes at most three bytes.
-    std::string result(size_t(text.getLength()) * 3 + 1, '\0');
-    if (text.toCString(kEncodingUTF8, result.data(), int32(result.size())) != kResultOk)
-        return {};
-    result.resize(std::strlen(result.c_str()));
-    return result;
-}
 
 // A read-only stream over the bytes of one file.
 class ByteStream final : public RefCounted<IStream>
@@ -63,13 +54,14 @@ public:
     tresult startElement(const IString& name, const IStringDictionary& attributes) override
     {
         auto node = std::make_unique<XmlNode>();
-        node->name = toUtf8(name);
+        node->name = String(name.getText()).toUtf8();
         for (int32 i = 0; i < attributes.countEntries(); ++i)
         {
             const IString* key = attributes.getKeyAt(i);
             const IString* value = attributes.getValueAt(i);
             if (key && value)
-                node->attributes.emplace_back(toUtf8(*key), toUtf8(*value));
+                node->attributes.emplace_back(String(key->getText()).toUtf8(),
+                                              String(value->getText()).toUtf8());
         }
         XmlNode* raw = node.get();
         if (open.empty())
@@ -91,7 +83,7 @@ public:
             return kResultOk;
         SharedPtr<IString> run = SharedPtr<IString>::adopt(CreateString(text, count));
         if (run)
-            open.back()->text += toUtf8(*run);
+            open.back()->text += String(run->getText()).toUtf8();
         return kResultOk;
     }
     tresult condition(const IString&, const IString&) override { return kResultOk; }

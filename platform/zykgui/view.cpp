@@ -1,7 +1,10 @@
 #include "platform/zykgui/view.h"
 
+#include "platform/base/zykassert.h"
 #include "platform/zykgui/visualstyle.h"
 #include "platform/zykgui/window.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/zyksystem.h"
 
 #include <algorithm>
 
@@ -150,6 +153,7 @@ void View::setEnabled(bool state)
 
 void View::addChild(View* child)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     if (!child || child->parent == this)
         return;
     if (child->parent)
@@ -162,6 +166,7 @@ void View::addChild(View* child)
 
 void View::removeChild(View* child)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     auto found = std::find_if(children.begin(), children.end(),
                               [&](const SharedPtr<View>& held) { return held.get() == child; });
     if (found == children.end())
@@ -236,6 +241,7 @@ void View::invalidate()
 
 void View::invalidate(const Rect& local)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     Window* owner = getWindow();
     if (!owner)
         return;
@@ -247,6 +253,7 @@ void View::invalidate(const Rect& local)
 
 void View::drawTree(Graphics& graphics, const Rect& clip)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     graphics.save();
     graphics.clipRect(getLocalRect());
     draw(graphics);

@@ -1,11 +1,14 @@
 #include "platform/zykgui/window.h"
 
+#include "platform/base/zykassert.h"
 #include "platform/zykgui/cairoaccess.h"
 #include "platform/zykgui/dragsession.h"
 #include "platform/zykgui/idesktop.h"
 #include "platform/zykgui/viewimage.h"
 #include "platform/zykgui/visualstyle.h"
 #include "platform/zykgui/zykgui.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/zyksystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +48,7 @@ Window::~Window()
 
 void Window::setContent(View* view)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     if (content)
     {
         viewRemoved(content.get());
@@ -123,6 +127,7 @@ void Window::setContentScale(float scale)
 
 void Window::invalidate(const Rect& rect)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     const Rect clipped = rectIntersect(rect, {0, 0, width, height});
     if (rectIsEmpty(clipped))
         return;
@@ -194,6 +199,7 @@ bool onDevicePixels(cairo_t* context, const std::vector<Rect>& rects)
 
 void Window::paint(Graphics& graphics)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     lastPainted = std::move(dirty);
     dirty.clear();
     cairo_t* context = CairoAccess::getContext(graphics);
@@ -231,6 +237,7 @@ void Window::paint(Graphics& graphics)
 
 void Window::dispatchMouseDown(Point where, int32 modifiers, int32 clickCount)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     modifiers = withButton(modifiers);
     View* target = content ? content->findViewAt(where) : nullptr;
     // Focus moves to the nearest view that takes it (or nowhere).
@@ -281,6 +288,7 @@ void Window::beginDrag(DragSession& session, View& source, Point where)
 
 void Window::dispatchMouseMove(Point where, int32 modifiers)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     if (SharedPtr<DragSession> walked = drag)
     {
         walked->follow(*this, where);
@@ -317,6 +325,7 @@ void Window::dispatchMouseMove(Point where, int32 modifiers)
 
 void Window::dispatchMouseUp(Point where, int32 modifiers)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     dragPossible = false;
     if (SharedPtr<DragSession> walked = std::move(drag))
     {
@@ -331,6 +340,7 @@ void Window::dispatchMouseUp(Point where, int32 modifiers)
 
 void Window::dispatchWheel(Point where, float delta, int32 modifiers)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     View* target = content ? content->findViewAt(where) : nullptr;
     for (View* view = target; view; view = view->getParent())
         if (view->isEnabled() && view->onWheel({view->windowToLocal(where), delta, modifiers}))
@@ -339,6 +349,7 @@ void Window::dispatchWheel(Point where, float delta, int32 modifiers)
 
 void Window::dispatchKey(const KeyEvent& event)
 {
+    ZYK_ASSERT(GetMainLoop().isMainThread());
     for (View* view = focus; view; view = view->getParent())
         if (view->isEnabled() && view->onKey(event))
             return;

@@ -1,5 +1,6 @@
 #include "platform/zyksystem/coreclassfactory.h"
 
+#include "platform/zyktext/hexdigit.h"
 #include "platform/zyktext/string.h"
 
 #include <cstring>
@@ -21,17 +22,6 @@ private:
 };
 
 constexpr const char* kVendorKey = "vendor=";
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 } // namespace
 

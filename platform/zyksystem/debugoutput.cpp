@@ -37,7 +37,8 @@ WarningLog& warningLog()
     return *log;
 }
 
-std::string utf8Of(IString* text)
+// A warning's text as kept: UTF-8, cut to kMaxWarningBytes whatever the text's length.
+std::string keptText(IString* text)
 {
     if (!text)
         return {};
@@ -79,7 +80,7 @@ void DebugReportWarning(const void* module, IString* text)
 {
     // The reporting side has already written the text to the debug output; printing it again
     // here would show every warning twice.
-    std::string utf8 = utf8Of(text);
+    std::string utf8 = keptText(text);
     WarningLog& log = warningLog();
     std::lock_guard<std::mutex> guard(log.lock);
     log.newestFirst.push_front({std::move(utf8), module});

@@ -9,6 +9,9 @@
 #include "platform/zyktext/istring.h"
 #include "platform/zyktext/textstorage.h"
 
+#include <cstring>
+#include <string>
+
 namespace Zyk
 {
 
@@ -86,6 +89,16 @@ public:
     // Writes the text, terminated, in an encoding; false when it was cut to fit.
     bool toCString(uint32 encoding, char* buffer, int32 size) const;
     bool toASCII(char* buffer, int32 size) const;
+    // The whole text as UTF-8 (lone surrogates become U+FFFD), for the standard library and the
+    // system at the edges. Inline, so the library exports no standard-library type.
+    std::string toUtf8() const
+    {
+        // Each UTF-16 unit becomes at most three bytes.
+        std::string result(std::size_t(length()) * 3 + 1, '\0');
+        toCString(kEncodingUTF8, result.data(), int32(result.size()));
+        result.resize(std::strlen(result.c_str()));
+        return result;
+    }
     bool copyTo(uchar16* buffer, int32 size) const;
     // Callers stay within 0..length-1.
     uchar16 charAt(int32 index) const;

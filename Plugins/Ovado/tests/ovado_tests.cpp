@@ -18,13 +18,6 @@ using namespace Zyk;
 namespace
 {
 
-std::string utf8(const String& text)
-{
-    char buffer[256] = {};
-    text.toCString(kEncodingUTF8, buffer, sizeof(buffer));
-    return buffer;
-}
-
 // The "AudioDevice" classes a factory lists, as name|sub-category.
 std::vector<std::string> audioDevices(IClassFactory& factory)
 {
@@ -32,8 +25,8 @@ std::vector<std::string> audioDevices(IClassFactory& factory)
     for (int32 i = 0; i < factory.getNumClasses(); i++)
     {
         ClassDesc description;
-        if (factory.getClassDescription(description, i) && utf8(description.category) == "AudioDevice")
-            found.push_back(utf8(description.name) + "|" + utf8(description.subCategory));
+        if (factory.getClassDescription(description, i) && description.category.toUtf8() == "AudioDevice")
+            found.push_back(description.name.toUtf8() + "|" + description.subCategory.toUtf8());
     }
     return found;
 }
@@ -113,12 +106,12 @@ TEST(OvadoModule, ExportAnswersOneFactoryWithTheServiceRegisteredOnce)
         ASSERT_EQ(first->getNumClasses(), 1);
         ClassDesc description;
         ASSERT_TRUE(first->getClassDescription(description, 0));
-        EXPECT_EQ(utf8(description.name), "ASIO Driver Support");
-        EXPECT_EQ(utf8(description.category), "UserService");
+        EXPECT_EQ(description.name.toUtf8(), "ASIO Driver Support");
+        EXPECT_EQ(description.category.toUtf8(), "UserService");
         EXPECT_EQ(UIDBytes(description.classID), AsioDriverService::kClassID);
         ModuleVersion version;
         first->getVersion(version);
-        EXPECT_EQ(utf8(version.vendor), "Vantorin");
+        EXPECT_EQ(version.vendor.toUtf8(), "Vantorin");
     }
     ::dlclose(module);
 }

@@ -91,7 +91,7 @@ bool selectionIsExclusive(const ConsoloComponent& channel)
     String path;
     channel.getPath(path);
     std::string lower;
-    for (char c : QX::toUtf8(path))
+    for (char c : path.toUtf8())
         lower += char(std::tolower(static_cast<unsigned char>(c)));
     for (const char* start : kExclusiveSelection)
         if (lower.rfind(start, 0) == 0)

@@ -81,7 +81,7 @@ std::string propertyText(Object& object, const char* name)
     Variant value;
     if (!object.getProperty(value, name))
         return "<none>";
-    return toUtf8(value.asString());
+    return value.asString().toUtf8();
 }
 
 int32 propertyInt(Object& object, const char* name)
@@ -119,7 +119,7 @@ TEST_F(ZarnTreeTest, EveryGroupHoldsTheTemplatesChannelsOfItsKind)
         for (int32 i = 0; i < row.count; ++i)
         {
             ObjectNode* child = node->getChild(i);
-            EXPECT_EQ(toUtf8(child->getName()), "ch" + std::to_string(i + 1)) << row.group;
+            EXPECT_EQ(child->getName().toUtf8(), "ch" + std::to_string(i + 1)) << row.group;
             if (row.channelClass)
                 EXPECT_EQ(&child->getMetaClass(), row.channelClass) << row.group << " " << i;
             else
@@ -157,7 +157,7 @@ TEST_F(ZarnTreeTest, KindsGiveFormShortNameKindCodeAndDefaultName)
         EXPECT_STREQ(channel->getForm().str(), row.form) << row.group;
         EXPECT_EQ(propertyText(*channel, "shortName"), row.shortName);
         EXPECT_EQ(channel->getKindCode(), row.kindCode) << row.group;
-        EXPECT_EQ(toUtf8(channel->getDefaultName()), row.defaultName);
+        EXPECT_EQ(channel->getDefaultName().toUtf8(), row.defaultName);
     }
 }
 
@@ -228,7 +228,7 @@ TEST_F(ZarnTreeTest, ResettingTheChannelOnTheMixerRestoresTheDefaultName)
     reset->setValue(Variant(int32(1)), true);
     String name;
     userName->getString(name);
-    EXPECT_EQ(toUtf8(name), "Ch. 3");
+    EXPECT_EQ(name.toUtf8(), "Ch. 3");
 }
 
 namespace
@@ -289,7 +289,7 @@ TEST_F(ZarnTreeTest, AChannelPresetCarriesTheProcessingBlocksAndNotTheChannelsOw
     EXPECT_NEAR(normalizedOf(targetVolume), 0.1, 1e-6);
     FileType format;
     EXPECT_TRUE(target->getFormat(format));
-    EXPECT_EQ(toUtf8(format.getExtension()), "json");
+    EXPECT_EQ(format.getExtension().toUtf8(), "json");
 }
 
 TEST_F(ZarnTreeTest, ABrokenChannelPresetIsRefusedAndChangesNothing)

@@ -43,7 +43,7 @@ public:
     ServerDescription* find(const char* title) const
     {
         for (const SharedPtr<ServerDescription>& server : servers)
-            if (Vantorin::QX::toUtf8(server->getTitle()) == title)
+            if (server->getTitle().toUtf8() == title)
                 return server.get();
         return nullptr;
     }
@@ -75,7 +75,7 @@ std::string textOf(IParameter& parameter)
 {
     String text;
     parameter.getString(text);
-    return Vantorin::QX::toUtf8(text);
+    return text.toUtf8();
 }
 
 double numberOf(IParameter& parameter)
@@ -153,8 +153,8 @@ TEST_F(DemoPanelTest, DiscoveredDemoTellsThePanelItsPermissionsThenSynchronisesI
 {
     ASSERT_TRUE(pumpUntil([&] { return discovery->find(kDemoTitle) != nullptr; }));
     ServerDescription& found = *discovery->find(kDemoTitle);
-    EXPECT_EQ(Vantorin::QX::toUtf8(found.getVersion()), "1");
-    EXPECT_EQ(Vantorin::QX::toUtf8(found.getType()), "AUD");
+    EXPECT_EQ(found.getVersion().toUtf8(), "1");
+    EXPECT_EQ(found.getType().toUtf8(), "AUD");
     char modelClass[UID::kTextSize];
     found.getModelClassId().print(modelClass);
     EXPECT_STREQ(modelClass, "{BB9778E4-DF19-53E6-BCF3-8030F2435095}");
@@ -169,7 +169,7 @@ TEST_F(DemoPanelTest, DiscoveredDemoTellsThePanelItsPermissionsThenSynchronisesI
               handshake);
     Variant deviceType;
     ASSERT_TRUE(panel->getProperty(deviceType, "deviceType"));
-    EXPECT_EQ(Vantorin::QX::toUtf8(deviceType.asString()), "demo");
+    EXPECT_EQ(deviceType.asString().toUtf8(), "demo");
 
     // All mixes allowed: the permissions page is open and every aux mix may be changed.
     KVPermisssionsComponent* permissions = panel->getPermissions();

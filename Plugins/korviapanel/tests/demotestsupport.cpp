@@ -34,7 +34,7 @@ std::string variantText(const Variant& value)
 {
     String text;
     value.toString(text);
-    return QX::toUtf8(text);
+    return text.toUtf8();
 }
 
 void visitNode(ConsoloComponent& node, const std::string& prefix,
@@ -49,7 +49,7 @@ void visitNode(ConsoloComponent& node, const std::string& prefix,
     {
         ObjectNode* child = node.getChild(i);
         if (child && child->isKindOf(ConsoloComponent::kClass))
-            visitNode(*static_cast<ConsoloComponent*>(child), prefix + QX::toUtf8(child->getName()) + "/",
+            visitNode(*static_cast<ConsoloComponent*>(child), prefix + child->getName().toUtf8() + "/",
                       visit);
     }
 }
@@ -127,7 +127,7 @@ void PacketTrace::record(const QX::Packet& packet)
         const auto& value = static_cast<const QX::ParamValuePacket&>(packet);
         String number;
         number.appendFloatValue(double(value.value));
-        line += " " + std::string(value.getPath()) + " " + QX::toUtf8(number);
+        line += " " + std::string(value.getPath()) + " " + number.toUtf8();
     }
     lines.push_back(line);
 }

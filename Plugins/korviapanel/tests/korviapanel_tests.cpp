@@ -46,13 +46,6 @@ constexpr const char* kThemeFolderName = "korviapanel.theme";
 constexpr const char* kModuleFileName = "korviapanel.so";
 constexpr const char* kResourcesFolderName = "korviapanel.resources";
 
-std::string utf8(const String& text)
-{
-    char buffer[512] = {};
-    text.toCString(FourCC("UTF8"), buffer, sizeof(buffer));
-    return buffer;
-}
-
 UIDBytes idOf(const char* text)
 {
     UID id;
@@ -153,7 +146,7 @@ std::vector<ExpectedClass> listClasses(IClassFactory& factory)
     {
         char id[UID::kTextSize];
         UID(description.classID).print(id);
-        classes.push_back({utf8(description.category), utf8(description.name), id});
+        classes.push_back({description.category.toUtf8(), description.name.toUtf8(), id});
     }
     return classes;
 }
@@ -190,9 +183,9 @@ TEST_F(KorviaPanelTest, EntryCalledTwiceAnswersTheSameClassesInRegistrationOrder
 
     ModuleVersion version;
     second->getVersion(version);
-    EXPECT_EQ(utf8(version.title), "Korvia NX Control Panel");
-    EXPECT_EQ(utf8(version.version), "1.0.14.30286");
-    EXPECT_EQ(utf8(version.vendor), "Vantorin");
+    EXPECT_EQ(version.title.toUtf8(), "Korvia NX Control Panel");
+    EXPECT_EQ(version.version.toUtf8(), "1.0.14.30286");
+    EXPECT_EQ(version.vendor.toUtf8(), "Vantorin");
 
     second->release();
     first->release();
@@ -208,7 +201,7 @@ TEST_F(KorviaPanelTest, ControlPanelsNameTheirMetaClassAndDeviceFamily)
     std::map<std::string, int> perCategory;
     ClassDesc description;
     for (int32 i = layerClasses; manager.getClassDescription(description, i); i++)
-        perCategory[utf8(description.category)]++;
+        perCategory[description.category.toUtf8()]++;
     const std::map<std::string, int> expectedCounts{
         {"FrameworkService", 1}, {"ControlPanel", 5}, {"MetaClass", 5}, {"DemoServer", 2}};
     EXPECT_EQ(perCategory, expectedCounts);
@@ -243,16 +236,16 @@ TEST_F(KorviaPanelTest, ControlPanelsNameTheirMetaClassAndDeviceFamily)
         EXPECT_EQ(reader.getInt64(CString("Class:Revision")), 1);
         Variant family;
         ASSERT_TRUE(attributes->getAttribute(family, CString("DeviceFamily")));
-        EXPECT_EQ(utf8(family.asString()), c.family); // a text, empty for the consoles
-        EXPECT_EQ(utf8(reader.getString(CString("Class:MetaClassID"))), c.metaClassID);
+        EXPECT_EQ(family.asString().toUtf8(), c.family); // a text, empty for the consoles
+        EXPECT_EQ(reader.getString(CString("Class:MetaClassID")).toUtf8(), c.metaClassID);
 
         ClassDesc meta;
         ASSERT_TRUE(manager.findClassDescription(meta, idOf(c.metaClassID)));
-        EXPECT_EQ(utf8(meta.category), "MetaClass");
-        EXPECT_EQ(utf8(meta.name), c.name);
+        EXPECT_EQ(meta.category.toUtf8(), "MetaClass");
+        EXPECT_EQ(meta.name.toUtf8(), c.name);
         ClassDesc panel;
         ASSERT_TRUE(manager.findClassDescription(panel, idOf(c.panelClassID)));
-        EXPECT_EQ(utf8(panel.name), c.name);
+        EXPECT_EQ(panel.name.toUtf8(), c.name);
         EXPECT_TRUE(panel.subCategory.isEmpty());
         EXPECT_TRUE(panel.description.isEmpty());
     }
@@ -281,9 +274,9 @@ TEST_F(KorviaPanelTest, EveryMetaClassAnswersItsDeviceIconWhichPlugInMetaInfoFin
             ASSERT_EQ(metaClass->getResource(receiver, CString("Class:ImageResource"), CString(subKey)), 0);
             UnknownPtr<IUrl> location(receiver.taken.get());
             ASSERT_TRUE(bool(location));
-            EXPECT_EQ(utf8(location->getProtocol()), "theme");
-            EXPECT_EQ(utf8(location->getHostName()), "korviapanel");
-            EXPECT_EQ(utf8(location->getPath()), imageName);
+            EXPECT_EQ(location->getProtocol().toUtf8(), "theme");
+            EXPECT_EQ(location->getHostName().toUtf8(), "korviapanel");
+            EXPECT_EQ(location->getPath().toUtf8(), imageName);
         }
         manager.releaseInstance(metaClass);
 

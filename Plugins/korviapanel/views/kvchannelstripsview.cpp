@@ -65,11 +65,6 @@ void attachUserControls(View& view)
         attachUserControls(*view.getChild(i));
 }
 
-std::string utf8(const String& text)
-{
-    return MutableCString(text, kEncodingUTF8).str();
-}
-
 } // namespace
 
 KVChannelStripsView::KVChannelStripsView(KVMixerComponent& panel, const Rect& bounds)
@@ -93,11 +88,11 @@ KVChannelStripsView::KVChannelStripsView(KVMixerComponent& panel, const Rect& bo
 int32 KVChannelStripsView::addGroup(Component& group, ITheme& theme, int32 x)
 {
     SharedPtr<Control> box = styledControl("Container", theme, kGroupStyle);
-    box->setName(utf8(group.getName()));
+    box->setName(group.getName().toUtf8());
     SharedPtr<Control> header = styledControl("Label", theme, kGroupHeaderStyle);
     header->setName("header");
     // The GUI library's one theme class stands behind every theme it loads.
-    const std::string name = utf8(group.getName());
+    const std::string name = group.getName().toUtf8();
     const std::string* title = static_cast<Theme&>(theme).translate(kGroupTitleKey + name);
     header->setTitle(title ? *title : name);
     box->addChild(header.get());

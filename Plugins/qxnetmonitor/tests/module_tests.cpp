@@ -37,11 +37,6 @@ namespace
 constexpr const char* kServiceClassID = "{3072C071-E968-49B6-94F3-90AD8E1EB408}";
 constexpr const char* kMonitorUrl = "object://NetworkActivityMonitor";
 
-std::string utf8(const String& text)
-{
-    return MutableCString(text, kEncodingUTF8).str();
-}
-
 UIDBytes serviceClassID()
 {
     UID id;
@@ -95,18 +90,18 @@ TEST_F(MonitorModuleTest, EntryFillsItsFactoryOnceWithTheService)
     char id[UID::kTextSize];
     UID(description.classID).print(id);
     EXPECT_STREQ(id, kServiceClassID);
-    EXPECT_EQ(utf8(description.category), "FrameworkService");
-    EXPECT_EQ(utf8(description.name), "QXNET Activity Monitor");
-    EXPECT_EQ(utf8(description.subCategory), "");
-    EXPECT_EQ(utf8(description.description), "");
+    EXPECT_EQ(description.category.toUtf8(), "FrameworkService");
+    EXPECT_EQ(description.name.toUtf8(), "QXNET Activity Monitor");
+    EXPECT_EQ(description.subCategory.toUtf8(), "");
+    EXPECT_EQ(description.description.toUtf8(), "");
     EXPECT_EQ(description.flags, 0);
 
     ModuleVersion version;
     second->getVersion(version);
-    EXPECT_EQ(utf8(version.title), "QXNET Activity Monitor");
-    const std::string number = utf8(version.version);
+    EXPECT_EQ(version.title.toUtf8(), "QXNET Activity Monitor");
+    const std::string number = version.version.toUtf8();
     EXPECT_EQ(std::count(number.begin(), number.end(), '.'), 3) << number;
-    EXPECT_EQ(utf8(version.vendor), "Vantorin");
+    EXPECT_EQ(version.vendor.toUtf8(), "Vantorin");
     second->release();
     first->release();
     ::dlclose(handle);

@@ -48,17 +48,12 @@ public:
     }
 };
 
-std::string utf8(const String& text)
-{
-    return MutableCString(text, kEncodingUTF8).str();
-}
-
 std::string detail(ListViewItem& row, const char* column)
 {
     Variant value;
     if (!row.getDetail(value, CString(column)))
         return "<none>";
-    return utf8(value.asString());
+    return value.asString().toUtf8();
 }
 
 class MonitorTest : public ::testing::Test
@@ -87,7 +82,7 @@ protected:
     {
         Variant value;
         monitor->findParameter(CString(parameter))->getValue(value);
-        return utf8(value.asString());
+        return value.asString().toUtf8();
     }
 };
 
@@ -159,7 +154,7 @@ TEST_F(MonitorTest, RowsShowTheEightColumns)
     monitor->update();
     ASSERT_EQ(rows(), 2);
     ListViewItem& sent = *monitor->getEventList().getItemAt(0);
-    EXPECT_EQ(utf8(sent.getTitle()), "line/ch1/volume 0.750");
+    EXPECT_EQ(sent.getTitle().toUtf8(), "line/ch1/volume 0.750");
     EXPECT_EQ(detail(sent, "ip"), "studio.local");
     EXPECT_EQ(detail(sent, "dir"), "OUT");
     EXPECT_EQ(detail(sent, "counter"), "Client");
@@ -189,7 +184,7 @@ TEST_F(MonitorTest, UncheckedHostsPacketsDisappearWhileTheHostStaysListedOnce)
     monitor->update();
     HostFilterListModel& hosts = monitor->getHostFilter();
     ASSERT_EQ(hosts.countItems(), 2);
-    EXPECT_EQ(utf8(hosts.getItemAt(0)->getTitle()), "10.0.0.5");
+    EXPECT_EQ(hosts.getItemAt(0)->getTitle().toUtf8(), "10.0.0.5");
     EXPECT_TRUE(hosts.getItemAt(0)->isChecked());
     EXPECT_EQ(rows(), 2);
 
@@ -275,8 +270,8 @@ TEST_F(MonitorTest, HundredThousandPacketsLeaveTheNewestTenThousandRows)
     monitor->update();
     NetworkEventListModel& list = monitor->getEventList();
     ASSERT_EQ(rows(), 10000);
-    EXPECT_EQ(utf8(list.getItemAt(0)->getTitle()), "line/ch90000 0.500");
-    EXPECT_EQ(utf8(list.getItemAt(9999)->getTitle()), "line/ch99999 0.500");
+    EXPECT_EQ(list.getItemAt(0)->getTitle().toUtf8(), "line/ch90000 0.500");
+    EXPECT_EQ(list.getItemAt(9999)->getTitle().toUtf8(), "line/ch99999 0.500");
     EXPECT_EQ(text("droppedEvents"), "90000");
 
     // Rows made at earlier ticks go first.
@@ -284,8 +279,8 @@ TEST_F(MonitorTest, HundredThousandPacketsLeaveTheNewestTenThousandRows)
         receive(paramValue(("aux/ch" + std::to_string(i)).c_str(), 0.5f));
     monitor->update();
     ASSERT_EQ(rows(), 10000);
-    EXPECT_EQ(utf8(list.getItemAt(0)->getTitle()), "line/ch94000 0.500");
-    EXPECT_EQ(utf8(list.getItemAt(9999)->getTitle()), "aux/ch3999 0.500");
+    EXPECT_EQ(list.getItemAt(0)->getTitle().toUtf8(), "line/ch94000 0.500");
+    EXPECT_EQ(list.getItemAt(9999)->getTitle().toUtf8(), "aux/ch3999 0.500");
 }
 
 TEST_F(MonitorTest, PacketsFromSeveralThreadsWhileTheGuiTicks)

@@ -19,11 +19,6 @@ using Zyk::FourCC;
 namespace
 {
 
-std::string utf8(const Zyk::String& text)
-{
-    return Zyk::MutableCString(text, Zyk::kEncodingUTF8).str();
-}
-
 struct Texts
 {
     std::string type;
@@ -34,8 +29,8 @@ struct Texts
 Texts textsOf(const NetworkEvent& event)
 {
     PacketTextServices services;
-    return {utf8(PacketText::getTypeName(event.getCode())), utf8(PacketText::getHandlerText(event)),
-            utf8(PacketText::getBodyText(event, services))};
+    return {PacketText::getTypeName(event.getCode()).toUtf8(), PacketText::getHandlerText(event).toUtf8(),
+            PacketText::getBodyText(event, services).toUtf8()};
 }
 
 Zyk::UIDBytes uidOf(const char* text)

@@ -45,11 +45,6 @@ namespace
     return true;
 }();
 
-std::string utf8(const String& text)
-{
-    return MutableCString(text, kEncodingUTF8).str();
-}
-
 // The parameter at a path below the running C32 demo ("line/ch1", "volume").
 IParameter* demoParameter(const char* channelPath, const char* name)
 {
@@ -68,7 +63,7 @@ std::string textOf(IController& controller, const char* name)
         return "<none>";
     Variant value;
     parameter->getValue(value);
-    return utf8(value.asString());
+    return value.asString().toUtf8();
 }
 
 } // namespace
@@ -113,7 +108,7 @@ TEST(MonitorProgramTest, DeveloperMenuOpensTheMonitorOverTheRunningC32Demo)
             {
                 String title;
                 events->getItemTitle(title, ItemIndex::fromRow(row));
-                bodies.push_back(utf8(title));
+                bodies.push_back(title.toUtf8());
             }
             return listed("id:\"Subscribe\"") && listed("line/ch1/volume ");
         }))

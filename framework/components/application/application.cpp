@@ -103,12 +103,6 @@ private:
     Operation operation;
 };
 
-std::string utf8(const String& text)
-{
-    MutableCString converted(text, kEncodingUTF8);
-    return converted.str();
-}
-
 // "1.6.0.30286" gives "1.6": up to four numbers, missing ones 0, written as major.minor.
 String shortVersion(const String& version)
 {
@@ -144,7 +138,7 @@ Application::Application(const CString& applicationId, const String& company, co
     GetCommandTable().addHandler(&root);
     GetObjectTable().registerObject(static_cast<IObject*>(&root), UIDBytes(), applicationId.str(),
                                     kObjectTableValue);
-    GetSystem().setApplicationIdentity(utf8(company).c_str(), utf8(title).c_str());
+    GetSystem().setApplicationIdentity(company.toUtf8().c_str(), title.toUtf8().c_str());
 
     specifics = new ApplicationSpecifics;
     addChild(specifics);
@@ -375,7 +369,7 @@ bool Application::showKeyboardShortcuts(const CommandMsg& message)
 bool Application::openWebsite(const CommandMsg& message)
 {
     if (!message.checkOnly() && !websiteUrl.isEmpty())
-        GetSystemShell().openUrl(utf8(websiteUrl).c_str());
+        GetSystemShell().openUrl(websiteUrl.toUtf8().c_str());
     return true;
 }
 
@@ -393,7 +387,7 @@ bool Application::showHelp(const CommandMsg& message)
 int32 Application::scanPlugInFolder(const String& location)
 {
     LogEvent(kScanningPlugIns.getText(), 0).log();
-    std::string folder = utf8(location);
+    std::string folder = location.toUtf8();
     struct stat info = {};
     if (folder.empty() || ::stat(folder.c_str(), &info) != 0)
     {

@@ -37,12 +37,6 @@ void TextWriter::write(const std::string& utf8)
     }
 }
 
-std::string TextWriter::utf8(const String& text)
-{
-    MutableCString converted(text, kEncodingUTF8);
-    return converted.str() ? converted.str() : "";
-}
-
 bool TextWriter::startWith(IStream* newStream)
 {
     stream = SharedPtr<IStream>(newStream);
@@ -80,7 +74,7 @@ bool HtmlTextWriter::begin(IStream* newStream, const String& title, const char* 
     // markup, is written.
     if ((styleSheet && std::strchr(styleSheet, '<')) || !startWith(newStream))
         return false;
-    write("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + escape(utf8(title)) +
+    write("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + escape(title.toUtf8()) +
           "</title>\n");
     if (styleSheet && *styleSheet)
         write(std::string("<style>\n") + styleSheet + "</style>\n");
@@ -91,7 +85,7 @@ bool HtmlTextWriter::begin(IStream* newStream, const String& title, const char* 
 void HtmlTextWriter::writeHeading(int32 level, const String& text)
 {
     const std::string tag = "h" + std::to_string(level < 1 ? 1 : level > 6 ? 6 : level);
-    write("<" + tag + ">" + escape(utf8(text)) + "</" + tag + ">\n");
+    write("<" + tag + ">" + escape(text.toUtf8()) + "</" + tag + ">\n");
 }
 
 void HtmlTextWriter::beginTable()
@@ -103,8 +97,8 @@ void HtmlTextWriter::writeRow(const String& label, const std::vector<String>& li
 {
     std::string cell;
     for (const String& line : lines)
-        cell += (cell.empty() ? "" : "<br>") + escape(utf8(line));
-    write("<tr><td>" + escape(utf8(label)) + "</td><td>" + cell + "</td></tr>\n");
+        cell += (cell.empty() ? "" : "<br>") + escape(line.toUtf8());
+    write("<tr><td>" + escape(label.toUtf8()) + "</td><td>" + cell + "</td></tr>\n");
 }
 
 void HtmlTextWriter::endTable()
@@ -125,15 +119,15 @@ bool PlainTextWriter::begin(IStream* newStream, const String&, const char*)
 
 void PlainTextWriter::writeHeading(int32, const String& text)
 {
-    write(utf8(text) + "\n\n");
+    write(text.toUtf8() + "\n\n");
 }
 
 void PlainTextWriter::writeRow(const String& label, const std::vector<String>& lines)
 {
     // Each line after the first starts with the tab alone: under the first, beside no label.
-    std::string row = utf8(label);
+    std::string row = label.toUtf8();
     for (const String& line : lines)
-        row += "\t" + utf8(line) + "\n";
+        row += "\t" + line.toUtf8() + "\n";
     write(lines.empty() ? row + "\n" : row);
 }
 

@@ -48,7 +48,6 @@ public:
 
 protected:
     void write(const std::string& utf8);
-    static std::string utf8(const String& text);
     bool startWith(IStream* newStream);
     bool finish();
 

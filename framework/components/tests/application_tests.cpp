@@ -49,12 +49,6 @@ namespace
 constexpr const char* kTestId = "zyk.apptest";
 constexpr const char* kTestTitle = "Consolo Test";
 
-std::string utf8(const String& text)
-{
-    MutableCString converted(text, kEncodingUTF8);
-    return converted.str();
-}
-
 CommandMsg command(const char* category, const char* name, bool checkOnly = false)
 {
     CommandMsg message;
@@ -140,11 +134,11 @@ TEST_F(ApplicationTest, ConstructionCarriesTheIdentityIntoTheRootAndTheSystem)
     RuntimeEnvironment& root = RuntimeEnvironment::instance();
     EXPECT_EQ(Application::getApplication(), application);
     EXPECT_EQ(application->getParent(), static_cast<IObjectNode*>(&root));
-    EXPECT_EQ(utf8(application->getName()), "Application");
+    EXPECT_EQ(application->getName().toUtf8(), "Application");
     EXPECT_STREQ(root.getApplicationId().str(), kTestId);
-    EXPECT_EQ(utf8(root.getTitle()), kTestTitle);
-    EXPECT_EQ(utf8(root.getCompany()), "Vantorin");
-    EXPECT_EQ(utf8(root.getVersion()), "1.6.0.30286");
+    EXPECT_EQ(root.getTitle().toUtf8(), kTestTitle);
+    EXPECT_EQ(root.getCompany().toUtf8(), "Vantorin");
+    EXPECT_EQ(root.getVersion().toUtf8(), "1.6.0.30286");
     EXPECT_TRUE(application->isSingleInstance());
     EXPECT_TRUE(application->getWebsiteUrl().isEmpty());
     EXPECT_EQ(GetObjectTable().getObjectByName(kTestId), static_cast<IObject*>(&root));
@@ -156,9 +150,9 @@ TEST_F(ApplicationTest, ConstructionCarriesTheIdentityIntoTheRootAndTheSystem)
     EXPECT_EQ(std::u16string(alertTitle), u"Consolo Test");
     // The platform part and the debug menu are its first children.
     ASSERT_NE(application->getSpecifics(), nullptr);
-    EXPECT_EQ(utf8(application->getSpecifics()->getName()), "ApplicationSpecifics");
+    EXPECT_EQ(application->getSpecifics()->getName().toUtf8(), "ApplicationSpecifics");
     ASSERT_NE(application->getDebugMenu(), nullptr);
-    EXPECT_EQ(utf8(application->getDebugMenu()->getName()), "DebugMenu");
+    EXPECT_EQ(application->getDebugMenu()->getName().toUtf8(), "DebugMenu");
     // Commands reach the tree through the root.
     EXPECT_TRUE(GetCommandTable().interpretCommand(command("Help", "Website", true), ICommandTable::kCheck));
 
@@ -175,7 +169,7 @@ TEST_F(ApplicationTest, AnswersItsInterfacesAndTheConfigurationRegistry)
     IApplication* app = nullptr;
     ASSERT_EQ(application->queryInterface(IApplication::iid, reinterpret_cast<void**>(&app)), kResultOk);
     EXPECT_STREQ(app->getApplicationID().str(), kTestId);
-    EXPECT_EQ(utf8(app->getApplicationTitle()), kTestTitle);
+    EXPECT_EQ(app->getApplicationTitle().toUtf8(), kTestTitle);
     // No menu bar class is offered yet: creating one fails quietly.
     EXPECT_EQ(app->createMenuBar(), nullptr);
     app->release();
@@ -191,7 +185,7 @@ TEST_F(ApplicationTest, AnswersItsInterfacesAndTheConfigurationRegistry)
 TEST_F(ApplicationTest, InitializeLoadsSettingsTranslationVariablesAndCommandKeys)
 {
     application->initialize();
-    EXPECT_EQ(utf8(XmlSettings::getUserSettings().getName()), kTestTitle);
+    EXPECT_EQ(XmlSettings::getUserSettings().getName().toUtf8(), kTestTitle);
 
     ITranslationTable* table = LocalString::getStringTable();
     ASSERT_NE(table, nullptr);
@@ -199,7 +193,7 @@ TEST_F(ApplicationTest, InitializeLoadsSettingsTranslationVariablesAndCommandKey
     {
         IString* text = nullptr;
         table->translate(&text, nullptr, key);
-        std::string result = text ? utf8(String(text)) : std::string();
+        std::string result = text ? String(text).toUtf8() : std::string();
         if (text)
             text->release();
         return result;
@@ -234,7 +228,7 @@ TEST(ApplicationVersionText, IsShortenedToMajorAndMinor)
         IString* text = nullptr;
         LocalString::getStringTable()->translate(&text, nullptr, "$APPVERSION");
         ASSERT_NE(text, nullptr);
-        EXPECT_EQ(utf8(String(text)), c.expected) << c.version;
+        EXPECT_EQ(String(text).toUtf8(), c.expected) << c.version;
         text->release();
         ASSERT_TRUE(RuntimeEnvironment::instance().removeChild(application));
         application->release();

@@ -54,12 +54,6 @@ constexpr const char* kBaseMapping =
     "<Command category=\"Test\" name=\"Close\"><Key name=\"Command+W\"/></Command>"
     "</Commands>";
 
-std::string utf8(const String& text)
-{
-    MutableCString converted(text, kEncodingUTF8);
-    return converted.str() ? converted.str() : "";
-}
-
 std::string readFile(const fs::path& path)
 {
     std::ifstream file(path);
@@ -202,7 +196,8 @@ TEST_F(OptionsDialogTest, ListsItsPagesAndShowsTheChosenOneWithItsForm)
     EXPECT_EQ(log.pages, (std::vector<std::string>{"Options/Audio", "Options/General Keyboard Shortcuts"}));
     EXPECT_EQ(log.shownPage, CommandEditorOption::kName);
     EXPECT_EQ(shownForm, CommandEditorOption::kFormName);
-    EXPECT_EQ(utf8(UserOptionManager::instance().getOptions().getLastSelected()), CommandEditorOption::kName);
+    EXPECT_EQ(UserOptionManager::instance().getOptions().getLastSelected().toUtf8(),
+              CommandEditorOption::kName);
     EXPECT_EQ(shortcuts->getEditor(), nullptr) << "the editor lives only while the page is open";
     EXPECT_EQ(requestsOfKind(dialogs, kHeadlessDialogOptions),
               std::vector<std::string>{"Options|General Keyboard Shortcuts"});
@@ -233,7 +228,7 @@ TEST_F(OptionsDialogTest, ListsAnswerTheirPagesByIndexAndKeepTheSelectionInTheSe
     UserOptionManager::instance().saveSettings();
     options.setLastSelected(String());
     UserOptionManager::instance().loadSettings();
-    EXPECT_EQ(utf8(options.getLastSelected()), "Audio");
+    EXPECT_EQ(options.getLastSelected().toUtf8(), "Audio");
 }
 
 using KeyBindingTest = OptionsTest;
@@ -397,7 +392,7 @@ TEST_F(KeyBindingTest, TheShortcutListingOfTheHelpMenuIsWrittenToTheContentFolde
     EXPECT_TRUE(KeyboardShortcuts::show(command("Help", "Keyboard Shortcuts")));
     const std::vector<Request> opened = shell.requests();
     ASSERT_EQ(opened.size(), 1u);
-    const std::string title = utf8(ShortcutListing::getPageTitle());
+    const std::string title = ShortcutListing::getPageTitle().toUtf8();
     EXPECT_NE(opened[0].second.find("/" + title + ".html"), std::string::npos) << opened[0].second;
     const std::string html = readFile(opened[0].second);
     EXPECT_NE(html.find("<td>Open</td><td>Ctrl+O</td>"), std::string::npos) << opened[0].second << "\n"
@@ -414,9 +409,9 @@ TEST_F(SchemePageTest, OffersTheProgramsMappingAndTheShippedSchemesThatExist)
     {
         String text;
         page->getSchemeParam().toString(text, Variant(i));
-        titles.push_back(utf8(text));
+        titles.push_back(text.toUtf8());
     }
-    EXPECT_EQ(titles, (std::vector<std::string>{utf8(RuntimeEnvironment::instance().getDisplayTitle()),
+    EXPECT_EQ(titles, (std::vector<std::string>{RuntimeEnvironment::instance().getDisplayTitle().toUtf8(),
                                                 "Studio", "Broken"}));
 }
 
@@ -433,7 +428,7 @@ TEST_F(SchemePageTest, ABrokenSchemeLeavesTheCurrentOneAndSaysWhy)
     XmlSettings::getUserSettings()
         .getSectionAttributes(String("Commands"))
         .getString(CString("scheme"), saved);
-    EXPECT_EQ(utf8(saved), "Studio");
+    EXPECT_EQ(saved.toUtf8(), "Studio");
     const std::vector<std::string> errors = requestsOfKind(alerts, IAlertService::kError);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("\"Broken\""), std::string::npos) << errors[0];

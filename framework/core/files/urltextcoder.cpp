@@ -1,7 +1,9 @@
 #include "framework/core/files/urltextcoder.h"
 
 #include "platform/zyktext/cstring.h"
+#include "platform/zyktext/hexdigit.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Zyk
@@ -13,17 +15,6 @@ namespace
 bool isAsciiAlphanumeric(uint8 c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-int hexDigit(uchar16 c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
 }
 
 } // namespace
@@ -63,7 +54,10 @@ String UrlTextCoder::decode(const String& text) const
         {
             if (length - i < 3)
                 break;
-            bytes += char(hexDigit(text.charAt(i + 1)) << 4 | hexDigit(text.charAt(i + 2)));
+            // A malformed escape reads its non-digits as 0.
+            const int high = std::max(hexDigit(text.charAt(i + 1)), 0);
+            const int low = std::max(hexDigit(text.charAt(i + 2)), 0);
+            bytes += char(high << 4 | low);
             i += 2;
         }
         else if (c == '+')

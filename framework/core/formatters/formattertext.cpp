@@ -19,20 +19,6 @@ namespace
 
 constexpr int kFormatBufferSize = 4096;
 
-template <class Int>
-Int truncateTo(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    // Both limits are powers of two, so they are exact as doubles.
-    constexpr double kLimit = -double(std::numeric_limits<Int>::min());
-    if (value >= kLimit)
-        return std::numeric_limits<Int>::max();
-    if (value <= -kLimit)
-        return std::numeric_limits<Int>::min();
-    return Int(value);
-}
-
 } // namespace
 
 String format(const char* pattern, ...)
@@ -74,21 +60,6 @@ bool readInt64(const char* text, int64& value)
 bool readInt64(const String& text, int64& value)
 {
     return readInt64(toAscii(text).c_str(), value);
-}
-
-int32 truncateToInt32(double value)
-{
-    return truncateTo<int32>(value);
-}
-
-int64 truncateToInt64(double value)
-{
-    return truncateTo<int64>(value);
-}
-
-int32 roundToInt32(double value)
-{
-    return truncateToInt32(value < 0 ? value - 0.5 : value + 0.5);
 }
 
 float asFloat(const Variant& value)

@@ -2,6 +2,7 @@
 // whatever the process's locale, because they are compared with the mixer's own texts.
 #pragma once
 
+#include "platform/base/truncate.h"
 #include "platform/base/types.h"
 
 #include <string>
@@ -29,11 +30,10 @@ bool readDouble(const char* text, double& value);
 bool readInt64(const String& text, int64& value);
 bool readInt64(const char* text, int64& value);
 
-// Truncation toward zero, defined for every input: out-of-range values saturate, NaN gives 0.
-int32 truncateToInt32(double value);
-int64 truncateToInt64(double value);
-// Rounded half away from zero to an integer, saturating like the truncations.
-int32 roundToInt32(double value);
+// The saturating truncations of platform/base, by the names the formatters call them.
+using Zyk::roundToInt32;
+using Zyk::truncateToInt32;
+using Zyk::truncateToInt64;
 
 // The number a formatter reads from a Variant (see Formatter::numberOf), as a float.
 float asFloat(const Variant& value);

@@ -1,8 +1,9 @@
 #include "framework/core/objects/uid.h"
 
-#include "platform/zyktext/cstring.h"
-#include "platform/zyktext/string.h"
 #include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/cstring.h"
+#include "platform/zyktext/hexdigit.h"
+#include "platform/zyktext/string.h"
 
 #include <cstdio>
 
@@ -11,17 +12,6 @@ namespace Zyk
 
 namespace
 {
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // Reads exactly digits hex digits (fixed width, so the result never depends on the width of a
 // C type).

@@ -22,13 +22,6 @@ const LocalString kInScope("Welcome to %(1)!");
 ZYK_END_LOCAL_STRINGS
 const LocalString kOutsideScope("Options");
 
-std::string utf8(const String& text)
-{
-    char buffer[256] = {};
-    text.toCString(kEncodingUTF8, buffer, sizeof(buffer));
-    return buffer;
-}
-
 // A table with fixed entries that records what it was asked. Without an entry it answers
 // status 1 and, when told to, the key marked as untranslated.
 class FakeTable final : public Uncounted<ITranslationTable>
@@ -93,12 +86,12 @@ TEST_F(LocalStringTest, RecordsTheScopeInForceWhenMade)
 TEST_F(LocalStringTest, TextUsedBeforeTheTableKeepsItsKey)
 {
     LocalString text("Stereo");
-    EXPECT_EQ(utf8(text.getText()), "Stereo");
+    EXPECT_EQ(text.getText().toUtf8(), "Stereo");
     FakeTable table;
     table.entries[{"", "Stereo"}] = "Zweikanal";
     LocalString::setStringTable(&table);
     EXPECT_EQ(LocalString::getStringTable(), &table);
-    EXPECT_EQ(utf8(text.getText()), "Stereo");
+    EXPECT_EQ(text.getText().toUtf8(), "Stereo");
     EXPECT_EQ(table.asked, 0);
 }
 
@@ -114,15 +107,15 @@ TEST_F(LocalStringTest, TableIsAskedOnceWithScopeAndKey)
     LocalString::endScope();
     LocalString unscoped("Mono");
 
-    EXPECT_EQ(utf8(scoped.getText()), "Einkanal");
+    EXPECT_EQ(scoped.getText().toUtf8(), "Einkanal");
     EXPECT_STREQ(table.lastScope, "Media");
-    EXPECT_EQ(utf8(unscoped.getText()), "Ohne Bereich");
+    EXPECT_EQ(unscoped.getText().toUtf8(), "Ohne Bereich");
     EXPECT_EQ(table.lastScope, nullptr);
     EXPECT_EQ(table.asked, 2);
 
     // Cached: a changed table is not asked again.
     table.entries[{"Media", "Mono"}] = "Anders";
-    EXPECT_EQ(utf8(scoped.getText()), "Einkanal");
+    EXPECT_EQ(scoped.getText().toUtf8(), "Einkanal");
     EXPECT_EQ(table.asked, 2);
 }
 
@@ -132,9 +125,9 @@ TEST_F(LocalStringTest, EmptyTranslationIsLookedUpAgain)
     table.entries[{"", "Later"}] = "";
     LocalString::setStringTable(&table);
     LocalString text("Later");
-    EXPECT_EQ(utf8(text.getText()), "");
+    EXPECT_EQ(text.getText().toUtf8(), "");
     table.entries[{"", "Later"}] = "Später";
-    EXPECT_EQ(utf8(text.getText()), "Später");
+    EXPECT_EQ(text.getText().toUtf8(), "Später");
     EXPECT_EQ(table.asked, 2);
 }
 
@@ -152,12 +145,12 @@ TEST_F(LocalStringTest, MissingEntryAsksTheFallbackTable)
     LocalString neither("Unknown");
     LocalString::endScope();
 
-    EXPECT_EQ(utf8(withFallback.getTranslated(&fallback)), "Allgemein");
+    EXPECT_EQ(withFallback.getTranslated(&fallback).toUtf8(), "Allgemein");
     EXPECT_EQ(fallback.asked, 1);
     // Without a fallback the cache holds what the table left in it.
-    EXPECT_EQ(utf8(withoutFallback.getText()), "[General]");
+    EXPECT_EQ(withoutFallback.getText().toUtf8(), "[General]");
     fallback.fillMissing = false;
-    EXPECT_EQ(utf8(neither.getTranslated(&fallback)), "[Unknown]");
+    EXPECT_EQ(neither.getTranslated(&fallback).toUtf8(), "[Unknown]");
 }
 
 TEST_F(LocalStringTest, EnglishTableExpandsApplicationVariables)
@@ -173,7 +166,7 @@ TEST_F(LocalStringTest, EnglishTableExpandsApplicationVariables)
     LocalString::beginScope("Application");
     LocalString restart("Do you want to restart $APPNAME now?");
     LocalString::endScope();
-    EXPECT_EQ(utf8(restart.getText()), "Do you want to restart Consolo NX now?");
+    EXPECT_EQ(restart.getText().toUtf8(), "Do you want to restart Consolo NX now?");
 
     LocalString::resetStringTable();
     locale.unloadStrings(table);

@@ -33,11 +33,6 @@ std::string bytesOf(MemoryStream& stream)
     return std::string(static_cast<const char*>(stream.getDataPointer()), std::size_t(stream.getDataSize()));
 }
 
-std::string utf8(const String& text)
-{
-    return MutableCString(text, kEncodingUTF8).str();
-}
-
 TEST(TextFileTest, ReadTextEndsEveryLineTextResourceNotTheLast)
 {
     struct Row
@@ -56,10 +51,10 @@ TEST(TextFileTest, ReadTextEndsEveryLineTextResourceNotTheLast)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.bytes);
-        EXPECT_EQ(utf8(readText(*streamOf(row.bytes), String("|"), kEncodingUTF8)), row.readText);
+        EXPECT_EQ(readText(*streamOf(row.bytes), String("|"), kEncodingUTF8).toUtf8(), row.readText);
         TextResource resource(String("old"));
         EXPECT_TRUE(resource.loadFromStream(*streamOf(row.bytes)));
-        EXPECT_EQ(utf8(resource.getText()), row.resourceText);
+        EXPECT_EQ(resource.getText().toUtf8(), row.resourceText);
     }
     EXPECT_TRUE(readText(*streamOf("x"), String("\n"), FourCC("none")).isEmpty());
 }
@@ -75,13 +70,13 @@ TEST(TextFileTest, TextResourceWritesItsTextUnchanged)
         stream->seek(0, IStream::kSeekSet);
         TextResource back;
         ASSERT_TRUE(back.loadFromStream(*stream));
-        EXPECT_EQ(utf8(back.getText()), text);
+        EXPECT_EQ(back.getText().toUtf8(), text);
     }
     FileType format;
     EXPECT_TRUE(TextResource().getFormat(format));
     EXPECT_EQ(format, FileType::getStandardType(FileType::kPlainText));
     auto copy = SharedPtr<Object>::adopt(TextResource(String("c")).clone());
-    EXPECT_EQ(utf8(static_cast<TextResource*>(copy.get())->getText()), "c");
+    EXPECT_EQ((static_cast<TextResource*>(copy.get())->getText()).toUtf8(), "c");
 }
 
 TEST(TextFileTest, ReadTextFileOfAFileAndOfNothing)
@@ -91,7 +86,7 @@ TEST(TextFileTest, ReadTextFileOfAFileAndOfNothing)
     std::ofstream(folder + "/lines.txt") << "x\r\ny";
     Url url;
     url.fromUtf8Path((folder + "/lines.txt").c_str(), IUrl::kFile);
-    EXPECT_EQ(utf8(readTextFile(url, String("\n"), kEncodingUTF8)), "x\ny\n");
+    EXPECT_EQ(readTextFile(url, String("\n"), kEncodingUTF8).toUtf8(), "x\ny\n");
     url.setName(String("missing.txt"), IUrl::kFile);
     EXPECT_TRUE(readTextFile(url, String("\n"), kEncodingUTF8).isEmpty());
     std::filesystem::remove_all(folder);
@@ -116,9 +111,9 @@ TEST(TextFileTest, ScriptsReadWriteAndCloseHarmlessly)
     ASSERT_TRUE(file.getProperty(value, "endOfStream"));
     EXPECT_EQ(value.asInt(), 0);
     ASSERT_TRUE(call(file, "readLine", result));
-    EXPECT_EQ(utf8(result.asString()), "first");
+    EXPECT_EQ(result.asString().toUtf8(), "first");
     ASSERT_TRUE(call(*copy, "readLine", result));
-    EXPECT_EQ(utf8(result.asString()), "second");
+    EXPECT_EQ(result.asString().toUtf8(), "second");
     EXPECT_TRUE(file.isEndOfStream());
 
     for (int i = 0; i < 2; ++i)

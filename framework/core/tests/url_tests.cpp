@@ -16,23 +16,18 @@ using namespace Zyk;
 namespace
 {
 
-std::string utf8(const String& text)
-{
-    return MutableCString(text, kEncodingUTF8).str();
-}
-
 // protocol|host|path|file-or-folder
 std::string fields(const Url& url)
 {
-    return utf8(url.getProtocol()) + "|" + utf8(url.getHostName()) + "|" + utf8(url.getPath()) + "|" +
-           (url.getType() == IUrl::kFolder ? "folder" : "file");
+    return url.getProtocol().toUtf8() + "|" + url.getHostName().toUtf8() + "|" + url.getPath().toUtf8() +
+           "|" + (url.getType() == IUrl::kFolder ? "folder" : "file");
 }
 
 std::string text(const Url& url, bool withParameters = true)
 {
     String out;
     url.getUrl(out, withParameters);
-    return utf8(out);
+    return out.toUtf8();
 }
 
 std::string yesNo(bool value)
@@ -106,7 +101,7 @@ const Row kUrlTable[] = {
          IStringDictionary& p = u.getParameters();
          std::string out;
          for (int32 i = 0; i < p.countEntries(); ++i)
-             out += utf8(String(p.getKeyAt(i))) + "=[" + utf8(String(p.getValueAt(i))) + "] ";
+             out += String(p.getKeyAt(i)).toUtf8() + "=[" + String(p.getValueAt(i)).toUtf8() + "] ";
          return out + text(u);
      },
      "a=[1] b=[] c=[x y] file:///a?a=1&b&c=x%20y"},
@@ -138,7 +133,7 @@ const Row kUrlTable[] = {
      {
          String name;
          u.getName(name, false);
-         return "[" + utf8(name) + "]";
+         return "[" + name.toUtf8() + "]";
      },
      "[]"},
     {"extension lower case", "file:///x/A.TXT", IUrl::kFile,
@@ -146,7 +141,7 @@ const Row kUrlTable[] = {
      {
          String ext;
          bool found = u.getExtension(ext);
-         return utf8(ext) + " " + yesNo(found);
+         return ext.toUtf8() + " " + yesNo(found);
      },
      "txt true"},
     {"no extension", "file:///x.d/README", IUrl::kFile,
@@ -160,21 +155,21 @@ const Row kUrlTable[] = {
      [](Url& u)
      {
          u.setExtension("xml", false);
-         return utf8(u.getPath());
+         return u.getPath().toUtf8();
      },
      "a.XML"},
     {"extension appended", "file:///a.txt", IUrl::kFile,
      [](Url& u)
      {
          u.setExtension("xml", false);
-         return utf8(u.getPath());
+         return u.getPath().toUtf8();
      },
      "a.txt.xml"},
     {"extension replaced", "file:///d/a.txt", IUrl::kFile,
      [](Url& u)
      {
          u.setExtension("settings", true);
-         return utf8(u.getPath());
+         return u.getPath().toUtf8();
      },
      "d/a.settings"},
     {"empty extension replace: dot before the last slash stays", "file:///dir.d/file", IUrl::kFile,
@@ -182,15 +177,16 @@ const Row kUrlTable[] = {
      {
          u.setFileType(FileType("X", "", "x/y"), false);
          u.setExtension(String(), true);
-         return utf8(u.getPath()) + " " + yesNo(u.getFileType().getMimeType().isEmpty());
+         return u.getPath().toUtf8() + " " + yesNo(u.getFileType().getMimeType().isEmpty());
      },
      "dir.d/file true"},
     {"file type from the registry", "file:///a/b.XML", IUrl::kFile,
-     [](Url& u) { return utf8(u.getFileType().getMimeType()) + " " + utf8(u.getFileType().getExtension()); },
+     [](Url& u)
+     { return u.getFileType().getMimeType().toUtf8() + " " + u.getFileType().getExtension().toUtf8(); },
      "text/xml xml"},
     {"unknown file type keeps the extension", "file:///a/b.Qqq", IUrl::kFile,
      [](Url& u)
-     { return utf8(u.getFileType().getExtension()) + yesNo(u.getFileType().getMimeType().isEmpty()); },
+     { return u.getFileType().getExtension().toUtf8() + yesNo(u.getFileType().getMimeType().isEmpty()); },
      "qqqtrue"},
     // Folders.
     {"ascend C: fails", "file:///C:", IUrl::kFile,
@@ -331,10 +327,10 @@ const Row kUrlTable[] = {
      {
          u.setPath("a/..", IUrl::kFile);
          u.normalize(IUrl::kRemoveDotSegments);
-         std::string out = utf8(u.getPath());
+         std::string out = u.getPath().toUtf8();
          u.setPath("a/.", IUrl::kFile);
          u.normalize(IUrl::kRemoveDotSegments);
-         return out + " " + utf8(u.getPath());
+         return out + " " + u.getPath().toUtf8();
      },
      "a/.. a/."},
     {"normalize keeps parameters", "file:///a/./b?k=v", IUrl::kFile,
@@ -350,7 +346,7 @@ const Row kUrlTable[] = {
      {
          String native;
          u.getNativePath(native);
-         return utf8(native);
+         return native.toUtf8();
      },
      "/home/u/a.txt"},
     {"from native path", "", 0,
@@ -500,13 +496,13 @@ TEST(UrlTextCoder, EncodesAndDecodes)
 {
     UrlTextCoder url;
     UrlTextCoder form(UrlTextCoder::kFormMode);
-    EXPECT_EQ(utf8(url.encode(String(u"\u00e4"))), "%C3%A4");
-    EXPECT_EQ(utf8(url.encode(String("a-._~ b/"))), "a-._~%20b%2F");
-    EXPECT_EQ(utf8(form.encode(String("a-b c"))), "a%2Db+c");
+    EXPECT_EQ(url.encode(String(u"\u00e4")).toUtf8(), "%C3%A4");
+    EXPECT_EQ(url.encode(String("a-._~ b/")).toUtf8(), "a-._~%20b%2F");
+    EXPECT_EQ(form.encode(String("a-b c")).toUtf8(), "a%2Db+c");
     EXPECT_EQ(url.decode(String("%c3%a4")), String(u"\u00e4"));
-    EXPECT_EQ(utf8(url.decode(String("a+b%20c"))), "a b c");
-    EXPECT_EQ(utf8(url.decode(String("ab%4"))), "ab");
-    EXPECT_EQ(utf8(url.decode(String("%G1x"))), "\x01x");
+    EXPECT_EQ(url.decode(String("a+b%20c")).toUtf8(), "a b c");
+    EXPECT_EQ(url.decode(String("ab%4")).toUtf8(), "ab");
+    EXPECT_EQ(url.decode(String("%G1x")).toUtf8(), "\x01x");
 }
 
 TEST(Url, CopiesOwnTheirParameters)
@@ -547,7 +543,7 @@ TEST(Url, TitleFileTypeAndLegalNames)
     UrlWithTitle titled(Url("file:///home/a.txt"), String());
     String shown;
     titled.toString(shown, 0);
-    EXPECT_EQ(utf8(shown), "/home/a.txt");
+    EXPECT_EQ(shown.toUtf8(), "/home/a.txt");
     titled.setTitle("Take");
     UrlWithTitle other(Url("file:///elsewhere"), String("Take"));
     EXPECT_TRUE(titled.equals(other));
@@ -569,7 +565,7 @@ TEST(Url, TitleFileTypeAndLegalNames)
     EXPECT_EQ(text(target), "local://$appsettings/x/TestApp.settings");
     EXPECT_EQ(target.getFileType().getDescription(), String("User Settings"));
 
-    EXPECT_EQ(utf8(LegalFileName(String("A/B: C?"))), "A_B_ C_");
+    EXPECT_EQ(LegalFileName(String("A/B: C?")).toUtf8(), "A_B_ C_");
     EXPECT_EQ(text(ResourceUrl(String("commands.xml"))), "resource:///commands.xml");
 }
 

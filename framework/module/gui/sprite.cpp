@@ -1,6 +1,6 @@
 #include "framework/module/gui/sprite.h"
 
-#include "platform/zyktext/cstring.h"
+#include "platform/zyktext/string.h"
 
 #include <algorithm>
 #include <iterator>
@@ -8,21 +8,10 @@
 namespace Zyk
 {
 
-namespace
-{
-
-std::string toUtf8(const String& text)
-{
-    MutableCString converted(text, kEncodingUTF8);
-    return converted.str();
-}
-
-} // namespace
-
 void SpriteEntry::measure()
 {
     Rect extent;
-    measureText(extent, toUtf8(text), font);
+    measureText(extent, text.toUtf8(), font);
     rect = {0, 0, extent.getWidth(), extent.getHeight()};
     if (icon)
     {
@@ -145,8 +134,8 @@ void Sprite::draw(Graphics& graphics, const Rect&)
             graphics.drawImage(*image,
                                {placed.left, placed.top, placed.left + iconSize, placed.top + iconSize});
         const int32 textLeft = iconSize > 0 ? placed.left + iconSize + 2 : placed.left;
-        graphics.drawText({textLeft, placed.top, placed.right, placed.bottom}, toUtf8(entry.text), entry.font,
-                          SolidBrush{entry.color}, kAlignLeft, false);
+        graphics.drawText({textLeft, placed.top, placed.right, placed.bottom}, entry.text.toUtf8(),
+                          entry.font, SolidBrush{entry.color}, kAlignLeft, false);
     }
 }
 

@@ -40,13 +40,6 @@ IUnknown* createNothing(const UIDBytes&, void*)
     return nullptr;
 }
 
-std::string utf8(const String& text)
-{
-    char buffer[256] = {};
-    text.toCString(FourCC("UTF8"), buffer, sizeof(buffer));
-    return buffer;
-}
-
 std::string newestWarning()
 {
     char buffer[256] = {};
@@ -83,12 +76,12 @@ TEST_F(ClassFactoryTest, DescriptionsFollowRegistrationOrderAndRefuseIndexesOuts
     EXPECT_EQ(factory->getNumClasses(), 2);
     ClassDesc description;
     ASSERT_TRUE(factory->getClassDescription(description, 0));
-    EXPECT_EQ(utf8(description.name), "Second");
-    EXPECT_EQ(utf8(description.category), "DemoServer");
-    EXPECT_EQ(utf8(description.subCategory), "Rack");
+    EXPECT_EQ(description.name.toUtf8(), "Second");
+    EXPECT_EQ(description.category.toUtf8(), "DemoServer");
+    EXPECT_EQ(description.subCategory.toUtf8(), "Rack");
     EXPECT_TRUE(description.classID == kSecondID);
     ASSERT_TRUE(factory->getClassDescription(description, 1));
-    EXPECT_EQ(utf8(description.name), "First");
+    EXPECT_EQ(description.name.toUtf8(), "First");
     EXPECT_FALSE(factory->getClassDescription(description, -1));
     EXPECT_FALSE(factory->getClassDescription(description, 2));
 }
@@ -101,7 +94,7 @@ TEST_F(ClassFactoryTest, SecondClassWithRegisteredUIDWarnsAndIsNotAdded)
     EXPECT_EQ(factory->getNumClasses(), 1);
     ClassDesc description;
     ASSERT_TRUE(factory->getClassDescription(description, 0));
-    EXPECT_EQ(utf8(description.name), "Original");
+    EXPECT_EQ(description.name.toUtf8(), "Original");
     // The registrations after the conflict go on.
     EXPECT_TRUE(add(kSecondID, "Next"));
     EXPECT_EQ(factory->getNumClasses(), 2);
@@ -160,7 +153,7 @@ TEST_F(ClassFactoryTest, AttributesArePassedOnWithTheFolderWhenAsked)
     EXPECT_TRUE(factory->getClassAttributes(*static_cast<IAttributes*>(list.get()), kFirstID, 0));
     String folder;
     ASSERT_TRUE(list->getString(CString("Class:Folder"), folder));
-    EXPECT_EQ(utf8(folder), "Mixers");
+    EXPECT_EQ(folder.toUtf8(), "Mixers");
 }
 
 TEST_F(ClassFactoryTest, UnknownUIDAnswersOnlyWhatTheProviderAdds)
@@ -224,9 +217,9 @@ TEST_F(ClassFactoryTest, LocalizedAttributesOnlyForTextsTheTableTranslatesDiffer
     EXPECT_TRUE(factory->getClassAttributes(*static_cast<IAttributes*>(list.get()), kFirstID, 0));
     String text;
     ASSERT_TRUE(list->getString(CString("Class:LocalizedName"), text));
-    EXPECT_EQ(utf8(text), "Pult");
+    EXPECT_EQ(text.toUtf8(), "Pult");
     ASSERT_TRUE(list->getString(CString("Class:LocalizedDescription"), text));
-    EXPECT_EQ(utf8(text), "mischt");
+    EXPECT_EQ(text.toUtf8(), "mischt");
 
     list->removeAll();
     EXPECT_FALSE(factory->getClassAttributes(*static_cast<IAttributes*>(list.get()), kSecondID, 0));

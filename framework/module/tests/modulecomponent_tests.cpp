@@ -22,13 +22,6 @@ using namespace Zyk;
 namespace
 {
 
-std::string utf8(const String& text)
-{
-    char buffer[256] = {};
-    text.toCString(FourCC("UTF8"), buffer, sizeof(buffer));
-    return buffer;
-}
-
 class HostApplication : public Uncounted<IApplicationInfo>
 {
 public:
@@ -55,11 +48,11 @@ TEST(ModuleComponent, NamesTheRootAndPublishesItUntilDestroyed)
 {
     RuntimeEnvironment& root = RuntimeEnvironment::instance();
     auto* component = new ModuleComponent("zyk.testmodule", String("Maker"), String());
-    EXPECT_EQ(utf8(component->getName()), "Module");
+    EXPECT_EQ(component->getName().toUtf8(), "Module");
     EXPECT_EQ(component->getParent(), static_cast<IObjectNode*>(&root));
     EXPECT_STREQ(root.getApplicationId().str(), "zyk.testmodule");
-    EXPECT_EQ(utf8(root.getCompany()), "Maker");
-    EXPECT_EQ(utf8(root.getTitle()), "Module"); // an untitled module lends its component's name
+    EXPECT_EQ(root.getCompany().toUtf8(), "Maker");
+    EXPECT_EQ(root.getTitle().toUtf8(), "Module"); // an untitled module lends its component's name
     EXPECT_EQ(GetObjectTable().getObjectByName("zyk.testmodule"), static_cast<IObject*>(&root));
 
     ASSERT_TRUE(root.removeChild(component)); // hands the root's reference back
@@ -98,7 +91,7 @@ TEST(ModuleComponent, HostApplicationInfoComesOnlyFromAHostappThatAnswersIt)
         ApplicationInfo info;
         info.title = String("unchanged");
         EXPECT_EQ(ModuleComponent::getHostApplicationInfo(info), c.answered);
-        EXPECT_EQ(utf8(info.title), c.title);
+        EXPECT_EQ(info.title.toUtf8(), c.title);
         if (c.published)
             GetObjectTable().unregisterObject(c.published);
     }
@@ -152,7 +145,7 @@ TEST(ModuleComponent, ConfigurationIsTheModuleRegistryAtEveryRead)
     // Other names still reach the component.
     Variant name;
     ASSERT_TRUE(component->getProperty(name, CString("name")));
-    EXPECT_EQ(utf8(name.asString()), "Module");
+    EXPECT_EQ(name.asString().toUtf8(), "Module");
 
     ASSERT_TRUE(RuntimeEnvironment::instance().removeChild(component));
     component->release();
@@ -165,9 +158,9 @@ TEST(ModuleComponent, DocumentGeneratorIsRootTitleSlashVersionMadeOnce)
     const String version = root.getVersion();
     root.setTitle(String("Mixer"));
     root.setVersion(String("1.2.3.4"));
-    EXPECT_EQ(utf8(ModuleComponent::getDocumentGenerator()), "Mixer/1.2.3.4");
+    EXPECT_EQ(ModuleComponent::getDocumentGenerator().toUtf8(), "Mixer/1.2.3.4");
     root.setTitle(String("Other"));
-    EXPECT_EQ(utf8(ModuleComponent::getDocumentGenerator()), "Mixer/1.2.3.4"); // kept
+    EXPECT_EQ(ModuleComponent::getDocumentGenerator().toUtf8(), "Mixer/1.2.3.4"); // kept
     root.setTitle(title);
     root.setVersion(version);
 }

@@ -18,18 +18,11 @@ namespace
 
 constexpr UIDBytes kSomeID{0x12345678, 0x9ABC, 0xDEF0, 1, 2, 3, 4, 5, 6, 7, 8};
 
-std::string utf8(const String& text)
-{
-    char buffer[256] = {};
-    text.toCString(FourCC("UTF8"), buffer, sizeof(buffer));
-    return buffer;
-}
-
 std::string textOf(const Object& object)
 {
     String text;
     object.toString(text, 0);
-    return utf8(text);
+    return text.toUtf8();
 }
 
 } // namespace
@@ -71,7 +64,7 @@ TEST(PlugInClass, OrdersByCategoryThenFirstSubCategorySegmentThenText)
               [](const auto& a, const auto& b) { return a->compare(*b) < 0; });
     std::vector<std::string> names;
     for (const auto& c : classes)
-        names.push_back(utf8(c->getName()));
+        names.push_back(c->getName().toUtf8());
     // effects/eq and effects/dyn sort together, then by their text forms.
     EXPECT_EQ(names, (std::vector<std::string>{"Late", "Mid", "Alpha", "Zeta"}));
 }
@@ -95,8 +88,8 @@ TEST(PlugInClass, SavesOnlyWhatIsSetAndLoadsItBack)
     PlugInClass loaded;
     ASSERT_TRUE(loaded.load(storage));
     EXPECT_TRUE(loaded.equals(full));
-    EXPECT_EQ(utf8(loaded.getName()), "Name");
-    EXPECT_EQ(utf8(loaded.getCategory()), "Cat");
-    EXPECT_EQ(utf8(loaded.getSubCategory()), "Sub");
+    EXPECT_EQ(loaded.getName().toUtf8(), "Name");
+    EXPECT_EQ(loaded.getCategory().toUtf8(), "Cat");
+    EXPECT_EQ(loaded.getSubCategory().toUtf8(), "Sub");
     EXPECT_TRUE(loaded.getTitle().isEmpty());
 }

@@ -28,13 +28,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-std::string utf8(const String& text)
-{
-    char buffer[256] = {};
-    text.toCString(FourCC("UTF8"), buffer, sizeof(buffer));
-    return buffer;
-}
-
 int32 referencesOf(IUnknown& object)
 {
     const int32 count = object.retain();
@@ -106,11 +99,11 @@ TEST_F(PlugInManagerTest, TestModuleIsFoundListedCreatedAndUnloaded)
 
     ClassDesc description;
     ASSERT_TRUE(manager.getClassDescription(description, layerClasses));
-    EXPECT_EQ(utf8(description.category), "FrameworkService");
+    EXPECT_EQ(description.category.toUtf8(), "FrameworkService");
     ASSERT_TRUE(manager.findClassDescription(description, kPanelClassID));
-    EXPECT_EQ(utf8(description.category), "ControlPanel");
-    EXPECT_EQ(utf8(description.name), "TestPanel");
-    EXPECT_EQ(utf8(description.subCategory), "Mixers");
+    EXPECT_EQ(description.category.toUtf8(), "ControlPanel");
+    EXPECT_EQ(description.name.toUtf8(), "TestPanel");
+    EXPECT_EQ(description.subCategory.toUtf8(), "Mixers");
 
     {
         // The list shares the module's objects: it goes before the module does.
@@ -127,7 +120,7 @@ TEST_F(PlugInManagerTest, TestModuleIsFoundListedCreatedAndUnloaded)
     // as the class names none.
     PlugInMetaInfo info;
     ASSERT_TRUE(info.load(kPanelClassID));
-    EXPECT_EQ(utf8(info.getDescription()), "First line\r\nSecond line\r\n");
+    EXPECT_EQ(info.getDescription().toUtf8(), "First line\r\nSecond line\r\n");
     EXPECT_EQ(info.getImage(), nullptr);
     EXPECT_TRUE(info.load(kServiceClassID)); // known, without attributes
     EXPECT_TRUE(info.getDescription().isEmpty());
@@ -248,7 +241,7 @@ TEST(ModuleEntry, SecondCallDoesNotRegisterAgain)
     EXPECT_FALSE(hasWarning("UID conflict on class registration: TestPanel (ControlPanel Mixers)"));
     ModuleVersion version;
     second->getVersion(version);
-    EXPECT_EQ(utf8(version.title), "Test Module");
+    EXPECT_EQ(version.title.toUtf8(), "Test Module");
     first.reset();
     second.reset();
     ::dlclose(handle);

@@ -86,12 +86,6 @@ State& state()
     return *held;
 }
 
-std::string utf8(const String& text)
-{
-    MutableCString converted(text, kEncodingUTF8);
-    return converted.str() ? converted.str() : "";
-}
-
 std::string translate(ITranslationTable* table, const char* scope, const std::string& key)
 {
     if (!table || key.empty())
@@ -102,7 +96,7 @@ std::string translate(ITranslationTable* table, const char* scope, const std::st
         return key;
     String text(translated);
     translated->release();
-    return utf8(text);
+    return text.toUtf8();
 }
 
 // "protocol://host/path" as the file system reads it; false for a text without "://".
@@ -250,7 +244,7 @@ void ApplicationMenuBar::fillMenu(Menu& menu, const MenuBarEntry& entry, IUnknow
             extra->getItemKind(i) == IMenu::kSeparatorItem ? MenuBarEntry::kSeparator : MenuBarEntry::kItem;
         if (made.kind == MenuBarEntry::kItem)
         {
-            made.title = utf8(String(extra->getItemTitle(i)));
+            made.title = String(extra->getItemTitle(i)).toUtf8();
             made.action = std::make_unique<ItemAction>(
                 ItemAction{extra->getItemCategory(i), extra->getItemName(i), extra, i});
         }

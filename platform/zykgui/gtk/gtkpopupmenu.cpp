@@ -3,7 +3,6 @@
 #include "platform/base/sharedptr.h"
 #include "platform/zykgui/gtk/gtkhostwindow.h"
 #include "platform/zykgui/imenu.h"
-#include "platform/zyktext/cstring.h"
 #include "platform/zyktext/string.h"
 
 #include <gtk/gtk.h>
@@ -34,12 +33,6 @@ struct PopupItem
     }
 };
 
-std::string utf8(const uchar16* text)
-{
-    MutableCString converted(String(text), kEncodingUTF8);
-    return converted.str() ? converted.str() : "";
-}
-
 void onActivate(GtkMenuItem* widget, gpointer)
 {
     auto* item = static_cast<PopupItem*>(g_object_get_data(G_OBJECT(widget), kItemKey));
@@ -67,7 +60,7 @@ GtkWidget* build(IMenu& top, IMenu& menu)
             widget = gtk_separator_menu_item_new();
         else if (kind == IMenu::kSubMenuItem)
         {
-            widget = gtk_menu_item_new_with_label(utf8(menu.getItemTitle(i)).c_str());
+            widget = gtk_menu_item_new_with_label(String(menu.getItemTitle(i)).toUtf8().c_str());
             if (IMenu* sub = menu.getSubMenu(i))
                 gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), build(top, *sub));
             gtk_widget_set_sensitive(widget, (menu.getItemState(i) & IMenu::kItemEnabled) != 0);
@@ -75,7 +68,7 @@ GtkWidget* build(IMenu& top, IMenu& menu)
         else
         {
             const int32 state = menu.updateItemState(i);
-            const std::string title = utf8(menu.getItemTitle(i));
+            const std::string title = String(menu.getItemTitle(i)).toUtf8();
             if (state & IMenu::kItemCheckable)
             {
                 widget = gtk_check_menu_item_new_with_label(title.c_str());

@@ -10,6 +10,7 @@
 #include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zykgui/graphics.h"
+#include "platform/zykgui/parameterbase.h"
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/isignalhandler.h"
@@ -70,51 +71,25 @@ struct HeapMessage final : RefCounted<IMessage>
 // A parameter from min to max (integers when integral) that writes what it is asked to do into
 // a shared log ("beginEdit mute", "setValue mute 1", "endEdit mute"), tells its controller of
 // edits and updates, and signals "changed" deferred, as the framework's parameters do.
-class TestParam final : public RefCounted<IParameter, ISubject>
+class TestParam final : public ParameterBase
 {
 public:
     TestParam(const char* name, double min, double max, bool integral, std::vector<std::string>* log)
-        : name(name), min(min), max(max), integral(integral), log(log)
+        : ParameterBase(name), min(min), max(max), integral(integral), log(log)
     {
     }
-    ~TestParam() override { GetSignalHandler().cancelSignals(this); }
-
-    void addObserver(IObserver* observer) override { GetSignalHandler().addObserver(this, observer); }
-    void removeObserver(IObserver* observer) override { GetSignalHandler().removeObserver(this, observer); }
-    void signal(IMessage& message) override { GetSignalHandler().performSignal(this, message); }
-    void deferSignal(IMessage* message) override { GetSignalHandler().queueSignal(this, message); }
 
     int32 getType() const override { return integral ? (max == 1 && min == 0 ? kToggle : kInteger) : kFloat; }
-    const CString& getName() const override { return name; }
-    void setName(const CString& newName) override { name = newName; }
-    bool isEnabled() const override { return true; }
-    void enable(bool) override {}
-    bool getState(uint32) const override { return false; }
-    void setState(uint32, bool) override {}
-    int32 getVisualState() const override { return 0; }
-    void setVisualState(int32) override {}
-    void connect(IParamObserver* observer, int32) override { controller = observer; }
-    int32 getTag() const override { return 0; }
-    IParamObserver* getController() const override { return controller; }
-    void performUpdate() override
-    {
-        if (controller)
-            controller->paramChanged(this);
-    }
     void beginEdit() override
     {
         record("beginEdit");
-        if (controller)
-            controller->paramEdit(this, true);
+        ParameterBase::beginEdit();
     }
     void endEdit() override
     {
         record("endEdit");
-        if (controller)
-            controller->paramEdit(this, false);
+        ParameterBase::endEdit();
     }
-    IParameter* getOriginal() override { return this; }
-    IUnknown* resolve() override { return nullptr; }
 
     void getValue(Variant& result) const override { result = value; }
     void setValue(const Variant& newValue, bool update) override
@@ -132,41 +107,16 @@ public:
     }
     void getMin(Variant& result) const override { result = make(min); }
     void getMax(Variant& result) const override { result = make(max); }
-    void setMin(const Variant&) override {}
-    void setMax(const Variant&) override {}
-    void getDefault(Variant& result) const override { result = make(min); }
-    void setDefault(const Variant&) override {}
     void boundValue(Variant& result, const Variant& in) const override
     {
         result = make(std::clamp(integral ? double(std::lround(in.asDouble())) : in.asDouble(), min, max));
     }
     bool canIncrement() const override { return integral; }
     int32 getStepCount() const override { return integral ? int32(max - min) : 0; }
-    bool setStepCount(int32) override { return false; }
-    void increment() override {}
-    void decrement() override {}
-    void takeValue(IParameter*, bool) override {}
-    float getNormalized() const override { return toNormalized(value); }
-    void setNormalized(float normalized, bool update) override
-    {
-        Variant result;
-        fromNormalized(result, normalized);
-        setValue(result, update);
-    }
     float toNormalized(const Variant& in) const override
     {
         return float((in.asDouble() - min) / (max - min));
     }
-    void fromNormalized(Variant& result, float normalized) const override
-    {
-        boundValue(result, Variant(normalized * (max - min) + min));
-    }
-    IParamCurve* getCurve() const override { return nullptr; }
-    void setCurve(IParamCurve*) override {}
-    IFormatter* getFormatter() const override { return nullptr; }
-    void setFormatter(IFormatter*) override {}
-    void toString(String& text, const Variant& in) const override { in.toString(text); }
-    void getString(String& text) const override { toString(text, value); }
     void fromString(const String& text, bool update) override
     {
         double parsed = 0;
@@ -190,12 +140,10 @@ private:
         log->push_back(entry);
     }
 
-    MutableCString name;
     double min, max;
     bool integral;
     std::vector<std::string>* log;
     Variant value{0};
-    IParamObserver* controller = nullptr;
 };
 
 // A controller with parameters, named child controllers and a view factory.

@@ -9,6 +9,7 @@
 #include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zykgui/parambinding.h"
+#include "platform/zykgui/parameterbase.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/isignalhandler.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -27,13 +28,6 @@ using namespace Zyk;
 
 namespace
 {
-
-std::string toUtf8(const String& text)
-{
-    char buffer[256];
-    text.toCString(kEncodingUTF8, buffer, sizeof(buffer));
-    return buffer;
-}
 
 // A heap message as the framework's objects send them: the signal handler releases it.
 struct HeapMessage final : RefCounted<IMessage>
@@ -66,40 +60,20 @@ struct DecibelFormatter final : Uncounted<IFormatter>
 
 // A float parameter from -60 to +10 that signals "changed" through the signal handler, as the
 // framework's parameters do, and forgets itself there when it is destroyed.
-class GainParam final : public RefCounted<IParameter, ISubject>
+class GainParam final : public ParameterBase
 {
 public:
-    explicit GainParam(const char* name, bool* destroyed = nullptr) : name(name), destroyed(destroyed) {}
+    explicit GainParam(const char* name, bool* destroyed = nullptr)
+        : ParameterBase(name, -1), destroyed(destroyed)
+    {
+    }
     ~GainParam() override
     {
-        GetSignalHandler().cancelSignals(this);
         if (destroyed)
             *destroyed = true;
     }
 
-    void addObserver(IObserver* observer) override { GetSignalHandler().addObserver(this, observer); }
-    void removeObserver(IObserver* observer) override { GetSignalHandler().removeObserver(this, observer); }
-    void signal(IMessage& message) override { GetSignalHandler().performSignal(this, message); }
-    void deferSignal(IMessage* message) override { GetSignalHandler().queueSignal(this, message); }
-
     int32 getType() const override { return kFloat; }
-    const CString& getName() const override { return name; }
-    void setName(const CString& newName) override { name = newName; }
-    bool isEnabled() const override { return true; }
-    void enable(bool) override {}
-    bool getState(uint32) const override { return false; }
-    void setState(uint32, bool) override {}
-    int32 getVisualState() const override { return 0; }
-    void setVisualState(int32) override {}
-    void connect(IParamObserver*, int32) override {}
-    int32 getTag() const override { return -1; }
-    IParamObserver* getController() const override { return nullptr; }
-    void performUpdate() override {}
-    void beginEdit() override {}
-    void endEdit() override {}
-    IParameter* getOriginal() override { return this; }
-    IUnknown* resolve() override { return nullptr; }
-
     void getValue(Variant& result) const override { result = value; }
     void setValue(const Variant& newValue, bool) override
     {
@@ -112,37 +86,11 @@ public:
     }
     void getMin(Variant& result) const override { result = Variant(kMin); }
     void getMax(Variant& result) const override { result = Variant(kMax); }
-    void setMin(const Variant&) override {}
-    void setMax(const Variant&) override {}
     void getDefault(Variant& result) const override { result = Variant(0.0); }
-    void setDefault(const Variant&) override {}
     void boundValue(Variant& result, const Variant& in) const override
     {
         result = Variant(std::clamp(in.asDouble(), kMin, kMax));
     }
-    bool canIncrement() const override { return false; }
-    int32 getStepCount() const override { return 0; }
-    bool setStepCount(int32) override { return false; }
-    void increment() override {}
-    void decrement() override {}
-    void takeValue(IParameter*, bool) override {}
-    float getNormalized() const override { return toNormalized(value); }
-    void setNormalized(float normalized, bool update) override
-    {
-        Variant result;
-        fromNormalized(result, normalized);
-        setValue(result, update);
-    }
-    float toNormalized(const Variant& in) const override
-    {
-        return float((in.asDouble() - kMin) / (kMax - kMin));
-    }
-    void fromNormalized(Variant& result, float normalized) const override
-    {
-        result = Variant(normalized * (kMax - kMin) + kMin);
-    }
-    IParamCurve* getCurve() const override { return nullptr; }
-    void setCurve(IParamCurve*) override {}
     IFormatter* getFormatter() const override { return formatter; }
     void setFormatter(IFormatter* newFormatter) override { formatter = newFormatter; }
     void toString(String& text, const Variant& in) const override
@@ -150,14 +98,11 @@ public:
         if (!formatter || !formatter->printString(text, in))
             in.toString(text);
     }
-    void getString(String& text) const override { toString(text, value); }
-    void fromString(const String&, bool) override {}
 
     static constexpr double kMin = -60.0;
     static constexpr double kMax = 10.0;
 
 private:
-    MutableCString name;
     Variant value{0.0};
     IFormatter* formatter = nullptr; // the fixture's, which outlives every parameter
     bool* destroyed;
@@ -211,7 +156,7 @@ struct Control final : ParamBinding::Listener
     {
         String text;
         changed.getText(text);
-        shown.push_back(toUtf8(text));
+        shown.push_back(text.toUtf8());
     }
 };
 
@@ -257,7 +202,7 @@ TEST_F(ParamBindingTest, ReadsValueNormalizedValueAndFormattedText)
     EXPECT_FLOAT_EQ(control.binding.getNormalized(), 0.5f);
     String text;
     control.binding.getText(text);
-    EXPECT_EQ(toUtf8(text), "-25.0 dB");
+    EXPECT_EQ(text.toUtf8(), "-25.0 dB");
 
     // Unbound, a control shows nothing.
     control.binding.unbind();

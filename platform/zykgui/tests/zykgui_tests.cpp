@@ -2,10 +2,13 @@
 #include "platform/base/sharedptr.h"
 #include "platform/zykgui/commandmsg.h"
 #include "platform/zykgui/desktoploop.h"
+#include "platform/zykgui/headlesswindow.h"
 #include "platform/zykgui/icommandtable.h"
 #include "platform/zykgui/idesktop.h"
 #include "platform/zykgui/igraphicshelper.h"
 #include "platform/zykgui/igui.h"
+#include "platform/zykgui/parambinding.h"
+#include "platform/zykgui/view.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/imainloop.h"
@@ -113,6 +116,51 @@ TEST(GuiLibraryDeathTest, AnIdleTaskAddedOnAnotherThreadStopsADebugBuild)
             other.join();
         },
         "### ASSERT FAILED: GetMainLoop\\(\\)\\.isMainThread\\(\\)");
+#endif
+}
+
+// The view tree, the windows and the parameter bindings are the main thread's: a call from any
+// other thread stops a debug build at the entry instead of racing the GUI.
+TEST(GuiLibraryDeathTest, ViewsWindowsAndBindingsCalledOnAnotherThreadStopADebugBuild)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions are compiled out with NDEBUG";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Listener final : ParamBinding::Listener
+    {
+        void paramChanged(ParamBinding&) override {}
+    };
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"View::addChild",
+         []
+         {
+             auto parent = makeShared<View>();
+             auto child = makeShared<View>();
+             parent->addChild(child.get());
+         }},
+        {"Window::dispatchMouseDown",
+         []
+         {
+             HeadlessWindow window(20, 20);
+             window.dispatchMouseDown({5, 5}, 0, 1);
+         }},
+        {"ParamBinding::bind",
+         []
+         {
+             Listener listener;
+             ParamBinding binding(listener);
+             binding.bind(static_cast<IParameter*>(nullptr));
+         }},
+    };
+    for (const auto& [entry, call] : calls)
+        EXPECT_DEATH(
+            {
+                std::thread other(call);
+                other.join();
+            },
+            "### ASSERT FAILED: GetMainLoop\\(\\)\\.isMainThread\\(\\)")
+            << entry;
 #endif
 }
 

@@ -24,13 +24,6 @@ namespace
 // {5C0B7E21-4A6D-4F3B-8E19-2D7C6A0F9B34}
 constexpr UIDBytes kFamilyClass{0x5C0B7E21, 0x4A6D, 0x4F3B, 0x8E, 0x19, 0x2D, 0x7C, 0x6A, 0x0F, 0x9B, 0x34};
 
-std::string utf8(const String& text)
-{
-    char buffer[256] = {};
-    text.toCString(FourCC("UTF8"), buffer, sizeof(buffer));
-    return buffer;
-}
-
 std::vector<std::string> refusals()
 {
     std::vector<std::string> all;
@@ -81,9 +74,9 @@ TEST_F(CorePlugInTest, ClassesOfAKnownCategoryAreListedAndCreatedAsHoldersOfThei
     ASSERT_EQ(manager.countClasses(), layerClasses + 1);
     ClassDesc description;
     ASSERT_TRUE(manager.findClassDescription(description, kFamilyClass));
-    EXPECT_EQ(utf8(description.category), "HardwareDeviceFamilyManager");
-    EXPECT_EQ(utf8(description.name), "Test Family");
-    EXPECT_EQ(utf8(description.description), "a test family");
+    EXPECT_EQ(description.category.toUtf8(), "HardwareDeviceFamilyManager");
+    EXPECT_EQ(description.name.toUtf8(), "Test Family");
+    EXPECT_EQ(description.description.toUtf8(), "a test family");
 
     // The class of another category and the list that ends before its count are refused.
     EXPECT_EQ(refusals(),

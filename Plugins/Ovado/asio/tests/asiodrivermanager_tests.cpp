@@ -13,13 +13,6 @@ using namespace Zyk::Asio;
 namespace
 {
 
-std::string utf8(const String& text)
-{
-    char buffer[256] = {};
-    text.toCString(kEncodingUTF8, buffer, sizeof(buffer));
-    return buffer;
-}
-
 // A loopback driver entry per line of descriptions, with class IDs {…-00000000000n}.
 std::string fixtureEntry(const char* name, int number, const char* description)
 {
@@ -87,11 +80,11 @@ TEST_F(AsioDriverManagerTest, ListSkipsBadIdentifiersAndNamesEmptyDescriptionsBy
 {
     AsioDriverManager& manager = AsioDriverManager::instance();
     ASSERT_EQ(manager.countDrivers(), 13);
-    EXPECT_EQ(utf8(manager.getDriver(0)->description), "Vantorin Loopback ASIO Driver");
+    EXPECT_EQ(manager.getDriver(0)->description.toUtf8(), "Vantorin Loopback ASIO Driver");
     EXPECT_EQ(UIDBytes(manager.getDriver(0)->clsid), kLoopbackID);
-    EXPECT_EQ(utf8(manager.getDriver(9)->description), "Entry 9");
+    EXPECT_EQ(manager.getDriver(9)->description.toUtf8(), "Entry 9");
     // A description of the wrong type counts as absent.
-    EXPECT_EQ(utf8(manager.getDriver(12)->description), "Number Description");
+    EXPECT_EQ(manager.getDriver(12)->description.toUtf8(), "Number Description");
     EXPECT_EQ(manager.getDriver(13), nullptr);
     EXPECT_EQ(manager.findDriver(fixtureID(5)), manager.getDriver(5));
     EXPECT_EQ(manager.findDriver(fixtureID(99)), nullptr);
@@ -107,9 +100,9 @@ TEST_F(AsioDriverManagerTest, DriverClassesAreNamedByTheCutDescriptionInSubCateg
     {
         ClassDesc description;
         ASSERT_TRUE(registry->getClassDescription(description, i));
-        EXPECT_EQ(utf8(description.category), "AudioDevice");
-        EXPECT_EQ(utf8(description.subCategory), "ASIO");
-        names.push_back(utf8(description.name));
+        EXPECT_EQ(description.category.toUtf8(), "AudioDevice");
+        EXPECT_EQ(description.subCategory.toUtf8(), "ASIO");
+        names.push_back(description.name.toUtf8());
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Vantorin Loopback", "generic low latency", "Fireface",
                                                "asio Lower Prefix", "Mixer", "", "Entry 9", "Spare One",

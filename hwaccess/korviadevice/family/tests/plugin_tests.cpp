@@ -37,13 +37,6 @@ public:
     }
 };
 
-std::string utf8(const Zyk::String& text)
-{
-    char buffer[256] = {};
-    text.toCString(Zyk::FourCC("UTF8"), buffer, sizeof(buffer));
-    return buffer;
-}
-
 class KorviaDevicePlugIn : public ::testing::Test
 {
 protected:
@@ -96,11 +89,11 @@ TEST_F(KorviaDevicePlugIn, TheHostFindsTheFamilyClassAndTheMixerOnTheSimulatedBu
     {
         Zyk::ClassDesc description;
         ASSERT_TRUE(manager.getClassDescription(description, i));
-        if (utf8(description.category) != "HardwareDeviceFamilyManager")
+        if (description.category.toUtf8() != "HardwareDeviceFamilyManager")
             continue;
         found++;
         familyClass = description.classID;
-        EXPECT_EQ(utf8(description.name), "KV Mixer Device Manager");
+        EXPECT_EQ(description.name.toUtf8(), "KV Mixer Device Manager");
     }
     ASSERT_EQ(found, 1);
 
