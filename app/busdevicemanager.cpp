@@ -133,7 +133,7 @@ void BusDeviceManager::start(const String& folder)
     if (started)
         return;
     started = true;
-    const std::string path = folder.isEmpty() ? deploymentSubFolder(kFolderName) : toUtf8(folder);
+    const std::string path = folder.isEmpty() ? deploymentSubFolder(kFolderName) : folder.toUtf8();
     // A missing folder or one without modules leaves the program without FireWire devices.
     if (!path.empty())
         GetPlugInManager().scanFolder(path.c_str(), kPlugInKind);

@@ -68,7 +68,7 @@ std::string shownText(Control* control)
 {
     String text;
     control->getParameter()->getString(text);
-    return toUtf8(text);
+    return text.toUtf8();
 }
 
 TEST(AudioPropertiesView, TheSimulatedC32IsBoundAndItsSettingsShowAndChangeInTheLauncher)

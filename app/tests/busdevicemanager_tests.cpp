@@ -430,7 +430,7 @@ protected:
     {
         String shown;
         parameter(tag).getString(shown);
-        return toUtf8(shown);
+        return shown.toUtf8();
     }
     int32 entries(int32 tag)
     {

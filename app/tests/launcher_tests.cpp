@@ -387,7 +387,7 @@ TEST(LauncherTest, ShowAndCloseAllDevicesByTheirKeysAndTheRowsFollowTheWindows)
     EXPECT_EQ(pressed.asInt(), 1);
     String frameTitle;
     entry->findParameter(CString("frameTitle"))->getString(frameTitle);
-    EXPECT_EQ(entry->getWindow()->window->getTitle(), toUtf8(frameTitle));
+    EXPECT_EQ(entry->getWindow()->window->getTitle(), frameTitle.toUtf8());
     EXPECT_EQ(entry->getWindow()->window->getTitle(), kC32DemoName);
 
     ASSERT_TRUE(GetCommandTable().interpretCommand(CommandMsg{CString(closeCategory), CString(closeName)},
@@ -427,7 +427,7 @@ TEST(LauncherTest, WindowPositionsAreKeptInTheUserSettingsAndRestored)
     {
         Variant value;
         stored.getAttributeValue(value, i);
-        found = found || toUtf8(value.asString()) == "321,123";
+        found = found || value.asString().toUtf8() == "321,123";
     }
     EXPECT_TRUE(found);
 

@@ -224,7 +224,7 @@ std::string rowFailure(ControlPanelItem& item)
                             return;
                         String text;
                         label->getParameter()->getString(text);
-                        shown = toUtf8(text);
+                        shown = text.toUtf8();
                     });
         return shown;
     }

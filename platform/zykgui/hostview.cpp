@@ -255,7 +255,7 @@ bool HostView::setViewAttribute(int32 id, const Variant& value)
         {
             cursorName = value.asString();
             ++cursorChanges;
-            setCursorName(toUtf8(cursorName));
+            setCursorName(cursorName.toUtf8());
         }
         return true;
     default:

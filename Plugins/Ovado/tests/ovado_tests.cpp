@@ -66,8 +66,8 @@ TEST_F(AsioDriverServiceTest, InitializedServiceListsTheLoopbackDriverAsAudioDev
     EXPECT_EQ(audioDevices(*registry), (std::vector<std::string>{"Vantorin Loopback|ASIO"}));
     ClassDesc mixerClass;
     ASSERT_TRUE(registry->getClassDescription(mixerClass, 1));
-    EXPECT_EQ(utf8(mixerClass.name), "ASIO Mixer Device");
-    EXPECT_EQ(utf8(mixerClass.category), "HardwareMixer");
+    EXPECT_EQ(mixerClass.name.toUtf8(), "ASIO Mixer Device");
+    EXPECT_EQ(mixerClass.category.toUtf8(), "HardwareMixer");
     EXPECT_EQ(UIDBytes(mixerClass.classID), AsioMixerDevice::kClassID);
     // A second initialize registers again; every class ID is refused and nothing doubles.
     ASSERT_EQ(service->initialize(nullptr), kResultOk);

@@ -49,11 +49,6 @@ std::string quoted(const std::string& name)
     return "\"" + name + "\"";
 }
 
-std::string utf8(const String& text)
-{
-    return MutableCString(text, kEncodingUTF8).str();
-}
-
 // A prepared statement, finalized with its scope.
 class Statement
 {
@@ -86,7 +81,7 @@ public:
             return;
         case VariantData::kString:
         {
-            const std::string text = utf8(value.asString());
+            const std::string text = value.asString().toUtf8();
             sqlite3_bind_text(statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
             return;
         }
@@ -434,7 +429,7 @@ void ObjectDatabase::moveAside(const IUrl& file, const std::string& path)
     name.append(stamp);
     if (file.getExtension(extension) && !extension.isEmpty())
         name.append(".").append(extension);
-    if (GetFileSystem().renameFile(NativeUrl(file), utf8(name).c_str(), 0) != kResultOk)
+    if (GetFileSystem().renameFile(NativeUrl(file), name.toUtf8().c_str(), 0) != kResultOk)
     {
         debugWarning("ObjectDatabase: \"%s\" cannot be read nor moved aside; it is left alone\n",
                      path.c_str());
@@ -442,14 +437,14 @@ void ObjectDatabase::moveAside(const IUrl& file, const std::string& path)
     }
     keptFileName = name;
     debugWarning("ObjectDatabase: \"%s\" could not be read; kept as \"%s\", a new one is started\n",
-                 path.c_str(), utf8(name).c_str());
+                 path.c_str(), name.toUtf8().c_str());
 }
 
 tresult ObjectDatabase::open(const IUrl& file)
 {
     String nativePath;
     file.getNativePath(nativePath);
-    const std::string path = utf8(nativePath);
+    const std::string path = nativePath.toUtf8();
     Url folder(file);
     folder.ascend();
     GetFileSystem().createFolder(NativeUrl(folder));

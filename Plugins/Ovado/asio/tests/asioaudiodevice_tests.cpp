@@ -22,13 +22,6 @@ using Devices::ProcessTimeInfo;
 namespace
 {
 
-std::string utf8(const String& text)
-{
-    char buffer[128] = {};
-    text.toCString(kEncodingUTF8, buffer, sizeof(buffer));
-    return buffer;
-}
-
 class AsioAudioDeviceTest : public DeviceFixture
 {
 protected:
@@ -86,12 +79,12 @@ TEST_F(AsioAudioDeviceTest, InitializeReadsChannelsRatesInTheProbedOrderAndThePr
     ASSERT_EQ(device->countOutputPorts(MediaType::kAudio), 2);
     PortInfo info;
     ASSERT_TRUE(device->getInputPortInfo(info, 2, MediaType::kAudio));
-    EXPECT_EQ(utf8(info.name), "Loop In 3");
+    EXPECT_EQ(info.name.toUtf8(), "Loop In 3");
     EXPECT_EQ(info.flags, 0u);
     ASSERT_TRUE(device->getInputPortInfo(info, 1, MediaType::kAudio));
     EXPECT_EQ(info.flags, uint32(PortInfo::kActive | PortInfo::kDefault));
     ASSERT_TRUE(device->getOutputPortInfo(info, 0, MediaType::kAudio));
-    EXPECT_EQ(utf8(info.name), "Loop Out 1");
+    EXPECT_EQ(info.name.toUtf8(), "Loop Out 1");
     EXPECT_EQ(info.flags, uint32(PortInfo::kActive | PortInfo::kDefault));
 
     std::vector<double> rates;
@@ -628,7 +621,7 @@ TEST_F(AsioAudioDeviceTest, StreamsThroughAJackServer)
     AsioDriverManager::setDriverList(std::make_unique<AsioDriverList>(AsioDriverList::detected()));
     AsioDriverDescription* jack = nullptr;
     for (int32 i = 0; i < AsioDriverManager::instance().countDrivers(); i++)
-        if (utf8(AsioDriverManager::instance().getDriver(i)->description) == "Vantorin JACK ASIO Driver")
+        if (AsioDriverManager::instance().getDriver(i)->description.toUtf8() == "Vantorin JACK ASIO Driver")
             jack = AsioDriverManager::instance().getDriver(i);
     ASSERT_NE(jack, nullptr);
     device = SharedPtr<AsioAudioDevice>::adopt(new AsioAudioDevice(jack->clsid));
