@@ -370,6 +370,29 @@ TEST_F(EditorViewTest, ASmallerWindowLaysTheStripsOutInItsSizeWithAScrollBar)
     ASSERT_TRUE(window.renderToPng(file.c_str()));
     // The thumb as the bar's drawn colour.
     EXPECT_EQ(window.getBitmap().getPixel(thumb.left + 2, 72 + track.top + 5), 0xFFE6E6E6u);
+    // The strips are as tall as the area above the bar: every strip's fader, MUTE and SEL lie
+    // in view, one under the other, none under the bar; no bar scrolls them up and down.
+    EXPECT_TRUE(rectIsEmpty(strips->getVerticalBarTrack()));
+    const auto expectInView = [&](View& strip, int32 bottom)
+    {
+        std::map<std::string, Control*> bound = boundControls(strip);
+        ASSERT_TRUE(bound.count("volume") && bound.count("mute") && bound.count("select"));
+        const Rect fader = bound["volume"]->getWindowRect(), mute = bound["mute"]->getWindowRect(),
+                   select = bound["select"]->getWindowRect();
+        EXPECT_GE(fader.getHeight(), KVChannelStripsView::kMinStripHeight / 2);
+        EXPECT_LE(fader.bottom, mute.top);
+        EXPECT_LE(mute.bottom, select.top);
+        EXPECT_GE(fader.top, 72);
+        EXPECT_LE(select.bottom, bottom);
+    };
+    for (const GroupSize& expected : kZarnGroups)
+        for (View* strip : stripsOf(expected.group))
+            // Those wholly in view.
+            if (strip->getWindowRect().getWidth() == strip->getWidth())
+            {
+                SCOPED_TRACE(expected.group);
+                expectInView(*strip, 72 + track.top);
+            }
 
     // Dragged by the thumb half the track's free length: the strips move half their hidden width.
     const int32 travel = track.getWidth() - thumb.getWidth();
@@ -382,8 +405,29 @@ TEST_F(EditorViewTest, ASmallerWindowLaysTheStripsOutInItsSizeWithAScrollBar)
     EXPECT_NEAR(strips->getBarThumb().left, travel / 2, 1);
 
     // Wide enough for every strip: no bar.
-    editor->setSizeLimits({{640, 400}, {20000, 4000}});
+    editor->setSizeLimits({{200, 200}, {20000, 4000}});
     window.setSize(strips->getContentWidth() + 10, 700);
     EXPECT_TRUE(rectIsEmpty(strips->getBarTrack()));
     EXPECT_EQ(strips->getScrollOffset(), 0);
+
+    // Too low for the strips' least height: they keep it, and a bar along the right edge above
+    // the bottom one scrolls them up until their buttons show.
+    window.setSize(900, 300);
+    const Rect side = strips->getVerticalBarTrack();
+    EXPECT_EQ(side,
+              (Rect{900 - KVChannelStripsView::kBarHeight, 0, 900, 228 - KVChannelStripsView::kBarHeight}));
+    EXPECT_EQ(strips->getBarTrack().right, side.left);
+    EXPECT_EQ(strips->getContentHeight(),
+              KVChannelStripsView::kHeaderHeight + KVChannelStripsView::kMinStripHeight);
+    View& first = *stripsOf("line").at(0);
+    EXPECT_TRUE(rectIsEmpty(boundControls(first)["select"]->getWindowRect())); // below the view
+    const Rect sideThumb = strips->getVerticalBarThumb();
+    window.dispatchMouseDown({side.left + 5, 72 + sideThumb.top + 2});
+    window.dispatchMouseMove({side.left + 5, 72 + side.bottom});
+    window.dispatchMouseUp({side.left + 5, 72 + side.bottom});
+    EXPECT_EQ(strips->getVerticalOffset(), strips->getContentHeight() - side.getHeight());
+    EXPECT_EQ(strips->getVerticalBarThumb().bottom, side.bottom);
+    expectInView(first, 72 + side.bottom);
+    ASSERT_TRUE(window.renderToPng(
+        (std::filesystem::path(KORVIAPANEL_EDITOR_PNG_DIR) / "c32-editor-900x300.png").c_str()));
 }

@@ -83,6 +83,7 @@ KVChannelStripsView::KVChannelStripsView(KVMixerComponent& panel, const Rect& bo
     for (int32 i = 0; i < content->countChildren(); i++)
         height = std::max(height, content->getChild(i)->getRect().bottom);
     content->setRect({0, 0, std::max(0, x - kGroupGap), height});
+    layOut();
 }
 
 int32 KVChannelStripsView::addGroup(Component& group, ITheme& theme, int32 x)
@@ -123,13 +124,114 @@ int32 KVChannelStripsView::getContentWidth() const
     return content->getWidth();
 }
 
+int32 KVChannelStripsView::getContentHeight() const
+{
+    return content->getHeight();
+}
+
+namespace
+{
+
+// The scroll bars' sides: which bars a view of the size needs for content of the width, with
+// strips at least minHeight tall under their header. Each bar takes from the other's length.
+struct Bars
+{
+    bool horizontal = false;
+    bool vertical = false;
+
+    Bars(int32 width, int32 height, int32 contentWidth, int32 minHeight, int32 bar)
+    {
+        vertical = height < minHeight;
+        horizontal = contentWidth > width - (vertical ? bar : 0);
+        vertical = height - (horizontal ? bar : 0) < minHeight;
+        horizontal = contentWidth > width - (vertical ? bar : 0);
+    }
+};
+
+// A thumb's start and length along a track as long as the part in view.
+std::pair<int32, int32> thumbAlong(int32 visible, int32 content, int32 offset, int32 thickness)
+{
+    const int32 length =
+        std::clamp(int32(int64(visible) * visible / content), std::min(2 * thickness, visible), visible);
+    const int32 range = content - visible;
+    return {range > 0 ? int32(int64(offset) * (visible - length) / range) : 0, length};
+}
+
+// The offset that puts a thumb of the length at position along the track.
+int32 offsetForThumb(int32 position, int32 visible, int32 content, int32 length)
+{
+    const int32 travel = visible - length;
+    if (travel <= 0)
+        return 0;
+    return int32(int64(std::clamp(position, 0, travel)) * (content - visible) / travel);
+}
+
+} // namespace
+
+bool KVChannelStripsView::needsBar() const
+{
+    return Bars(getWidth(), getHeight(), getContentWidth(), kHeaderHeight + kMinStripHeight, kBarHeight)
+        .horizontal;
+}
+
+bool KVChannelStripsView::needsVerticalBar() const
+{
+    return Bars(getWidth(), getHeight(), getContentWidth(), kHeaderHeight + kMinStripHeight, kBarHeight)
+        .vertical;
+}
+
+int32 KVChannelStripsView::getVisibleWidth() const
+{
+    return std::max(0, getWidth() - (needsVerticalBar() ? kBarHeight : 0));
+}
+
+int32 KVChannelStripsView::getVisibleHeight() const
+{
+    return std::max(0, getHeight() - (needsBar() ? kBarHeight : 0));
+}
+
+void KVChannelStripsView::layOut()
+{
+    const int32 stripHeight = std::max(kMinStripHeight, getVisibleHeight() - kHeaderHeight);
+    for (int32 i = 0; i < content->countChildren(); i++)
+    {
+        View& box = *content->getChild(i);
+        const Rect place = box.getRect();
+        box.setRect({place.left, 0, place.right, kHeaderHeight + stripHeight});
+        for (int32 k = 0; k < box.countChildren(); k++)
+            if (View& strip = *box.getChild(k); strip.getName() != "header")
+            {
+                const Rect at = strip.getRect();
+                strip.setRect({at.left, kHeaderHeight, at.right, kHeaderHeight + stripHeight});
+            }
+    }
+    content->setRect({0, 0, getContentWidth(), kHeaderHeight + stripHeight});
+    offset = std::clamp(offset, 0, std::max(0, getContentWidth() - getVisibleWidth()));
+    offsetY = std::clamp(offsetY, 0, std::max(0, getContentHeight() - getVisibleHeight()));
+    placeContent();
+}
+
+void KVChannelStripsView::placeContent()
+{
+    content->setRect({-offset, -offsetY, getContentWidth() - offset, getContentHeight() - offsetY});
+}
+
 void KVChannelStripsView::scrollTo(int32 position)
 {
-    const int32 next = std::clamp(position, 0, std::max(0, getContentWidth() - getWidth()));
+    const int32 next = std::clamp(position, 0, std::max(0, getContentWidth() - getVisibleWidth()));
     if (next == offset)
         return;
     offset = next;
-    content->setRect({-offset, 0, getContentWidth() - offset, content->getHeight()});
+    placeContent();
+}
+
+void KVChannelStripsView::scrollVerticallyTo(int32 position)
+{
+    const int32 next = std::clamp(position, 0, std::max(0, getContentHeight() - getVisibleHeight()));
+    if (next == offsetY)
+        return;
+    offsetY = next;
+    placeContent();
 }
 
 bool KVChannelStripsView::onWheel(const WheelEvent& event)
@@ -141,9 +243,9 @@ bool KVChannelStripsView::onWheel(const WheelEvent& event)
 
 Rect KVChannelStripsView::getBarTrack() const
 {
-    if (getContentWidth() <= getWidth() || getWidth() <= 0)
+    if (!needsBar() || getVisibleWidth() <= 0)
         return {};
-    return {0, getHeight() - kBarHeight, getWidth(), getHeight()};
+    return {0, getHeight() - kBarHeight, getVisibleWidth(), getHeight()};
 }
 
 Rect KVChannelStripsView::getBarThumb() const
@@ -151,28 +253,55 @@ Rect KVChannelStripsView::getBarThumb() const
     const Rect track = getBarTrack();
     if (rectIsEmpty(track))
         return {};
-    const int32 width = getWidth(), content = getContentWidth();
-    const int32 length =
-        std::clamp(int32(int64(width) * width / content), std::min(2 * kBarHeight, width), width);
-    const int32 range = content - width;
-    const int32 at = int32(int64(offset) * (width - length) / range);
+    const auto [at, length] = thumbAlong(track.getWidth(), getContentWidth(), offset, kBarHeight);
     return {at, track.top, at + length, track.bottom};
+}
+
+Rect KVChannelStripsView::getVerticalBarTrack() const
+{
+    if (!needsVerticalBar() || getVisibleHeight() <= 0)
+        return {};
+    return {getWidth() - kBarHeight, 0, getWidth(), getVisibleHeight()};
+}
+
+Rect KVChannelStripsView::getVerticalBarThumb() const
+{
+    const Rect track = getVerticalBarTrack();
+    if (rectIsEmpty(track))
+        return {};
+    const auto [at, length] = thumbAlong(track.getHeight(), getContentHeight(), offsetY, kBarHeight);
+    return {track.left, at, track.right, at + length};
 }
 
 void KVChannelStripsView::moveThumbTo(int32 x)
 {
     const Rect thumb = getBarThumb();
-    const int32 travel = getWidth() - thumb.getWidth();
-    if (rectIsEmpty(thumb) || travel <= 0)
-        return;
-    scrollTo(int32(int64(std::clamp(x, 0, travel)) * (getContentWidth() - getWidth()) / travel));
+    if (!rectIsEmpty(thumb))
+        scrollTo(offsetForThumb(x, getVisibleWidth(), getContentWidth(), thumb.getWidth()));
+}
+
+void KVChannelStripsView::moveVerticalThumbTo(int32 y)
+{
+    const Rect thumb = getVerticalBarThumb();
+    if (!rectIsEmpty(thumb))
+        scrollVerticallyTo(offsetForThumb(y, getVisibleHeight(), getContentHeight(), thumb.getHeight()));
 }
 
 bool KVChannelStripsView::onMouseDown(const MouseEvent& event)
 {
-    if (!rectContains(getBarTrack(), event.where))
+    draggingVertically = rectContains(getVerticalBarTrack(), event.where);
+    if (!draggingVertically && !rectContains(getBarTrack(), event.where))
         return false;
     // A press beside the thumb first centres the thumb there.
+    if (draggingVertically)
+    {
+        const Rect thumb = getVerticalBarThumb();
+        if (!rectContains(thumb, event.where))
+            moveVerticalThumbTo(event.where.y - thumb.getHeight() / 2);
+        dragStartX = event.where.y;
+        dragStartOffset = getVerticalBarThumb().top;
+        return true;
+    }
     const Rect thumb = getBarThumb();
     if (!rectContains(thumb, event.where))
         moveThumbTo(event.where.x - thumb.getWidth() / 2);
@@ -185,7 +314,10 @@ bool KVChannelStripsView::onMouseMove(const MouseEvent& event)
 {
     if (dragStartX < 0)
         return false;
-    moveThumbTo(dragStartOffset + event.where.x - dragStartX);
+    if (draggingVertically)
+        moveVerticalThumbTo(dragStartOffset + event.where.y - dragStartX);
+    else
+        moveThumbTo(dragStartOffset + event.where.x - dragStartX);
     return true;
 }
 
@@ -198,16 +330,17 @@ bool KVChannelStripsView::onMouseUp(const MouseEvent&)
 
 bool KVChannelStripsView::coversChildrenAt(Point where) const
 {
-    return rectContains(getBarTrack(), where);
+    return rectContains(getBarTrack(), where) || rectContains(getVerticalBarTrack(), where);
 }
 
 void KVChannelStripsView::drawOver(Graphics& graphics)
 {
-    const Rect track = getBarTrack();
-    if (rectIsEmpty(track))
-        return;
-    graphics.fillRect(track, SolidBrush{kBarTrackColor});
-    graphics.fillRect(getBarThumb(), SolidBrush{kBarThumbColor});
+    for (const Rect& track : {getBarTrack(), getVerticalBarTrack()})
+        if (!rectIsEmpty(track))
+            graphics.fillRect(track, SolidBrush{kBarTrackColor});
+    for (const Rect& thumb : {getBarThumb(), getVerticalBarThumb()})
+        if (!rectIsEmpty(thumb))
+            graphics.fillRect(thumb, SolidBrush{kBarThumbColor});
 }
 
 } // namespace Vantorin::Quillon

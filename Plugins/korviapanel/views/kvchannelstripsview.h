@@ -8,8 +8,10 @@
 // The strips sit side by side, often wider than the window; the view follows the window's size
 // (its form attaches it) and, while they do not fit, shows a scroll bar along its bottom edge
 // whose thumb is the part in view. The wheel scrolls them sideways, a drag of the thumb moves
-// them, a press on the bar beside the thumb moves the thumb there. Made by the panel's view
-// factory for the editor form's view "ChannelStrips". Main thread only.
+// them, a press on the bar beside the thumb moves the thumb there. The strips are as tall as
+// the view leaves them above that bar (their forms let the meters and faders stretch), down to
+// kMinStripHeight; below it a second bar along the right edge scrolls them up and down. Made by the panel's
+// view factory for the editor form's view "ChannelStrips". Main thread only.
 #pragma once
 
 #include "platform/zykgui/view.h"
@@ -36,6 +38,8 @@ public:
     static constexpr Zyk::int32 kHeaderHeight = 20;
     static constexpr Zyk::int32 kWheelStep = 64;
     static constexpr Zyk::int32 kBarHeight = 10;
+    // The lowest a strip gets: its number, name, a usable fader and its buttons.
+    static constexpr Zyk::int32 kMinStripHeight = 300;
 
     // The strips of every group the panel has, in a view of the size of bounds.
     KVChannelStripsView(KVMixerComponent& panel, const Zyk::Rect& bounds);
@@ -45,6 +49,10 @@ public:
     Zyk::int32 getScrollOffset() const { return offset; }
     // Scrolls to the offset, kept between 0 and the part of the content the view cannot show.
     void scrollTo(Zyk::int32 position);
+    // The height of the header and strips, and how far they are scrolled up.
+    Zyk::int32 getContentHeight() const;
+    Zyk::int32 getVerticalOffset() const { return offsetY; }
+    void scrollVerticallyTo(Zyk::int32 position);
 
     bool onWheel(const Zyk::WheelEvent& event) override;
     bool onMouseDown(const Zyk::MouseEvent& event) override;
@@ -54,20 +62,35 @@ public:
     // The bar's track and thumb in the view's coordinates; empty while the strips fit.
     Zyk::Rect getBarTrack() const;
     Zyk::Rect getBarThumb() const;
+    // The same of the bar along the right edge; empty while the strips fit in height.
+    Zyk::Rect getVerticalBarTrack() const;
+    Zyk::Rect getVerticalBarThumb() const;
 
 protected:
     void drawOver(Zyk::Graphics& graphics) override;
     bool coversChildrenAt(Zyk::Point where) const override;
-    void sizeChanged() override { scrollTo(offset); }
+    void sizeChanged() override { layOut(); }
 
 private:
     Zyk::int32 offset = 0;
-    Zyk::int32 dragStartX = -1; // where a drag of the thumb began; -1 while none
+    Zyk::int32 offsetY = 0;
+    Zyk::int32 dragStartX = -1; // where along its bar a drag of a thumb began; -1 while none
     Zyk::int32 dragStartOffset = 0;
+    bool draggingVertically = false;   // which bar's thumb the drag moves
     Zyk::SharedPtr<Zyk::View> content; // the groups, moved by the scroll offset
 
-    // Scrolls so that the thumb starts at x along the track.
+    // Scrolls so that the (vertical) thumb starts at x (y) along its track.
     void moveThumbTo(Zyk::int32 x);
+    void moveVerticalThumbTo(Zyk::int32 y);
+    // Which bars the view's size needs.
+    bool needsBar() const;
+    bool needsVerticalBar() const;
+    // The width and height the strips have in view, beside and above the bars.
+    Zyk::int32 getVisibleWidth() const;
+    Zyk::int32 getVisibleHeight() const;
+    // The strips as tall as the view leaves them, and the content at the scroll offsets.
+    void layOut();
+    void placeContent();
     // The group's header and strips, placed at x; the next group's x.
     Zyk::int32 addGroup(Zyk::Component& group, Zyk::ITheme& theme, Zyk::int32 x);
 };
