@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
+#include <thread>
 #include <vector>
 
 using namespace Vantorin::QX;
@@ -17,7 +20,7 @@ namespace
 // Every sample carries its device position, so a read shows exactly which samples it got.
 float sampleAt(int64 position)
 {
-    return float(position % 1000003);
+    return float(position % (int64(1) << 24)); // exact in a float
 }
 
 void feed(PortBuffer& buffer, int64 position, int32 frames)
@@ -177,4 +180,39 @@ TEST(PortBuffer, BlocksOverHalfTheRingNeverValid)
         EXPECT_FALSE(buffer.readLatest(out.data(), 16)) << "block " << b;
         EXPECT_EQ(buffer.position(), -1);
     }
+}
+
+// The audio thread writes blocks while the main thread reads the newest samples: every read
+// that succeeds holds consecutive positions ending at a block's end, never a mix of an old and
+// a new block; once the writer stops, the newest samples are found.
+TEST(PortBuffer, ReadsBesideTheWritingThreadAreWholeOrDropped)
+{
+    constexpr int32 kFrames = 512;
+    constexpr int32 kBlocks = 4000;
+    constexpr int32 kCount = 4096;
+    PortMeteringBuffer buffer(0);
+    buffer.prepare(kFrames, 48000.0);
+    std::atomic<bool> done{false};
+    std::thread audio(
+        [&]
+        {
+            for (int32 b = 0; b < kBlocks; b++)
+                feed(buffer, int64(b) * kFrames, kFrames);
+            done.store(true);
+        });
+    std::vector<float> out(kCount);
+    int32 torn = 0;
+    while (!done.load())
+    {
+        if (!buffer.readLatest(out.data(), kCount))
+            continue;
+        const float first = out[0];
+        for (int32 i = 1; i < kCount; i++)
+            torn += out[size_t(i)] != first + float(i) ? 1 : 0;
+        torn += std::fmod(double(first) + kCount, double(kFrames)) != 0.0 ? 1 : 0;
+    }
+    audio.join();
+    EXPECT_EQ(torn, 0);
+    ASSERT_TRUE(buffer.readLatest(out.data(), kCount));
+    expectSamplesFrom(out, int64(kBlocks) * kFrames - kCount, kCount, "after the writer stopped");
 }
