@@ -4,12 +4,16 @@
 #include "hwaccess/korviadevice/family/korvia.h"
 #include "hwaccess/korviadevice/family/mailboxchannel.h"
 
+#include "fuzz/corpusreplay.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
+
+extern "C" int ZykFuzzMailboxFrame(const uint8_t* data, std::size_t size);
 
 namespace
 {
@@ -335,6 +339,11 @@ TEST_F(KorviaPollTest, ADeviceOffTheBusIsNotPolled)
     mailbox.sendToken();
     device.poll();
     EXPECT_EQ(mailbox.outgoing.size(), 1u);
+}
+
+TEST(MailboxFrameFuzzCorpus, EveryMailboxContentDecodesInBoundsAndRoundTrips)
+{
+    EXPECT_GE(Zyk::Fuzz::replayCorpus(ZYK_MAILBOX_FRAME_FUZZ_CORPUS, ZykFuzzMailboxFrame), 10);
 }
 
 } // namespace
