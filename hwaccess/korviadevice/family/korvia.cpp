@@ -1,16 +1,76 @@
 #include "hwaccess/korviadevice/family/korvia.h"
 
+#include "hwaccess/korviadevice/core/systemclock.h"
+
+#include <cstring>
+
 namespace Vantorin::QX
 {
 
-Korvia::Korvia(DiceDriverProvider& provider, uint32 guidLow, uint32 guidHigh)
-    : DiceDevice(provider, guidLow, guidHigh)
+Korvia::Korvia(DiceDriverProvider& provider, uint32 guidLow, uint32 guidHigh, MillisecondClock clock)
+    : DiceDevice(provider, guidLow, guidHigh), clock(clock ? clock : &Core::Portable::getSystemMilliseconds)
 {
     AudioParameterList& lists = getParameters();
     lists.bufferSizes = {64, 128, 256, 512, 1024, 2048};
     lists.sampleRates = {44100, 48000, 88200, 96000};
     lists.clockSources = {"External"};
     lists.modes = {"Normal", "Safe Mode 1", "Safe Mode 2", "Safe Mode 3"};
+}
+
+int64_t Korvia::now() const
+{
+    return clock();
+}
+
+bool Korvia::isOnline()
+{
+    if (tokenDeadline != 0 && now() >= tokenDeadline + kLinkLossGraceMs)
+    {
+        tokenDeadline = 0;
+        provider.deviceChanged();
+        return false;
+    }
+    return DiceDevice::isOnline();
+}
+
+void Korvia::poll()
+{
+    if (!isOnline())
+        return;
+    uint8 received[kReceiveBytes + 1] = {};
+    auto readFrame = [&]
+    {
+        std::memset(received, 0xFF, kReceiveBytes);
+        return provider.readMailbox(getGuidLow(), getGuidHigh(), received, kReceiveBytes, kReadRetries);
+    };
+    bool tokenArrived = false;
+    while (readFrame())
+    {
+        if (MailboxFrame::isToken(received, kReceiveBytes))
+            tokenArrived = true;
+        else
+            input.pushFrame(received, kReceiveBytes);
+    }
+    if (!tokenArrived)
+        return;
+    tokenDeadline = now() + kTokenDeadlineMs;
+
+    uint8 frame[MailboxFrame::kMaxFrameBytes];
+    for (int sent = 0; sent < kFramesPerToken; sent++)
+    {
+        int32 frameLength = 0;
+        std::unique_ptr<MailboxPacket> packet = output.popFrame(frame, frameLength);
+        if (!packet)
+            break;
+        // A frame the bus refused stays first in line for the next token rather than leaving
+        // a hole in the stream; the mixer may see it twice if the failure came after delivery.
+        if (!provider.writeMailbox(getGuidLow(), getGuidHigh(), frame, Zyk::uint16(frameLength)))
+        {
+            output.pushFront(std::move(packet));
+            break;
+        }
+    }
+    provider.writeMailbox(getGuidLow(), getGuidHigh(), MailboxFrame::kToken, sizeof(MailboxFrame::kToken));
 }
 
 } // namespace Vantorin::QX

@@ -1,10 +1,16 @@
 // A Korvia NX mixer on the FireWire bus: a FireWire device with the mixer's buffer sizes,
-// sample rates, clock source and operating modes.
+// sample rates, clock source and operating modes, and the mailbox channel that carries the
+// mixer's control connection. Each poll drains the mixer's outgoing mailbox into the input
+// queue and, only when the mixer sent a token, writes a few queued frames and a token back.
 //
-// Owner: its family. Threads: as DiceDevice.
+// Owner: its family. Threads: poll and isOnline on the host's main thread; the endpoint's
+// operations on the network library's threads (the queues are locked).
 #pragma once
 
 #include "hwaccess/korviadevice/family/dicedevice.h"
+#include "hwaccess/korviadevice/family/mailboxchannel.h"
+
+#include <cstdint>
 
 namespace Vantorin::QX
 {
@@ -12,7 +18,36 @@ namespace Vantorin::QX
 class Korvia : public DiceDevice
 {
 public:
-    Korvia(DiceDriverProvider& provider, uint32 guidLow, uint32 guidHigh);
+    // Milliseconds of a steady clock; tests hand in a clock of their own.
+    using MillisecondClock = int64_t (*)();
+
+    Korvia(DiceDriverProvider& provider, uint32 guidLow, uint32 guidHigh, MillisecondClock clock = nullptr);
+
+    // Frames written to the mixer per token it sends.
+    static constexpr int kFramesPerToken = 5;
+    static constexpr Zyk::uint16 kReceiveBytes = 255;
+    static constexpr uint32 kReadRetries = 5;
+    // A token sets the deadline this far ahead of the poll that saw it.
+    static constexpr int64_t kTokenDeadlineMs = 3000;
+    // The link counts as lost this long after the deadline, so 6000 ms after the last token
+    // the mixer answered with, which older hosts have always waited; a shorter wait would
+    // drop mixers that pause while busy.
+    static constexpr int64_t kLinkLossGraceMs = 3000;
+
+    bool isOnline() override;
+    void poll() override;
+
+    DiceEndPoint& getEndPoint() { return endPoint; }
+
+private:
+    int64_t now() const;
+
+    MillisecondClock clock;
+    PacketQueue input;
+    PacketQueue output;
+    DiceEndPoint endPoint{input, output};
+    // 0 while no token has been seen since the last loss.
+    int64_t tokenDeadline = 0;
 };
 
 } // namespace Vantorin::QX
