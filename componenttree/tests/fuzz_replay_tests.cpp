@@ -20,3 +20,11 @@ TEST(ComponentModelFuzzCorpus, EveryModelReadsAndBuildsWithinItsBounds)
 {
     EXPECT_GE(Zyk::Fuzz::replayCorpus(ZYK_FUZZ_CORPORA "/componentmodel/corpus", ZykFuzzComponentModel), 10);
 }
+
+extern "C" int ZykFuzzRemoteFiles(const uint8_t* data, std::size_t size);
+
+TEST(RemoteFilesFuzzCorpus, BlocksInflationAndListedNamesStayInTheirBounds)
+{
+    EXPECT_GE(
+        Zyk::Fuzz::replayCorpus(ZYK_FUZZ_CORPORA "/componenttree/remotefiles_corpus", ZykFuzzRemoteFiles), 8);
+}
