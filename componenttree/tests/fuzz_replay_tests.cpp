@@ -1,4 +1,5 @@
-// The corpora of the message-body and curve fuzz targets, replayed through the targets' entries.
+// The corpora of the message-body, curve, model and remote-file fuzz targets, replayed through the targets'
+// entries.
 #include "fuzz/corpusreplay.h"
 
 extern "C" int ZykFuzzMessageBody(const uint8_t* data, std::size_t size);
