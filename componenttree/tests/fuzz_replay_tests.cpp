@@ -1,4 +1,5 @@
-// The corpora of the message-body and curve fuzz targets, replayed through the targets' entries.
+// The corpora of the message-body, curve, model and remote-file fuzz targets, replayed through the targets'
+// entries.
 #include "fuzz/corpusreplay.h"
 
 extern "C" int ZykFuzzMessageBody(const uint8_t* data, std::size_t size);
@@ -19,4 +20,12 @@ extern "C" int ZykFuzzComponentModel(const uint8_t* data, std::size_t size);
 TEST(ComponentModelFuzzCorpus, EveryModelReadsAndBuildsWithinItsBounds)
 {
     EXPECT_GE(Zyk::Fuzz::replayCorpus(ZYK_FUZZ_CORPORA "/componentmodel/corpus", ZykFuzzComponentModel), 10);
+}
+
+extern "C" int ZykFuzzRemoteFiles(const uint8_t* data, std::size_t size);
+
+TEST(RemoteFilesFuzzCorpus, BlocksInflationAndListedNamesStayInTheirBounds)
+{
+    EXPECT_GE(
+        Zyk::Fuzz::replayCorpus(ZYK_FUZZ_CORPORA "/componenttree/remotefiles_corpus", ZykFuzzRemoteFiles), 8);
 }
