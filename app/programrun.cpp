@@ -289,10 +289,12 @@ void ProgramRun::refuseOpen(const std::string& reason, bool showAlert)
     if (options.takesSnapshots())
         return fail("open", reason);
     std::fprintf(stderr, "consolo: %s\n", reason.c_str());
-    if (showAlert)
-        Alert::error(String::fromUTF8(reason.c_str()));
+    // The alert runs a loop of its own in which this run's timer would fire again and open (and
+    // refuse) once more, stacking alerts: the run is done before the alert shows.
     step = kRunning;
     stopTimer();
+    if (showAlert)
+        Alert::error(String::fromUTF8(reason.c_str()));
 }
 
 bool ProgramRun::writeSnapshots()

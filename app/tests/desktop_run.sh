@@ -103,6 +103,9 @@ chmod -R go-w "$layout/Plugins"
 pid=$!
 # The alert carries the program's title, as the launcher does.
 "$driver" wait-count "$launcher" 2 || fail "no alert beside the launcher ($(cat "$layout/stderr"))"
+# One alert, not one more at every retry of the open step while the first is shown.
+sleep 1
+"$driver" wait-count "$launcher" 2 || fail "more than one alert"
 kill -0 "$pid" 2>/dev/null || fail "the program ended at the damaged model"
 grep -q "quillondefs.xml line 4" "$layout/stderr" || fail "the file and the line are not named: $(cat "$layout/stderr")"
 kill "$pid"
