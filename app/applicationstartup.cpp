@@ -4,7 +4,7 @@
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/objects/kernel.h"
 #include "platform/qxnet/qxnet.h"
-#include "platform/zykgui/idesktop.h"
+#include "platform/zykgui/windows/idesktop.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/iservicemanager.h"

@@ -10,8 +10,8 @@
 // an alert, and the program goes on. Lives in its manager's "NetworkList"; main thread only.
 #pragma once
 
-#include "componenttree/icontrolpanel.h"
-#include "componenttree/networkitem.h"
+#include "componenttree/client/icontrolpanel.h"
+#include "componenttree/client/networkitem.h"
 
 #include <string>
 

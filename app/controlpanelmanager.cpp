@@ -2,11 +2,11 @@
 
 #include "app/controlpanelitem.h"
 #include "app/programwindows.h"
-#include "componenttree/networkitemcollection.h"
+#include "componenttree/client/networkitemcollection.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/messaging/message.h"
 #include "framework/module/pluginmetainfo.h"
-#include "platform/zykgui/commandmsg.h"
+#include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zyksystem/iclassfactory.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/zyksystem.h"

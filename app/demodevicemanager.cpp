@@ -1,9 +1,9 @@
 #include "app/demodevicemanager.h"
 
 #include "platform/base/icomponent.h"
-#include "platform/zykgui/commandmsg.h"
-#include "platform/zykgui/icommandtable.h"
-#include "platform/zykgui/imenu.h"
+#include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/commands/icommandtable.h"
+#include "platform/zykgui/commands/imenu.h"
 #include "platform/zyksystem/iclassfactory.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/zyksystem.h"

@@ -1,9 +1,9 @@
 #include "app/devicefilter.h"
 
 #include "app/controlpanelmanager.h"
-#include "componenttree/networkitem.h"
-#include "componenttree/networkitemcollection.h"
-#include "componenttree/serverdescription.h"
+#include "componenttree/client/networkitem.h"
+#include "componenttree/client/networkitemcollection.h"
+#include "componenttree/client/serverdescription.h"
 
 namespace Vantorin::QX
 {

@@ -3,7 +3,7 @@
 #include "app/controlpanelitem.h"
 #include "app/programwindows.h"
 #include "app/tabselectorview.h"
-#include "componenttree/serverdescription.h"
+#include "componenttree/client/serverdescription.h"
 #include "framework/components/application/iobjectfilter.h"
 #include "framework/components/listparam.h"
 #include "framework/core/archives/attributes.h"

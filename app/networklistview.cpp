@@ -1,14 +1,14 @@
 #include "app/networklistview.h"
 
 #include "app/controlpanelitem.h"
-#include "componenttree/networkitem.h"
-#include "componenttree/networkitemcollection.h"
-#include "componenttree/serverdescription.h"
+#include "componenttree/client/networkitem.h"
+#include "componenttree/client/networkitemcollection.h"
+#include "componenttree/client/serverdescription.h"
 #include "framework/core/messaging/message.h"
 #include "platform/base/iparameter.h"
-#include "platform/zykgui/graphics.h"
-#include "platform/zykgui/theme.h"
-#include "platform/zykgui/window.h"
+#include "platform/zykgui/themes/theme.h"
+#include "platform/zykgui/views/graphics.h"
+#include "platform/zykgui/windows/window.h"
 #include "platform/zyktext/variant.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 
 #include "framework/components/component.h"
 #include "platform/base/observer.h"
-#include "platform/zykgui/view.h"
+#include "platform/zykgui/views/view.h"
 
 namespace Zyk
 {

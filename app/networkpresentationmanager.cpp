@@ -1,11 +1,11 @@
 #include "app/networkpresentationmanager.h"
 
-#include "componenttree/networkitem.h"
-#include "componenttree/networkitemcollection.h"
+#include "componenttree/client/networkitem.h"
+#include "componenttree/client/networkitemcollection.h"
 #include "framework/core/messaging/message.h"
 #include "framework/core/objects/debug.h"
 #include "framework/core/text/localstring.h"
-#include "platform/zykgui/commandmsg.h"
+#include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zyksystem/isystem.h"
 #include "platform/zyksystem/zyksystem.h"
 

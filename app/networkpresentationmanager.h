@@ -10,7 +10,7 @@
 // callbacks reach it as messages (NetworkListener), the periodic processing runs on the timer.
 #pragma once
 
-#include "componenttree/networklistener.h"
+#include "componenttree/client/networklistener.h"
 #include "framework/components/idleclient.h"
 
 namespace Vantorin::QX

@@ -16,7 +16,7 @@
 
 #include "platform/base/iparameter.h"
 #include "platform/base/sharedptr.h"
-#include "platform/zykgui/window.h"
+#include "platform/zykgui/windows/window.h"
 #include "platform/zyktext/cstring.h"
 
 #include <string>

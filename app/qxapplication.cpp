@@ -13,7 +13,7 @@
 #include "framework/core/settings/configuration.h"
 #include "framework/core/settings/logevent.h"
 #include "framework/core/text/localstring.h"
-#include "platform/zykgui/imenu.h"
+#include "platform/zykgui/commands/imenu.h"
 #include "platform/zyksystem/iservicemanager.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"

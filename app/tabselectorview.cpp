@@ -5,8 +5,8 @@
 #include "app/programwindows.h"
 #include "framework/core/objects/object.h"
 #include "platform/base/iparameter.h"
-#include "platform/zykgui/hostview.h"
-#include "platform/zykgui/visualstyle.h"
+#include "platform/zykgui/themes/visualstyle.h"
+#include "platform/zykgui/views/hostview.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
 

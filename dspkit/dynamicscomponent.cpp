@@ -1,6 +1,6 @@
 #include "dspkit/dynamicscomponent.h"
 
-#include "componenttree/componentclassregistry.h"
+#include "componenttree/model/componentclassregistry.h"
 #include "dspkit/views/dynamicscurvedisplay.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/messaging/message.h"

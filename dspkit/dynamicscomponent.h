@@ -9,7 +9,7 @@
 #include "dspkit/idisplaycomponent.h"
 #include "dspkit/idynamicseditor.h"
 
-#include "componenttree/remotecomponent.h"
+#include "componenttree/client/remotecomponent.h"
 
 namespace DSPKit
 {

@@ -2,7 +2,7 @@
 
 #include "dspkit/eqbiquad.h"
 
-#include "componenttree/componentclassregistry.h"
+#include "componenttree/model/componentclassregistry.h"
 #include "dspkit/views/parameqcurvedisplay.h"
 #include "framework/components/aliasparam.h"
 #include "framework/components/intparam.h"

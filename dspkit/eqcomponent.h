@@ -10,7 +10,7 @@
 #include "dspkit/idisplaycomponent.h"
 #include "dspkit/ieqeditor.h"
 
-#include "componenttree/remotecomponent.h"
+#include "componenttree/client/remotecomponent.h"
 
 #include <vector>
 

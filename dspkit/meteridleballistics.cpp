@@ -1,6 +1,6 @@
 #include "dspkit/meteridleballistics.h"
 
-#include "componenttree/remoteparamvalue.h"
+#include "componenttree/wire/remoteparamvalue.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 

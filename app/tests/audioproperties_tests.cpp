@@ -8,11 +8,11 @@
 #include "app/programwindows.h"
 #include "app/qxapplication.h"
 #include "app/tests/programtestsupport.h"
-#include "componenttree/modeltext.h"
+#include "componenttree/model/modeltext.h"
 #include "platform/firewire/firewiredriver.h"
 #include "platform/firewire/simulateddriver.h"
-#include "platform/zykgui/controls.h"
-#include "platform/zykgui/headlesswindow.h"
+#include "platform/zykgui/views/controls.h"
+#include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "networkpresentationtesthelpers.h"
 
 #include "framework/core/containers/iterator.h"
-#include "platform/zykgui/commandmsg.h"
+#include "platform/zykgui/commands/commandmsg.h"
 
 #include <gtest/gtest.h>
 

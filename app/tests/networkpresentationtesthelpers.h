@@ -4,12 +4,12 @@
 #pragma once
 
 #include "app/networkpresentationmanager.h"
-#include "componenttree/networkitem.h"
-#include "componenttree/networkitemcollection.h"
-#include "componenttree/serverdescription.h"
+#include "componenttree/client/networkitem.h"
+#include "componenttree/client/networkitemcollection.h"
+#include "componenttree/client/serverdescription.h"
 #include "framework/core/messaging/message.h"
 #include "platform/qxnet/tests/testsupport.h"
-#include "platform/zykgui/igui.h"
+#include "platform/zykgui/windows/igui.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"

@@ -14,7 +14,7 @@
 #include "app/programstartup.h"
 #include "app/programwindows.h"
 #include "app/qxapplication.h"
-#include "componenttree/icontrolpanel.h"
+#include "componenttree/client/icontrolpanel.h"
 #include "platform/qxnet/qxnet.h"
 #include "platform/zykgui/gtk/gtkbackend.h"
 #include "platform/zykgui/gtk/gtkhostwindow.h"

@@ -1,8 +1,8 @@
 // Building a component tree from model XML: a document that spells out 5,000 parameters (100
 // strips of 50, with ranges, units, curves and flags as a mixer's model has them) read and
 // built into a tree, beside expat's bare parse of the same text.
-#include "componenttree/consolocomponentbuilder.h"
-#include "componenttree/remotecomponent.h"
+#include "componenttree/client/remotecomponent.h"
+#include "componenttree/model/consolocomponentbuilder.h"
 #include "framework/core/containers/memorystream.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"

@@ -8,8 +8,8 @@
 #include "dspkit/views/levelmeterdisplay.h"
 #include "dspkit/views/sonogrampainter.h"
 
-#include "platform/zykgui/headlesswindow.h"
-#include "platform/zykgui/view.h"
+#include "platform/zykgui/views/view.h"
+#include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zyktext/variant.h"
 
 #include <benchmark/benchmark.h>

@@ -3,9 +3,9 @@
 // createView and painted by the headless window, beside the plain Cairo and Pango calls that
 // draw the same rectangles and texts onto a surface of the same size. The goal is within 2
 // times the peer.
-#include "platform/zykgui/headlesswindow.h"
-#include "platform/zykgui/theme.h"
-#include "platform/zykgui/themesource.h"
+#include "platform/zykgui/themes/theme.h"
+#include "platform/zykgui/themes/themesource.h"
+#include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zyksystem/ifilesystem.h"
 
 #include <benchmark/benchmark.h>

@@ -3,9 +3,9 @@
 // a time, in a headless window; beside it the list view draws the same 10,000 titles as flat
 // rows, page by page, in the same window. Both views ask their model for each title and draw
 // it with the same font. The goal is within 2 times the list.
-#include "platform/zykgui/headlesswindow.h"
-#include "platform/zykgui/listview.h"
-#include "platform/zykgui/treeview.h"
+#include "platform/zykgui/itemviews/listview.h"
+#include "platform/zykgui/itemviews/treeview.h"
+#include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/istring.h"
 #include "platform/zyktext/string.h"

@@ -5,9 +5,9 @@
 // bytes from a forked child, for "ZRtr" deflated there (zlib level 6) and inflated here.
 // The time is the wall-clock time of one whole file.
 #include "bench/qxnet/peerconnection.h"
-#include "componenttree/filerequestoperation.h"
-#include "componenttree/remotefileclient.h"
-#include "componenttree/remoteurl.h"
+#include "componenttree/files/filerequestoperation.h"
+#include "componenttree/files/remotefileclient.h"
+#include "componenttree/files/remoteurl.h"
 #include "framework/core/containers/memorystream.h"
 #include "platform/qxnet/qxnet.h"
 

@@ -9,10 +9,10 @@
 //                         second client (items_per_second: changes that reached it)
 //   ChangeRate/peer       64 parameter values to the raw echo server and back: the device
 //                         network's own round trip between the same processes
-#include "componenttree/clientroot.h"
-#include "componenttree/messageattributes.h"
-#include "componenttree/messagepacket.h"
+#include "componenttree/client/clientroot.h"
 #include "componenttree/tests/remotetreefixture.h"
+#include "componenttree/wire/messageattributes.h"
+#include "componenttree/wire/messagepacket.h"
 #include "platform/qxnet/tests/peerprocess.h"
 #include "platform/qxnet/tests/testsupport.h"
 #include "platform/zyksystem/imainloop.h"

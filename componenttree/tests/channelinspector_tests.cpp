@@ -1,9 +1,9 @@
 // The channel inspector: one channel in focus out of several groups, moved by the list, the
 // focus buttons, the commands, the channels' selection and linked inspectors.
-#include "componenttree/channelinspector.h"
+#include "componenttree/model/channelinspector.h"
 
 #include "channeltestsupport.h"
-#include "platform/zykgui/commandmsg.h"
+#include "platform/zykgui/commands/commandmsg.h"
 
 #include <gtest/gtest.h>
 

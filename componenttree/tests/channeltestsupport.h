@@ -3,8 +3,8 @@
 // subjects signal.
 #pragma once
 
-#include "componenttree/channelcomponent.h"
-#include "componenttree/channelgroup.h"
+#include "componenttree/model/channelcomponent.h"
+#include "componenttree/model/channelgroup.h"
 #include "framework/core/messaging/message.h"
 #include "platform/base/refcounted.h"
 #include "platform/zyksystem/imainloop.h"

@@ -1,8 +1,8 @@
 // What a subscribed client makes of single packets and messages from its server: enabled
 // states, ranges without a curve, and messages for paths that name no component.
-#include "componenttree/messageattributes.h"
-#include "componenttree/messagepacket.h"
 #include "componenttree/tests/sessiontestsupport.h"
+#include "componenttree/wire/messageattributes.h"
+#include "componenttree/wire/messagepacket.h"
 #include "framework/core/archives/attributes.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/variant.h"

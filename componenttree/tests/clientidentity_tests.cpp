@@ -1,7 +1,7 @@
 // The names a client introduces itself with: each part from what the system tells, the host
 // program's names from "hostapp", and what a server keeps of them after a "Subscribe".
-#include "componenttree/clientidentity.h"
-#include "componenttree/sha256.h"
+#include "componenttree/client/clientidentity.h"
+#include "componenttree/client/sha256.h"
 #include "componenttree/tests/sessiontestsupport.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/archives/attributes.h"

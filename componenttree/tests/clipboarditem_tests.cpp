@@ -1,5 +1,5 @@
 // The clipboard item: a component's state copied through JSON under a filter, and pasted.
-#include "componenttree/clipboarditem.h"
+#include "componenttree/presets/clipboarditem.h"
 
 #include "componenttree/tests/modeltestsupport.h"
 #include "framework/core/archives/storableobject.h"

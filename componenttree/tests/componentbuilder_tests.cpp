@@ -3,7 +3,7 @@
 // and the bounds of a build.
 #include "componenttree/tests/modeltestsupport.h"
 
-#include "componenttree/componentclassregistry.h"
+#include "componenttree/model/componentclassregistry.h"
 #include "framework/core/files/url.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // resetting storable parameters under a storage filter, and the parameters a build makes.
 #include "componenttree/tests/modeltestsupport.h"
 
-#include "componenttree/storagefilter.h"
+#include "componenttree/model/storagefilter.h"
 #include "framework/components/colorparam.h"
 #include "framework/components/floatparam.h"
 #include "framework/components/intparam.h"

@@ -1,12 +1,12 @@
 // The control panel as the host drives it, against a server in this process on loopback: the
 // sync state and its notices, the network events, disconnecting, and the whole mirrored state
 // saved as JSON and loaded again.
-#include "componenttree/controlpanel.h"
+#include "componenttree/client/controlpanel.h"
 
-#include "componenttree/messageattributes.h"
-#include "componenttree/serverdescription.h"
+#include "componenttree/client/serverdescription.h"
 #include "componenttree/tests/sessionmodel.h"
 #include "componenttree/tests/sessiontestsupport.h"
+#include "componenttree/wire/messageattributes.h"
 #include "framework/core/containers/memorystream.h"
 #include "framework/core/files/filetype.h"
 #include "framework/core/messaging/message.h"

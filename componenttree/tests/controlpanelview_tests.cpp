@@ -1,15 +1,15 @@
 // Views of the mirrored tree made through the module's theme: the control panel's "Editor"
 // view with its device name, the workspace told of it, and the forms of a channel's views.
-#include "componenttree/controlpanel.h"
-#include "componenttree/workspacemanager.h"
+#include "componenttree/client/controlpanel.h"
+#include "componenttree/client/workspacemanager.h"
 
 #include "channeltestsupport.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/files/url.h"
 #include "platform/base/iparamtypes.h"
-#include "platform/zykgui/headlesswindow.h"
-#include "platform/zykgui/itheme.h"
-#include "platform/zykgui/view.h"
+#include "platform/zykgui/themes/itheme.h"
+#include "platform/zykgui/views/view.h"
+#include "platform/zykgui/windows/headlesswindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "componenttree/tests/deskcomponent.h"
 
-#include "platform/zykgui/commandmsg.h"
-#include "platform/zykgui/imenu.h"
+#include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/commands/imenu.h"
 #include "platform/zyktext/variant.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 // menu offers, and records every command it ran.
 #pragma once
 
-#include "componenttree/servercomponent.h"
+#include "componenttree/server/servercomponent.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 // A server root serving a folder: its subscribed clients fetch and store the folder's files
 // through the server's own session; a peer that never subscribed is still refused.
-#include "componenttree/filerequestoperation.h"
-#include "componenttree/remotefileclient.h"
-#include "componenttree/remotefileservice.h"
-#include "componenttree/remoteurl.h"
+#include "componenttree/files/filerequestoperation.h"
+#include "componenttree/files/remotefileclient.h"
+#include "componenttree/files/remotefileservice.h"
+#include "componenttree/files/remoteurl.h"
 #include "framework/core/containers/memorystream.h"
 #include "framework/core/files/url.h"
 #include "framework/core/messaging/asyncoperation.h"

@@ -1,11 +1,11 @@
 // Remote parameter menus and previews: a client asks for a parameter's menu, rebuilds it from the
 // server's "UpdateMenu" reply, and choosing an item runs the server's command; a client may
 // invoke only what the server's menu offers.
-#include "componenttree/messageattributes.h"
 #include "componenttree/tests/deskcomponent.h"
 #include "componenttree/tests/sessiontestsupport.h"
+#include "componenttree/wire/messageattributes.h"
 #include "framework/core/objects/object.h"
-#include "platform/zykgui/imenu.h"
+#include "platform/zykgui/commands/imenu.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/variant.h"
 

@@ -1,11 +1,11 @@
 // Messages between two processes on loopback: this test is the client, the network library's
 // helper program qxnet_peer serves one announced server. It answers a JM with a JM "Seen" and a
 // ZM "Big", and sends every ZM body back as it came.
-#include "componenttree/messageattributes.h"
-#include "componenttree/messagepacket.h"
-#include "platform/zyktext/string.h"
+#include "componenttree/wire/messageattributes.h"
+#include "componenttree/wire/messagepacket.h"
 #include "platform/qxnet/tests/peerprocess.h"
 #include "platform/qxnet/tests/testsupport.h"
+#include "platform/zyktext/string.h"
 
 #include <gtest/gtest.h>
 

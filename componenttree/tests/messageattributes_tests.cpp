@@ -1,5 +1,5 @@
-#include "componenttree/messageattributes.h"
-#include "componenttree/messagepacket.h"
+#include "componenttree/wire/messageattributes.h"
+#include "componenttree/wire/messagepacket.h"
 #include "framework/core/archives/attribute.h"
 #include "framework/core/archives/attributequeue.h"
 #include "framework/core/containers/memorystream.h"

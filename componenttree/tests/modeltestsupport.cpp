@@ -1,7 +1,7 @@
 #include "componenttree/tests/modeltestsupport.h"
 
-#include "componenttree/componentclassregistry.h"
-#include "componenttree/modeltext.h"
+#include "componenttree/model/componentclassregistry.h"
+#include "componenttree/model/modeltext.h"
 #include "framework/core/containers/memorystream.h"
 #include "platform/base/iformatter.h"
 #include "platform/base/iparamtypes.h"

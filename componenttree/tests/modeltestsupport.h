@@ -3,8 +3,8 @@
 // class data), the warnings of the debug output and two component classes registered by name.
 #pragma once
 
-#include "componenttree/consolocomponentbuilder.h"
-#include "componenttree/remotecomponent.h"
+#include "componenttree/client/remotecomponent.h"
+#include "componenttree/model/consolocomponentbuilder.h"
 
 #include <string>
 #include <vector>

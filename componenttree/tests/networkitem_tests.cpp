@@ -1,13 +1,13 @@
 // Network items and their collection: the texts an item shows, and the collection as the item
 // model of the launcher's list.
-#include "componenttree/networkitem.h"
-#include "componenttree/networkitemcollection.h"
-#include "componenttree/serverdescription.h"
+#include "componenttree/client/networkitem.h"
+#include "componenttree/client/networkitemcollection.h"
+#include "componenttree/client/serverdescription.h"
 #include "framework/components/application/iobjectfilter.h"
 #include "framework/core/messaging/message.h"
-#include "platform/zykgui/headlesswindow.h"
-#include "platform/zykgui/iusercontrol.h"
-#include "platform/zykgui/listview.h"
+#include "platform/zykgui/itemviews/listview.h"
+#include "platform/zykgui/views/iusercontrol.h"
+#include "platform/zykgui/windows/headlesswindow.h"
 
 #include <gtest/gtest.h>
 

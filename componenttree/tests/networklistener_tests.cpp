@@ -1,7 +1,7 @@
 // Server descriptions and the network listener: what a descriptor and an information record
 // become, and how the library's callbacks reach the main thread.
-#include "componenttree/networklistener.h"
-#include "componenttree/serverdescription.h"
+#include "componenttree/client/networklistener.h"
+#include "componenttree/client/serverdescription.h"
 #include "framework/core/messaging/message.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"

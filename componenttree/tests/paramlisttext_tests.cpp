@@ -1,5 +1,5 @@
-#include "componenttree/paramlisttext.h"
-#include "componenttree/remoteparamcolor.h"
+#include "componenttree/wire/paramlisttext.h"
+#include "componenttree/wire/remoteparamcolor.h"
 #include "framework/components/colorparam.h"
 #include "framework/components/floatparam.h"
 #include "framework/components/intparam.h"

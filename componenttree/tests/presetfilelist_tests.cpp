@@ -1,11 +1,11 @@
 // The preset file list over a folder of preset files: filling, titles, the row menu and the
 // delete that runs a file task list.
-#include "componenttree/presetfilelist.h"
+#include "componenttree/presets/presetfilelist.h"
 #include "componenttree/tests/remotefilesupport.h"
 #include "framework/core/files/filetype.h"
 #include "framework/core/files/nativeurl.h"
 #include "framework/module/presets/presetfilehandler.h"
-#include "platform/zykgui/imenu.h"
+#include "platform/zykgui/commands/imenu.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/istring.h"

@@ -5,7 +5,7 @@
 // part of the documents gives another.
 #include "componenttree/tests/modeltestsupport.h"
 
-#include "componenttree/modeltext.h"
+#include "componenttree/model/modeltext.h"
 
 #include "framework/core/files/url.h"
 #include "platform/zyksystem/isignalhandler.h"

@@ -1,7 +1,7 @@
 // Mutable parameters: a change of a range (minimum, maximum, default, formatter, curve) or of a
 // list's entries reaches the clients, both as it happens ('PR', 'PL') and with "Synchronize".
-#include "componenttree/parampackets.h"
 #include "componenttree/tests/sessiontestsupport.h"
+#include "componenttree/wire/parampackets.h"
 #include "framework/components/floatparam.h"
 #include "framework/components/listparam.h"
 #include "framework/components/paramcurve.h"

@@ -1,10 +1,10 @@
 // What a server and a client refuse: values for parameters a client may not set, everything
 // from a peer that has not subscribed but "Subscribe", a subscription the server does not
 // accept, and, on the client, packets from any server but the one it subscribed to.
-#include "componenttree/messageattributes.h"
-#include "componenttree/messagepacket.h"
 #include "componenttree/tests/deskcomponent.h"
 #include "componenttree/tests/sessiontestsupport.h"
+#include "componenttree/wire/messageattributes.h"
+#include "componenttree/wire/messagepacket.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/variant.h"

@@ -1,5 +1,5 @@
 // The mirror node: what it hands to the root of its tree, and what stays local.
-#include "componenttree/remotecomponent.h"
+#include "componenttree/client/remotecomponent.h"
 
 #include "framework/components/parameter.h"
 #include "platform/zyktext/variant.h"

@@ -2,7 +2,7 @@
 // requests a RemoteFileService answers from a folder.
 // Usage: remotefile_peer <discovery port> <folder>. Prints "ready <server id>" once it runs; a
 // line "quit" on standard input removes the server and ends the process.
-#include "componenttree/remotefileservice.h"
+#include "componenttree/files/remotefileservice.h"
 #include "platform/qxnet/qxnet.h"
 #include "platform/zyktext/string.h"
 

@@ -1,11 +1,11 @@
 // The remote file commands against the file service in a second process on loopback: this
 // test process is the client, the helper program remotefile_peer serves its "device" folder.
-#include "componenttree/filerequestoperation.h"
-#include "componenttree/messageattributes.h"
-#include "componenttree/remotefileclient.h"
-#include "componenttree/remotefileentry.h"
-#include "componenttree/remotefiletask.h"
+#include "componenttree/files/filerequestoperation.h"
+#include "componenttree/files/remotefileclient.h"
+#include "componenttree/files/remotefileentry.h"
+#include "componenttree/files/remotefiletask.h"
 #include "componenttree/tests/remotefilesupport.h"
+#include "componenttree/wire/messageattributes.h"
 #include "framework/core/containers/memorystream.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // Remote files without a network: listing names made local, listing entries, the block rules
 // of uploads and downloads, the request fields and the zlib streams of the compressed commands.
-#include "componenttree/fileblocks.h"
-#include "componenttree/filerequestoperation.h"
-#include "componenttree/messageattributes.h"
-#include "componenttree/remotefileclient.h"
-#include "componenttree/remotefileentry.h"
+#include "componenttree/files/fileblocks.h"
+#include "componenttree/files/filerequestoperation.h"
+#include "componenttree/files/remotefileclient.h"
+#include "componenttree/files/remotefileentry.h"
+#include "componenttree/files/zlibtransformstream.h"
 #include "componenttree/tests/remotefilesupport.h"
-#include "componenttree/zlibtransformstream.h"
+#include "componenttree/wire/messageattributes.h"
 #include "framework/core/containers/memorystream.h"
 
 #include <gtest/gtest.h>

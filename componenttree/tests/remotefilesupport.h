@@ -3,7 +3,7 @@
 // (the file service runs in the helper program remotefile_peer).
 #pragma once
 
-#include "componenttree/remoteurl.h"
+#include "componenttree/files/remoteurl.h"
 #include "platform/base/refcounted.h"
 #include "platform/qxnet/tests/peerprocess.h"
 #include "platform/qxnet/tests/testsupport.h"

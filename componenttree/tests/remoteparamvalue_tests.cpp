@@ -1,9 +1,9 @@
-#include "componenttree/remoteparamvalue.h"
+#include "componenttree/wire/remoteparamvalue.h"
 #include "framework/components/floatparam.h"
-#include "platform/base/icontroller.h"
 #include "framework/components/paramcurve.h"
-#include "platform/zyktext/variant.h"
+#include "platform/base/icontroller.h"
 #include "platform/qxnet/remotevalue.h"
+#include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // and a client in this one, on loopback: the client finds the server by discovery, subscribes
 // and mirrors the whole tree; list entries and colours travel through the real client and
 // server.
-#include "componenttree/modeltext.h"
-#include "componenttree/paramlisttext.h"
+#include "componenttree/model/modeltext.h"
 #include "componenttree/tests/remotetreefixture.h"
 #include "componenttree/tests/sessiontestsupport.h"
+#include "componenttree/wire/paramlisttext.h"
 #include "platform/base/iparamtypes.h"
 #include "platform/qxnet/tests/peerprocess.h"
 #include "platform/qxnet/tests/testsupport.h"

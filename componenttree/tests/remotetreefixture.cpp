@@ -1,7 +1,7 @@
 #include "componenttree/tests/remotetreefixture.h"
 
-#include "componenttree/consolocomponentbuilder.h"
-#include "componenttree/modeltext.h"
+#include "componenttree/model/consolocomponentbuilder.h"
+#include "componenttree/model/modeltext.h"
 #include "framework/core/files/url.h"
 #include "platform/base/iparamtypes.h"
 #include "platform/zyktext/variant.h"

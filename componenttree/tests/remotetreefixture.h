@@ -4,7 +4,7 @@
 // the server sends when a client picks a scenario.
 #pragma once
 
-#include "componenttree/consolocomponent.h"
+#include "componenttree/model/consolocomponent.h"
 
 #include <functional>
 #include <string>

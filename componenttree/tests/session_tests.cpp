@@ -1,8 +1,8 @@
 // A server tree and its clients inside this process on loopback: subscribing, the whole tree
 // in "Synchronize" before "SubscriptionReply", and parameter changes in both directions.
-#include "componenttree/remoteparamvalue.h"
-#include "componenttree/serveraliascomponent.h"
+#include "componenttree/server/serveraliascomponent.h"
 #include "componenttree/tests/sessiontestsupport.h"
+#include "componenttree/wire/remoteparamvalue.h"
 #include "platform/base/iparamtypes.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/variant.h"

@@ -1,8 +1,8 @@
 #include "componenttree/tests/sessionmodel.h"
 
-#include "componenttree/componentclassregistry.h"
-#include "componenttree/consolocomponentbuilder.h"
-#include "componenttree/serveraliascomponent.h"
+#include "componenttree/model/componentclassregistry.h"
+#include "componenttree/model/consolocomponentbuilder.h"
+#include "componenttree/server/serveraliascomponent.h"
 #include "componenttree/tests/deskcomponent.h"
 #include "componenttree/tests/modeltestsupport.h"
 

@@ -1,10 +1,10 @@
 #include "componenttree/tests/sessiontestsupport.h"
 
-#include "componenttree/messageattributes.h"
-#include "componenttree/messagepacket.h"
-#include "componenttree/modeltext.h"
+#include "componenttree/model/modeltext.h"
 #include "componenttree/tests/deskcomponent.h"
 #include "componenttree/tests/sessionmodel.h"
+#include "componenttree/wire/messageattributes.h"
+#include "componenttree/wire/messagepacket.h"
 #include "platform/qxnet/tests/testsupport.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"

@@ -4,8 +4,8 @@
 // library's report lines, and roots that record what they received.
 #pragma once
 
-#include "componenttree/clientroot.h"
-#include "componenttree/serverroot.h"
+#include "componenttree/client/clientroot.h"
+#include "componenttree/server/serverroot.h"
 
 #include <gtest/gtest.h>
 

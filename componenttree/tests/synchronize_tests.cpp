@@ -1,7 +1,7 @@
 // The server's "Synchronize" levels as they are built: which keys a level gets and in which
 // order, what "states", "strings" and "ranges" list, and a root with nothing to publish.
-#include "componenttree/messageattributes.h"
 #include "componenttree/tests/sessiontestsupport.h"
+#include "componenttree/wire/messageattributes.h"
 #include "framework/core/archives/attributequeue.h"
 #include "framework/core/archives/attributes.h"
 #include "platform/zyktext/string.h"

@@ -7,9 +7,9 @@
 // can measure the device network alone between the same two processes. Setting
 // line/ch1/gain from a client replaces the entries of line/ch1/mode with that scenario's
 // (remotetreefixture.h). A line "quit" on standard input ends the process.
-#include "componenttree/componentclassregistry.h"
-#include "componenttree/serveraliascomponent.h"
-#include "componenttree/serverroot.h"
+#include "componenttree/model/componentclassregistry.h"
+#include "componenttree/server/serveraliascomponent.h"
+#include "componenttree/server/serverroot.h"
 #include "componenttree/tests/remotetreefixture.h"
 #include "framework/components/listparam.h"
 #include "platform/base/iparamtypes.h"

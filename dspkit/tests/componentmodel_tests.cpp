@@ -3,7 +3,7 @@
 #include "dspkit/dynamicscomponent.h"
 #include "dspkit/eqcomponent.h"
 
-#include "componenttree/consolocomponentbuilder.h"
+#include "componenttree/model/consolocomponentbuilder.h"
 #include "framework/core/containers/memorystream.h"
 #include "platform/zyktext/variant.h"
 

@@ -7,7 +7,7 @@
 #include "dspkit/views/spectrummeterdisplay.h"
 
 #include "framework/core/objects/object.h"
-#include "platform/zykgui/iusercontrol.h"
+#include "platform/zykgui/views/iusercontrol.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
 

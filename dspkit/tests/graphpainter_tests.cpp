@@ -6,7 +6,7 @@
 #include "dspkit/views/waterfallcolormap.h"
 
 #include "framework/core/portable/interpolator.h"
-#include "platform/zykgui/visualstyle.h"
+#include "platform/zykgui/themes/visualstyle.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "dspkit/meterlaw.h"
 #include "dspkit/meterscalecurve.h"
 
-#include "componenttree/remoteparamvalue.h"
+#include "componenttree/wire/remoteparamvalue.h"
 #include "framework/components/floatparam.h"
 #include "platform/base/refcounted.h"
 #include "platform/zyksystem/imainloop.h"

@@ -4,9 +4,9 @@
 #include "dspkit/views/sonogrampainter.h"
 
 #include "framework/core/objects/object.h"
-#include "platform/zykgui/headlesswindow.h"
-#include "platform/zykgui/view.h"
-#include "platform/zykgui/visualstyle.h"
+#include "platform/zykgui/themes/visualstyle.h"
+#include "platform/zykgui/views/view.h"
+#include "platform/zykgui/windows/headlesswindow.h"
 
 #include "dspkit/tests/viewtesthelpers.h"
 

@@ -3,9 +3,9 @@
 #include "dspkit/views/spectrummeterdisplay.h"
 
 #include "platform/base/refcounted.h"
-#include "platform/zykgui/headlesswindow.h"
-#include "platform/zykgui/view.h"
-#include "platform/zykgui/visualstyle.h"
+#include "platform/zykgui/themes/visualstyle.h"
+#include "platform/zykgui/views/view.h"
+#include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/cstring.h"

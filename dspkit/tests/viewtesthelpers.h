@@ -4,8 +4,8 @@
 
 #include "framework/components/gui/usercontrol.h"
 #include "platform/base/sharedptr.h"
-#include "platform/zykgui/headlesswindow.h"
-#include "platform/zykgui/view.h"
+#include "platform/zykgui/views/view.h"
+#include "platform/zykgui/windows/headlesswindow.h"
 
 #include <gtest/gtest.h>
 

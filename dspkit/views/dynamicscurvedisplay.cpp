@@ -4,8 +4,8 @@
 #include "dspkit/views/graphpainter.h"
 
 #include "platform/base/observer.h"
-#include "platform/zykgui/view.h"
-#include "platform/zykgui/visualstyle.h"
+#include "platform/zykgui/themes/visualstyle.h"
+#include "platform/zykgui/views/view.h"
 #include "platform/zyktext/cstring.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "dspkit/views/linebatch.h"
 
-#include "platform/zykgui/visualstyle.h"
+#include "platform/zykgui/themes/visualstyle.h"
 
 #include <algorithm>
 #include <climits>

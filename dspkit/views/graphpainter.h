@@ -10,7 +10,7 @@
 #include "dspkit/iscale.h"
 
 #include "platform/base/sharedptr.h"
-#include "platform/zykgui/graphics.h"
+#include "platform/zykgui/views/graphics.h"
 
 namespace Zyk
 {

@@ -1,7 +1,7 @@
 #include "dspkit/views/handledraghandler.h"
 
-#include "platform/zykgui/view.h"
-#include "platform/zykgui/visualstyle.h"
+#include "platform/zykgui/themes/visualstyle.h"
+#include "platform/zykgui/views/view.h"
 
 namespace DSPKit
 {

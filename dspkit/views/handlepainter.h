@@ -7,7 +7,7 @@
 // Plain records the display owns; main thread only.
 #pragma once
 
-#include "platform/zykgui/graphics.h"
+#include "platform/zykgui/views/graphics.h"
 
 namespace Core
 {

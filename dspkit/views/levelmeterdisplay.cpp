@@ -5,8 +5,8 @@
 #include "framework/core/messaging/message.h"
 #include "framework/core/text/localstring.h"
 #include "platform/base/observer.h"
-#include "platform/zykgui/view.h"
-#include "platform/zykgui/visualstyle.h"
+#include "platform/zykgui/themes/visualstyle.h"
+#include "platform/zykgui/views/view.h"
 #include "platform/zyktext/string.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // (shared()); other painters make their own. Main thread only.
 #pragma once
 
-#include "platform/zykgui/graphics.h"
+#include "platform/zykgui/views/graphics.h"
 
 #include <vector>
 

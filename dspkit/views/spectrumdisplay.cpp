@@ -3,7 +3,7 @@
 #include "dspkit/views/linebatch.h"
 
 #include "framework/core/text/localstring.h"
-#include "platform/zykgui/visualstyle.h"
+#include "platform/zykgui/themes/visualstyle.h"
 #include "platform/zyktext/cstring.h"
 
 #include <algorithm>

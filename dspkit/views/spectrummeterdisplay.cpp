@@ -1,7 +1,7 @@
 #include "dspkit/views/spectrummeterdisplay.h"
 
-#include "platform/zykgui/view.h"
-#include "platform/zykgui/visualstyle.h"
+#include "platform/zykgui/themes/visualstyle.h"
+#include "platform/zykgui/views/view.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/string.h"

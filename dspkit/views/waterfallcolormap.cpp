@@ -1,6 +1,6 @@
 #include "dspkit/views/waterfallcolormap.h"
 
-#include "platform/zykgui/visualstyle.h"
+#include "platform/zykgui/themes/visualstyle.h"
 
 #include <algorithm>
 #include <cmath>

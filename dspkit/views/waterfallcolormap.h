@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/base/refcounted.h"
-#include "platform/zykgui/graphics.h"
+#include "platform/zykgui/views/graphics.h"
 
 namespace Zyk
 {

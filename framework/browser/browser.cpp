@@ -9,14 +9,14 @@
 #include "framework/module/gui/dialogbuilder.h"
 #include "framework/module/settingslistener.h"
 #include "platform/base/iparamtypes.h"
-#include "platform/zykgui/commandmsg.h"
-#include "platform/zykgui/controls.h"
-#include "platform/zykgui/idatatarget.h"
-#include "platform/zykgui/imenu.h"
-#include "platform/zykgui/itheme.h"
-#include "platform/zykgui/listview.h"
-#include "platform/zykgui/treeview.h"
-#include "platform/zykgui/visualstyle.h"
+#include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/commands/imenu.h"
+#include "platform/zykgui/itemviews/listview.h"
+#include "platform/zykgui/itemviews/treeview.h"
+#include "platform/zykgui/themes/itheme.h"
+#include "platform/zykgui/themes/visualstyle.h"
+#include "platform/zykgui/views/controls.h"
+#include "platform/zykgui/views/idatatarget.h"
 
 #include <algorithm>
 #include <charconv>

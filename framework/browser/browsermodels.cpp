@@ -3,10 +3,10 @@
 #include "framework/browser/browser.h"
 #include "framework/browser/deletenodesoperation.h"
 #include "framework/core/messaging/message.h"
-#include "platform/zykgui/commandmsg.h"
-#include "platform/zykgui/idatatarget.h"
-#include "platform/zykgui/idraghandler.h"
-#include "platform/zykgui/imenu.h"
+#include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/commands/imenu.h"
+#include "platform/zykgui/views/idatatarget.h"
+#include "platform/zykgui/views/idraghandler.h"
 
 namespace Zyk
 {

@@ -11,7 +11,7 @@
 
 #include "framework/components/gui/listviewmodel.h"
 #include "framework/core/containers/objectarray.h"
-#include "platform/zykgui/icommandtable.h"
+#include "platform/zykgui/commands/icommandtable.h"
 
 namespace Zyk
 {

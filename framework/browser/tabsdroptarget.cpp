@@ -3,8 +3,8 @@
 #include "framework/browser/browser.h"
 #include "framework/components/gui/draghandler.h"
 #include "framework/module/gui/spritebuilder.h"
-#include "platform/zykgui/commandmsg.h"
-#include "platform/zykgui/idraghandler.h"
+#include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/views/idraghandler.h"
 
 namespace Zyk
 {

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "framework/components/component.h"
-#include "platform/zykgui/idatatarget.h"
+#include "platform/zykgui/views/idatatarget.h"
 
 namespace Zyk
 {

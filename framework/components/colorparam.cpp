@@ -1,9 +1,9 @@
 #include "framework/components/colorparam.h"
 
+#include "platform/zykgui/views/igraphicshelper.h"
+#include "platform/zykgui/zykgui.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/variant.h"
-#include "platform/zykgui/igraphicshelper.h"
-#include "platform/zykgui/zykgui.h"
 
 #include <cmath>
 

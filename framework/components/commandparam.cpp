@@ -1,10 +1,10 @@
 #include "framework/components/commandparam.h"
 
-#include "platform/zykgui/commandmsg.h"
 #include "platform/base/icontroller.h"
-#include "platform/zyktext/variant.h"
-#include "platform/zykgui/icommandtable.h"
+#include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/commands/icommandtable.h"
 #include "platform/zykgui/zykgui.h"
+#include "platform/zyktext/variant.h"
 
 namespace Zyk
 {

@@ -1,11 +1,11 @@
 #include "framework/components/component.h"
 
-#include "platform/zykgui/commandmsg.h"
-#include "platform/base/iparameter.h"
 #include "framework/components/parameter.h"
 #include "framework/core/archives/attributes.h"
-#include "framework/core/messaging/message.h"
 #include "framework/core/archives/storage.h"
+#include "framework/core/messaging/message.h"
+#include "platform/base/iparameter.h"
+#include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zyktext/variant.h"
 
 #include <cstring>

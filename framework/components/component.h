@@ -17,7 +17,7 @@
 #include "platform/base/icontroller.h"
 #include "platform/base/iparameter.h"
 #include "platform/base/iviewfactory.h"
-#include "platform/zykgui/icommandtable.h"
+#include "platform/zykgui/commands/icommandtable.h"
 
 #include <vector>
 

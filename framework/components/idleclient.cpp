@@ -1,6 +1,6 @@
 #include "framework/components/idleclient.h"
 
-#include "platform/zykgui/igui.h"
+#include "platform/zykgui/windows/igui.h"
 #include "platform/zykgui/zykgui.h"
 
 namespace Zyk

@@ -6,7 +6,7 @@
 #include "framework/core/messaging/message.h"
 #include "framework/core/objects/kernel.h"
 #include "framework/core/text/localstring.h"
-#include "platform/zykgui/ithememanager.h"
+#include "platform/zykgui/themes/ithememanager.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/ilocalemanager.h"

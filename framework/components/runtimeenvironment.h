@@ -12,7 +12,7 @@
 
 #include "framework/components/component.h"
 #include "platform/base/sharedptr.h"
-#include "platform/zykgui/itheme.h"
+#include "platform/zykgui/themes/itheme.h"
 #include "platform/zyktext/cstring.h"
 
 #include <string>

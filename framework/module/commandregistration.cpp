@@ -1,7 +1,7 @@
 #include "framework/module/commandregistration.h"
 
 #include "framework/core/text/localstring.h"
-#include "platform/zykgui/icommandtable.h"
+#include "platform/zykgui/commands/icommandtable.h"
 #include "platform/zykgui/zykgui.h"
 
 #include <vector>

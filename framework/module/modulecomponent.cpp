@@ -6,7 +6,7 @@
 #include "framework/core/settings/configuration.h"
 #include "framework/module/commandregistration.h"
 #include "platform/base/sharedptr.h"
-#include "platform/zykgui/icommandtable.h"
+#include "platform/zykgui/commands/icommandtable.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/isystem.h"

@@ -1,7 +1,7 @@
 // The component-model reader over arbitrary text, with conditional sections in force, and then
 // the builder over every template the text defines, through a build handler that only counts:
 // reading, every lookup and the build's loops, substitutions and bounds see the input.
-#include "componenttree/componentbuilder.h"
+#include "componenttree/model/componentbuilder.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/archives/xmlparserclient.h"
 #include "framework/core/containers/memorystream.h"

@@ -5,8 +5,8 @@
 //
 // Input: the low bit of the first byte selects ZM, the rest is the body. The same entry replays
 // the corpus in componenttree_tests.
-#include "componenttree/messageattributes.h"
-#include "componenttree/messagepacket.h"
+#include "componenttree/wire/messageattributes.h"
+#include "componenttree/wire/messagepacket.h"
 #include "platform/qxnet/packet.h"
 
 #include <cstdint>

@@ -7,10 +7,10 @@
 // Input: the first byte selects the decoder (0 blocks, 1 inflation, 2 listing), the rest is its
 // input; blocks are a status byte, a little-endian 16-bit length and that many bytes of data.
 // The same entry replays the corpus in componenttree_tests.
-#include "componenttree/fileblocks.h"
-#include "componenttree/messageattributes.h"
-#include "componenttree/remotefileentry.h"
-#include "componenttree/zlibtransformstream.h"
+#include "componenttree/files/fileblocks.h"
+#include "componenttree/files/remotefileentry.h"
+#include "componenttree/files/zlibtransformstream.h"
+#include "componenttree/wire/messageattributes.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/containers/memorystream.h"
 #include "framework/core/files/url.h"

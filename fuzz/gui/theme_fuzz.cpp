@@ -5,9 +5,9 @@
 //
 // The same entry replays the corpus in zykgui_tests.
 #include "platform/base/icontroller.h"
-#include "platform/zykgui/headlesswindow.h"
-#include "platform/zykgui/theme.h"
-#include "platform/zykgui/themesource.h"
+#include "platform/zykgui/themes/theme.h"
+#include "platform/zykgui/themes/themesource.h"
+#include "platform/zykgui/windows/headlesswindow.h"
 
 #include <algorithm>
 #include <cstdint>

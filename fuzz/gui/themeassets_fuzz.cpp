@@ -6,10 +6,10 @@
 // naming it; a form that shows it renders either way.
 //
 // The same entry replays the corpus in zykgui_tests.
-#include "platform/zykgui/graphics.h"
-#include "platform/zykgui/headlesswindow.h"
-#include "platform/zykgui/theme.h"
-#include "platform/zykgui/themesource.h"
+#include "platform/zykgui/themes/theme.h"
+#include "platform/zykgui/themes/themesource.h"
+#include "platform/zykgui/views/graphics.h"
+#include "platform/zykgui/windows/headlesswindow.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "platform/zykgui/zykgui.h"
 
-#include "platform/zykgui/alertservice.h"
-#include "platform/zykgui/commandtable.h"
-#include "platform/zykgui/desktop.h"
-#include "platform/zykgui/graphicshelper.h"
-#include "platform/zykgui/gui.h"
-#include "platform/zykgui/thememanager.h"
+#include "platform/zykgui/commands/commandtable.h"
+#include "platform/zykgui/dialogs/alertservice.h"
+#include "platform/zykgui/themes/thememanager.h"
+#include "platform/zykgui/views/graphicshelper.h"
+#include "platform/zykgui/windows/desktop.h"
+#include "platform/zykgui/windows/gui.h"
 
 #include <atomic>
 

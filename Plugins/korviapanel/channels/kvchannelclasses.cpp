@@ -2,7 +2,7 @@
 
 #include "Plugins/korviapanel/channels/kvchannelgroup.h"
 #include "Plugins/korviapanel/channels/kvchannelkinds.h"
-#include "componenttree/componentclassregistry.h"
+#include "componenttree/model/componentclassregistry.h"
 #include "dspkit/dynamicscomponent.h"
 #include "dspkit/eqcomponent.h"
 #include "framework/core/objects/kernel.h"

@@ -1,6 +1,6 @@
 #include "Plugins/korviapanel/channels/kvchannelcomponent.h"
 
-#include "componenttree/clientroot.h"
+#include "componenttree/client/clientroot.h"
 #include "dspkit/meterdisplaymodel.h"
 #include "framework/components/aliasparam.h"
 #include "framework/components/imageprovider.h"

@@ -15,7 +15,7 @@
 // Owned by its tree.
 #pragma once
 
-#include "componenttree/channelcomponent.h"
+#include "componenttree/model/channelcomponent.h"
 #include "dspkit/meteridleballistics.h"
 #include "framework/core/archives/storableobject.h"
 

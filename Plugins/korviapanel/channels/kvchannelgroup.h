@@ -3,7 +3,7 @@
 // models' templates can name the panel's group class. Owned by its tree.
 #pragma once
 
-#include "componenttree/channelgroup.h"
+#include "componenttree/model/channelgroup.h"
 
 namespace Vantorin::Quillon
 {

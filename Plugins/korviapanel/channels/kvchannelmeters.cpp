@@ -3,7 +3,7 @@
 #include "Plugins/korviapanel/channels/kvchannelcomponent.h"
 
 #include "Plugins/korviapanel/channels/kvmeterscales.h"
-#include "componenttree/remoteparamvalue.h"
+#include "componenttree/wire/remoteparamvalue.h"
 #include "dspkit/meterdisplaymodel.h"
 #include "dspkit/views/levelmeterdisplay.h"
 #include "platform/zyktext/variant.h"

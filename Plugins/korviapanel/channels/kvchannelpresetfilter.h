@@ -8,7 +8,7 @@
 // last node entered was a block. Made fresh for each save or load; main thread.
 #pragma once
 
-#include "componenttree/storagefilter.h"
+#include "componenttree/model/storagefilter.h"
 
 namespace Vantorin::Quillon
 {

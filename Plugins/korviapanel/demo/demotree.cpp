@@ -1,8 +1,8 @@
 #include "Plugins/korviapanel/demo/demotree.h"
 
 #include "Plugins/korviapanel/mixer/quillondefinitions.h"
-#include "componenttree/consolocomponentbuilder.h"
-#include "componenttree/servercomponent.h"
+#include "componenttree/model/consolocomponentbuilder.h"
+#include "componenttree/server/servercomponent.h"
 
 namespace Vantorin::Quillon
 {

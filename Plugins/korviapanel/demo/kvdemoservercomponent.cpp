@@ -2,7 +2,7 @@
 
 #include "Plugins/korviapanel/demo/demotree.h"
 #include "Plugins/korviapanel/mixer/permissionrecord.h"
-#include "componenttree/modeltext.h"
+#include "componenttree/model/modeltext.h"
 #include "framework/components/parameter.h"
 #include "framework/core/objects/uid.h"
 #include "platform/zyktext/variant.h"

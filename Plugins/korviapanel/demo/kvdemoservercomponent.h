@@ -18,7 +18,7 @@
 // only: the network library delivers the server's packets there.
 #pragma once
 
-#include "componenttree/serverroot.h"
+#include "componenttree/server/serverroot.h"
 #include "framework/module/pluginmetaclass.h"
 
 namespace Vantorin::Quillon

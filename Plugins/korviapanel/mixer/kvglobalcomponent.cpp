@@ -1,8 +1,8 @@
 #include "Plugins/korviapanel/mixer/kvglobalcomponent.h"
 
-#include "componenttree/channelcomponent.h"
-#include "componenttree/channelinspector.h"
-#include "componenttree/componentclassregistry.h"
+#include "componenttree/model/channelcomponent.h"
+#include "componenttree/model/channelinspector.h"
+#include "componenttree/model/componentclassregistry.h"
 #include "framework/core/objects/kernel.h"
 #include "platform/zyktext/variant.h"
 

@@ -7,7 +7,7 @@
 // from initialisation on. Main thread only.
 #pragma once
 
-#include "componenttree/remotecomponent.h"
+#include "componenttree/client/remotecomponent.h"
 #include "platform/base/sharedptr.h"
 
 namespace Vantorin::QX

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "Plugins/korviapanel/mixer/permissionrecord.h"
-#include "componenttree/controlpanel.h"
+#include "componenttree/client/controlpanel.h"
 
 #include <vector>
 

@@ -2,9 +2,9 @@
 
 #include "framework/core/messaging/message.h"
 #include "platform/base/icontroller.h"
-#include "platform/zykgui/idesktop.h"
-#include "platform/zykgui/view.h"
-#include "platform/zykgui/window.h"
+#include "platform/zykgui/views/view.h"
+#include "platform/zykgui/windows/idesktop.h"
+#include "platform/zykgui/windows/window.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/zyksystem.h"

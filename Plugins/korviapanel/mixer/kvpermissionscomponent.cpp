@@ -4,7 +4,7 @@
 #include "framework/core/messaging/message.h"
 #include "framework/module/commandregistration.h"
 #include "platform/base/iparamtypes.h"
-#include "platform/zykgui/commandmsg.h"
+#include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zyktext/variant.h"
 
 namespace Vantorin::Quillon

@@ -2,8 +2,8 @@
 
 #include "Plugins/korviapanel/channels/kvchannelkinds.h"
 #include "Plugins/korviapanel/mixer/kvmixercomponent.h"
-#include "componenttree/channelgroup.h"
-#include "componenttree/remoteparamvalue.h"
+#include "componenttree/model/channelgroup.h"
+#include "componenttree/wire/remoteparamvalue.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "Plugins/korviapanel/mixer/quillondefinitions.h"
 
-#include "componenttree/componentmodel.h"
-#include "componenttree/consolocomponentbuilder.h"
-#include "componenttree/remotecomponent.h"
+#include "componenttree/client/remotecomponent.h"
+#include "componenttree/model/componentmodel.h"
+#include "componenttree/model/consolocomponentbuilder.h"
 #include "framework/core/files/url.h"
 #include "framework/core/objects/kernel.h"
 #include "platform/base/sharedptr.h"

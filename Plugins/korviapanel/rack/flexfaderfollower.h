@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/base/sharedptr.h"
-#include "platform/zykgui/controls.h"
+#include "platform/zykgui/views/controls.h"
 
 namespace Zyk
 {

@@ -4,10 +4,10 @@
 #include "Plugins/korviapanel/channels/kvchannelkinds.h"
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
 #include "Plugins/korviapanel/rack/flexfaderfollower.h"
-#include "componenttree/channelgroup.h"
-#include "componenttree/channelinspector.h"
+#include "componenttree/model/channelgroup.h"
+#include "componenttree/model/channelinspector.h"
 #include "framework/core/messaging/message.h"
-#include "platform/zykgui/controls.h"
+#include "platform/zykgui/views/controls.h"
 #include "platform/zyktext/variant.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "Plugins/korviapanel/rack/kvrackchannelclasses.h"
 
 #include "Plugins/korviapanel/channels/kvchannelkinds.h"
-#include "componenttree/componentclassregistry.h"
+#include "componenttree/model/componentclassregistry.h"
 #include "framework/core/objects/kernel.h"
 
 namespace Vantorin::Quillon

@@ -5,8 +5,8 @@
 // dragged fader, which runs on the same clock.
 #include "Plugins/korviapanel/channels/kvchannelgroup.h"
 #include "Plugins/korviapanel/channels/kvchannelkinds.h"
-#include "componenttree/clientroot.h"
-#include "componenttree/remoteparamvalue.h"
+#include "componenttree/client/clientroot.h"
+#include "componenttree/wire/remoteparamvalue.h"
 #include "dspkit/meterdisplaymodel.h"
 #include "framework/core/messaging/message.h"
 #include "platform/base/refcounted.h"

@@ -5,7 +5,7 @@
 #include "Plugins/korviapanel/korviapanelclasses.h"
 #include "Plugins/korviapanel/mixer/quillondefinitions.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
-#include "componenttree/clientroot.h"
+#include "componenttree/client/clientroot.h"
 #include "framework/core/objects/uid.h"
 #include "platform/base/icomponent.h"
 #include "platform/zyksystem/iclassfactory.h"

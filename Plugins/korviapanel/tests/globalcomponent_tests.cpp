@@ -2,9 +2,9 @@
 // mixer hears of it), and switching it on opens the focused channel's gate key-listen.
 #include "Plugins/korviapanel/mixer/kvglobalcomponent.h"
 #include "Plugins/korviapanel/mixer/kvmixercomponent.h"
-#include "componenttree/channelcomponent.h"
-#include "componenttree/channelgroup.h"
-#include "componenttree/channelinspector.h"
+#include "componenttree/model/channelcomponent.h"
+#include "componenttree/model/channelgroup.h"
+#include "componenttree/model/channelinspector.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // permissions and synchronises; then the panel's permissions page and the demo's names.
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
 #include "Plugins/korviapanel/tests/racktestsupport.h"
-#include "componenttree/consolocomponent.h"
-#include "componenttree/icontrolpanel.h"
+#include "componenttree/client/icontrolpanel.h"
+#include "componenttree/model/consolocomponent.h"
 #include "framework/core/objects/uid.h"
 #include "platform/zyktext/variant.h"
 

@@ -1,7 +1,7 @@
 #include "Plugins/korviapanel/tests/racktestsupport.h"
 
-#include "componenttree/icontrolpanel.h"
-#include "componenttree/serverdescription.h"
+#include "componenttree/client/icontrolpanel.h"
+#include "componenttree/client/serverdescription.h"
 
 namespace Vantorin::Quillon::Test
 {

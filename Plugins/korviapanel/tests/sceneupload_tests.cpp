@@ -2,8 +2,8 @@
 // to the mixer as "presets/load.scene" (compressed), and the panel waits for the mixer's next
 // synchronisation. The mixer here is a server of this process with a remote file service.
 #include "Plugins/korviapanel/mixer/kvmixercomponent.h"
-#include "componenttree/remotefileservice.h"
-#include "componenttree/serverdescription.h"
+#include "componenttree/client/serverdescription.h"
+#include "componenttree/files/remotefileservice.h"
 #include "framework/core/containers/memorystream.h"
 #include "framework/core/files/url.h"
 #include "platform/qxnet/tests/testsupport.h"

@@ -6,7 +6,7 @@
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
 
 #include "framework/components/component.h"
-#include "platform/zykgui/headlesswindow.h"
+#include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/zyksystem.h"

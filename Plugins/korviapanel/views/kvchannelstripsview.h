@@ -14,7 +14,7 @@
 // view factory for the editor form's view "ChannelStrips". Main thread only.
 #pragma once
 
-#include "platform/zykgui/view.h"
+#include "platform/zykgui/views/view.h"
 
 namespace Zyk
 {

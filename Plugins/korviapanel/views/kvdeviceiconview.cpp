@@ -1,7 +1,7 @@
 #include "Plugins/korviapanel/views/kvdeviceiconview.h"
 
 #include "platform/base/iparamtypes.h"
-#include "platform/zykgui/graphics.h"
+#include "platform/zykgui/views/graphics.h"
 
 namespace Vantorin::Quillon
 {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/base/sharedptr.h"
-#include "platform/zykgui/view.h"
+#include "platform/zykgui/views/view.h"
 
 namespace Zyk
 {

@@ -1,7 +1,7 @@
 #include "Plugins/qxnetmonitor/monitor/hostfilterlist.h"
 
 #include "Plugins/qxnetmonitor/monitor/packettext.h"
-#include "platform/zykgui/iitemview.h"
+#include "platform/zykgui/itemviews/iitemview.h"
 
 #include <mutex>
 

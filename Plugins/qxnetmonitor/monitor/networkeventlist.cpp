@@ -2,7 +2,7 @@
 
 #include "framework/core/archives/attributes.h"
 #include "platform/qxnet/qxnet.h"
-#include "platform/zykgui/iitemview.h"
+#include "platform/zykgui/itemviews/iitemview.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
 

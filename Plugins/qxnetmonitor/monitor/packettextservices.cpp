@@ -1,8 +1,8 @@
 #include "Plugins/qxnetmonitor/monitor/packettextservices.h"
 
-#include "componenttree/messageattributes.h"
+#include "componenttree/wire/messageattributes.h"
 #include "framework/components/colorparam.h"
-#include "platform/zykgui/igraphicshelper.h"
+#include "platform/zykgui/views/igraphicshelper.h"
 #include "platform/zykgui/zykgui.h"
 
 namespace Vantorin::QX

@@ -5,7 +5,7 @@
 #include "Plugins/qxnetmonitor/tests/packetbuilders.h"
 #include "framework/components/gui/listviewmodel.h"
 #include "platform/base/iparameter.h"
-#include "platform/zykgui/iitemview.h"
+#include "platform/zykgui/itemviews/iitemview.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
 

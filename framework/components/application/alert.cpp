@@ -1,6 +1,6 @@
 #include "framework/components/application/alert.h"
 
-#include "platform/zykgui/ialertservice.h"
+#include "platform/zykgui/dialogs/ialertservice.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyktext/string.h"
 

@@ -1,8 +1,8 @@
 #include "framework/components/application/applicationspecifics.h"
 
 #include "framework/components/application/application.h"
-#include "platform/zykgui/ialertservice.h"
-#include "platform/zykgui/iguiclasses.h"
+#include "platform/zykgui/dialogs/ialertservice.h"
+#include "platform/zykgui/windows/iguiclasses.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/zyksystem.h"

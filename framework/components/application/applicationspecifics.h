@@ -5,7 +5,7 @@
 
 #include "framework/components/component.h"
 #include "platform/base/sharedptr.h"
-#include "platform/zykgui/iguiclasses.h"
+#include "platform/zykgui/windows/iguiclasses.h"
 
 namespace Zyk
 {

@@ -1,7 +1,7 @@
 #include "framework/components/application/commanddefinitionlist.h"
 
 #include "framework/core/text/localstring.h"
-#include "platform/zykgui/icommandtable.h"
+#include "platform/zykgui/commands/icommandtable.h"
 #include "platform/zykgui/zykgui.h"
 
 namespace Zyk

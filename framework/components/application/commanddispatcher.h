@@ -5,7 +5,7 @@
 #pragma once
 
 #include "framework/components/application/commanddefinitionlist.h"
-#include "platform/zykgui/commandmsg.h"
+#include "platform/zykgui/commands/commandmsg.h"
 
 #include <cstring>
 

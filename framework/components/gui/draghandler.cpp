@@ -1,7 +1,7 @@
 #include "framework/components/gui/draghandler.h"
 
 #include "framework/core/archives/attributes.h"
-#include "platform/zykgui/contexthelp.h"
+#include "platform/zykgui/views/contexthelp.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/zyksystem.h"
 

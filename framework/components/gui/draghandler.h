@@ -7,7 +7,7 @@
 #pragma once
 
 #include "framework/core/objects/metaclass.h"
-#include "platform/zykgui/idraghandler.h"
+#include "platform/zykgui/views/idraghandler.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 
 #include "framework/components/gui/listviewmodel.h"
 #include "framework/core/objects/metaclass.h"
-#include "platform/zykgui/view.h"
-#include "platform/zykgui/visualstyle.h"
+#include "platform/zykgui/themes/visualstyle.h"
+#include "platform/zykgui/views/view.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/cstring.h"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "framework/core/objects/metaclass.h"
-#include "platform/zykgui/iitemview.h"
+#include "platform/zykgui/itemviews/iitemview.h"
 
 namespace Zyk
 {

@@ -6,9 +6,9 @@
 #include "framework/core/messaging/message.h"
 #include "framework/core/objects/kernel.h"
 #include "framework/core/objects/metaclass.h"
-#include "platform/zykgui/commandmsg.h"
-#include "platform/zykgui/iusercontrol.h"
-#include "platform/zykgui/visualstyle.h"
+#include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/themes/visualstyle.h"
+#include "platform/zykgui/views/iusercontrol.h"
 #include "platform/zyktext/variant.h"
 
 #include <algorithm>

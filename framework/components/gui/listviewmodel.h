@@ -7,8 +7,8 @@
 #include "framework/components/gui/itemmodel.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/containers/container.h"
-#include "platform/zykgui/clipboard.h"
-#include "platform/zykgui/graphics.h"
+#include "platform/zykgui/views/clipboard.h"
+#include "platform/zykgui/views/graphics.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/string.h"
 

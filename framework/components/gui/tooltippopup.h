@@ -5,7 +5,7 @@
 #pragma once
 
 #include "framework/core/objects/object.h"
-#include "platform/zykgui/tooltippopup.h"
+#include "platform/zykgui/views/tooltippopup.h"
 
 namespace Zyk
 {

@@ -2,8 +2,8 @@
 
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/archives/attributes.h"
-#include "platform/zykgui/contexthelp.h"
-#include "platform/zykgui/window.h"
+#include "platform/zykgui/views/contexthelp.h"
+#include "platform/zykgui/windows/window.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/string.h"

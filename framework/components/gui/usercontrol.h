@@ -9,7 +9,7 @@
 #pragma once
 
 #include "framework/core/objects/metaclass.h"
-#include "platform/zykgui/iusercontrol.h"
+#include "platform/zykgui/views/iusercontrol.h"
 
 namespace Zyk
 {

@@ -6,7 +6,7 @@
 #include "framework/core/files/urlwithtitle.h"
 #include "framework/core/settings/settings.h"
 #include "framework/core/text/localstring.h"
-#include "platform/zykgui/icommandtable.h"
+#include "platform/zykgui/commands/icommandtable.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/zyksystem.h"

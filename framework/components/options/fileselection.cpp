@@ -2,7 +2,7 @@
 
 #include "framework/core/files/filetype.h"
 #include "framework/core/files/url.h"
-#include "platform/zykgui/ifileselector.h"
+#include "platform/zykgui/dialogs/ifileselector.h"
 #include "platform/zyksystem/ifiletyperegistry.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/zyksystem.h"

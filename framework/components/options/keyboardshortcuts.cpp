@@ -6,9 +6,9 @@
 #include "framework/components/options/useroptionmanager.h"
 #include "framework/core/files/nativeurl.h"
 #include "framework/core/files/url.h"
-#include "platform/zykgui/commandmsg.h"
-#include "platform/zykgui/iguiclasses.h"
-#include "platform/zykgui/ikeybindingmodel.h"
+#include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/commands/ikeybindingmodel.h"
+#include "platform/zykgui/windows/iguiclasses.h"
 #include "platform/zyksystem/idesktopservices.h"
 #include "platform/zyksystem/zyksystem.h"
 

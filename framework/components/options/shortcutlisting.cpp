@@ -6,7 +6,7 @@
 #include "framework/core/files/nativeurl.h"
 #include "framework/core/files/url.h"
 #include "framework/core/text/localstring.h"
-#include "platform/zykgui/ikeybindingmodel.h"
+#include "platform/zykgui/commands/ikeybindingmodel.h"
 #include "platform/zyksystem/idesktopservices.h"
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/zyksystem.h"

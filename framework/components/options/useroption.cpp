@@ -3,7 +3,7 @@
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/messaging/message.h"
 #include "platform/base/iparameter.h"
-#include "platform/zykgui/itheme.h"
+#include "platform/zykgui/themes/itheme.h"
 #include "platform/zyktext/variant.h"
 
 namespace Zyk

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "framework/components/component.h"
-#include "platform/zykgui/ioptionsdialog.h"
+#include "platform/zykgui/dialogs/ioptionsdialog.h"
 
 namespace Zyk
 {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "framework/components/component.h"
-#include "platform/zykgui/ioptionsdialog.h"
+#include "platform/zykgui/dialogs/ioptionsdialog.h"
 
 #include <vector>
 

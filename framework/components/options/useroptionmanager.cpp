@@ -4,7 +4,7 @@
 #include "framework/core/objects/kernel.h"
 #include "framework/core/settings/settings.h"
 #include "framework/core/text/localstring.h"
-#include "platform/zykgui/iguiclasses.h"
+#include "platform/zykgui/windows/iguiclasses.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/zyksystem.h"
 

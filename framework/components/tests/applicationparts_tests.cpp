@@ -10,7 +10,7 @@
 #include "framework/components/stringparam.h"
 #include "framework/components/tests/paramtesthelpers.h"
 #include "framework/core/archives/attributes.h"
-#include "platform/zykgui/commandmsg.h"
+#include "platform/zykgui/commands/commandmsg.h"
 
 #include <gtest/gtest.h>
 

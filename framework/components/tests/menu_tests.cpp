@@ -6,13 +6,13 @@
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/files/url.h"
 #include "framework/core/messaging/message.h"
-#include "platform/zykgui/commandmsg.h"
-#include "platform/zykgui/headlessdialogs.h"
-#include "platform/zykgui/headlesswindow.h"
-#include "platform/zykgui/imenu.h"
-#include "platform/zykgui/itheme.h"
-#include "platform/zykgui/listview.h"
-#include "platform/zykgui/menupresenter.h"
+#include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/commands/imenu.h"
+#include "platform/zykgui/commands/menupresenter.h"
+#include "platform/zykgui/dialogs/headlessdialogs.h"
+#include "platform/zykgui/itemviews/listview.h"
+#include "platform/zykgui/themes/itheme.h"
+#include "platform/zykgui/windows/headlesswindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 #include "framework/components/aliasparam.h"
 #include "framework/components/colorparam.h"
-#include "platform/zykgui/commandmsg.h"
 #include "framework/components/commandparam.h"
 #include "framework/components/floatparam.h"
 #include "framework/components/intparam.h"
@@ -9,10 +8,11 @@
 #include "framework/components/stringparam.h"
 #include "framework/components/tests/paramtesthelpers.h"
 #include "framework/core/portable/interpolator.h"
+#include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/commands/icommandtable.h"
+#include "platform/zykgui/zykgui.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/variant.h"
-#include "platform/zykgui/icommandtable.h"
-#include "platform/zykgui/zykgui.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "framework/core/archives/attributes.h"
 #include "framework/core/archives/persistentattributes.h"
 #include "framework/core/archives/storage.h"
-#include "platform/zykgui/igui.h"
+#include "platform/zykgui/windows/igui.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/variant.h"

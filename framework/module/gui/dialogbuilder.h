@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/base/sharedptr.h"
-#include "platform/zykgui/iguiclasses.h"
+#include "platform/zykgui/windows/iguiclasses.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/string.h"
 

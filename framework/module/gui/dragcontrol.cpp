@@ -2,7 +2,7 @@
 
 #include "framework/components/gui/draghandler.h"
 #include "platform/base/sharedptr.h"
-#include "platform/zykgui/tooltippopup.h"
+#include "platform/zykgui/views/tooltippopup.h"
 #include "platform/zyktext/variant.h"
 
 namespace Zyk

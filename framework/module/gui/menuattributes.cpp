@@ -1,7 +1,7 @@
 #include "framework/module/gui/menuattributes.h"
 
 #include "framework/core/archives/attributes.h"
-#include "platform/zykgui/imenu.h"
+#include "platform/zykgui/commands/imenu.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
 

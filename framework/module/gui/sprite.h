@@ -6,8 +6,8 @@
 
 #include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
-#include "platform/zykgui/graphics.h"
-#include "platform/zykgui/isprite.h"
+#include "platform/zykgui/views/graphics.h"
+#include "platform/zykgui/views/isprite.h"
 #include "platform/zyktext/string.h"
 
 #include <list>

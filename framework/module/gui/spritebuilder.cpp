@@ -2,8 +2,8 @@
 
 #include "framework/components/gui/draghandler.h"
 #include "framework/components/runtimeenvironment.h"
-#include "platform/zykgui/itheme.h"
-#include "platform/zykgui/visualstyle.h"
+#include "platform/zykgui/themes/itheme.h"
+#include "platform/zykgui/themes/visualstyle.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/zyksystem.h"
 

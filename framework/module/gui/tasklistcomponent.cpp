@@ -6,7 +6,7 @@
 #include "framework/module/gui/dialogbuilder.h"
 #include "framework/module/tasks/filetask.h"
 #include "framework/module/tasks/tasklist.h"
-#include "platform/zykgui/itheme.h"
+#include "platform/zykgui/themes/itheme.h"
 #include "platform/zyktext/variant.h"
 
 namespace Zyk

@@ -4,7 +4,7 @@
 
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/files/url.h"
-#include "platform/zykgui/ialertservice.h"
+#include "platform/zykgui/dialogs/ialertservice.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/iscriptedservice.h"
 #include "platform/zyktext/cstring.h"

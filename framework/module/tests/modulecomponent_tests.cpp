@@ -5,7 +5,7 @@
 #include "framework/core/text/localstring.h"
 #include "framework/module/commandregistration.h"
 #include "framework/module/modulecomponent.h"
-#include "platform/zykgui/icommandtable.h"
+#include "platform/zykgui/commands/icommandtable.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/ilocalemanager.h"
 #include "platform/zyksystem/iobjecttable.h"

@@ -5,7 +5,7 @@
 #include "framework/module/tasks/multiprogress.h"
 #include "framework/module/tasks/tasklist.h"
 #include "framework/module/tasks/urltasklist.h"
-#include "platform/zykgui/headlessprogress.h"
+#include "platform/zykgui/dialogs/headlessprogress.h"
 #include "platform/zyksystem/ierrorhandler.h"
 #include "platform/zyktext/variant.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
-#include "platform/zykgui/iguiclasses.h"
+#include "platform/zykgui/windows/iguiclasses.h"
 
 typedef struct _GtkWidget GtkWidget;
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/base/refcounted.h"
-#include "platform/zykgui/ialertservice.h"
+#include "platform/zykgui/dialogs/ialertservice.h"
 
 namespace Zyk
 {

@@ -5,7 +5,7 @@
 // the selection answers.
 #pragma once
 
-#include "platform/zykgui/clipboard.h"
+#include "platform/zykgui/views/clipboard.h"
 
 namespace Zyk
 {

@@ -1,6 +1,6 @@
 #include "platform/zykgui/gtk/gtkcursor.h"
 
-#include "platform/zykgui/cairoaccess.h"
+#include "platform/zykgui/views/cairoaccess.h"
 
 #include <gtk/gtk.h>
 

@@ -3,7 +3,7 @@
 // that image. Main thread only.
 #pragma once
 
-#include "platform/zykgui/graphics.h"
+#include "platform/zykgui/views/graphics.h"
 
 typedef struct _GtkWidget GtkWidget;
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "platform/base/refcounted.h"
-#include "platform/zykgui/desktoploop.h"
-#include "platform/zykgui/idesktop.h"
+#include "platform/zykgui/windows/desktoploop.h"
+#include "platform/zykgui/windows/idesktop.h"
 
 namespace Zyk
 {

@@ -3,7 +3,7 @@
 #include "platform/base/sharedptr.h"
 #include "platform/zykgui/gtk/gtkdialogsupport.h"
 #include "platform/zykgui/gtk/gtkhostwindow.h"
-#include "platform/zykgui/itheme.h"
+#include "platform/zykgui/themes/itheme.h"
 #include "platform/zyktext/string.h"
 
 #include <gtk/gtk.h>

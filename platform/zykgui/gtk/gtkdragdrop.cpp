@@ -1,9 +1,9 @@
 #include "platform/zykgui/gtk/gtkdragdrop.h"
 
 #include "platform/base/sharedptr.h"
-#include "platform/zykgui/cairoaccess.h"
-#include "platform/zykgui/dragsession.h"
 #include "platform/zykgui/gtk/gtkhostwindow.h"
+#include "platform/zykgui/views/cairoaccess.h"
+#include "platform/zykgui/views/dragsession.h"
 
 #include <gtk/gtk.h>
 

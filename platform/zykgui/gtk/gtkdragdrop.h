@@ -6,7 +6,7 @@
 // session is not offered to other programs. Main thread only.
 #pragma once
 
-#include "platform/zykgui/graphics.h"
+#include "platform/zykgui/views/graphics.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef union _GdkEvent GdkEvent;

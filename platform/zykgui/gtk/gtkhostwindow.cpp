@@ -1,14 +1,14 @@
 #include "platform/zykgui/gtk/gtkhostwindow.h"
 
-#include "platform/zykgui/cairoaccess.h"
-#include "platform/zykgui/commandmsg.h"
-#include "platform/zykgui/dragsession.h"
+#include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/commands/icommandtable.h"
 #include "platform/zykgui/gtk/gtkcursor.h"
 #include "platform/zykgui/gtk/gtkdragdrop.h"
 #include "platform/zykgui/gtk/gtkinput.h"
 #include "platform/zykgui/gtk/gtkmenubar.h"
 #include "platform/zykgui/gtk/gtkviewtooltips.h"
-#include "platform/zykgui/icommandtable.h"
+#include "platform/zykgui/views/cairoaccess.h"
+#include "platform/zykgui/views/dragsession.h"
 #include "platform/zykgui/zykgui.h"
 
 #include <X11/Xatom.h>

@@ -23,7 +23,7 @@
 // and to the command table when no view took them. Main thread only.
 #pragma once
 
-#include "platform/zykgui/window.h"
+#include "platform/zykgui/windows/window.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 // the accelerator a menu item shows.
 #pragma once
 
-#include "platform/zykgui/view.h"
+#include "platform/zykgui/views/view.h"
 
 #include <gdk/gdk.h>
 

@@ -1,8 +1,8 @@
 #include "platform/zykgui/gtk/gtkkeybindingeditor.h"
 
+#include "platform/zykgui/commands/icommandtable.h"
 #include "platform/zykgui/gtk/gtkdialogsupport.h"
 #include "platform/zykgui/gtk/gtkinput.h"
-#include "platform/zykgui/icommandtable.h"
 #include "platform/zykgui/zykgui.h"
 
 #include <gtk/gtk.h>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/base/refcounted.h"
-#include "platform/zykgui/iguiclasses.h"
+#include "platform/zykgui/windows/iguiclasses.h"
 
 namespace Zyk
 {

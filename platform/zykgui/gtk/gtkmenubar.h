@@ -12,7 +12,7 @@
 #include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zykgui/gtk/menubardocument.h"
-#include "platform/zykgui/iguiclasses.h"
+#include "platform/zykgui/windows/iguiclasses.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "platform/zykgui/gtk/gtknotifyicon.h"
 
-#include "platform/zykgui/cairoaccess.h"
 #include "platform/zykgui/gtk/gtkdialogsupport.h"
+#include "platform/zykgui/views/cairoaccess.h"
 
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11

@@ -1,8 +1,8 @@
 #include "platform/zykgui/gtk/gtkpopupmenu.h"
 
 #include "platform/base/sharedptr.h"
+#include "platform/zykgui/commands/imenu.h"
 #include "platform/zykgui/gtk/gtkhostwindow.h"
-#include "platform/zykgui/imenu.h"
 #include "platform/zyktext/string.h"
 
 #include <gtk/gtk.h>

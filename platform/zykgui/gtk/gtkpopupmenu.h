@@ -7,7 +7,7 @@
 // closed or emptied runs nothing. Main thread only.
 #pragma once
 
-#include "platform/zykgui/menupresenter.h"
+#include "platform/zykgui/commands/menupresenter.h"
 
 typedef struct _GtkWidget GtkWidget;
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/base/refcounted.h"
-#include "platform/zykgui/progressnesting.h"
+#include "platform/zykgui/dialogs/progressnesting.h"
 #include "platform/zyksystem/iprogressnotify.h"
 
 #include <string>

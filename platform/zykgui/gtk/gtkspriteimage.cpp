@@ -1,8 +1,8 @@
 #include "platform/zykgui/gtk/gtkspriteimage.h"
 
-#include "platform/zykgui/cairoaccess.h"
 #include "platform/zykgui/gtk/gtkdialogsupport.h"
-#include "platform/zykgui/view.h"
+#include "platform/zykgui/views/cairoaccess.h"
+#include "platform/zykgui/views/view.h"
 
 #include <gtk/gtk.h>
 

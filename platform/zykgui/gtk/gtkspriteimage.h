@@ -6,8 +6,8 @@
 
 #include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
-#include "platform/zykgui/idraghandler.h"
-#include "platform/zykgui/isprite.h"
+#include "platform/zykgui/views/idraghandler.h"
+#include "platform/zykgui/views/isprite.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _cairo cairo_t;

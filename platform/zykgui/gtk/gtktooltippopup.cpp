@@ -1,7 +1,7 @@
 #include "platform/zykgui/gtk/gtktooltippopup.h"
 
 #include "platform/zykgui/gtk/gtkdialogsupport.h"
-#include "platform/zykgui/view.h"
+#include "platform/zykgui/views/view.h"
 
 #include <gtk/gtk.h>
 

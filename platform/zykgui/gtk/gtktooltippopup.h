@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/base/refcounted.h"
-#include "platform/zykgui/tooltippopup.h"
+#include "platform/zykgui/views/tooltippopup.h"
 
 typedef struct _GtkWidget GtkWidget;
 

@@ -4,7 +4,7 @@
 // Main thread only.
 #pragma once
 
-#include "platform/zykgui/graphics.h"
+#include "platform/zykgui/views/graphics.h"
 
 #include <string>
 

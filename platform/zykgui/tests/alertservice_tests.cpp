@@ -1,5 +1,5 @@
 #include "platform/base/sharedptr.h"
-#include "platform/zykgui/ialertservice.h"
+#include "platform/zykgui/dialogs/ialertservice.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/iscriptedservice.h"
 

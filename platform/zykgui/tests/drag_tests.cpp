@@ -3,13 +3,13 @@
 // shows over the views that name them.
 #include "guitestsupport.h"
 
-#include "platform/zykgui/dragsession.h"
-#include "platform/zykgui/guiclasses.h"
-#include "platform/zykgui/headlesswindow.h"
-#include "platform/zykgui/hostview.h"
-#include "platform/zykgui/listview.h"
-#include "platform/zykgui/theme.h"
-#include "platform/zykgui/themesource.h"
+#include "platform/zykgui/itemviews/listview.h"
+#include "platform/zykgui/themes/theme.h"
+#include "platform/zykgui/themes/themesource.h"
+#include "platform/zykgui/views/dragsession.h"
+#include "platform/zykgui/views/hostview.h"
+#include "platform/zykgui/windows/guiclasses.h"
+#include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>

@@ -3,12 +3,12 @@
 // object URLs, custom views from the controller's factory, tolerant loading of bad forms,
 // "@2x" images at content scale 2 and a golden image.
 #include "guitestsupport.h"
-#include "platform/zykgui/controls.h"
-#include "platform/zykgui/headlesswindow.h"
-#include "platform/zykgui/ithememanager.h"
-#include "platform/zykgui/theme.h"
-#include "platform/zykgui/themesource.h"
-#include "platform/zykgui/windowmanager.h"
+#include "platform/zykgui/themes/ithememanager.h"
+#include "platform/zykgui/themes/theme.h"
+#include "platform/zykgui/themes/themesource.h"
+#include "platform/zykgui/views/controls.h"
+#include "platform/zykgui/windows/headlesswindow.h"
+#include "platform/zykgui/windows/windowmanager.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/ipackagefile.h"

@@ -2,14 +2,14 @@
 // tooltip popup, and the classes of this family that the plug-in manager creates.
 #include "guitestsupport.h"
 
-#include "platform/zykgui/clipboard.h"
-#include "platform/zykgui/dragsession.h"
-#include "platform/zykgui/headlesswindow.h"
-#include "platform/zykgui/hostview.h"
-#include "platform/zykgui/listview.h"
-#include "platform/zykgui/theme.h"
-#include "platform/zykgui/themesource.h"
-#include "platform/zykgui/tooltippopup.h"
+#include "platform/zykgui/itemviews/listview.h"
+#include "platform/zykgui/themes/theme.h"
+#include "platform/zykgui/themes/themesource.h"
+#include "platform/zykgui/views/clipboard.h"
+#include "platform/zykgui/views/dragsession.h"
+#include "platform/zykgui/views/hostview.h"
+#include "platform/zykgui/views/tooltippopup.h"
+#include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zyksystem/ipluginmanager.h"
 
 #include <gtest/gtest.h>

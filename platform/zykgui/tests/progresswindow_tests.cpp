@@ -1,9 +1,9 @@
 // The progress window's GUI form: the framework theme's "Zyk/ProgressDialog" (read from the
 // framework's resources as data), bound to the progress window, offscreen.
 #include "platform/base/iparameter.h"
-#include "platform/zykgui/progresswindow.h"
-#include "platform/zykgui/theme.h"
-#include "platform/zykgui/themesource.h"
+#include "platform/zykgui/dialogs/progresswindow.h"
+#include "platform/zykgui/themes/theme.h"
+#include "platform/zykgui/themes/themesource.h"
 #include "platform/zyktext/variant.h"
 
 #include "guitestsupport.h"

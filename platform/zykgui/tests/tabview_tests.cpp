@@ -4,12 +4,12 @@
 #include "guitestsupport.h"
 
 #include "platform/base/iparamtypes.h"
-#include "platform/zykgui/commandmsg.h"
-#include "platform/zykgui/headlessdialogs.h"
-#include "platform/zykgui/headlesswindow.h"
-#include "platform/zykgui/icommandtable.h"
-#include "platform/zykgui/imenu.h"
-#include "platform/zykgui/tabview.h"
+#include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/commands/icommandtable.h"
+#include "platform/zykgui/commands/imenu.h"
+#include "platform/zykgui/dialogs/headlessdialogs.h"
+#include "platform/zykgui/views/tabview.h"
+#include "platform/zykgui/windows/headlesswindow.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // metrics and images (with "@2x" variants), cursors, window classes, workspaces, resources and
 // translations; warnings for names that name nothing; malformed files fail with file and line.
 #include "guitestsupport.h"
-#include "platform/zykgui/ithememanager.h"
-#include "platform/zykgui/theme.h"
-#include "platform/zykgui/themesource.h"
+#include "platform/zykgui/themes/ithememanager.h"
+#include "platform/zykgui/themes/theme.h"
+#include "platform/zykgui/themes/themesource.h"
 #include "platform/zykgui/zykgui.h"
 
 #include <gtest/gtest.h>

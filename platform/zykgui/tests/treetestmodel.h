@@ -4,10 +4,10 @@
 
 #include "guitestsupport.h"
 
-#include "platform/zykgui/commandmsg.h"
-#include "platform/zykgui/idraghandler.h"
-#include "platform/zykgui/iitemview.h"
-#include "platform/zykgui/imenu.h"
+#include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/commands/imenu.h"
+#include "platform/zykgui/itemviews/iitemview.h"
+#include "platform/zykgui/views/idraghandler.h"
 
 #include <string>
 #include <vector>

@@ -4,14 +4,14 @@
 #include "guitestsupport.h"
 #include "treetestmodel.h"
 
-#include "platform/zykgui/commandmsg.h"
-#include "platform/zykgui/dragsession.h"
-#include "platform/zykgui/headlessdialogs.h"
-#include "platform/zykgui/headlesswindow.h"
-#include "platform/zykgui/imenu.h"
-#include "platform/zykgui/theme.h"
-#include "platform/zykgui/themesource.h"
-#include "platform/zykgui/treeview.h"
+#include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/commands/imenu.h"
+#include "platform/zykgui/dialogs/headlessdialogs.h"
+#include "platform/zykgui/itemviews/treeview.h"
+#include "platform/zykgui/themes/theme.h"
+#include "platform/zykgui/themes/themesource.h"
+#include "platform/zykgui/views/dragsession.h"
+#include "platform/zykgui/windows/headlesswindow.h"
 
 #include <gtest/gtest.h>
 

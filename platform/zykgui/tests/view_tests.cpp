@@ -1,7 +1,7 @@
 // The view tree: hit testing, event dispatch (capture while dragging, focus, keys and wheel up
 // the parents), visibility and the dirty region that invalidation builds.
 #include "guitestsupport.h"
-#include "platform/zykgui/headlesswindow.h"
+#include "platform/zykgui/windows/headlesswindow.h"
 
 #include <gtest/gtest.h>
 

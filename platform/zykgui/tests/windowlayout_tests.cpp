@@ -3,11 +3,11 @@
 // by wheel and drag, and a window redraws at a new content scale, also when it moves to a
 // monitor of another scale. The renders are written as PNGs into the test's home.
 #include "guitestsupport.h"
-#include "platform/zykgui/controls.h"
-#include "platform/zykgui/headlesswindow.h"
-#include "platform/zykgui/idesktop.h"
-#include "platform/zykgui/theme.h"
-#include "platform/zykgui/themesource.h"
+#include "platform/zykgui/themes/theme.h"
+#include "platform/zykgui/themes/themesource.h"
+#include "platform/zykgui/views/controls.h"
+#include "platform/zykgui/windows/headlesswindow.h"
+#include "platform/zykgui/windows/idesktop.h"
 #include "platform/zykgui/zykgui.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Alerts and the file chooser on the desktop: each opens a real GTK dialog, which the test
 // answers through GTK from inside the dialog's loop, as a user would.
+#include "platform/zykgui/dialogs/ialertservice.h"
 #include "platform/zykgui/gtk/gtkfileselector.h"
 #include "platform/zykgui/gtk/tests/gtkdialogresponder.h"
 #include "platform/zykgui/gtk/tests/gtktestsupport.h"
-#include "platform/zykgui/ialertservice.h"
 #include "platform/zykgui/zykgui.h"
 
 #include <fstream>

@@ -1,13 +1,13 @@
 // The pointer on a GTK window, moved through the X server: a press on a list row carried past
 // GTK's drag threshold starts a GTK drag whose icon is the row, and a view that names a theme
 // cursor sets the window's cursor while the pointer is over it.
-#include "platform/zykgui/dragsession.h"
 #include "platform/zykgui/gtk/gtkdragdrop.h"
 #include "platform/zykgui/gtk/tests/gtktestsupport.h"
-#include "platform/zykgui/hostview.h"
-#include "platform/zykgui/listview.h"
-#include "platform/zykgui/theme.h"
-#include "platform/zykgui/themesource.h"
+#include "platform/zykgui/itemviews/listview.h"
+#include "platform/zykgui/themes/theme.h"
+#include "platform/zykgui/themes/themesource.h"
+#include "platform/zykgui/views/dragsession.h"
+#include "platform/zykgui/views/hostview.h"
 #include "platform/zyktext/variant.h"
 
 #include <X11/extensions/Xfixes.h>

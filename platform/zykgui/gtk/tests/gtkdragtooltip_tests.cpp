@@ -1,13 +1,13 @@
 // What the pointer finds over a GTK window's views: their tooltips, and a drag of the program's
 // walking its session over the views it passes to the drop.
-#include "platform/zykgui/dragsession.h"
 #include "platform/zykgui/gtk/gtkdragdrop.h"
 #include "platform/zykgui/gtk/gtkhostwindow.h"
 #include "platform/zykgui/gtk/gtkscreenshot.h"
 #include "platform/zykgui/gtk/gtktooltippopup.h"
 #include "platform/zykgui/gtk/gtkviewtooltips.h"
 #include "platform/zykgui/gtk/tests/gtktestsupport.h"
-#include "platform/zykgui/isprite.h"
+#include "platform/zykgui/views/dragsession.h"
+#include "platform/zykgui/views/isprite.h"
 #include "platform/zyksystem/ipluginmanager.h"
 
 using namespace GtkTest;

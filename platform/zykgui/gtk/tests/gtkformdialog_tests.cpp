@@ -1,13 +1,13 @@
 // Dialogs hosting forms on the desktop (the dialog builder's GTK form): the theme's form in a
 // GtkDialog's drawing area, used like any window of the back end, answered through GTK.
+#include "platform/zykgui/commands/icommandtable.h"
 #include "platform/zykgui/gtk/gtkhostwindow.h"
 #include "platform/zykgui/gtk/tests/gtkdialogresponder.h"
 #include "platform/zykgui/gtk/tests/gtktestapp.h"
 #include "platform/zykgui/gtk/tests/gtktestsupport.h"
-#include "platform/zykgui/icommandtable.h"
-#include "platform/zykgui/iguiclasses.h"
-#include "platform/zykgui/theme.h"
-#include "platform/zykgui/themesource.h"
+#include "platform/zykgui/themes/theme.h"
+#include "platform/zykgui/themes/themesource.h"
+#include "platform/zykgui/windows/iguiclasses.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/ipluginmanager.h"
 

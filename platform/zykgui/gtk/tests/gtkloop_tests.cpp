@@ -5,7 +5,7 @@
 #include "platform/zykgui/gtk/gtkbackend.h"
 #include "platform/zykgui/gtk/gtkloop.h"
 #include "platform/zykgui/gtk/tests/gtktestapp.h"
-#include "platform/zykgui/igui.h"
+#include "platform/zykgui/windows/igui.h"
 
 #include <thread>
 

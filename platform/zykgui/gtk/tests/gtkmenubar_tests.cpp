@@ -1,7 +1,7 @@
 // The menu bar document: what a menu bar shows of it, what the application's menu extension
 // adds, and documents refused whole while the menus shown stay.
+#include "platform/zykgui/commands/imenu.h"
 #include "platform/zykgui/gtk/tests/gtktestapp.h"
-#include "platform/zykgui/imenu.h"
 
 using namespace GtkTest;
 

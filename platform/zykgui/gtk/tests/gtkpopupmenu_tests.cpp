@@ -1,13 +1,13 @@
 // Pop-up menus and the keep-above state in GTK: the secondary button on a list row opens a
 // GtkMenu of the row's context menu, and a window kept above others says so in its
 // _NET_WM_STATE (read from the X server; no window manager runs under the tests' Xvfb).
-#include "platform/zykgui/commandmsg.h"
+#include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/commands/imenu.h"
 #include "platform/zykgui/gtk/gtkhostwindow.h"
 #include "platform/zykgui/gtk/gtkpopupmenu.h"
 #include "platform/zykgui/gtk/gtkscreenshot.h"
 #include "platform/zykgui/gtk/tests/gtktestsupport.h"
-#include "platform/zykgui/imenu.h"
-#include "platform/zykgui/listview.h"
+#include "platform/zykgui/itemviews/listview.h"
 
 #include <X11/Xatom.h>
 #include <gdk/gdkx.h>

@@ -1,14 +1,14 @@
 // The desktop's services once the GTK back end has started: the clipboard is GTK's, and the GUI
 // classes the framework makes by UID (notification icon, progress window, tooltip popup) are
 // their GTK forms.
-#include "platform/zykgui/clipboard.h"
+#include "platform/zykgui/dialogs/headlessprogress.h"
 #include "platform/zykgui/gtk/gtknotifyicon.h"
 #include "platform/zykgui/gtk/tests/gtkdialogresponder.h"
 #include "platform/zykgui/gtk/tests/gtktestsupport.h"
-#include "platform/zykgui/guiclasses.h"
-#include "platform/zykgui/headlessprogress.h"
-#include "platform/zykgui/iguiclasses.h"
-#include "platform/zykgui/tooltippopup.h"
+#include "platform/zykgui/views/clipboard.h"
+#include "platform/zykgui/views/tooltippopup.h"
+#include "platform/zykgui/windows/guiclasses.h"
+#include "platform/zykgui/windows/iguiclasses.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/iprogressnotify.h"
 

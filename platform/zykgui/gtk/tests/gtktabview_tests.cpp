@@ -4,8 +4,8 @@
 #include "platform/zykgui/gtk/gtkhostwindow.h"
 #include "platform/zykgui/gtk/gtkscreenshot.h"
 #include "platform/zykgui/gtk/tests/gtktestsupport.h"
-#include "platform/zykgui/tabview.h"
 #include "platform/zykgui/tests/guitestsupport.h"
+#include "platform/zykgui/views/tabview.h"
 
 using namespace Zyk;
 using namespace GtkTest;

@@ -4,15 +4,15 @@
 // does, and a main window from a form with the menu bar and "File" "Quit" on its close button.
 #pragma once
 
-#include "platform/zykgui/commandmsg.h"
+#include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/commands/icommandtable.h"
 #include "platform/zykgui/gtk/gtkhostwindow.h"
 #include "platform/zykgui/gtk/gtkmenubar.h"
 #include "platform/zykgui/gtk/tests/gtktestsupport.h"
-#include "platform/zykgui/icommandtable.h"
-#include "platform/zykgui/idesktop.h"
-#include "platform/zykgui/iguiclasses.h"
-#include "platform/zykgui/theme.h"
-#include "platform/zykgui/themesource.h"
+#include "platform/zykgui/themes/theme.h"
+#include "platform/zykgui/themes/themesource.h"
+#include "platform/zykgui/windows/idesktop.h"
+#include "platform/zykgui/windows/iguiclasses.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/ipluginmanager.h"

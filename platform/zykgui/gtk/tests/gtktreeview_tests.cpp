@@ -5,8 +5,8 @@
 #include "platform/zykgui/gtk/gtkpopupmenu.h"
 #include "platform/zykgui/gtk/gtkscreenshot.h"
 #include "platform/zykgui/gtk/tests/gtktestsupport.h"
+#include "platform/zykgui/itemviews/treeview.h"
 #include "platform/zykgui/tests/treetestmodel.h"
-#include "platform/zykgui/treeview.h"
 
 using namespace Zyk;
 using namespace GtkTest;

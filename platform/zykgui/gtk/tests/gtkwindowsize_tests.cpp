@@ -2,9 +2,9 @@
 // tells the window manager those limits in WM_NORMAL_HINTS (a fixed one gives its size as both),
 // a new size lays its views out by their attachments, and a window moved is where the X server
 // puts it and reads its place back.
-#include "platform/zykgui/controls.h"
 #include "platform/zykgui/gtk/gtkhostwindow.h"
 #include "platform/zykgui/gtk/tests/gtktestsupport.h"
+#include "platform/zykgui/views/controls.h"
 
 #include <X11/Xutil.h>
 #include <gdk/gdkx.h>

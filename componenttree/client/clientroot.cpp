@@ -1,0 +1,318 @@
+#include "componenttree/client/clientroot.h"
+
+#include "componenttree/wire/messageattributes.h"
+#include "componenttree/wire/messagepacket.h"
+#include "componenttree/wire/parampackets.h"
+#include "componenttree/wire/remotemenu.h"
+#include "componenttree/wire/remoteparamvalue.h"
+#include "componenttree/wire/synclevel.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/messaging/message.h"
+#include "framework/core/objects/debug.h"
+#include "platform/base/zykassert.h"
+#include "platform/zykgui/commands/imenu.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/variant.h"
+
+#include <cstring>
+#include <string>
+
+namespace Vantorin::QX
+{
+
+using namespace Zyk;
+
+ZYK_DEFINE_CLASS(ClientRootComponent, RemoteComponent)
+
+namespace
+{
+
+bool isMirrored(IParameter* parameter)
+{
+    return parameter && parameter->getState(ConsoloComponent::kRemote);
+}
+
+bool isMessage(IMessage& message, const char* name)
+{
+    return std::strcmp(message.getID().str(), name) == 0;
+}
+
+} // namespace
+
+ClientRootComponent::ClientRootComponent(const String& name)
+    : RemoteComponent(name), names(ClientIdentity::ofThisComputer())
+{
+}
+
+ClientRootComponent::ClientRootComponent(const ClientRootComponent& other)
+    : RemoteComponent(other), ClientImplementation(other), keepEnableStates(other.keepEnableStates),
+      sendEditPackets(other.sendEditPackets), names(other.names)
+{
+}
+
+ClientRootComponent::~ClientRootComponent() = default;
+
+tresult ClientRootComponent::queryInterface(const UIDBytes& iid, void** object)
+{
+    return RemoteComponent::queryInterface(iid, object);
+}
+
+IParamObserver* ClientRootComponent::getRemoteRoot()
+{
+    return this;
+}
+
+void ClientRootComponent::sendMessage(MessageAttributes& message)
+{
+    ZYK_ASSERT(GetMainLoop().isMainThread());
+    message.setSenderId(Variant(getClientId()));
+    message.setReceiverId(Variant(getServerId()));
+    MessagePacket packet(message, MessagePacket::isSentCompressed(message.getId(), false));
+    if (packet.isValid())
+        network().send(&packet, kSendReliable);
+}
+
+void ClientRootComponent::subscribe(int32 serverId)
+{
+    MessageAttributes message("Subscribe");
+    names.writeTo(message);
+    network().setClientConnection(getClientId(), serverId, true, isSubscribed());
+    setSession(serverId, true);
+    sendMessage(message);
+}
+
+void ClientRootComponent::unsubscribe(bool sendMessageToo)
+{
+    if (sendMessageToo)
+    {
+        MessageAttributes message("Unsubscribe");
+        network().setClientConnection(getClientId(), getServerId(), false, isSubscribed());
+        setSession(getServerId(), false);
+        sendMessage(message);
+    }
+    fileTransfers().clientGone(getClientId(), false);
+    setSession(0, isSubscribed());
+}
+
+void ClientRootComponent::sendSynchronize()
+{
+    MessageAttributes message("Synchronize");
+    buildSynchronize(*this, message);
+    sendMessage(message);
+}
+
+bool ClientRootComponent::parameterPath(IParameter& parameter, MutableCString& path) const
+{
+    return ParamPackets::pathBelow(*this, parameter, path);
+}
+
+bool ClientRootComponent::paramChanged(IParameter* parameter)
+{
+    MutableCString path;
+    if (!isMirrored(parameter) || areSendsSuspended() || !parameterPath(*parameter, path))
+        return true;
+    OutgoingParamPacket packet;
+    sendPacket(packet.buildValue(*parameter, path.str(), 0));
+    return true;
+}
+
+void ClientRootComponent::paramEdit(IParameter* parameter, bool begin)
+{
+    if (!isMirrored(parameter))
+        return;
+    parameter->setState(kEditing, begin);
+    if (!begin)
+        noteEdited(parameter);
+    MutableCString path;
+    if (!sendEditPackets || areSendsSuspended() || !parameterPath(*parameter, path))
+        return;
+    ParamEditPacket packet;
+    packet.init(begin);
+    packet.setPath(path.str());
+    sendPacket(packet);
+}
+
+bool ClientRootComponent::previewParam(IParameter* parameter, ParamPreviewEvent& event)
+{
+    MutableCString path;
+    if (!isMirrored(parameter) || areSendsSuspended() || !parameterPath(*parameter, path))
+        return false;
+    if (event.kind == ParamPreviewEvent::kValue)
+    {
+        parameter->setState(kEditing, false);
+        ParamValuePacket packet;
+        packet.init();
+        packet.setPath(path.str());
+        packet.value = float(RemoteParamValue(parameter).toRemote(parameter->toNormalized(event.value)));
+        sendPacket(packet);
+    }
+    else if (event.kind == ParamPreviewEvent::kMenu && parameter->getType() == IParameter::kString)
+    {
+        MessageAttributes message("UpdateMenu");
+        message.setCString("paramName", path.str(), kEncodingASCII);
+        sendMessage(message);
+    }
+    return false;
+}
+
+void ClientRootComponent::applyEnabled(IParameter& parameter, bool enabled)
+{
+    if (!keepEnableStates)
+        parameter.enable(enabled);
+}
+
+void ClientRootComponent::onParamPacket(const ParamPacket& packet)
+{
+    IParameter* parameter = findParameterByPath(String(std::string(packet.getPath()).c_str()));
+    if (!isMirrored(parameter))
+        return;
+    switch (packet.code)
+    {
+    case kParamValue:
+        // The user's own gesture wins over echoes of it; a float's echo may lag its edit.
+        if (parameter->getState(kEditing))
+            return;
+        if (parameter->getType() == IParameter::kFloat && isRecentlyEdited(parameter))
+            return;
+        ParamPackets::applyValue(*parameter, packet, false);
+        break;
+    case kParamString:
+    case kParamColor:
+        ParamPackets::applyValue(*parameter, packet, false);
+        break;
+    case kParamRange:
+        ParamPackets::applyRange(*parameter, static_cast<const ParamRangePacket&>(packet));
+        break;
+    case kParamStrList:
+        ParamPackets::applyList(*parameter, static_cast<const ParamStrListPacket&>(packet));
+        break;
+    default:
+        return;
+    }
+    applyEnabled(*parameter, (packet.flags & kParamFlagDisabled) == 0);
+}
+
+void ClientRootComponent::onMessagePacket(const Packet& packet)
+{
+    auto message = SharedPtr<MessageAttributes>::adopt(new MessageAttributes(packet));
+    if (const MessageBodyStatus status = message->getBodyStatus(); status != kBodyOk)
+    {
+        // An undecodable body is nameless, so no handler would ever hear of it.
+        const uint32 size =
+            packet.size == kBodyPacketWireSize ? static_cast<const BodyPacket&>(packet).bodyLength : 0;
+        debugWarning("Message from server %d refused: %s (%u bytes)\n", int(packet.sourceId),
+                     bodyStatusText(status), unsigned(size));
+        onMessageRefused(status, size);
+        return;
+    }
+    const String url = message->getUrl();
+    IObserver* target = this;
+    if (!url.isEmpty())
+    {
+        ObjectNode* node = lookupChild(url);
+        if (!node)
+            return;
+        target = node;
+    }
+    target->notify(nullptr, *message);
+}
+
+void ClientRootComponent::notify(ISubject* subject, IMessage& message)
+{
+    MessageAttributes* attributes = MessageAttributes::fromMessage(&message);
+    if (!attributes || subject)
+    {
+        RemoteComponent::notify(subject, message);
+        return;
+    }
+    if (isMessage(message, "Synchronize"))
+        onSynchronize(*attributes);
+    else if (isMessage(message, "SubscriptionReply"))
+        onSubscriptionReply(*attributes);
+    else if (isMessage(message, "SubscriptionLost"))
+        onSubscriptionLost(*attributes);
+    else if (isMessage(message, "UpdateMenu"))
+        onUpdateMenu(*attributes);
+}
+
+void ClientRootComponent::onSynchronize(MessageAttributes& message)
+{
+    applySynchronize(*this, message);
+}
+
+void ClientRootComponent::onSubscriptionLost(MessageAttributes&)
+{
+    if (getServerId() != 0)
+        subscribe(getServerId());
+}
+
+void ClientRootComponent::onUpdateMenu(MessageAttributes& message)
+{
+    const MutableCString path = message.getCString("paramName", kEncodingASCII);
+    IParameter* parameter = findParameterByPath(String(path.str()));
+    UnknownPtr<ISubject> subject{parameter};
+    if (!parameter || !subject)
+        return;
+    auto handler = SharedPtr<MenuCommandHandler>::adopt(new MenuCommandHandler(*this, path));
+    SharedPtr<IMenu> menu = RemoteMenus::readItems(message, handler.get());
+    if (!menu)
+        return;
+    Variant argument;
+    argument.setObject(menu.get());
+    Message update("updateMenu", argument);
+    subject->signal(update);
+}
+
+void ClientRootComponent::onIdle()
+{
+    sendKeepAlive();
+    RemoteComponent::onIdle();
+}
+
+void ClientRootComponent::applySynchronize(ConsoloComponent& component, const Attributes& level)
+{
+    Attributes* states = SyncLevel::part(level, "states");
+    Attributes* strings = SyncLevel::part(level, "strings");
+    Attributes* ranges = SyncLevel::part(level, "ranges");
+    SyncLevel::forEachEntry(
+        SyncLevel::part(level, "values"),
+        [&](const CString& name, const Variant& value)
+        {
+            IParameter* parameter = component.getParams().lookup(name);
+            if (!isMirrored(parameter))
+                return;
+            const bool number = value.getType() == Variant::kInt || value.getType() == Variant::kFloat;
+            if (number && parameter->getState(kMutable))
+            {
+                Variant texts;
+                if (parameter->getType() == IParameter::kList && strings &&
+                    strings->getAttribute(texts, name))
+                    ParamPackets::applyListTexts(*parameter, texts);
+                else if (Attributes* range = ranges ? SyncLevel::part(*ranges, name.str()) : nullptr)
+                    ParamPackets::applyRangeObject(*parameter, *range);
+            }
+            ParamPackets::applySyncValue(*parameter, value, false);
+            Variant state;
+            applyEnabled(*parameter, !(states && states->getAttribute(state, name) && (state.asInt() & 1)));
+        });
+    SyncLevel::applyChildren(level, component, RemoteComponent::kClass,
+                             [&](ConsoloComponent& child, const Attributes& childLevel)
+                             { applySynchronize(child, childLevel); });
+}
+
+bool ClientRootComponent::buildSynchronize(ConsoloComponent& component, Attributes& level)
+{
+    auto values = makeShared<Attributes>();
+    for (int32 i = 0; i < component.getParams().count(); ++i)
+        if (IParameter* parameter = component.getParams().at(i); isMirrored(parameter))
+            ParamPackets::writeSyncValue(*values, *parameter);
+    if (!values->isEmpty())
+        level.setObject("values", values.get(), IAttributes::kShare);
+    const bool children = SyncLevel::buildChildren(level, component, RemoteComponent::kClass,
+                                                   [&](ConsoloComponent& child, Attributes& childLevel)
+                                                   { return buildSynchronize(child, childLevel); });
+    return !values->isEmpty() || children;
+}
+
+} // namespace Vantorin::QX

@@ -1,0 +1,289 @@
+#include "componenttree/wire/messageattributes.h"
+
+#include "framework/core/archives/jsonarchive.h"
+#include "platform/base/istream.h"
+#include "platform/qxnet/messagecodec.h"
+#include "platform/qxnet/packet.h"
+#include "platform/zyktext/string.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace Vantorin::QX
+{
+
+using namespace Zyk;
+
+ZYK_DEFINE_CLASS(MessageAttributes, Attributes)
+
+static_assert(kMaxMessageJsonBytes == kMaxInflatedBytes);
+
+namespace
+{
+
+// A read-only stream over bytes that the caller keeps alive: received JM bodies are parsed in
+// place, without a copy.
+class ByteReader : public Unknown, public IStream
+{
+public:
+    ByteReader(const uint8* data, uint32 length) : data(data), length(length) {}
+
+    tresult queryInterface(const UIDBytes& iid, void** object) override
+    {
+        ZYK_QUERY_INTERFACE(IStream, iid, object)
+        return Unknown::queryInterface(iid, object);
+    }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
+
+    int32 read(void* buffer, int32 size) override
+    {
+        if (size <= 0)
+            return 0;
+        uint32 count = std::min(uint32(size), length - position);
+        if (count > 0)
+            std::memcpy(buffer, data + position, count);
+        position += count;
+        return int32(count);
+    }
+    int32 write(const void*, int32) override { return -1; }
+    int64 tell() override { return position; }
+    bool isSeekable() override { return true; }
+    int64 seek(int64 offset, int32 mode) override
+    {
+        int64 base = mode == kSeekCur ? position : mode == kSeekEnd ? length : 0;
+        position = uint32(std::clamp<int64>(base + offset, 0, length));
+        return position;
+    }
+
+private:
+    const uint8* data;
+    uint32 length;
+    uint32 position = 0;
+};
+
+// Passes a stream's bytes on to the JSON reader while it stops at kMaxMessageJsonBytes or
+// kMaxMessageEntries and watches the text's shape: the first byte that is not white space (is the root an
+// object?) and the deepest nesting of objects and arrays outside strings, so that a refused parse can say why
+// it was refused.
+class GuardedInput : public Unknown, public IStream
+{
+public:
+    explicit GuardedInput(IStream& source) : source(source) {}
+
+    tresult queryInterface(const UIDBytes& iid, void** object) override
+    {
+        ZYK_QUERY_INTERFACE(IStream, iid, object)
+        return Unknown::queryInterface(iid, object);
+    }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
+
+    int32 read(void* buffer, int32 size) override
+    {
+        if (size <= 0 || tooLarge)
+            return 0;
+        int32 count = std::min(source.read(buffer, size), size);
+        if (count <= 0)
+            return 0;
+        total += uint64(count);
+        if (total > kMaxMessageJsonBytes)
+        {
+            tooLarge = true; // reads as the end: the parse then fails on truncated text
+            return 0;
+        }
+        scan(static_cast<const uint8*>(buffer), count);
+        if (entries > kMaxMessageEntries)
+        {
+            tooLarge = true;
+            return 0;
+        }
+        return count;
+    }
+    int32 write(const void*, int32) override { return -1; }
+    int64 tell() override { return int64(total); }
+    bool isSeekable() override { return false; }
+    int64 seek(int64, int32) override { return int64(total); }
+
+    bool isTooLarge() const { return tooLarge; }
+    bool rootIsObject() const { return firstByte == '{'; }
+    int32 getDeepestNesting() const { return deepest; }
+
+private:
+    IStream& source;
+    uint64 total = 0;
+    bool tooLarge = false;
+    int firstByte = -1;
+    bool inString = false;
+    bool escaped = false;
+    int32 depth = 0;
+    int32 deepest = 0;
+    uint64 entries = 0;
+
+    void scan(const uint8* bytes, int32 count)
+    {
+        for (int32 i = 0; i < count; ++i)
+        {
+            uint8 c = bytes[i];
+            if (firstByte < 0 && c != ' ' && c != '\t' && c != '\n' && c != '\r')
+                firstByte = c;
+            if (inString)
+            {
+                if (escaped)
+                    escaped = false;
+                else if (c == '\\')
+                    escaped = true;
+                else if (c == '"')
+                    inString = false;
+            }
+            else if (c == '"')
+                inString = true;
+            else if (c == '{' || c == '[')
+            {
+                deepest = std::max(deepest, ++depth);
+                entries++;
+            }
+            else if ((c == '}' || c == ']') && depth > 0)
+                --depth;
+            else if (c == ',')
+                entries++;
+        }
+    }
+};
+
+MessageBodyStatus readJsonObject(Attributes& target, IStream& stream)
+{
+    SharedPtr<GuardedInput> input = SharedPtr<GuardedInput>::adopt(new GuardedInput(stream));
+    SharedPtr<Attributes> read = SharedPtr<Attributes>::adopt(new Attributes);
+    JsonArchive archive(*input, nullptr, CString());
+    bool loaded = archive.loadAttributes(CString(), *read);
+    if (input->isTooLarge())
+        return kBodyTooLarge;
+    if (!loaded)
+        return input->getDeepestNesting() > archive.getMaxDepth() ? kBodyTooDeep : kBodyNotJson;
+    if (!input->rootIsObject())
+        return kBodyNotAnObject;
+    target.addFrom(*read, nullptr);
+    return kBodyOk;
+}
+
+} // namespace
+
+MessageAttributes::MessageAttributes(const char* name)
+{
+    if (!name)
+        return;
+    setCString("id", name, kEncodingASCII);
+    idCache = name;
+}
+
+const char* bodyStatusText(MessageBodyStatus status)
+{
+    switch (status)
+    {
+    case kBodyOk:
+        return "ok";
+    case kBodyNotAMessage:
+        return "not a message";
+    case kBodyTooLarge:
+        return "too large";
+    case kBodyBadCompression:
+        return "bad compression";
+    case kBodyNotJson:
+        return "not JSON";
+    case kBodyNotAnObject:
+        return "not an object";
+    case kBodyTooDeep:
+        return "nested too deep";
+    }
+    return "unknown";
+}
+
+MessageAttributes::MessageAttributes(const Packet& packet)
+{
+    bodyStatus = decode(packet);
+}
+
+MessageAttributes::MessageAttributes(const MessageAttributes& other)
+    : Attributes(other), IMessage(), senderId(other.senderId), receiverId(other.receiverId),
+      idCache(other.idCache), bodyStatus(other.bodyStatus)
+{
+}
+
+MessageBodyStatus MessageAttributes::decode(const Packet& packet)
+{
+    senderId = Variant(int32(packet.sourceId));
+    receiverId = Variant(int32(packet.destinationId));
+    removeAll();
+
+    if ((packet.code != kJsonMessage && packet.code != kZipMessage) || packet.size != kBodyPacketWireSize)
+        return kBodyNotAMessage;
+    const auto& record = static_cast<const BodyPacket&>(packet);
+    if (!record.body && record.bodyLength > 0)
+        return kBodyNotAMessage;
+    const auto* bytes = static_cast<const uint8*>(record.body);
+
+    if (packet.code == kZipMessage)
+    {
+        ByteBuffer text;
+        if (!MessageCodec::forCurrentThread().inflate(bytes, record.bodyLength, text, kMaxMessageJsonBytes))
+            return kBodyBadCompression;
+        SharedPtr<ByteReader> reader =
+            SharedPtr<ByteReader>::adopt(new ByteReader(text.data(), uint32(text.size())));
+        return readJsonObject(*this, *reader);
+    }
+    if (record.bodyLength > kMaxMessageJsonBytes)
+        return kBodyTooLarge;
+    SharedPtr<ByteReader> reader = SharedPtr<ByteReader>::adopt(new ByteReader(bytes, record.bodyLength));
+    return readJsonObject(*this, *reader);
+}
+
+const char* MessageAttributes::getId() const
+{
+    if (idCache.isEmpty())
+        idCache = getCString("id", kEncodingASCII);
+    return idCache.str();
+}
+
+String MessageAttributes::getUrl() const
+{
+    return getString(CString("url"));
+}
+
+void MessageAttributes::setUrl(const String& url)
+{
+    setAttribute("url", Variant(url), 0);
+}
+
+MessageAttributes* MessageAttributes::fromMessage(IMessage* message)
+{
+    return unknown_cast<MessageAttributes>(message);
+}
+
+MessageBodyStatus MessageAttributes::loadFromJson(Attributes& list, IStream& stream)
+{
+    return readJsonObject(list, stream);
+}
+
+tresult MessageAttributes::queryInterface(const UIDBytes& iid, void** object)
+{
+    ZYK_QUERY_INTERFACE(IMessage, iid, object)
+    return Attributes::queryInterface(iid, object);
+}
+
+Object* MessageAttributes::clone() const
+{
+    return new MessageAttributes(*this);
+}
+
+const CString& MessageAttributes::getID() const
+{
+    getId();
+    return idCache;
+}
+
+const Variant& MessageAttributes::getArg(int32 index) const
+{
+    return index == 0 ? senderId : receiverId;
+}
+
+} // namespace Vantorin::QX

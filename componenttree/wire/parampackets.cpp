@@ -1,0 +1,313 @@
+#include "componenttree/wire/parampackets.h"
+
+#include "componenttree/model/consolocomponent.h"
+#include "componenttree/model/modeltext.h"
+#include "componenttree/wire/paramlisttext.h"
+#include "componenttree/wire/remoteparamcolor.h"
+#include "componenttree/wire/remoteparamvalue.h"
+#include "framework/components/paramcurve.h"
+#include "framework/core/archives/attributequeue.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/formatters/formatter.h"
+#include "framework/core/objects/debug.h"
+#include "platform/base/iformatter.h"
+#include "platform/base/iparamtypes.h"
+#include "platform/zyktext/variant.h"
+
+#include <cmath>
+#include <limits>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Vantorin::QX
+{
+
+using namespace Zyk;
+
+namespace
+{
+
+double numberOf(const Variant& value)
+{
+    return value.asDouble();
+}
+
+// The range of a parameter as a PR carries it, the value aside.
+void fillRange(ParamRangePacket& packet, IParameter& parameter)
+{
+    Variant minimum, maximum, def;
+    parameter.getMin(minimum);
+    parameter.getMax(maximum);
+    parameter.getDefault(def);
+    packet.minimum = float(numberOf(minimum));
+    packet.maximum = float(numberOf(maximum));
+    packet.defaultValue = float(numberOf(def));
+    IParamCurve* curve = parameter.getCurve();
+    if (auto* interpolator = unknown_cast<InterpolatorCurve>(curve))
+        packet.mid = float(interpolator->getMid());
+    if (curve && curve->getName())
+        packet.setCurveName(curve->getName());
+    IFormatter* formatter = parameter.getFormatter();
+    if (formatter && formatter->getFactoryName())
+        packet.setFormatterName(formatter->getFactoryName());
+}
+
+SharedPtr<IFormatter> formatterNamed(std::string_view name, float minimum, float maximum)
+{
+    if (name.empty())
+        return nullptr;
+    auto formatter =
+        SharedPtr<IFormatter>::adopt(FormatterRegistrar::createFormatter(CString(std::string(name).c_str())));
+    if (UnknownPtr<IFormatterRange> range{formatter.get()})
+        range->setRange(Variant(double(minimum)), Variant(double(maximum)));
+    return formatter;
+}
+
+SharedPtr<IParamCurve> curveNamed(std::string_view name, float minimum, float maximum, float mid)
+{
+    if (name.empty())
+        return nullptr;
+    auto curve = SharedPtr<IParamCurve>::adopt(
+        ParamCurveFactory::instance().createCurve(CString(std::string(name).c_str())));
+    if (auto* interpolator = unknown_cast<InterpolatorCurve>(curve.get()))
+        interpolator->setRange(minimum, maximum, mid);
+    return curve;
+}
+
+// A bound that overflows single precision would leave the parameter's normalized value NaN,
+// after which it takes no value and can no longer be written to "Synchronize".
+bool finiteAsFloat(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= double(std::numeric_limits<float>::max());
+}
+
+bool isFiniteRange(IParameter& parameter, const double (&bounds)[4])
+{
+    static const char* const names[] = {"min", "max", "def", "mid"};
+    for (int i = 0; i < 4; ++i)
+        if (!finiteAsFloat(bounds[i]))
+        {
+            debugWarning("Range of %s refused: %s is %g\n", parameter.getName().str(), names[i], bounds[i]);
+            return false;
+        }
+    return true;
+}
+
+// Minimum, maximum, default, formatter and curve of a PR (the value aside).
+void takeRange(IParameter& parameter, const ParamRangePacket& packet)
+{
+    parameter.setMin(Variant(double(packet.minimum)));
+    parameter.setMax(Variant(double(packet.maximum)));
+    parameter.setDefault(Variant(double(packet.defaultValue)));
+    parameter.setFormatter(formatterNamed(packet.getFormatterName(), packet.minimum, packet.maximum).get());
+    parameter.setCurve(curveNamed(packet.getCurveName(), packet.minimum, packet.maximum, packet.mid).get());
+}
+
+bool isNumber(const Variant& value)
+{
+    return value.getType() == Variant::kInt || value.getType() == Variant::kFloat;
+}
+
+} // namespace
+
+template <class P>
+P& OutgoingParamPacket::make(const char* path, uint16 flags)
+{
+    P* packet = new (storage) P;
+    packet->init();
+    packet->setPath(path);
+    packet->flags = flags;
+    return *packet;
+}
+
+Packet& OutgoingParamPacket::buildValue(IParameter& parameter, const char* path, uint16 flags)
+{
+    switch (parameter.getType())
+    {
+    case IParameter::kString:
+    {
+        auto& packet = make<ParamStringPacket>(path, flags);
+        String text;
+        parameter.getString(text);
+        packet.setString(text.toUtf8().c_str());
+        return packet;
+    }
+    case IParameter::kColor:
+    {
+        auto& packet = make<ParamColorPacket>(path, flags);
+        packet.color = RemoteParamColor::get(parameter);
+        return packet;
+    }
+    default:
+    {
+        auto& packet = make<ParamValuePacket>(path, flags);
+        packet.value = float(RemoteParamValue(&parameter).getRemote());
+        return packet;
+    }
+    }
+}
+
+Packet& OutgoingParamPacket::buildRange(IParameter& parameter, const char* path, uint16 flags)
+{
+    if (parameter.getType() == IParameter::kString)
+        return buildValue(parameter, path, flags);
+    if (parameter.getType() == IParameter::kList)
+    {
+        auto& packet = make<ParamStrListPacket>(path, flags);
+        packet.value = float(RemoteParamValue(&parameter).getRemote());
+        ParamListText::write(packet, parameter);
+        return packet;
+    }
+    auto& packet = make<ParamRangePacket>(path, flags);
+    packet.value = float(RemoteParamValue(&parameter).getRemote());
+    fillRange(packet, parameter);
+    return packet;
+}
+
+bool ParamPackets::pathBelow(const ObjectNode& root, IParameter& parameter, MutableCString& path)
+{
+    auto* owner = unknown_cast<ConsoloComponent>(parameter.getController());
+    std::string text(parameter.getName().str());
+    const ObjectNode* node = owner;
+    for (; node && node != &root; node = node->getParent())
+        text.insert(0, node->getName().toUtf8() + "/");
+    if (node != &root || !isAscii(text) ||
+        text.size() > std::size_t(ConsoloComponent::kMaxParameterPathChars))
+        return false;
+    path = MutableCString(text.c_str());
+    return true;
+}
+
+bool ParamPackets::applyValue(IParameter& parameter, const ParamPacket& packet, bool update)
+{
+    switch (packet.code)
+    {
+    case kParamValue:
+        return RemoteParamValue(&parameter)
+            .setRemote(static_cast<const ParamValuePacket&>(packet).value, update);
+    case kParamString:
+        parameter.fromString(fromUtf8(std::string(static_cast<const ParamStringPacket&>(packet).getString())),
+                             update);
+        return true;
+    case kParamColor:
+        return RemoteParamColor::set(parameter, static_cast<const ParamColorPacket&>(packet).color, update);
+    default:
+        return false;
+    }
+}
+
+bool ParamPackets::applyRange(IParameter& parameter, const ParamRangePacket& packet)
+{
+    if (!isFiniteRange(parameter, {packet.minimum, packet.maximum, packet.defaultValue, packet.mid}))
+        return false;
+    takeRange(parameter, packet);
+    RemoteParamValue(&parameter).setRemote(packet.value, false);
+    return true;
+}
+
+void ParamPackets::applyList(IParameter& parameter, const ParamStrListPacket& packet)
+{
+    const std::string_view text = packet.getList();
+    ParamListText::apply(parameter, text.data(), int32(text.size()));
+    RemoteParamValue(&parameter).setRemote(packet.value, false);
+}
+
+void ParamPackets::writeSyncValue(Attributes& values, IParameter& parameter)
+{
+    const CString& name = parameter.getName();
+    switch (parameter.getType())
+    {
+    case IParameter::kColor:
+        values.setInt64(name, int64(RemoteParamColor::get(parameter)));
+        break;
+    case IParameter::kString:
+    {
+        String text;
+        parameter.getString(text);
+        values.setAttribute(name, Variant(text), 0);
+        break;
+    }
+    default:
+        values.setDouble(name, RemoteParamValue(&parameter).getRemote());
+        break;
+    }
+}
+
+bool ParamPackets::applySyncValue(IParameter& parameter, const Variant& value, bool update)
+{
+    if (isNumber(value))
+    {
+        if (parameter.getType() == IParameter::kColor)
+            return RemoteParamColor::set(parameter, uint32(value.asInt64() & 0xFFFFFFFF), update);
+        return RemoteParamValue(&parameter).setRemote(value.asDouble(), update);
+    }
+    if (value.getType() != Variant::kString)
+        return false;
+    parameter.fromString(value.asString(), update);
+    return true;
+}
+
+void ParamPackets::writeRangeObject(Attributes& range, IParameter& parameter)
+{
+    ParamRangePacket packet;
+    packet.init();
+    fillRange(packet, parameter);
+    range.setDouble("min", packet.minimum);
+    range.setDouble("max", packet.maximum);
+    range.setDouble("def", packet.defaultValue);
+    if (!packet.getFormatterName().empty())
+        range.setCString("units", std::string(packet.getFormatterName()).c_str(), kEncodingASCII);
+    if (!packet.getCurveName().empty())
+        range.setCString("curve", std::string(packet.getCurveName()).c_str(), kEncodingASCII);
+    if (unknown_cast<InterpolatorCurve>(parameter.getCurve()))
+        range.setDouble("mid", packet.mid);
+}
+
+bool ParamPackets::applyRangeObject(IParameter& parameter, const Attributes& range)
+{
+    ParamRangePacket packet;
+    packet.init();
+    Variant number;
+    float* fields[] = {&packet.minimum, &packet.maximum, &packet.defaultValue, &packet.mid};
+    const char* keys[] = {"min", "max", "def", "mid"};
+    double bounds[4] = {packet.minimum, packet.maximum, packet.defaultValue, packet.mid};
+    for (int i = 0; i < 4; ++i)
+        if (range.getAttribute(number, keys[i]) && isNumber(number))
+            bounds[i] = number.asDouble();
+    if (!isFiniteRange(parameter, bounds))
+        return false;
+    for (int i = 0; i < 4; ++i)
+        *fields[i] = float(bounds[i]);
+    packet.setFormatterName(range.getCString("units", kEncodingASCII).str());
+    packet.setCurveName(range.getCString("curve", kEncodingASCII).str());
+    takeRange(parameter, packet);
+    return true;
+}
+
+void ParamPackets::writeListTexts(Attributes& strings, IParameter& parameter)
+{
+    auto texts = makeShared<AttributeQueue>();
+    ParamListText::forEachEntry(parameter,
+                                [&](int32, const String& text)
+                                {
+                                    texts->enqueue(Variant(text), 0);
+                                    return true;
+                                });
+    strings.setObject(parameter.getName(), texts.get(), IAttributes::kShare);
+}
+
+void ParamPackets::applyListTexts(IParameter& parameter, const Variant& texts)
+{
+    UnknownPtr<IListParam> list{&parameter};
+    auto* queue = unknown_cast<AttributeQueue>(texts.getObject());
+    if (!list || !queue)
+        return;
+    list->removeAll();
+    for (int32 i = 0; i < queue->count(); ++i)
+        if (auto* entry = unknown_cast<Attribute>(static_cast<IObject*>(queue->at(i))))
+            list->appendString(entry->getValue().asString(), -1);
+}
+
+} // namespace Vantorin::QX

@@ -1,0 +1,493 @@
+#include "platform/zykgui/views/graphics.h"
+
+#include "platform/zykgui/views/cairoaccess.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <tuple>
+
+namespace Zyk
+{
+
+namespace
+{
+
+// Fixed glyph rendering: renders depend on the fonts alone, not on the desktop's settings.
+void applyFontOptions(PangoContext* context)
+{
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+}
+
+// Descriptions are made once per font and kept: a form draws with a handful of fonts.
+PangoFontDescription* getDescription(const Font& font)
+{
+    using Key = std::tuple<std::string, float, int32>;
+    static std::map<Key, PangoFontDescription*>* cache = new std::map<Key, PangoFontDescription*>;
+    Key key{font.face, font.size, font.style};
+    auto found = cache->find(key);
+    if (found != cache->end())
+        return found->second;
+    PangoFontDescription* description = pango_font_description_new();
+    pango_font_description_set_family(description, font.face.c_str());
+    pango_font_description_set_absolute_size(description, std::max(1.f, font.size) * PANGO_SCALE);
+    pango_font_description_set_weight(description,
+                                      (font.style & Font::kBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(description,
+                                     (font.style & Font::kItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    cache->emplace(std::move(key), description);
+    return description;
+}
+
+// The layout that measures: on a context of its own, with the options every drawing uses.
+PangoLayout* getMeasuringLayout()
+{
+    static PangoLayout* layout = []
+    {
+        PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        applyFontOptions(context);
+        PangoLayout* made = pango_layout_new(context);
+        g_object_unref(context);
+        return made;
+    }();
+    return layout;
+}
+
+void setLayoutText(PangoLayout* layout, std::string_view text, const Font& font)
+{
+    pango_layout_set_font_description(layout, getDescription(font));
+    pango_layout_set_width(layout, -1);
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+    pango_layout_set_text(layout, text.data(), int(text.size()));
+}
+
+cairo_t* cairoOf(const Graphics& graphics)
+{
+    return CairoAccess::getContext(graphics);
+}
+
+void setSource(cairo_t* cr, const Color& color)
+{
+    cairo_set_source_rgba(cr, color.red / 255.0, color.green / 255.0, color.blue / 255.0,
+                          color.alpha / 255.0);
+}
+
+void setSource(cairo_t* cr, const LinearGradient& gradient)
+{
+    cairo_pattern_t* pattern =
+        cairo_pattern_create_linear(gradient.x0, gradient.y0, gradient.x1, gradient.y1);
+    for (const LinearGradient::Stop& stop : gradient.stops)
+        cairo_pattern_add_color_stop_rgba(pattern, stop.offset, stop.color.red / 255.0,
+                                          stop.color.green / 255.0, stop.color.blue / 255.0,
+                                          stop.color.alpha / 255.0);
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+}
+
+} // namespace
+
+Rect rectIntersect(const Rect& a, const Rect& b)
+{
+    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
+    return rectIsEmpty(r) ? Rect{} : r;
+}
+
+Rect rectUnion(const Rect& a, const Rect& b)
+{
+    if (rectIsEmpty(a))
+        return b;
+    if (rectIsEmpty(b))
+        return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+Color& Color::setAlphaF(float value)
+{
+    const float clamped = std::isnan(value) ? 0.f : std::clamp(value, 0.f, 1.f);
+    alpha = uint8(std::lround(clamped * 255.f));
+    return *this;
+}
+
+const Font& Font::getDefaultFont()
+{
+    static const Font* font = new Font;
+    return *font;
+}
+
+//------------------------------------------------------------------------------------------------
+// Bitmap
+
+Bitmap::Bitmap(int32 width, int32 height, float scale)
+    : width(std::max(width, 1)), height(std::max(height, 1)), scale(scale > 0 ? scale : 1.f)
+{
+    cairo_surface_t* made =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(std::ceil(this->width * this->scale)),
+                                   int(std::ceil(this->height * this->scale)));
+    cairo_surface_set_device_scale(made, this->scale, this->scale);
+    surface = made;
+}
+
+Bitmap::~Bitmap()
+{
+    cairo_surface_destroy(CairoAccess::getSurface(*this));
+}
+
+int32 Bitmap::getPixelWidth() const
+{
+    return cairo_image_surface_get_width(CairoAccess::getSurface(*this));
+}
+
+int32 Bitmap::getPixelHeight() const
+{
+    return cairo_image_surface_get_height(CairoAccess::getSurface(*this));
+}
+
+uint32 Bitmap::getPixel(int32 px, int32 py) const
+{
+    if (px < 0 || py < 0 || px >= getPixelWidth() || py >= getPixelHeight())
+        return 0;
+    cairo_surface_t* image = CairoAccess::getSurface(*this);
+    cairo_surface_flush(image);
+    const unsigned char* row =
+        cairo_image_surface_get_data(image) + py * cairo_image_surface_get_stride(image);
+    uint32 value;
+    std::memcpy(&value, row + px * 4, 4);
+    const uint32 a = value >> 24;
+    if (a == 0)
+        return 0;
+    auto channel = [&](int shift) { return ((value >> shift & 0xFF) * 255 + a / 2) / a; };
+    return (a << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+}
+
+bool Bitmap::encodePng(std::vector<uint8>& bytes) const
+{
+    bytes.clear();
+    auto writer = [](void* closure, const unsigned char* data, unsigned int length)
+    {
+        auto* out = static_cast<std::vector<uint8>*>(closure);
+        out->insert(out->end(), data, data + length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    return cairo_surface_write_to_png_stream(CairoAccess::getSurface(*this), writer, &bytes) ==
+           CAIRO_STATUS_SUCCESS;
+}
+
+bool Bitmap::writePng(const char* path) const
+{
+    return cairo_surface_write_to_png(CairoAccess::getSurface(*this), path) == CAIRO_STATUS_SUCCESS;
+}
+
+Bitmap::PixelAccess::PixelAccess(Bitmap& bitmap) : bitmap(bitmap)
+{
+    cairo_surface_t* image = CairoAccess::getSurface(bitmap);
+    cairo_surface_flush(image);
+    data = cairo_image_surface_get_data(image);
+    stride = cairo_image_surface_get_stride(image);
+    pixelWidth = cairo_image_surface_get_width(image);
+    pixelHeight = cairo_image_surface_get_height(image);
+}
+
+Bitmap::PixelAccess::~PixelAccess()
+{
+    cairo_surface_mark_dirty(CairoAccess::getSurface(bitmap));
+}
+
+//------------------------------------------------------------------------------------------------
+// Graphics
+
+Graphics::Graphics(Bitmap& bitmap) : context(cairo_create(CairoAccess::getSurface(bitmap))) {}
+
+Graphics::Graphics(void* backEndContext) : context(cairo_reference(static_cast<cairo_t*>(backEndContext))) {}
+
+Graphics::~Graphics()
+{
+    if (layout)
+        g_object_unref(static_cast<PangoLayout*>(layout));
+    cairo_destroy(cairoOf(*this));
+}
+
+void Graphics::save()
+{
+    cairo_save(cairoOf(*this));
+}
+
+void Graphics::restore()
+{
+    cairo_restore(cairoOf(*this));
+}
+
+void Graphics::translate(float dx, float dy)
+{
+    cairo_translate(cairoOf(*this), dx, dy);
+}
+
+void Graphics::scale(float sx, float sy)
+{
+    cairo_scale(cairoOf(*this), sx, sy);
+}
+
+void Graphics::rotate(float radians)
+{
+    cairo_rotate(cairoOf(*this), radians);
+}
+
+void Graphics::clipRect(const Rect& rect)
+{
+    cairo_t* cr = cairoOf(*this);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, rect.left, rect.top, rect.getWidth(), rect.getHeight());
+    cairo_clip(cr);
+}
+
+int32 Graphics::getMode() const
+{
+    return cairo_get_antialias(cairoOf(*this)) == CAIRO_ANTIALIAS_NONE ? 0 : kAntialias;
+}
+
+void Graphics::setMode(int32 mode)
+{
+    cairo_set_antialias(cairoOf(*this), (mode & kAntialias) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+}
+
+void Graphics::moveTo(float x, float y)
+{
+    cairo_move_to(cairoOf(*this), x, y);
+}
+
+void Graphics::lineTo(float x, float y)
+{
+    cairo_line_to(cairoOf(*this), x, y);
+}
+
+void Graphics::curveTo(float x1, float y1, float x2, float y2, float x3, float y3)
+{
+    cairo_curve_to(cairoOf(*this), x1, y1, x2, y2, x3, y3);
+}
+
+void Graphics::arc(float cx, float cy, float radius, float angle1, float angle2)
+{
+    cairo_arc(cairoOf(*this), cx, cy, radius, angle1, angle2);
+}
+
+void Graphics::addRect(const Rect& rect)
+{
+    cairo_rectangle(cairoOf(*this), rect.left, rect.top, rect.getWidth(), rect.getHeight());
+}
+
+void Graphics::closePath()
+{
+    cairo_close_path(cairoOf(*this));
+}
+
+void Graphics::fillPath(const SolidBrush& brush)
+{
+    cairo_t* cr = cairoOf(*this);
+    setSource(cr, brush.color);
+    cairo_fill(cr);
+}
+
+void Graphics::fillPath(const LinearGradient& gradient)
+{
+    cairo_t* cr = cairoOf(*this);
+    setSource(cr, gradient);
+    cairo_fill(cr);
+}
+
+void Graphics::strokePath(const Pen& pen)
+{
+    cairo_t* cr = cairoOf(*this);
+    setSource(cr, pen.color);
+    cairo_set_line_width(cr, pen.width);
+    cairo_stroke(cr);
+}
+
+void Graphics::fillRect(const Rect& rect, const SolidBrush& brush)
+{
+    cairo_new_path(cairoOf(*this));
+    addRect(rect);
+    fillPath(brush);
+}
+
+void Graphics::fillRect(const Rect& rect, const LinearGradient& gradient)
+{
+    cairo_new_path(cairoOf(*this));
+    addRect(rect);
+    fillPath(gradient);
+}
+
+void Graphics::drawRect(const Rect& rect, const Pen& pen)
+{
+    cairo_t* cr = cairoOf(*this);
+    // The stroke lies inside the rectangle, centred half a pen width in.
+    const double inset = pen.width / 2.0;
+    cairo_new_path(cr);
+    cairo_rectangle(cr, rect.left + inset, rect.top + inset,
+                    std::max(0.0, double(rect.getWidth()) - pen.width),
+                    std::max(0.0, double(rect.getHeight()) - pen.width));
+    strokePath(pen);
+}
+
+void Graphics::drawLine(float x0, float y0, float x1, float y1, const Pen& pen)
+{
+    cairo_t* cr = cairoOf(*this);
+    cairo_new_path(cr);
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    strokePath(pen);
+}
+
+void Graphics::clear(const Rect& rect)
+{
+    cairo_t* cr = cairoOf(*this);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_new_path(cr);
+    addRect(rect);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void Graphics::drawImage(const Image& image, const Rect& dest, float opacity, int32 frame)
+{
+    cairo_t* cr = cairoOf(*this);
+    const int32 frameHeight = image.getFrameHeight();
+    if (rectIsEmpty(dest) || image.getWidth() <= 0 || frameHeight <= 0)
+        return;
+    frame = std::clamp(frame, 0, image.getFrameCount() - 1);
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, dest.left, dest.top, dest.getWidth(), dest.getHeight());
+    cairo_clip(cr);
+    cairo_translate(cr, dest.left, dest.top);
+    cairo_scale(cr, double(dest.getWidth()) / image.getWidth(), double(dest.getHeight()) / frameHeight);
+    // The image surface carries its own device scale, so its logical size is what counts here.
+    cairo_set_source_surface(cr, CairoAccess::getSurface(image), 0, -double(frame) * frameHeight);
+    cairo_paint_with_alpha(cr, std::clamp(opacity, 0.f, 1.f));
+    cairo_restore(cr);
+}
+
+void Graphics::drawBitmap(const Bitmap& bitmap, const Rect& dest, Point source)
+{
+    if (rectIsEmpty(dest))
+        return;
+    cairo_t* cr = cairoOf(*this);
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_set_source_surface(cr, CairoAccess::getSurface(bitmap), double(dest.left - source.x),
+                             double(dest.top - source.y));
+    cairo_rectangle(cr, dest.left, dest.top, dest.getWidth(), dest.getHeight());
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void Graphics::drawText(const Rect& rect, std::string_view text, const Font& font, const SolidBrush& brush,
+                        int32 alignment, bool truncate)
+{
+    cairo_t* cr = cairoOf(*this);
+    if (text.empty() || rectIsEmpty(rect))
+        return;
+    if (!layout)
+    {
+        PangoLayout* made = pango_cairo_create_layout(cr);
+        applyFontOptions(pango_layout_get_context(made));
+        pango_layout_context_changed(made);
+        layout = made;
+    }
+    auto* pango = static_cast<PangoLayout*>(layout);
+    // Most texts fit: the ellipsis costs a second layout only when one does not.
+    if (!(font == layoutFont))
+    {
+        pango_layout_set_font_description(pango, getDescription(font));
+        layoutFont = font;
+    }
+    pango_layout_set_width(pango, -1);
+    pango_layout_set_ellipsize(pango, PANGO_ELLIPSIZE_NONE);
+    pango_layout_set_text(pango, text.data(), int(text.size()));
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(pango, nullptr, &logical);
+    if (truncate && logical.width > rect.getWidth())
+    {
+        pango_layout_set_width(pango, rect.getWidth() * PANGO_SCALE);
+        pango_layout_set_ellipsize(pango, PANGO_ELLIPSIZE_END);
+        pango_layout_get_pixel_extents(pango, nullptr, &logical);
+    }
+    double x = rect.left;
+    if (alignment & kAlignHCenter)
+        x += (rect.getWidth() - logical.width) / 2.0;
+    else if (alignment & kAlignRight)
+        x += rect.getWidth() - logical.width;
+    double y = rect.top;
+    if (alignment & kAlignVCenter)
+        y += (rect.getHeight() - logical.height) / 2.0;
+    else if (alignment & kAlignBottom)
+        y += rect.getHeight() - logical.height;
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, rect.left, rect.top, rect.getWidth(), rect.getHeight());
+    cairo_clip(cr);
+    setSource(cr, brush.color);
+    cairo_move_to(cr, std::round(x - logical.x), std::round(y - logical.y));
+    pango_cairo_update_layout(cr, pango);
+    pango_cairo_show_layout(cr, pango);
+    cairo_restore(cr);
+}
+
+//------------------------------------------------------------------------------------------------
+// Text measuring
+
+void measureText(Rect& rect, std::string_view text, const Font& font)
+{
+    rect = Rect{};
+    if (text.empty())
+        return;
+    PangoLayout* layout = getMeasuringLayout();
+    setLayoutText(layout, text, font);
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    rect = Rect{0, 0, logical.width, logical.height};
+}
+
+int32 measureTextWidth(std::string_view text, const Font& font)
+{
+    Rect rect;
+    measureText(rect, text, font);
+    return rect.right - rect.left;
+}
+
+void truncateText(std::string& text, int32 width, const Font& font)
+{
+    if (measureTextWidth(text, font) <= width)
+        return;
+    // The longest prefix, cut at a character boundary, that fits with the ellipsis.
+    static constexpr std::string_view kEllipsis = "\u2026";
+    std::vector<size_t> cuts;
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((uint8(text[i]) & 0xC0) != 0x80)
+            cuts.push_back(i);
+    size_t low = 0, high = cuts.size();
+    while (low < high)
+    {
+        const size_t middle = (low + high + 1) / 2;
+        std::string candidate = text.substr(0, middle < cuts.size() ? cuts[middle] : text.size());
+        candidate.append(kEllipsis);
+        if (measureTextWidth(candidate, font) <= width)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    std::string result = text.substr(0, low < cuts.size() ? cuts[low] : text.size());
+    result.append(kEllipsis);
+    text = std::move(result);
+}
+
+} // namespace Zyk
