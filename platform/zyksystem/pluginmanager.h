@@ -20,6 +20,7 @@ public:
 
     int32 scanFolder(const char* path, const char* kind) override;
     tresult registerFactory(IClassFactory* factory) override;
+    tresult unregisterFactory(IClassFactory* factory) override;
     int32 countClasses() override;
     bool getClassDescription(ClassDesc& description, int32 index) override;
     bool findClassDescription(ClassDesc& description, const UIDBytes& classID) override;
