@@ -35,13 +35,8 @@ struct IPlugInManager : IUnknown
     // its class record (IClassInfoHolder). A bundle without a class is refused, and so is each
     // class that is null, of another category or with a malformed UID.
     virtual int32 scanFolder(const char* path, const char* kind) = 0;
-    // Adds a factory of the calling layer (one reference taken); it stays until the process ends
-    // or until unregisterFactory takes it out.
+    // Adds a factory of the calling layer (one reference taken); it stays until the process ends.
     virtual tresult registerFactory(IClassFactory* factory) = 0;
-    // Takes out a factory that registerFactory added (its reference released), so that a
-    // factory whose code belongs to a module can go before the module does. kResultFalse when
-    // it is not registered.
-    virtual tresult unregisterFactory(IClassFactory* factory) = 0;
 
     // The classes of every module, module by module in load order; a class UID offered by an
     // earlier module hides a later one's.

@@ -2,6 +2,7 @@
 
 #include "platform/zyksystem/iclassfactory.h"
 #include "platform/zyksystem/ipluginmanager.h"
+#include "platform/zyksystem/pluginmanager.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/cstring.h"
 
@@ -93,7 +94,7 @@ tresult ServiceManager::stopServices()
         services.pop_back();
         // Nobody may make the service's classes once it stops.
         if (service.classes)
-            GetPlugInManager().unregisterFactory(service.classes.get());
+            PlugInManager::instance().unregisterFactory(service.classes.get());
         service.classes.reset();
         service.component->terminate();
         GetPlugInManager().releaseInstance(service.component);

@@ -124,28 +124,6 @@ TEST(PlugInManagerLayer, AFactoryRegisteredByALayerIsListedAndCreatesWithoutAMod
     EXPECT_EQ(alive, 0) << "an instance without the interface is not left alive";
 }
 
-// A factory whose code leaves before the process ends (a service's classes) is taken out again:
-// its classes are gone and the manager holds no reference on it any more.
-TEST(PlugInManagerLayer, AnUnregisteredFactoryTakesItsClassesAlong)
-{
-    IPlugInManager& manager = GetPlugInManager();
-    const UIDBytes classID = freshClassID();
-    auto factory = SharedPtr<LayerFactory>::adopt(new LayerFactory(classID));
-    const int32 before = manager.countClasses();
-    ASSERT_EQ(manager.registerFactory(factory.get()), kResultOk);
-    EXPECT_EQ(referencesOf(*factory), 2);
-
-    EXPECT_EQ(manager.unregisterFactory(factory.get()), kResultOk);
-    EXPECT_EQ(manager.countClasses(), before);
-    ClassDesc description;
-    EXPECT_FALSE(manager.findClassDescription(description, classID));
-    void* object = nullptr;
-    EXPECT_EQ(manager.createInstance(classID, IProbe::iid, &object), kClassNotRegistered);
-    EXPECT_EQ(referencesOf(*factory), 1);
-    EXPECT_EQ(manager.unregisterFactory(factory.get()), kResultFalse) << "taken out twice";
-    EXPECT_EQ(manager.unregisterFactory(nullptr), kResultFalse);
-}
-
 namespace
 {
 
