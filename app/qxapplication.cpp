@@ -1,5 +1,6 @@
 #include "app/qxapplication.h"
 
+#include "app/audioengine.h"
 #include "app/busdevicemanager.h"
 #include "app/controlpanelmanager.h"
 #include "app/demodevicemanager.h"
@@ -229,6 +230,9 @@ bool QXApplication::shutdown()
         launcher->removeObserver(static_cast<IObserver*>(static_cast<Component*>(this)));
     }
     ProgramWindows::instance().releaseAll();
+    // The device belongs to a service's module: it closes before the services stop.
+    if (AudioEngine* engine = AudioEngine::peekInstance())
+        engine->terminate();
     GetServiceManager().stopServices();
     return Application::shutdown();
 }

@@ -13,10 +13,13 @@ struct IServiceManager : IUnknown
     // Creates, through the plug-in manager and in its class order, one instance of every class
     // of a service category, and starts each with context (IComponent::initialize). A class
     // that cannot be created, or whose start fails, is reported to the debug output and left
-    // out (its instance released). kResultFalse when the services run already.
+    // out (its instance released). kResultFalse when the services run already. A started
+    // service that answers IClassFactory offers classes of its own (an audio-device service's
+    // devices): its factory joins the plug-in manager's classes while the service runs.
     virtual tresult startServices(IUnknown* context) = 0;
-    // Stops the running services from the last started to the first: terminate, then the
-    // instance is given back to the plug-in manager. kResultFalse when none run.
+    // Stops the running services from the last started to the first: their classes leave the
+    // plug-in manager, then terminate, then the instance is given back to the plug-in manager. kResultFalse
+    // when none run.
     virtual tresult stopServices() = 0;
     // The running services in start order; not counted for the caller.
     virtual int32 countServices() = 0;

@@ -196,6 +196,20 @@ tresult PlugInManager::registerFactory(IClassFactory* factory)
     return kResultOk;
 }
 
+tresult PlugInManager::unregisterFactory(IClassFactory* factory)
+{
+    auto found = std::find_if(modules.begin(), modules.end(),
+                              [&](const auto& m) { return !m->handle && m->factory.get() == factory; });
+    if (!factory || found == modules.end())
+        return kResultFalse;
+    // Released after the list no longer names it: its release may run a module's code that asks
+    // the manager again.
+    std::unique_ptr<Module> module = std::move(*found);
+    modules.erase(found);
+    rebuildClasses();
+    return kResultOk;
+}
+
 void PlugInManager::rebuildClasses()
 {
     classes.clear();

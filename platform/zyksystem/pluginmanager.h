@@ -20,6 +20,11 @@ public:
 
     int32 scanFolder(const char* path, const char* kind) override;
     tresult registerFactory(IClassFactory* factory) override;
+    // Takes out a factory that registerFactory added (its reference released), so that a
+    // factory whose code belongs to a module can go before the module does: the service
+    // manager's for the classes a service offers while it runs. kResultFalse when it is not
+    // registered.
+    tresult unregisterFactory(IClassFactory* factory);
     int32 countClasses() override;
     bool getClassDescription(ClassDesc& description, int32 index) override;
     bool findClassDescription(ClassDesc& description, const UIDBytes& classID) override;

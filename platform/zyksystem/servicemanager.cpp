@@ -2,6 +2,7 @@
 
 #include "platform/zyksystem/iclassfactory.h"
 #include "platform/zyksystem/ipluginmanager.h"
+#include "platform/zyksystem/pluginmanager.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/cstring.h"
 
@@ -69,7 +70,15 @@ tresult ServiceManager::startServices(IUnknown* context)
             plugIns.releaseInstance(service);
             continue;
         }
-        services.push_back(service);
+        Service started{service, {}};
+        IClassFactory* classes = nullptr;
+        if (service->queryInterface(IClassFactory::iid, reinterpret_cast<void**>(&classes)) == kResultOk &&
+            classes)
+        {
+            started.classes = SharedPtr<IClassFactory>::adopt(classes);
+            plugIns.registerFactory(classes);
+        }
+        services.push_back(std::move(started));
     }
     return kResultOk;
 }
@@ -81,10 +90,14 @@ tresult ServiceManager::stopServices()
     running = false;
     while (!services.empty())
     {
-        IComponent* service = services.back();
+        Service service = std::move(services.back());
         services.pop_back();
-        service->terminate();
-        GetPlugInManager().releaseInstance(service);
+        // Nobody may make the service's classes once it stops.
+        if (service.classes)
+            PlugInManager::instance().unregisterFactory(service.classes.get());
+        service.classes.reset();
+        service.component->terminate();
+        GetPlugInManager().releaseInstance(service.component);
     }
     return kResultOk;
 }
@@ -93,7 +106,7 @@ IUnknown* ServiceManager::getService(int32 index)
 {
     if (index < 0 || size_t(index) >= services.size())
         return nullptr;
-    return services[size_t(index)];
+    return services[size_t(index)].component;
 }
 
 IServiceManager& GetServiceManager()

@@ -3,6 +3,8 @@
 
 #include "platform/base/icomponent.h"
 #include "platform/base/refcounted.h"
+#include "platform/base/sharedptr.h"
+#include "platform/zyksystem/iclassfactory.h"
 #include "platform/zyksystem/iservicemanager.h"
 
 #include <vector>
@@ -24,9 +26,17 @@ public:
     IUnknown* getService(int32 index) override;
 
 private:
+    struct Service
+    {
+        // One reference, made by the plug-in manager and given back to it at the stop.
+        IComponent* component;
+        // The classes the service offers once started, registered with the plug-in manager
+        // while it runs; null when it offers none.
+        SharedPtr<IClassFactory> classes;
+    };
+
     bool running = false;
-    // One reference each, made by the plug-in manager and given back to it at the stop.
-    std::vector<IComponent*> services;
+    std::vector<Service> services;
 };
 
 } // namespace Zyk

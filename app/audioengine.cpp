@@ -1,0 +1,320 @@
+#include "app/audioengine.h"
+
+#include "Plugins/Ovado/audio/mediatypes.h"
+#include "framework/core/messaging/message.h"
+#include "platform/base/icomponent.h"
+#include "platform/zyksystem/iclassfactory.h"
+#include "platform/zyksystem/ipluginmanager.h"
+#include "platform/zyksystem/isignalhandler.h"
+#include "platform/zyksystem/zyksystem.h"
+
+#include <algorithm>
+
+namespace Vantorin::QX
+{
+
+using namespace Zyk;
+
+namespace
+{
+
+// One byte per port, as the device takes its masks.
+struct Masks
+{
+    std::vector<uint8> outputs;
+    std::vector<uint8> inputs;
+
+    Devices::PortMasks view()
+    {
+        return {int32(outputs.size()), int32(inputs.size()), outputs.data(), inputs.data()};
+    }
+    bool any() const
+    {
+        auto set = [](uint8 byte) { return byte != 0; };
+        return std::any_of(outputs.begin(), outputs.end(), set) ||
+               std::any_of(inputs.begin(), inputs.end(), set);
+    }
+};
+
+// The same ports enabled, whatever non-zero value marks them.
+bool sameMasks(const std::vector<uint8>& a, const std::vector<uint8>& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](uint8 x, uint8 y) { return (x != 0) == (y != 0); });
+}
+
+} // namespace
+
+AudioEngine::AudioEngine() : Component(String(kName))
+{
+    processors.reserve(5);
+}
+
+AudioEngine::~AudioEngine()
+{
+    GetSignalHandler().cancelMessages(static_cast<IObserver*>(static_cast<Component*>(this)));
+}
+
+tresult AudioEngine::queryInterface(const UIDBytes& iid, void** object)
+{
+    ZYK_QUERY_INTERFACE(Devices::IDeviceHost, iid, object)
+    ZYK_QUERY_INTERFACE(Devices::IAudioDeviceHost, iid, object)
+    ZYK_QUERY_INTERFACE(Devices::IAudioDeviceProcessCallback, iid, object)
+    return Component::queryInterface(iid, object);
+}
+
+PortProcessor* AudioEngine::getProcessor(int32 index) const
+{
+    return index >= 0 && index < countProcessors() ? processors[size_t(index)].get() : nullptr;
+}
+
+void AudioEngine::addProcessor(PortProcessor* processor)
+{
+    if (!processor)
+        return;
+    // Before the audio thread can see it: it must be ready to run once inserted.
+    if (device)
+        processor->prepare(device->getBufferSize(), device->getSampleRate());
+    CriticalSection::Lock guard(processorLock);
+    auto place = std::find_if(processors.begin(), processors.end(),
+                              [&](const SharedPtr<PortProcessor>& p)
+                              { return p->getPriority() < processor->getPriority(); });
+    processors.insert(place, SharedPtr<PortProcessor>(processor));
+    onProcessorsChanged();
+}
+
+void AudioEngine::removeProcessor(PortProcessor* processor)
+{
+    // The reference is dropped after the lock: a processor's last release may do more than
+    // an audio block should wait for.
+    SharedPtr<PortProcessor> removed;
+    {
+        CriticalSection::Lock guard(processorLock);
+        auto found = std::find_if(processors.begin(), processors.end(),
+                                  [&](const SharedPtr<PortProcessor>& p) { return p.get() == processor; });
+        if (found != processors.end())
+        {
+            removed = std::move(*found);
+            processors.erase(found);
+        }
+        onProcessorsChanged();
+    }
+}
+
+float AudioEngine::getSampleRate()
+{
+    return device ? float(device->getSampleRate()) : kDefaultSampleRate;
+}
+
+void AudioEngine::post(const char* id)
+{
+    (new Message(id))->post(static_cast<IObserver*>(static_cast<Component*>(this)), -1);
+}
+
+void AudioEngine::onProcessorsChanged()
+{
+    if (!processors.empty() && !device)
+        openDevice();
+    else
+        post(kProcessorsChanged);
+}
+
+bool AudioEngine::chooseDeviceClass()
+{
+    if (!deviceClass.isNull())
+        return true;
+    IPlugInManager& plugIns = GetPlugInManager();
+    const String category(kDeviceCategory);
+    const String maker(kMakerName);
+    for (int32 i = 0, count = plugIns.countClasses(); i < count; i++)
+    {
+        ClassDesc description;
+        if (!plugIns.getClassDescription(description, i) || description.category != category)
+            continue;
+        if (std::find(excludedClasses.begin(), excludedClasses.end(), description.classID) !=
+            excludedClasses.end())
+            continue;
+        if (description.name.index(maker, false) < 0)
+            continue;
+        deviceClass = description.classID;
+        return true;
+    }
+    return false;
+}
+
+bool AudioEngine::createDevice()
+{
+    Devices::IAudioDevice* made = nullptr;
+    if (GetPlugInManager().createInstance(deviceClass, Devices::IAudioDevice::iid,
+                                          reinterpret_cast<void**>(&made)) != kResultOk ||
+        !made)
+        return false;
+    // A device that is no component needs no start.
+    if (UnknownPtr<IComponent> component(made); component)
+    {
+        if (component->initialize(static_cast<Devices::IDeviceHost*>(this)) != kResultOk)
+        {
+            component->terminate();
+            GetPlugInManager().releaseInstance(made);
+            return false;
+        }
+    }
+    device = made;
+    return true;
+}
+
+bool AudioEngine::openDevice()
+{
+    if (device)
+        return true;
+    while (chooseDeviceClass())
+    {
+        if (createDevice())
+        {
+            if (!configurePorts(false))
+            {
+                closeDevice();
+                return false;
+            }
+            if (startDevice())
+                return true;
+            // A device that cannot stream would only look open: close it and try the next class.
+            closeDevice();
+        }
+        excludedClasses.push_back(deviceClass);
+        deviceClass = UIDBytes();
+    }
+    return false;
+}
+
+bool AudioEngine::startDevice()
+{
+    UnknownPtr<Devices::IAudioPortDevice> ports(device);
+    if (!ports || ports->prepare() != kResultOk)
+        return false;
+    const int32 blockSize = device->getBufferSize();
+    const double sampleRate = device->getSampleRate();
+    for (const SharedPtr<PortProcessor>& processor : processors)
+        processor->prepare(blockSize, sampleRate);
+    return ports->start() == kResultOk;
+}
+
+bool AudioEngine::configurePorts(bool restart)
+{
+    UnknownPtr<Devices::IAudioPortDevice> ports(device);
+    if (!ports)
+        return false;
+    const UIDBytes& audio = MediaType::kAudio;
+    const int32 outputCount = std::max(ports->countOutputPorts(audio), 0);
+    const int32 inputCount = std::max(ports->countInputPorts(audio), 0);
+    Masks wanted{std::vector<uint8>(size_t(outputCount), 0), std::vector<uint8>(size_t(inputCount), 0)};
+    for (const SharedPtr<PortProcessor>& processor : processors)
+    {
+        const int32 index = processor->getPortIndex();
+        std::vector<uint8>& mask =
+            processor->getDirection() == PortProcessor::kInput ? wanted.inputs : wanted.outputs;
+        if (index >= 0 && index < int32(mask.size()))
+            mask[size_t(index)] = 1;
+    }
+    if (!wanted.any())
+        return false;
+
+    if (restart)
+    {
+        Masks current{std::vector<uint8>(size_t(outputCount), 0), std::vector<uint8>(size_t(inputCount), 0)};
+        Devices::PortMasks view = current.view();
+        ports->getActivePorts(view, audio);
+        if (sameMasks(current.outputs, wanted.outputs) && sameMasks(current.inputs, wanted.inputs))
+            return true;
+    }
+    const bool wasRunning = ports->isRunning();
+    if (wasRunning)
+        ports->stop();
+    if (restart)
+        ports->dispose();
+    ports->setActivePorts(wanted.view(), audio);
+    if (restart)
+        ports->prepare();
+    if (wasRunning)
+        ports->start();
+    return true;
+}
+
+void AudioEngine::closeDevice()
+{
+    if (!device)
+        return;
+    if (UnknownPtr<Devices::IAudioPortDevice> ports(device); ports)
+    {
+        if (ports->isRunning())
+            ports->stop();
+        ports->dispose();
+    }
+    if (UnknownPtr<IComponent> component(device); component)
+        component->terminate();
+    Devices::IAudioDevice* closing = device;
+    device = nullptr;
+    GetPlugInManager().releaseInstance(closing);
+}
+
+tresult AudioEngine::terminate()
+{
+    closeDevice();
+    GetSignalHandler().cancelMessages(static_cast<IObserver*>(static_cast<Component*>(this)));
+    return Component::terminate();
+}
+
+void AudioEngine::notify(ISubject* subject, IMessage& message)
+{
+    if (isMessage(message, kRequestReset))
+    {
+        closeDevice();
+        if (!processors.empty())
+            openDevice();
+        return;
+    }
+    if (isMessage(message, kProcessorsChanged))
+    {
+        if (processors.empty())
+            closeDevice();
+        else if (device)
+        {
+            if (!configurePorts(true))
+                closeDevice();
+        }
+        else
+            openDevice();
+        return;
+    }
+    Component::notify(subject, message);
+}
+
+tresult AudioEngine::requestReset(Devices::IAudioPortDevice*)
+{
+    post(kRequestReset);
+    return kResultOk;
+}
+
+tresult AudioEngine::process(const Devices::ProcessTimeInfo* timeInfo, const Devices::PortBufferSet* ports)
+{
+    // The processors take 32-bit float samples, which is what the engine leaves the device at.
+    if (!timeInfo || !ports || ports->precision != 0)
+        return kResultOk;
+    CriticalSection::Lock guard(processorLock);
+    for (const SharedPtr<PortProcessor>& processor : processors)
+    {
+        const bool input = processor->getDirection() == PortProcessor::kInput;
+        const int32 count = input ? ports->inputCount : ports->outputCount;
+        const Devices::PortBufferEntry* entries = input ? ports->inputs : ports->outputs;
+        const int32 index = processor->getPortIndex();
+        if (!entries || index < 0 || index >= count)
+            continue;
+        const Devices::PortBufferEntry& port = entries[index];
+        if (port.channelCount < 1 || !port.channels || !port.channels[0])
+            continue;
+        processor->process(static_cast<float*>(port.channels[0]), ports->frames, *timeInfo);
+    }
+    return kResultOk;
+}
+
+} // namespace Vantorin::QX

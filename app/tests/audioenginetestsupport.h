@@ -1,0 +1,129 @@
+// What the audio engine's tests share: the audio-device service started as the program starts it
+// (through the service manager, which hands its driver classes to the plug-in manager), over a
+// driver list the test writes; the main loop on a fake clock; and processors that record what the
+// engine does with them.
+#pragma once
+
+#include "Plugins/Ovado/asio/asiodrivermanager.h"
+#include "Plugins/Ovado/asio/asiodriverservice.h"
+#include "app/audioengine.h"
+#include "framework/components/runtimeenvironment.h"
+#include "framework/core/objects/unknown.h"
+#include "framework/module/classfactory.h"
+#include "platform/asio/asiodriverlist.h"
+#include "platform/asio/loopbackdriver.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/ipluginmanager.h"
+#include "platform/zyksystem/iservicemanager.h"
+#include "platform/zyksystem/zyksystem.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace EngineTest
+{
+
+using namespace Zyk;
+using namespace Vantorin::QX;
+
+constexpr const char* kLoopbackA = "{6B1E0C52-0000-4000-8000-00000000000A}";
+constexpr const char* kLoopbackB = "{6B1E0C52-0000-4000-8000-00000000000B}";
+constexpr const char* kOtherMaker = "{6B1E0C52-0000-4000-8000-00000000000C}";
+constexpr const char* kBroken = "{6B1E0C52-0000-4000-8000-00000000000D}";
+
+inline UIDBytes uidOf(const char* text)
+{
+    UID id;
+    id.fromCString(text);
+    return id;
+}
+
+// One driver-list entry of the loopback kind: "ASIO <description> ASIO Driver" names its class
+// by the description alone.
+inline std::string loopbackEntry(const char* clsid, const std::string& description, const std::string& values)
+{
+    return std::string("[") + clsid + "]\nDriver = \"loopback\"\nCLSID = \"" + clsid +
+           "\"\nDescription = \"ASIO " + description + " ASIO Driver\"\n" + values;
+}
+
+class FakeClock final : public Uncounted<ITickSource>
+{
+public:
+    uint64 now = 1000000;
+    uint64 getTicks() override { return now; }
+};
+
+inline FakeClock& fakeClock()
+{
+    static FakeClock* clock = new FakeClock;
+    return *clock;
+}
+
+// The audio-device service's class as its module registers it, here in the test's own process.
+class EngineEnvironment final : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        GetMainLoop().setMainThread();
+        GetMainLoop().setTickSource(&fakeClock());
+        auto factory = SharedPtr<ClassFactory>::adopt(ClassFactory::createRegistry());
+        factory->registerClass({0, AsioDriverService::kClassID, String(AsioDriverService::kCategory),
+                                String(AsioDriverService::kClassName), String(), String()},
+                               AsioDriverService::create, nullptr, nullptr);
+        GetPlugInManager().registerFactory(factory.get());
+    }
+    void TearDown() override { GetMainLoop().setTickSource(nullptr); }
+};
+
+// The services run over the test's driver list; each test ends with a fresh engine.
+class EngineFixture : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (AudioEngine* engine = AudioEngine::peekInstance())
+        {
+            engine->terminate();
+            RuntimeEnvironment::instance().removeChild(engine);
+            engine->release();
+        }
+        GetServiceManager().stopServices();
+        AsioDriverManager::setDriverList(nullptr);
+        GetMainLoop().pump(0);
+    }
+
+    // Starts the service over these driver-list entries (settings text).
+    void startService(const std::string& entries)
+    {
+        auto list = std::make_unique<Asio::AsioDriverList>();
+        std::vector<std::string> errors;
+        list->applySettings(entries, &errors);
+        ASSERT_TRUE(errors.empty()) << errors.front();
+        AsioDriverManager::destroyInstance();
+        AsioDriverManager::setDriverList(std::move(list));
+        ASSERT_EQ(GetServiceManager().startServices(&context), kResultOk);
+    }
+
+    // The open loopback driver of a class, or null.
+    static Asio::LoopbackDriver* loopback(const char* clsid)
+    {
+        AsioDriverDescription* description = AsioDriverManager::instance().findDriver(uidOf(clsid));
+        return description ? static_cast<Asio::LoopbackDriver*>(description->openInstance) : nullptr;
+    }
+
+    // The main loop's next pump, the clock moved on by milliseconds.
+    static void pump(int32 milliseconds = 0)
+    {
+        fakeClock().now += uint64(milliseconds);
+        GetMainLoop().pump(0);
+    }
+
+    static AudioEngine& engine() { return AudioEngine::instance(); }
+
+    Unknown context;
+};
+
+} // namespace EngineTest
