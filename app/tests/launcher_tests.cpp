@@ -241,9 +241,9 @@ TEST(LauncherTest, ViewCommandsAreEnabledByWhatTheyNeed)
     // No device listed: nothing to show or close.
     EXPECT_FALSE(runViewCommand("Show All Devices", true));
     EXPECT_FALSE(runViewCommand("Close All Devices", true));
-    // No channel-map window and no controller report to show.
+    // No channel-map window yet; the controller report opens whenever asked.
     EXPECT_FALSE(runViewCommand("WDM Setup", true));
-    EXPECT_FALSE(runViewCommand("OHCI Info", true));
+    EXPECT_TRUE(runViewCommand("OHCI Info", true));
 
     ControlPanelItem* demo = switchC32DemoOn();
     ASSERT_NE(demo, nullptr);
