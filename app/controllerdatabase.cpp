@@ -162,8 +162,9 @@ std::string hexText(uint32 value, int32 digits)
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                               [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char x, char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 std::string cut(std::string text, size_t units)
@@ -264,9 +265,7 @@ ControllerDatabase::Roots ControllerDatabase::Roots::fromEnvironment()
     return {envOr("ZYK_SYSFS_ROOT", "/sys"), envOr("ZYK_PROC_ROOT", "/proc"), envOr("ZYK_ETC_ROOT", "/etc")};
 }
 
-ControllerDatabase::ControllerDatabase(Roots roots) : roots(std::move(roots))
-{
-}
+ControllerDatabase::ControllerDatabase(Roots roots) : roots(std::move(roots)) {}
 
 bool ControllerDatabase::getOsDisplayName(std::string& name) const
 {
@@ -281,7 +280,8 @@ bool ControllerDatabase::getOsDisplayName(std::string& name) const
         if (line.compare(0, kKey.size(), kKey) != 0)
             continue;
         std::string value = trim(std::string_view(line).substr(kKey.size()));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
             value = value.substr(1, value.size() - 2);
         name = value;
         return !name.empty();
@@ -380,7 +380,8 @@ void ControllerDatabase::describeProcessors(std::string& text) const
                                     "    L3 Cache: %lld KB  (%lld)\n"};
     for (int32 level = 1; level <= 3; ++level)
         if (auto found = levels.find(level); found != levels.end())
-            text += format(patterns[level - 1], found->second.firstSizeKB, int64_t(found->second.caches.size()));
+            text +=
+                format(patterns[level - 1], found->second.firstSizeKB, int64_t(found->second.caches.size()));
 }
 
 bool ControllerDatabase::isOhciDriverLoaded() const
@@ -389,7 +390,8 @@ bool ControllerDatabase::isOhciDriverLoaded() const
     return fs::is_directory(fs::path(roots.sys) / "module" / "firewire_ohci", error);
 }
 
-ControllerDatabase::ControllerResult ControllerDatabase::getController(int32 index, ControllerRecord& record) const
+ControllerDatabase::ControllerResult ControllerDatabase::getController(int32 index,
+                                                                       ControllerRecord& record) const
 {
     record.clear();
     const fs::path devicesFolder = fs::path(roots.sys) / "bus" / "pci" / "devices";
@@ -417,7 +419,8 @@ ControllerDatabase::ControllerResult ControllerDatabase::getController(int32 ind
     record.active = fs::exists(folder / "driver", error);
     uint32 vendor = 0, device = 0, revision = 0, subsystemVendor = 0, subsystemDevice = 0;
     if (!readHexFile(folder / "vendor", vendor) || !readHexFile(folder / "device", device) ||
-        !readHexFile(folder / "revision", revision) || !readHexFile(folder / "subsystem_vendor", subsystemVendor) ||
+        !readHexFile(folder / "revision", revision) ||
+        !readHexFile(folder / "subsystem_vendor", subsystemVendor) ||
         !readHexFile(folder / "subsystem_device", subsystemDevice))
     {
         record.present = false;

@@ -36,8 +36,8 @@ struct ControllerRecord
     Zyk::uint32 subsystemDeviceId = 0;       // 16 bits used
     std::string transmitContexts;
     std::string receiveContexts;
-    Zyk::int32 sidSpeed = -1;   // Windows only: absent here
-    Zyk::uint32 maxSpeed = 0;   // 100, 200, 400 or 800; 0 unknown
+    Zyk::int32 sidSpeed = -1; // Windows only: absent here
+    Zyk::uint32 maxSpeed = 0; // 100, 200, 400 or 800; 0 unknown
 
     // Empty, with "Unknown" names and context counts, not qualified: as before each lookup.
     void clear();

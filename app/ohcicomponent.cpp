@@ -98,8 +98,9 @@ std::string OhciComponent::makeReport(const ControllerDatabase& database)
 
 void OhciComponent::appendController(std::string& text, int32 number, const ControllerRecord& record)
 {
-    text += "\n" + std::to_string(number) + ":" + "\n    Vendor : (" + record.vendorId + ") " + record.vendorName +
-            "\n    Chipset: (" + record.deviceId + ") " + record.chipsetName + "\n    Revision: " + record.revision;
+    text += "\n" + std::to_string(number) + ":" + "\n    Vendor : (" + record.vendorId + ") " +
+            record.vendorName + "\n    Chipset: (" + record.deviceId + ") " + record.chipsetName +
+            "\n    Revision: " + record.revision;
     text += std::string("\n    Status :  ") + (record.active ? "Active" : "No longer present, or disabled.");
     // "Subsysten" is how the report has always spelt it; people compare reports by eye.
     text += "\n    Details:\n        Subsysten VendorId: " + hex4(record.subsystemVendorId) +

@@ -35,7 +35,8 @@ class OhciComponent : public Zyk::Component
     void buildReport();
 
     // Builds the report, then the view: kTextForm from the program's theme.
-    Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data, const Zyk::Rect& bounds) override;
+    Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
+                           const Zyk::Rect& bounds) override;
 
 private:
     static void appendController(std::string& text, Zyk::int32 number, const ControllerRecord& record);

@@ -57,9 +57,10 @@ public:
         fs::remove_all(root);
         writeFile(root / "etc/os-release", "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 "
                                            "(bookworm)\"\nID=debian\n");
-        writeFile(root / "proc/cpuinfo", "processor\t: 0\nmodel name\t: Test CPU @ 2.00GHz\nphysical id\t: 0\n"
-                                         "core id\t\t: 0\n\nprocessor\t: 1\nmodel name\t: Test CPU @ 2.00GHz\n"
-                                         "physical id\t: 0\ncore id\t\t: 1\n\n");
+        writeFile(root / "proc/cpuinfo",
+                  "processor\t: 0\nmodel name\t: Test CPU @ 2.00GHz\nphysical id\t: 0\n"
+                  "core id\t\t: 0\n\nprocessor\t: 1\nmodel name\t: Test CPU @ 2.00GHz\n"
+                  "physical id\t: 0\ncore id\t\t: 1\n\n");
         for (const char* cpu : {"cpu0", "cpu1"})
         {
             const std::string own = cpu == std::string("cpu0") ? "0" : "1";
@@ -104,7 +105,8 @@ private:
     void addCache(const char* cpu, int index, const char* level, const char* size, const char* type,
                   const std::string& shared)
     {
-        const fs::path folder = root / "sys/devices/system/cpu" / cpu / "cache" / ("index" + std::to_string(index));
+        const fs::path folder =
+            root / "sys/devices/system/cpu" / cpu / "cache" / ("index" + std::to_string(index));
         writeFile(folder / "level", std::string(level) + "\n");
         writeFile(folder / "size", std::string(size) + "\n");
         writeFile(folder / "type", std::string(type) + "\n");
@@ -141,31 +143,30 @@ TEST(OhciReport, TwoControllersOneKnownAndOneOnlyByItsVendorMatchTheGoldenText)
 {
     FakeSystem system("golden");
     system.addTwoControllers();
-    const std::string expected = systemBlock() +
-                                 "Looking for OHCI 1394 Host Controllers...\n"
-                                 "\n1:"
-                                 "\n    Vendor : (104C) Texas Instruments"
-                                 "\n    Chipset: (8023) TSB43AB22A"
-                                 "\n    Revision: 01"
-                                 "\n    Status :  Active"
-                                 "\n    Details:"
-                                 "\n        Subsysten VendorId: 1043"
-                                 "\n        Subsystem DeviceId: 808b"
-                                 "\n        Max # isoch Rx contexts: 4"
-                                 "\n        Max # isoch Tx contexts: 8"
-                                 "\n        Max 1394 Speed Capability: S400"
-                                 "\n        Support:  Compatible, no known issues."
-                                 "\n2:"
-                                 "\n    Vendor : (1106) VIA Technologies"
-                                 "\n    Chipset: (9999) Unknown"
-                                 "\n    Revision: 80"
-                                 "\n    Status :  No longer present, or disabled."
-                                 "\n    Details:"
-                                 "\n        Subsysten VendorId: 1462"
-                                 "\n        Subsystem DeviceId: 7a12"
-                                 "\n        Max 1394 Speed Capability: Unknown."
-                                 "\n        Support:  No support data available."
-                                 "\n\nDone.";
+    const std::string expected = systemBlock() + "Looking for OHCI 1394 Host Controllers...\n"
+                                                 "\n1:"
+                                                 "\n    Vendor : (104C) Texas Instruments"
+                                                 "\n    Chipset: (8023) TSB43AB22A"
+                                                 "\n    Revision: 01"
+                                                 "\n    Status :  Active"
+                                                 "\n    Details:"
+                                                 "\n        Subsysten VendorId: 1043"
+                                                 "\n        Subsystem DeviceId: 808b"
+                                                 "\n        Max # isoch Rx contexts: 4"
+                                                 "\n        Max # isoch Tx contexts: 8"
+                                                 "\n        Max 1394 Speed Capability: S400"
+                                                 "\n        Support:  Compatible, no known issues."
+                                                 "\n2:"
+                                                 "\n    Vendor : (1106) VIA Technologies"
+                                                 "\n    Chipset: (9999) Unknown"
+                                                 "\n    Revision: 80"
+                                                 "\n    Status :  No longer present, or disabled."
+                                                 "\n    Details:"
+                                                 "\n        Subsysten VendorId: 1462"
+                                                 "\n        Subsystem DeviceId: 7a12"
+                                                 "\n        Max 1394 Speed Capability: Unknown."
+                                                 "\n        Support:  No support data available."
+                                                 "\n\nDone.";
     EXPECT_EQ(OhciComponent::makeReport(ControllerDatabase(system.roots())), expected);
 }
 
@@ -183,26 +184,30 @@ TEST(OhciReport, ControllerSectionFollowsWhatThePciListHolds)
          "Looking for OHCI 1394 Host Controllers...\n\n\n*** Could not read the PCI device list.\n\n\nDone."},
         {"none", [](FakeSystem&) {}, "Looking for OHCI 1394 Host Controllers...\n\n\nDone."},
         {"notes",
-         [](FakeSystem& system)
-         { system.addDevice({"0000:05:00.0", "0x0c0010", "0x1106", "0x3040", "0x46", "0x0", "0x0", true}); },
+         [](FakeSystem& system) {
+             system.addDevice({"0000:05:00.0", "0x0c0010", "0x1106", "0x3040", "0x46", "0x0", "0x0", true});
+         },
          "Looking for OHCI 1394 Host Controllers...\n"
          "\n1:\n    Vendor : (1106) VIA Technologies\n    Chipset: (3040) VT6306\n    Revision: 46"
-         "\n    Status :  Active\n    Details:\n        Subsysten VendorId: 0000\n        Subsystem DeviceId: 0000"
+         "\n    Status :  Active\n    Details:\n        Subsysten VendorId: 0000\n        Subsystem "
+         "DeviceId: 0000"
          "\n        Max # isoch Rx contexts: 8\n        Max # isoch Tx contexts: 8"
          "\n        Max 1394 Speed Capability: S400\n        Support:  Limited driver support."
          "\n  Notes  :  This controller has been verified to work with DICE drivers with limited capability. "
          "On some older motherboards, it may only support a limited number of audio channels.\n\nDone."},
         // An id that cannot be read ends the list there.
         {"malformed",
-         [](FakeSystem& system)
-         { system.addDevice({"0000:05:00.0", "0x0c0010", "ven?", "0x3040", "0x46", "0x0", "0x0", true}); },
+         [](FakeSystem& system) {
+             system.addDevice({"0000:05:00.0", "0x0c0010", "ven?", "0x3040", "0x46", "0x0", "0x0", true});
+         },
          "Looking for OHCI 1394 Host Controllers...\n\n\nDone."},
     };
     for (const Case& each : cases)
     {
         FakeSystem system(each.name);
         each.prepare(system);
-        EXPECT_EQ(OhciComponent::makeReport(ControllerDatabase(system.roots())), systemBlock() + each.controllers)
+        EXPECT_EQ(OhciComponent::makeReport(ControllerDatabase(system.roots())),
+                  systemBlock() + each.controllers)
             << each.name;
     }
 }
