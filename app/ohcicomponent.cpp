@@ -126,7 +126,7 @@ void OhciComponent::buildReport()
         return;
     reportBuilt = true;
     if (IParameter* info = getParameterByTag(kInfoTag))
-        info->setValue(Variant(String::fromUTF8(makeReport(ControllerDatabase()).c_str())), false);
+        info->setValue(Variant::held(String::fromUTF8(makeReport(ControllerDatabase()).c_str())), false);
 }
 
 IView* OhciComponent::createView(const CString& name, const Variant& data, const Rect& bounds)

@@ -241,8 +241,8 @@ TEST(LauncherTest, ViewCommandsAreEnabledByWhatTheyNeed)
     // No device listed: nothing to show or close.
     EXPECT_FALSE(runViewCommand("Show All Devices", true));
     EXPECT_FALSE(runViewCommand("Close All Devices", true));
-    // No channel-map window yet; the controller report opens whenever asked.
-    EXPECT_FALSE(runViewCommand("WDM Setup", true));
+    // The channel-map window and the controller report open whenever asked.
+    EXPECT_TRUE(runViewCommand("WDM Setup", true));
     EXPECT_TRUE(runViewCommand("OHCI Info", true));
 
     ControlPanelItem* demo = switchC32DemoOn();
