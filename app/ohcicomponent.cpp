@@ -1,9 +1,12 @@
 #include "app/ohcicomponent.h"
 
 #include "framework/components/runtimeenvironment.h"
+#include "framework/core/messaging/message.h"
 #include "platform/zykgui/themes/theme.h"
 #include "platform/zykgui/views/view.h"
 #include "platform/zyktext/variant.h"
+
+#include <algorithm>
 
 using namespace Zyk;
 
@@ -14,6 +17,10 @@ namespace
 
 // Once per process, as the report is.
 bool reportBuilt = false;
+
+// The report's lines in the window's text form: at most this high each, with the margins.
+constexpr int32 kLineHeightPx = 16;
+constexpr int32 kTextMarginPx = 16;
 
 const char* speedText(uint32 maxSpeed)
 {
@@ -129,6 +136,26 @@ void OhciComponent::buildReport()
         info->setValue(Variant::held(String::fromUTF8(makeReport(ControllerDatabase()).c_str())), false);
 }
 
+void OhciComponent::notify(ISubject* subject, IMessage& message)
+{
+    if (!isMessage(message, kFitText))
+    {
+        Component::notify(subject, message);
+        return;
+    }
+    SharedPtr<View> view = std::move(textView);
+    IParameter* info = getParameterByTag(kInfoTag);
+    if (!view || !info)
+        return;
+    String text;
+    info->getString(text);
+    const std::string report = text.toUtf8();
+    const int32 lines = 1 + int32(std::count(report.begin(), report.end(), '\n'));
+    Rect rect = view->getRect();
+    rect.bottom = std::max(rect.bottom, rect.top + kTextMarginPx + lines * kLineHeightPx);
+    view->setRect(rect);
+}
+
 IView* OhciComponent::createView(const CString& name, const Variant& data, const Rect& bounds)
 {
     buildReport();
@@ -139,5 +166,9 @@ IView* OhciComponent::createView(const CString& name, const Variant& data, const
     if (!view)
         return nullptr;
     view->setRect(bounds);
+    // The form builder places the view where the window's form says; once it has, the text
+    // grows to hold every line of the report, and the window's scroll view shows the rest.
+    textView = view;
+    (new Message(kFitText))->post(static_cast<IObserver*>(this), 0);
     return view.detach();
 }

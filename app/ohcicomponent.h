@@ -10,6 +10,7 @@
 
 #include "app/controllerdatabase.h"
 #include "framework/components/component.h"
+#include "platform/zykgui/views/view.h"
 
 class OhciComponent : public Zyk::Component
 {
@@ -34,10 +35,17 @@ class OhciComponent : public Zyk::Component
     // environment), the first time in the process only.
     void buildReport();
 
-    // Builds the report, then the view: kTextForm from the program's theme.
+    // Builds the report, then the view: kTextForm from the program's theme, made as high as the
+    // report's lines once the window's form has placed it.
     Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
                            const Zyk::Rect& bounds) override;
+    // kFitText.
+    void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
 
 private:
+    static constexpr const char* kFitText = "fitText";
+    // The text view made last, until it is fitted to the report.
+    Zyk::SharedPtr<Zyk::View> textView;
+
     static void appendController(std::string& text, Zyk::int32 number, const ControllerRecord& record);
 };

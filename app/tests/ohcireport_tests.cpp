@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <sys/sysinfo.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -266,6 +267,14 @@ TEST(OhciInfoWindow, TheCommandOpensTheReportOfTheSystemAndAReopenedWindowShowsT
     ASSERT_TRUE(window && window->window);
     EXPECT_EQ(window->window->getTitle(), "OHCI Info");
     EXPECT_EQ(shownInfo(*window), expected);
+    // Once the window is built, the text is as high as the report's lines need (the picture
+    // shows the scroll bar).
+    settle();
+    View* info = nullptr;
+    forEachView(*window->window->getContent(),
+                [&](View& view) { info = view.getName() == "info" ? &view : info; });
+    ASSERT_NE(info, nullptr);
+    EXPECT_GE(info->getHeight(), int32(std::count(expected.begin(), expected.end(), '\n') + 1) * 14);
     fs::create_directories(ZYK_SCREENSHOT_DIR);
     EXPECT_TRUE(static_cast<HeadlessWindow*>(window->window.get())
                     ->renderToPng((std::string(ZYK_SCREENSHOT_DIR) + "/ohciinfo.png").c_str()));
