@@ -1,13 +1,15 @@
-// The WDM channel map: the bus device manager's "WDMSetup" component, opened from the settings
-// menu, on a scripted device in place of the first family (its channel counts, names, speaker
-// mask and map), and worked as a user works the window: dropping rows of its lists onto the
-// device channels, "Reset", the direction switch. The window's pictures stay in the build
-// folder (screenshots/wdmsetup-*.png).
+// The WDM channel map: the bus device manager's "WDMSetup" component on the program's family
+// (the simulated bus), and, opened from the settings menu, on a scripted device in place of it
+// (its channel counts, names, speaker mask and map), worked as a user works the window:
+// dropping rows of its lists onto the device channels, "Reset", the direction switch. The window's pictures
+// stay in the build folder (screenshots/wdmsetup-*.png).
 #include "app/busdevicemanager.h"
 #include "app/programwindows.h"
 #include "app/qxapplication.h"
 #include "app/tests/programtestsupport.h"
 #include "app/wdmchmapcomponent.h"
+#include "platform/firewire/firewiredriver.h"
+#include "platform/firewire/simulateddriver.h"
 #include "platform/zykgui/commands/imenu.h"
 #include "platform/zykgui/itemviews/listview.h"
 #include "platform/zykgui/views/dragsession.h"
@@ -283,6 +285,54 @@ TEST_F(WdmSetupTest, ADropOfARowNotNamingAWdmChannelIsRefusedAndWithoutAFamilyNo
     wdm.resetMapping();
     EXPECT_EQ(channelRows(), shown);
     EXPECT_TRUE(device.written.empty());
+}
+
+} // namespace
+
+namespace
+{
+
+// The program's own family: the hardware-access plug-in on the simulated bus (the test's
+// environment plugs a C32), whose driver changes its speaker mask and map on its own.
+TEST(WdmSetupOnTheBus, TheFamilysChannelMapReportsRefreshTheListsAndAMapIsWrittenToTheBus)
+{
+    auto& simulation = static_cast<Zyk::FireWire::SimulatedDriver&>(Zyk::FireWire::getFireWireDriver());
+    constexpr uint32 kBus = 0;
+    const char* const outputs[] = {"Main L", "Main R", "Aux 1", "Aux 2"};
+    const char* const inputs[] = {"In 1", "In 2"};
+    simulation.setChannelNames(kBus, true, outputs, 4);
+    simulation.setChannelNames(kBus, false, inputs, 2);
+    simulation.setWdmMapSize(kBus, true, WdmChMapComponent::kWdmChannels);
+    WdmChMapComponent& wdm = BusDeviceManager::instance().getWdmSetup();
+    ASSERT_NE(wdm.getPropertyHandler(), nullptr);
+    IParameter* direction = wdm.getParameterByTag(WdmChMapComponent::kDirection);
+    direction->setValue(Variant(int32(WdmChMapComponent::kOutputs)), true);
+
+    // The driver's new speaker mask and map entry reach the lists through the family's report.
+    simulation.driverChangesSetting(kBus, Zyk::FireWire::BusSetting::speakerMask, 0x7);
+    // A new map starts as WDM channel i on device channel i: WDM 1 moves onto WDM 4's channel,
+    // which leaves it.
+    simulation.driverChangesWdmChannel(kBus, true, 3, kUnmapped);
+    simulation.driverChangesWdmChannel(kBus, true, 0, 3);
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            return wdm.getSpeakerList().countItems() == 8 &&
+                   wdm.getSpeakerList().getItemAt(2)->getTitle().toUtf8() == "WDM 3 (Front Center)" &&
+                   wdm.getChannelLabel(3) == "WDM 1 (Front Left)";
+        }));
+    EXPECT_EQ(wdm.getChannelList().countItems(), 4);
+    EXPECT_EQ(wdm.getChannelName(2), "Aux 1");
+
+    wdm.mapChannel(2, 1);
+    int32 mapped = kUnmapped;
+    ASSERT_EQ(simulation.getWdmChannel(kBus, true, 2, &mapped), kResultOk);
+    EXPECT_EQ(mapped, 1);
+    EXPECT_EQ(wdm.getChannelLabel(1), "WDM 3 (Front Center)");
+
+    simulation.setChannelNames(kBus, true, nullptr, 0);
+    simulation.setChannelNames(kBus, false, nullptr, 0);
+    wdm.refresh();
 }
 
 } // namespace
