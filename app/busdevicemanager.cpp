@@ -2,6 +2,7 @@
 
 #include "app/audiopropertycomponent.h"
 #include "app/qxapplication.h"
+#include "app/wdmchmapcomponent.h"
 #include "componenttree/model/modeltext.h"
 #include "framework/components/application/alert.h"
 #include "framework/components/application/commanddispatcher.h"
@@ -96,9 +97,10 @@ DeviceFamily::~DeviceFamily()
 
 BusDeviceManager::BusDeviceManager(INetworkManager* network)
     : Component(String(kName)), network(network ? network : QXGetNetworkManager()),
-      audioProperties(new AudioPropertyComponent)
+      audioProperties(new AudioPropertyComponent), wdmSetup(new WdmChMapComponent)
 {
     addChild(audioProperties);
+    addChild(wdmSetup);
     // The launcher's view names its controller by this path; a second manager (a test's)
     // leaves the first one's entry alone.
     published = GetObjectTable().registerObject(static_cast<IObject*>(audioProperties), UIDBytes(),
@@ -138,6 +140,7 @@ void BusDeviceManager::start(const String& folder)
     if (!path.empty())
         GetPlugInManager().scanFolder(path.c_str(), kPlugInKind);
     bindFamilies();
+    wdmSetup->setPropertyHandler(families.empty() ? nullptr : families.front()->getManager());
     startTimer(0, true);
     updateDevices();
 }
@@ -187,6 +190,7 @@ void BusDeviceManager::stop()
         audioProperties->setFocusDevice(nullptr);
         audioProperties->update(true);
     }
+    wdmSetup->setPropertyHandler(nullptr);
     // Every server goes before its device's family does.
     for (const SharedPtr<BusDevice>& entry : devices)
     {
@@ -221,7 +225,8 @@ int32 BusDeviceManager::devicesChanged(IDeviceFamilyManager*, int32 code)
         (new Message(kUpdateDevices))->post(static_cast<IObserver*>(this), kUpdateDelayMs);
     if (code & IDeviceFamilyListener::kSettingsChanged)
         audioProperties->update(false);
-    // Code 4 (the WDM channel map) has no view in this program to refresh.
+    if (code & IDeviceFamilyListener::kChannelMapChanged)
+        wdmSetup->refresh();
     return 0;
 }
 
@@ -266,6 +271,7 @@ void BusDeviceManager::updateDevices()
         audioProperties->setFocusDevice(candidate);
         audioProperties->update(true);
     }
+    wdmSetup->refresh();
 }
 
 void BusDeviceManager::updateServer(BusDevice& entry, bool online)

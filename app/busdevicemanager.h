@@ -3,8 +3,9 @@
 // "HardwareDeviceFamilyManager" that answers 'Dfmg' and initialises, polls the families at every
 // GUI tick, keeps the list of the devices they report, and registers a device-network server
 // ("AUD") for each online device that has an event handler, so that a FireWire mixer is opened
-// like a network mixer. It chooses the focus device of its audio properties ("AudioProperties")
-// and answers "Settings"/"Check Firmware".
+// like a network mixer. It chooses the focus device of its audio properties ("AudioProperties"),
+// gives its WDM channel map ("WDMSetup") the first family to ask, and answers
+// "Settings"/"Check Firmware".
 //
 // A component singleton under the root ("BusManager"), started and stopped by the application.
 // Main thread only: the families report their changes from their idle call, and a report from
@@ -22,6 +23,7 @@ namespace Vantorin::QX
 {
 
 class AudioPropertyComponent;
+class WdmChMapComponent;
 struct INetworkManager;
 
 // One bound family: the plug-in manager's instance and the family it made. Destroying it
@@ -99,7 +101,8 @@ class BusDeviceManager : public Zyk::Component,
     bool isStarted() const { return started; }
 
     // Takes in the devices the families list, follows their online state with the servers,
-    // and moves the audio properties' focus to the first online device.
+    // moves the audio properties' focus to the first online device and refreshes the WDM
+    // channel map.
     void updateDevices();
     // Registers or removes the entry's server when online differs from its registered state.
     void updateServer(BusDevice& entry, bool online);
@@ -109,9 +112,11 @@ class BusDeviceManager : public Zyk::Component,
     Zyk::int32 countDevices() const { return Zyk::int32(devices.size()); }
     BusDevice* getDevice(Zyk::int32 index) const;
     AudioPropertyComponent& getAudioProperties() const { return *audioProperties; }
+    WdmChMapComponent& getWdmSetup() const { return *wdmSetup; }
 
     // IDeviceFamilyListener: code 1 posts "updateDevices" after kUpdateDelayMs, code 2
-    // refreshes the audio properties' selections. kWrongThread off the main thread.
+    // refreshes the audio properties' selections, code 4 the WDM channel map. kWrongThread off
+    // the main thread.
     Zyk::int32 devicesChanged(IDeviceFamilyManager* family, Zyk::int32 code) override;
     // "updateDevices".
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
@@ -131,6 +136,7 @@ private:
     std::vector<Zyk::SharedPtr<DeviceFamily>> families;
     std::vector<Zyk::SharedPtr<BusDevice>> devices;
     AudioPropertyComponent* audioProperties; // a child
+    WdmChMapComponent* wdmSetup;             // a child
     bool started = false;
     bool published = false;
 

@@ -4,6 +4,7 @@
 #include "app/devicefilter.h"
 #include "app/devicetabs.h"
 #include "app/networklistview.h"
+#include "app/ohcicomponent.h"
 #include "app/programwindows.h"
 #include "app/qxapplication.h"
 #include "componenttree/client/networkitemcollection.h"
@@ -51,6 +52,7 @@ bool nameIs(const CommandMsg& message, const char* name)
 LaunchPanel::LaunchPanel() : ControlPanelManager(String(kName)), filter(new DeviceFilter(this))
 {
     addChild(filter);
+    addChild(new OhciComponent);
     getItems().setFilter(filter);
     DeviceTabsManager::instance().setFilter(filter);
 }
@@ -211,13 +213,6 @@ bool LaunchPanel::interpretViewCommand(const CommandMsg& message, bool& handled)
             toggleAlwaysOnTop();
         else if (handled)
             SetMenuItemChecked(message.invoker, alwaysOnTop);
-        return true;
-    }
-    // The WDM channel-map window and the controller report do not exist yet: both stay
-    // disabled rather than offer a command that does nothing.
-    if (nameIs(message, "WDM Setup") || nameIs(message, "OHCI Info"))
-    {
-        handled = false;
         return true;
     }
     return false;

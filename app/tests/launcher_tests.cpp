@@ -241,9 +241,9 @@ TEST(LauncherTest, ViewCommandsAreEnabledByWhatTheyNeed)
     // No device listed: nothing to show or close.
     EXPECT_FALSE(runViewCommand("Show All Devices", true));
     EXPECT_FALSE(runViewCommand("Close All Devices", true));
-    // No channel-map window and no controller report to show.
-    EXPECT_FALSE(runViewCommand("WDM Setup", true));
-    EXPECT_FALSE(runViewCommand("OHCI Info", true));
+    // The channel-map window and the controller report open whenever asked.
+    EXPECT_TRUE(runViewCommand("WDM Setup", true));
+    EXPECT_TRUE(runViewCommand("OHCI Info", true));
 
     ControlPanelItem* demo = switchC32DemoOn();
     ASSERT_NE(demo, nullptr);

@@ -55,6 +55,7 @@ void ListView::setModel(IItemModel* newModel)
     focusRow = -1;
     anchorRow = -1;
     scrollRow = 0;
+    dropRow = -1;
     attachModel();
     invalidate();
 }
@@ -271,6 +272,37 @@ bool ListView::onDragDetected(const MouseEvent& press)
     session->setDragImage(makeShared<ViewImage>(this, line).get(), {0, 0, line.getWidth(), line.getHeight()},
                           {press.where.x, press.where.y - line.top});
     return session->run() == kResultOk;
+}
+
+bool ListView::onDrag(const GUIDragEvent& event)
+{
+    if (!model || !event.session)
+        return false;
+    const int32 before = dropRow;
+    bool accepted = false;
+    if (event.type == GUIDragEvent::kDragLeave)
+        dropRow = -1;
+    else
+    {
+        const int32 row = getRowAt(event.where);
+        const ItemIndex index = row >= 0 ? ItemIndex::fromRow(row) : ItemIndex{};
+        SharedPtr<IItemModel> held(model);
+        if (event.type == GUIDragEvent::kDrop)
+        {
+            dropRow = -1;
+            accepted =
+                held->canInsertData(index, *event.session, this) && held->insertData(index, *event.session);
+        }
+        else
+            accepted = held->canInsertData(index, *event.session, this);
+        if (!accepted)
+            event.session->setResult(IDragSession::kDropNone);
+        else if (event.type != GUIDragEvent::kDrop)
+            dropRow = row;
+    }
+    if (dropRow != before)
+        invalidate();
+    return accepted;
 }
 
 void ListView::moveFocus(int32 row, int32 modifiers)
@@ -492,6 +524,8 @@ void ListView::draw(Graphics& graphics)
             const Rect line = getCellRect(row, 0);
             if (selected.count(row))
                 graphics.fillRect({0, line.top, bounds.right, line.bottom}, SolidBrush{selectColor});
+            if (row == dropRow)
+                graphics.drawRect({0, line.top, bounds.right, line.bottom}, Pen{selectColor, 1.f});
             for (int32 column = 0; column < columns; ++column)
             {
                 info.rect = getCellRect(row, column);

@@ -13,7 +13,9 @@
 // selection when the row is in it (a plain press on a row of a larger selection selects that row
 // alone only at its release, so that the selection can be dragged): the session carries each row's object
 // (getItemObject; rows without one stay behind, and without any nothing is dragged), its source is the view,
-// and its image shows the pressed row as drawn.
+// and its image shows the pressed row as drawn. A drag session passing over the view asks the
+// model about the row under the pointer (over no row: a kObject index with a null object), and
+// the row that would take the drop is framed.
 //
 // The view holds its model and is an IItemView to it; the model observes the view for
 // "viewAttached", "viewRemoved", "selectionChanged" and "sortColumnChanged", and the view
@@ -27,6 +29,7 @@
 #include "platform/zykgui/itemviews/iitemview.h"
 #include "platform/zykgui/itemviews/itemviewmenu.h"
 #include "platform/zykgui/views/controls.h"
+#include "platform/zykgui/views/idraghandler.h"
 
 #include <set>
 
@@ -67,6 +70,10 @@ public:
     bool onKey(const KeyEvent& event) override;
     bool onContextMenu(Point where) override;
     bool onDragDetected(const MouseEvent& press) override;
+    // A step of a drag session over the view: the model decides about the row under the point.
+    bool onDrag(const GUIDragEvent& event);
+    // The row a drag is over now (drawn framed), -1 when none.
+    int32 getDropRow() const { return dropRow; }
     std::string getTooltipText() const override;
     // The context menu opened last, while its model is attached; null otherwise.
     IMenu* getOpenMenu() const { return menu.getMenu(); }
@@ -101,6 +108,7 @@ private:
     int32 focusRow = -1;
     int32 anchorRow = -1;  // where a Shift range starts: the last row clicked without Shift
     int32 pressedRow = -1; // a row of the selection pressed: selected alone at the release
+    int32 dropRow = -1;
     int32 scrollRow = 0;
 
     void attachModel();

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Zyk;
 using namespace GuiTest;
 
@@ -65,6 +67,22 @@ public:
     }
     bool appendItemMenu(IContextMenu&, const ItemIndex&, IItemView*) override { return false; }
     bool interpretCommand(const CommandMsg&, const ItemIndex&, IItemView*) override { return false; }
+
+    // Drops onto the list: asked and taken only while acceptDrops; each step records the row
+    // under the pointer (-1 below the rows).
+    bool acceptDrops = false;
+    std::vector<std::string> dropSteps;
+    bool canInsertData(const ItemIndex& index, IDragSession&, IItemView*) override
+    {
+        dropSteps.push_back("can " + std::to_string(index.getRow()));
+        return acceptDrops;
+    }
+    bool insertData(const ItemIndex& index, IDragSession& session) override
+    {
+        dropSteps.push_back("insert " + std::to_string(index.getRow()) + " carrying " +
+                            std::to_string(static_cast<RowData*>(session.getItem(0))->row));
+        return true;
+    }
 };
 
 // A drop target's handler: records each step with the rows the session carries, and accepts
@@ -168,6 +186,26 @@ TEST_F(RowDragTest, APressCarriedPastTheThresholdDragsTheRowShowingItToTheTarget
     EXPECT_EQ(target().steps, (std::vector<std::string>{"enter 1", "over 1", "over 1", "drop 1"}));
     EXPECT_FALSE(window->getDrag());
     EXPECT_FALSE(log.spriteVisible);
+}
+
+TEST_F(RowDragTest, AListAsksItsModelAboutTheRowUnderTheDragAndFramesTheRowThatTakesIt)
+{
+    model->acceptDrops = true;
+    window->dispatchMouseDown({10, 5});
+    window->dispatchMouseMove({10, 45});
+    ASSERT_TRUE(window->getDrag());
+    EXPECT_EQ(list->getDropRow(), 2);
+    window->dispatchMouseUp({10, 45});
+    EXPECT_EQ(model->dropSteps.back(), "insert 2 carrying 0");
+    EXPECT_EQ(list->getDropRow(), -1);
+
+    // Below the rows the model hears of no row; a model that refuses leaves the drop undone.
+    model->dropSteps.clear();
+    model->acceptDrops = false;
+    window->drag({10, 25}, {10, 57});
+    EXPECT_EQ(model->dropSteps.back(), "can -1");
+    EXPECT_EQ(std::count(model->dropSteps.begin(), model->dropSteps.end(), "insert -1 carrying 1"), 0);
+    EXPECT_EQ(list->getDropRow(), -1);
 }
 
 TEST_F(RowDragTest, AMoveWithinTheThresholdStaysAClick)

@@ -50,6 +50,9 @@ int32 alignmentOf(const std::string& text, int32 fallback)
         return kAlignRight | kAlignVCenter;
     if (text == "center")
         return kAlignCenter;
+    // Text of several lines, read from its start.
+    if (text == "topleft")
+        return kAlignLeft | kAlignTop;
     return fallback;
 }
 

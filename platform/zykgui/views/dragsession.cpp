@@ -1,6 +1,7 @@
 #include "platform/zykgui/views/dragsession.h"
 
 #include "platform/zykgui/itemviews/itemviewclasses.h"
+#include "platform/zykgui/itemviews/listview.h"
 #include "platform/zykgui/itemviews/treeview.h"
 #include "platform/zykgui/views/hostview.h"
 #include "platform/zykgui/windows/window.h"
@@ -134,8 +135,8 @@ GUIDragEvent DragSession::makeEvent(int32 type, View* view, Point where)
     return event;
 }
 
-// The view's own handling first (a host view hands the step to its control, a tree view asks
-// its model), then the session's handler.
+// The view's own handling first (a host view hands the step to its control, a tree or list view
+// asks its model), then the session's handler.
 bool DragSession::step(int32 type, View* view, Point where)
 {
     GUIDragEvent event = makeEvent(type, view, where);
@@ -143,6 +144,8 @@ bool DragSession::step(int32 type, View* view, Point where)
         host->onDrag(event);
     else if (TreeView* tree = dynamic_cast<TreeView*>(view))
         tree->onDrag(event);
+    else if (ListView* list = dynamic_cast<ListView*>(view))
+        list->onDrag(event);
     SharedPtr<IDragHandler> handler = dragHandler;
     if (!handler)
         return false;
