@@ -333,10 +333,12 @@ TEST_F(EditorViewTest, EachStripsMeterShowsItsChannelsLevel)
     // Full scale on input 1 lights its meter to the top, and only its.
     View* firstMeter = View::fromIView(meterOf(*stripsOf("line").at(0))->getView());
     View* secondMeter = View::fromIView(meterOf(*stripsOf("line").at(1))->getView());
+    // In the middle of the bar, left of the scale's numbers.
+    const int32 bar = meterOf(*stripsOf("line").at(0))->getStripSize();
     auto topPixel = [&](View& meter)
     {
         const Rect place = meter.getWindowRect();
-        return window.getBitmap().getPixel((place.left + place.right) / 2, place.top + 3);
+        return window.getBitmap().getPixel(place.left + bar / 2, place.top + 3);
     };
     window.render();
     const uint32 unlit = topPixel(*firstMeter);
@@ -379,7 +381,8 @@ TEST_F(EditorViewTest, ASmallerWindowLaysTheStripsOutInItsSizeWithAScrollBar)
         ASSERT_TRUE(bound.count("volume") && bound.count("mute") && bound.count("select"));
         const Rect fader = bound["volume"]->getWindowRect(), mute = bound["mute"]->getWindowRect(),
                    select = bound["select"]->getWindowRect();
-        EXPECT_GE(fader.getHeight(), KVChannelStripsView::kMinStripHeight / 2);
+        // A usable fader, though the view may show only part of it.
+        EXPECT_GE(bound["volume"]->getHeight(), KVChannelStripsView::kMinStripHeight / 2);
         EXPECT_LE(fader.bottom, mute.top);
         EXPECT_LE(mute.bottom, select.top);
         EXPECT_GE(fader.top, 72);

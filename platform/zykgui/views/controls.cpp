@@ -299,7 +299,8 @@ protected:
         if (pressed)
             graphics.fillRect(r, SolidBrush{styleColor("hilitecolor", kDefaultHilite)});
         graphics.drawRect(r, Pen{styleColor("framecolor", kDefaultFrame), 1.f});
-        drawLabel(graphics, r, displayText());
+        // What a press does is its title; a momentary value says little.
+        drawLabel(graphics, r, getTitle().empty() ? displayText() : getTitle());
     }
 
 private:
