@@ -7,6 +7,7 @@
 #include "framework/components/stringparam.h"
 #include "framework/core/messaging/message.h"
 #include "platform/base/iparamtypes.h"
+#include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -47,6 +48,7 @@ KVChannelComponent::KVChannelComponent(int32 kindCode)
     setStrip("Korvia/ChannelView", "Ch", kPrefixNumber);
     setupMeterBallistics();
     addOwnParameters();
+    addFormParameters();
 }
 
 KVChannelComponent::KVChannelComponent(const KVChannelComponent& other)
@@ -69,6 +71,8 @@ KVChannelComponent::KVChannelComponent(const KVChannelComponent& other)
     channelCategory = findParameter("channelCategory");
     if (IParameter* alias = getParameterByTag(kEditValueTag))
         editValue = UnknownPtr<IAliasParam>(alias).get();
+    addFormParameters();
+    updatePropertyStates();
 }
 
 KVChannelComponent::~KVChannelComponent()
@@ -96,6 +100,47 @@ void KVChannelComponent::addOwnParameters()
     editValue = params.addAlias("editValue", kEditValueTag);
     params.addImage("channelIcon", kChannelIconTag);
     channelCategory = params.addString("channelCategory", 0);
+}
+
+void KVChannelComponent::addFormParameters()
+{
+    formParams.setController(static_cast<IParamObserver*>(this));
+    valueEditingState = formParams.addInteger(0, 1, "isValueEditing", 0);
+    visibleState = formParams.addInteger(0, 1, "visible", 1);
+    visibleState->setValue(Variant(int32(1)), false);
+    int32 tag = 2;
+    for (const char* method : kInvokedMethods)
+        formParams.addCommand(kInvokerCategory, method, method, tag++);
+}
+
+void KVChannelComponent::updatePropertyStates()
+{
+    bool editing = false;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        editing = valueEditing;
+    }
+    valueEditingState->setValue(Variant(int32(editing ? 1 : 0)), false);
+    visibleState->setValue(Variant(int32(isVisible() ? 1 : 0)), false);
+}
+
+IParameter* KVChannelComponent::findParameter(const CString& name)
+{
+    if (IParameter* own = QX::ChannelComponent::findParameter(name))
+        return own;
+    return formParams.lookup(name);
+}
+
+bool KVChannelComponent::interpretCommand(const CommandMsg& message)
+{
+    if (!(message.category == kInvokerCategory))
+        return QX::ChannelComponent::interpretCommand(message);
+    if (message.checkOnly())
+        return true;
+    Message call(message.name.str());
+    Variant result;
+    invokeMethod(result, call);
+    return true;
 }
 
 int64 KVChannelComponent::now()
@@ -166,6 +211,7 @@ tresult KVChannelComponent::initialize(IUnknown* context)
     setupBallistics();
     bindDynamicsAndEq();
     createIconLists();
+    updatePropertyStates();
     return result;
 }
 
@@ -212,6 +258,7 @@ bool KVChannelComponent::isEditDisplayTag(int32 tag)
 
 void KVChannelComponent::signalPropertyChanged()
 {
+    updatePropertyStates();
     Message changed("propertyChanged");
     static_cast<ISubject*>(static_cast<Object*>(this))->signal(changed);
 }
@@ -281,6 +328,9 @@ bool KVChannelComponent::paramChanged(IParameter* parameter)
             if (valueEditing)
                 editDeadline = now() + kEditShownAfterChange;
         }
+        // "visible" depends on the link master as well as on the link.
+        if (tag == kTagLinkMaster)
+            updatePropertyStates();
         if (tag == kTagResetEQDyn)
         {
             if (iconId)
@@ -312,6 +362,9 @@ void KVChannelComponent::notify(ISubject* subject, IMessage& message)
         setPeakHold(showsPeakHold());
         return;
     }
+    // The base tells the views of a link change ("visible" depends on it).
+    if (isMessage(message, "changed") && isParameter(subject, linkParam))
+        updatePropertyStates();
     QX::ChannelComponent::notify(subject, message);
 }
 

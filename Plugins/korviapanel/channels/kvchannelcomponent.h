@@ -90,6 +90,13 @@ class KVChannelComponent : public QX::ChannelComponent, public Zyk::IStorable
     static constexpr Zyk::uint32 kMeterCompReduction = Zyk::FourCC("cred");
     static constexpr Zyk::uint32 kMeterLimiterReduction = Zyk::FourCC("lred");
 
+    // The script methods a strip form's buttons call: each has an invoker, a command parameter
+    // of the method's name whose press runs the method on the channel.
+    static constexpr const char* kInvokerCategory = "KVChannel";
+    static constexpr const char* kInvokedMethods[] = {
+        "openPlenstrip",       "openPlenstripNext", "openGeqChannel", "openFxEditor",   "openInfoPanel",
+        "openInputSourcePage", "openNameEdit",      "resetPan",       "setFocusChannel"};
+
     // How long the edited value stays shown after the user lets go, and after a change of it
     // that arrives later.
     static constexpr Zyk::int64 kEditShownAfterRelease = 500;
@@ -136,6 +143,12 @@ class KVChannelComponent : public QX::ChannelComponent, public Zyk::IStorable
     // "isValueEditing", "hasDSP", "visible", then the channel's.
     bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
     bool invokeMethod(Zyk::Variant& result, Zyk::IMessage& call) override;
+    // IController: the channel's parameters, then what its forms bind besides them: the
+    // properties "isValueEditing" and "visible" (integer parameters that follow them, 0 or 1)
+    // and the invokers of the script methods. None of these travels to the mixer.
+    Zyk::IParameter* findParameter(const Zyk::CString& name) override;
+    // ICommandHandler: an invoker's command runs the script method of its name.
+    bool interpretCommand(const Zyk::CommandMsg& message) override;
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
     bool paramChanged(Zyk::IParameter* parameter) override;
     void paramEdit(Zyk::IParameter* parameter, bool begin) override;
@@ -193,12 +206,20 @@ protected:
     QX::ClientRootComponent* getClientRoot() const;
 
 private:
+    // The properties and invokers the forms bind (see findParameter); the channel is their
+    // controller.
+    Zyk::ParamContainer formParams;
+    Zyk::IParameter* valueEditingState = nullptr;
+    Zyk::IParameter* visibleState = nullptr;
     Zyk::IAliasParam* editValue = nullptr;
     bool valueEditing = false;
     bool editEnded = false;
     Zyk::int64 editDeadline = 0;
 
     void addOwnParameters();
+    void addFormParameters();
+    // The property parameters take the properties' values now.
+    void updatePropertyStates();
     // The references to the channel's own parameters, by tag.
     void bindParameterReferences();
     void setupMeterBallistics();

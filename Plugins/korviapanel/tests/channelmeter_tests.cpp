@@ -421,6 +421,65 @@ TEST_F(ChannelMeterTest, ScriptMethodsReachTheirParametersAndTheWorkspacesInfoPa
     GetObjectTable().unregisterObject(static_cast<IComponent*>(custom.get()));
 }
 
+// What a strip form binds besides the mirrored parameters: the properties as parameters that
+// follow them, and one invoker per script method, a button's command parameter that runs the
+// method on the channel. None of them travels to the mixer.
+TEST_F(ChannelMeterTest, TheFormsBindThePropertiesAndTheScriptMethodsThroughTheChannel)
+{
+    Mixer<KVMicLineComponent> mixer;
+    IParameter* link = mixer.channel->getParams().addInteger(0, 1, "link", KVChannelComponent::kTagLink);
+    IParameter* master =
+        mixer.channel->getParams().addInteger(0, 1, "linkmaster", KVChannelComponent::kTagLinkMaster);
+    mixer.start();
+    KVChannelComponent& channel = *mixer.channel;
+    auto valueOf = [&](const char* name)
+    {
+        IParameter* parameter = channel.findParameter(name);
+        EXPECT_NE(parameter, nullptr) << name;
+        Variant value;
+        if (parameter)
+            parameter->getValue(value);
+        return value.asInt();
+    };
+    EXPECT_EQ(valueOf("isValueEditing"), 0);
+    EXPECT_EQ(valueOf("visible"), 1);
+    IParameter* volume = channel.getParameterByTag(KVChannelComponent::kTagVolume);
+    channel.paramEdit(volume, true);
+    EXPECT_EQ(valueOf("isValueEditing"), 1);
+    channel.paramEdit(volume, false);
+    idle(mixer, 510);
+    EXPECT_EQ(valueOf("isValueEditing"), 0);
+
+    // A slave of a linked pair hides whichever of the two arrives last.
+    link->setValue(Variant(int32(1)), true);
+    EXPECT_EQ(valueOf("visible"), 0);
+    master->setValue(Variant(int32(1)), true);
+    EXPECT_EQ(valueOf("visible"), 1);
+    master->setValue(Variant(int32(0)), true);
+    EXPECT_EQ(valueOf("visible"), 0);
+    link->setValue(Variant(int32(0)), true);
+    EXPECT_EQ(valueOf("visible"), 1);
+
+    for (const char* method : KVChannelComponent::kInvokedMethods)
+    {
+        SCOPED_TRACE(method);
+        IParameter* invoker = channel.findParameter(method);
+        ASSERT_NE(invoker, nullptr);
+        EXPECT_EQ(invoker->getType(), IParameter::kCommand);
+        EXPECT_EQ(invoker->getController(), static_cast<IParamObserver*>(&channel));
+        EXPECT_FALSE(invoker->getState(ConsoloComponent::kRemote));
+        EXPECT_EQ(channel.getParams().lookup(method), nullptr);
+        EXPECT_TRUE(invoker->isEnabled());
+    }
+    for (const char* state : {"isValueEditing", "visible"})
+        EXPECT_EQ(channel.getParams().lookup(state), nullptr) << state;
+    // A press of the reset button's invoker centres the pan.
+    IParameter* pan = channel.getParameterByTag(KVChannelComponent::kTagPan);
+    pan->setValue(Variant(0.9), false);
+    channel.findParameter("resetPan")->setValue(Variant(int32(1)), true);
+    EXPECT_DOUBLE_EQ(RemoteParamValue(pan).getRemote(), 0.5);
+}
+
 TEST_F(ChannelMeterTest, TheMeterViewShowsTheStripsModelWithOneChannelPerSide)
 {
     struct Row

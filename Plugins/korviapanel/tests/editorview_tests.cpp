@@ -8,6 +8,7 @@
 #include "Plugins/korviapanel/demo/kvdemomodels.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
+#include "Plugins/korviapanel/tests/mixertestsupport.h"
 #include "Plugins/korviapanel/views/kvchannelstripsview.h"
 #include "Plugins/korviapanel/views/kvdeviceiconview.h"
 #include "componenttree/client/icontrolpanel.h"
@@ -93,6 +94,19 @@ double valueOf(IParameter& parameter)
 Component* componentAt(Component& parent, int32 index)
 {
     return unknown_cast<Component>(static_cast<IObjectNode*>(parent.getChild(index)));
+}
+
+// The place that shows the user name, or the value being edited: the Variant holding the text
+// box bound to "editValue".
+VariantView* valueDisplayOf(std::map<std::string, Control*>& bound)
+{
+    Control* edited = bound.count("editValue") ? bound["editValue"] : nullptr;
+    return edited ? dynamic_cast<VariantView*>(edited->getParent()) : nullptr;
+}
+
+Point centreOf(const Rect& place)
+{
+    return {(place.left + place.right) / 2, (place.top + place.bottom) / 2};
 }
 
 class EditorViewTest : public DemoTest
@@ -333,10 +347,12 @@ TEST_F(EditorViewTest, EachStripsMeterShowsItsChannelsLevel)
     // Full scale on input 1 lights its meter to the top, and only its.
     View* firstMeter = View::fromIView(meterOf(*stripsOf("line").at(0))->getView());
     View* secondMeter = View::fromIView(meterOf(*stripsOf("line").at(1))->getView());
+    // In the middle of the bar, left of the scale's numbers.
+    const int32 bar = meterOf(*stripsOf("line").at(0))->getStripSize();
     auto topPixel = [&](View& meter)
     {
         const Rect place = meter.getWindowRect();
-        return window.getBitmap().getPixel((place.left + place.right) / 2, place.top + 3);
+        return window.getBitmap().getPixel(place.left + bar / 2, place.top + 3);
     };
     window.render();
     const uint32 unlit = topPixel(*firstMeter);
@@ -379,7 +395,8 @@ TEST_F(EditorViewTest, ASmallerWindowLaysTheStripsOutInItsSizeWithAScrollBar)
         ASSERT_TRUE(bound.count("volume") && bound.count("mute") && bound.count("select"));
         const Rect fader = bound["volume"]->getWindowRect(), mute = bound["mute"]->getWindowRect(),
                    select = bound["select"]->getWindowRect();
-        EXPECT_GE(fader.getHeight(), KVChannelStripsView::kMinStripHeight / 2);
+        // A usable fader, though the view may show only part of it.
+        EXPECT_GE(bound["volume"]->getHeight(), KVChannelStripsView::kMinStripHeight / 2);
         EXPECT_LE(fader.bottom, mute.top);
         EXPECT_LE(mute.bottom, select.top);
         EXPECT_GE(fader.top, 72);
@@ -430,4 +447,179 @@ TEST_F(EditorViewTest, ASmallerWindowLaysTheStripsOutInItsSizeWithAScrollBar)
     expectInView(first, 72 + side.bottom);
     ASSERT_TRUE(window.renderToPng(
         (std::filesystem::path(KORVIAPANEL_EDITOR_PNG_DIR) / "c32-editor-900x300.png").c_str()));
+}
+
+// Every strip kind shows, bound to its own channel: pan (the stereo kinds also their stereo
+// width) with the button that centres it, SOLO, Mem A/B, the value display in place of the
+// name, the buttons that open its editors (invokers of the channel's script methods), the four
+// gain-reduction meters and a level meter with its scale's numbers and the -12 and -6 dB
+// thresholds.
+TEST_F(EditorViewTest, EveryStripKindBindsPanSoloMemABTheValueDisplayItsEditorButtonsAndMeters)
+{
+    struct Kind
+    {
+        const char* group;
+        std::vector<const char*> own;
+    };
+    const Kind kinds[] = {{"line", {"openInfoPanel"}},
+                          {"talkback", {"openInfoPanel"}},
+                          {"return", {"stereopan", "openInfoPanel"}},
+                          {"aux", {"openGeqChannel"}},
+                          {"fxbus", {"openFxEditor"}},
+                          {"sub", {}},
+                          {"main", {"stereopan", "openGeqChannel"}}};
+    const std::vector<const char*> everyStrip = {
+        "username",  "editValue",     "pan",           "resetPan",         "solo",   "memab", "openPlenstrip",
+        "reduction", "gatereduction", "compreduction", "limiterreduction", "volume", "mute",  "select"};
+    for (const Kind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.group);
+        Component* channels = group(kind.group);
+        ASSERT_NE(channels, nullptr);
+        const std::vector<View*> views = stripsOf(kind.group);
+        ASSERT_EQ(int32(views.size()), channels->countChildren());
+        for (int32 i = 0; i < int32(views.size()); i++)
+        {
+            SCOPED_TRACE(i);
+            auto* channel =
+                unknown_cast<KVChannelComponent>(static_cast<IObjectNode*>(channels->getChild(i)));
+            ASSERT_NE(channel, nullptr);
+            std::map<std::string, Control*> bound = boundControls(*views[i]);
+            std::vector<const char*> names = everyStrip;
+            names.insert(names.end(), kind.own.begin(), kind.own.end());
+            for (const char* name : names)
+            {
+                ASSERT_TRUE(bound.count(name)) << name;
+                EXPECT_EQ(bound[name]->getParameter(), channel->findParameter(name)) << name;
+            }
+            for (const char* name : {"reduction", "gatereduction", "compreduction", "limiterreduction"})
+                EXPECT_EQ(bound[name]->getKind(), "Meter") << name;
+            for (const char* name : {"resetPan", "openPlenstrip"})
+                EXPECT_EQ(bound[name]->getParameter()->getType(), IParameter::kCommand) << name;
+            VariantView* display = valueDisplayOf(bound);
+            ASSERT_NE(display, nullptr);
+            EXPECT_EQ(display->getSelected(), 0);
+            EXPECT_TRUE(bound["username"]->isVisible());
+            EXPECT_FALSE(bound["editValue"]->isVisible());
+
+            DSPKit::LevelMeterDisplay* meter = meterOf(*views[i]);
+            ASSERT_NE(meter, nullptr);
+            EXPECT_GT(meter->getScaleSize(), 0);
+            EXPECT_GT(meter->getLabelWidth(), 0);
+            EXPECT_GT(meter->getStripSize(), 0);
+            EXPECT_EQ(meter->getModel()->getWarnThreshold(), -12.0f);
+            EXPECT_EQ(meter->getModel()->getClipThreshold(), -6.0f);
+        }
+    }
+    for (const std::string& warning :
+         static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
+        ADD_FAILURE() << warning;
+}
+
+// Dragging the first input's fader shows its value with its unit where the name was, as long
+// as the drag lasts and half a second after; a pan drag shows the pan's own text. The picture
+// taken during the drag shows that value, the pan turned, SOLO on and the meter with its scale,
+// its level, the held peak and the gain-reduction meters of a meter packet.
+TEST_F(EditorViewTest, DraggingAFaderShowsItsValueWithItsUnitWhereTheNameWas)
+{
+    auto* first = unknown_cast<KVChannelComponent>(static_cast<IObjectNode*>(group("line")->getChild(0)));
+    ASSERT_NE(first, nullptr);
+    View& strip = *stripsOf("line").at(0);
+    std::map<std::string, Control*> bound = boundControls(strip);
+    VariantView* display = valueDisplayOf(bound);
+    ASSERT_NE(display, nullptr);
+
+    first->findParameter("pan")->setValue(Variant(0.2), true);
+    first->findParameter("solo")->setValue(Variant(int32(1)), true);
+    // The mixer's readings of the first input: a level near -6 dB, and some gain reduction.
+    struct Reading
+    {
+        const char type[5];
+        uint16_t raw;
+    };
+    for (const Reading& reading : {Reading{"levl", 128}, Reading{"redu", 150}, Reading{"gred", 40},
+                                   Reading{"cred", 200}, Reading{"lred", 230}})
+    {
+        const MeterRecord record(false, reading.type, {{0, 0, 1}}, {reading.raw});
+        panel->dispatchMeters(record.bytes.data(), record.bytes.size());
+    }
+    panel->idle(); // as the host's idle tick does
+    const double held = first->getMeterModel()->getPosition(1, 0);
+    EXPECT_NEAR(held, 0.75, 0.01); // -6 dB
+    EXPECT_NEAR(first->findParameter("gatereduction")->getNormalized(), 40 / 255.0, 1e-3);
+
+    Control* fader = bound["volume"];
+    const Rect place = fader->getWindowRect();
+    const int32 x = (place.left + place.right) / 2;
+    window.dispatchMouseDown({x, place.bottom - 2});
+    window.dispatchMouseMove({x, place.top + place.getHeight() / 4});
+    ASSERT_TRUE(pumpUntil([&] { return display->getSelected() == 1; }));
+    EXPECT_TRUE(bound["editValue"]->isVisible());
+    EXPECT_FALSE(bound["username"]->isVisible());
+    String volumeText;
+    first->findParameter("volume")->getString(volumeText);
+    const std::string shown = bound["editValue"]->displayText();
+    EXPECT_EQ(shown, volumeText.toUtf8() + " dB");
+
+    const std::filesystem::path file =
+        std::filesystem::path(KORVIAPANEL_EDITOR_PNG_DIR) / "c32-strip-editing.png";
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_TRUE(window.renderToPng(file.c_str()));
+    // The held peak as a line across the meter's bar, lit brighter than the bar beside it.
+    DSPKit::LevelMeterDisplay* meter = meterOf(strip);
+    const Rect bar = View::fromIView(meter->getView())->getWindowRect();
+    const int32 holdY = bar.top + int32(std::lround((1.0 - held) * bar.getHeight()));
+    const uint32 line = window.getBitmap().getPixel(bar.left + meter->getStripSize() / 2, holdY);
+    const uint32 unlitAbove = window.getBitmap().getPixel(bar.left + meter->getStripSize() / 2, bar.top + 3);
+    EXPECT_NE(line, unlitAbove);
+
+    window.dispatchMouseUp({x, place.top + place.getHeight() / 4});
+    advance(400);
+    panel->idle();
+    settle();
+    EXPECT_EQ(display->getSelected(), 1);
+    advance(200);
+    panel->idle();
+    ASSERT_TRUE(pumpUntil([&] { return display->getSelected() == 0; }));
+    EXPECT_TRUE(bound["username"]->isVisible());
+
+    // The pan knob: its own text, no unit put after it.
+    const Point knob = centreOf(bound["pan"]->getWindowRect());
+    window.dispatchMouseDown(knob);
+    window.dispatchMouseMove({knob.x, knob.y - 40});
+    ASSERT_TRUE(pumpUntil([&] { return display->getSelected() == 1; }));
+    String panText;
+    first->findParameter("pan")->getString(panText);
+    EXPECT_EQ(bound["editValue"]->displayText(), panText.toUtf8());
+    EXPECT_EQ(panText.toUtf8().find("dB"), std::string::npos);
+    window.dispatchMouseUp({knob.x, knob.y - 40});
+    // Its button centres it again.
+    window.click(centreOf(bound["resetPan"]->getWindowRect()));
+    EXPECT_NEAR(bound["pan"]->getParameter()->getNormalized(), 0.5, 1e-6);
+}
+
+// A linked pair of inputs shows the master's strip only; the strips after it close up, and
+// unlinking brings the second strip back in its place.
+TEST_F(EditorViewTest, ALinkedPairShowsOneStripAndUnlinkingShowsBoth)
+{
+    Component* inputs = group("line");
+    const std::vector<View*> views = stripsOf("line");
+    const int32 width = strips->getContentWidth();
+    const Rect fifth = views.at(4)->getRect();
+    auto set = [&](int32 index, const char* name, int32 value)
+    { componentAt(*inputs, index)->findParameter(name)->setValue(Variant(value), true); };
+    set(2, "linkmaster", 1);
+    set(3, "linkmaster", 0);
+    set(2, "link", 1);
+    set(3, "link", 1);
+    ASSERT_TRUE(pumpUntil([&] { return !views.at(3)->isVisible(); }));
+    EXPECT_TRUE(views.at(2)->isVisible());
+    EXPECT_EQ(views.at(4)->getRect().left, fifth.left - fifth.getWidth());
+    EXPECT_EQ(strips->getContentWidth(), width - fifth.getWidth());
+
+    set(2, "link", 0);
+    set(3, "link", 0);
+    ASSERT_TRUE(pumpUntil([&] { return views.at(3)->isVisible(); }));
+    EXPECT_EQ(views.at(4)->getRect(), fifth);
+    EXPECT_EQ(strips->getContentWidth(), width);
 }

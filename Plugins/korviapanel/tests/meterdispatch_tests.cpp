@@ -191,3 +191,62 @@ TEST_F(MeterDispatchTest, APacketThatDoesNotDecodeChangesNothing)
     send(MeterRecord(false, "levl", {{0, 0, 3}}, {0, 0, 255}));
     EXPECT_NEAR(meter(kLine, 2), 1.0, 1e-6);
 }
+
+// What a strip's meters show after one packet, as the idle ticks advance them on the main
+// loop's clock: the level falls, its peak-hold mark stays five seconds and then drops to the
+// level; each of the four reduction kinds reaches its own meter (the gate's unchanged on a
+// console, whose gate meter rests at 1 like the others).
+TEST_F(MeterDispatchTest, APacketsPeakHoldsFiveSecondsAndEachReductionKindReachesItsMeter)
+{
+    KVChannelComponent* channel = strip(kLine, 10);
+    // As the panel's initialisation does for each strip (this suite's panel is never
+    // initialised): the reduction meters find their parameters and rest.
+    ASSERT_EQ(channel->initialize(nullptr), kResultOk);
+    ASSERT_EQ(strip(kLine, 11)->initialize(nullptr), kResultOk);
+    meter(kLine, 10);
+    DSPKit::MeterDisplayModel& model = *channel->getMeterModel();
+    // Strips from the group's first take the entry's values in order: the eleventh input the
+    // eleventh value.
+    const std::vector<uint16_t> silent(10, 0);
+    auto only = [&](uint16_t raw)
+    {
+        std::vector<uint16_t> values = silent;
+        values.push_back(raw);
+        return values;
+    };
+    send(MeterRecord(false, "levl", {{0, 0, 11}}, only(255)));
+    EXPECT_NEAR(model.getPosition(0, 0), 1.0, 1e-6);
+    EXPECT_NEAR(model.getPosition(1, 0), 1.0, 1e-6);
+    auto idle = [&](int64 milliseconds)
+    {
+        for (int64 t = 0; t < milliseconds; t += 10)
+        {
+            clock.now += 10;
+            channel->onIdle();
+        }
+    };
+    idle(4990);
+    EXPECT_LT(model.getPosition(0, 0), 0.01);
+    EXPECT_NEAR(model.getPosition(1, 0), 1.0, 1e-6);
+    idle(20);
+    EXPECT_NEAR(model.getPosition(1, 0), model.getPosition(0, 0), 1e-6);
+
+    struct Kind
+    {
+        const char type[5];
+        int32 tag;
+        uint16_t raw;
+    };
+    const Kind kinds[] = {{"redu", KVChannelComponent::kTagReduction, 128},
+                          {"gred", KVChannelComponent::kTagGateReduction, 64},
+                          {"cred", KVChannelComponent::kTagCompReduction, 192},
+                          {"lred", KVChannelComponent::kTagLimiterReduction, 32}};
+    for (const Kind& kind : kinds)
+        send(MeterRecord(false, kind.type, {{0, 0, 11}}, only(kind.raw)));
+    for (const Kind& kind : kinds)
+        EXPECT_NEAR(channel->getParameterByTag(kind.tag)->getNormalized(), kind.raw / 255.0, 1e-4)
+            << kind.type;
+    // The neighbours' meters rest at "no reduction".
+    EXPECT_NEAR(strip(kLine, 11)->getParameterByTag(KVChannelComponent::kTagGateReduction)->getNormalized(),
+                1.0, 1e-6);
+}

@@ -6,11 +6,13 @@
 #include "Plugins/korviapanel/tests/racktestsupport.h"
 #include "Plugins/korviapanel/views/kvchannelstripsview.h"
 #include "Plugins/korviapanel/views/kvdeviceiconview.h"
+#include "dspkit/views/levelmeterdisplay.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/files/url.h"
 #include "platform/zykgui/themes/itheme.h"
 #include "platform/zykgui/themes/theme.h"
 #include "platform/zykgui/views/controls.h"
+#include "platform/zykgui/views/iusercontrol.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -47,6 +49,27 @@ std::map<std::string, IParameter*> boundParameters(View& strip)
     std::map<std::string, IParameter*> found;
     collectBound(strip, found);
     return found;
+}
+
+// The controls of a strip by the name of their parameter.
+void collectControls(View& view, std::map<std::string, Control*>& found)
+{
+    if (auto* control = dynamic_cast<Control*>(&view); control && control->getParameter())
+        found[control->getParameter()->getName().str()] = control;
+    for (int32 i = 0; i < view.countChildren(); i++)
+        collectControls(*view.getChild(i), found);
+}
+
+// The level meter a strip's view holds; null when none.
+DSPKit::LevelMeterDisplay* findMeter(View& view)
+{
+    UnknownPtr<IUserControlHost> host(static_cast<IView*>(&view));
+    if (auto* meter = host ? unknown_cast<DSPKit::LevelMeterDisplay>(host->getUserControl()) : nullptr)
+        return meter;
+    for (int32 i = 0; i < view.countChildren(); i++)
+        if (DSPKit::LevelMeterDisplay* meter = findMeter(*view.getChild(i)))
+            return meter;
+    return nullptr;
 }
 
 // The host program's tab bar of the rack mixers as the editor form reaches it: the family the
@@ -193,4 +216,46 @@ TEST_F(RackEditorTest, TheInputFadersFollowTheFlexSourceWhileTheEditorIsOpen)
         // The main bus has no sends of its own: its fader stays on its volume.
         EXPECT_TRUE(boundParameters(*stripsOf("main").at(0)).count("volume"));
     }
+}
+
+// A rack strip as a user meets it while dragging its fader: the value with its unit where the
+// name was, its pan, SOLO and Mem A/B, and the level meter with its scale's numbers, each bound
+// to the strip's channel; the picture stays in the build folder.
+TEST_F(RackEditorTest, ARackStripShowsItsValueWhileDraggingBesidePanSoloAndTheMetersScale)
+{
+    openEditor();
+    Component* channel = channelAt("line", 0);
+    ASSERT_NE(channel, nullptr);
+    View& strip = *stripsOf("line").at(0);
+    std::map<std::string, Control*> bound;
+    collectControls(strip, bound);
+    for (const char* name : {"pan", "resetPan", "solo", "memab", "editValue", "openPlenstrip", "reduction",
+                             "gatereduction", "compreduction", "limiterreduction"})
+    {
+        ASSERT_TRUE(bound.count(name)) << name;
+        EXPECT_EQ(bound[name]->getParameter(), channel->findParameter(name)) << name;
+    }
+    DSPKit::LevelMeterDisplay* meter = findMeter(strip);
+    ASSERT_NE(meter, nullptr);
+    EXPECT_GT(meter->getScaleSize(), 0);
+    channel->findParameter("solo")->setValue(Variant(int32(1)), true);
+    channel->findParameter("pan")->setValue(Variant(0.8), true);
+
+    auto* display = dynamic_cast<VariantView*>(bound["editValue"]->getParent());
+    ASSERT_NE(display, nullptr);
+    Control* fader = bound["volume"];
+    ASSERT_NE(fader, nullptr);
+    const Rect place = fader->getWindowRect();
+    const int32 x = (place.left + place.right) / 2;
+    window.dispatchMouseDown({x, place.bottom - 2});
+    window.dispatchMouseMove({x, place.top + place.getHeight() / 3});
+    ASSERT_TRUE(pumpUntil([&] { return display->getSelected() == 1; }));
+    String volumeText;
+    channel->findParameter("volume")->getString(volumeText);
+    EXPECT_EQ(bound["editValue"]->displayText(), volumeText.toUtf8() + " dB");
+    const std::filesystem::path file =
+        std::filesystem::path(KORVIAPANEL_EDITOR_PNG_DIR) / "r32-strip-editing.png";
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_TRUE(window.renderToPng(file.c_str()));
+    window.dispatchMouseUp({x, place.top + place.getHeight() / 3});
 }

@@ -8,6 +8,7 @@
 #include "platform/zykgui/themes/visualstyle.h"
 #include "platform/zykgui/views/controls.h"
 #include "platform/zykgui/views/iusercontrol.h"
+#include "platform/zykgui/views/parambinding.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
 
@@ -67,6 +68,29 @@ void attachUserControls(View& view)
 
 } // namespace
 
+// A strip and its channel's "visible", which it follows.
+struct KVChannelStripsView::Strip final : ParamBinding::Listener
+{
+    Strip(KVChannelStripsView& owner, View& view) : owner(owner), view(view) {}
+    void paramChanged(ParamBinding&) override
+    {
+        view.setVisible(shown());
+        owner.layOut();
+    }
+    bool shown() const
+    {
+        if (!visible.getParameter())
+            return true;
+        Variant value;
+        visible.getValue(value);
+        return value.asInt() != 0;
+    }
+
+    KVChannelStripsView& owner;
+    View& view;
+    ParamBinding visible{*this};
+};
+
 KVChannelStripsView::KVChannelStripsView(KVMixerComponent& panel, const Rect& bounds)
     : content(SharedPtr<View>::adopt(new View))
 {
@@ -76,17 +100,58 @@ KVChannelStripsView::KVChannelStripsView(KVMixerComponent& panel, const Rect& bo
     content->setName("strips");
     addChild(content.get());
     ITheme* theme = RuntimeEnvironment::instance().getTheme();
-    int32 x = 0, height = 0;
     for (int32 index = 0; theme && index < KVMixerComponent::kGroupCount; index++)
         if (QX::ChannelGroupComponent* group = panel.getChannelGroup(index))
-            x = addGroup(*group, *theme, x);
-    for (int32 i = 0; i < content->countChildren(); i++)
-        height = std::max(height, content->getChild(i)->getRect().bottom);
-    content->setRect({0, 0, std::max(0, x - kGroupGap), height});
+            addGroup(*group, *theme);
     layOut();
 }
 
-int32 KVChannelStripsView::addGroup(Component& group, ITheme& theme, int32 x)
+KVChannelStripsView::~KVChannelStripsView() = default;
+
+bool KVChannelStripsView::isShown(const View& strip) const
+{
+    for (const auto& entry : strips)
+        if (&entry->view == &strip)
+            return entry->shown();
+    return true;
+}
+
+void KVChannelStripsView::pack()
+{
+    int32 x = 0;
+    for (int32 i = 0; i < content->countChildren(); i++)
+    {
+        View& box = *content->getChild(i);
+        int32 width = 0;
+        View* header = nullptr;
+        for (int32 k = 0; k < box.countChildren(); k++)
+        {
+            View& strip = *box.getChild(k);
+            if (strip.getName() == "header")
+            {
+                header = &strip;
+                continue;
+            }
+            const bool shown = isShown(strip);
+            strip.setVisible(shown);
+            const Rect at = strip.getRect();
+            strip.setRect({width, at.top, width + at.getWidth(), at.bottom});
+            if (shown)
+                width += at.getWidth();
+        }
+        if (header)
+            header->setRect({0, 0, width, kHeaderHeight});
+        box.setVisible(width > 0);
+        const Rect place = box.getRect();
+        box.setRect({x, place.top, x + width, place.bottom});
+        if (width > 0)
+            x += width + kGroupGap;
+    }
+    const Rect whole = content->getRect();
+    content->setRect({whole.left, whole.top, whole.left + std::max(0, x - kGroupGap), whole.bottom});
+}
+
+void KVChannelStripsView::addGroup(Component& group, ITheme& theme)
 {
     SharedPtr<Control> box = styledControl("Container", theme, kGroupStyle);
     box->setName(group.getName().toUtf8());
@@ -108,15 +173,16 @@ int32 KVChannelStripsView::addGroup(Component& group, ITheme& theme, int32 x)
         strip->setRect({width, kHeaderHeight, width + stripWidth, kHeaderHeight + stripHeight});
         box->addChild(strip.get());
         attachUserControls(*strip);
+        auto entry = std::make_unique<Strip>(*this, *strip);
+        entry->visible.bind(static_cast<IController*>(channel), CString("visible"));
+        strips.push_back(std::move(entry));
         width += stripWidth;
         height = std::max(height, kHeaderHeight + stripHeight);
     }
     if (width == 0)
-        return x;
-    header->setRect({0, 0, width, kHeaderHeight});
-    box->setRect({x, 0, x + width, height});
+        return;
+    box->setRect({0, 0, width, height});
     content->addChild(box.get());
-    return x + width + kGroupGap;
 }
 
 int32 KVChannelStripsView::getContentWidth() const
@@ -192,6 +258,7 @@ int32 KVChannelStripsView::getVisibleHeight() const
 
 void KVChannelStripsView::layOut()
 {
+    pack();
     const int32 stripHeight = std::max(kMinStripHeight, getVisibleHeight() - kHeaderHeight);
     for (int32 i = 0; i < content->countChildren(); i++)
     {
@@ -214,6 +281,8 @@ void KVChannelStripsView::layOut()
 void KVChannelStripsView::placeContent()
 {
     content->setRect({-offset, -offsetY, getContentWidth() - offset, getContentHeight() - offsetY});
+    // The bars' thumbs move with the strips.
+    invalidate();
 }
 
 void KVChannelStripsView::scrollTo(int32 position)

@@ -5,6 +5,9 @@
 // strip form of its own (the consoles' FX returns are plain mirrored components) shows the
 // plain strip form with the channel as its controller.
 //
+// A channel whose property "visible" is 0 (the slave of a linked pair) shows no strip: the
+// strips after it close up, and open again when it shows.
+//
 // The strips sit side by side, often wider than the window; the view follows the window's size
 // (its form attaches it) and, while they do not fit, shows a scroll bar along its bottom edge
 // whose thumb is the part in view. The wheel scrolls them sideways, a drag of the thumb moves
@@ -15,6 +18,9 @@
 #pragma once
 
 #include "platform/zykgui/views/view.h"
+
+#include <memory>
+#include <vector>
 
 namespace Zyk
 {
@@ -38,11 +44,13 @@ public:
     static constexpr Zyk::int32 kHeaderHeight = 20;
     static constexpr Zyk::int32 kWheelStep = 64;
     static constexpr Zyk::int32 kBarHeight = 10;
-    // The lowest a strip gets: its number, name, a usable fader and its buttons.
-    static constexpr Zyk::int32 kMinStripHeight = 300;
+    // The lowest a strip gets: its number, name, editor buttons, pan, solo, reduction meters, a
+    // usable fader and its buttons.
+    static constexpr Zyk::int32 kMinStripHeight = 440;
 
     // The strips of every group the panel has, in a view of the size of bounds.
     KVChannelStripsView(KVMixerComponent& panel, const Zyk::Rect& bounds);
+    ~KVChannelStripsView() override;
 
     // The width of every group side by side, and how far the strips are scrolled to the left.
     Zyk::int32 getContentWidth() const;
@@ -72,12 +80,15 @@ protected:
     void sizeChanged() override { layOut(); }
 
 private:
+    struct Strip;
+
     Zyk::int32 offset = 0;
     Zyk::int32 offsetY = 0;
     Zyk::int32 dragStartX = -1; // where along its bar a drag of a thumb began; -1 while none
     Zyk::int32 dragStartOffset = 0;
     bool draggingVertically = false;   // which bar's thumb the drag moves
     Zyk::SharedPtr<Zyk::View> content; // the groups, moved by the scroll offset
+    std::vector<std::unique_ptr<Strip>> strips;
 
     // Scrolls so that the (vertical) thumb starts at x (y) along its track.
     void moveThumbTo(Zyk::int32 x);
@@ -91,8 +102,11 @@ private:
     // The strips as tall as the view leaves them, and the content at the scroll offsets.
     void layOut();
     void placeContent();
-    // The group's header and strips, placed at x; the next group's x.
-    Zyk::int32 addGroup(Zyk::Component& group, Zyk::ITheme& theme, Zyk::int32 x);
+    // The group's box with its header and strips.
+    void addGroup(Zyk::Component& group, Zyk::ITheme& theme);
+    // The shown strips side by side in their boxes, the boxes side by side; the content's width.
+    void pack();
+    bool isShown(const Zyk::View& strip) const;
 };
 
 } // namespace Vantorin::Quillon

@@ -254,6 +254,34 @@ TEST_F(FormTest, SlidersAndKnobsDragWheelAndResetOnDoubleClick)
     EXPECT_NEAR(pan->getNormalized(), 0.1f, 0.001f);
 }
 
+// A level read-out names the unit its form gives a bare number (not a switch's state), and a
+// meter shows its parameter's position read-only: up from the bottom, or, inverted, as what is
+// left of the range hanging from the far end.
+TEST_F(FormTest, AReadoutShowsTheFormsUnitAndAMeterItsParametersPosition)
+{
+    fader->setValue(Variant(-6.5), false);
+    pan->setValue(Variant(0.25), false);
+    SharedPtr<View> view = show("Test/Readout");
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(hasWarning("Test/Readout"));
+    EXPECT_EQ(static_cast<Control*>(view->findChild("level"))->getTooltipText(), "-6.5 dB");
+    auto text = [&](const char* name) { return static_cast<Control*>(view->findChild(name))->displayText(); };
+    EXPECT_EQ(text("level"), "-6.5 dB");
+    EXPECT_EQ(text("switch"), "0");
+    const Bitmap& shown = window->getBitmap();
+    const uint32 red = 0xFFFF0000u, green = 0xFF00FF00u;
+    // Inverted at 0.25: the right three quarters lit, the left quarter not.
+    EXPECT_EQ(shown.getPixel(40, 35), red);
+    EXPECT_EQ(shown.getPixel(70, 35), red);
+    EXPECT_NE(shown.getPixel(10, 35), red);
+    // Upright at 0.25 over 30 pixels: the lowest eight lit.
+    EXPECT_EQ(shown.getPixel(2, 27), green);
+    EXPECT_NE(shown.getPixel(2, 10), green);
+    // It takes no edits.
+    window->drag({2, 25}, {2, 2});
+    EXPECT_NEAR(pan->getNormalized(), 0.25f, 1e-6f);
+}
+
 TEST_F(FormTest, AtContentScaleTwoTheDoubleResolutionImageDraws)
 {
     mute->setValue(Variant(1), false);

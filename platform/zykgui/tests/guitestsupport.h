@@ -316,6 +316,12 @@ inline void writeTestTheme(const ThemeFolder& folder)
     <Toggle name="mute" rect="0,170,40,20" param="mute" image="MuteButton"/>
     <Form rect="40,170,40,30" ref="Test/Footer" controller="footer"/>
   </Form>
+  <Form name="Test/Readout" size="80,40">
+    <Label name="level" rect="0,0,80,16" param="fader" unit="dB"/>
+    <Label name="switch" rect="0,16,40,8" param="mute" unit="dB"/>
+    <Meter name="reduction" rect="0,30,80,10" param="pan" inverted="1" hilitecolor="#ff0000"/>
+    <Meter name="upright" rect="0,0,4,30" param="pan" hilitecolor="#00ff00"/>
+  </Form>
   <Form name="Test/Footer" size="40,30">
     <Toggle name="solo" rect="0,0,40,30" param="solo" hilitecolor="#00ff00"/>
   </Form>

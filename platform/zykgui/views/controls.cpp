@@ -302,11 +302,51 @@ protected:
         if (pressed)
             graphics.fillRect(r, SolidBrush{styleColor("hilitecolor", kDefaultHilite)});
         graphics.drawRect(r, Pen{styleColor("framecolor", kDefaultFrame), 1.f});
-        drawLabel(graphics, r, displayText());
+        // What a press does is its title; a momentary value says little.
+        drawLabel(graphics, r, getTitle().empty() ? displayText() : getTitle());
     }
 
 private:
     bool pressed = false;
+};
+
+// A read-only bar of the parameter's position along the control, from the bottom (the left when
+// horizontal); "inverted" draws 1 - position from the top (the right) instead, as a gain
+// reduction meter that rests at 1 hangs from its far end.
+class Meter final : public Control
+{
+protected:
+    void draw(Graphics& graphics) override
+    {
+        drawBackground(graphics);
+        const Rect r = getLocalRect();
+        const bool vertical =
+            styleString("orientation", r.getHeight() > r.getWidth() ? "vertical" : "horizontal") ==
+            "vertical";
+        const bool inverted = styleMetric("inverted", 0.f) != 0.f;
+        const float position = std::clamp(getBinding().getNormalized(), 0.f, 1.f);
+        const float lit = inverted ? 1.f - position : position;
+        Rect bar = r;
+        if (vertical)
+        {
+            const int32 length = int32(std::lround(lit * r.getHeight()));
+            if (inverted)
+                bar.bottom = r.top + length;
+            else
+                bar.top = r.bottom - length;
+        }
+        else
+        {
+            const int32 length = int32(std::lround(lit * r.getWidth()));
+            if (inverted)
+                bar.left = r.right - length;
+            else
+                bar.right = r.left + length;
+        }
+        if (!rectIsEmpty(bar))
+            graphics.fillRect(bar, SolidBrush{styleColor("hilitecolor", kDefaultHilite)});
+        graphics.drawRect(r, Pen{styleColor("framecolor", kDefaultFrame), 1.f});
+    }
 };
 
 // Slider and knob: a drag moves the value relative to where it started (finer with the
@@ -936,11 +976,19 @@ float Control::styleMetric(const char* key, float fallback) const
 
 std::string Control::displayText() const
 {
-    if (!getParameter())
+    IParameter* parameter = getParameter();
+    if (!parameter)
         return title;
     String text;
     binding.getText(text);
-    return text.toUtf8();
+    std::string shown = text.toUtf8();
+    // A bare number gets the unit the form names; a formatter writes its own.
+    const int32 type = parameter->getType();
+    if ((type == IParameter::kFloat || type == IParameter::kInteger) && !parameter->getFormatter() &&
+        !shown.empty())
+        if (const std::string unit = styleString("unit"); !unit.empty())
+            shown += " " + unit;
+    return shown;
 }
 
 int32 Control::intValue() const
@@ -995,6 +1043,7 @@ SharedPtr<Control> createControl(const std::string& kind)
         {"RadioButton", []() -> Control* { return new RadioButton; }},
         {"Slider", []() -> Control* { return new Slider; }},
         {"Knob", []() -> Control* { return new Knob; }},
+        {"Meter", []() -> Control* { return new Meter; }},
         {"SelectBox", []() -> Control* { return new SelectBox; }},
         {"ListView", []() -> Control* { return new ListView; }},
         {"TreeView", []() -> Control* { return new TreeView; }},

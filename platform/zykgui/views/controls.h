@@ -55,6 +55,9 @@ public:
 
     void attach(std::unique_ptr<ViewAttachment> attachment) { attachments.push_back(std::move(attachment)); }
 
+    // What the control shows: the parameter's text (a bare number with the form's unit), else
+    // the title.
+    std::string displayText() const;
     // The tooltip when one is set, else the parameter's text.
     std::string getTooltipText() const override;
 
@@ -76,8 +79,6 @@ protected:
     Font styleFont() const;
     std::string styleString(const char* key, const char* fallback = "") const;
     float styleMetric(const char* key, float fallback) const;
-    // The parameter's text, else the title.
-    std::string displayText() const;
     int32 intValue() const;
     void drawBackground(Graphics& graphics);
     void drawLabel(Graphics& graphics, const Rect& rect, const std::string& text);
