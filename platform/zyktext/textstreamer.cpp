@@ -1,6 +1,7 @@
 #include "platform/zyktext/textstreamer.h"
 
 #include "platform/zyktext/textobject.h"
+#include "platform/zyktext/utf8.h"
 #include "platform/zyktext/zyktext.h"
 
 namespace Zyk
@@ -26,30 +27,6 @@ void appendUtf16(std::u16string& out, char32_t c)
         c -= 0x10000;
         out += uchar16(0xD800 + (c >> 10));
         out += uchar16(0xDC00 + (c & 0x3FF));
-    }
-}
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80)
-        out += char(c);
-    else if (c < 0x800)
-    {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    }
-    else if (c < 0x10000)
-    {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-    else
-    {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
     }
 }
 

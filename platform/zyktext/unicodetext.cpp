@@ -2,6 +2,7 @@
 
 #include "platform/zyktext/istring.h"
 #include "platform/zyktext/texttables.h"
+#include "platform/zyktext/utf8.h"
 
 #include <algorithm>
 #include <iterator>
@@ -53,30 +54,6 @@ void appendDecomposed(uchar16 c, std::u16string& out)
     }
     else
         out.push_back(c);
-}
-
-void appendUTF8(char32_t cp, std::string& out)
-{
-    if (cp < 0x80)
-        out.push_back(char(cp));
-    else if (cp < 0x800)
-    {
-        out.push_back(char(0xC0 | (cp >> 6)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    }
-    else if (cp < 0x10000)
-    {
-        out.push_back(char(0xE0 | (cp >> 12)));
-        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    }
-    else
-    {
-        out.push_back(char(0xF0 | (cp >> 18)));
-        out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    }
 }
 
 void appendUTF16(char32_t cp, std::u16string& out)
@@ -229,7 +206,7 @@ std::string encode(uint32 encoding, std::u16string_view text)
                 c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
             else if (c >= 0xD800 && c <= 0xDFFF)
                 c = kReplacement;
-            appendUTF8(c, out);
+            appendUtf8(out, c);
         }
     }
     else if (encoding == kEncodingUTF16BE || encoding == kEncodingUTF16LE)

@@ -1,0 +1,85 @@
+#include "platform/zykgui/views/textbox.h"
+
+#include "platform/base/iparameter.h"
+#include "platform/zykgui/views/controllook.h"
+#include "platform/zykgui/windows/window.h"
+#include "platform/zyktext/string.h"
+#include "platform/zyktext/utf8.h"
+
+namespace Zyk
+{
+
+bool TextBox::onKey(const KeyEvent& event)
+{
+    if (event.type != KeyEvent::kKeyDown || !canEdit())
+        return false;
+    if (event.key == KeyEvent::kKeyReturn)
+    {
+        if (typing)
+        {
+            beginEdit();
+            getParameter()->fromString(String::fromUTF8(buffer.c_str()), true);
+            endEdit();
+        }
+        stopTyping();
+        return true;
+    }
+    if (event.key == KeyEvent::kKeyEscape)
+    {
+        stopTyping();
+        return true;
+    }
+    if (event.key == KeyEvent::kKeyBackspace)
+    {
+        startTyping();
+        while (!buffer.empty() && (uint8(buffer.back()) & 0xC0) == 0x80)
+            buffer.pop_back();
+        if (!buffer.empty())
+            buffer.pop_back();
+        invalidate();
+        return true;
+    }
+    // A lone surrogate is no character.
+    const uint32 c = event.character;
+    if (c >= 0x20 && c != 0x7F && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF))
+    {
+        startTyping();
+        appendUtf8(buffer, char32_t(c));
+        invalidate();
+        return true;
+    }
+    return false;
+}
+
+void TextBox::onFocus(bool gained)
+{
+    if (!gained)
+        stopTyping();
+    invalidate();
+}
+
+void TextBox::draw(Graphics& graphics)
+{
+    drawBackground(graphics);
+    drawLabel(graphics, getLocalRect(), typing ? buffer : displayText());
+    if (getWindow() && getWindow()->getFocusView() == this)
+        graphics.drawRect(getLocalRect(), Pen{styleColor("hilitecolor", ControlLook::kDefaultHilite), 1.f});
+}
+
+void TextBox::startTyping()
+{
+    if (!typing)
+    {
+        buffer.clear();
+        typing = true;
+    }
+}
+
+void TextBox::stopTyping()
+{
+    typing = false;
+    buffer.clear();
+    invalidate();
+}
+
+} // namespace Zyk
