@@ -34,12 +34,14 @@ extern "C" int ZykFuzzClientTree(const uint8_t* data, std::size_t size);
 
 TEST(ClientTreeFuzzCorpus, EveryMirroredValueStaysFiniteAndInItsRange)
 {
-    EXPECT_GE(Zyk::Fuzz::replayCorpus(ZYK_FUZZ_CORPORA "/remotetree/clienttree_corpus", ZykFuzzClientTree), 10);
+    EXPECT_GE(Zyk::Fuzz::replayCorpus(ZYK_FUZZ_CORPORA "/remotetree/clienttree_corpus", ZykFuzzClientTree),
+              10);
 }
 
 extern "C" int ZykFuzzFileService(const uint8_t* data, std::size_t size);
 
 TEST(FileServiceFuzzCorpus, NothingOutsideTheServedFolderChangesAndNoUploadPassesItsCap)
 {
-    EXPECT_GE(Zyk::Fuzz::replayCorpus(ZYK_FUZZ_CORPORA "/remotetree/fileservice_corpus", ZykFuzzFileService), 10);
+    EXPECT_GE(Zyk::Fuzz::replayCorpus(ZYK_FUZZ_CORPORA "/remotetree/fileservice_corpus", ZykFuzzFileService),
+              10);
 }

@@ -40,11 +40,12 @@ using namespace Vantorin::QX;
 
 constexpr int32 kServerId = 0x5e1;
 
-const char* const kParameterPaths[] = {"strip/volume", "strip/pan",    "strip/mute",   "strip/gain",
-                                       "strip/label",  "strip/mode",   "strip/colour", "strip/meter",
+const char* const kParameterPaths[] = {"strip/volume", "strip/pan",        "strip/mute",       "strip/gain",
+                                       "strip/label",  "strip/mode",       "strip/colour",     "strip/meter",
                                        "strip/select", "strip/send/level", "strip/send/source"};
 
-constexpr uint32 kRecordCodes[] = {kParamValue, kParamString, kParamColor, kParamRange, kParamStrList, kParamEdit};
+constexpr uint32 kRecordCodes[] = {kParamValue, kParamString,  kParamColor,
+                                   kParamRange, kParamStrList, kParamEdit};
 
 void check(bool condition)
 {

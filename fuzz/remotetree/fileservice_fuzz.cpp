@@ -46,8 +46,8 @@ constexpr int32 kRequesterId = 0x7a3;
 constexpr int64 kMaxStoredBytes = 1 << 14;
 const std::string kOutsideText = "beside the served folder";
 
-constexpr uint32 kCommands[] = {kFileCommandList,  kFileCommandRetrieve,      kFileCommandRetrieveZipped,
-                                kFileCommandStore, kFileCommandStoreZipped,   kFileCommandDelete,
+constexpr uint32 kCommands[] = {kFileCommandList,  kFileCommandRetrieve,    kFileCommandRetrieveZipped,
+                                kFileCommandStore, kFileCommandStoreZipped, kFileCommandDelete,
                                 kFileCommandRename};
 
 void check(bool condition)
@@ -109,7 +109,8 @@ public:
             names++;
         }
         check(names == 2);
-        const std::uintmax_t limit = std::max<std::uintmax_t>({kMaxStoredBytes, 5000, std::uintmax_t(blocks) * kFileBlockBytes});
+        const std::uintmax_t limit =
+            std::max<std::uintmax_t>({kMaxStoredBytes, 5000, std::uintmax_t(blocks) * kFileBlockBytes});
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(served))
             if (entry.is_regular_file() && !entry.is_symlink())
                 check(entry.file_size() <= limit);
@@ -186,7 +187,8 @@ extern "C" int ZYK_FUZZ_ENTRY(const uint8_t* data, std::size_t size)
         while (at + 3 <= size)
         {
             const uint8_t kind = data[at] % 11;
-            const std::size_t length = std::min<std::size_t>(data[at + 1] | (data[at + 2] << 8), size - at - 3);
+            const std::size_t length =
+                std::min<std::size_t>(data[at + 1] | (data[at + 2] << 8), size - at - 3);
             const uint8_t* fields = data + at + 3;
             at += 3 + length;
             if (kind < 7)
