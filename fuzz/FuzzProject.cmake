@@ -69,6 +69,13 @@ macro(zyk_fuzz_add_folders)
       TARGET_DIRECTORY zyktext PROPERTIES
       COMPILE_OPTIONS "-fno-sanitize=pointer-overflow,builtin,signed-integer-overflow")
   endif()
+  if(TARGET zyksystem)
+    # The framework's warnings about what it refused go to the debug output, which a debug build
+    # always writes: a fuzz program would print one for every input it turns away. The fuzz
+    # programs keep it off as a release build does; ZYK_DEBUG_OUTPUT=1 shows it again.
+    set_source_files_properties(${root}/platform/zyksystem/debugoutput.cpp TARGET_DIRECTORY zyksystem
+      PROPERTIES COMPILE_DEFINITIONS NDEBUG)
+  endif()
 endmacro()
 
 # The project's LeakSanitizer suppressions (the drawing stack's process-wide caches) built into

@@ -1,5 +1,5 @@
-// The corpora of the message-body, curve, model and remote-file fuzz targets, replayed through the targets'
-// entries.
+// The corpora of the message-body, curve, model, remote-file, client-tree and file-service fuzz targets,
+// replayed through the targets' entries.
 #include "fuzz/corpusreplay.h"
 
 extern "C" int ZykFuzzMessageBody(const uint8_t* data, std::size_t size);
@@ -28,4 +28,20 @@ TEST(RemoteFilesFuzzCorpus, BlocksInflationAndListedNamesStayInTheirBounds)
 {
     EXPECT_GE(
         Zyk::Fuzz::replayCorpus(ZYK_FUZZ_CORPORA "/componenttree/remotefiles_corpus", ZykFuzzRemoteFiles), 8);
+}
+
+extern "C" int ZykFuzzClientTree(const uint8_t* data, std::size_t size);
+
+TEST(ClientTreeFuzzCorpus, EveryMirroredValueStaysFiniteAndInItsRange)
+{
+    EXPECT_GE(Zyk::Fuzz::replayCorpus(ZYK_FUZZ_CORPORA "/remotetree/clienttree_corpus", ZykFuzzClientTree),
+              10);
+}
+
+extern "C" int ZykFuzzFileService(const uint8_t* data, std::size_t size);
+
+TEST(FileServiceFuzzCorpus, NothingOutsideTheServedFolderChangesAndNoUploadPassesItsCap)
+{
+    EXPECT_GE(Zyk::Fuzz::replayCorpus(ZYK_FUZZ_CORPORA "/remotetree/fileservice_corpus", ZykFuzzFileService),
+              10);
 }
