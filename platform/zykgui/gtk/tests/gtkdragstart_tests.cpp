@@ -205,23 +205,31 @@ TEST_F(GtkDragStartTest, APressOnARowCarriedPastTheThresholdStartsAGtkDragShowin
     ASSERT_EQ(session->countItems(), 1);
     EXPECT_EQ(session->getItem(0), model->data[0].get());
 
-    // GTK shows the row as the drag's icon.
-    GtkWidget* icon = nullptr;
-    ASSERT_TRUE(iterateUntil(
-        [&]
-        {
-            icon = findDragIcon();
-            return icon && gtk_widget_get_mapped(icon);
-        }));
-    flushEvents();
-    const int scale = gtk_widget_get_scale_factor(icon);
-    EXPECT_EQ(gtk_widget_get_allocated_width(icon), 100);
-    GdkPixbuf* shown = gdk_pixbuf_get_from_window(gtk_widget_get_window(icon), 0, 0, 100, 18);
-    ASSERT_TRUE(shown);
-    const guchar* pixel = gdk_pixbuf_get_pixels(shown) + 9 * scale * gdk_pixbuf_get_rowstride(shown) +
-                          50 * scale * gdk_pixbuf_get_n_channels(shown);
-    EXPECT_EQ((Color{pixel[0], pixel[1], pixel[2]}), kRowColor);
-    g_object_unref(shown);
+    // GTK shows the row as the drag's icon. The icon window is mapped before GTK has sized and
+    // drawn it, so the test waits for the row's width and colour to show.
+    Color shownColor;
+    int shownWidth = 0;
+    const auto rowShown = [&]
+    {
+        GtkWidget* icon = findDragIcon();
+        if (!icon || !gtk_widget_get_mapped(icon))
+            return false;
+        shownWidth = gtk_widget_get_allocated_width(icon);
+        if (shownWidth != 100)
+            return false;
+        const int scale = gtk_widget_get_scale_factor(icon);
+        GdkPixbuf* shown = gdk_pixbuf_get_from_window(gtk_widget_get_window(icon), 0, 0, 100, 18);
+        if (!shown)
+            return false;
+        const guchar* pixel = gdk_pixbuf_get_pixels(shown) + 9 * scale * gdk_pixbuf_get_rowstride(shown) +
+                              50 * scale * gdk_pixbuf_get_n_channels(shown);
+        shownColor = Color{pixel[0], pixel[1], pixel[2]};
+        g_object_unref(shown);
+        return shownColor == kRowColor;
+    };
+    EXPECT_TRUE(iterateUntil(rowShown))
+        << "icon " << shownWidth << " wide, its row pixel " << int(shownColor.red) << ","
+        << int(shownColor.green) << "," << int(shownColor.blue);
 
     // Let go over the drop zone: its handler takes the row's data.
     warp({150, 30});
