@@ -8,9 +8,10 @@
 #include "platform/zyktext/zyktext.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace Zyk
@@ -138,14 +139,11 @@ private:
     Attributes& target;
     std::vector<Entry> stack;
     uint64 entries = 0;
-    struct NameHash
-    {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-    // Member names repeat through a document (every channel has its "volume"): each distinct
-    // name is made once per load and its entries share it.
-    std::unordered_map<std::string, MutableCString, NameHash, std::equal_to<>> names;
+    // Member names repeat through a document (every channel has its "volume"): the last name
+    // seen in each slot is kept, and an entry of the same name shares it instead of making its
+    // own. A fixed table, so that documents of distinct names cost no more than before.
+    static constexpr std::size_t kNameSlots = 256;
+    std::array<MutableCString, kNameSlots> recentNames;
 
     const CString& sharedId(const char* name, int32 length);
 
@@ -203,9 +201,11 @@ const CString& Reader::sharedId(const char* name, int32 length)
     static const MutableCString kNoName;
     if (length <= 0)
         return kNoName;
-    if (auto found = names.find(std::string_view(name, std::size_t(length))); found != names.end())
-        return found->second;
-    return names.emplace(std::string(name, std::size_t(length)), idOf(name, length)).first->second;
+    const std::string_view wanted(name, std::size_t(length));
+    MutableCString& slot = recentNames[std::hash<std::string_view>{}(wanted) % kNameSlots];
+    if (slot.length() != length || std::memcmp(slot.str(), name, std::size_t(length)) != 0)
+        slot = idOf(name, length);
+    return slot;
 }
 
 void Reader::attach(const CString& id, Object* object)
