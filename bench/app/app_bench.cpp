@@ -5,8 +5,14 @@
 // sync state 2, and "PanelOpenToFirstFrame/ours" to the panel window's first painted frame. The
 // goal is the launcher within 3 times the bare window. A display is needed (xvfb-run).
 //
-// The benchmark starts itself with "--child-ours <spawn ns> <port>" or "--child-peer <spawn ns>";
-// the child prints its times in nanoseconds on one line.
+// "IdleCpu20s/ours" is the CPU time (every thread) the program uses over 20 s with the C32 demo
+// panel open and synchronised and nothing moving, after 3 s to settle; "IdleCpu20s/peer" the
+// CPU time of a bare GTK window of the panel's size that redraws itself at 30 Hz over the same
+// 20 s. The goal is the program at most a quarter of the peer.
+//
+// The benchmark starts itself with "--child-ours <spawn ns> <port>", "--child-peer <spawn ns>",
+// "--child-idle-ours <spawn ns> <port>" or "--child-idle-peer <spawn ns>"; the child prints its
+// times in nanoseconds on one line.
 #include "app/controlpanelitem.h"
 #include "app/controlpanelmanager.h"
 #include "app/program/gtkprogramwindows.h"
@@ -18,6 +24,8 @@
 #include "platform/qxnet/qxnet.h"
 #include "platform/zykgui/gtk/gtkbackend.h"
 #include "platform/zykgui/gtk/gtkhostwindow.h"
+#include "platform/zykgui/windows/idesktop.h"
+#include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 
@@ -168,6 +176,141 @@ int runOurs(int argc, char** argv, int64_t spawned, const char* port)
     return 0;
 }
 
+constexpr int kIdleSettleSeconds = 3;
+constexpr int kIdleSeconds = 20;
+constexpr int kPeerWidth = 1024;
+constexpr int kPeerHeight = 768;
+
+int64_t cpuNs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Once the panel is synchronised: 3 s to settle, then the CPU time of the next 20 s, then the
+// program is asked to end. GLib's own timers, so that the watch adds no work of the program's.
+struct IdleWatch
+{
+    int64_t cpuAtStart = 0;
+    int64_t cpuUsed = -1;
+
+    static gboolean poll(gpointer self)
+    {
+        ControlPanelManager* launcher = QXApplication::peekLauncher();
+        for (int32 i = 0; launcher && i < launcher->countItems(); ++i)
+            if (launcher->getItem(i)->getSyncState() == IControlPanel::kSyncCompleted)
+            {
+                g_timeout_add_seconds(kIdleSettleSeconds, start, self);
+                return G_SOURCE_REMOVE;
+            }
+        return G_SOURCE_CONTINUE;
+    }
+    static gboolean start(gpointer self)
+    {
+        static_cast<IdleWatch*>(self)->cpuAtStart = cpuNs();
+        g_timeout_add_seconds(kIdleSeconds, stop, self);
+        return G_SOURCE_REMOVE;
+    }
+    static gboolean stop(gpointer self)
+    {
+        auto* watch = static_cast<IdleWatch*>(self);
+        watch->cpuUsed = cpuNs() - watch->cpuAtStart;
+        GetDesktop().exitLoop(0);
+        return G_SOURCE_REMOVE;
+    }
+};
+
+int runIdleOurs(int argc, char** argv, const char* port)
+{
+    if (GtkBackend::chooseGuiBackend(argc, argv) != GtkBackend::Kind::kGtk)
+        return kChildFailed;
+    GtkProgramWindows windows;
+    ProgramWindows::instance().setBackend(&windows);
+    INetworkManager::Settings settings;
+    settings.discoveryAddress = "127.255.255.255";
+    settings.bindAddress = "127.0.0.1";
+    settings.discoveryPort = uint16(std::atoi(port));
+    QXGetNetworkManager()->setSettings(settings);
+
+    const char* options[] = {"consolo", "--demo", kDemo, "--open", kDemo};
+    const ProgramOptions parsed = ProgramOptions::parse(int(std::size(options)), options);
+    String program = String::fromUTF8(argv[0]);
+    ArgumentList arguments{1, &program};
+    createApplication();
+    ProgramRun run(parsed);
+    IdleWatch watch;
+    g_timeout_add(100, IdleWatch::poll, &watch);
+    {
+        ProgramStartup startup(arguments, run);
+        startup.run();
+    }
+    ProgramWindows::instance().setBackend(nullptr);
+    if (watch.cpuUsed < 0)
+    {
+        std::fprintf(stderr, "app_bench: the idle run ended before its window\n");
+        return kChildFailed;
+    }
+    std::printf("%lld\n", (long long)watch.cpuUsed);
+    return 0;
+}
+
+// A window of the panel's size that paints a frame of strips and text 30 times a second.
+int runIdlePeer(int argc, char** argv)
+{
+    if (!gtk_init_check(&argc, &argv))
+        return kChildFailed;
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* area = gtk_drawing_area_new();
+    gtk_widget_set_size_request(area, kPeerWidth, kPeerHeight);
+    gtk_container_add(GTK_CONTAINER(window), area);
+    g_signal_connect(area, "draw",
+                     G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer) -> gboolean
+                                {
+                                    cairo_set_source_rgb(cr, 0.15, 0.15, 0.17);
+                                    cairo_paint(cr);
+                                    for (int strip = 0; strip < 32; ++strip)
+                                    {
+                                        cairo_set_source_rgb(cr, 0.3, 0.3 + strip * 0.01, 0.35);
+                                        cairo_rectangle(cr, 4 + strip * 31, 40, 27, kPeerHeight - 80);
+                                        cairo_fill(cr);
+                                        cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
+                                        cairo_move_to(cr, 6 + strip * 31, 30);
+                                        cairo_show_text(cr, "Ch");
+                                    }
+                                    return FALSE;
+                                }),
+                     nullptr);
+    g_timeout_add(33,
+                  +[](gpointer widget) -> gboolean
+                  {
+                      gtk_widget_queue_draw(GTK_WIDGET(widget));
+                      return G_SOURCE_CONTINUE;
+                  },
+                  area);
+    static int64_t cpuAtStart = 0;
+    static int64_t cpuUsed = -1;
+    g_timeout_add_seconds(kIdleSettleSeconds,
+                          +[](gpointer) -> gboolean
+                          {
+                              cpuAtStart = cpuNs();
+                              g_timeout_add_seconds(kIdleSeconds,
+                                                    +[](gpointer) -> gboolean
+                                                    {
+                                                        cpuUsed = cpuNs() - cpuAtStart;
+                                                        gtk_main_quit();
+                                                        return G_SOURCE_REMOVE;
+                                                    },
+                                                    nullptr);
+                              return G_SOURCE_REMOVE;
+                          },
+                          nullptr);
+    gtk_widget_show_all(window);
+    gtk_main();
+    std::printf("%lld\n", (long long)cpuUsed);
+    return cpuUsed < 0 ? kChildFailed : 0;
+}
+
 int runPeer(int argc, char** argv, int64_t spawned)
 {
     if (!gtk_init_check(&argc, &argv))
@@ -257,6 +400,15 @@ void measure(benchmark::State& state, const char* mode, size_t field)
     }
 }
 
+void IdleCpuOurs(benchmark::State& state)
+{
+    measure(state, "--child-idle-ours", 0);
+}
+void IdleCpuPeer(benchmark::State& state)
+{
+    measure(state, "--child-idle-peer", 0);
+}
+
 void FirstFrameOurs(benchmark::State& state)
 {
     measure(state, "--child-ours", 0);
@@ -297,8 +449,15 @@ BENCHMARK(PanelOpenToFirstFrameOurs)
     ->Iterations(kIterations)
     ->Unit(benchmark::kMillisecond);
 
+BENCHMARK(IdleCpuOurs)->Name("IdleCpu20s/ours")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(IdleCpuPeer)->Name("IdleCpu20s/peer")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && std::strcmp(argv[1], "--child-idle-ours") == 0)
+        return runIdleOurs(argc, argv, argc > 3 ? argv[3] : "29600");
+    if (argc >= 3 && std::strcmp(argv[1], "--child-idle-peer") == 0)
+        return runIdlePeer(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "--child-ours") == 0)
         return runOurs(argc, argv, std::atoll(argv[2]), argc > 3 ? argv[3] : "29600");
     if (argc >= 3 && std::strcmp(argv[1], "--child-peer") == 0)

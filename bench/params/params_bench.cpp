@@ -1,15 +1,23 @@
 // Parameter costs: a value change that reaches one observer through the main loop, finding a
 // parameter by name in a list of 1,000, and tearing down 10,000 parameters whose change notices
-// are still queued (a tree built and dropped without a turn of the main loop).
+// are still queued (a tree built and dropped without a turn of the main loop), and a preset of
+// 5,000 parameters saved and loaded as XML.
 #include "framework/components/floatparam.h"
 #include "framework/components/paramcontainer.h"
+#include "framework/core/archives/attribute.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/archives/storage.h"
+#include "framework/core/archives/xmlarchive.h"
+#include "framework/core/containers/memorystream.h"
 #include "framework/core/messaging/message.h"
-#include "platform/zyktext/variant.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/variant.h"
 
 #include <benchmark/benchmark.h>
+#include <expat.h>
 
+#include <charconv>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -148,6 +156,118 @@ void TeardownPendingPeer(benchmark::State& state)
     }
 }
 BENCHMARK(TeardownPendingPeer)->Name("TeardownPendingChangesOf10000/peer")->Unit(benchmark::kMicrosecond);
+
+// A preset of a container of 5,000 storable float parameters: saved as XML (the container's
+// values into a list, the list through the XML archive into memory) beside the same bytes
+// written by hand into a std::string, and loaded back (the archive's parse into a list, the
+// list's values into the container) beside expat's bare parse of those bytes.
+constexpr int kPresetParameters = 5000;
+
+SharedPtr<ParamContainer> presetContainer()
+{
+    auto container = SharedPtr<ParamContainer>::adopt(new ParamContainer);
+    for (int i = 0; i < kPresetParameters; ++i)
+    {
+        const std::string name = "ch" + std::to_string(i / 50) + "_p" + std::to_string(i % 50);
+        IParameter* parameter = container->addFloat(-1, 1, name.c_str(), i);
+        parameter->setState(IParameter::kStorable, true);
+        parameter->setValue(Variant(float(i % 977) * 0.001 - 0.25), false);
+    }
+    return container;
+}
+
+std::string savePreset(const ParamContainer& container)
+{
+    auto list = SharedPtr<Attributes>::adopt(new Attributes);
+    if (!container.save(Storage(*list)))
+        return std::string();
+    auto stream = SharedPtr<MemoryStream>::adopt(new MemoryStream);
+    XmlArchive archive(*stream, nullptr, CString());
+    if (!archive.saveAttributes("Preset", *list))
+        return std::string();
+    const auto* data = static_cast<const char*>(stream->getDataPointer());
+    return std::string(data, data + stream->getDataSize());
+}
+
+void ParamPresetSaveOurs(benchmark::State& state)
+{
+    SharedPtr<ParamContainer> container = presetContainer();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(savePreset(*container).size());
+}
+BENCHMARK(ParamPresetSaveOurs)->Name("ParamPresetSave5000/ours")->Unit(benchmark::kMicrosecond);
+
+// What the archive writes, by hand: the declaration, one element, one XML attribute per
+// parameter with its value's shortest text.
+std::string writePresetByHand(const std::vector<std::string>& names, const std::vector<double>& values)
+{
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Preset";
+    char number[32];
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+        out += ' ';
+        out += names[i];
+        out += "=\"";
+        out.append(number, std::to_chars(number, number + sizeof(number), values[i]).ptr);
+        out += '"';
+    }
+    out += "/>\n";
+    return out;
+}
+
+void ParamPresetSavePeer(benchmark::State& state)
+{
+    SharedPtr<ParamContainer> container = presetContainer();
+    auto list = SharedPtr<Attributes>::adopt(new Attributes);
+    container->save(Storage(*list));
+    std::vector<std::string> names;
+    std::vector<double> values;
+    for (int32 i = 0; i < list->countAttributes(); ++i)
+    {
+        names.push_back(list->getAttributeAt(i)->getID().str());
+        values.push_back(list->getAttributeAt(i)->getValue().asDouble());
+    }
+    if (writePresetByHand(names, values) != savePreset(*container))
+        state.SkipWithError("the hand-written bytes differ from the archive's");
+    for (auto _ : state)
+    {
+        std::string out = writePresetByHand(names, values);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(ParamPresetSavePeer)->Name("ParamPresetSave5000/peer")->Unit(benchmark::kMicrosecond);
+
+void ParamPresetLoadOurs(benchmark::State& state)
+{
+    SharedPtr<ParamContainer> container = presetContainer();
+    const std::string text = savePreset(*container);
+    auto stream = SharedPtr<MemoryStream>::adopt(new MemoryStream);
+    stream->write(text.data(), int32(text.size()));
+    for (auto _ : state)
+    {
+        stream->seek(0, IStream::kSeekSet);
+        auto list = SharedPtr<Attributes>::adopt(new Attributes);
+        XmlArchive archive(*stream, nullptr, CString());
+        if (!archive.loadAttributes("Preset", *list) || !container->load(Storage(*list)))
+            state.SkipWithError("load failed");
+    }
+}
+BENCHMARK(ParamPresetLoadOurs)->Name("ParamPresetLoad5000/ours")->Unit(benchmark::kMicrosecond);
+
+void ParamPresetLoadPeer(benchmark::State& state)
+{
+    const std::string text = savePreset(*presetContainer());
+    for (auto _ : state)
+    {
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        XML_SetElementHandler(
+            parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
+        if (XML_Parse(parser, text.data(), int(text.size()), 1) != XML_STATUS_OK)
+            state.SkipWithError("expat failed");
+        XML_ParserFree(parser);
+    }
+}
+BENCHMARK(ParamPresetLoadPeer)->Name("ParamPresetLoad5000/peer")->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

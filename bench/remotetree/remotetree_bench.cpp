@@ -5,6 +5,13 @@
 //                         wire; json_bytes, its JSON text; parameters, the tree's size)
 //   Synchronize5000/peer  the same number of body bytes through the bare device network: a ZM
 //                         of that size to the server process's raw echo server and back
+//   Synchronize5000Decode/ours  the client side alone: the ZM body that the server sent,
+//                         handed to the client again, inflated, decoded and applied to its tree
+//   Synchronize5000Decode/peer  zlib's inflate of the same body and a RapidJSON DOM parse of the
+//                         text
+//   SyncBodyLevel/<level> the body's JSON text deflated at that zlib level and inflated again
+//                         (counters: body_bytes; loopback_ms, the two as measured; link100_ms,
+//                         those plus the body's time on a 100 Mbit link at 12.5 MB/s)
 //   ChangeRate/ours       64 parameter changes from one client through the server's tree to a
 //                         second client (items_per_second: changes that reached it)
 //   ChangeRate/peer       64 parameter values to the raw echo server and back: the device
@@ -13,15 +20,20 @@
 #include "componenttree/tests/remotetreefixture.h"
 #include "componenttree/wire/messageattributes.h"
 #include "componenttree/wire/messagepacket.h"
+#include "platform/qxnet/messagecodec.h"
 #include "platform/qxnet/tests/peerprocess.h"
 #include "platform/qxnet/tests/testsupport.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 
 #include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Zyk;
@@ -35,29 +47,46 @@ namespace
 constexpr int kChangesInFlight = 64;
 const uint16 kPort = uint16(42000 + getpid() % 1000);
 
-// Counts what the session delivers: replies to "Subscribe", the last "Synchronize" body and
-// parameter values.
+// Counts what the session delivers: replies to "Subscribe", "Synchronize" messages and
+// parameter values, and keeps the last "Synchronize" body as it came and its JSON text.
 class BenchClient : public ClientRootComponent
 {
 public:
     int replies = 0;
     int values = 0;
+    int syncs = 0;
     uint32 syncBytes = 0;
     uint32 jsonBytes = 0;
+    std::vector<uint8> syncBody;
+    std::string syncJson;
+    int32 syncSource = 0;
+    int32 syncDestination = 0;
 
     tresult handleEvent(void* context, const Packet* packet) override
     {
         values += packet->code == kParamValue;
         if (packet->code == kZipMessage)
-            syncBytes = static_cast<const BodyPacket*>(packet)->bodyLength;
+        {
+            const auto* body = static_cast<const BodyPacket*>(packet);
+            syncBytes = body->bodyLength;
+            const auto* bytes = static_cast<const uint8*>(body->body);
+            syncBody.assign(bytes, bytes + body->bodyLength);
+            syncSource = packet->sourceId;
+            syncDestination = packet->destinationId;
+        }
         return ClientRootComponent::handleEvent(context, packet);
     }
 
 protected:
     void onSynchronize(MessageAttributes& message) override
     {
+        ++syncs;
         if (jsonBytes == 0)
-            jsonBytes = MessagePacket(message, false).bodyLength;
+        {
+            MessagePacket text(message, false);
+            jsonBytes = text.bodyLength;
+            syncJson.assign(static_cast<const char*>(text.body), text.bodyLength);
+        }
         ClientRootComponent::onSynchronize(message);
     }
     void onSubscriptionReply(MessageAttributes&) override { ++replies; }
@@ -247,6 +276,106 @@ void Synchronize5000Peer(benchmark::State& state)
     state.counters["sync_bytes"] = double(body.size());
 }
 BENCHMARK(Synchronize5000Peer)->Name("Synchronize5000/peer")->Unit(benchmark::kMillisecond);
+
+void Synchronize5000DecodeOurs(benchmark::State& state)
+{
+    Session session;
+    if (!open(session, state, 1))
+        return;
+    BenchClient& client = *session.clients[0];
+    if (client.syncBody.empty())
+    {
+        state.SkipWithError("no tree arrived");
+        return;
+    }
+    const int before = client.syncs;
+    for (auto _ : state)
+    {
+        BodyPacket packet;
+        packet.init(true, client.syncBody.data(), uint32(client.syncBody.size()));
+        packet.sourceId = client.syncSource;
+        packet.destinationId = client.syncDestination;
+        client.handleEvent(nullptr, &packet);
+    }
+    // A skip after the loop would leave this repetition's count unlike the others'; the share
+    // of bodies that reached the tree shows instead whether each was applied.
+    state.counters["applied"] =
+        double(client.syncs - before) / double(std::max<int64_t>(1, state.iterations()));
+    state.counters["sync_bytes"] = double(client.syncBody.size());
+    state.counters["json_bytes"] = client.jsonBytes;
+}
+BENCHMARK(Synchronize5000DecodeOurs)->Name("Synchronize5000Decode/ours")->Unit(benchmark::kMillisecond);
+
+void Synchronize5000DecodePeer(benchmark::State& state)
+{
+    Session session;
+    if (!open(session, state, 1))
+        return;
+    const BenchClient& client = *session.clients[0];
+    std::vector<char> text(client.jsonBytes + 1);
+    for (auto _ : state)
+    {
+        uLongf length = uLongf(text.size());
+        if (uncompress(reinterpret_cast<Bytef*>(text.data()), &length, client.syncBody.data(),
+                       uLong(client.syncBody.size())) != Z_OK)
+        {
+            state.SkipWithError("zlib failed");
+            return;
+        }
+        rapidjson::Document document;
+        if (document.Parse(text.data(), length).HasParseError() || !document.IsObject())
+        {
+            state.SkipWithError("RapidJSON failed");
+            return;
+        }
+        benchmark::DoNotOptimize(document.MemberCount());
+    }
+    state.counters["sync_bytes"] = double(client.syncBody.size());
+}
+BENCHMARK(Synchronize5000DecodePeer)->Name("Synchronize5000Decode/peer")->Unit(benchmark::kMillisecond);
+
+// The price of each zlib level for the tree's body: deflating and inflating it, the same
+// streams reset for every body as the codec does, and the body's bytes.
+void SyncBodyLevel(benchmark::State& state)
+{
+    Session session;
+    if (!open(session, state, 1))
+        return;
+    const std::string& json = session.clients[0]->syncJson;
+    z_stream deflater{};
+    if (json.empty() || deflateInit(&deflater, int(state.range(0))) != Z_OK)
+    {
+        state.SkipWithError("no text or no deflater");
+        return;
+    }
+    std::vector<Bytef> body(deflateBound(&deflater, uLong(json.size())));
+    ByteBuffer inflated;
+    uLong bodyBytes = 0;
+    const auto start = Clock::now();
+    for (auto _ : state)
+    {
+        deflateReset(&deflater);
+        deflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(json.data()));
+        deflater.avail_in = uInt(json.size());
+        deflater.next_out = body.data();
+        deflater.avail_out = uInt(body.size());
+        if (deflate(&deflater, Z_FINISH) != Z_STREAM_END ||
+            !MessageCodec::forCurrentThread().inflate(body.data(), deflater.total_out, inflated))
+        {
+            state.SkipWithError("zlib failed");
+            break;
+        }
+        bodyBytes = deflater.total_out;
+    }
+    const double eachMs =
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count() / double(state.iterations());
+    deflateEnd(&deflater);
+    constexpr double kLinkBytesPerMs = 12.5e6 / 1000.0; // 100 Mbit/s
+    state.counters["body_bytes"] = double(bodyBytes);
+    state.counters["loopback_ms"] = eachMs;
+    state.counters["link100_ms"] = eachMs + double(bodyBytes) / kLinkBytesPerMs;
+}
+BENCHMARK(SyncBodyLevel)->DenseRange(1, 9)->Unit(benchmark::kMillisecond);
 
 void ChangeRateOurs(benchmark::State& state)
 {

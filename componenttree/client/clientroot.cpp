@@ -43,6 +43,7 @@ bool isMessage(IMessage& message, const char* name)
 ClientRootComponent::ClientRootComponent(const String& name)
     : RemoteComponent(name), names(ClientIdentity::ofThisComputer())
 {
+    setIdleWork(); // the keep-alive, also when the root hangs below another tree
 }
 
 ClientRootComponent::ClientRootComponent(const ClientRootComponent& other)

@@ -51,8 +51,33 @@ ConsoloComponent::ConsoloComponent(const String& name, const String& title)
 }
 
 ConsoloComponent::ConsoloComponent(const ConsoloComponent& other)
-    : Component(other), group(other.group), displayNames(makeShared<Attributes>(other.getParamDisplayNames()))
+    : Component(other), group(other.group),
+      displayNames(makeShared<Attributes>(other.getParamDisplayNames())), idleWork(other.idleWork)
 {
+    // The copied children were added while only the node part existed.
+    for (int32 i = 0; i < countChildren() && !idleBelow; ++i)
+        if (ConsoloComponent* child = consoloChildAt(*this, i); child && child->needsIdle())
+            idleBelow = true;
+}
+
+bool ConsoloComponent::insertChild(int32 index, ObjectNode* child)
+{
+    if (!Component::insertChild(index, child))
+        return false;
+    if (child->isKindOf(ConsoloComponent::kClass) && static_cast<ConsoloComponent*>(child)->needsIdle())
+        noteIdleBelow();
+    return true;
+}
+
+void ConsoloComponent::noteIdleBelow()
+{
+    for (ObjectNode* node = this; node && node->isKindOf(ConsoloComponent::kClass); node = node->getParent())
+    {
+        auto* consolo = static_cast<ConsoloComponent*>(node);
+        if (consolo->idleBelow)
+            return;
+        consolo->idleBelow = true;
+    }
 }
 
 ConsoloComponent::~ConsoloComponent() = default;
@@ -130,8 +155,10 @@ void ConsoloComponent::setClassData(const Attributes&) {}
 
 void ConsoloComponent::onIdle()
 {
+    if (!idleBelow)
+        return;
     for (int32 i = 0; i < countChildren(); ++i)
-        if (ConsoloComponent* child = consoloChildAt(*this, i))
+        if (ConsoloComponent* child = consoloChildAt(*this, i); child && child->needsIdle())
             child->onIdle();
 }
 

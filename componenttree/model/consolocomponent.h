@@ -75,7 +75,9 @@ class ConsoloComponent : public Zyk::Component
 
     // The node's class data, read from the model's JSON block; the base keeps nothing.
     virtual void setClassData(const Zyk::Attributes& classData);
-    // The idle tick: passed to every child that is a ConsoloComponent.
+    // The idle tick: passed, in child order, to every child that is a ConsoloComponent and
+    // does idle work or has a descendant that does; subtrees without any are skipped, since a
+    // mixer's tree has thousands of nodes and a tick every few milliseconds.
     virtual void onIdle();
     // Creates the parameter of the definition and appends it with the definition's tag; false
     // when none could be made or its path cannot be addressed (told as a warning).
@@ -89,7 +91,25 @@ class ConsoloComponent : public Zyk::Component
     // The filter of a storage; null when it has none.
     static Zyk::SharedPtr<IStorageFilter> filterOf(const Zyk::Storage& storage);
 
+    // Notes a child of any subtree that needs the tick on this node and its ancestors.
+    bool insertChild(Zyk::int32 index, Zyk::ObjectNode* child) override;
+
+    // Whether the tick must come down to this node: its class does idle work, or a node below.
+    bool needsIdle() const { return idleWork || idleBelow; }
+
+protected:
+    // A class whose onIdle does work of its own says so in its constructors, so that the tick
+    // reaches its nodes (a copy keeps the mark).
+    void setIdleWork() { idleWork = true; }
+
 private:
+    bool idleWork = false;
+    // Set when a node that needs the tick is added anywhere below; never cleared, so a removed
+    // subtree costs at most a visit.
+    bool idleBelow = false;
+
+    void noteIdleBelow();
+
     Zyk::String group;
     // Made on first request from the pairs (parameter name, UTF-8 display name) that the build
     // gathered: a mixer's tree holds tens of thousands, and most are never asked for.

@@ -51,7 +51,10 @@ Attributes& levelPart(Attributes& level, SharedPtr<Attributes>& part, const char
 
 } // namespace
 
-ServerRootComponent::ServerRootComponent(const String& name) : ServerComponent(name) {}
+ServerRootComponent::ServerRootComponent(const String& name) : ServerComponent(name)
+{
+    setIdleWork(); // the clients' time-outs, also when the root hangs below another tree
+}
 
 ServerRootComponent::ServerRootComponent(const ServerRootComponent& other)
     : ServerComponent(other), ServerImplementation(other), IdleClient()

@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace Zyk;
 using namespace Vantorin::QX;
@@ -294,7 +296,7 @@ namespace
 class IdleCounter : public ConsoloComponent
 {
 public:
-    explicit IdleCounter(const char* name) : ConsoloComponent(String(name)) {}
+    explicit IdleCounter(const char* name) : ConsoloComponent(String(name)) { setIdleWork(); }
     void onIdle() override
     {
         ticks++;
@@ -319,6 +321,67 @@ TEST(ConsoloComponentIdleTest, TheIdleTickTravelsDownThroughTreeNodesOnly)
     EXPECT_EQ(root->ticks, 2);
     EXPECT_EQ(child->ticks, 2);
     EXPECT_EQ(hidden->ticks, 0); // below a node of another class
+}
+
+namespace
+{
+
+// Notes each tick it gets in a shared log; declared as doing idle work or not.
+class IdleRecorder : public ConsoloComponent
+{
+public:
+    IdleRecorder(const char* name, std::vector<std::string>& log, bool works)
+        : ConsoloComponent(String(name)), log(&log)
+    {
+        if (works)
+            setIdleWork();
+    }
+    Object* clone() const override { return new IdleRecorder(*this); }
+    void onIdle() override
+    {
+        log->push_back(MutableCString(getName()).str());
+        ConsoloComponent::onIdle();
+    }
+
+private:
+    std::vector<std::string>* log;
+};
+
+} // namespace
+
+// Whichever order the tree is built in, every node that works gets the tick in child order, and
+// so does every node on the way to one; subtrees where nothing works are not visited.
+TEST(ConsoloComponentIdleTest, TheTickReachesEveryWorkingNodeInChildOrderAndSkipsTheRest)
+{
+    std::vector<std::string> log;
+    auto node = [&](const char* name, bool works) { return new IdleRecorder(name, log, works); };
+    auto root = makeShared<ConsoloComponent>(String("root"));
+    ConsoloComponent* a = node("a", true);
+    ConsoloComponent* b = node("b", false);
+    ConsoloComponent* c = node("c", false);
+    ConsoloComponent* d = node("d", true);
+    // Top down: a node that works is added below one already in the tree.
+    ASSERT_TRUE(root->addChild(a));
+    ASSERT_TRUE(a->addChild(node("a1", false)));
+    ASSERT_TRUE(root->addChild(b));
+    ASSERT_TRUE(b->addChild(node("b1", false)));
+    auto* b2 = node("b2", false);
+    ASSERT_TRUE(b->addChild(b2));
+    ASSERT_TRUE(b2->addChild(node("b21", true)));
+    ASSERT_TRUE(root->addChild(c));
+    ASSERT_TRUE(c->addChild(node("c1", false)));
+    // Bottom up: a finished subtree is added, inserted before c.
+    ASSERT_TRUE(d->addChild(node("d1", true)));
+    ASSERT_TRUE(root->insertChild(2, d));
+
+    const std::vector<std::string> expected = {"a", "b", "b2", "b21", "d", "d1"};
+    root->onIdle();
+    EXPECT_EQ(log, expected);
+
+    log.clear();
+    SharedPtr<Object> copy = SharedPtr<Object>::adopt(root->clone());
+    static_cast<ConsoloComponent*>(copy.get())->onIdle();
+    EXPECT_EQ(log, expected) << "a copy keeps what needs the tick";
 }
 
 namespace

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 #include <zlib.h>
 
 #include <cmath>
@@ -245,6 +248,30 @@ TEST(MessagePacket, ACompressedBodyIsOneZlibStreamOfTheJsonText)
     ASSERT_EQ(uncompress(inflated.data(), &length, static_cast<const Bytef*>(zipped.body), zipped.bodyLength),
               Z_OK);
     EXPECT_EQ(std::string(inflated.begin(), inflated.begin() + long(length)), bodyText(json));
+}
+
+// Bodies carry no white space between tokens, and a peer's indented text of the same message
+// reads back to the same list.
+TEST(MessagePacket, BodiesAreCompactAndIndentedTextReadsTheSame)
+{
+    auto message = richMessage();
+    MessagePacket packet(*message, false);
+    const std::string compact = bodyText(packet);
+    rapidjson::Document json;
+    json.Parse(compact.data(), compact.size());
+    ASSERT_TRUE(json.IsObject()) << compact;
+    rapidjson::StringBuffer rewritten;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(rewritten);
+    json.Accept(writer);
+    EXPECT_EQ(compact, rewritten.GetString());
+
+    rapidjson::StringBuffer indented;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> pretty(indented);
+    json.Accept(pretty);
+    ASSERT_NE(compact, indented.GetString());
+    const std::string expected = describe(*message);
+    EXPECT_EQ(describe(*received(bodyRecord(false, bytesOf(compact)))), expected);
+    EXPECT_EQ(describe(*received(bodyRecord(false, bytesOf(indented.GetString())))), expected);
 }
 
 TEST(MessagePacket, AMessageWithoutAJsonFormIsNotSent)

@@ -62,14 +62,12 @@ private:
     uint32 position = 0;
 };
 
-// Passes a stream's bytes on to the JSON reader while it stops at kMaxMessageJsonBytes or
-// kMaxMessageEntries and watches the text's shape: the first byte that is not white space (is the root an
-// object?) and the deepest nesting of objects and arrays outside strings, so that a refused parse can say why
-// it was refused.
-class GuardedInput : public Unknown, public IStream
+// Passes a stream's bytes on to the JSON reader until kMaxMessageJsonBytes have passed; the rest
+// reads as the end, so the parse fails on truncated text.
+class BoundedInput : public Unknown, public IStream
 {
 public:
-    explicit GuardedInput(IStream& source) : source(source) {}
+    explicit BoundedInput(IStream& source) : source(source) {}
 
     tresult queryInterface(const UIDBytes& iid, void** object) override
     {
@@ -88,12 +86,6 @@ public:
         total += uint64(count);
         if (total > kMaxMessageJsonBytes)
         {
-            tooLarge = true; // reads as the end: the parse then fails on truncated text
-            return 0;
-        }
-        scan(static_cast<const uint8*>(buffer), count);
-        if (entries > kMaxMessageEntries)
-        {
             tooLarge = true;
             return 0;
         }
@@ -105,65 +97,33 @@ public:
     int64 seek(int64, int32) override { return int64(total); }
 
     bool isTooLarge() const { return tooLarge; }
-    bool rootIsObject() const { return firstByte == '{'; }
-    int32 getDeepestNesting() const { return deepest; }
 
 private:
     IStream& source;
     uint64 total = 0;
     bool tooLarge = false;
-    int firstByte = -1;
-    bool inString = false;
-    bool escaped = false;
-    int32 depth = 0;
-    int32 deepest = 0;
-    uint64 entries = 0;
-
-    void scan(const uint8* bytes, int32 count)
-    {
-        for (int32 i = 0; i < count; ++i)
-        {
-            uint8 c = bytes[i];
-            if (firstByte < 0 && c != ' ' && c != '\t' && c != '\n' && c != '\r')
-                firstByte = c;
-            if (inString)
-            {
-                if (escaped)
-                    escaped = false;
-                else if (c == '\\')
-                    escaped = true;
-                else if (c == '"')
-                    inString = false;
-            }
-            else if (c == '"')
-                inString = true;
-            else if (c == '{' || c == '[')
-            {
-                deepest = std::max(deepest, ++depth);
-                entries++;
-            }
-            else if ((c == '}' || c == ']') && depth > 0)
-                --depth;
-            else if (c == ',')
-                entries++;
-        }
-    }
 };
 
-MessageBodyStatus readJsonObject(Attributes& target, IStream& stream)
+// One pass over the text: the archive itself counts entries and nesting as it reads, so a
+// refused body still says why. target is left with whatever the archive read; callers empty it
+// on any outcome but kBodyOk.
+MessageBodyStatus readJsonInto(Attributes& target, IStream& stream)
 {
-    SharedPtr<GuardedInput> input = SharedPtr<GuardedInput>::adopt(new GuardedInput(stream));
-    SharedPtr<Attributes> read = SharedPtr<Attributes>::adopt(new Attributes);
-    JsonArchive archive(*input, nullptr, CString());
-    bool loaded = archive.loadAttributes(CString(), *read);
-    if (input->isTooLarge())
+    JsonArchive archive(stream, nullptr, CString());
+    archive.setMaxEntries(kMaxMessageEntries);
+    const bool loaded = archive.loadAttributes(CString(), target);
+    switch (archive.getLoadOutcome())
+    {
+    case JsonArchive::kTooManyEntries:
         return kBodyTooLarge;
+    case JsonArchive::kTooDeep:
+        return kBodyTooDeep;
+    default:
+        break;
+    }
     if (!loaded)
-        return input->getDeepestNesting() > archive.getMaxDepth() ? kBodyTooDeep : kBodyNotJson;
-    if (!input->rootIsObject())
-        return kBodyNotAnObject;
-    target.addFrom(*read, nullptr);
-    return kBodyOk;
+        return kBodyNotJson;
+    return archive.loadedAnObject() ? kBodyOk : kBodyNotAnObject;
 }
 
 } // namespace
@@ -222,19 +182,24 @@ MessageBodyStatus MessageAttributes::decode(const Packet& packet)
         return kBodyNotAMessage;
     const auto* bytes = static_cast<const uint8*>(record.body);
 
+    // Both texts are bounded before the parse (the inflater stops at the cap), so the entries
+    // are read straight into this message, which is emptied again when the body is refused.
+    ByteBuffer inflated;
     if (packet.code == kZipMessage)
     {
-        ByteBuffer text;
-        if (!MessageCodec::forCurrentThread().inflate(bytes, record.bodyLength, text, kMaxMessageJsonBytes))
+        if (!MessageCodec::forCurrentThread().inflate(bytes, record.bodyLength, inflated,
+                                                      kMaxMessageJsonBytes))
             return kBodyBadCompression;
-        SharedPtr<ByteReader> reader =
-            SharedPtr<ByteReader>::adopt(new ByteReader(text.data(), uint32(text.size())));
-        return readJsonObject(*this, *reader);
+        bytes = inflated.data();
     }
-    if (record.bodyLength > kMaxMessageJsonBytes)
+    else if (record.bodyLength > kMaxMessageJsonBytes)
         return kBodyTooLarge;
-    SharedPtr<ByteReader> reader = SharedPtr<ByteReader>::adopt(new ByteReader(bytes, record.bodyLength));
-    return readJsonObject(*this, *reader);
+    const auto length = uint32(packet.code == kZipMessage ? inflated.size() : record.bodyLength);
+    SharedPtr<ByteReader> reader = SharedPtr<ByteReader>::adopt(new ByteReader(bytes, length));
+    const MessageBodyStatus status = readJsonInto(*this, *reader);
+    if (status != kBodyOk)
+        removeAll();
+    return status;
 }
 
 const char* MessageAttributes::getId() const
@@ -261,7 +226,15 @@ MessageAttributes* MessageAttributes::fromMessage(IMessage* message)
 
 MessageBodyStatus MessageAttributes::loadFromJson(Attributes& list, IStream& stream)
 {
-    return readJsonObject(list, stream);
+    // Read aside first: on a refusal the list keeps what it held.
+    SharedPtr<BoundedInput> input = SharedPtr<BoundedInput>::adopt(new BoundedInput(stream));
+    SharedPtr<Attributes> read = makeShared<Attributes>();
+    MessageBodyStatus status = readJsonInto(*read, *input);
+    if (input->isTooLarge())
+        return kBodyTooLarge;
+    if (status == kBodyOk)
+        list.addFrom(*read, nullptr);
+    return status;
 }
 
 tresult MessageAttributes::queryInterface(const UIDBytes& iid, void** object)

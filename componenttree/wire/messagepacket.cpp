@@ -15,8 +15,10 @@ using namespace Zyk;
 
 namespace
 {
-// The writer's option word for message bodies; every other JSON archive of the system uses 0.
-constexpr int32 kMessageJsonOptions = kJsonPretty;
+// The writer's option word for message bodies (every other JSON archive of the system uses 0):
+// compact text. A 5,000-parameter tree indented was three times the bytes to write, compress,
+// inflate and parse for the same JSON.
+constexpr int32 kMessageJsonOptions = kJsonCompact;
 constexpr int32 kBodyGrowStepBytes = 1024;
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "componenttree/wire/synclevel.h"
 
 #include "componenttree/model/consolocomponent.h"
+#include "framework/core/archives/attribute.h"
 #include "framework/core/archives/attributes.h"
 #include "platform/zyktext/variant.h"
 
@@ -17,13 +18,12 @@ Attributes* SyncLevel::part(const Attributes& level, const char* key)
 void SyncLevel::forEachEntry(const Attributes* list,
                              const std::function<void(const CString&, const Variant&)>& each)
 {
-    for (int32 i = 0; list && i < list->countAttributes(); ++i)
+    // The entries as they stand: a whole tree passes here, and a copy of each name and value
+    // cost more than applying it.
+    for (int32 i = 0, count = list ? list->countAttributes() : 0; i < count; ++i)
     {
-        MutableCString name;
-        Variant value;
-        list->getAttributeName(name, i);
-        list->getAttributeValue(value, i);
-        each(name, value);
+        const Attribute* entry = list->getAttributeAt(i);
+        each(entry->getID(), entry->getValue());
     }
 }
 

@@ -10,8 +10,11 @@ namespace Vantorin::QX
 
 namespace
 {
-// A middle zlib level: bodies are small and sent often.
-constexpr int kCompressionLevel = 6;
+// For a 5,000-parameter tree (161 KB of compact JSON) level 3 deflates and inflates in about
+// 1.2 ms to 18 KB, within 0.2 ms of level 1's time on loopback and the fastest of all levels
+// once the body crosses a 100 Mbit link; level 6 took 2 ms for 13 KB (remotetree_bench,
+// SyncBodyLevel).
+constexpr int kCompressionLevel = 3;
 constexpr std::size_t kChunkBytes = 16384;
 } // namespace
 

@@ -17,7 +17,10 @@ constexpr int32 kJsonMaxDepth = 256;
 // Options of JsonStringify.
 enum JsonOptions : int32
 {
-    kJsonPretty = 1 << 0, // line breaks and indentation; without it the text is compact
+    // No white space between tokens: the smallest text, for message bodies that a peer waits
+    // for. Text without kJsonPretty is compact too; this bit also overrides kJsonPretty.
+    kJsonCompact = 1 << 0,
+    kJsonPretty = 1 << 1, // line breaks and indentation
 };
 
 // Given to JsonParse. Names are member names, empty for the root and for array elements.

@@ -324,7 +324,7 @@ IJsonWriter* JsonStringify(IStream* stream, int32 options)
 {
     if (!stream)
         return nullptr;
-    if (options & kJsonPretty)
+    if ((options & kJsonPretty) && !(options & kJsonCompact))
         return new JsonWriter<PrettyWriter>(*stream);
     return new JsonWriter<CompactWriter>(*stream);
 }

@@ -108,19 +108,26 @@ uint32 HashCString(const char* text)
     // byte loop's chain of dependent multiplies cost more than the rest of the lookup. The value
     // lives only in this process (buckets), so its byte order does not matter.
     const char* p = text ? text : "";
-    size_t remaining = std::strlen(p);
-    uint64 hash = 0x9E3779B97F4A7C15ull ^ remaining;
+    const size_t length = std::strlen(p);
+    size_t remaining = length;
+    uint64 hash = 0x9E3779B97F4A7C15ull ^ length;
     constexpr uint64 kMultiplier = 0xFF51AFD7ED558CCDull;
     // Each step only multiplies (the high bits it leaves unmixed are folded in at the end),
     // which keeps the chain of dependent operations per word short.
-    for (; remaining >= 8; p += 8, remaining -= 8)
+    for (; remaining > 8; p += 8, remaining -= 8)
     {
         uint64 word;
         std::memcpy(&word, p, 8);
         hash = (hash ^ word) * kMultiplier;
     }
+    // The last word ends at the terminator; in a text of eight bytes or more it overlaps the
+    // word before it, so it is one fixed-size load rather than a copy of the few bytes left.
     uint64 tail = 0;
-    std::memcpy(&tail, p, remaining);
+    if (length >= 8)
+        std::memcpy(&tail, p + remaining - 8, 8);
+    else
+        for (size_t i = 0; i < remaining; ++i)
+            tail |= uint64(uint8(p[i])) << (8 * i);
     hash = (hash ^ tail) * kMultiplier;
     hash ^= hash >> 29;
     hash *= 0xC4CEB9FE1A85EC53ull;

@@ -46,6 +46,7 @@ KVChannelComponent::KVChannelComponent(int32 kindCode)
     : plenstripForm(String::constant("Plenstrip")), kindCode(kindCode)
 {
     setStrip("Korvia/ChannelView", "Ch", kPrefixNumber);
+    setIdleWork(); // meter ballistics
     setupMeterBallistics();
     addOwnParameters();
     addFormParameters();

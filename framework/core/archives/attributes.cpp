@@ -6,6 +6,7 @@
 #include "framework/core/containers/iterator.h"
 
 #include <cstring>
+#include <string>
 
 namespace Zyk
 {
@@ -59,15 +60,22 @@ Attributes::~Attributes()
 
 void Attributes::makeValidName(MutableCString& name) const
 {
-    MutableCString valid;
-    for (const char* p = name.str(); *p; ++p)
-    {
-        char c = *p;
-        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        char out = keep ? c : '_';
-        valid.append(&out, 1);
-    }
-    name = valid;
+    // "_" counts as valid here: it would be replaced by itself.
+    auto valid = [](char c)
+    { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; };
+    const char* text = name.str();
+    const char* first = text;
+    while (*first && valid(*first))
+        ++first;
+    // Parameter names are nearly always valid already: every preset save and load asks, so
+    // such a name is left as it is, its buffer untouched.
+    if (!*first)
+        return;
+    std::string made(text);
+    for (std::size_t i = std::size_t(first - text); i < made.size(); ++i)
+        if (!valid(made[i]))
+            made[i] = '_';
+    name = made.c_str();
 }
 
 bool Attributes::getString(const CString& id, String& text) const

@@ -8,6 +8,8 @@
 #include "platform/zyktext/zyktext.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,18 +122,33 @@ public:
     bool beginArrayUtf8(const char* name, int32 length) override;
     bool valueUtf8(const char* name, int32 length, const VariantData& value) override;
 
+    uint32 maxEntries = 0; // 0: unbounded
+    bool tooDeep = false;
+    bool tooManyEntries = false;
+    bool rootIsObject = false;
+
 private:
     struct Entry
     {
         SharedPtr<Attributes> list; // exactly one of the two
         SharedPtr<AttributeQueue> queue;
+        bool hasChild = false;
     };
 
     const Archive& archive;
     Attributes& target;
     std::vector<Entry> stack;
+    uint64 entries = 0;
+    // Member names repeat through a document (every channel has its "volume"): the last name
+    // seen in each slot is kept, and an entry of the same name shares it instead of making its
+    // own. A fixed table, so that documents of distinct names cost no more than before.
+    static constexpr std::size_t kNameSlots = 256;
+    std::array<MutableCString, kNameSlots> recentNames;
 
-    bool mayNest() const;
+    const CString& sharedId(const char* name, int32 length);
+
+    bool mayNest();
+    bool countEntry(bool opensContainer);
     void attach(const CString& id, Object* object);
     bool beginObject(const CString& id);
     bool beginArray(const CString& id);
@@ -139,11 +156,28 @@ private:
     bool pop();
 };
 
-bool Reader::mayNest() const
+bool Reader::mayNest()
 {
     if (int32(stack.size()) < archive.getMaxDepth())
         return true;
     debugWarning("JsonArchive: containers nest deeper than %d\n", int(archive.getMaxDepth()));
+    tooDeep = true;
+    return false;
+}
+
+// Counts as the text's brackets and commas would: the container itself, and the comma before
+// every member or element but the first. False past the bound.
+bool Reader::countEntry(bool opensContainer)
+{
+    if (!stack.empty())
+    {
+        entries += stack.back().hasChild;
+        stack.back().hasChild = true;
+    }
+    entries += opensContainer;
+    if (maxEntries == 0 || entries <= maxEntries)
+        return true;
+    tooManyEntries = true;
     return false;
 }
 
@@ -160,6 +194,18 @@ MutableCString idOf(const char* name, int32 length)
     if (std::all_of(name, name + length, [](char c) { return uint8(c) < 0x80; }))
         return MutableCString(name, length);
     return MutableCString(String::fromUTF8(name, length), kEncodingASCII);
+}
+
+const CString& Reader::sharedId(const char* name, int32 length)
+{
+    static const MutableCString kNoName;
+    if (length <= 0)
+        return kNoName;
+    const std::string_view wanted(name, std::size_t(length));
+    MutableCString& slot = recentNames[std::hash<std::string_view>{}(wanted) % kNameSlots];
+    if (slot.length() != length || std::memcmp(slot.str(), name, std::size_t(length)) != 0)
+        slot = idOf(name, length);
+    return slot;
 }
 
 void Reader::attach(const CString& id, Object* object)
@@ -181,15 +227,16 @@ bool Reader::beginObject(const IString& name)
 
 bool Reader::beginObjectUtf8(const char* name, int32 length)
 {
-    return beginObject(idOf(name, length));
+    return beginObject(sharedId(name, length));
 }
 
 bool Reader::beginObject(const CString& id)
 {
-    if (!mayNest())
+    if (!mayNest() || !countEntry(true))
         return false;
     if (stack.empty())
     {
+        rootIsObject = true;
         stack.push_back({SharedPtr<Attributes>(&target), {}});
         return true;
     }
@@ -206,12 +253,12 @@ bool Reader::beginArray(const IString& name)
 
 bool Reader::beginArrayUtf8(const char* name, int32 length)
 {
-    return beginArray(idOf(name, length));
+    return beginArray(sharedId(name, length));
 }
 
 bool Reader::beginArray(const CString& id)
 {
-    if (!mayNest())
+    if (!mayNest() || !countEntry(true))
         return false;
     SharedPtr<AttributeQueue> queue = makeShared<AttributeQueue>();
     attach(id, queue.get());
@@ -226,13 +273,15 @@ bool Reader::value(const IString& name, const VariantData& data)
 
 bool Reader::valueUtf8(const char* name, int32 length, const VariantData& data)
 {
-    return stack.empty() || value(idOf(name, length), data);
+    return stack.empty() || value(sharedId(name, length), data);
 }
 
 bool Reader::value(const CString& id, const VariantData& data)
 {
     if (stack.empty())
         return true;
+    if (!countEntry(false))
+        return false;
     // The parser lends a string's text object for the call; the entry takes its own reference.
     Variant value;
     static_cast<VariantData&>(value) = data;
@@ -271,7 +320,14 @@ bool JsonArchive::saveAttributes(const CString&, const Attributes& attributes)
 bool JsonArchive::loadAttributes(const CString&, Attributes& attributes)
 {
     Reader reader(*this, attributes);
-    return JsonParse(&getStream(), &reader) == kResultOk;
+    reader.maxEntries = maxEntries;
+    const bool loaded = JsonParse(&getStream(), &reader) == kResultOk;
+    rootIsObject = reader.rootIsObject;
+    outcome = loaded                  ? kLoaded
+              : reader.tooManyEntries ? kTooManyEntries
+              : reader.tooDeep        ? kTooDeep
+                                      : kNotJson;
+    return loaded;
 }
 
 } // namespace Zyk

@@ -25,6 +25,29 @@ public:
 
     bool saveAttributes(const CString& rootName, const Attributes& attributes) override;
     bool loadAttributes(const CString& rootName, Attributes& attributes) override;
+
+    // What became of the last loadAttributes.
+    enum LoadOutcome : int32
+    {
+        kLoaded,
+        kNotJson,        // malformed or truncated text, invalid UTF-8, a failed stream
+        kTooDeep,        // lists and queues nested beyond the archive's depth
+        kTooManyEntries, // more entries than setMaxEntries allows
+    };
+    LoadOutcome getLoadOutcome() const { return outcome; }
+    // Whether the last load's root was an object (an array or a plain value loads too).
+    bool loadedAnObject() const { return rootIsObject; }
+
+    // Bounds the entries a load makes: each list or queue opened, and each member or element
+    // after the first of its container (what the text's brackets and commas count). Text from
+    // a peer may inflate to millions of tiny elements; the load stops at the first entry past
+    // the bound, before it is made. 0, the default, bounds nothing.
+    void setMaxEntries(uint32 entries) { maxEntries = entries; }
+
+private:
+    uint32 maxEntries = 0;
+    LoadOutcome outcome = kLoaded;
+    bool rootIsObject = false;
 };
 
 } // namespace Zyk

@@ -462,8 +462,22 @@ TEST(Attributes, AddFromPassesWhatTheFilterLets)
 
 TEST(Attributes, MakeValidNameKeepsOnlyAsciiLettersAndDigits)
 {
-    const std::pair<const char*, const char*> rows[] = {
-        {"Input 1/L", "Input_1_L"}, {"Gain", "Gain"}, {"\xc3\xa4q", "__q"}, {"", ""}};
+    // Valid names are left as they stand (the common case takes a shortcut); a name with one
+    // bad byte anywhere, before or after an underscore, is rewritten byte for byte.
+    const std::pair<const char*, const char*> rows[] = {{"Input 1/L", "Input_1_L"},
+                                                        {"Gain", "Gain"},
+                                                        {"\xc3\xa4q", "__q"},
+                                                        {"", ""},
+                                                        {"ch12_p3", "ch12_p3"},
+                                                        {"_", "_"},
+                                                        {"__a__", "__a__"},
+                                                        {"a_b c", "a_b_c"},
+                                                        {"gain ", "gain_"},
+                                                        {" gain", "_gain"},
+                                                        {"ch1.eq-band", "ch1_eq_band"},
+                                                        {"Z9z0", "Z9z0"},
+                                                        {"line/ch1_x", "line_ch1_x"},
+                                                        {"\x7f\x80", "__"}};
     Attributes list;
     for (const auto& [input, expected] : rows)
     {

@@ -225,7 +225,10 @@ TEST(Json, WritesCompactTextAndReadsItBack)
     EXPECT_EQ(compact,
               "{\"a\":1,\"b\":\"x\",\"c\":{\"d\":2.5},\"e\":[-9223372036854775808,9223372036854775807,"
               "2.0,0.1,-1e300,null,[],{}],\"q\\\"\\\\/\\n\":\"tab\\t nul\\u0000 \xC3\xA9\xF0\x9F\x8E\xB9\"}");
-    for (int32 options : {0, int32(kJsonPretty)})
+    EXPECT_EQ(stringify(tree, kJsonCompact), compact);
+    EXPECT_EQ(stringify(tree, kJsonCompact | kJsonPretty), compact);
+    EXPECT_NE(stringify(tree, kJsonPretty), compact);
+    for (int32 options : {0, int32(kJsonPretty), int32(kJsonCompact)})
     {
         Recorder recorder;
         ASSERT_EQ(parse(stringify(tree, options), recorder), kResultOk);

@@ -563,4 +563,15 @@ TEST(HashCString, StableAndSpread)
     EXPECT_EQ(HashCString("Object"), HashCString(std::string("Object").c_str()));
     EXPECT_NE(HashCString("ObjectList"), HashCString("ObjectArray"));
     EXPECT_EQ(HashCString(nullptr), HashCString(""));
+    // Every byte counts, the first and the last, whatever the length (the last word is read
+    // overlapping the one before it).
+    for (std::size_t length = 1; length <= 24; ++length)
+    {
+        const std::string text(length, 'x');
+        std::string first = text, last = text;
+        first.front() = 'y';
+        last.back() = 'y';
+        EXPECT_NE(HashCString(text.c_str()), HashCString(first.c_str())) << length;
+        EXPECT_NE(HashCString(text.c_str()), HashCString(last.c_str())) << length;
+    }
 }
