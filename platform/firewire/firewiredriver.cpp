@@ -46,21 +46,42 @@ void plugConfiguredDevices(SimulatedDriver& driver, const char* list)
     }
 }
 
+struct ProcessDriver
+{
+    IFireWireDriver* driver = nullptr;
+    SimulatedDriver* simulated = nullptr;
+};
+
+const ProcessDriver& processDriver()
+{
+    // Never destroyed: no destructor races a driver thread at exit; the client's close stops them.
+    static const ProcessDriver chosen = []
+    {
+        ProcessDriver made;
+        const char* list = std::getenv(kSimulationVariable);
+        if (!list)
+        {
+            made.driver = new Raw1394Driver;
+            return made;
+        }
+        made.simulated = new SimulatedDriver(SimulatedDriver::Delivery::threaded);
+        plugConfiguredDevices(*made.simulated, list);
+        made.driver = made.simulated;
+        return made;
+    }();
+    return chosen;
+}
+
 } // namespace
 
 IFireWireDriver& getFireWireDriver()
 {
-    // Never destroyed: no destructor races a driver thread at exit; the client's close stops them.
-    static IFireWireDriver* driver = []() -> IFireWireDriver*
-    {
-        const char* list = std::getenv(kSimulationVariable);
-        if (!list)
-            return new Raw1394Driver;
-        auto* simulated = new SimulatedDriver(SimulatedDriver::Delivery::threaded);
-        plugConfiguredDevices(*simulated, list);
-        return simulated;
-    }();
-    return *driver;
+    return *processDriver().driver;
+}
+
+SimulatedDriver* getSimulatedDriver()
+{
+    return processDriver().simulated;
 }
 
 } // namespace Zyk::FireWire

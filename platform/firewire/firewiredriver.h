@@ -161,4 +161,8 @@ protected:
 // its comma-separated list of GUIDs plugged (an empty list plugs none).
 ZYKFIREWIRE_API IFireWireDriver& getFireWireDriver();
 
+class SimulatedDriver;
+// The process-wide driver when it is the simulated one, else null (the real bus was chosen).
+ZYKFIREWIRE_API SimulatedDriver* getSimulatedDriver();
+
 } // namespace Zyk::FireWire
