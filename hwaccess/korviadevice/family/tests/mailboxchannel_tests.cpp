@@ -1,8 +1,13 @@
 // The mixer's mailbox channel against a scripted mailbox: the frame codec's golden and
 // malformed frames, the endpoint's queues, the token pacing of a poll, a refused write that
-// must not lose its frame, and the online deadline on a fake clock.
+// must not lose its frame, and the online deadline on a fake clock. Then the mixer family on
+// the stepped simulated bus with the simulated firmware behind the mailboxes: the stream in
+// both directions, and a write the firmware refuses.
 #include "hwaccess/korviadevice/family/korvia.h"
+#include "hwaccess/korviadevice/family/korviamanager.h"
 #include "hwaccess/korviadevice/family/mailboxchannel.h"
+#include "platform/firewire/firmware/simulatedmixerfirmware.h"
+#include "platform/firewire/simulateddriver.h"
 
 #include "fuzz/corpusreplay.h"
 
@@ -339,6 +344,89 @@ TEST_F(KorviaPollTest, ADeviceOffTheBusIsNotPolled)
     mailbox.sendToken();
     device.poll();
     EXPECT_EQ(mailbox.outgoing.size(), 1u);
+}
+
+class KorviaOnTheSimulatedBus : public ::testing::Test
+{
+protected:
+    static constexpr uint32 kBus = 0;
+    static constexpr uint64_t kMixerGuid = 0x00130E0105001234ull; // a C32
+
+    Zyk::FireWire::SimulatedDriver driver{Zyk::FireWire::SimulatedDriver::Delivery::stepped};
+    Zyk::FireWire::SimulatedMixerFirmware firmware{driver, kMixerGuid};
+    KorviaManager* family = nullptr;
+
+    void SetUp() override
+    {
+        fakeNow = 100000;
+        driver.addBus(kBus, true);
+        driver.plugDevice(kBus, kMixerGuid);
+        firmware.keepReceivedStream(true);
+        family = new KorviaManager(driver, &fakeClock);
+        ASSERT_EQ(family->initialize(nullptr), 0);
+        driver.deliverPending();
+        ASSERT_EQ(family->countDevices(), 1);
+    }
+    void TearDown() override
+    {
+        family->terminate();
+        family->release();
+    }
+    Korvia& mixer() { return *static_cast<Korvia*>(family->getDevice(0)); }
+    // The host's idle ticks.
+    void poll(int times)
+    {
+        for (int i = 0; i < times; i++)
+            family->idle();
+    }
+};
+
+TEST_F(KorviaOnTheSimulatedBus, TheStreamCrossesBothWaysAndAWriteFailureOnTheThirdFrameLosesNothing)
+{
+    Bytes sent(7 * PacketQueue::kWriteChunk);
+    for (std::size_t i = 0; i < sent.size(); i++)
+        sent[i] = uint8(i * 13 + i / 256);
+    firmware.failWriteOfDataFrame(3);
+    ASSERT_EQ(mixer().getEndPoint().write(sent.data(), int32(sent.size())), int32(sent.size()));
+    poll(1);
+    // Two frames landed before the refused one; the token went all the same.
+    EXPECT_EQ(firmware.receivedStream().size(), 2 * std::size_t(PacketQueue::kWriteChunk));
+    EXPECT_EQ(firmware.countReceivedTokens(), 1u);
+    poll(3);
+    EXPECT_EQ(firmware.receivedStream(), sent);
+
+    const Bytes answer(450, 0x3C);
+    firmware.send(answer.data(), answer.size());
+    poll(1);
+    Bytes read(answer.size() + 10);
+    EXPECT_EQ(mixer().getEndPoint().read(read.data(), int32(read.size())), int32(answer.size()));
+    read.resize(answer.size());
+    EXPECT_EQ(read, answer);
+}
+
+TEST_F(KorviaOnTheSimulatedBus, ABusyOrSilentFirmwareGetsNothingAndTheLinkIsLostAfter6000Ms)
+{
+    poll(1);
+    const int64_t t = fakeNow;
+    firmware.setSendsTokens(false);
+    const uint8 byte = 7;
+    mixer().getEndPoint().write(&byte, 1);
+    fakeNow = t + 5999;
+    poll(1);
+    EXPECT_TRUE(mixer().isOnline());
+    EXPECT_TRUE(firmware.receivedStream().empty());
+    fakeNow = t + 6000;
+    EXPECT_FALSE(mixer().isOnline());
+    EXPECT_TRUE(mixer().isOnline()) << "then bus presence answers";
+
+    // Busy answers are read again and give no frame: still nothing goes.
+    firmware.setSendsTokens(true);
+    firmware.setBusy(true);
+    poll(2);
+    EXPECT_TRUE(firmware.receivedStream().empty());
+    firmware.setBusy(false);
+    poll(1);
+    EXPECT_EQ(firmware.receivedStream(), (Bytes{7}));
 }
 
 TEST(MailboxFrameFuzzCorpus, EveryMailboxContentDecodesInBoundsAndRoundTrips)
