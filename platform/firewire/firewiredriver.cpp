@@ -17,11 +17,10 @@ namespace
 // simulation then has a mounted bus 0 with these devices plugged, as a machine with mixers on
 // its FireWire bus would have when the program starts.
 constexpr const char* kSimulationVariable = "ZYK_FIREWIRE_SIMULATION";
-constexpr uint32 kSimulatedBus = 0;
 
 void plugConfiguredDevices(SimulatedDriver& driver, const char* list)
 {
-    driver.addBus(kSimulatedBus, true);
+    driver.addBus(kSimulationBus, true);
     std::string text(list);
     size_t start = 0;
     while (start <= text.size())
@@ -42,7 +41,7 @@ void plugConfiguredDevices(SimulatedDriver& driver, const char* list)
                          item.c_str());
             continue;
         }
-        driver.plugDevice(kSimulatedBus, uint64(guid));
+        driver.plugDevice(kSimulationBus, uint64(guid));
     }
 }
 
