@@ -3,12 +3,14 @@
 // build's "hwaccess" plug-in polling it, the bus device manager registering the mixer's server
 // with the device network library, the launcher listing it on FireWire and its panel mirroring
 // the firmware's tree through the mailbox channel in both directions. Unplugged, the mixer's
-// server goes one update delay after the family's report, and its entry with it.
+// server goes one update delay after the family's report, and its entry with it. The
+// launcher's and the panel's pictures stay in the build folder (screenshots/firewiremixer-*.png).
 #include "app/busdevicemanager.h"
 #include "app/controlpanelitem.h"
 #include "app/controlpanelmanager.h"
 #include "app/demodevicemanager.h"
 #include "app/programwindows.h"
+#include "app/qxapplication.h"
 #include "app/simulatedmixer.h"
 #include "app/tests/programtestsupport.h"
 #include "componenttree/client/icontrolpanel.h"
@@ -26,6 +28,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 using namespace Zyk;
 using namespace Vantorin::QX;
@@ -44,6 +50,15 @@ IParameter* firmwareParameter(SimulatedMixer& mixer, const char* channelPath, co
     IObjectNode* channel = root ? root->lookupChild(String(channelPath)) : nullptr;
     UnknownPtr<IController> controller{channel};
     return controller ? controller->findParameter(CString(name)) : nullptr;
+}
+
+void savePicture(HeadlessWindow& window, const char* name)
+{
+    std::vector<uint8> png;
+    ASSERT_TRUE(window.renderToPng(png));
+    std::filesystem::create_directories(ZYK_SCREENSHOT_DIR);
+    std::ofstream(std::string(ZYK_SCREENSHOT_DIR) + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
 }
 
 double valueOf(IParameter& parameter)
@@ -73,6 +88,10 @@ TEST(FireWireMixer, TheSimulatedC32IsServedOverItsMailboxesListedOnFireWireAndMi
     EXPECT_EQ(description->getInterfaceType(), int32(kInterfaceFireWire));
     EXPECT_EQ(description->getVersion().toUtf8(), "1");
     EXPECT_FALSE(item->isIncompatible());
+    settle();
+    savePicture(*static_cast<HeadlessWindow*>(
+                    ProgramWindows::instance().find(QXApplication::kLauncherWindow)->window.get()),
+                "firewiremixer-launcher.png");
 
     // The panel subscribes over FireWire and synchronises with the firmware's tree.
     item->open();
@@ -84,6 +103,7 @@ TEST(FireWireMixer, TheSimulatedC32IsServedOverItsMailboxesListedOnFireWireAndMi
     std::map<std::string, Control*> first = boundControls(*strips[0]);
     ASSERT_TRUE(first.count("volume") && first.count("mute") && first.count("username"));
     EXPECT_EQ(first["username"]->getTooltipText(), "Ch. 1");
+    savePicture(*window, "firewiremixer-panel.png");
 
     // A fader moved in the panel reaches the firmware's tree.
     IParameter* volume = firmwareParameter(mixer, "line/ch1", "volume");
