@@ -50,13 +50,20 @@ std::string freshFolder(const std::string& name)
 class Program : public Zyk::Test::ChildProcess
 {
 public:
+    // changes: further environment changes, after the run's own (see ChildProcess).
     Program(const std::string& executable, const std::vector<std::string>& options,
-            const std::string& runtimeFolder)
-        : ChildProcess(executable, options,
-                       {"XDG_RUNTIME_DIR=" + runtimeFolder, "DISPLAY", "WAYLAND_DISPLAY",
-                        "ASAN_OPTIONS=detect_leaks=0", "ZYK_FIREWIRE_SIMULATION"},
-                       true)
+            const std::string& runtimeFolder, const std::vector<std::string>& changes = {})
+        : ChildProcess(executable, options, environment(runtimeFolder, changes), true)
     {
+    }
+
+    static std::vector<std::string> environment(const std::string& runtimeFolder,
+                                                const std::vector<std::string>& changes)
+    {
+        std::vector<std::string> all{"XDG_RUNTIME_DIR=" + runtimeFolder, "DISPLAY", "WAYLAND_DISPLAY",
+                                     "ASAN_OPTIONS=detect_leaks=0", "ZYK_FIREWIRE_SIMULATION"};
+        all.insert(all.end(), changes.begin(), changes.end());
+        return all;
     }
 
     // Everything the program wrote, once it ended; its exit status.
@@ -267,6 +274,36 @@ TEST(ProgramRunTest, SecondStartWhileTheFirstRunsExitsZeroWithoutAWindow)
     ASSERT_TRUE(second.started());
     EXPECT_EQ(second.finish(), 0) << second.getOutput();
     EXPECT_FALSE(fs::exists(snapshots + "/" + ProgramRun::kLauncherPng));
+}
+
+// The mixer's server is registered as announced, like a network mixer's: a second instance of
+// the program (its own home and runtime folder, no FireWire of its own) hears the C32 that the
+// first serves from its simulated FireWire bus announced on the network. Its launcher lists
+// servers of another process only when they are network servers, so it does not offer it.
+TEST(ProgramRunTest, TheFireWireMixerOfTheFirstInstanceIsAnnouncedToASecondInstance)
+{
+    const std::string port = discoveryPort(3);
+    Program first(ZYK_PROGRAM_PATH, {"--headless", "--loopback", "--discovery-port", port},
+                  freshFolder("firewirefirst"),
+                  {"HOME=" + freshFolder("firewirefirsthome"), "ZYK_FIREWIRE_SIMULATION=5363422099149364"});
+    ASSERT_TRUE(first.started());
+    Program second(ZYK_PROGRAM_PATH, {"--headless", "--loopback", "--discovery-port", port},
+                   freshFolder("firewiresecond"), {"HOME=" + freshFolder("firewiresecondhome")});
+    ASSERT_TRUE(second.started());
+    const std::string announced = "available: Korvia C32NX/1 at 127.0.0.1";
+    // Both outputs are drained, so that neither program waits on a full pipe.
+    for (int waited = 0;
+         waited < kGiveUpMilliseconds && second.getOutput().find(announced) == std::string::npos;
+         waited += 2 * kLockPollMilliseconds)
+    {
+        first.readFor(kLockPollMilliseconds);
+        second.readFor(kLockPollMilliseconds);
+    }
+    EXPECT_NE(second.getOutput().find(announced), std::string::npos) << second.getOutput();
+    second.kill();
+    first.kill();
+    EXPECT_NE(first.getOutput().find("Korvia: Server id for firmware delegate is"), std::string::npos)
+        << first.getOutput();
 }
 
 struct OptionCase
