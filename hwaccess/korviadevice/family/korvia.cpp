@@ -7,10 +7,9 @@
 namespace Vantorin::QX
 {
 
-Korvia::Korvia(DiceDriverProvider& provider, uint32 guidLow, uint32 guidHigh, MillisecondClock clock,
-               INetworkManager* network)
+Korvia::Korvia(DiceDriverProvider& provider, uint32 guidLow, uint32 guidHigh, MillisecondClock clock)
     : DiceDevice(provider, guidLow, guidHigh), clock(clock ? clock : &Core::Portable::getSystemMilliseconds),
-      network(network ? *network : *QXGetNetworkManager())
+      network(*QXGetNetworkManager())
 {
     AudioParameterList& lists = getParameters();
     lists.bufferSizes = {64, 128, 256, 512, 1024, 2048};

@@ -27,9 +27,7 @@ public:
     // Milliseconds of a steady clock; tests hand in a clock of their own.
     using MillisecondClock = int64_t (*)();
 
-    // network: the device network library's manager, the process's unless another is given.
-    Korvia(DiceDriverProvider& provider, uint32 guidLow, uint32 guidHigh, MillisecondClock clock = nullptr,
-           INetworkManager* network = nullptr);
+    Korvia(DiceDriverProvider& provider, uint32 guidLow, uint32 guidHigh, MillisecondClock clock = nullptr);
     // Detaches the endpoint when the host has not.
     ~Korvia() override;
 
@@ -59,7 +57,7 @@ private:
     int64_t now() const;
 
     MillisecondClock clock;
-    INetworkManager& network;
+    INetworkManager& network;     // the process's device network library
     IChannelSink* sink = nullptr; // the attachment's; null while detached
     bool attached = false;
     PacketQueue input;

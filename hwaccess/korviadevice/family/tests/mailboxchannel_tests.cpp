@@ -2,17 +2,21 @@
 // malformed frames, the endpoint's queues, the token pacing of a poll, a refused write that
 // must not lose its frame, and the online deadline on a fake clock. Then the mixer family on
 // the stepped simulated bus with the simulated firmware behind the mailboxes: the stream in
-// both directions, and a write the firmware refuses.
+// both directions, and a write the firmware refuses; and the device network library's own
+// thread reading and writing the channel while the main thread polls the mixer.
 #include "hwaccess/korviadevice/family/korvia.h"
 #include "hwaccess/korviadevice/family/korviamanager.h"
 #include "hwaccess/korviadevice/family/mailboxchannel.h"
+#include "platform/firewire/firmware/firmwarenetwork.h"
 #include "platform/firewire/firmware/simulatedmixerfirmware.h"
 #include "platform/firewire/simulateddriver.h"
+#include "platform/qxnet/tests/testsupport.h"
 
 #include "fuzz/corpusreplay.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -427,6 +431,88 @@ TEST_F(KorviaOnTheSimulatedBus, ABusyOrSilentFirmwareGetsNothingAndTheLinkIsLost
     firmware.setBusy(false);
     poll(1);
     EXPECT_EQ(firmware.receivedStream(), (Bytes{7}));
+}
+
+// Answers every parameter value with one of its own to the sender.
+class EchoingServer final : public IEventHandler
+{
+public:
+    explicit EchoingServer(INetworkManager& network) : network(network) {}
+    int values = 0;
+
+    tresult handleEvent(void*, const Packet* packet) override
+    {
+        if (packet->code != kParamValue)
+            return Zyk::kResultOk;
+        values++;
+        ParamValuePacket echo = *static_cast<const ParamValuePacket*>(packet);
+        echo.sourceId = Zyk::FireWire::FirmwareNetwork::kFirmwareServerId;
+        echo.destinationId = packet->sourceId;
+        return network.send(&echo, kSendReliable);
+    }
+
+private:
+    INetworkManager& network;
+};
+
+struct CountingClient final : IEventHandler
+{
+    std::atomic<int> values{0};
+    tresult handleEvent(void*, const Packet* packet) override
+    {
+        values += packet->code == kParamValue;
+        return Zyk::kResultOk;
+    }
+};
+
+TEST_F(KorviaOnTheSimulatedBus,
+       TheLibrarysThreadCarriesAClientsPacketsThroughTheChannelAndBackWhileTheHostPolls)
+{
+    constexpr int kValues = 40;
+    INetworkManager* manager = QXGetNetworkManager();
+    manager->setSettings(QxTest::loopbackSettings(QxTest::testPort(3)));
+    ASSERT_EQ(manager->start(), Zyk::kResultOk);
+    Zyk::FireWire::FirmwareNetwork firmwareNetwork(firmware);
+    EchoingServer mixerServer(firmwareNetwork);
+    int32 firmwareId = 0;
+    ASSERT_EQ(firmwareNetwork.addServer(&firmwareId, &mixerServer, nullptr, kServerLocalOnly),
+              Zyk::kResultOk);
+
+    ServerDescriptor descriptor;
+    descriptor.title = "Korvia C32NX/1";
+    descriptor.type = "AUD";
+    int32 serverId = 0;
+    ASSERT_EQ(manager->addServer(&serverId, mixer().getEventHandler(), &descriptor, kServerLocalOnly),
+              Zyk::kResultOk);
+    mixer().setServerId(uint32(serverId));
+    CountingClient client;
+    int32 clientId = 0;
+    ASSERT_EQ(manager->addClient(&clientId, &client), Zyk::kResultOk);
+    manager->setClientConnection(clientId, serverId, true, false);
+
+    for (int i = 0; i < kValues; i++)
+    {
+        ParamValuePacket value;
+        value.init();
+        value.setPath("line/ch1/volume");
+        value.value = float(i) / kValues;
+        value.sourceId = clientId;
+        value.destinationId = serverId;
+        ASSERT_EQ(manager->send(&value, kSendReliable), Zyk::kResultOk);
+    }
+    EXPECT_TRUE(QxTest::pumpUntil(
+        [&]
+        {
+            family->idle();
+            return client.values == kValues;
+        },
+        20000));
+    EXPECT_EQ(mixerServer.values, kValues);
+
+    mixer().setServerId(0);
+    manager->removeServer(mixer().getEventHandler());
+    manager->removeClient(&client);
+    manager->stop();
 }
 
 TEST(MailboxFrameFuzzCorpus, EveryMailboxContentDecodesInBoundsAndRoundTrips)
