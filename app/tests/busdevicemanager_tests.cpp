@@ -497,7 +497,7 @@ TEST_F(BusDeviceManagerTest, TheMixerFamilyOnTheSimulatedBusIsBoundPolledAndItsC
     EXPECT_EQ(value, 256);
 }
 
-TEST_F(BusDeviceManagerTest, AnUnpluggedMixerLeavesTheFocusExactly1000MsAfterTheFamilysReport)
+TEST_F(BusDeviceManagerTest, AnUnpluggedMixerLosesItsServerAndTheFocusExactly1000MsAfterTheFamilysReport)
 {
     offerTheMixerFamily();
     manager->start(noFolder);
@@ -516,9 +516,14 @@ TEST_F(BusDeviceManagerTest, AnUnpluggedMixerLeavesTheFocusExactly1000MsAfterThe
     fakeClock.now = reported + BusDeviceManager::kUpdateDelayMs - 1;
     GetMainLoop().pump(0);
     EXPECT_NE(audio().getFocusDevice(), nullptr);
+    EXPECT_TRUE(manager->getDevice(0)->isRegistered());
+    EXPECT_FALSE(logged("removeServer"));
     fakeClock.now = reported + BusDeviceManager::kUpdateDelayMs;
     GetMainLoop().pump(0);
     EXPECT_EQ(audio().getFocusDevice(), nullptr);
+    // The mixer's server goes with it.
+    EXPECT_FALSE(manager->getDevice(0)->isRegistered());
+    EXPECT_TRUE(logged("removeServer"));
     // The entry stays listed while the family is bound; the view shows no device.
     EXPECT_EQ(manager->countDevices(), 1);
     EXPECT_FALSE(parameter(AudioPropertyComponent::kBlockSize).isEnabled());

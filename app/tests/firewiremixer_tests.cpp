@@ -124,16 +124,13 @@ TEST(FireWireMixer, TheSimulatedC32IsServedOverItsMailboxesListedOnFireWireAndMi
     mute->setValue(Variant(int32(shown > 0.5 ? 0 : 1)), true);
     EXPECT_TRUE(pumpUntil([&] { return std::abs(valueOf(*first["mute"]->getParameter()) - shown) > 0.5; }));
 
-    // Unplugged: the family reports at its next idle, the host updates 1000 ms later, the
-    // server goes and the launcher no longer lists the mixer.
+    // Unplugged: the family reports at its next idle, the host updates a second later (the
+    // bus device manager's tests time that exactly), the server goes and the launcher no longer
+    // lists the mixer.
     item->close(true);
     auto& simulation = *Zyk::FireWire::getSimulatedDriver();
-    const int64 unplugged = clockNow();
     simulation.unplugDevice(Zyk::FireWire::kSimulationBus, kMixerGuid);
     ASSERT_TRUE(pumpUntil([&] { return !bus->getDevice(0)->isRegistered(); }));
-    const int64 removedAfter = clockNow() - unplugged;
-    EXPECT_GE(removedAfter, BusDeviceManager::kUpdateDelayMs);
-    EXPECT_LT(removedAfter, BusDeviceManager::kUpdateDelayMs + 100);
     EXPECT_TRUE(pumpUntil([] { return findEntry(kMixerTitle) == nullptr; }));
 
     // Plugged again, the same mixer is served and listed again.
