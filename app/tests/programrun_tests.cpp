@@ -5,6 +5,8 @@
 #include "app/instancelock.h"
 #include "app/programrun.h"
 #include "app/tests/childprocess.h"
+#include "platform/qxnet/qxnet.h"
+#include "platform/qxnet/tests/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,7 @@ constexpr int kGiveUpMilliseconds = 120000;
 constexpr int kLockPollMilliseconds = 20;
 constexpr const char* kDemo = "Korvia C32NX";
 constexpr const char* kPanelClass = "Korvia C32NX";
+constexpr const char* kC32PanelClassId = "{BB9778E4-DF19-53E6-BCF3-8030F2435095}";
 constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 std::string freshFolder(const std::string& name)
@@ -276,34 +279,47 @@ TEST(ProgramRunTest, SecondStartWhileTheFirstRunsExitsZeroWithoutAWindow)
     EXPECT_FALSE(fs::exists(snapshots + "/" + ProgramRun::kLauncherPng));
 }
 
-// The mixer's server is registered as announced, like a network mixer's: a second instance of
-// the program (its own home and runtime folder, no FireWire of its own) hears the C32 that the
-// first serves from its simulated FireWire bus announced on the network. Its launcher lists
-// servers of another process only when they are network servers, so it does not offer it.
-TEST(ProgramRunTest, TheFireWireMixerOfTheFirstInstanceIsAnnouncedToASecondInstance)
+// The mixer's server is registered as announced, like a network mixer's: another process on
+// the same discovery port (this test, through its own device network library) hears the C32
+// that a running program serves from its simulated FireWire bus, as a FireWire server of
+// another process. A second program's launcher lists such a server only when it is a network
+// server, so it does not offer it.
+TEST(ProgramRunTest, TheFireWireMixerOfARunningProgramIsAnnouncedToOtherProcesses)
 {
     const std::string port = discoveryPort(3);
     Program first(ZYK_PROGRAM_PATH, {"--headless", "--loopback", "--discovery-port", port},
                   freshFolder("firewirefirst"),
                   {"HOME=" + freshFolder("firewirefirsthome"), "ZYK_FIREWIRE_SIMULATION=5363422099149364"});
     ASSERT_TRUE(first.started());
-    Program second(ZYK_PROGRAM_PATH, {"--headless", "--loopback", "--discovery-port", port},
-                   freshFolder("firewiresecond"), {"HOME=" + freshFolder("firewiresecondhome")});
-    ASSERT_TRUE(second.started());
-    const std::string announced = "available: Korvia C32NX/1 at 127.0.0.1";
-    // Both outputs are drained, so that neither program waits on a full pipe.
-    for (int waited = 0;
-         waited < kGiveUpMilliseconds && second.getOutput().find(announced) == std::string::npos;
-         waited += 2 * kLockPollMilliseconds)
+
+    INetworkManager* network = QXGetNetworkManager();
+    INetworkManager::Settings settings;
+    settings.discoveryAddress = "127.255.255.255";
+    settings.bindAddress = "127.0.0.1";
+    settings.discoveryPort = uint16(std::stoi(port));
+    network->setSettings(settings);
+    QxTest::Recorder heard;
+    network->addListener(&heard);
+    ASSERT_EQ(network->start(), Zyk::kResultOk);
+    // The program's output is drained meanwhile, so that it never waits on a full pipe.
+    for (int waited = 0; waited < kGiveUpMilliseconds && !heard.find("Korvia C32NX/1");
+         waited += kLockPollMilliseconds)
     {
+        network->processPeriodic();
         first.readFor(kLockPollMilliseconds);
-        second.readFor(kLockPollMilliseconds);
     }
-    EXPECT_NE(second.getOutput().find(announced), std::string::npos) << second.getOutput();
-    second.kill();
+    const QxTest::Recorder::Server* mixer = heard.find("Korvia C32NX/1");
+    ASSERT_NE(mixer, nullptr) << first.getOutput();
+    EXPECT_EQ(mixer->type, "AUD");
+    EXPECT_EQ(mixer->flags & 0xF, kInterfaceFireWire);
+    EXPECT_EQ(mixer->modelClassId, kC32PanelClassId);
+    EXPECT_EQ(mixer->identifier, "5363422099149364");
+    ServerInfo info;
+    ASSERT_EQ(network->getServerInfo(&info, mixer->id), Zyk::kResultOk);
+    EXPECT_EQ(info.infoFlags & kInfoFlagLocal, 0u);
+    network->removeListener(&heard);
+    network->stop();
     first.kill();
-    EXPECT_NE(first.getOutput().find("Korvia: Server id for firmware delegate is"), std::string::npos)
-        << first.getOutput();
 }
 
 struct OptionCase
