@@ -1,6 +1,9 @@
 #include "app/demodevicemanager.h"
 
+#include "app/simulatedmixer.h"
 #include "platform/base/icomponent.h"
+#include "platform/firewire/firewiredriver.h"
+#include "platform/firewire/simulateddriver.h"
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/commands/icommandtable.h"
 #include "platform/zykgui/commands/imenu.h"
@@ -102,11 +105,45 @@ void DemoDeviceManager::start()
         if (plugIns.getClassDescription(description, i) && description.category == kDemoServerCategory)
             devices.push_back(makeShared<DemoDevice>(description.name, description.classID));
     }
+    startSimulatedMixers();
+}
+
+void DemoDeviceManager::startSimulatedMixers()
+{
+    FireWire::SimulatedDriver* simulation = FireWire::getSimulatedDriver();
+    if (!simulation)
+        return;
+    constexpr uint32 kMostDevices = 63; // the nodes a bus can have beside the computer
+    uint64 guids[kMostDevices] = {};
+    uint32 count = 0;
+    if (simulation->getDevices(FireWire::kSimulationBus, guids, kMostDevices, &count) != kResultOk)
+        return;
+    for (uint32 i = 0; i < count && i < kMostDevices; ++i)
+    {
+        const char* demoName = SimulatedMixer::demoNameOf(guids[i]);
+        DemoDevice* demo = demoName ? getDevice(findDevice(String(demoName))) : nullptr;
+        if (!demo)
+            continue;
+        auto mixer = makeShared<SimulatedMixer>(*simulation, guids[i]);
+        if (mixer->start(demo->getClassId()))
+            simulatedMixers.push_back(mixer);
+    }
+}
+
+SimulatedMixer* DemoDeviceManager::getSimulatedMixer(int32 index) const
+{
+    return index >= 0 && index < countSimulatedMixers() ? simulatedMixers[size_t(index)].get() : nullptr;
 }
 
 void DemoDeviceManager::releaseDevices()
 {
     // Taken out first: a demo that stops may reach the manager again.
+    std::vector<SharedPtr<SimulatedMixer>> stoppingMixers;
+    stoppingMixers.swap(simulatedMixers);
+    // Stopped first: the running server holds its mixer as its context.
+    for (const SharedPtr<SimulatedMixer>& mixer : stoppingMixers)
+        mixer->stop();
+    stoppingMixers.clear();
     std::vector<SharedPtr<DemoDevice>> stopping;
     stopping.swap(devices);
     stopping.clear();

@@ -21,6 +21,8 @@ struct IContextMenu;
 namespace Vantorin::QX
 {
 
+class SimulatedMixer;
+
 // One demo mixer class and, while it runs, its server instance.
 class DemoDevice : public Zyk::Object
 {
@@ -54,13 +56,13 @@ public:
     DemoDeviceManager();
     ~DemoDeviceManager() override;
 
-    // Lists the demo classes of the plug-in manager, once.
+    // Lists the demo classes of the plug-in manager, once, and starts the simulated mixers.
     void start();
     // One entry per demo mixer, in list order.
     void buildMenu(Zyk::IContextMenu& menu);
     // The entry's command: the argument is the mixer's index. A check asks for the state.
     bool toggleDevice(const Zyk::CommandMsg& command, const Zyk::Variant& argument);
-    // Stops every running demo and empties the list.
+    // Stops every running demo and simulated mixer and empties the lists.
     void releaseDevices();
 
     Zyk::int32 countDevices() const { return Zyk::int32(devices.size()); }
@@ -68,8 +70,14 @@ public:
     // The index of the demo of that name; -1 when none.
     Zyk::int32 findDevice(const Zyk::String& name) const;
 
+    Zyk::int32 countSimulatedMixers() const { return Zyk::int32(simulatedMixers.size()); }
+    SimulatedMixer* getSimulatedMixer(Zyk::int32 index) const;
+
 private:
     std::vector<Zyk::SharedPtr<DemoDevice>> devices;
+    std::vector<Zyk::SharedPtr<SimulatedMixer>> simulatedMixers;
+
+    void startSimulatedMixers();
     bool started = false;
 };
 

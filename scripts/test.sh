@@ -89,8 +89,8 @@ TSAN_FOLDERS+=";framework/module;componenttree;sonalyx;platform/firewire;hwacces
 TSAN_FOLDERS+=";hwaccess/korviadevice/kit;hwaccess/korviadevice/family;Plugins/Ovado/audio"
 TSAN_FOLDERS+=";Plugins/qxnetmonitor;platform/asio;Plugins/Ovado/asio;dspkit;app"
 TSAN_PROGRAMS=(zyksystem_tests qxnet_tests components_tests sonalyx_tests core_tests firewire_tests
-  korviadevice_kit_tests korviadevice_family_tests korviadevice_plugin_tests audio_tests
-  qxnetmonitor_tests asio_tests ovado_asio_tests app_audio_tests app_audioengine_tests)
+  korviadevice_kit_tests korviadevice_family_tests korviadevice_plugin_tests korviadevice_mailbox_tests
+  audio_tests qxnetmonitor_tests asio_tests ovado_asio_tests app_audio_tests app_audioengine_tests)
 
 stage "ThreadSanitizer build"
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZYK_SANITIZE=OFF -DZYK_TSAN=ON \

@@ -1,7 +1,8 @@
 // The bus device manager and its audio properties without the program around them: device
 // families bound from classes this test registers with the plug-in manager (the mixer family
 // on a stepped simulated bus, and scripted families with scripted devices), the main loop on a
-// fake clock, and a network stand-in that records the servers. Every family is wrapped by a
+// fake clock, and a network stand-in that records the servers. The mixer's link over its
+// mailboxes runs against the simulated firmware, on the same fake clock. Every family is wrapped by a
 // spy that logs what the manager does to it and when the family reports.
 #include "app/audiopropertycomponent.h"
 #include "app/busdevicemanager.h"
@@ -10,6 +11,7 @@
 #include "hwaccess/korviadevice/family/korviamanager.h"
 #include "platform/base/coreclassinfo.h"
 #include "platform/base/iparamtypes.h"
+#include "platform/firewire/firmware/simulatedmixerfirmware.h"
 #include "platform/firewire/simulateddriver.h"
 #include "platform/qxnet/qxnet.h"
 #include "platform/zykgui/commands/commandmsg.h"
@@ -234,6 +236,7 @@ public:
     IDeviceFamilyManager* inner;
     IDeviceFamilyListener* host = nullptr;
     std::vector<std::pair<int32, uint64>> reports; // code, clock
+    int32 listings = 0;                            // countDevices calls: the manager's updates
 
     void setProperty(PropertyRecord* record) override { inner->setProperty(record); }
     void getProperty(PropertyRecord* record) override { inner->getProperty(record); }
@@ -256,7 +259,11 @@ public:
         inner->terminate();
     }
     void idle() override { inner->idle(); }
-    int32 countDevices() override { return inner->countDevices(); }
+    int32 countDevices() override
+    {
+        listings++;
+        return inner->countDevices();
+    }
     IDevice* getDevice(int32 index) override { return inner->getDevice(index); }
     int32 devicesChanged(IDeviceFamilyManager*, int32 code) override
     {
@@ -490,7 +497,7 @@ TEST_F(BusDeviceManagerTest, TheMixerFamilyOnTheSimulatedBusIsBoundPolledAndItsC
     EXPECT_EQ(value, 256);
 }
 
-TEST_F(BusDeviceManagerTest, AnUnpluggedMixerLeavesTheFocusExactly1000MsAfterTheFamilysReport)
+TEST_F(BusDeviceManagerTest, AnUnpluggedMixerLosesItsServerAndTheFocusExactly1000MsAfterTheFamilysReport)
 {
     offerTheMixerFamily();
     manager->start(noFolder);
@@ -509,9 +516,14 @@ TEST_F(BusDeviceManagerTest, AnUnpluggedMixerLeavesTheFocusExactly1000MsAfterThe
     fakeClock.now = reported + BusDeviceManager::kUpdateDelayMs - 1;
     GetMainLoop().pump(0);
     EXPECT_NE(audio().getFocusDevice(), nullptr);
+    EXPECT_TRUE(manager->getDevice(0)->isRegistered());
+    EXPECT_FALSE(logged("removeServer"));
     fakeClock.now = reported + BusDeviceManager::kUpdateDelayMs;
     GetMainLoop().pump(0);
     EXPECT_EQ(audio().getFocusDevice(), nullptr);
+    // The mixer's server goes with it.
+    EXPECT_FALSE(manager->getDevice(0)->isRegistered());
+    EXPECT_TRUE(logged("removeServer"));
     // The entry stays listed while the family is bound; the view shows no device.
     EXPECT_EQ(manager->countDevices(), 1);
     EXPECT_FALSE(parameter(AudioPropertyComponent::kBlockSize).isEnabled());
@@ -632,6 +644,72 @@ TEST_F(BusDeviceManagerTest, AReportFromAnotherThreadIsRefusedAndPostsNothing)
     EXPECT_EQ(manager->devicesChanged(nullptr, IDeviceFamilyListener::kDevicesChanged), 0);
     tick(BusDeviceManager::kUpdateDelayMs);
     EXPECT_EQ(manager->countDevices(), 1);
+}
+
+// The mixer family with its devices on the main loop's fake clock and the firmware behind the
+// C32's mailboxes.
+class MixerLinkTest : public BusDeviceManagerTest
+{
+protected:
+    Zyk::FireWire::SimulatedMixerFirmware firmware{driver, kMixerGuid};
+
+    void offerTheMixerFamilyOnTheFakeClock()
+    {
+        driver.addBus(kBus, true);
+        driver.plugDevice(kBus, kMixerGuid);
+        familyClasses.push_back(
+            {[this] { return new KorviaManager(driver, [] { return int64_t(fakeClock.now); }); }});
+        registeredClasses = 1;
+        firmware.keepReceivedStream(true);
+    }
+    Korvia& mixer() { return *static_cast<Korvia*>(manager->getDevice(0)->getDevice()); }
+};
+
+TEST_F(MixerLinkTest, AMixerSilentFor6000MsIsReportedOnceKeepsItsServerAndTakesChangesWhenItsTokensCome)
+{
+    offerTheMixerFamilyOnTheFakeClock();
+    manager->start(noFolder);
+    for (int i = 0; i < 200; ++i) // the start's own reports settle
+        tick();
+    ASSERT_TRUE(manager->getDevice(0)->isRegistered());
+
+    // The poll of this tick takes the firmware's last token.
+    tick();
+    const uint64 t = fakeClock.now;
+    firmware.setSendsTokens(false);
+    spies[0]->reports.clear();
+    events.clear();
+    const uint8 change[] = {0x11, 0x22, 0x33};
+    mixer().getEndPoint().write(change, sizeof change);
+
+    fakeClock.now = t + 5999;
+    EXPECT_TRUE(mixer().isOnline());
+    EXPECT_TRUE(spies[0]->reports.empty());
+    fakeClock.now = t + 6000;
+    EXPECT_FALSE(mixer().isOnline());
+    EXPECT_TRUE(mixer().isOnline()) << "once; then bus presence answers";
+    tick(1);
+    ASSERT_EQ(spies[0]->reports.size(), 1u);
+    EXPECT_EQ(spies[0]->reports[0].first, IDeviceFamilyListener::kDevicesChanged);
+    const uint64 reported = spies[0]->reports[0].second;
+    EXPECT_EQ(reported, t + 6001);
+
+    // The update the report asked for finds the mixer on the bus: its server stays.
+    const int32 listings = spies[0]->listings;
+    fakeClock.now = reported + BusDeviceManager::kUpdateDelayMs - 1;
+    GetMainLoop().pump(0);
+    EXPECT_EQ(spies[0]->listings, listings);
+    fakeClock.now = reported + BusDeviceManager::kUpdateDelayMs;
+    GetMainLoop().pump(0);
+    EXPECT_EQ(spies[0]->listings, listings + 1);
+    EXPECT_TRUE(manager->getDevice(0)->isRegistered());
+    EXPECT_FALSE(logged("removeServer"));
+    EXPECT_TRUE(firmware.receivedStream().empty()) << "nothing goes without a token";
+
+    firmware.setSendsTokens(true);
+    tick();
+    EXPECT_EQ(firmware.receivedStream(), (std::vector<uint8>{0x11, 0x22, 0x33}));
+    EXPECT_EQ(spies[0]->reports.size(), 1u);
 }
 
 TEST_F(BusDeviceManagerTest, CheckFirmwareIsDisabledWithoutDevicesAndOtherwiseSaysTheHardwareIsUpToDate)

@@ -97,35 +97,6 @@ double valueOf(IParameter& parameter)
     return value.asDouble();
 }
 
-// The controls of a view by the name of the parameter each is bound to.
-std::map<std::string, Control*> boundControls(View& strip)
-{
-    std::map<std::string, Control*> found;
-    forEachView(strip,
-                [&found](View& view)
-                {
-                    if (auto* control = dynamic_cast<Control*>(&view); control && control->getParameter())
-                        found[control->getParameter()->getName().str()] = control;
-                });
-    return found;
-}
-
-// The strips of the input group in the panel window's editor, in order.
-std::vector<View*> inputStrips(Window& window)
-{
-    std::vector<View*> strips;
-    forEachView(*window.getContent(),
-                [&strips](View& view)
-                {
-                    if (view.getName() != "line" || !strips.empty())
-                        return;
-                    for (int32 i = 0; i < view.countChildren(); ++i)
-                        if (view.getChild(i)->getName() != "header")
-                            strips.push_back(view.getChild(i));
-                });
-    return strips;
-}
-
 // A device of the test: a server with an empty tree (of the given root, else a plain one) that
 // names the C32 panel class and runs the given version.
 class TestDevice

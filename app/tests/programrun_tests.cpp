@@ -5,6 +5,8 @@
 #include "app/instancelock.h"
 #include "app/programrun.h"
 #include "app/tests/childprocess.h"
+#include "platform/qxnet/qxnet.h"
+#include "platform/qxnet/tests/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,7 @@ constexpr int kGiveUpMilliseconds = 120000;
 constexpr int kLockPollMilliseconds = 20;
 constexpr const char* kDemo = "Korvia C32NX";
 constexpr const char* kPanelClass = "Korvia C32NX";
+constexpr const char* kC32PanelClassId = "{BB9778E4-DF19-53E6-BCF3-8030F2435095}";
 constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 std::string freshFolder(const std::string& name)
@@ -50,13 +53,20 @@ std::string freshFolder(const std::string& name)
 class Program : public Zyk::Test::ChildProcess
 {
 public:
+    // changes: further environment changes, after the run's own (see ChildProcess).
     Program(const std::string& executable, const std::vector<std::string>& options,
-            const std::string& runtimeFolder)
-        : ChildProcess(executable, options,
-                       {"XDG_RUNTIME_DIR=" + runtimeFolder, "DISPLAY", "WAYLAND_DISPLAY",
-                        "ASAN_OPTIONS=detect_leaks=0", "ZYK_FIREWIRE_SIMULATION"},
-                       true)
+            const std::string& runtimeFolder, const std::vector<std::string>& changes = {})
+        : ChildProcess(executable, options, environment(runtimeFolder, changes), true)
     {
+    }
+
+    static std::vector<std::string> environment(const std::string& runtimeFolder,
+                                                const std::vector<std::string>& changes)
+    {
+        std::vector<std::string> all{"XDG_RUNTIME_DIR=" + runtimeFolder, "DISPLAY", "WAYLAND_DISPLAY",
+                                     "ASAN_OPTIONS=detect_leaks=0", "ZYK_FIREWIRE_SIMULATION"};
+        all.insert(all.end(), changes.begin(), changes.end());
+        return all;
     }
 
     // Everything the program wrote, once it ended; its exit status.
@@ -267,6 +277,49 @@ TEST(ProgramRunTest, SecondStartWhileTheFirstRunsExitsZeroWithoutAWindow)
     ASSERT_TRUE(second.started());
     EXPECT_EQ(second.finish(), 0) << second.getOutput();
     EXPECT_FALSE(fs::exists(snapshots + "/" + ProgramRun::kLauncherPng));
+}
+
+// The mixer's server is registered as announced, like a network mixer's: another process on
+// the same discovery port (this test, through its own device network library) hears the C32
+// that a running program serves from its simulated FireWire bus, as a FireWire server of
+// another process. A second program's launcher lists such a server only when it is a network
+// server, so it does not offer it.
+TEST(ProgramRunTest, TheFireWireMixerOfARunningProgramIsAnnouncedToOtherProcesses)
+{
+    const std::string port = discoveryPort(3);
+    Program first(ZYK_PROGRAM_PATH, {"--headless", "--loopback", "--discovery-port", port},
+                  freshFolder("firewirefirst"),
+                  {"HOME=" + freshFolder("firewirefirsthome"), "ZYK_FIREWIRE_SIMULATION=5363422099149364"});
+    ASSERT_TRUE(first.started());
+
+    INetworkManager* network = QXGetNetworkManager();
+    INetworkManager::Settings settings;
+    settings.discoveryAddress = "127.255.255.255";
+    settings.bindAddress = "127.0.0.1";
+    settings.discoveryPort = uint16(std::stoi(port));
+    network->setSettings(settings);
+    QxTest::Recorder heard;
+    network->addListener(&heard);
+    ASSERT_EQ(network->start(), Zyk::kResultOk);
+    // The program's output is drained meanwhile, so that it never waits on a full pipe.
+    for (int waited = 0; waited < kGiveUpMilliseconds && !heard.find("Korvia C32NX/1");
+         waited += kLockPollMilliseconds)
+    {
+        network->processPeriodic();
+        first.readFor(kLockPollMilliseconds);
+    }
+    const QxTest::Recorder::Server* mixer = heard.find("Korvia C32NX/1");
+    ASSERT_NE(mixer, nullptr) << first.getOutput();
+    EXPECT_EQ(mixer->type, "AUD");
+    EXPECT_EQ(mixer->flags & 0xF, kInterfaceFireWire);
+    EXPECT_EQ(mixer->modelClassId, kC32PanelClassId);
+    EXPECT_EQ(mixer->identifier, "5363422099149364");
+    ServerInfo info;
+    ASSERT_EQ(network->getServerInfo(&info, mixer->id), Zyk::kResultOk);
+    EXPECT_EQ(info.infoFlags & kInfoFlagLocal, 0u);
+    network->removeListener(&heard);
+    network->stop();
+    first.kill();
 }
 
 struct OptionCase

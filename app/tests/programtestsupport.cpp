@@ -8,7 +8,9 @@
 #include "platform/qxnet/tests/testsupport.h"
 #include "platform/zykgui/commands/imenu.h"
 #include "platform/zykgui/dialogs/ialertservice.h"
+#include "platform/zykgui/views/controls.h"
 #include "platform/zykgui/views/view.h"
+#include "platform/zykgui/windows/window.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/ipluginmanager.h"
@@ -141,6 +143,11 @@ void advanceClock(int64 milliseconds)
     fakeClock.now += uint64(milliseconds);
 }
 
+int64 clockNow()
+{
+    return int64(fakeClock.now);
+}
+
 std::vector<std::string> menuTitles(const char* menuName)
 {
     std::vector<std::string> titles;
@@ -185,6 +192,35 @@ void forEachView(View& root, const std::function<void(View&)>& visit)
     for (int32 i = 0; i < root.countChildren(); ++i)
         if (View* child = root.getChild(i))
             forEachView(*child, visit);
+}
+
+// The controls of a view by the name of the parameter each is bound to.
+std::map<std::string, Control*> boundControls(View& strip)
+{
+    std::map<std::string, Control*> found;
+    forEachView(strip,
+                [&found](View& view)
+                {
+                    if (auto* control = dynamic_cast<Control*>(&view); control && control->getParameter())
+                        found[control->getParameter()->getName().str()] = control;
+                });
+    return found;
+}
+
+// The strips of the input group in the panel window's editor, in order.
+std::vector<View*> inputStrips(Window& window)
+{
+    std::vector<View*> strips;
+    forEachView(*window.getContent(),
+                [&strips](View& view)
+                {
+                    if (view.getName() != "line" || !strips.empty())
+                        return;
+                    for (int32 i = 0; i < view.countChildren(); ++i)
+                        if (view.getChild(i)->getName() != "header")
+                            strips.push_back(view.getChild(i));
+                });
+    return strips;
 }
 
 } // namespace Vantorin::QX::Test

@@ -7,12 +7,15 @@
 #include "platform/base/types.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace Zyk
 {
+class Control;
 class View;
+class Window;
 struct IUnknown;
 } // namespace Zyk
 
@@ -41,6 +44,8 @@ bool pumpUntil(const std::function<bool()>& done);
 // A few rounds, for checks that something does not change.
 void settle();
 void advanceClock(Zyk::int64 milliseconds);
+// The fake clock's time in milliseconds.
+Zyk::int64 clockNow();
 
 // The titles of the entries of one of the application's menus ("demoMenu", ...); separators
 // are "-".
@@ -54,5 +59,9 @@ Zyk::int32 menuEntryState(const char* menuName, const std::string& title);
 ControlPanelItem* findEntry(const std::string& title);
 // Every view below root, depth first.
 void forEachView(Zyk::View& root, const std::function<void(Zyk::View&)>& visit);
+// The controls of a view by the name of the parameter each is bound to.
+std::map<std::string, Zyk::Control*> boundControls(Zyk::View& strip);
+// The strips of the input group in a panel window's editor, in order.
+std::vector<Zyk::View*> inputStrips(Zyk::Window& window);
 
 } // namespace Vantorin::QX::Test

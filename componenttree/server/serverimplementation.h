@@ -60,6 +60,8 @@ public:
     // else 0.
     tresult handleEvent(void* context, const Packet* packet) override;
 
+    // Serves through another network than the process's; before the server registers.
+    void setNetworkManager(INetworkManager& manager) { networkManager = &manager; }
     int32 getServerId() const { return serverId; }
     void setServerId(int32 id) { serverId = id; }
     int32 countClients() const { return int32(clients.size()); }

@@ -17,11 +17,10 @@ namespace
 // simulation then has a mounted bus 0 with these devices plugged, as a machine with mixers on
 // its FireWire bus would have when the program starts.
 constexpr const char* kSimulationVariable = "ZYK_FIREWIRE_SIMULATION";
-constexpr uint32 kSimulatedBus = 0;
 
 void plugConfiguredDevices(SimulatedDriver& driver, const char* list)
 {
-    driver.addBus(kSimulatedBus, true);
+    driver.addBus(kSimulationBus, true);
     std::string text(list);
     size_t start = 0;
     while (start <= text.size())
@@ -42,25 +41,46 @@ void plugConfiguredDevices(SimulatedDriver& driver, const char* list)
                          item.c_str());
             continue;
         }
-        driver.plugDevice(kSimulatedBus, uint64(guid));
+        driver.plugDevice(kSimulationBus, uint64(guid));
     }
+}
+
+struct ProcessDriver
+{
+    IFireWireDriver* driver = nullptr;
+    SimulatedDriver* simulated = nullptr;
+};
+
+const ProcessDriver& processDriver()
+{
+    // Never destroyed: no destructor races a driver thread at exit; the client's close stops them.
+    static const ProcessDriver chosen = []
+    {
+        ProcessDriver made;
+        const char* list = std::getenv(kSimulationVariable);
+        if (!list)
+        {
+            made.driver = new Raw1394Driver;
+            return made;
+        }
+        made.simulated = new SimulatedDriver(SimulatedDriver::Delivery::threaded);
+        plugConfiguredDevices(*made.simulated, list);
+        made.driver = made.simulated;
+        return made;
+    }();
+    return chosen;
 }
 
 } // namespace
 
 IFireWireDriver& getFireWireDriver()
 {
-    // Never destroyed: no destructor races a driver thread at exit; the client's close stops them.
-    static IFireWireDriver* driver = []() -> IFireWireDriver*
-    {
-        const char* list = std::getenv(kSimulationVariable);
-        if (!list)
-            return new Raw1394Driver;
-        auto* simulated = new SimulatedDriver(SimulatedDriver::Delivery::threaded);
-        plugConfiguredDevices(*simulated, list);
-        return simulated;
-    }();
-    return *driver;
+    return *processDriver().driver;
+}
+
+SimulatedDriver* getSimulatedDriver()
+{
+    return processDriver().simulated;
 }
 
 } // namespace Zyk::FireWire

@@ -157,8 +157,13 @@ protected:
 
 // The process-wide driver, created on first use and never destroyed (its threads run only while
 // a client has it open): the real bus, unless the environment variable ZYK_FIREWIRE_SIMULATION
-// is set, which chooses the simulated driver (threaded) with a mounted bus 0 and the devices of
-// its comma-separated list of GUIDs plugged (an empty list plugs none).
+// is set, which chooses the simulated driver (threaded) with a mounted bus kSimulationBus and
+// the devices of its comma-separated list of GUIDs plugged (an empty list plugs none).
 ZYKFIREWIRE_API IFireWireDriver& getFireWireDriver();
+constexpr uint32 kSimulationBus = 0;
+
+class SimulatedDriver;
+// The process-wide driver when it is the simulated one, else null (the real bus was chosen).
+ZYKFIREWIRE_API SimulatedDriver* getSimulatedDriver();
 
 } // namespace Zyk::FireWire

@@ -86,6 +86,17 @@ struct SimulatedDriver::State
     TransactionHook hook = nullptr;
     void* hookContext = nullptr;
 
+    struct MemoryRange
+    {
+        uint64 guid;
+        uint32 offset;
+        uint32 bytes;
+        IMemoryHandler* handler;
+    };
+    std::vector<MemoryRange> memoryRanges;
+    int handlerCalls = 0;                 // calls into a memory handler in progress
+    std::condition_variable handlersIdle; // handlerCalls came down to 0
+
     IDriverEvents* events = nullptr;
     bool isOpen = false;
     bool stopping = false;
@@ -136,6 +147,52 @@ struct SimulatedDriver::State
             deliveredCount++;
             delivered.notify_all();
         }
+    }
+
+    // The handler owning any byte of count quadlets from offset of the device; under the lock.
+    IMemoryHandler* handlerFor(uint64 guid, uint32 offset, uint32 count) const
+    {
+        const uint64 first = offset;
+        const uint64 end = first + uint64(count) * kQuadletBytes;
+        for (const MemoryRange& range : memoryRanges)
+            if (range.guid == guid && first < uint64(range.offset) + range.bytes && range.offset < end)
+                return range.handler;
+        return nullptr;
+    }
+
+    // A transaction in a range a handler owns goes wholly to the handler, outside the lock; false
+    // when no handler owns it (result untouched).
+    template <class Call>
+    bool toHandler(uint32 busId, uint64 guid, uint32 offset, uint32 count, Failure failure, Call&& call,
+                   tresult& result)
+    {
+        IMemoryHandler* handler = nullptr;
+        {
+            std::lock_guard guard(lock);
+            handler = handlerFor(guid, offset, count);
+            if (!handler)
+                return false;
+            if (!isOpen)
+                result = kResultNotOpen;
+            else if (!mountedBus(busId))
+                result = kResultNoBus;
+            else if (!mountedBus(busId)->devices.count(guid))
+                result = kResultNoDevice;
+            else if (failures[static_cast<int>(failure)])
+                result = kResultAccessFailed;
+            else
+            {
+                handlerCalls++;
+                result = kResultOk;
+            }
+            if (result != kResultOk)
+                return true;
+        }
+        result = call(*handler) == kResultOk ? kResultOk : kResultAccessFailed;
+        std::lock_guard guard(lock);
+        if (--handlerCalls == 0)
+            handlersIdle.notify_all();
+        return true;
     }
 
     // Finds the device, runs the test's hook without the lock, then finds the device again: a
@@ -354,6 +411,11 @@ tresult SimulatedDriver::readQuadlets(uint32 bus, uint64 guid, uint32 offset, ui
 {
     if (offset % kQuadletBytes != 0)
         return kResultOutOfRange;
+    tresult handled = kResultOk;
+    if (state->toHandler(
+            bus, guid, offset, count, Failure::read,
+            [&](IMemoryHandler& handler) { return handler.readMemory(offset, quadlets, count); }, handled))
+        return handled;
     return state->transaction(bus, guid, Failure::read,
                               [&](SimDevice& device)
                               {
@@ -372,6 +434,11 @@ tresult SimulatedDriver::writeQuadlets(uint32 bus, uint64 guid, uint32 offset, c
 {
     if (offset % kQuadletBytes != 0)
         return kResultOutOfRange;
+    tresult handled = kResultOk;
+    if (state->toHandler(
+            bus, guid, offset, count, Failure::write,
+            [&](IMemoryHandler& handler) { return handler.writeMemory(offset, quadlets, count); }, handled))
+        return handled;
     return state->transaction(bus, guid, Failure::write,
                               [&](SimDevice& device)
                               {
@@ -425,6 +492,19 @@ void SimulatedDriver::setTransactionHook(TransactionHook hook, void* context)
     std::lock_guard guard(state->lock);
     state->hook = hook;
     state->hookContext = context;
+}
+
+void SimulatedDriver::setMemoryHandler(uint64 guid, uint32 offset, uint32 bytes, IMemoryHandler* handler)
+{
+    std::unique_lock guard(state->lock);
+    std::erase_if(state->memoryRanges, [&](const State::MemoryRange& range)
+                  { return range.guid == guid && range.offset == offset; });
+    if (handler)
+    {
+        state->memoryRanges.push_back({guid, offset, bytes, handler});
+        return;
+    }
+    state->handlersIdle.wait(guard, [&] { return state->handlerCalls == 0; });
 }
 
 void SimulatedDriver::mountBus(uint32 bus)

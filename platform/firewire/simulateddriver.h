@@ -48,6 +48,20 @@ public:
     // transaction that is in flight when its device goes away.
     using TransactionHook = void (*)(void* context);
 
+    // What sits behind a range of a device's memory instead of plain quadlets: a simulated
+    // device's firmware, which must see each read and write of its registers as it happens.
+    // Called without any lock of the driver held, on the thread of the transaction; quadlets in
+    // bus order. A result other than kResultOk fails the transaction with kResultAccessFailed.
+    class IMemoryHandler
+    {
+    public:
+        virtual tresult readMemory(uint32 offset, uint32* quadlets, uint32 count) = 0;
+        virtual tresult writeMemory(uint32 offset, const uint32* quadlets, uint32 count) = 0;
+
+    protected:
+        ~IMemoryHandler() = default;
+    };
+
     explicit SimulatedDriver(Delivery delivery);
     ~SimulatedDriver();
     SimulatedDriver(const SimulatedDriver&) = delete;
@@ -81,6 +95,11 @@ public:
     void setReadyDelay(uint32 bus, uint32 milliseconds);
     void injectFailure(Failure failure, bool on);
     void setTransactionHook(TransactionHook hook, void* context);
+    // Hands the bytes from offset on (a multiple of 4) of the device with that GUID, on every
+    // bus and across unplugging, to handler: a read or write that touches them goes wholly to
+    // it. Null takes the range back; that returns only once no call into the old handler is in
+    // progress, so its owner may then go.
+    void setMemoryHandler(uint64 guid, uint32 offset, uint32 bytes, IMemoryHandler* handler);
 
     // Actions, each raising the driver's event (delivered while a client has the driver open).
     void mountBus(uint32 bus);

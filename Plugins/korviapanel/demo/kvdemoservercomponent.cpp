@@ -3,6 +3,7 @@
 #include "Plugins/korviapanel/demo/demotree.h"
 #include "Plugins/korviapanel/mixer/permissionrecord.h"
 #include "componenttree/model/modeltext.h"
+#include "componenttree/server/iservernetwork.h"
 #include "framework/components/parameter.h"
 #include "framework/core/objects/uid.h"
 #include "platform/zyktext/variant.h"
@@ -150,6 +151,9 @@ tresult KVDemoServerComponent::initialize(IUnknown* context)
     const tresult started = ServerRootComponent::initialize(context);
     if (started != kResultOk)
         return started;
+    // A simulated mixer serves its demo tree through its own network, over its mailboxes.
+    if (UnknownPtr<QX::IServerNetwork> given{context}; given && given->getServerNetwork())
+        setNetworkManager(*given->getServerNetwork());
     MutableCString serverTitle(title);
     serverTitle.append(kTitleVersion);
     identifier = MutableCString(UID::createString(), kEncodingASCII);

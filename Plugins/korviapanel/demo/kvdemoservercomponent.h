@@ -56,7 +56,9 @@ class KVDemoServerComponent : public QX::ServerRootComponent
 
     // IComponent: starts the tree, then registers the server with a fresh identifier and
     // access code and starts the idle tick; a refused registration leaves the demo silent (and answers the
-    // manager's result). terminate leaves the network, then stops the tree.
+    // manager's result). A context that answers IServerNetwork names the network to serve on
+    // (a simulated mixer's); otherwise it is the process's. terminate leaves the network, then
+    // stops the tree.
     Zyk::tresult initialize(Zyk::IUnknown* context) override;
     Zyk::tresult terminate() override;
 

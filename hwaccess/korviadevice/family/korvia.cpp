@@ -8,13 +8,47 @@ namespace Vantorin::QX
 {
 
 Korvia::Korvia(DiceDriverProvider& provider, uint32 guidLow, uint32 guidHigh, MillisecondClock clock)
-    : DiceDevice(provider, guidLow, guidHigh), clock(clock ? clock : &Core::Portable::getSystemMilliseconds)
+    : DiceDevice(provider, guidLow, guidHigh), clock(clock ? clock : &Core::Portable::getSystemMilliseconds),
+      network(*QXGetNetworkManager())
 {
     AudioParameterList& lists = getParameters();
     lists.bufferSizes = {64, 128, 256, 512, 1024, 2048};
     lists.sampleRates = {44100, 48000, 88200, 96000};
     lists.clockSources = {"External"};
     lists.modes = {"Normal", "Safe Mode 1", "Safe Mode 2", "Safe Mode 3"};
+}
+
+Korvia::~Korvia()
+{
+    // The library must not call an endpoint that is gone.
+    if (attached)
+        setServerId(0);
+    output.clear();
+    input.clear();
+}
+
+void Korvia::setServerId(uint32 serverId)
+{
+    if (serverId != 0)
+    {
+        QXReportMessage(0, "Korvia: Server id for firmware delegate is %d\n", int(serverId));
+        IChannelSink* made = nullptr;
+        const bool done = network.attachChannel(&made, &endPoint, int32(serverId), 1) == Zyk::kResultOk;
+        sink = done ? made : nullptr;
+        attached = attached || done;
+        return;
+    }
+    sink = nullptr;
+    attached = false;
+    network.detachChannel(&endPoint);
+}
+
+tresult Korvia::handleEvent(void* context, const Packet*)
+{
+    if (!sink)
+        return 0;
+    sink->forward(context);
+    return 1;
 }
 
 int64_t Korvia::now() const

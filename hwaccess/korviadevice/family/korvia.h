@@ -3,8 +3,14 @@
 // mixer's control connection. Each poll drains the mixer's outgoing mailbox into the input
 // queue and, only when the mixer sent a token, writes a few queued frames and a token back.
 //
-// Owner: its family. Threads: poll and isOnline on the host's main thread; the endpoint's
-// operations on the network library's threads (the queues are locked).
+// The host serves the mixer as a device network server with the device's event handler and
+// hands the server's id to the device, which then attaches its endpoint as that server's
+// transport: every packet the handler receives goes through the attachment's sink onto the
+// channel.
+//
+// Owner: its family. Threads: poll, isOnline and setServerId on the host's main thread; the
+// endpoint's operations on the network library's threads (the queues are locked); handleEvent
+// where the library delivers (its main thread).
 #pragma once
 
 #include "hwaccess/korviadevice/family/dicedevice.h"
@@ -15,13 +21,15 @@
 namespace Vantorin::QX
 {
 
-class Korvia : public DiceDevice
+class Korvia : public DiceDevice, private IEventHandler
 {
 public:
     // Milliseconds of a steady clock; tests hand in a clock of their own.
     using MillisecondClock = int64_t (*)();
 
     Korvia(DiceDriverProvider& provider, uint32 guidLow, uint32 guidHigh, MillisecondClock clock = nullptr);
+    // Detaches the endpoint when the host has not.
+    ~Korvia() override;
 
     // Frames written to the mixer per token it sends.
     static constexpr int kFramesPerToken = 5;
@@ -36,13 +44,22 @@ public:
 
     bool isOnline() override;
     void poll() override;
+    IEventHandler* getEventHandler() override { return this; }
+    // Nonzero attaches the endpoint as the transport of that server; 0 detaches it.
+    void setServerId(uint32 serverId) override;
 
     DiceEndPoint& getEndPoint() { return endPoint; }
 
 private:
+    // IEventHandler: a packet for the mixer's server goes onto the channel through the sink
+    // (answers 1); without one it is dropped (0).
+    tresult handleEvent(void* context, const Packet* packet) override;
     int64_t now() const;
 
     MillisecondClock clock;
+    INetworkManager& network;     // the process's device network library
+    IChannelSink* sink = nullptr; // the attachment's; null while detached
+    bool attached = false;
     PacketQueue input;
     PacketQueue output;
     DiceEndPoint endPoint{input, output};

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "hwaccess/korviadevice/family/dicedevicemanager.h"
+#include "hwaccess/korviadevice/family/korvia.h"
 
 #include <array>
 
@@ -35,10 +36,18 @@ public:
     static constexpr uint32 kModelMask = 0x3FF;
     static constexpr uint32 kMixerIndex = 1;
 
-    using DiceDeviceManager::DiceDeviceManager;
+    // clock: the devices' millisecond clock (the system's unless a test gives its own).
+    explicit KorviaManager(Zyk::FireWire::IFireWireDriver& driver = Zyk::FireWire::getFireWireDriver(),
+                           Korvia::MillisecondClock clock = nullptr)
+        : DiceDeviceManager(driver), clock(clock)
+    {
+    }
     ~KorviaManager() override;
 
     DiceDevice* createDevice(uint32 guidLow, uint32 guidHigh) override;
+
+private:
+    Korvia::MillisecondClock clock;
 };
 
 } // namespace Vantorin::QX

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "hwaccess/korviadevice/family/propertyrecords.h"
+#include "platform/qxnet/qxnet.h"
 
 #include <cstddef>
 #include <deque>
@@ -87,19 +88,18 @@ private:
 };
 
 // The byte channel the network library attaches to the mixer's server as its transport.
-// Operations in the library's slot order.
-class DiceEndPoint
+class DiceEndPoint final : public IDataChannel
 {
 public:
     DiceEndPoint(PacketQueue& input, PacketQueue& output) : input(input), output(output) {}
 
-    bool hasInput(uint32) { return input.hasHead(); }
-    int32 peek(void* destination, int32 size);
-    int32 read(void* destination, int32 size);
-    bool isOpen(uint32) { return true; }
+    bool hasInput(int32) override { return input.hasHead(); }
+    int32 peek(void* destination, int32 size) override;
+    int32 read(void* destination, int32 size) override;
+    bool isOpen(int32) override { return true; }
     // Answers the size given.
-    int32 write(const void* source, int32 size);
-    bool unused(uint32) { return false; }
+    int32 write(const void* source, int32 size) override;
+    bool reserved(int32) override { return false; }
 
 private:
     PacketQueue& input;

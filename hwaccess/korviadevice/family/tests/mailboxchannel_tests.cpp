@@ -1,13 +1,22 @@
 // The mixer's mailbox channel against a scripted mailbox: the frame codec's golden and
 // malformed frames, the endpoint's queues, the token pacing of a poll, a refused write that
-// must not lose its frame, and the online deadline on a fake clock.
+// must not lose its frame, and the online deadline on a fake clock. Then the mixer family on
+// the stepped simulated bus with the simulated firmware behind the mailboxes: the stream in
+// both directions, and a write the firmware refuses; and the device network library's own
+// thread reading and writing the channel while the main thread polls the mixer.
 #include "hwaccess/korviadevice/family/korvia.h"
+#include "hwaccess/korviadevice/family/korviamanager.h"
 #include "hwaccess/korviadevice/family/mailboxchannel.h"
+#include "platform/firewire/firmware/firmwarenetwork.h"
+#include "platform/firewire/firmware/simulatedmixerfirmware.h"
+#include "platform/firewire/simulateddriver.h"
+#include "platform/qxnet/tests/testsupport.h"
 
 #include "fuzz/corpusreplay.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -339,6 +348,171 @@ TEST_F(KorviaPollTest, ADeviceOffTheBusIsNotPolled)
     mailbox.sendToken();
     device.poll();
     EXPECT_EQ(mailbox.outgoing.size(), 1u);
+}
+
+class KorviaOnTheSimulatedBus : public ::testing::Test
+{
+protected:
+    static constexpr uint32 kBus = 0;
+    static constexpr uint64_t kMixerGuid = 0x00130E0105001234ull; // a C32
+
+    Zyk::FireWire::SimulatedDriver driver{Zyk::FireWire::SimulatedDriver::Delivery::stepped};
+    Zyk::FireWire::SimulatedMixerFirmware firmware{driver, kMixerGuid};
+    KorviaManager* family = nullptr;
+
+    void SetUp() override
+    {
+        fakeNow = 100000;
+        driver.addBus(kBus, true);
+        driver.plugDevice(kBus, kMixerGuid);
+        firmware.keepReceivedStream(true);
+        family = new KorviaManager(driver, &fakeClock);
+        ASSERT_EQ(family->initialize(nullptr), 0);
+        driver.deliverPending();
+        ASSERT_EQ(family->countDevices(), 1);
+    }
+    void TearDown() override
+    {
+        family->terminate();
+        family->release();
+    }
+    Korvia& mixer() { return *static_cast<Korvia*>(family->getDevice(0)); }
+    // The host's idle ticks.
+    void poll(int times)
+    {
+        for (int i = 0; i < times; i++)
+            family->idle();
+    }
+};
+
+TEST_F(KorviaOnTheSimulatedBus, TheStreamCrossesBothWaysAndAWriteFailureOnTheThirdFrameLosesNothing)
+{
+    Bytes sent(7 * PacketQueue::kWriteChunk);
+    for (std::size_t i = 0; i < sent.size(); i++)
+        sent[i] = uint8(i * 13 + i / 256);
+    firmware.failWriteOfDataFrame(3);
+    ASSERT_EQ(mixer().getEndPoint().write(sent.data(), int32(sent.size())), int32(sent.size()));
+    poll(1);
+    // Two frames landed before the refused one; the token went all the same.
+    EXPECT_EQ(firmware.receivedStream().size(), 2 * std::size_t(PacketQueue::kWriteChunk));
+    EXPECT_EQ(firmware.countReceivedTokens(), 1u);
+    poll(3);
+    EXPECT_EQ(firmware.receivedStream(), sent);
+
+    const Bytes answer(450, 0x3C);
+    firmware.send(answer.data(), answer.size());
+    poll(1);
+    Bytes read(answer.size() + 10);
+    EXPECT_EQ(mixer().getEndPoint().read(read.data(), int32(read.size())), int32(answer.size()));
+    read.resize(answer.size());
+    EXPECT_EQ(read, answer);
+}
+
+TEST_F(KorviaOnTheSimulatedBus, ABusyOrSilentFirmwareGetsNothingAndTheLinkIsLostAfter6000Ms)
+{
+    poll(1);
+    const int64_t t = fakeNow;
+    firmware.setSendsTokens(false);
+    const uint8 byte = 7;
+    mixer().getEndPoint().write(&byte, 1);
+    fakeNow = t + 5999;
+    poll(1);
+    EXPECT_TRUE(mixer().isOnline());
+    EXPECT_TRUE(firmware.receivedStream().empty());
+    fakeNow = t + 6000;
+    EXPECT_FALSE(mixer().isOnline());
+    EXPECT_TRUE(mixer().isOnline()) << "then bus presence answers";
+
+    // Busy answers are read again and give no frame: still nothing goes.
+    firmware.setSendsTokens(true);
+    firmware.setBusy(true);
+    poll(2);
+    EXPECT_TRUE(firmware.receivedStream().empty());
+    firmware.setBusy(false);
+    poll(1);
+    EXPECT_EQ(firmware.receivedStream(), (Bytes{7}));
+}
+
+// Answers every parameter value with one of its own to the sender.
+class EchoingServer final : public IEventHandler
+{
+public:
+    explicit EchoingServer(INetworkManager& network) : network(network) {}
+    int values = 0;
+
+    tresult handleEvent(void*, const Packet* packet) override
+    {
+        if (packet->code != kParamValue)
+            return Zyk::kResultOk;
+        values++;
+        ParamValuePacket echo = *static_cast<const ParamValuePacket*>(packet);
+        echo.sourceId = Zyk::FireWire::FirmwareNetwork::kFirmwareServerId;
+        echo.destinationId = packet->sourceId;
+        return network.send(&echo, kSendReliable);
+    }
+
+private:
+    INetworkManager& network;
+};
+
+struct CountingClient final : IEventHandler
+{
+    std::atomic<int> values{0};
+    tresult handleEvent(void*, const Packet* packet) override
+    {
+        values += packet->code == kParamValue;
+        return Zyk::kResultOk;
+    }
+};
+
+TEST_F(KorviaOnTheSimulatedBus,
+       TheLibrarysThreadCarriesAClientsPacketsThroughTheChannelAndBackWhileTheHostPolls)
+{
+    constexpr int kValues = 40;
+    INetworkManager* manager = QXGetNetworkManager();
+    manager->setSettings(QxTest::loopbackSettings(QxTest::testPort(3)));
+    ASSERT_EQ(manager->start(), Zyk::kResultOk);
+    Zyk::FireWire::FirmwareNetwork firmwareNetwork(firmware);
+    EchoingServer mixerServer(firmwareNetwork);
+    int32 firmwareId = 0;
+    ASSERT_EQ(firmwareNetwork.addServer(&firmwareId, &mixerServer, nullptr, kServerLocalOnly),
+              Zyk::kResultOk);
+
+    ServerDescriptor descriptor;
+    descriptor.title = "Korvia C32NX/1";
+    descriptor.type = "AUD";
+    int32 serverId = 0;
+    ASSERT_EQ(manager->addServer(&serverId, mixer().getEventHandler(), &descriptor, kServerLocalOnly),
+              Zyk::kResultOk);
+    mixer().setServerId(uint32(serverId));
+    CountingClient client;
+    int32 clientId = 0;
+    ASSERT_EQ(manager->addClient(&clientId, &client), Zyk::kResultOk);
+    manager->setClientConnection(clientId, serverId, true, false);
+
+    for (int i = 0; i < kValues; i++)
+    {
+        ParamValuePacket value;
+        value.init();
+        value.setPath("line/ch1/volume");
+        value.value = float(i) / kValues;
+        value.sourceId = clientId;
+        value.destinationId = serverId;
+        ASSERT_EQ(manager->send(&value, kSendReliable), Zyk::kResultOk);
+    }
+    EXPECT_TRUE(QxTest::pumpUntil(
+        [&]
+        {
+            family->idle();
+            return client.values == kValues;
+        },
+        20000));
+    EXPECT_EQ(mixerServer.values, kValues);
+
+    mixer().setServerId(0);
+    manager->removeServer(mixer().getEventHandler());
+    manager->removeClient(&client);
+    manager->stop();
 }
 
 TEST(MailboxFrameFuzzCorpus, EveryMailboxContentDecodesInBoundsAndRoundTrips)
