@@ -67,7 +67,7 @@ void BM_SearchPlainTerms(benchmark::State& state)
 {
     searchNames(state, "snare");
 }
-BENCHMARK(BM_SearchPlainTerms)->Name("search/ours_plain")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchPlainTerms)->Name("searchplain100k/ours")->Unit(benchmark::kMillisecond);
 
 void BM_SubstringLoop(benchmark::State& state)
 {
@@ -81,13 +81,13 @@ void BM_SubstringLoop(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kNames);
 }
-BENCHMARK(BM_SubstringLoop)->Name("search/peer_substring")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubstringLoop)->Name("searchplain100k/peer")->Unit(benchmark::kMillisecond);
 
 void BM_SearchWildcardTerms(benchmark::State& state)
 {
     searchNames(state, "snare*take 1");
 }
-BENCHMARK(BM_SearchWildcardTerms)->Name("search/ours_wildcard")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchWildcardTerms)->Name("searchwildcard100k/ours")->Unit(benchmark::kMillisecond);
 
 void BM_StdRegexSearch(benchmark::State& state)
 {
@@ -103,7 +103,7 @@ void BM_StdRegexSearch(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kNames);
 }
-BENCHMARK(BM_StdRegexSearch)->Name("search/peer_regex")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StdRegexSearch)->Name("searchwildcard100k/peer")->Unit(benchmark::kMillisecond);
 
 } // namespace
 

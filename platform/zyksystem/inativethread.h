@@ -5,6 +5,7 @@
 // on the owner's thread.
 #pragma once
 
+#include "platform/base/export.h"
 #include "platform/base/unknown.h"
 
 namespace Zyk
@@ -26,5 +27,11 @@ struct INativeThread : IUnknown
     // {A84C2E71-5D39-4F06-B1E8-2F7C93D05A16}
     ZYK_DECLARE_IID(0xA84C2E71, 0x5D39, 0x4F06, 0xB1, 0xE8, 0x2F, 0x7C, 0x93, 0xD0, 0x5A, 0x16)
 };
+
+// A new thread (count 1), not started yet, that will call entry(argument); name (the system's
+// tools show at most 15 bytes of it) is copied. Null without an entry. An entry point of the
+// system library, declared beside the one interface it makes.
+ZYKSYSTEM_API INativeThread* CreateNativeThread(INativeThread::EntryFunction entry, const char* name,
+                                                void* argument);
 
 } // namespace Zyk

@@ -2,7 +2,6 @@
 // so a join can wait with a time-out; std::thread itself only joins without one.
 #include "platform/base/refcounted.h"
 #include "platform/zyksystem/inativethread.h"
-#include "platform/zyksystem/zyksystem.h"
 
 #include <pthread.h>
 

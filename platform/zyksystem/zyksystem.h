@@ -78,10 +78,5 @@ struct IHelpManager;
 ZYKSYSTEM_API ISystemShell& GetSystemShell();
 ZYKSYSTEM_API IHelpManager& GetHelpManager();
 ZYKSYSTEM_API void UseHeadlessDesktopServices(bool headless);
-// A new thread (count 1, inativethread.h), not started yet, that will call entry(argument); name
-// (at most 15 bytes are shown by the system's tools) is copied. Null without an entry.
-struct INativeThread;
-ZYKSYSTEM_API INativeThread* CreateNativeThread(int32 (*entry)(void* argument), const char* name,
-                                                void* argument);
 
 } // namespace Zyk

@@ -3,6 +3,7 @@
 // may match with its own while the main thread makes another.
 #pragma once
 
+#include "platform/base/export.h"
 #include "platform/zyktext/istring.h"
 
 namespace Zyk
@@ -29,5 +30,9 @@ struct IRegularExpression : IUnknown
     // {3D8E1F52-6A4C-4B7D-9E20-5C1A8F3B7D64}
     ZYK_DECLARE_IID(0x3D8E1F52, 0x6A4C, 0x4B7D, 0x9E, 0x20, 0x5C, 0x1A, 0x8F, 0x3B, 0x7D, 0x64)
 };
+
+// A new regular expression (count 1) with nothing compiled yet. An entry point of the text
+// library, declared beside the one interface it makes.
+ZYKTEXT_API IRegularExpression* CreateRegularExpression();
 
 } // namespace Zyk

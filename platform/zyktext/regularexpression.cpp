@@ -3,7 +3,6 @@
 // than ASCII.
 #include "platform/base/refcounted.h"
 #include "platform/zyktext/iregularexpression.h"
-#include "platform/zyktext/zyktext.h"
 
 #include <optional>
 #include <regex>

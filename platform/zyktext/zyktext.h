@@ -72,8 +72,4 @@ ZYKTEXT_API tresult JsonParse(IStream* stream, IJsonHandler* handler);
 struct ITextStreamer;
 ZYKTEXT_API ITextStreamer* CreateTextStreamer(IStream* stream, uint32 encoding, int32 mode);
 
-// A new regular expression (count 1) with nothing compiled yet, see iregularexpression.h.
-struct IRegularExpression;
-ZYKTEXT_API IRegularExpression* CreateRegularExpression();
-
 } // namespace Zyk

@@ -1,7 +1,5 @@
 #include "framework/browser/search/searchdescription.h"
 
-#include "platform/zyktext/zyktext.h"
-
 namespace Zyk
 {
 

@@ -1,7 +1,6 @@
 #include "framework/core/objects/thread.h"
 
 #include "framework/core/objects/debug.h"
-#include "platform/zyksystem/zyksystem.h"
 
 namespace Zyk
 {
