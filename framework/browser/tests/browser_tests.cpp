@@ -791,6 +791,19 @@ TEST_F(BrowserTest, TheSearchShowsAHitInContextThroughItsNodeAndExtensionsAddToN
     hits.add(static_cast<IUrl*>(new Url(String("file:///Nowhere"), IUrl::kFolder)), false);
     list.addResults(hits);
     ASSERT_EQ(list.countItems(), 3); // "Folders", then the two hits
+    {
+        // The list as the search shows it: the category row in bold above its hits.
+        auto results =
+            SharedPtr<IView>::adopt(browser->getSearch()->createView(CString("SearchResult"), Variant(), {}));
+        ASSERT_TRUE(results);
+        auto resultWindow = SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(320, 90));
+        View::fromIView(results.get())->setRect({0, 0, 320, 90});
+        resultWindow->setContent(View::fromIView(results.get()));
+        const std::string png = std::string(ZYK_BROWSER_PNG_DIR) + "/search-results.png";
+        std::filesystem::remove(png);
+        ASSERT_TRUE(resultWindow->renderToPng(png.c_str()));
+        resultWindow->setContent(nullptr);
+    }
     EXPECT_FALSE(list.showResultInContext(2, false));
     EXPECT_TRUE(list.showResultInContext(1, true));
     EXPECT_NE(browser->getListFolder(), node("root/Albums/Live"));
