@@ -79,7 +79,7 @@ stage_end
 
 # The programs whose threads meet: the main loop, the socket I/O thread, the measurement
 # engine's threads and its port processors' rings, the framework's asynchronous operations,
-# the FireWire driver's notification threads and the network monitor's packet queue. ThreadSanitizer cannot share a
+# the FireWire driver's notification threads, the network monitor's packet queue and the browser's search thread. ThreadSanitizer cannot share a
 # process with AddressSanitizer, so they build again in a folder of their own, limited to the
 # folders they need. The GTK back end stays out (GLib is not instrumented; the main loop's own
 # tests cover the cross-thread wake-up).
@@ -88,9 +88,11 @@ TSAN_FOLDERS+=";framework/core/portable;framework/core;framework/components/dsp;
 TSAN_FOLDERS+=";framework/module;componenttree;sonalyx;platform/firewire;hwaccess/korviadevice"
 TSAN_FOLDERS+=";hwaccess/korviadevice/kit;hwaccess/korviadevice/family;Plugins/Ovado/audio"
 TSAN_FOLDERS+=";Plugins/qxnetmonitor;platform/asio;Plugins/Ovado/asio;dspkit;app"
+TSAN_FOLDERS+=";framework/browser"
 TSAN_PROGRAMS=(zyksystem_tests qxnet_tests components_tests sonalyx_tests core_tests firewire_tests
   korviadevice_kit_tests korviadevice_family_tests korviadevice_plugin_tests korviadevice_mailbox_tests
-  audio_tests qxnetmonitor_tests asio_tests ovado_asio_tests app_audio_tests app_audioengine_tests)
+  audio_tests qxnetmonitor_tests asio_tests ovado_asio_tests app_audio_tests app_audioengine_tests
+  search_tests)
 
 stage "ThreadSanitizer build"
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZYK_SANITIZE=OFF -DZYK_TSAN=ON \

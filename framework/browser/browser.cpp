@@ -1,6 +1,9 @@
 #include "framework/browser/browser.h"
 
+#include "framework/browser/browserextender.h"
 #include "framework/browser/browsermodels.h"
+#include "framework/browser/search/searchcomponent.h"
+#include "framework/browser/search/searchresultlist.h"
 #include "framework/browser/sortednode.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/archives/storage.h"
@@ -60,6 +63,30 @@ IView* handOver(SharedPtr<Control> view)
 
 } // namespace
 
+// The browser's result list: a hit is shown in context by the node that shows its location.
+class BrowserSearchResultList final : public SearchResultList
+{
+public:
+    explicit BrowserSearchResultList(Browser& browser) : browser(&browser) {}
+    void forgetBrowser() { browser = nullptr; }
+
+    bool showUrlInContext(const IUrl& url, bool checkOnly) override
+    {
+        BrowserNode* node = browser ? browser->findNodeForUrl(&url) : nullptr;
+        if (!node)
+            return false;
+        if (!checkOnly)
+        {
+            browser->selectNodeInTree(node, true);
+            browser->setFocusNode(node, true);
+        }
+        return true;
+    }
+
+private:
+    Browser* browser;
+};
+
 // Keeps the tabs in the user settings: they are loaded when the settings are read and saved
 // when they are written, once loaded.
 class Browser::SettingsClient final : public SettingsListener
@@ -106,6 +133,8 @@ Browser::Browser(const String& name, const String& title) : Component(name, titl
     if (zoomParam)
         zoomParam->setStepCount(10);
     thumbnailsParam = getParams().addParam("showThumbnails", kShowThumbnailsTag);
+    extender = new BrowserExtender;
+    addChild(extender);
 }
 
 Browser::~Browser()
@@ -116,6 +145,8 @@ Browser::~Browser()
         settingsClient->forget();
     treeModel->forgetBrowser();
     listModel->forgetBrowser();
+    if (resultList)
+        static_cast<BrowserSearchResultList*>(resultList.get())->forgetBrowser();
     rootChain.removeAll();
 }
 
@@ -449,8 +480,20 @@ bool Browser::openNode(BrowserNode* node)
     return setFocusNode(node, true);
 }
 
+void Browser::enableSearch()
+{
+    if (search)
+        return;
+    search = new SearchComponent;
+    addChild(search);
+    resultList = SharedPtr<SearchResultList>::adopt(new BrowserSearchResultList(*this));
+    search->setResultViewer(resultList.get());
+}
+
 void Browser::onFocusNodeChanged(BrowserNode* node)
 {
+    if (search && node && node->getBrowser())
+        search->setSearchProvider(UnknownPtr<ISearchProvider>(getSearchProvider(node)).get());
     Message focused("nodeFocused", Variant::borrowedObject(browserItemOf(node)));
     signal(focused);
 }
@@ -966,7 +1009,7 @@ bool Browser::getProperty(Variant& value, const CString& name)
 {
     if (name == "hasSearch")
     {
-        value.assignBool(false);
+        value.assignBool(search != nullptr);
         return true;
     }
     return Component::getProperty(value, name);

@@ -23,6 +23,9 @@ namespace Zyk
 
 class BrowserTreeModel;
 class BrowserListModel;
+class BrowserExtender;
+class SearchComponent;
+class SearchResultList;
 class TreeView;
 class ListView;
 class View;
@@ -114,6 +117,13 @@ class Browser : public Component, public IMenuExtension
     void setFormName(const CString& name) { formName = name; }
     void setTopRoot(BrowserNode* node);
     void setSearchProvider(IUnknown* provider) { providerOverride = SharedPtr<IUnknown>(provider); }
+    // Makes the search child and the result list that shows a hit in this browser; once.
+    void enableSearch();
+    // Null until enableSearch.
+    SearchComponent* getSearch() const { return search; }
+    SearchResultList* getSearchResultList() const { return resultList.get(); }
+    // The child through which plug-ins add node menu entries.
+    BrowserExtender* getExtender() const { return extender; }
 
     BrowserNode* getCurrentRoot();
     BrowserNode* getTopRoot();
@@ -228,6 +238,9 @@ private:
     bool synchronousLoading = false;
     bool searchWasActive = false;
     SharedPtr<IUnknown> providerOverride;
+    BrowserExtender* extender = nullptr; // a child
+    SearchComponent* search = nullptr;   // a child, once enabled
+    SharedPtr<SearchResultList> resultList;
     SharedPtr<SettingsClient> settingsClient;
 
     // The node behind a tree item, creating the rows on the way; -1 when not shown.

@@ -1,5 +1,7 @@
 #include "framework/browser/browsermodels.h"
 
+#include "framework/browser/browserextender.h"
+
 #include "framework/browser/browser.h"
 #include "framework/browser/deletenodesoperation.h"
 #include "framework/core/messaging/message.h"
@@ -139,6 +141,8 @@ bool BrowserItemModel::appendItemMenu(IContextMenu& menu, const ItemIndex& index
         selected.add(node);
     }
     browser->appendNodeMenu(node, menu, selected);
+    if (BrowserExtender* extender = browser->getExtender())
+        extender->extendMenu(node, menu, &selected);
     node->appendContextMenu(menu, &selected);
     browser->appendContextMenu(menu);
     return true;

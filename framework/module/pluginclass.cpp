@@ -1,7 +1,12 @@
 #include "framework/module/pluginclass.h"
 
+#include "framework/components/runtimeenvironment.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/archives/storage.h"
+#include "platform/zykgui/themes/itheme.h"
+#include "platform/zykgui/themes/ithememanager.h"
+#include "platform/zykgui/zykgui.h"
+#include "platform/zyksystem/iclassfactory.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
 
@@ -15,6 +20,25 @@ constexpr const char* kClassIDKey = "classID";
 constexpr const char* kNameKey = "name";
 constexpr const char* kCategoryKey = "category";
 constexpr const char* kSubCategoryKey = "subCategory";
+
+// The image of the name in the current theme, then in the module's own; none without a current
+// theme.
+IUnknown* findThemeImage(const MutableCString& name)
+{
+    ITheme* current = GetThemeManager().getCurrentTheme();
+    if (!current)
+        return nullptr;
+    if (IUnknown* image = current->getImage(name.str()))
+        return image;
+    ITheme* own = RuntimeEnvironment::instance().getTheme();
+    return own && own != current ? own->getImage(name.str()) : nullptr;
+}
+
+void appendKeyPart(MutableCString& key, const String& part)
+{
+    key.append(":");
+    key.append(MutableCString(part, kEncodingASCII).str());
+}
 
 // The sub-category up to its first "/"; one that has none, or begins with it, stays whole.
 String firstSegment(const String& subCategory)
@@ -114,6 +138,49 @@ bool PlugInClass::load(const Storage& storage)
     category = attributes.getText(CString(kCategoryKey));
     subCategory = attributes.getText(CString(kSubCategoryKey));
     return true;
+}
+
+IUnknown* PlugInCategory::getIcon() const
+{
+    if (category.isEmpty())
+        return nullptr;
+    MutableCString key(kClassIconPrefix);
+    key.append(MutableCString(category, kEncodingASCII).str());
+    if (!subCategory.isEmpty())
+    {
+        MutableCString withSub(key);
+        const int32 slash = subCategory.index(String("/"));
+        appendKeyPart(withSub, slash < 0 ? subCategory : subCategory.subString(0, slash));
+        if (IUnknown* image = findThemeImage(withSub))
+            return image;
+    }
+    return findThemeImage(key);
+}
+
+void PlugInClass::assign(const ClassDesc& description)
+{
+    classID = UID(description.classID);
+    name = description.name;
+    category = description.category;
+    subCategory = description.subCategory;
+}
+
+IUnknown* PlugInClass::getClassIcon() const
+{
+    MutableCString key(kClassIconPrefix);
+    key.append(MutableCString(category, kEncodingASCII).str());
+    if (!subCategory.isEmpty())
+        appendKeyPart(key, subCategory);
+    appendKeyPart(key, name);
+    return findThemeImage(key);
+}
+
+IUnknown* PlugInClass::getIcon(bool classSpecific) const
+{
+    if (classSpecific)
+        if (IUnknown* image = getClassIcon())
+            return image;
+    return PlugInCategory(category, subCategory, String()).getIcon();
 }
 
 } // namespace Zyk

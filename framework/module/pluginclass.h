@@ -11,6 +11,12 @@
 namespace Zyk
 {
 
+struct ClassDesc;
+
+// The prefix of the theme image names of class and category icons: "ClassIcon:" followed by the
+// category, the sub-category (when there is one) and the class name, joined by ":".
+constexpr const char* kClassIconPrefix = "ClassIcon:";
+
 class PlugInCategory : public Object
 {
     ZYK_DECLARE_CLASS(PlugInCategory, Object)
@@ -27,6 +33,11 @@ public:
     bool equals(const Object& other) const override;
     // The title, else the sub-category, else the category.
     bool toString(String& text, int32 flags) const override;
+
+    // The category's icon: the sub-category's first segment under the category, else the
+    // category's own; null for an empty category. Images come from the current theme, then the
+    // module's; not counted (the theme keeps them).
+    IUnknown* getIcon() const;
 
 private:
     String category;
@@ -61,6 +72,13 @@ public:
     // "classID" (unless null), "name", "category", "subCategory" (each unless empty).
     bool save(const Storage& storage) const override;
     bool load(const Storage& storage) override;
+
+    // Class ID, name, category and sub-category from the description; the title stays.
+    void assign(const ClassDesc& description);
+    // The icon of this very class ("ClassIcon:category[:subCategory]:name"), or null.
+    IUnknown* getClassIcon() const;
+    // The class's own icon when classSpecific and there is one, else its category's.
+    IUnknown* getIcon(bool classSpecific) const;
 
 private:
     UID classID;

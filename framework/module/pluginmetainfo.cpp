@@ -2,13 +2,18 @@
 
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/archives/attributes.h"
+#include "framework/core/files/nativeurl.h"
 #include "framework/core/files/url.h"
 #include "framework/core/objects/uid.h"
 #include "framework/core/text/textfile.h"
+#include "platform/base/istream.h"
 #include "platform/zykgui/themes/itheme.h"
 #include "platform/zykgui/themes/ithememanager.h"
+#include "platform/zykgui/views/igraphicshelper.h"
+#include "platform/zykgui/views/iimage.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/iclassfactory.h"
+#include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/ilocalemanager.h"
 #include "platform/zyksystem/iplugininstance.h"
 #include "platform/zyksystem/ipluginmanager.h"
@@ -73,6 +78,18 @@ SharedPtr<IUnknown> loadThemeImage(const IUrl& location)
     return SharedPtr<IUnknown>(theme->getImage(imageName.c_str()));
 }
 
+// Any other image comes through the graphics library's image loader, in the format its file
+// type names.
+SharedPtr<IUnknown> loadImageFile(const IUrl& location)
+{
+    auto stream = SharedPtr<IStream>::adopt(
+        GetFileSystem().openStream(NativeUrl(location), IFileSystem::kOpenModeRead));
+    if (!stream)
+        return nullptr;
+    const MutableCString mimeType(location.getFileType().getMimeType(), kEncodingUTF8);
+    return SharedPtr<IUnknown>::adopt(GetGraphicsHelper().loadImage(*stream, mimeType.str()));
+}
+
 } // namespace
 
 ZYK_DEFINE_CLASS(PlugInMetaInfo, Object)
@@ -120,10 +137,11 @@ SharedPtr<IUnknown> PlugInMetaInfo::findImage(IPlugInManager& manager, const Cla
     if (!resource && known.category == String(kMetaClassCategory))
         resource = getMetaClassImageResource(manager, known.classID, language);
     UnknownPtr<IUrl> location(resource.get());
-    // Images of other places come with the graphics library's image loader.
-    if (!location || location->getProtocol() != String(kThemeProtocol))
+    if (!location)
         return nullptr;
-    return loadThemeImage(*location.get());
+    if (location->getProtocol() == String(kThemeProtocol))
+        return loadThemeImage(*location.get());
+    return loadImageFile(*location.get());
 }
 
 } // namespace Zyk

@@ -2,7 +2,8 @@
 // from the class attributes "Class:ImageResource" and "Class:TextResource" that the plug-in
 // manager reports. A class without its own image resource is presented by the image of its
 // plug-in meta class (the class its attribute "Class:MetaClassID" names, or the class itself
-// when it is one). Images come from themes ("theme://<theme>/<image>"). Main thread.
+// when it is one). Images come from themes ("theme://<theme>/<image>") or, named by any other
+// URL, through the graphics library's image loader. Main thread.
 #pragma once
 
 #include "framework/core/objects/metaclass.h"

@@ -2,8 +2,13 @@
 // through the views, the tabs and their stored states, the tab and node context menus, the
 // rename dialog and the "BrowserView" layout, drawn into a PNG in the build folder.
 #include "framework/browser/browser.h"
+#include "framework/browser/browserextender.h"
 #include "framework/browser/browsermodels.h"
 #include "framework/browser/deletenodesoperation.h"
+#include "framework/browser/search/searchcomponent.h"
+#include "framework/browser/search/searchdescription.h"
+#include "framework/browser/search/searchprovider.h"
+#include "framework/browser/search/searchresultlist.h"
 #include "framework/browser/sortednode.h"
 #include "framework/browser/tabsdroptarget.h"
 #include "framework/components/gui/draghandler.h"
@@ -11,6 +16,7 @@
 #include "framework/core/archives/storage.h"
 #include "framework/core/archives/xmlarchive.h"
 #include "framework/core/containers/memorystream.h"
+#include "framework/core/containers/unknownlist.h"
 #include "framework/core/files/url.h"
 #include "framework/core/messaging/message.h"
 #include "platform/zykgui/commands/commandmsg.h"
@@ -110,6 +116,12 @@ public:
         library = new Library;
         addToRoot(library);
         addToRoot(new FolderNode(String("Scenes")));
+    }
+    // A location "file:///<path>" is shown by the node at "root/<path>".
+    BrowserNode* findNodeForUrl(const IUnknown* url) override
+    {
+        UnknownPtr<IUrl> location{const_cast<IUnknown*>(url)};
+        return location ? findNode(CString(("root/" + text(location->getPath())).c_str()), true) : nullptr;
     }
     void notify(ISubject* subject, IMessage& message) override
     {
@@ -729,4 +741,85 @@ TEST_F(BrowserTest, TabsSurviveTheSettingsFilesXmlWithNumberNamesAndTheirExpansi
     EXPECT_TRUE(tree().isRowExpanded(tree().findRow(browserItemOf(node("root/Albums")))));
     browser->selectState(browser->getStateAt(0));
     EXPECT_EQ(text(browser->getCurrentRoot()->getTitle()), "Albums");
+}
+
+namespace
+{
+
+// Adds "Tag" to every node menu.
+class TagExtension final : public Object, public IBrowserExtension
+{
+public:
+    tresult queryInterface(const UIDBytes& iid, void** object) override
+    {
+        ZYK_QUERY_INTERFACE(IBrowserExtension, iid, object)
+        return Object::queryInterface(iid, object);
+    }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
+    int32 extendBrowserNodeMenu(IBrowserNode*, IContextMenu* menu, IUnknownList* selection) override
+    {
+        menu->addCommandItem(u"Tag", "Test", "Tag", nullptr);
+        withSelection = selection != nullptr;
+        return 0;
+    }
+    bool withSelection = false;
+};
+
+} // namespace
+
+TEST_F(BrowserTest, TheSearchShowsAHitInContextThroughItsNodeAndExtensionsAddToNodeMenus)
+{
+    Variant hasSearch;
+    ASSERT_TRUE(browser->getProperty(hasSearch, CString("hasSearch")));
+    EXPECT_EQ(hasSearch.asInt(), 0);
+    browser->enableSearch();
+    ASSERT_TRUE(browser->getProperty(hasSearch, CString("hasSearch")));
+    EXPECT_EQ(hasSearch.asInt(), 1);
+    ASSERT_NE(browser->getSearch(), nullptr);
+    EXPECT_EQ(browser->getSearch()->getResultViewer(),
+              static_cast<ISearchResultViewer*>(browser->getSearchResultList()));
+    show();
+
+    // A hit in the list: "Show in Context" focuses its node, and only then closes the results.
+    SearchResultList& list = *browser->getSearchResultList();
+    auto provider = SharedPtr<SearchProvider>::adopt(new SearchProvider);
+    auto description = SharedPtr<SearchDescription>::adopt(
+        createSearchDescription(Url(String("file:///"), IUrl::kFolder), String("Live"), 0));
+    list.beginSearch(*description, provider.get());
+    UnknownList hits;
+    hits.add(static_cast<IUrl*>(new Url(String("file:///Albums/Live"), IUrl::kFolder)), false);
+    hits.add(static_cast<IUrl*>(new Url(String("file:///Nowhere"), IUrl::kFolder)), false);
+    list.addResults(hits);
+    ASSERT_EQ(list.countItems(), 3); // "Folders", then the two hits
+    {
+        // The list as the search shows it: the category row in bold above its hits.
+        auto results =
+            SharedPtr<IView>::adopt(browser->getSearch()->createView(CString("SearchResult"), Variant(), {}));
+        ASSERT_TRUE(results);
+        auto resultWindow = SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(320, 90));
+        View::fromIView(results.get())->setRect({0, 0, 320, 90});
+        resultWindow->setContent(View::fromIView(results.get()));
+        const std::string png = std::string(ZYK_BROWSER_PNG_DIR) + "/search-results.png";
+        std::filesystem::remove(png);
+        ASSERT_TRUE(resultWindow->renderToPng(png.c_str()));
+        resultWindow->setContent(nullptr);
+    }
+    EXPECT_FALSE(list.showResultInContext(2, false));
+    EXPECT_TRUE(list.showResultInContext(1, true));
+    EXPECT_NE(browser->getListFolder(), node("root/Albums/Live"));
+    EXPECT_TRUE(list.showResultInContext(1, false));
+    EXPECT_EQ(browser->getListFolder(), node("root/Albums/Live"));
+
+    // An extension's entry joins the node's context menu, with the selection.
+    auto extension = SharedPtr<TagExtension>::adopt(new TagExtension);
+    browser->getExtender()->addExtension(extension.get());
+    const int32 row = tree().findRow(browserItemOf(node("root/Albums")));
+    ASSERT_GE(row, 0);
+    GetHeadlessDialogScript().resetScript();
+    ASSERT_TRUE(window->dispatchContextMenu(onTreeRow(row)));
+    ASSERT_EQ(requests().size(), 1u);
+    // After the browser's own entry for the node, before the node's; shown disabled, as the
+    // menu finds no handler for it.
+    EXPECT_NE(requests()[0].find("Set as Root|(Tag)|"), std::string::npos) << requests()[0];
+    EXPECT_TRUE(extension->withSelection);
 }

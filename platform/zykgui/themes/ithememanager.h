@@ -29,6 +29,9 @@ struct IThemeManager : IUnknown
     // 0..count-1.
     virtual int32 countThemes() const = 0;
     virtual ITheme* getThemeAt(int32 index) = 0;
+    // The theme the program shows itself in: the first one loaded (the program loads its own
+    // before any plug-in does) while it stays loaded; not counted; null when none is.
+    virtual ITheme* getCurrentTheme() = 0;
 
     // {D46B2A95-0E7C-4F13-8C29-B5F04A1E7D36}
     ZYK_DECLARE_IID(0xD46B2A95, 0x0E7C, 0x4F13, 0x8C, 0x29, 0xB5, 0xF0, 0x4A, 0x1E, 0x7D, 0x36)

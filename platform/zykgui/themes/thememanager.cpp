@@ -43,6 +43,11 @@ tresult ThemeManager::loadTheme(ITheme** theme, const SystemUrl& location, const
     if (!loaded)
         return kResultFailed;
     themes[themeId ? themeId : ""] = loaded;
+    if (!hasCurrentTheme)
+    {
+        currentThemeId = themeId ? themeId : "";
+        hasCurrentTheme = true;
+    }
     if (theme)
         *theme = loaded.detach();
     return kResultOk;
@@ -63,7 +68,15 @@ ITheme* ThemeManager::getThemeAt(int32 index)
 
 tresult ThemeManager::unloadTheme(const char* themeId)
 {
-    return themes.erase(themeId ? themeId : "") ? kResultOk : kResultFailed;
+    const std::string id = themeId ? themeId : "";
+    if (hasCurrentTheme && id == currentThemeId)
+        hasCurrentTheme = false;
+    return themes.erase(id) ? kResultOk : kResultFailed;
+}
+
+ITheme* ThemeManager::getCurrentTheme()
+{
+    return hasCurrentTheme ? getTheme(currentThemeId.c_str()) : nullptr;
 }
 
 } // namespace Zyk

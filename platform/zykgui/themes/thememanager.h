@@ -24,10 +24,13 @@ public:
     const char* getLastError() const override { return lastError.c_str(); }
     int32 countThemes() const override { return int32(themes.size()); }
     ITheme* getThemeAt(int32 index) override;
+    ITheme* getCurrentTheme() override;
 
 private:
     std::map<std::string, SharedPtr<Theme>> themes;
     std::string lastError;
+    std::string currentThemeId;
+    bool hasCurrentTheme = false;
 };
 
 } // namespace Zyk

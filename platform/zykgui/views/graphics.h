@@ -16,6 +16,7 @@
 #include "platform/base/iviewfactory.h"
 #include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
+#include "platform/zykgui/views/iimage.h"
 
 #include <string>
 #include <string_view>
@@ -130,7 +131,7 @@ enum TextAlignment : int32
 // A decoded image: premultiplied ARGB pixels, a content scale (2 for an "@2x" file) and a
 // number of frames stacked from top to bottom, each a logical width by height/frames. Shared
 // between the theme and every view that draws it.
-class ZYKGUI_API Image final : public RefCounted<IUnknown>
+class ZYKGUI_API Image final : public RefCounted<IImage>
 {
 public:
     // PNG limits checked from the header before anything is decoded.
@@ -146,8 +147,8 @@ public:
     int32 getPixelHeight() const { return pixelHeight; }
     float getScale() const { return scale; }
     // Logical size of the whole image and of one frame.
-    int32 getWidth() const;
-    int32 getHeight() const;
+    int32 getWidth() const override;
+    int32 getHeight() const override;
     int32 getFrameCount() const { return frames; }
     void setFrameCount(int32 count) { frames = count < 1 ? 1 : count; }
     int32 getFrameHeight() const { return getHeight() / frames; }

@@ -1,7 +1,16 @@
 #include "platform/zykgui/views/graphicshelper.h"
+
+#include "platform/base/istream.h"
+#include "platform/zykgui/views/cairoaccess.h"
+#include "platform/zykgui/views/graphics.h"
 #include "platform/zyktext/hexdigit.h"
 
+#include <cairo.h>
+
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace Zyk
 {
@@ -10,6 +19,27 @@ namespace
 {
 
 constexpr uint32 kOpaqueAlpha = 0xFF000000u;
+constexpr const char* kPngMimeType = "image/png";
+constexpr int32 kReadChunkBytes = 64 * 1024;
+
+bool isPng(const char* mimeType)
+{
+    return !mimeType || !*mimeType || std::strcmp(mimeType, kPngMimeType) == 0;
+}
+
+cairo_status_t writeToStream(void* closure, const unsigned char* data, unsigned int length)
+{
+    auto* stream = static_cast<IStream*>(closure);
+    while (length > 0)
+    {
+        const int32 chunk = int32(std::min<unsigned int>(length, unsigned(kReadChunkBytes)));
+        if (stream->write(data, chunk) != chunk)
+            return CAIRO_STATUS_WRITE_ERROR;
+        data += chunk;
+        length -= unsigned(chunk);
+    }
+    return CAIRO_STATUS_SUCCESS;
+}
 
 } // namespace
 
@@ -58,6 +88,37 @@ bool GraphicsHelper::colorFromCString(uint32& color, const char* text)
     else
         color = kOpaqueAlpha | value;
     return true;
+}
+
+IImage* GraphicsHelper::loadImage(IStream& stream, const char* mimeType)
+{
+    if (!isPng(mimeType))
+        return nullptr;
+    // Read up to one byte past the limit, so an oversized file is refused, not cut.
+    std::vector<uint8> bytes;
+    for (;;)
+    {
+        const size_t had = bytes.size();
+        if (int64(had) > Image::kPngMaxFileBytes)
+            break;
+        bytes.resize(had + size_t(kReadChunkBytes));
+        const int32 got = stream.read(bytes.data() + had, kReadChunkBytes);
+        bytes.resize(had + size_t(got > 0 ? got : 0));
+        if (got <= 0)
+            break;
+    }
+    std::string error;
+    SharedPtr<Image> image = Image::loadPng(bytes.data(), int64(bytes.size()), 1.f, error);
+    return image.detach();
+}
+
+bool GraphicsHelper::saveImage(IStream& stream, IImage& image, const char* mimeType)
+{
+    if (!isPng(mimeType))
+        return false;
+    // Every IImage is the library's own Image.
+    cairo_surface_t* surface = CairoAccess::getSurface(static_cast<Image&>(image));
+    return cairo_surface_write_to_png_stream(surface, writeToStream, &stream) == CAIRO_STATUS_SUCCESS;
 }
 
 } // namespace Zyk

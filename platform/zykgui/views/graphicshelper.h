@@ -1,4 +1,5 @@
-// Colours to and from text (igraphicshelper.h). Stateless; any thread.
+// Colours to and from text, images from and to streams (igraphicshelper.h). Stateless; any
+// thread.
 #pragma once
 
 #include "platform/base/refcounted.h"
@@ -15,6 +16,8 @@ public:
 
     bool colorToCString(uint32 color, char* buffer, int32 size) override;
     bool colorFromCString(uint32& color, const char* text) override;
+    IImage* loadImage(IStream& stream, const char* mimeType) override;
+    bool saveImage(IStream& stream, IImage& image, const char* mimeType) override;
 };
 
 } // namespace Zyk

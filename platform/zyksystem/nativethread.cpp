@@ -1,0 +1,107 @@
+// Native threads on std::thread. The entry's return is signalled through a condition variable,
+// so a join can wait with a time-out; std::thread itself only joins without one.
+#include "platform/base/refcounted.h"
+#include "platform/zyksystem/inativethread.h"
+
+#include <pthread.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace Zyk
+{
+
+namespace
+{
+
+// What the system shows of a thread's name (pthread_setname_np refuses longer ones).
+constexpr size_t kMaxThreadNameBytes = 15;
+
+class NativeThread final : public RefCounted<INativeThread>
+{
+public:
+    NativeThread(EntryFunction entry, const char* name, void* argument)
+        : entry(entry), name(name ? name : ""), argument(argument)
+    {
+        if (this->name.size() > kMaxThreadNameBytes)
+            this->name.resize(kMaxThreadNameBytes);
+    }
+
+    ~NativeThread() override
+    {
+        // The entry may still use its argument: the last reference waits for it.
+        join(-1);
+    }
+
+    tresult start() override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (thread.joinable() || started)
+            return kResultFailed;
+        try
+        {
+            running = true;
+            thread = std::thread([this] { run(); });
+        }
+        catch (const std::system_error&)
+        {
+            running = false;
+            return kResultFailed;
+        }
+        started = true;
+        return kResultOk;
+    }
+
+    bool join(int32 timeoutMilliseconds) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            auto done = [this] { return !running; };
+            if (timeoutMilliseconds < 0)
+                finished.wait(lock, done);
+            else if (!finished.wait_for(lock, std::chrono::milliseconds(timeoutMilliseconds), done))
+                return false;
+        }
+        if (thread.joinable())
+            thread.join();
+        return true;
+    }
+
+    bool isRunning() const override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return running;
+    }
+
+private:
+    void run()
+    {
+        if (!name.empty())
+            pthread_setname_np(pthread_self(), name.c_str());
+        entry(argument);
+        std::lock_guard<std::mutex> lock(mutex);
+        running = false;
+        finished.notify_all();
+    }
+
+    EntryFunction entry;
+    std::string name;
+    void* argument;
+    mutable std::mutex mutex;
+    std::condition_variable finished;
+    std::thread thread;
+    bool running = false;
+    bool started = false;
+};
+
+} // namespace
+
+INativeThread* CreateNativeThread(int32 (*entry)(void* argument), const char* name, void* argument)
+{
+    return entry ? new NativeThread(entry, name, argument) : nullptr;
+}
+
+} // namespace Zyk
