@@ -43,7 +43,10 @@ Object* createDynamicsComponent(const CString&, Vantorin::QX::ConsoloComponent*,
 
 } // namespace
 
-DynamicsComponent::DynamicsComponent(const String& name) : RemoteComponent(name) {}
+DynamicsComponent::DynamicsComponent(const String& name) : RemoteComponent(name)
+{
+    setIdleWork(); // "dynamicsChanged" goes out on the tick after a change
+}
 
 DynamicsComponent::DynamicsComponent(const DynamicsComponent& other)
     : RemoteComponent(other), dynamicsType(other.dynamicsType)

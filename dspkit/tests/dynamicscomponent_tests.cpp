@@ -1,3 +1,4 @@
+#include "componenttree/model/consolocomponent.h"
 #include "dspkit/dynamicscomponent.h"
 #include "dspkit/dynamicscurve.h"
 
@@ -107,11 +108,15 @@ TEST(DynamicsComponent, ChangesCoalesceIntoOneSignalPerIdleTickWhileAViewIsAttac
     component->onIdle();
     EXPECT_EQ(recorder.messages, ""); // no view attached
 
+    // The ticks come down from a node above, as in a panel's tree, which passes them only to
+    // nodes that say they do idle work.
+    auto strip = makeShared<Vantorin::QX::ConsoloComponent>(String("strip"));
+    ASSERT_TRUE(strip->addChild(SharedPtr<DynamicsComponent>(component.get()).detach()));
     component->addDisplay();
     for (int i = 0; i < 5; ++i)
         component->notify(threshold.get(), changed);
-    component->onIdle();
-    component->onIdle();
+    strip->onIdle();
+    strip->onIdle();
     EXPECT_EQ(recorder.messages, "dynamicsChanged;");
 
     component->notify(unrelated.get(), changed);
