@@ -90,7 +90,7 @@ TSAN_FOLDERS+=";hwaccess/korviadevice/kit;hwaccess/korviadevice/family;Plugins/O
 TSAN_FOLDERS+=";Plugins/qxnetmonitor;platform/asio;Plugins/Ovado/asio;dspkit;app"
 TSAN_PROGRAMS=(zyksystem_tests qxnet_tests components_tests sonalyx_tests core_tests firewire_tests
   korviadevice_kit_tests korviadevice_family_tests korviadevice_plugin_tests audio_tests
-  qxnetmonitor_tests asio_tests ovado_asio_tests app_audio_tests)
+  qxnetmonitor_tests asio_tests ovado_asio_tests app_audio_tests presetworker_tests)
 
 stage "ThreadSanitizer build"
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZYK_SANITIZE=OFF -DZYK_TSAN=ON \
