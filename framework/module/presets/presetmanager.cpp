@@ -139,50 +139,6 @@ private:
     }
 };
 
-// A plug-in module hands file descriptions of preset files to the main module's published
-// manager. Never to its own: its own converter holds this filter again, so a description that
-// no other filter takes would go round without end.
-class PresetDescriptorFilter : public Unknown, public IConvertFilter
-{
-public:
-    tresult queryInterface(const UIDBytes& iid, void** object) override
-    {
-        ZYK_QUERY_INTERFACE(IConvertFilter, iid, object)
-        return Unknown::queryInterface(iid, object);
-    }
-    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
-
-    bool canConvert(IUnknown* object, const UID& target) override
-    {
-        UnknownPtr<IFileDescriptor> descriptor(object);
-        FileType type;
-        return target == IPreset::iid && descriptor && descriptor->getFileType(type) &&
-               getPresetManager().isPresetFileType(type);
-    }
-
-    IUnknown* convert(IUnknown* object, const UID& target) override
-    {
-        if (!canConvert(object, target))
-            return nullptr;
-        IPresetManager* published = findPublished();
-        if (!published)
-            return nullptr;
-        UnknownPtr<IFileDescriptor> descriptor(object);
-        return published->convertToPreset(descriptor.get());
-    }
-
-    // The main module's manager from the object table; null when it is this module's own (a
-    // main module never registers this filter, but a manager published by mistake must not
-    // close the loop either).
-    static IPresetManager* findPublished()
-    {
-        UnknownPtr<IPresetManager> published(GetObjectTable().getObjectByName(PresetManager::kObjectName));
-        if (!published || published.get() == static_cast<IPresetManager*>(moduleManager))
-            return nullptr;
-        return published.get();
-    }
-};
-
 SharedPtr<IConvertFilter> urlFilter;
 SharedPtr<IConvertFilter> descriptorFilter;
 
@@ -209,6 +165,31 @@ const KernelInitializer converterInitializer(registerConvertFilters, kConverterP
 const KernelTerminator converterTerminator(releaseConvertFilters, kConverterPriority);
 
 } // namespace
+
+tresult PresetDescriptorFilter::queryInterface(const UIDBytes& iid, void** object)
+{
+    ZYK_QUERY_INTERFACE(IConvertFilter, iid, object)
+    return Unknown::queryInterface(iid, object);
+}
+
+bool PresetDescriptorFilter::canConvert(IUnknown* object, const UID& target)
+{
+    UnknownPtr<IFileDescriptor> descriptor(object);
+    FileType type;
+    return target == IPreset::iid && descriptor && descriptor->getFileType(type) &&
+           getPresetManager().isPresetFileType(type);
+}
+
+IUnknown* PresetDescriptorFilter::convert(IUnknown* object, const UID& target)
+{
+    if (!canConvert(object, target))
+        return nullptr;
+    UnknownPtr<IPresetManager> published(GetObjectTable().getObjectByName(PresetManager::kObjectName));
+    if (!published || published.get() == static_cast<IPresetManager*>(moduleManager))
+        return nullptr;
+    UnknownPtr<IFileDescriptor> descriptor(object);
+    return published->convertToPreset(descriptor.get());
+}
 
 ZYK_DEFINE_CLASS(PresetManager, Component)
 

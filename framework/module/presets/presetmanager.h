@@ -19,6 +19,7 @@
 #include "framework/components/component.h"
 #include "framework/core/messaging/atomobserver.h"
 #include "framework/core/objects/criticalsection.h"
+#include "framework/module/objects/objectconverter.h"
 #include "framework/module/presets/presetfileregistry.h"
 #include "framework/module/presets/presetstore.h"
 
@@ -146,6 +147,20 @@ private:
 
     IPreset* openWithHandler(IPresetFileHandler& handler, const IUrl& url);
     void signal(const char* id, IUnknown* argument);
+};
+
+// Converts the file description of a preset file in a plug-in module: it hands the description
+// to the main module's published manager, never to its own module's, whose converter holds this
+// filter again (a description that no other filter takes would go round without end). Without
+// a published manager of another module it converts nothing. Registered only in plug-ins.
+class PresetDescriptorFilter : public Unknown, public IConvertFilter
+{
+public:
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
+
+    bool canConvert(IUnknown* object, const UID& target) override;
+    IUnknown* convert(IUnknown* object, const UID& target) override;
 };
 
 // The module's manager, made on first use under the module's root.

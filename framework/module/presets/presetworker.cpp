@@ -1,6 +1,6 @@
 #include "framework/module/presets/presetworker.h"
 
-#include "framework/core/archives/iattributes.h"
+#include "framework/core/archives/attributes.h"
 #include "framework/core/containers/unknownlist.h"
 #include "framework/core/messaging/message.h"
 #include "framework/core/objects/kernel.h"
@@ -40,7 +40,16 @@ SharedPtr<IThreadPool> getPool()
 class GetPresetsTask final : public Unknown, public IThreadPoolTask, public IProgressNotify
 {
 public:
-    GetPresetsTask(IObserver* observer, IAttributes* query) : observer(observer), query(query) {}
+    // The query is copied: the requester may change or drop its own list while the worker
+    // reads the copy on its thread.
+    GetPresetsTask(IObserver* observer, IAttributes* request) : observer(observer)
+    {
+        if (request)
+        {
+            query = makeShared<Attributes>();
+            query->copyFrom(*request);
+        }
+    }
 
     tresult queryInterface(const UIDBytes& iid, void** object) override
     {
@@ -63,7 +72,8 @@ public:
         {
             PresetManager::CurrentUse manager;
             if (manager.get())
-                list = SharedPtr<IUnknownList>::adopt(manager.get()->getPresets(query.get(), this));
+                list = SharedPtr<IUnknownList>::adopt(
+                    manager.get()->getPresets(static_cast<IAttributes*>(query.get()), this));
         }
         if (!list)
             list = SharedPtr<IUnknownList>::adopt(new UnknownList);
@@ -87,7 +97,7 @@ public:
 
 private:
     IObserver* observer;
-    SharedPtr<IAttributes> query;
+    SharedPtr<Attributes> query;
     std::mutex postMutex;
     std::atomic<bool> canceled{false};
 };

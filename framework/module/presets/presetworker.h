@@ -26,7 +26,8 @@ public:
     static constexpr const char* kThreadName = "PresetWorker";
 
     // The observer is not held: it stays alive, or cancels, while a request may complete.
-    // query may be null (every preset). The pool's answer to scheduling.
+    // query may be null (every preset); the request keeps a copy. The pool's answer to
+    // scheduling.
     static tresult requestPresets(IObserver* observer, IAttributes* query);
     static void cancelRequests(IObserver* observer);
     // Drops waiting requests, waits for the running one and ends the thread; a later request

@@ -3,6 +3,7 @@
 // come and go, folders that cannot be read and keep their records, and the manager's signals
 // and store switch.
 #include "framework/core/containers/unknownlist.h"
+#include "framework/core/files/filedescriptor.h"
 #include "framework/core/messaging/atomobserver.h"
 #include "framework/core/messaging/message.h"
 #include "framework/module/presets/presetmanager.h"
@@ -10,6 +11,7 @@
 #include "framework/module/tests/presetfoldersupport.h"
 #include "platform/base/refcounted.h"
 #include "platform/zyksystem/ifilesystem.h"
+#include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/zyksystem.h"
 
 #include <algorithm>
@@ -304,4 +306,62 @@ TEST(PresetScanner, SubFoldersBelowTheHandlersBase)
                                                     String::fromUTF8(row.base))),
                   row.subFolder)
             << row.relativePath << " below " << row.base;
+}
+
+namespace
+{
+
+// Another module's published manager: it converts what it is handed and counts the calls.
+class OtherModuleManager final : public RefCounted<IPresetManager>
+{
+public:
+    int32 conversions = 0;
+
+    IPreset* convertToPreset(IUnknown*) override
+    {
+        ++conversions;
+        return static_cast<IPreset*>(new Preset(String("converted"), 0));
+    }
+    IPreset* openPreset(const IUrl&) override { return nullptr; }
+    IPreset* openDefaultPreset(IPresetFileHandler&, IAttributes*) override { return nullptr; }
+    bool isPresetFileType(const FileType&) override { return true; }
+    IUnknownList* getPresets(IAttributes*, IProgressNotify*) override { return nullptr; }
+    tresult requestPresets(IObserver*, IAttributes*) override { return kResultFailed; }
+    void cancelRequests(IObserver*) override {}
+    void rescan(bool) override {}
+    bool presetExists(IAttributes*, const String&) override { return false; }
+    bool hasPresets(IAttributes*) override { return false; }
+    bool removePreset(IPreset&) override { return false; }
+    bool renamePreset(IPreset&, const String&) override { return false; }
+    void onPresetCreated(const IUrl&, IPreset&) override {}
+    void onPresetRemoved(const IUrl&, IPreset&) override {}
+};
+
+} // namespace
+
+TEST(PresetDescriptorFilter, AFileDescriptionGoesOnlyToAnotherModulesPublishedManager)
+{
+    ASSERT_TRUE(Kernel::instance().isStarted() || Kernel::instance().initialize());
+    auto other = makeShared<OtherModuleManager>();
+    ASSERT_EQ(GetObjectTable().registerObject(static_cast<IPresetManager*>(other.get()), IPresetManager::iid,
+                                              PresetManager::kObjectName, 0),
+              kResultOk);
+    auto description = makeShared<FileDescriptor>(String("Lead.preset"));
+    auto filter = makeShared<PresetDescriptorFilter>();
+    ASSERT_TRUE(filter->canConvert(static_cast<IFileDescriptor*>(description.get()), UID(IPreset::iid)));
+    auto converted = SharedPtr<IUnknown>::adopt(
+        filter->convert(static_cast<IFileDescriptor*>(description.get()), UID(IPreset::iid)));
+    EXPECT_TRUE(UnknownPtr<IPreset>(converted.get()));
+    EXPECT_EQ(other->conversions, 1);
+    EXPECT_FALSE(filter->canConvert(static_cast<IFileDescriptor*>(description.get()), UID(IUrl::iid)));
+
+    // Without another module's manager the filter converts nothing: the module's own manager,
+    // whose converter would hand the description back to this filter, is never asked.
+    GetObjectTable().unregisterObject(static_cast<IPresetManager*>(other.get()));
+    EXPECT_EQ(filter->convert(static_cast<IFileDescriptor*>(description.get()), UID(IPreset::iid)), nullptr);
+    ObjectConverter::instance().addConvertFilter(filter.get());
+    EXPECT_EQ(getPresetManager().convertToPreset(static_cast<IFileDescriptor*>(description.get())), nullptr)
+        << "the module's converter with the filter in it does not go round";
+    ObjectConverter::instance().removeConvertFilter(filter.get());
+    EXPECT_EQ(other->conversions, 1);
 }
