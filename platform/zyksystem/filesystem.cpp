@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -464,17 +463,8 @@ tresult FileSystem::getFileInfo(FileInfo& info, const SystemUrl& url)
     if (!resolve(path, url) || stat(path.c_str(), &status) != 0)
         return kResultFailed;
     info.fileSize = int64(status.st_size);
-    struct tm utc;
-    const time_t seconds = status.st_mtim.tv_sec;
-    if (!gmtime_r(&seconds, &utc))
-        return kResultFailed;
-    info.modifiedTime.year = utc.tm_year + 1900;
-    info.modifiedTime.month = utc.tm_mon + 1;
-    info.modifiedTime.day = utc.tm_mday;
-    info.modifiedTime.hour = utc.tm_hour;
-    info.modifiedTime.minute = utc.tm_min;
-    info.modifiedTime.second = utc.tm_sec;
-    info.modifiedTime.millisecond = int32(status.st_mtim.tv_nsec / 1000000);
+    info.modifiedSeconds = int64(status.st_mtim.tv_sec);
+    info.modifiedMilliseconds = int32(status.st_mtim.tv_nsec / 1000000);
     return kResultOk;
 }
 

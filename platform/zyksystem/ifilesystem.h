@@ -17,7 +17,6 @@
 #pragma once
 
 #include "platform/base/istream.h"
-#include "platform/zyksystem/ilocalemanager.h"
 
 namespace Zyk
 {
@@ -53,8 +52,9 @@ struct IFileStream : IStream
 struct FileInfo
 {
     int64 fileSize = 0;
-    // The last change of the content, in UTC.
-    DateTimeData modifiedTime;
+    // The last change of the content: seconds since 1970-01-01 UTC and the milliseconds within.
+    int64 modifiedSeconds = 0;
+    int32 modifiedMilliseconds = 0;
 };
 
 // The entries of one folder, in no particular order, without "." and "..". One thread at a time.

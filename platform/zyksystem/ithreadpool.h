@@ -4,6 +4,7 @@
 // run that code.
 #pragma once
 
+#include "platform/base/export.h"
 #include "platform/base/unknown.h"
 
 #include <cstdint>
@@ -43,5 +44,10 @@ struct IThreadPool : IUnknown
     // {6D2A9C41-7E35-4B8F-9A06-C1E4B7D3F852}
     ZYK_DECLARE_IID(0x6D2A9C41, 0x7E35, 0x4B8F, 0x9A, 0x06, 0xC1, 0xE4, 0xB7, 0xD3, 0xF8, 0x52)
 };
+
+// A new pool (one reference for the caller) of maxThreads threads (at least minThreads, at
+// least one), each named name; the priority is the system's default whatever the value.
+ZYKSYSTEM_API IThreadPool* CreateThreadPool(int32 minThreads, int32 maxThreads, const char* name,
+                                            int32 priority);
 
 } // namespace Zyk

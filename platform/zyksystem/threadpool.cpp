@@ -1,7 +1,5 @@
 #include "platform/zyksystem/threadpool.h"
 
-#include "platform/zyksystem/zyksystem.h"
-
 #include <algorithm>
 #include <pthread.h>
 

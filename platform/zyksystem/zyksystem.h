@@ -78,11 +78,5 @@ struct IHelpManager;
 ZYKSYSTEM_API ISystemShell& GetSystemShell();
 ZYKSYSTEM_API IHelpManager& GetHelpManager();
 ZYKSYSTEM_API void UseHeadlessDesktopServices(bool headless);
-// A pool of threads that run tasks in scheduling order (ithreadpool.h), one reference for the
-// caller. maxThreads threads (at least minThreads, at least one), named name; the priority is
-// the system's default whatever the value.
-struct IThreadPool;
-ZYKSYSTEM_API IThreadPool* CreateThreadPool(int32 minThreads, int32 maxThreads, const char* name,
-                                            int32 priority);
 
 } // namespace Zyk

@@ -28,8 +28,6 @@
 #include <climits>
 #include <condition_variable>
 #include <mutex>
-#include <utility>
-#include <vector>
 
 namespace Zyk
 {
@@ -60,38 +58,23 @@ int32 currentUsers = 0;
 PresetManager* moduleManager = nullptr;
 bool managerPublished = false;
 
-// The url's "preset" parameter, and the url without it.
-bool takePresetParameter(Url& url, String& value)
+// The url's "preset" parameter, when it has one.
+bool findPresetParameter(const IUrl& url, String& value)
 {
-    IStringDictionary& parameters = url.getParameters();
-    std::vector<std::pair<String, String>> others;
-    bool found = false;
+    Url copy(url);
+    IStringDictionary& parameters = copy.getParameters();
     for (int32 i = 0; i < parameters.countEntries(); ++i)
-    {
-        String key(parameters.getKeyAt(i));
-        if (key == String(kPresetParameter))
+        if (String(parameters.getKeyAt(i)) == String(kPresetParameter))
         {
             value = String(parameters.getValueAt(i));
-            found = true;
+            return true;
         }
-        else
-            others.emplace_back(key, String(parameters.getValueAt(i)));
-    }
-    if (!found)
-        return false;
-    parameters.removeAll();
-    for (const auto& [key, text] : others)
-        parameters.setEntry(*key.getTextObject(), *text.getTextObject());
-    return true;
+    return false;
 }
 
 bool modificationDate(const IUrl& url, DateTime& date)
 {
-    FileInfo info;
-    if (GetFileSystem().getFileInfo(info, NativeUrl(url)) != kResultOk)
-        return false;
-    static_cast<DateTimeData&>(date) = info.modifiedTime;
-    return true;
+    return getFileModificationDate(GetFileSystem(), url, date);
 }
 
 // Urls of the "class" protocol become presets of the class they name; urls of preset files
@@ -286,9 +269,12 @@ IPreset* PresetManager::openPreset(const IUrl& url)
 IPreset* PresetManager::openWithHandler(IPresetFileHandler& handler, const IUrl& url)
 {
     SharedPtr<PresetDescriptor> descriptor;
+    // The store describes files: parameters (a part, anything else) name no other file, so
+    // they never make a second record of the same one.
     Url fileUrl(url);
+    fileUrl.getParameters().removeAll();
     String partText;
-    const bool hasPartParameter = takePresetParameter(fileUrl, partText);
+    const bool hasPartParameter = findPresetParameter(url, partText);
     if (storeEnabled)
         descriptor = store.findByUrl(fileUrl);
     auto preset = SharedPtr<IPreset>::adopt(

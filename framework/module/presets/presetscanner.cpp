@@ -134,8 +134,11 @@ void PresetScanner::run(IProgressNotify* newProgress, bool locationsChanged)
     {
         if (canceled || (progress && progress->isCanceled()))
             break;
+        // A new folder is merged with what is stored below it like a known one: a preset
+        // opened there before the first scan already has its record, which a plain scan
+        // would write a second time. Nothing stored, the merge is the plain scan.
         if (location->flags == kNewLocation)
-            scanFolder(location->url, String());
+            checkFolder(location->url, String(), *buildSnapshot(location->url));
         else if (location->flags == kGoneLocation)
             removeUnder(location->url);
         else if (!locationsChanged)
@@ -370,11 +373,9 @@ void PresetScanner::checkFolder(const Url& folder, const String& relativePath, F
 
 void PresetScanner::addOrUpdateFile(const Url& file, const String& relativePath, PresetDescriptor* descriptor)
 {
-    FileInfo info;
-    if (fileSystem.getFileInfo(info, NativeUrl(file)) != kResultOk)
-        return;
     DateTime modified;
-    static_cast<DateTimeData&>(modified) = info.modifiedTime;
+    if (!getFileModificationDate(fileSystem, file, modified))
+        return;
     if (descriptor && descriptor->modified == makeModificationStamp(modified))
         return;
 

@@ -10,6 +10,7 @@
 #include "framework/module/presets/presetscanner.h"
 #include "framework/module/tests/presetfoldersupport.h"
 #include "platform/base/refcounted.h"
+#include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -364,4 +365,70 @@ TEST(PresetDescriptorFilter, AFileDescriptionGoesOnlyToAnotherModulesPublishedMa
         << "the module's converter with the filter in it does not go round";
     ObjectConverter::instance().removeConvertFilter(filter.get());
     EXPECT_EQ(other->conversions, 1);
+}
+
+TEST_F(ScannerTest, TheManagerOpensPartsTellsOfNewPresetsAndServesItsCommands)
+{
+    registry->addHandler(SharedPtr<IPresetFileHandler>(&PresetCollectionHandler::instance()).detach(), false);
+    ManagerSignals signals;
+    auto manager = makeShared<PresetManager>(*store, getRegistry());
+
+    // A rack of three synths stored as one collection; its parts by the "preset" parameter.
+    SynthRack rack(3);
+    Attributes meta;
+    SynthMediator(*rack.synths[0]).getPresetMetaInfo(meta);
+    const fs::path collection = presets / "Rack.multipreset";
+    {
+        auto stored = SharedPtr<IPreset>::adopt(
+            PresetCollectionHandler::instance().createPreset(urlOf(collection), &meta));
+        ASSERT_TRUE(stored && stored->store(static_cast<IMultiPresetTarget*>(&rack)));
+    }
+    struct Case
+    {
+        const char* parameters;
+        const char* name; // of the part, "<collection>" or "<null>"
+    };
+    const Case cases[] = {
+        {"?preset=2", "Synth 3"}, {"?preset=9", "<null>"}, {"?preset=x", "<null>"},
+        {"?other=1", "<null>"},   {"", "<collection>"},
+    };
+    for (const Case& row : cases)
+    {
+        Url url(String::fromUTF8(("file://" + collection.string() + row.parameters).c_str()));
+        auto opened = SharedPtr<IPreset>::adopt(manager->openPreset(url));
+        const std::string name = !opened                                  ? "<null>"
+                                 : UnknownPtr<IMultiPreset>(opened.get()) ? "<collection>"
+                                                                          : utf8(opened->getName());
+        EXPECT_EQ(name, row.name) << row.parameters;
+    }
+    EXPECT_EQ(Sqlite(file).column("SELECT title FROM PresetDescriptor"), std::vector<std::string>{"Rack"})
+        << "opened inside a preset folder, the file is described once";
+
+    // A new preset inside the folders is told and stored; one outside is only a new file.
+    writePreset(presets / "New.preset");
+    auto created = SharedPtr<IPreset>::adopt(manager->openPreset(urlOf(presets / "New.preset")));
+    ASSERT_TRUE(created);
+    signals.received.clear();
+    manager->onPresetCreated(urlOf(presets / "New.preset"), *created);
+    manager->onPresetCreated(urlOf(root / "Elsewhere.preset"), *created);
+    EXPECT_EQ(signals.received, std::vector<std::string>{"PresetCreated"});
+    manager->onPresetRemoved(urlOf(presets / "New.preset"), *created);
+    EXPECT_EQ(signals.received, (std::vector<std::string>{"PresetCreated", "PresetRemoved"}));
+    EXPECT_EQ(Sqlite(file).column("SELECT title FROM PresetDescriptor"), std::vector<std::string>{"Rack"});
+
+    // Asked only whether it would, the command does nothing; run, it re-indexes.
+    CommandMsg command;
+    command.category = CString(PresetManager::kCommandCategory);
+    command.name = CString(PresetManager::kReindexCommand);
+    command.flags = CommandMsg::kCheckOnly;
+    signals.received.clear();
+    EXPECT_TRUE(manager->checkCommandCategory(command));
+    EXPECT_TRUE(manager->interpretCommand(command));
+    EXPECT_TRUE(signals.received.empty());
+    command.flags = 0;
+    EXPECT_TRUE(manager->interpretCommand(command));
+    EXPECT_EQ(signals.received, std::vector<std::string>{"PresetsRefreshed"});
+    EXPECT_EQ(Sqlite(file).column("SELECT count(*) FROM PresetDescriptor"), std::vector<std::string>{"2"});
+    command.name = CString("re-index presets");
+    EXPECT_FALSE(manager->interpretCommand(command)) << "names match case and all";
 }

@@ -293,10 +293,8 @@ TEST_F(FileSystemTest, AListingTellsAGoneFolderFromAnUnreadableOne)
     EXPECT_EQ(info.fileSize, 1);
     struct stat status;
     ASSERT_EQ(stat((root + "/list/a.preset").c_str(), &status), 0);
-    struct tm utc;
-    gmtime_r(&status.st_mtim.tv_sec, &utc);
-    EXPECT_EQ(info.modifiedTime.year, utc.tm_year + 1900);
-    EXPECT_EQ(info.modifiedTime.second, utc.tm_sec);
+    EXPECT_EQ(info.modifiedSeconds, int64(status.st_mtim.tv_sec));
+    EXPECT_EQ(info.modifiedMilliseconds, int32(status.st_mtim.tv_nsec / 1000000));
     EXPECT_EQ(GetFileSystem().getFileInfo(info, fileUrl(root + "/list/none")), kResultFailed);
 
     if (geteuid() == 0)
