@@ -92,7 +92,7 @@ TSAN_FOLDERS+=";framework/browser"
 TSAN_PROGRAMS=(zyksystem_tests qxnet_tests components_tests sonalyx_tests core_tests firewire_tests
   korviadevice_kit_tests korviadevice_family_tests korviadevice_plugin_tests korviadevice_mailbox_tests
   audio_tests qxnetmonitor_tests asio_tests ovado_asio_tests app_audio_tests app_audioengine_tests
-  search_tests)
+  search_tests presetworker_tests)
 
 stage "ThreadSanitizer build"
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZYK_SANITIZE=OFF -DZYK_TSAN=ON \

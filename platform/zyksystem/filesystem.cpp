@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <strings.h>
@@ -140,6 +141,44 @@ bool copyRegularFile(const std::string& destination, const std::string& source, 
         unlink(destination.c_str());
     return ok;
 }
+
+// Reads the folder through its own descriptor; readdir's error is told apart from the end by
+// errno, which is cleared before each call.
+class FolderIterator final : public RefCounted<IFileIterator>
+{
+public:
+    FolderIterator(DIR* folder) : folder(folder) {}
+
+    tresult next(const char*& name, int32& type) override
+    {
+        for (;;)
+        {
+            errno = 0;
+            const dirent* entry = readdir(folder);
+            if (!entry)
+                return errno == 0 ? kResultFalse : kResultFailed;
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                continue;
+            bool isFolder = entry->d_type == DT_DIR;
+            // Links and file systems that give no type: ask for what the name leads to.
+            if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK)
+            {
+                struct stat info;
+                if (fstatat(dirfd(folder), entry->d_name, &info, 0) != 0)
+                    continue; // a link that leads nowhere is no entry
+                isFolder = S_ISDIR(info.st_mode);
+            }
+            name = entry->d_name;
+            type = isFolder ? kFolderEntry : kFileEntry;
+            return kResultOk;
+        }
+    }
+
+private:
+    DIR* folder;
+
+    ~FolderIterator() { closedir(folder); }
+};
 
 } // namespace
 
@@ -402,6 +441,31 @@ tresult FileSystem::copyFile(const SystemUrl& destination, const SystemUrl& sour
         options |= fs::copy_options::overwrite_existing;
     fs::copy(from, to, options, error);
     return error ? kResultFailed : kResultOk;
+}
+
+tresult FileSystem::newIterator(IFileIterator*& iterator, const SystemUrl& folder)
+{
+    iterator = nullptr;
+    std::string path;
+    if (!resolve(path, folder))
+        return kResultFailed;
+    DIR* listing = opendir(path.c_str());
+    if (!listing)
+        return errno == ENOENT || errno == ENOTDIR ? kResultFalse : kResultFailed;
+    iterator = new FolderIterator(listing);
+    return kResultOk;
+}
+
+tresult FileSystem::getFileInfo(FileInfo& info, const SystemUrl& url)
+{
+    std::string path;
+    struct stat status;
+    if (!resolve(path, url) || stat(path.c_str(), &status) != 0)
+        return kResultFailed;
+    info.fileSize = int64(status.st_size);
+    info.modifiedSeconds = int64(status.st_mtim.tv_sec);
+    info.modifiedMilliseconds = int32(status.st_mtim.tv_nsec / 1000000);
+    return kResultOk;
 }
 
 IFileSystem& GetFileSystem()

@@ -48,6 +48,8 @@ public:
     tresult copyFile(const SystemUrl& destination, const SystemUrl& source, int32 flags) override;
     bool isCaseSensitive() override { return true; }
     tresult getNativePath(char* buffer, int32 size, const SystemUrl& url) override;
+    tresult newIterator(IFileIterator*& iterator, const SystemUrl& folder) override;
+    tresult getFileInfo(FileInfo& info, const SystemUrl& url) override;
 
     // The native path of a URL; false when it names nothing (unknown scheme or host, a
     // confined path that climbs, a path longer than the system allows).

@@ -48,6 +48,33 @@ struct IFileStream : IStream
     ZYK_DECLARE_IID(0x5C0E8A43, 0x2B7D, 0x4F61, 0x9E, 0x13, 0x7A, 0x4D, 0x2C, 0x6B, 0x8F, 0x05)
 };
 
+// What the file system tells of a file or folder.
+struct FileInfo
+{
+    int64 fileSize = 0;
+    // The last change of the content: seconds since 1970-01-01 UTC and the milliseconds within.
+    int64 modifiedSeconds = 0;
+    int32 modifiedMilliseconds = 0;
+};
+
+// The entries of one folder, in no particular order, without "." and "..". One thread at a time.
+struct IFileIterator : IUnknown
+{
+    enum EntryType : int32
+    {
+        kFileEntry = SystemUrl::kFile,
+        kFolderEntry = SystemUrl::kFolder
+    };
+
+    // kResultOk with the next entry's name (UTF-8, valid until the next call) and type;
+    // kResultFalse after the last; kResultFailed when reading the folder broke off (an I/O
+    // error), after which the entries seen so far are not the whole folder.
+    virtual tresult next(const char*& name, int32& type) = 0;
+
+    // {8B3E5F17-2C64-4D9A-A0B1-6E7F4C2D9A38}
+    ZYK_DECLARE_IID(0x8B3E5F17, 0x2C64, 0x4D9A, 0xA0, 0xB1, 0x6E, 0x7F, 0x4C, 0x2D, 0x9A, 0x38)
+};
+
 struct IFileSystem : IUnknown
 {
     // Bits of an open mode.
@@ -93,6 +120,13 @@ struct IFileSystem : IUnknown
     // The absolute native path (UTF-8, terminated) that a URL names. kResultFailed when the
     // URL names nothing or when the path does not fit into size bytes (it is never cut).
     virtual tresult getNativePath(char* buffer, int32 size, const SystemUrl& url) = 0;
+    // Lists a folder: kResultOk with a new iterator (one reference for the caller);
+    // kResultFalse when no folder is there (it is gone); kResultFailed when a folder may be
+    // there but cannot be read (permissions, an I/O error, a share that does not answer), so
+    // that a caller never takes an unreadable folder for an empty one.
+    virtual tresult newIterator(IFileIterator*& iterator, const SystemUrl& folder) = 0;
+    // The size and modification time of what the URL names; kResultFailed when nothing is there.
+    virtual tresult getFileInfo(FileInfo& info, const SystemUrl& url) = 0;
 
     // {9E1B5D72-4C38-4A0F-B6E9-2F7C1D8A3E64}
     ZYK_DECLARE_IID(0x9E1B5D72, 0x4C38, 0x4A0F, 0xB6, 0xE9, 0x2F, 0x7C, 0x1D, 0x8A, 0x3E, 0x64)

@@ -51,6 +51,12 @@ public:
     tresult copyFile(const SystemUrl&, const SystemUrl&, int32) override { return kNotImplemented; }
     bool isCaseSensitive() override { return true; }
     tresult getNativePath(char*, int32, const SystemUrl&) override { return kResultFailed; }
+    tresult newIterator(IFileIterator*& iterator, const SystemUrl&) override
+    {
+        iterator = nullptr;
+        return kNotImplemented;
+    }
+    tresult getFileInfo(FileInfo&, const SystemUrl&) override { return kNotImplemented; }
 
     // IDeferredStreamWriter
     IPackageFile* getPackage() override { return this; }

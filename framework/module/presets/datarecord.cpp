@@ -1,8 +1,12 @@
 #include "framework/module/presets/datarecord.h"
 
 #include "framework/core/containers/memorystream.h"
+#include "framework/core/files/nativeurl.h"
 #include "framework/module/presets/presetmetaattributes.h"
 #include "platform/base/istream.h"
+#include "platform/zyksystem/ifilesystem.h"
+
+#include <ctime>
 
 namespace Zyk
 {
@@ -140,6 +144,25 @@ void DataStoreInfo::read(IDataValues& values)
 {
     key = values.getValue(kInfoKey).asString();
     value = values.getValue(kInfoValueKey).asString();
+}
+
+bool getFileModificationDate(IFileSystem& fileSystem, const IUrl& url, DateTime& date)
+{
+    FileInfo info;
+    if (fileSystem.getFileInfo(info, NativeUrl(url)) != kResultOk)
+        return false;
+    const time_t seconds = time_t(info.modifiedSeconds);
+    struct tm utc;
+    if (!gmtime_r(&seconds, &utc))
+        return false;
+    date.year = utc.tm_year + 1900;
+    date.month = utc.tm_mon + 1;
+    date.day = utc.tm_mday;
+    date.hour = utc.tm_hour;
+    date.minute = utc.tm_min;
+    date.second = utc.tm_sec;
+    date.millisecond = info.modifiedMilliseconds;
+    return true;
 }
 
 int64 makeModificationStamp(const DateTime& date)

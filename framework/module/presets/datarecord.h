@@ -23,6 +23,8 @@
 namespace Zyk
 {
 
+struct IFileSystem;
+
 // The values a record writes and reads, by key.
 struct IDataValues
 {
@@ -133,6 +135,8 @@ public:
 
 // Orders times and tells changes apart; every month counts 31 days and every year 372.
 int64 makeModificationStamp(const DateTime& date);
+// When the file's content last changed, in UTC; false when the file system knows no such file.
+bool getFileModificationDate(IFileSystem& fileSystem, const IUrl& url, DateTime& date);
 
 // Receives the values a database collects.
 struct IValueCollector : IUnknown

@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Zyk;
 namespace fs = std::filesystem;
@@ -255,6 +257,53 @@ TEST_F(FileSystemTest, ExistsAndRemove)
     EXPECT_EQ(readFile(root + "/keep/precious.txt"), "p");
     EXPECT_EQ(files.removeFile(fileUrl(root + "/keep/precious.txt"), 0), kResultOk);
     EXPECT_EQ(files.removeFile(fileUrl(root + "/keep/precious.txt"), 0), kResultFailed);
+}
+
+TEST_F(FileSystemTest, AListingTellsAGoneFolderFromAnUnreadableOne)
+{
+    writeFile(root + "/list/a.preset", "a");
+    writeFile(root + "/list/sub/b.preset", "b");
+    fs::create_symlink(root + "/list/sub", root + "/list/link");
+    fs::create_symlink(root + "/nowhere", root + "/list/dangling");
+
+    IFileIterator* raw = nullptr;
+    ASSERT_EQ(GetFileSystem().newIterator(raw, fileUrl(root + "/list", SystemUrl::kFolder)), kResultOk);
+    auto iterator = SharedPtr<IFileIterator>::adopt(raw);
+    std::map<std::string, int32> entries;
+    const char* name = nullptr;
+    int32 type = 0;
+    while (iterator->next(name, type) == kResultOk)
+        entries[name] = type;
+    EXPECT_EQ(entries, (std::map<std::string, int32>{{"a.preset", IFileIterator::kFileEntry},
+                                                     {"sub", IFileIterator::kFolderEntry},
+                                                     {"link", IFileIterator::kFolderEntry}}));
+    EXPECT_EQ(iterator->next(name, type), kResultFalse) << "the end stays the end";
+
+    EXPECT_EQ(GetFileSystem().newIterator(raw, fileUrl(root + "/gone", SystemUrl::kFolder)), kResultFalse);
+    EXPECT_EQ(raw, nullptr);
+    EXPECT_EQ(GetFileSystem().newIterator(raw, fileUrl(root + "/list/a.preset", SystemUrl::kFolder)),
+              kResultFalse)
+        << "a file where the folder was: the folder is gone";
+    SystemUrl unknown;
+    unknown.protocol = "nope";
+    EXPECT_EQ(GetFileSystem().newIterator(raw, unknown), kResultFailed);
+
+    FileInfo info;
+    ASSERT_EQ(GetFileSystem().getFileInfo(info, fileUrl(root + "/list/a.preset")), kResultOk);
+    EXPECT_EQ(info.fileSize, 1);
+    struct stat status;
+    ASSERT_EQ(stat((root + "/list/a.preset").c_str(), &status), 0);
+    EXPECT_EQ(info.modifiedSeconds, int64(status.st_mtim.tv_sec));
+    EXPECT_EQ(info.modifiedMilliseconds, int32(status.st_mtim.tv_nsec / 1000000));
+    EXPECT_EQ(GetFileSystem().getFileInfo(info, fileUrl(root + "/list/none")), kResultFailed);
+
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads a folder whatever its permissions";
+    fs::permissions(root + "/list/sub", fs::perms::none);
+    EXPECT_EQ(GetFileSystem().newIterator(raw, fileUrl(root + "/list/sub", SystemUrl::kFolder)),
+              kResultFailed);
+    EXPECT_EQ(raw, nullptr);
+    fs::permissions(root + "/list/sub", fs::perms::owner_all);
 }
 
 TEST_F(FileSystemTest, CreateFolderMakesTheMissingFoldersAndRefusesAFileInTheWay)
