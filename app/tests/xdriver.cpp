@@ -33,10 +33,21 @@ constexpr int kWaitLimitMs = 60000;
 constexpr int kPollMs = 50;
 
 Display* display = nullptr;
+XErrorHandler defaultErrorHandler = nullptr;
+
+// A toplevel may go between listing the root's children and asking about one of them: such a
+// window counts as gone (the call answers failure), not as the driver's fault, which Xlib's own
+// handler would make it by ending the program.
+int ignoreVanishedWindows(Display* errorDisplay, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable)
+        return 0;
+    return defaultErrorHandler(errorDisplay, error);
+}
 
 std::string titleOf(Window window)
 {
-    XTextProperty property;
+    XTextProperty property{};
     std::string title;
     if (XGetWMName(display, window, &property) && property.value)
     {
@@ -233,6 +244,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "xdriver: no display\n");
         return 2;
     }
+    defaultErrorHandler = XSetErrorHandler(ignoreVanishedWindows);
     const int result = run(argc, argv);
     XCloseDisplay(display);
     return result;
