@@ -2,7 +2,9 @@
 // firmware behind the mixer's mailboxes serving the C32 demo's tree, the mixer family of the
 // build's "hwaccess" plug-in polling it, the bus device manager registering the mixer's server
 // with the device network library, the launcher listing it on FireWire and its panel mirroring
-// the firmware's tree through the mailbox channel in both directions. Unplugged, the mixer's
+// the firmware's tree through the mailbox channel in both directions. Silent for 6000 ms on the
+// main loop's fake clock (handed to the loaded plug-in), the mixer keeps its server and the
+// panel mirrors it again once its tokens come. Unplugged, the mixer's
 // server goes one update delay after the family's report, and its entry with it. The
 // launcher's and the panel's pictures stay in the build folder (screenshots/firewiremixer-*.png).
 #include "app/busdevicemanager.h"
@@ -23,8 +25,11 @@
 #include "platform/qxnet/qxnet.h"
 #include "platform/zykgui/views/controls.h"
 #include "platform/zykgui/windows/headlesswindow.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,6 +47,27 @@ namespace
 
 constexpr uint64 kMixerGuid = 0x00130E0105001234ull; // the C32 the test's environment plugs
 constexpr const char* kMixerTitle = "Korvia C32NX";
+
+// The main loop's clock, which the test's fake clock drives, as the loaded plug-in's device
+// clock: the mixer's link deadline then moves with the host's timers.
+class LoopTicks final : public Uncounted<ITickSource>
+{
+public:
+    uint64 getTicks() override { return GetMainLoop().getTicks(); }
+};
+
+// Hands the source to the loaded hardware-access module; false when it is not loaded.
+bool setPlugInTickSource(ITickSource* source)
+{
+    void* module = ::dlopen(ZYK_KORVIADEVICE_MODULE, RTLD_NOW | RTLD_NOLOAD);
+    if (!module)
+        return false;
+    auto hook = reinterpret_cast<void (*)(ITickSource*)>(::dlsym(module, "KorviaSetTickSource"));
+    if (hook)
+        hook(source);
+    ::dlclose(module);
+    return hook != nullptr;
+}
 
 // A parameter of the firmware's tree ("line/ch1", "volume").
 IParameter* firmwareParameter(SimulatedMixer& mixer, const char* channelPath, const char* name)
@@ -123,6 +149,43 @@ TEST(FireWireMixer, TheSimulatedC32IsServedOverItsMailboxesListedOnFireWireAndMi
     const double shown = valueOf(*first["mute"]->getParameter());
     mute->setValue(Variant(int32(shown > 0.5 ? 0 : 1)), true);
     EXPECT_TRUE(pumpUntil([&] { return std::abs(valueOf(*first["mute"]->getParameter()) - shown) > 0.5; }));
+
+    // The firmware falls silent: the link holds for 6000 ms after the last token, is lost
+    // once, the host's update keeps the server by the mixer's presence on the bus, and once the
+    // tokens come again the panel is mirrored again. The plug-in's
+    // devices run on the main loop's clock meanwhile; a deadline taken on the steady clock
+    // before the switch may lapse once, and its update settles first.
+    LoopTicks ticks;
+    ASSERT_TRUE(setPlugInTickSource(&ticks));
+    struct Restore
+    {
+        ~Restore() { setPlugInTickSource(nullptr); }
+    } restore;
+    advanceClock(2 * BusDeviceManager::kUpdateDelayMs);
+    settle();
+    ASSERT_TRUE(pumpUntil([&] { return bus->countDevices() == 1 && bus->getDevice(0)->isRegistered(); }));
+    // The idle of this round polls the mixer and takes its last token at t.
+    advanceClock(100);
+    GetMainLoop().pump(0);
+    mixer.getFirmware().setSendsTokens(false);
+    IDevice* device = bus->getDevice(0)->getDevice();
+    advanceClock(5999); // t + 5999
+    EXPECT_TRUE(device->isOnline());
+    advanceClock(1); // t + 6000
+    EXPECT_FALSE(device->isOnline());
+    EXPECT_TRUE(device->isOnline()) << "once; then bus presence answers";
+    // The family reports at its next idle; the host's update a second later finds the mixer on
+    // the bus and keeps its server, and the launcher its entry.
+    advanceClock(1);
+    GetMainLoop().pump(0);
+    advanceClock(BusDeviceManager::kUpdateDelayMs);
+    settle();
+    ASSERT_EQ(bus->countDevices(), 1);
+    EXPECT_TRUE(bus->getDevice(0)->isRegistered());
+    EXPECT_EQ(findEntry(kMixerTitle), item);
+    // The panel, silent as long, subscribes again once the tokens come.
+    mixer.getFirmware().setSendsTokens(true);
+    EXPECT_TRUE(pumpUntil([&] { return item->getSyncState() == IControlPanel::kSyncCompleted; }));
 
     // Unplugged: the family reports at its next idle, the host updates a second later (the
     // bus device manager's tests time that exactly), the server goes and the launcher no longer

@@ -1,14 +1,32 @@
 #include "hwaccess/korviadevice/family/korvia.h"
 
 #include "hwaccess/korviadevice/core/systemclock.h"
+#include "platform/zyksystem/imainloop.h"
 
 #include <cstring>
 
 namespace Vantorin::QX
 {
 
+namespace
+{
+
+Zyk::ITickSource* tickSource = nullptr;
+
+int64_t defaultMilliseconds()
+{
+    return tickSource ? int64_t(tickSource->getTicks()) : Core::Portable::getSystemMilliseconds();
+}
+
+} // namespace
+
+void Korvia::setTickSource(Zyk::ITickSource* source)
+{
+    tickSource = source;
+}
+
 Korvia::Korvia(DiceDriverProvider& provider, uint32 guidLow, uint32 guidHigh, MillisecondClock clock)
-    : DiceDevice(provider, guidLow, guidHigh), clock(clock ? clock : &Core::Portable::getSystemMilliseconds),
+    : DiceDevice(provider, guidLow, guidHigh), clock(clock ? clock : &defaultMilliseconds),
       network(*QXGetNetworkManager())
 {
     AudioParameterList& lists = getParameters();

@@ -18,6 +18,11 @@
 
 #include <cstdint>
 
+namespace Zyk
+{
+struct ITickSource;
+}
+
 namespace Vantorin::QX
 {
 
@@ -26,6 +31,12 @@ class Korvia : public DiceDevice, private IEventHandler
 public:
     // Milliseconds of a steady clock; tests hand in a clock of their own.
     using MillisecondClock = int64_t (*)();
+
+    // The clock of every device made without one of its own: the source's ticks, or the steady
+    // clock again with null. A test of the loaded module hands in the fake clock it gives the
+    // host's main loop, so that the link's deadline moves with the host's timers. No reference
+    // is held: the caller clears it before the source goes. Main thread only.
+    static void setTickSource(Zyk::ITickSource* source);
 
     Korvia(DiceDriverProvider& provider, uint32 guidLow, uint32 guidHigh, MillisecondClock clock = nullptr);
     // Detaches the endpoint when the host has not.
