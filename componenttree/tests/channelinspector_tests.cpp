@@ -43,7 +43,7 @@ protected:
         CommandMsg message;
         message.category = "Channel";
         message.name = name;
-        message.flags = checkOnly ? CommandMsg::kCheckOnly : 0;
+        message.flags = checkOnly ? uint32(CommandMsg::kCheckOnly) : 0u;
         return inspector.checkCommandCategory(message) && inspector.interpretCommand(message);
     }
 
