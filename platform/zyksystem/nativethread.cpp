@@ -2,8 +2,7 @@
 // so a join can wait with a time-out; std::thread itself only joins without one.
 #include "platform/base/refcounted.h"
 #include "platform/zyksystem/inativethread.h"
-
-#include <pthread.h>
+#include "platform/zyksystem/threadname.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -17,17 +16,12 @@ namespace Zyk
 namespace
 {
 
-// What the system shows of a thread's name (pthread_setname_np refuses longer ones).
-constexpr size_t kMaxThreadNameBytes = 15;
-
 class NativeThread final : public RefCounted<INativeThread>
 {
 public:
     NativeThread(EntryFunction entry, const char* name, void* argument)
-        : entry(entry), name(name ? name : ""), argument(argument)
+        : entry(entry), name(threadNameOf(name)), argument(argument)
     {
-        if (this->name.size() > kMaxThreadNameBytes)
-            this->name.resize(kMaxThreadNameBytes);
     }
 
     ~NativeThread() override
@@ -79,8 +73,7 @@ public:
 private:
     void run()
     {
-        if (!name.empty())
-            pthread_setname_np(pthread_self(), name.c_str());
+        nameCurrentThread(name);
         entry(argument);
         std::lock_guard<std::mutex> lock(mutex);
         running = false;

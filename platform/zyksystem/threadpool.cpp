@@ -1,22 +1,14 @@
 #include "platform/zyksystem/threadpool.h"
 
+#include "platform/zyksystem/threadname.h"
+
 #include <algorithm>
-#include <pthread.h>
 
 namespace Zyk
 {
 
-namespace
+ThreadPool::ThreadPool(int32 threadCount, const char* poolName) : name(threadNameOf(poolName))
 {
-
-constexpr std::size_t kMaxThreadNameBytes = 15;
-
-} // namespace
-
-ThreadPool::ThreadPool(int32 threadCount, const char* poolName) : name(poolName ? poolName : "")
-{
-    if (name.size() > kMaxThreadNameBytes)
-        name.resize(kMaxThreadNameBytes);
     for (int32 i = 0; i < std::max(threadCount, int32(1)); ++i)
         threads.emplace_back([this] { work(); });
 }
@@ -79,8 +71,7 @@ void ThreadPool::terminate()
 
 void ThreadPool::work()
 {
-    if (!name.empty())
-        pthread_setname_np(pthread_self(), name.c_str());
+    nameCurrentThread(name);
     std::unique_lock<std::mutex> guard(mutex);
     for (;;)
     {
