@@ -37,10 +37,32 @@ constexpr const char* kPanelClass = "Korvia C32NX";
 constexpr const char* kC32PanelClassId = "{BB9778E4-DF19-53E6-BCF3-8030F2435095}";
 constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
+// Every folder of one run of this test program, under one parent: copies of the installed layout
+// take about 200 MB each, so a run that passed removes them all; a failed one keeps them for a look.
+const fs::path& runFolder()
+{
+    static const fs::path folder =
+        fs::path(::testing::TempDir()) / ("consolo-runtests-" + std::to_string(::getpid()));
+    return folder;
+}
+
+class RunFolderCleanup : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        std::error_code ignored;
+        if (!::testing::UnitTest::GetInstance()->Failed())
+            fs::remove_all(runFolder(), ignored);
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const runFolderCleanup =
+    ::testing::AddGlobalTestEnvironment(new RunFolderCleanup);
+
 std::string freshFolder(const std::string& name)
 {
-    const fs::path folder =
-        fs::path(::testing::TempDir()) / ("consolo-" + name + "-" + std::to_string(::getpid()));
+    const fs::path folder = runFolder() / name;
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder.string();
