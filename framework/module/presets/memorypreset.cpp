@@ -145,7 +145,9 @@ void PresetCategory::addPreset(MemoryPreset* preset)
     if (MemoryPreset* old = findPreset(preset->getName()))
     {
         // Two presets of one name would leave the newer one unreachable by its url.
+        // removeAt hands the list's reference over.
         const int32 place = presets.index(old);
+        const auto removed = SharedPtr<Object>::adopt(old);
         presets.removeAt(place);
         presets.insertAt(place, preset);
         return;
@@ -158,6 +160,7 @@ bool PresetCategory::removePreset(const String& presetName)
     MemoryPreset* preset = findPreset(presetName);
     if (!preset)
         return false;
+    const auto removed = SharedPtr<Object>::adopt(preset);
     presets.removeAt(presets.index(preset));
     return true;
 }
@@ -292,10 +295,7 @@ IPreset* MemoryPresetHandler::openPreset(const IUrl& url, IUnknown*)
         return nullptr;
     PresetCategory* category = getCategory(url.getHostName(), false);
     MemoryPreset* preset = category ? category->findPreset(getPresetName(url)) : nullptr;
-    if (!preset)
-        return nullptr;
-    preset->retain();
-    return preset;
+    return preset ? SharedPtr<IPreset>(static_cast<IPreset*>(preset)).detach() : nullptr;
 }
 
 IPreset* MemoryPresetHandler::createPreset(const IUrl& url, IAttributes* metaInfo)

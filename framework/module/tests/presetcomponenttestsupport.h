@@ -64,8 +64,9 @@ class FilteredSynth : public Component, public IStorable
 public:
     FilteredSynth() : Component(String("synth"))
     {
-        getParams().addFloat(0., 20000., CString("cutoff"), 0);
-        getParams().addFloat(-96., 12., CString("volume"), 1);
+        // Both are part of the synth's document (a memory preset holds the whole object).
+        getParams().addFloat(0., 20000., CString("cutoff"), 0)->setState(IParameter::kStorable, true);
+        getParams().addFloat(-96., 12., CString("volume"), 1)->setState(IParameter::kStorable, true);
     }
 
     tresult queryInterface(const UIDBytes& iid, void** object) override
