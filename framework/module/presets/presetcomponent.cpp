@@ -122,7 +122,10 @@ void PresetComponent::addParameters()
     params.addCommand(CString(kCommandCategory), CString(kStorePresetCommand), CString("storePreset"),
                       kStorePresetTag);
     params.addParam(CString("transferring"), kTransferringTag);
-    params.addFloat(0., 1., CString("transferProgress"), kTransferProgressTag);
+    // The preset that fetches its data disables the progress when it is done, which reports
+    // "changed" here rather than an edit.
+    params.addFloat(0., 1., CString("transferProgress"), kTransferProgressTag)
+        ->setState(IParameter::kNotifyController, true);
 }
 
 void PresetComponent::setPresetName(const String& name)
@@ -418,12 +421,13 @@ bool PresetComponent::save(const Storage& storage) const
 
 void PresetComponent::notify(ISubject* subject, IMessage& message)
 {
-    if (isMessage(message, "extendMenu"))
-    {
-        UnknownPtr<IParameter> parameter(subject);
-        if (parameter && parameter->getTag() == kPresetMenuTag)
-            extendMenu(subject, message, getArg(message, 0).getObject());
-    }
+    UnknownPtr<IParameter> parameter(subject);
+    if (!parameter)
+        return;
+    if (isMessage(message, "extendMenu") && parameter->getTag() == kPresetMenuTag)
+        extendMenu(subject, message, getArg(message, 0).getObject());
+    else if (isMessage(message, "changed") && parameter->getTag() == kTransferProgressTag)
+        paramChanged(parameter.get());
 }
 
 void PresetComponent::extendMenu(ISubject* subject, IMessage& message, IUnknown* menuObject)

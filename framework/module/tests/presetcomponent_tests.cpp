@@ -46,12 +46,30 @@ public:
     }
 };
 
+// A preset whose data lies elsewhere: no file is present, and its restore only notes who asked.
+class RemotePreset final : public Preset
+{
+public:
+    RemotePreset() : Preset(String("Remote"), 0) {}
+    bool getUrl(Url& url) const override
+    {
+        url.setNativePath(String("/nonexistent/Remote.preset"), IUrl::kFile);
+        return true;
+    }
+    bool restore(IUnknown* target) override
+    {
+        restoredInto = target;
+        return true;
+    }
+    IUnknown* restoredInto = nullptr;
+};
+
 CommandMsg command(const char* name, bool checkOnly = false)
 {
     CommandMsg message;
     message.category = CString(PresetComponent::kCommandCategory);
     message.name = CString(name);
-    message.flags = checkOnly ? CommandMsg::kCheckOnly : 0;
+    message.flags = checkOnly ? uint32(CommandMsg::kCheckOnly) : 0u;
     return message;
 }
 
@@ -344,4 +362,30 @@ TEST_F(PresetComponentFixture, TheStoreDialogWritesBackOnlyWhenConfirmed)
     Variant name;
     confirmed->getResult(name);
     EXPECT_EQ(utf8(name.asString()), "Pad");
+}
+
+TEST_F(PresetComponentFixture, APresetWhoseFileIsAbsentTransfersUntilItsProgressIsDisabled)
+{
+    IParameter* transferring = presets->findParameter(CString("transferring"));
+    IParameter* progress = presets->findParameter(CString("transferProgress"));
+    auto remote = makeShared<RemotePreset>();
+    EXPECT_FALSE(presets->restorePreset(remote.get()));
+    Variant value;
+    transferring->getValue(value);
+    EXPECT_EQ(value.asInt(), 1);
+    EXPECT_TRUE(progress->isEnabled());
+    EXPECT_EQ(Object::castFrom(remote->restoredInto), static_cast<Object*>(presets.get()));
+    EXPECT_EQ(presetName(), "default"); // nothing restored yet
+
+    progress->setValue(Variant(0.5), true);
+    transferring->getValue(value);
+    EXPECT_EQ(value.asInt(), 1);
+    progress->enable(false);
+    transferring->getValue(value);
+    EXPECT_EQ(value.asInt(), 0);
+
+    // Without a default preset there is nothing to restore, and no transfer.
+    EXPECT_FALSE(presets->restorePreset(nullptr));
+    transferring->getValue(value);
+    EXPECT_EQ(value.asInt(), 0);
 }
