@@ -258,3 +258,118 @@ TEST(GtkKeyBindingEditor, BoundCommandsAreListedInReadingOrderWithinTheirBuffers
 }
 
 } // namespace
+
+namespace
+{
+
+// A text parameter, as the fields of the framework's store preset dialog bind them.
+class TextParam final : public ParameterBase
+{
+public:
+    TextParam(const char* name, const char* initial) : ParameterBase(name), text(String::fromUTF8(initial)) {}
+
+    int32 getType() const override { return kString; }
+    void getValue(Variant& result) const override { result = Variant::held(text); }
+    void setValue(const Variant& value, bool update) override
+    {
+        text = value.asString();
+        if (update)
+            performUpdate();
+    }
+    void boundValue(Variant& result, const Variant& value) const override { result = value; }
+    void fromString(const String& value, bool update) override { setValue(Variant::held(value), update); }
+
+    std::string utf8() const { return text.toUtf8(); }
+
+private:
+    String text;
+};
+
+class FieldController final : public RefCounted<IController>
+{
+public:
+    TextParam* add(const char* name, const char* initial)
+    {
+        fields.push_back(SharedPtr<TextParam>::adopt(new TextParam(name, initial)));
+        return fields.back().get();
+    }
+    int32 countParameters() override { return int32(fields.size()); }
+    IParameter* getParameterAt(int32 index) override
+    {
+        return index >= 0 && index < countParameters() ? fields[size_t(index)].get() : nullptr;
+    }
+    IParameter* findParameter(const CString& name) override
+    {
+        for (auto& field : fields)
+            if (field->getName() == name)
+                return field.get();
+        return nullptr;
+    }
+    IUnknown* getObject(const CString&) override { return nullptr; }
+    IParameter* getParameterByTag(int32) override { return nullptr; }
+
+private:
+    std::vector<SharedPtr<TextParam>> fields;
+};
+
+} // namespace
+
+// The framework's own theme in the desktop back end: its store preset dialog, typed into and
+// confirmed as a user would.
+TEST(GtkFrameworkFormTest, TheStorePresetDialogTakesTheTypedNameInAGtkDialog)
+{
+    SystemUrl folder;
+    const std::string path = std::string(ZYK_FRAMEWORK_THEME_DIR).substr(1);
+    folder.protocol = "file";
+    folder.path = path.c_str();
+    folder.type = SystemUrl::kFolder;
+    SharedPtr<ThemeSource> source = ThemeSource::openFolder(folder);
+    ASSERT_TRUE(source);
+    std::string error;
+    SharedPtr<Theme> theme = Theme::load(source.get(), "en", error);
+    ASSERT_TRUE(theme) << error;
+    void* object = nullptr;
+    ASSERT_EQ(GetPlugInManager().createInstance(kDialogBuilderClassID, IDialogRunner::iid, &object),
+              kResultOk);
+    auto builder = SharedPtr<IDialogRunner>::adopt(static_cast<IDialogRunner*>(object));
+    builder->setTheme(static_cast<ITheme*>(theme.get()));
+    auto fields = makeShared<FieldController>();
+    TextParam* name = fields->add("Name", "Preset");
+    fields->add("Description", "");
+    fields->add("Subfolder", "Leads");
+    flushEvents();
+
+    DialogResponder responder(
+        GTK_TYPE_DIALOG, GTK_RESPONSE_OK,
+        [&](GtkDialog* dialog)
+        {
+            GtkWidget* area = DialogResponder::findDescendant(GTK_WIDGET(dialog), [](GtkWidget* widget)
+                                                              { return GTK_IS_DRAWING_AREA(widget); });
+            GtkHostWindow* host = area ? GtkHostWindow::fromWidget(area) : nullptr;
+            if (!host || !host->getContent())
+                return false;
+            // The name field: a click, a cleared text, "Lead" and Return.
+            host->dispatchMouseDown({250, 24});
+            host->dispatchMouseUp({250, 24});
+            auto press = [&](int32 key, uint32 character)
+            {
+                KeyEvent event;
+                event.key = key;
+                event.character = character;
+                host->dispatchKey(event);
+            };
+            press(KeyEvent::kKeyBackspace, 0);
+            for (char c : std::string("Lead"))
+                press(KeyEvent::kKeyNone, uint32(c));
+            press(KeyEvent::kKeyReturn, 0);
+            flushEvents();
+            EXPECT_TRUE(DialogResponder::screenshot(dialog, screenshotPath("store-preset-dialog.png")));
+            return true;
+        });
+    EXPECT_EQ(builder->runDialog(u"StorePresetDialog", static_cast<IController*>(fields.get()),
+                                 u"Store Preset", 66, 0x30000),
+              IDialogRunner::kResultConfirmed);
+    EXPECT_TRUE(responder.hasAnswered());
+    EXPECT_EQ(responder.getTitle(), "Store Preset");
+    EXPECT_EQ(name->utf8(), "Lead");
+}
