@@ -3,10 +3,10 @@
 #include "app/audioengine.h"
 #include "componenttree/server/serverimplementation.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <new>
 
 namespace Vantorin::QX
 {
@@ -139,8 +139,13 @@ bool SonalyxTransferFunction::takeDataSet(const sonalyxspectra::IDataSetTransfer
     const float* frequencies = dataSet.frequency();
     if (count <= 0 || !magnitudes || !frequencies)
         return false;
-    if (!magnitude.resize(count) || !coherence.resize(count) || !frequency.resize(count))
+    const bool grown = magnitude.resize(count) && coherence.resize(count) && frequency.resize(count);
+    if (!grown)
+    {
+        // The arrays that could not grow kept their size: the bins stay within all of them.
+        binCount = std::min({binCount, magnitude.size(), coherence.size(), frequency.size()});
         return false;
+    }
     binCount = count;
     std::memcpy(magnitude.data(), magnitudes, sizeof(double) * size_t(count));
     std::memcpy(frequency.data(), frequencies, sizeof(float) * size_t(count));

@@ -1,13 +1,16 @@
-// The delay measurement over a loopback device that plays output 0 back on input 16, one block
-// plus 480 samples later: the generator's noise on output 0, the captures on input 16 and output
-// 0. The measurement runs on its worker while the main loop keeps going; its result arrives on
-// the main thread as "delayMeasured".
+// The measurement processing over a loopback device that plays output 0 back on input 16, one
+// block plus 480 samples later: the generator's noise on output 0, the captures on input 16 and
+// output 0. The delay measurement runs on its worker while the main loop keeps going, and its
+// result arrives on the main thread as "delayMeasured"; the transfer function, compensated by the
+// loop's delay, sees the loop as the flat line it is.
 #include "audioenginetestsupport.h"
 
 #include "app/noiseprocessor.h"
 #include "app/sonalyxdelayfinder.h"
+#include "app/sonalyxtransferfunction.h"
 #include "framework/core/messaging/message.h"
 
+#include <chrono>
 #include <optional>
 
 using namespace EngineTest;
@@ -17,10 +20,26 @@ namespace
 
 constexpr int32 kMicrophonePort = 16;
 constexpr int32 kLoopDelaySamples = 480;
-// Real time the test waits, in pumps of the main loop, before it gives up on a result: well
-// beyond the measurement engine's own time-outs.
+// The longest real wait for a result before the test gives up: far beyond the measurement
+// engine's own time-outs, a guard against a hang and no measure of speed.
+constexpr auto kGiveUpAfter = std::chrono::seconds(60);
 constexpr int32 kPumpMilliseconds = 100;
-constexpr int32 kMaxPumps = 300;
+
+// Pumps the main loop until done() holds or the guard's time has passed; idle() runs whenever
+// the loop waited without delivering anything. False when it gave up.
+template <class Done, class Idle>
+bool pumpUntil(Done done, Idle idle)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + kGiveUpAfter;
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        if (GetMainLoop().pump(kPumpMilliseconds) == 0)
+            idle();
+    }
+    return true;
+}
 
 std::string loopEntries(bool manualClock)
 {
@@ -71,13 +90,13 @@ protected:
     // Pumps the main loop until the result arrives, ticking a manual device meanwhile.
     std::optional<float> waitForResult(Asio::LoopbackDriver* manual = nullptr)
     {
-        for (int32 pumps = 0; pumps < kMaxPumps && observer.results.empty(); pumps++)
-        {
-            if (manual)
-                manual->tick();
-            GetMainLoop().pump(kPumpMilliseconds);
-        }
-        if (observer.results.empty())
+        const bool arrived = pumpUntil([&] { return !observer.results.empty(); },
+                                       [&]
+                                       {
+                                           if (manual)
+                                               manual->tick();
+                                       });
+        if (!arrived)
             return std::nullopt;
         return observer.results.front();
     }
@@ -155,4 +174,66 @@ TEST_F(DelayMeasurementTest, DestroyingTheFinderMidMeasurementEndsItQuietly)
     EXPECT_EQ(engine().countProcessors(), 1) << "only the generator is left";
     pump();
     EXPECT_TRUE(observer.results.empty());
+}
+
+namespace
+{
+
+class LoopTransferFunctionTest : public EngineFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (generator)
+            engine().removeProcessor(generator.get());
+        function.reset();
+        EngineFixture::TearDown();
+    }
+
+    SharedPtr<SonalyxTransferFunction> function;
+    SharedPtr<SonalyxNoiseProcessor> generator;
+};
+
+} // namespace
+
+// The device's own thread streams while the 200 ms pull runs on the main loop (its clock moved
+// on by the test): the first data set the engine makes becomes a trace in which every point of
+// the loop's flat response lies at the running level, and none is marked for low coherence.
+TEST_F(LoopTransferFunctionTest, TheLoopGivesAFlatTraceWithoutMarkers)
+{
+    startService(loopEntries(false));
+    function = makeShared<SonalyxTransferFunction>();
+    function->attach(kMicrophonePort);
+    generator = makeShared<SonalyxNoiseProcessor>();
+    engine().addProcessor(generator.get());
+    generator->setGain(0.5f);
+    pump();
+    function->setDelay(10.0f);
+    ASSERT_TRUE(function->start());
+    // The pull's period passes on the loop's clock whenever the loop has waited for work in vain.
+    pumpUntil([&] { return function->getBinCount() > 0; },
+              [] { fakeClock().now += uint64(SonalyxTransferFunction::kTimerPeriodMilliseconds); });
+    ASSERT_GT(function->getBinCount(), 0) << "no data set from the engine";
+    function->stop();
+    EXPECT_FALSE(function->isActive());
+
+    // The first trace is taken against a running level of 0: 0 dB is 0. Bins where the pink
+    // noise lies below the engine's reference floor have no data and show the missing value.
+    int32 values = 0, missing = 0;
+    const float missingValue = float(function->getMissingValue());
+    for (int32 k = 0; k < function->getGridSize() && function->getPointIndex()[k] >= 0; k++)
+    {
+        const float value = function->getPointValue()[k];
+        SCOPED_TRACE("grid index " + std::to_string(function->getPointIndex()[k]));
+        ASSERT_NE(value, float(function->getLowCoherenceValue()));
+        if (value == missingValue)
+            missing++;
+        else
+        {
+            ASSERT_NEAR(value, 0.0f, 0.01f);
+            values++;
+        }
+    }
+    EXPECT_GT(values, 500);
+    EXPECT_LT(missing, values / 10);
 }
