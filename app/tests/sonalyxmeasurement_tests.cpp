@@ -20,6 +20,7 @@ namespace
 
 constexpr int32 kMicrophonePort = 16;
 constexpr int32 kLoopDelaySamples = 480;
+constexpr int32 kBlockFrames = 512;
 // The longest real wait for a result before the test gives up: far beyond the measurement
 // engine's own time-outs, a guard against a hang and no measure of speed.
 constexpr auto kGiveUpAfter = std::chrono::seconds(60);
@@ -45,9 +46,21 @@ std::string loopEntries(bool manualClock)
 {
     return loopbackEntry(kLoopbackA, "Vantorin Loop A",
                          std::string(manualClock ? "ManualClock = 1\n" : "") +
-                             "Inputs = 17\nOutputs = 2\nBufferSize = 512\nSampleRate = 48000\n"
+                             "Inputs = 17\nOutputs = 2\nBufferSize = " + std::to_string(kBlockFrames) +
+                             "\nSampleRate = 48000\n"
                              "Input16Output = 0\nInput16Delay = " +
                              std::to_string(kLoopDelaySamples) + "\n");
+}
+
+// Lets a streaming device play the noise for twice the finder's length, so that the silence
+// from before the generator and from the restart of the ports has left what the engine looks at.
+void waitForNoise()
+{
+    auto counter = makeShared<BlockCounter>(kMicrophonePort);
+    AudioEngine::instance().addProcessor(counter.get());
+    counter->waitForMore(2 * SonalyxDelayFinder::kLength / kBlockFrames);
+    AudioEngine::instance().removeProcessor(counter.get());
+    GetMainLoop().pump(0);
 }
 
 // Keeps the finder's results.
@@ -73,7 +86,8 @@ protected:
         EngineFixture::TearDown();
     }
 
-    // Noise on output 0 and the captures on the loop, the device's ports set.
+    // Noise on output 0 and the captures on the loop, the device's ports set; a streaming device
+    // has played the noise long enough.
     void setUpLoop(bool manualClock)
     {
         startService(loopEntries(manualClock));
@@ -82,9 +96,11 @@ protected:
         finder->attach(kMicrophonePort);
         ASSERT_TRUE(engine().isDeviceOpen());
         generator = makeShared<SonalyxNoiseProcessor>();
-        engine().addProcessor(generator.get());
         generator->setGain(0.5f);
+        engine().addProcessor(generator.get());
         pump();
+        if (!manualClock)
+            waitForNoise();
     }
 
     // Pumps the main loop until the result arrives, ticking a manual device meanwhile.
@@ -208,6 +224,7 @@ TEST_F(LoopTransferFunctionTest, TheLoopGivesAFlatTraceWithoutMarkers)
     engine().addProcessor(generator.get());
     generator->setGain(0.5f);
     pump();
+    waitForNoise();
     function->setDelay(10.0f);
     ASSERT_TRUE(function->start());
     // The pull's period passes on the loop's clock whenever the loop has waited for work in vain.
