@@ -174,29 +174,25 @@ void SonalyxTransferFunction::reduce()
         const float low = grid[size_t(i)];
         const float high = grid[size_t(i + 1)];
         const int32 first = j;
+        // Bins below the interval are passed over; the first bin above it ends the scan and is
+        // the first one the next point looks at. The bins ascend, so those between are the
+        // interval's.
+        while (j < binCount && frequencies[j] < low)
+            j++;
+        const int32 begin = j;
         double sum = 0.0;
         int32 used = 0;
-        bool coherent = true;
-        bool clean = true;
-        // The bin that ends this scan is the first one the next point looks at.
-        for (; j < binCount; j++)
+        double lowestCoherence = kCoherenceLimit;
+        for (; j < binCount && !(frequencies[j] > high); j++)
         {
-            const float f = frequencies[j];
-            if (f < low)
-                continue;
-            if (f > high)
-                break;
             const double m = magnitudes[j];
-            if (m != missing)
-            {
-                sum += m;
-                used++;
-            }
-            else
-                clean = false;
-            if (coherences[j] < kCoherenceLimit)
-                coherent = false;
+            const bool hasData = m != missing;
+            sum += hasData ? m : 0.0;
+            used += hasData ? 1 : 0;
+            lowestCoherence = coherences[j] < lowestCoherence ? coherences[j] : lowestCoherence;
         }
+        const bool coherent = !(lowestCoherence < kCoherenceLimit);
+        const bool clean = used == j - begin;
         if (j == first)
             continue;
         double value = 0.0;
@@ -205,7 +201,7 @@ void SonalyxTransferFunction::reduce()
         else if (j < binCount)
             value = magnitudes[j] != missing ? magnitudes[j] : 0.0;
         else
-            continue; // the bins ran out with nothing of this interval in them
+            continue; // the bins ran out with no data of this interval among them
         const float level = float(value * double(kTraceUnitPerDecibel));
         levelSum += double(level);
         float pointLevel = level - levelOffset;

@@ -75,7 +75,8 @@ public:
     std::vector<float> results;
 };
 
-class DelayMeasurementTest : public EngineFixture
+// The loop with the generator's noise on it; a test puts its driver's captures on it.
+class LoopMeasurementTest : public EngineFixture
 {
 protected:
     void TearDown() override
@@ -83,17 +84,16 @@ protected:
         if (generator)
             engine().removeProcessor(generator.get());
         finder.reset();
+        function.reset();
         EngineFixture::TearDown();
     }
 
-    // Noise on output 0 and the captures on the loop, the device's ports set; a streaming device
+    // The captures of driver and noise on output 0, the device's ports set; a streaming device
     // has played the noise long enough.
-    void setUpLoop(bool manualClock)
+    void setUpLoop(bool manualClock, SonalyxDataProcessor& driver)
     {
         startService(loopEntries(manualClock));
-        finder = makeShared<SonalyxDelayFinder>();
-        finder->addObserver(&observer);
-        finder->attach(kMicrophonePort);
+        driver.attach(kMicrophonePort);
         ASSERT_TRUE(engine().isDeviceOpen());
         generator = makeShared<SonalyxNoiseProcessor>();
         generator->setGain(0.5f);
@@ -101,6 +101,14 @@ protected:
         pump();
         if (!manualClock)
             waitForNoise();
+    }
+
+    // A delay finder on the loop whose results the observer keeps.
+    void setUpFinder(bool manualClock)
+    {
+        finder = makeShared<SonalyxDelayFinder>();
+        finder->addObserver(&observer);
+        setUpLoop(manualClock, *finder);
     }
 
     // Pumps the main loop until the result arrives, ticking a manual device meanwhile.
@@ -119,8 +127,12 @@ protected:
 
     ResultObserver observer;
     SharedPtr<SonalyxDelayFinder> finder;
+    SharedPtr<SonalyxTransferFunction> function;
     SharedPtr<SonalyxNoiseProcessor> generator;
 };
+
+using DelayMeasurementTest = LoopMeasurementTest;
+using LoopTransferFunctionTest = LoopMeasurementTest;
 
 } // namespace
 
@@ -129,7 +141,7 @@ protected:
 // within one sample.
 TEST_F(DelayMeasurementTest, TheLoopsDelayIsMeasuredToOneSample)
 {
-    setUpLoop(false);
+    setUpFinder(false);
     ASSERT_TRUE(finder->measure());
     EXPECT_TRUE(finder->isMeasuring());
     EXPECT_FALSE(finder->measure()) << "a second measurement while one runs";
@@ -149,7 +161,7 @@ TEST_F(DelayMeasurementTest, AResetOrACancelMidMeasurementEndsItWithMinusOne)
     for (const bool byReset : {true, false})
     {
         SCOPED_TRACE(byReset ? "reset" : "cancel");
-        setUpLoop(true);
+        setUpFinder(true);
         ASSERT_TRUE(finder->measure());
         for (int32 block = 0; block < 40; block++)
         {
@@ -181,7 +193,7 @@ TEST_F(DelayMeasurementTest, AResetOrACancelMidMeasurementEndsItWithMinusOne)
 // A finder that goes away during a measurement waits for its worker and sends nothing.
 TEST_F(DelayMeasurementTest, DestroyingTheFinderMidMeasurementEndsItQuietly)
 {
-    setUpLoop(true);
+    setUpFinder(true);
     ASSERT_TRUE(finder->measure());
     for (int32 block = 0; block < 8; block++)
         ASSERT_TRUE(loopback(kLoopbackA)->tick());
@@ -192,39 +204,13 @@ TEST_F(DelayMeasurementTest, DestroyingTheFinderMidMeasurementEndsItQuietly)
     EXPECT_TRUE(observer.results.empty());
 }
 
-namespace
-{
-
-class LoopTransferFunctionTest : public EngineFixture
-{
-protected:
-    void TearDown() override
-    {
-        if (generator)
-            engine().removeProcessor(generator.get());
-        function.reset();
-        EngineFixture::TearDown();
-    }
-
-    SharedPtr<SonalyxTransferFunction> function;
-    SharedPtr<SonalyxNoiseProcessor> generator;
-};
-
-} // namespace
-
 // The device's own thread streams while the 200 ms pull runs on the main loop (its clock moved
 // on by the test): the first data set the engine makes becomes a trace in which every point of
 // the loop's flat response lies at the running level, and none is marked for low coherence.
 TEST_F(LoopTransferFunctionTest, TheLoopGivesAFlatTraceWithoutMarkers)
 {
-    startService(loopEntries(false));
     function = makeShared<SonalyxTransferFunction>();
-    function->attach(kMicrophonePort);
-    generator = makeShared<SonalyxNoiseProcessor>();
-    engine().addProcessor(generator.get());
-    generator->setGain(0.5f);
-    pump();
-    waitForNoise();
+    setUpLoop(false, *function);
     function->setDelay(10.0f);
     ASSERT_TRUE(function->start());
     // The pull's period passes on the loop's clock whenever the loop has waited for work in vain.

@@ -5,6 +5,7 @@
 #include "app/sonalyxtransferfunction.h"
 
 #include "componenttree/server/serverimplementation.h"
+#include "nullnetworkmanager.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 
@@ -232,7 +233,7 @@ namespace
 {
 
 // The device network as far as a server's broadcast goes: every packet sent is recorded.
-class RecordingNetwork final : public INetworkManager
+class RecordingNetwork final : public NullNetworkManager
 {
 public:
     struct Sent
@@ -253,27 +254,6 @@ public:
                         std::vector<uint8>(bytes, bytes + binary->bodyLength)});
         return kResultOk;
     }
-    tresult addServer(int32*, IEventHandler*, const ServerDescriptor*, int32) override { return kResultOk; }
-    tresult removeServer(IEventHandler*) override { return kResultOk; }
-    tresult removeServer(int32) override { return kResultOk; }
-    tresult start() override { return kResultOk; }
-    tresult stop() override { return kResultOk; }
-    void setLocalName(const char*) override {}
-    tresult addListener(INetworkListener*) override { return kResultOk; }
-    tresult removeListener(INetworkListener*) override { return kResultOk; }
-    tresult addClient(int32*, IEventHandler*) override { return kResultOk; }
-    tresult removeClient(IEventHandler*) override { return kResultOk; }
-    tresult setClientConnection(int32, int32, bool, bool) override { return kResultOk; }
-    void processPeriodic() override {}
-    tresult getServerInfo(ServerInfo*, int32) override { return kResultFailed; }
-    tresult attachChannel(IChannelSink**, IDataChannel*, int32, int32) override { return kResultFailed; }
-    tresult detachChannel(IDataChannel*) override { return kResultFailed; }
-    tresult rescan(int32) override { return kResultOk; }
-    tresult addErrorReporter(INetworkErrorReporter*) override { return kResultOk; }
-    tresult removeErrorReporter(INetworkErrorReporter*) override { return kResultOk; }
-    void simulateErrors() override {}
-    void setSettings(const Settings&) override {}
-    bool waitForEvents(int32) override { return false; }
 };
 
 // A server with two subscribed clients over the recording network.
@@ -331,7 +311,9 @@ TEST(SonalyxTraceGrid, BroadcastSendsTheGridAfterEveryStartAndTheValuesEveryTick
         {
             for (int shift = 24; shift >= 0; shift -= 8)
                 codes += char((sent.subtype >> shift) & 0xff);
-            codes += "@" + std::to_string(sent.destination) + " ";
+            codes += '@';
+            codes += std::to_string(sent.destination);
+            codes += ' ';
         }
         network.sent.clear();
         return codes;

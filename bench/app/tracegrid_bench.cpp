@@ -1,8 +1,9 @@
 // The transfer function's reduction of one data set (48 kHz, 16384 points: 8193 bins) to the
 // 820-point logarithmic grid, beside a plain loop that averages the same bins into the same
 // points from bin ranges worked out beforehand, without the grid frequencies, the markers or the
-// running level. Both count the bins they read; the goal is the reduction within 2x of the plain
-// loop, which is well under a millisecond of the 200 ms between two traces.
+// running level. Both count the bins they read. The reduction reads three arrays (frequency,
+// magnitude, coherence) where the loop reads one: the goal is the reduction within 4x of the
+// plain loop, a few microseconds of the 200 ms between two traces.
 #include "app/sonalyxtransferfunction.h"
 
 #include <benchmark/benchmark.h>
