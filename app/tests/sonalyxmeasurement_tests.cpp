@@ -190,6 +190,21 @@ TEST_F(DelayMeasurementTest, AResetOrACancelMidMeasurementEndsItWithMinusOne)
     }
 }
 
+// Without an audio device the captures are never called: the engine's finder waits out its own
+// time-outs at the default rate and the measurement ends with -1.
+TEST_F(DelayMeasurementTest, WithoutADeviceTheMeasurementEndsWithMinusOne)
+{
+    finder = makeShared<SonalyxDelayFinder>();
+    finder->addObserver(&observer);
+    finder->attach(kMicrophonePort);
+    EXPECT_FALSE(engine().isDeviceOpen());
+    EXPECT_EQ(engine().getSampleRate(), AudioEngine::kDefaultSampleRate);
+    ASSERT_TRUE(finder->measure());
+    const std::optional<float> result = waitForResult();
+    ASSERT_TRUE(result.has_value()) << "the measurement did not end";
+    EXPECT_EQ(*result, -1.0f);
+}
+
 // A finder that goes away during a measurement waits for its worker and sends nothing.
 TEST_F(DelayMeasurementTest, DestroyingTheFinderMidMeasurementEndsItQuietly)
 {
