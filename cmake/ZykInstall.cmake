@@ -4,7 +4,7 @@
 #   lib/consolo/consolo               the program (finds the rest beside itself)
 #   lib/consolo/consolo.theme         the program's theme
 #   lib/consolo/resources/            the framework's resources (default.theme), the key bindings
-#   lib/consolo/lib/                  the platform libraries
+#   lib/consolo/lib/                  the platform libraries and the measurement engine
 #   lib/consolo/Plugins/              the panel and network monitor plug-ins with their themes and
 #                                     the panel's model documents
 #   lib/consolo/hwaccess/             the hardware-access plug-in (the FireWire device families)
@@ -32,7 +32,7 @@ function(zyk_add_install_rules)
   set(dir ${ZYK_INSTALL_DIR})
   set_target_properties(consolo PROPERTIES INSTALL_RPATH "$ORIGIN/lib")
   install(TARGETS consolo RUNTIME DESTINATION ${dir})
-  install(TARGETS zyktext zyksystem zykgui qxnet LIBRARY DESTINATION ${dir}/lib)
+  install(TARGETS zyktext zyksystem zykgui qxnet sonalyx LIBRARY DESTINATION ${dir}/lib)
   if(TARGET korviadevice)
     set_target_properties(korviadevice PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
     install(TARGETS zykfirewire LIBRARY DESTINATION ${dir}/lib)

@@ -8,10 +8,6 @@
 #include "Plugins/Ovado/audio/mediatypes.h"
 #include "app/portbuffer.h"
 
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-
 using namespace EngineTest;
 
 namespace
@@ -233,38 +229,6 @@ TEST_F(AudioEngineTest, ARequestedResetReopensAndPreparesAgain)
     ASSERT_TRUE(loopback(kLoopbackA)->tick());
     EXPECT_EQ(log, (std::vector<std::string>{"high", "low"}));
 }
-
-namespace
-{
-
-// Counts its blocks and wakes a waiting thread when a count is reached.
-class BlockCounter : public PortProcessor
-{
-public:
-    explicit BlockCounter(int32 portIndex) : PortProcessor(kInput, portIndex, 0) {}
-
-    void prepare(int32, double) override {}
-    void process(float*, int32, const Devices::ProcessTimeInfo&) override
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        blocks++;
-        changed.notify_all();
-    }
-    // Waits until count more blocks than now have run.
-    void waitForMore(int32 count)
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        const int32 target = blocks + count;
-        changed.wait(guard, [&] { return blocks >= target; });
-    }
-
-private:
-    std::mutex lock;
-    std::condition_variable changed;
-    int32 blocks = 0;
-};
-
-} // namespace
 
 // The driver's own thread streams while the main thread adds and removes processors, reads the
 // metering ring and lets the deferred reconfigurations run; at the end the device closes.

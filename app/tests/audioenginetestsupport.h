@@ -1,7 +1,7 @@
 // What the audio engine's tests share: the audio-device service started as the program starts it
 // (through the service manager, which hands its driver classes to the plug-in manager), over a
-// driver list the test writes; the main loop on a fake clock; and processors that record what the
-// engine does with them.
+// driver list the test writes; the main loop on a fake clock; and a processor that counts the
+// blocks a streaming device runs.
 #pragma once
 
 #include "Plugins/Ovado/asio/asiodrivermanager.h"
@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,33 @@ inline FakeClock& fakeClock()
     static FakeClock* clock = new FakeClock;
     return *clock;
 }
+
+// Counts its blocks and wakes a waiting thread when a count is reached.
+class BlockCounter : public PortProcessor
+{
+public:
+    explicit BlockCounter(int32 portIndex) : PortProcessor(kInput, portIndex, 0) {}
+
+    void prepare(int32, double) override {}
+    void process(float*, int32, const Devices::ProcessTimeInfo&) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        blocks++;
+        changed.notify_all();
+    }
+    // Waits until count more blocks than now have run.
+    void waitForMore(int32 count)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        const int32 target = blocks + count;
+        changed.wait(guard, [&] { return blocks >= target; });
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    int32 blocks = 0;
+};
 
 // The audio-device service's class as its module registers it, here in the test's own process.
 class EngineEnvironment final : public ::testing::Environment

@@ -9,6 +9,7 @@
 #include "componenttree/model/modeltext.h"
 #include "framework/core/messaging/message.h"
 #include "hwaccess/korviadevice/family/korviamanager.h"
+#include "nullnetworkmanager.h"
 #include "platform/base/coreclassinfo.h"
 #include "platform/base/iparamtypes.h"
 #include "platform/firewire/firmware/simulatedmixerfirmware.h"
@@ -71,9 +72,10 @@ void tick(int32 milliseconds = kTickMs)
 }
 
 // The device network stand-in: registrations and removals are recorded.
-class RecordingNetwork final : public INetworkManager
+class RecordingNetwork final : public NullNetworkManager
 {
 public:
+    using NullNetworkManager::removeServer;
     tresult result = kResultOk;
     int32 nextId = 40;
     ServerDescriptor last;
@@ -97,26 +99,6 @@ public:
         record("removeServer");
         return kResultOk;
     }
-    tresult removeServer(int32) override { return kResultOk; }
-    tresult start() override { return kResultOk; }
-    tresult stop() override { return kResultOk; }
-    void setLocalName(const char*) override {}
-    tresult addListener(INetworkListener*) override { return kResultOk; }
-    tresult removeListener(INetworkListener*) override { return kResultOk; }
-    tresult addClient(int32*, IEventHandler*) override { return kResultOk; }
-    tresult removeClient(IEventHandler*) override { return kResultOk; }
-    tresult send(const Packet*, int32) override { return kResultOk; }
-    tresult setClientConnection(int32, int32, bool, bool) override { return kResultOk; }
-    void processPeriodic() override {}
-    tresult getServerInfo(ServerInfo*, int32) override { return kResultFailed; }
-    tresult attachChannel(IChannelSink**, IDataChannel*, int32, int32) override { return kResultFailed; }
-    tresult detachChannel(IDataChannel*) override { return kResultFailed; }
-    tresult rescan(int32) override { return kResultOk; }
-    tresult addErrorReporter(INetworkErrorReporter*) override { return kResultOk; }
-    tresult removeErrorReporter(INetworkErrorReporter*) override { return kResultOk; }
-    void simulateErrors() override {}
-    void setSettings(const Settings&) override {}
-    bool waitForEvents(int32) override { return false; }
 };
 
 struct SilentHandler final : IEventHandler

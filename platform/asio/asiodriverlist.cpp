@@ -85,6 +85,20 @@ IASIO* createLoopback(const AsioDriverEntry& entry)
         config.inputMonitor = number != 0;
     if (entry.getNumber("ManualClock", number))
         config.manualClock = number != 0;
+    // "Input<n>Output = <output>" plays that output back on input n, "Input<n>Delay" samples
+    // later than the one block every loop takes.
+    config.inputSources.resize(size_t(config.inputs));
+    for (int32 input = 0; input < config.inputs; input++)
+    {
+        const std::string name = "Input" + std::to_string(input);
+        if (!entry.getNumber(name + "Output", number) || number < 0 || number >= config.outputs)
+            continue;
+        LoopbackConfig::Input& source = config.inputSources[size_t(input)];
+        source.source = LoopbackConfig::Source::kOutput;
+        source.output = int32(number);
+        if (entry.getNumber(name + "Delay", number))
+            source.delay = int32(std::clamp<int64>(number, 0, 1 << 20));
+    }
     return new LoopbackDriver(std::move(config));
 }
 
