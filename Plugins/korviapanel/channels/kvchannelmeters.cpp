@@ -56,10 +56,18 @@ void KVChannelComponent::setPeakHold(bool state)
         setPeakLine(*meterModel, state);
 }
 
+void KVChannelComponent::setPeakHoldOption(bool state)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    peakHoldOption = state;
+    if (meterModel)
+        setPeakLine(*meterModel, showsPeakHold());
+}
+
 void KVChannelComponent::setPeakLine(DSPKit::MeterDisplayModel& model, bool state) const
 {
     const uint32 flags = model.getFlags();
-    model.setFlags(state || alwaysPeakHold ? flags | DSPKit::MeterDisplayModel::kPeakLine
+    model.setFlags(state || alwaysPeakHold || peakHoldOption ? flags | DSPKit::MeterDisplayModel::kPeakLine
                                            : flags & ~uint32(DSPKit::MeterDisplayModel::kPeakLine));
 }
 
