@@ -169,7 +169,8 @@ class KVChannelComponent : public QX::ChannelComponent, public Zyk::IStorable
     bool paramChanged(Zyk::IParameter* parameter) override;
     void paramEdit(Zyk::IParameter* parameter, bool begin) override;
     Zyk::tresult initialize(Zyk::IUnknown* context) override;
-    // "MeterDisplay" is the level meter on the channel's meter model.
+    // "MeterDisplay" is the level meter on the channel's meter model, "channelIcon" the
+    // channel's icon (a click shows or hides the icon picker).
     Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
                            const Zyk::Rect& bounds) override;
 

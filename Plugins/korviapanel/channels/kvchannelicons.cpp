@@ -33,6 +33,9 @@ void releaseIcons()
 }
 const KernelTerminator releaseAtStop(releaseIcons, 100);
 
+constexpr int32 kIconColumnWidth = 20;
+constexpr int32 kTitleColumnWidth = 120;
+
 String textOf(IParameter* parameter)
 {
     String text;
@@ -60,8 +63,9 @@ const std::vector<KVChannelIcons::Entry>& KVChannelIcons::getPalette()
 
 void KVChannelIcons::fill()
 {
-    filled = true;
     ITheme* theme = RuntimeEnvironment::instance().getTheme();
+    // A channel made before the module's theme is loaded leaves the palette to a later user.
+    filled = theme != nullptr;
     // The theme library's resources are all of its one resource class.
     auto* resource = theme ? static_cast<ThemeResource*>(theme->getResource(kPaletteResource)) : nullptr;
     if (!resource)
@@ -197,7 +201,15 @@ void KVChannelIconCaterories::selectCurrentCategory()
         }
 }
 
-KVChannelIconList::KVChannelIconList(IParameter* iconId) : iconId(iconId) {}
+KVChannelIconList::KVChannelIconList(IParameter* iconId) : iconId(iconId)
+{
+    // Each row shows its picture before its title.
+    if (IColumnHeaderList* columns = getColumns())
+    {
+        columns->addColumn(kIconColumnWidth, "", "icon", 0);
+        columns->addColumn(kTitleColumnWidth, "", "title", 0);
+    }
+}
 
 void KVChannelIconList::fill(const String& category)
 {

@@ -50,7 +50,7 @@ public:
 
     static KVChannelIcons& instance();
 
-    // Filled from the module's theme on first use (empty without a theme or its resource).
+    // Filled from the module's theme on first use with a theme (empty without its resource).
     const std::vector<Entry>& getPalette();
     // The pictures in palette order: all for an empty category or "All", else the category's.
     std::vector<Zyk::Image*> getIconsInCategory(const Zyk::String& category);

@@ -3,6 +3,7 @@
 #include "Plugins/korviapanel/channels/kvchannelcomponent.h"
 
 #include "Plugins/korviapanel/channels/kvmeterscales.h"
+#include "Plugins/korviapanel/views/kvchanneliconview.h"
 #include "componenttree/wire/remoteparamvalue.h"
 #include "dspkit/meterdisplaymodel.h"
 #include "dspkit/views/levelmeterdisplay.h"
@@ -152,6 +153,8 @@ void KVChannelComponent::onIdle()
 
 IView* KVChannelComponent::createView(const CString& name, const Variant& data, const Rect& bounds)
 {
+    if (name == KVChannelIconView::kViewName)
+        return new KVChannelIconView(channelIcon, formParams.lookup("iconPicker"), bounds);
     if (name != "MeterDisplay")
         return QX::ChannelComponent::createView(name, data, bounds);
     createMeterModel(1);
