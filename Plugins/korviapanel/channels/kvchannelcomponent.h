@@ -101,7 +101,7 @@ class KVChannelComponent : public QX::ChannelComponent, public Zyk::IStorable
     // of the method's name whose press runs the method on the channel.
     static constexpr const char* kInvokerCategory = "KVChannel";
     static constexpr const char* kInvokedMethods[] = {
-        "openPlenstrip",       "openPlenstripNext", "openGeqChannel", "openFxEditor",   "openInfoPanel",
+        "openPlenstrip",       "openPlenstripNext", "openGeqChannel", "openFxEditor",    "openInfoPanel",
         "openInputSourcePage", "openNameEdit",      "resetPan",       "setFocusChannel", "resetChannelIcon"};
 
     // How long the edited value stays shown after the user lets go, and after a change of it

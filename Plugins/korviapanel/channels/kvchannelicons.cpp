@@ -131,7 +131,8 @@ String KVChannelIcons::getCategoryAt(int32 index)
 Image* KVChannelIcons::findImage(const CString& id)
 {
     for (const Entry& entry : getPalette())
-        if (entry.id.length() == id.length() && std::string_view(entry.id.str()) == std::string_view(id.str()))
+        if (entry.id.length() == id.length() &&
+            std::string_view(entry.id.str()) == std::string_view(id.str()))
             return entry.image.get();
     return nullptr;
 }

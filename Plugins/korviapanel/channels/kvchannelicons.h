@@ -87,7 +87,8 @@ class KVChannelIconCaterories : public Zyk::ListViewModel
     // channel's own category becomes the current one.
     void selectCurrentCategory();
 
-    bool onColumnClick(const Zyk::ItemIndex& index, Zyk::int32 column, const Zyk::ColumnClick& click) override;
+    bool onColumnClick(const Zyk::ItemIndex& index, Zyk::int32 column,
+                       const Zyk::ColumnClick& click) override;
     void onViewAttached(bool attached) override;
 
 private:
@@ -106,7 +107,8 @@ class KVChannelIconList : public Zyk::ListViewModel
     // Selects the row of the channel's icon; none when the id is empty or not listed.
     void selectCurrentIcon();
 
-    bool onColumnClick(const Zyk::ItemIndex& index, Zyk::int32 column, const Zyk::ColumnClick& click) override;
+    bool onColumnClick(const Zyk::ItemIndex& index, Zyk::int32 column,
+                       const Zyk::ColumnClick& click) override;
     void onSelectionChanged() override;
     void onViewAttached(bool attached) override;
 

@@ -68,8 +68,9 @@ void KVChannelComponent::setPeakHoldOption(bool state)
 void KVChannelComponent::setPeakLine(DSPKit::MeterDisplayModel& model, bool state) const
 {
     const uint32 flags = model.getFlags();
-    model.setFlags(state || alwaysPeakHold || peakHoldOption ? flags | DSPKit::MeterDisplayModel::kPeakLine
-                                           : flags & ~uint32(DSPKit::MeterDisplayModel::kPeakLine));
+    model.setFlags(state || alwaysPeakHold || peakHoldOption
+                       ? flags | DSPKit::MeterDisplayModel::kPeakLine
+                       : flags & ~uint32(DSPKit::MeterDisplayModel::kPeakLine));
 }
 
 DSPKit::MeterDisplayModel* KVChannelComponent::makeMeterModel(int32 channelCount, bool outputScale)

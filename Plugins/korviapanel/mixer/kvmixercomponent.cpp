@@ -275,7 +275,8 @@ void KVMixerComponent::setPeakHold(bool on)
     {
         ChannelGroupComponent* group = groups[index];
         for (int32 i = 0; group && i < group->countChildren(); i++)
-            if (auto* channel = unknown_cast<KVChannelComponent>(static_cast<IObjectNode*>(group->getChild(i))))
+            if (auto* channel =
+                    unknown_cast<KVChannelComponent>(static_cast<IObjectNode*>(group->getChild(i))))
                 channel->setPeakHoldOption(on);
     }
 }

@@ -97,7 +97,8 @@ bool KVMixerSettings::getSettingsUrl(Url& url) const
     if (!parent || !parent->isKindOf(KVMixerComponent::kClass))
         return false;
     char folder[kFolderPathBytes] = {};
-    if (GetSystem().getLocation(folder, kFolderPathBytes, ISystem::kSettingsFolder) != kResultOk || !folder[0])
+    if (GetSystem().getLocation(folder, kFolderPathBytes, ISystem::kSettingsFolder) != kResultOk ||
+        !folder[0])
         return false;
     url.fromUtf8Path(folder, IUrl::kFolder);
     for (const char* segment : kLocalFolders)
@@ -181,7 +182,8 @@ bool KVMixerSettings::save()
     IFileSystem& files = GetFileSystem();
 
     bool written = false;
-    if (auto stream = SharedPtr<IStream>::adopt(files.openStream(temporaryFile, IFileSystem::kOpenModeCreate)))
+    if (auto stream =
+            SharedPtr<IStream>::adopt(files.openStream(temporaryFile, IFileSystem::kOpenModeCreate)))
     {
         auto list = makeShared<Attributes>();
         JsonArchive archive(*stream, nullptr, CString());

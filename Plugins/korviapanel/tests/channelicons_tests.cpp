@@ -29,22 +29,82 @@ namespace
 {
 
 // Every icon's id in palette order: what the mixers store.
-const std::vector<std::string> kIds = {
-    "Brass/Brass Section", "Brass/French Horn", "Brass/Trombone", "Brass/Trumpet", "Brass/Tuba",
-    "Drums/Drum Pad", "Drums/Drum Set", "Drums/Floor Tom", "Drums/Hi Hat", "Drums/High Tom", "Drums/Kick In",
-    "Drums/Kick Out", "Drums/Kick", "Drums/Mid Tom", "Drums/Overheads", "Drums/Rack Tom", "Drums/Snare Bottom",
-    "Drums/Snare Top", "Drums/Snare", "Guitars/Acoustic", "Guitars/Banjo", "Guitars/Bass", "Guitars/Dobro",
-    "Guitars/Electric", "Guitars/Guitars", "Guitars/Mandolin", "Guitars/Pedal Steel", "Guitars/Ukulele",
-    "Keyboards/Keyboards", "Keyboards/Keys", "Keyboards/Organ", "Keyboards/Piano", "Keyboards/Pipe Organ",
-    "Keyboards/Synth", "Keyboards/Vibraphone", "Other/Band", "Other/Beard", "Other/Computer", "Other/DI Box",
-    "Other/Empty", "Other/External Fx", "Other/FireWire", "Other/iPad", "Other/iPod", "Other/Metronome",
-    "Other/Microphone", "Other/Mix", "Other/Rock", "Other/Talkback", "Other/Wireless Mic", "Percussion/Bongos",
-    "Percussion/Congas", "Percussion/Cow Bell", "Percussion/Misc Perc", "Percussion/Shakers",
-    "Percussion/Tambourine", "Percussion/Timbales", "Percussion/Triangle", "Percussion/Washboard",
-    "Strings/Cello", "Strings/Harp", "Strings/String Section", "Strings/Upright Bass", "Strings/Violin",
-    "Vocals/Choir", "Vocals/Crowd Ambient", "Vocals/Speech", "Vocals/Vocal Que", "Vocals/VocalMic",
-    "Vocals/Vocals", "Woodwinds/Bassoon", "Woodwinds/Clarinet", "Woodwinds/Flute", "Woodwinds/Oboe",
-    "Woodwinds/Sax", "Woodwinds/Woodwinds"};
+const std::vector<std::string> kIds = {"Brass/Brass Section",
+                                       "Brass/French Horn",
+                                       "Brass/Trombone",
+                                       "Brass/Trumpet",
+                                       "Brass/Tuba",
+                                       "Drums/Drum Pad",
+                                       "Drums/Drum Set",
+                                       "Drums/Floor Tom",
+                                       "Drums/Hi Hat",
+                                       "Drums/High Tom",
+                                       "Drums/Kick In",
+                                       "Drums/Kick Out",
+                                       "Drums/Kick",
+                                       "Drums/Mid Tom",
+                                       "Drums/Overheads",
+                                       "Drums/Rack Tom",
+                                       "Drums/Snare Bottom",
+                                       "Drums/Snare Top",
+                                       "Drums/Snare",
+                                       "Guitars/Acoustic",
+                                       "Guitars/Banjo",
+                                       "Guitars/Bass",
+                                       "Guitars/Dobro",
+                                       "Guitars/Electric",
+                                       "Guitars/Guitars",
+                                       "Guitars/Mandolin",
+                                       "Guitars/Pedal Steel",
+                                       "Guitars/Ukulele",
+                                       "Keyboards/Keyboards",
+                                       "Keyboards/Keys",
+                                       "Keyboards/Organ",
+                                       "Keyboards/Piano",
+                                       "Keyboards/Pipe Organ",
+                                       "Keyboards/Synth",
+                                       "Keyboards/Vibraphone",
+                                       "Other/Band",
+                                       "Other/Beard",
+                                       "Other/Computer",
+                                       "Other/DI Box",
+                                       "Other/Empty",
+                                       "Other/External Fx",
+                                       "Other/FireWire",
+                                       "Other/iPad",
+                                       "Other/iPod",
+                                       "Other/Metronome",
+                                       "Other/Microphone",
+                                       "Other/Mix",
+                                       "Other/Rock",
+                                       "Other/Talkback",
+                                       "Other/Wireless Mic",
+                                       "Percussion/Bongos",
+                                       "Percussion/Congas",
+                                       "Percussion/Cow Bell",
+                                       "Percussion/Misc Perc",
+                                       "Percussion/Shakers",
+                                       "Percussion/Tambourine",
+                                       "Percussion/Timbales",
+                                       "Percussion/Triangle",
+                                       "Percussion/Washboard",
+                                       "Strings/Cello",
+                                       "Strings/Harp",
+                                       "Strings/String Section",
+                                       "Strings/Upright Bass",
+                                       "Strings/Violin",
+                                       "Vocals/Choir",
+                                       "Vocals/Crowd Ambient",
+                                       "Vocals/Speech",
+                                       "Vocals/Vocal Que",
+                                       "Vocals/VocalMic",
+                                       "Vocals/Vocals",
+                                       "Woodwinds/Bassoon",
+                                       "Woodwinds/Clarinet",
+                                       "Woodwinds/Flute",
+                                       "Woodwinds/Oboe",
+                                       "Woodwinds/Sax",
+                                       "Woodwinds/Woodwinds"};
 
 // The icons whose names are products or brands, with the generic titles the panel shows.
 const std::map<std::string, std::string> kRetitled = {{"Guitars/Dobro", "Resonator Guitar"},
@@ -54,7 +114,8 @@ const std::map<std::string, std::string> kRetitled = {{"Guitars/Dobro", "Resonat
 
 std::string lower(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
 
@@ -135,8 +196,8 @@ TEST_F(ChannelIconsTest, ThePaletteListsNineCategoriesAndTheirIconsUnderStableId
         const char* category;
         std::size_t icons;
     };
-    for (const Case& c : {Case{"All", 76}, Case{"", 76}, Case{"Drums", 14}, Case{"Brass", 5}, Case{"Other", 15},
-                          Case{"Woodwinds", 6}, Case{"Nothing", 0}})
+    for (const Case& c : {Case{"All", 76}, Case{"", 76}, Case{"Drums", 14}, Case{"Brass", 5},
+                          Case{"Other", 15}, Case{"Woodwinds", 6}, Case{"Nothing", 0}})
         EXPECT_EQ(icons.getIconsInCategory(String(c.category)).size(), c.icons) << c.category;
     EXPECT_EQ(icons.findImage(CString("Drums/Kick")), icons.getIconsInCategory(String("Drums"))[7]);
     EXPECT_EQ(icons.findImage(CString("Drums/kick")), nullptr); // ids compare byte by byte
@@ -229,6 +290,7 @@ TEST_F(ChannelIconsTest, TheIconListFollowsTheChannelsCategoryAndAChannelWithout
     EXPECT_EQ(icons.getCurrentCategory().toUtf8(), "Percussion");
     // A channel without a category that gets an icon takes the last category shown.
     KVChannelComponent& second = channel(KVMixerComponent::kLine, 1);
-    second.getParameterByTag(KVChannelComponent::kTagIconId)->setValue(Variant::held(String("Drums/Snare")), true);
+    second.getParameterByTag(KVChannelComponent::kTagIconId)
+        ->setValue(Variant::held(String("Drums/Snare")), true);
     EXPECT_EQ(textOf(second.findParameter("channelCategory")), "Percussion");
 }

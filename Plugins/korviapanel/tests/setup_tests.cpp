@@ -100,7 +100,8 @@ protected:
     }
     static KVMixerSettings* settingsOf(KVMixerComponent& panel)
     {
-        return unknown_cast<KVMixerSettings>(static_cast<IObjectNode*>(panel.findChild(String("mixersettings"))));
+        return unknown_cast<KVMixerSettings>(
+            static_cast<IObjectNode*>(panel.findChild(String("mixersettings"))));
     }
     // The switch is set only by a change of a panel's setting, whatever that panel held.
     static void switchFaderLink(KVMixerComponent& panel, int32 on)
@@ -173,8 +174,8 @@ TEST_F(SettingsTest, AMixerNameThatIsNoPlainSegmentNamesAHashedFolderInsideLocal
     String nul;
     nul.assign(withNul, 3);
     std::vector<std::string> folders;
-    for (const String& name : {String(""), String("."), String(".."), String("../x"), String("a/b"),
-                               String("a\\b"), nul})
+    for (const String& name :
+         {String(""), String("."), String(".."), String("../x"), String("a/b"), String("a\\b"), nul})
     {
         const std::string folder = KVMixerSettings::getFolderName(name).toUtf8();
         SCOPED_TRACE(name.toUtf8());
@@ -384,8 +385,8 @@ protected:
     // The index of each store request the mixer has received, once count have come.
     std::vector<int32> storedIndexes(std::size_t count)
     {
-        EXPECT_TRUE(QxTest::pumpUntil([&] { return mixer.named(KVMuteGroupComponent::kMessageId).size() >= count; },
-                                      5000));
+        EXPECT_TRUE(QxTest::pumpUntil(
+            [&] { return mixer.named(KVMuteGroupComponent::kMessageId).size() >= count; }, 5000));
         std::vector<int32> indexes;
         for (const auto& message : mixer.named(KVMuteGroupComponent::kMessageId))
         {

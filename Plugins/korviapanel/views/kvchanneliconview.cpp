@@ -17,7 +17,8 @@ constexpr Color kEmptyFrame{0x5a, 0x61, 0x68, 0xff};
 
 } // namespace
 
-KVChannelIconView::KVChannelIconView(IParameter* iconParameter, IParameter* pickerParameter, const Rect& bounds)
+KVChannelIconView::KVChannelIconView(IParameter* iconParameter, IParameter* pickerParameter,
+                                     const Rect& bounds)
 {
     setKind(kViewName);
     setName(kViewName);
