@@ -213,6 +213,35 @@ TEST_F(SettingsTest, ASettingsFileThatCannotBeWrittenKeepsThePreviousOne)
     close(panel);
 }
 
+// What a settings file holds is read within the settings' bounds; a file that is no settings
+// document leaves the initial settings and stays as it was.
+TEST_F(SettingsTest, ASettingsFileIsReadWithinBoundsAndABrokenOneChangesNothing)
+{
+    struct Case
+    {
+        const char* text;
+        int32 faderLink, faderLocate, peakHold;
+    };
+    for (const Case& c :
+         {Case{R"({"faderlink": 7, "faderlocate": 0})", 1, 0, 0},
+          Case{R"({"faderlink": -3, "peakhold": 1, "other": "x"})", 0, 1, 1},
+          Case{R"({"faderlink": 1, "faderlocate)", 0, 1, 0}, Case{"[1, 2, 3]", 0, 1, 0}, Case{"", 0, 1, 0}})
+    {
+        SCOPED_TRACE(c.text);
+        const fs::path file = local() / "Stage Left" / "settings";
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+        auto panel = makePanel("Stage Left");
+        KVMixerSettings* settings = settingsOf(*panel);
+        EXPECT_EQ(valueOf(settings->findParameter("faderlink")), c.faderLink);
+        EXPECT_EQ(valueOf(settings->findParameter("faderlocate")), c.faderLocate);
+        EXPECT_EQ(valueOf(settings->findParameter("peakhold")), c.peakHold);
+        EXPECT_EQ(KVMixerSettings::isFaderLocateOn(), c.faderLocate != 0);
+        EXPECT_EQ(read(file), c.text);
+        close(panel);
+    }
+}
+
 TEST_F(SettingsTest, PeakHoldSwitchesTheStripsMetersAtOnceAndThoseMadeLater)
 {
     auto panel = makePanel("Stage Left");
