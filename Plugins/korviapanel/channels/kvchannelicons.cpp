@@ -224,6 +224,10 @@ void KVChannelIconList::fill(const String& category)
         row->setIcon(image);
         addItem(row.get());
     }
+    // The view keeps row numbers: it selects the channel's icon among the new rows, so that no
+    // selection of the old rows lingers or is dropped later as if the user had cleared it.
+    selectCurrentIcon();
+    signalChanged();
 }
 
 void KVChannelIconList::selectCurrentIcon()

@@ -102,7 +102,7 @@ class KVChannelIconList : public Zyk::ListViewModel
 
     explicit KVChannelIconList(Zyk::IParameter* iconId = nullptr);
 
-    // The icons of a category, each with its picture and title.
+    // The icons of a category, each with its picture and title; the channel's icon selected.
     void fill(const Zyk::String& category);
     // Selects the row of the channel's icon; none when the id is empty or not listed.
     void selectCurrentIcon();

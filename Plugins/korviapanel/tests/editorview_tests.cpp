@@ -6,6 +6,7 @@
 // wheel, and a fader drag or a mute click reaches the demo; the master section in the header and
 // a strip's icon picker drive the demo too.
 #include "Plugins/korviapanel/channels/kvchannelcomponent.h"
+#include "Plugins/korviapanel/channels/kvchannelicons.h"
 #include "Plugins/korviapanel/demo/kvdemomodels.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
@@ -701,4 +702,22 @@ TEST_F(EditorViewTest, AStripsIconPickerChoosesTheIconTheDemoHolds)
     const std::filesystem::path file =
         std::filesystem::path(KORVIAPANEL_EDITOR_PNG_DIR) / "c32-editor-iconpicker.png";
     ASSERT_TRUE(window.renderToPng(file.c_str()));
+
+    // Another category with fewer icons than the chosen one's row keeps the icon; back on its
+    // own, the icon's row is the selected one.
+    IParameter* iconId = channel->getParameterByTag(KVChannelComponent::kTagIconId);
+    window.click({rows.left + 30, rows.top + 13 * 18 + 9});
+    EXPECT_EQ(textOf(iconId), "Drums/Snare");
+    window.click({list.left + 20, list.top + 7 * 18 + 9});
+    settle();
+    EXPECT_EQ(textOf(channel->findParameter("channelCategory")), "Strings");
+    EXPECT_EQ(channel->getIconList()->getFirstSelectedIndex(), -1);
+    EXPECT_EQ(textOf(iconId), "Drums/Snare");
+    window.click({list.left + 20, list.top + 2 * 18 + 9});
+    settle();
+    EXPECT_EQ(channel->getIconList()->getFirstSelectedIndex(), 13);
+    // A click below the icons removes it, on the demo too.
+    window.click({rows.left + 30, rows.bottom - 4});
+    EXPECT_EQ(textOf(iconId), "");
+    EXPECT_TRUE(pumpUntil([&] { return valueText(*parameterAt(*demo, "line/ch3/iconid")).empty(); }));
 }
