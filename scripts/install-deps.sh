@@ -25,6 +25,8 @@ PACKAGES=(
   unicode-data
   # The zip tool check of the preset packages (python3's zipfile).
   python3
+  # The scripts that draw the themes' pictures (scripts/draw-*.py).
+  python3-cairo
   # The real FireWire bus (the kernel's firewire-core device files through libraw1394).
   libraw1394-dev
   # The JACK driver, and the JACK server its tests run against (with the dummy back end).

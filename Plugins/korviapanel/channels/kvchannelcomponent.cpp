@@ -1,5 +1,8 @@
 #include "Plugins/korviapanel/channels/kvchannelcomponent.h"
 
+#include "Plugins/korviapanel/channels/kvchannelicons.h"
+#include "Plugins/korviapanel/setup/kvmixersettings.h"
+
 #include "componenttree/client/clientroot.h"
 #include "dspkit/meterdisplaymodel.h"
 #include "framework/components/aliasparam.h"
@@ -8,6 +11,7 @@
 #include "framework/core/messaging/message.h"
 #include "platform/base/iparamtypes.h"
 #include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/views/graphics.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -32,6 +36,18 @@ const MethodDefinition kChannelMethods[] = {{"select", nullptr, nullptr},
 constexpr const char* kWorkspaceParamsUrl = "://Workspace/KorviaNext/KorviaNext/CustomParams";
 constexpr int32 kEditValueTag = int32(FourCC("EVal"));
 constexpr int32 kChannelIconTag = int32(FourCC("Icon"));
+constexpr int32 kIconPickerTag = 1;
+
+// A linked pair forwards fader edits once: the partner's own forwarding must not come back.
+bool faderLinkForwarding = false;
+
+String textOf(IParameter* parameter)
+{
+    String text;
+    if (parameter)
+        parameter->getString(text);
+    return text;
+}
 
 bool startsWith(const String& text, const char* start)
 {
@@ -66,14 +82,19 @@ KVChannelComponent::KVChannelComponent(const KVChannelComponent& other)
     bindParameterReferences();
     const std::lock_guard<std::mutex> guard(other.lock);
     meterModel = other.meterModel;
+    peakHoldOption = other.peakHoldOption;
     valueEditing = other.valueEditing;
     editEnded = other.editEnded;
     editDeadline = other.editDeadline;
     channelCategory = findParameter("channelCategory");
+    channelIcon = getParameterByTag(kChannelIconTag);
     if (IParameter* alias = getParameterByTag(kEditValueTag))
         editValue = UnknownPtr<IAliasParam>(alias).get();
     addFormParameters();
     updatePropertyStates();
+    // The lists bind the clone's own parameters.
+    if (other.iconList)
+        createIconLists();
 }
 
 KVChannelComponent::~KVChannelComponent()
@@ -100,6 +121,7 @@ void KVChannelComponent::addOwnParameters()
     ParamContainer& params = getParams();
     editValue = params.addAlias("editValue", kEditValueTag);
     params.addImage("channelIcon", kChannelIconTag);
+    channelIcon = params.findParameterByTag(kChannelIconTag);
     channelCategory = params.addString("channelCategory", 0);
 }
 
@@ -109,6 +131,7 @@ void KVChannelComponent::addFormParameters()
     valueEditingState = formParams.addInteger(0, 1, "isValueEditing", 0);
     visibleState = formParams.addInteger(0, 1, "visible", 1);
     visibleState->setValue(Variant(int32(1)), false);
+    formParams.addInteger(0, 1, "iconPicker", kIconPickerTag);
     int32 tag = 2;
     for (const char* method : kInvokedMethods)
         formParams.addCommand(kInvokerCategory, method, method, tag++);
@@ -223,7 +246,50 @@ void KVChannelComponent::bindDynamicsAndEq()
 
 void KVChannelComponent::createIconLists()
 {
-    // The icon picker's list models come with the channel icon catalogue.
+    iconCategories = makeShared<KVChannelIconCaterories>(channelCategory);
+    iconList = makeShared<KVChannelIconList>(iconId);
+    addObject("channelIconCategories", static_cast<IItemModel*>(iconCategories.get()));
+    addObject("channelIconList", static_cast<IItemModel*>(iconList.get()));
+    rebuildIconList(String());
+}
+
+void KVChannelComponent::rebuildIconList(const String& category)
+{
+    if (iconList)
+        iconList->fill(category.isEmpty() ? textOf(channelCategory) : category);
+}
+
+String KVChannelComponent::getIconName(IUnknown* image) const
+{
+    String title;
+    if (!KVChannelIcons::instance().getIconTitle(title, image))
+        return String();
+    if (kindCode != kMicLine && kindCode != kMonoBus)
+        return title;
+    String name;
+    name.appendIntValue(getChannelNumber()).append(". ").append(title);
+    return name;
+}
+
+void KVChannelComponent::resetChannelIcon()
+{
+    if (iconId)
+        iconId->setValue(Variant::held(String()), true);
+}
+
+void KVChannelComponent::showIcon()
+{
+    auto* provider = channelIcon ? UnknownPtr<IImageProvider>(channelIcon).get() : nullptr;
+    IUnknown* previous = provider ? provider->getImage() : nullptr;
+    // The provider's reference keeps the old picture alive while it is compared below.
+    const SharedPtr<IUnknown> kept(previous);
+    const MutableCString id(textOf(iconId), kEncodingUTF8);
+    if (provider)
+        provider->setImage(KVChannelIcons::instance().findImage(id), false);
+    if (previous && userNameParam && textOf(userNameParam) == getIconName(previous))
+        resetUserName();
+    if (iconList)
+        iconList->selectCurrentIcon();
 }
 
 void KVChannelComponent::setStrip(const char* form, const char* prefix, int32 style)
@@ -296,16 +362,41 @@ void KVChannelComponent::paramEdit(IParameter* parameter, bool begin)
     QX::ChannelComponent::paramEdit(parameter, begin);
     if (!parameter)
         return;
-    // Fader link and fader locate follow the panel's local mixer settings, which are off
-    // until those settings exist.
     const int32 tag = parameter->getTag();
+    if (tag == kTagVolume && parameter == volume)
+        forwardFaderLinkEdit(begin);
     if (isEditDisplayTag(tag))
         showEditedValue(parameter, begin);
+    // Letting go of a fader asks the mixer to locate it, when the local settings say so.
+    if (tag == kTagVolume && parameter == volume && !begin && KVMixerSettings::isFaderLocateOn())
+        if (IParameter* locate = getGlobalParameter(kGlobalFaderLocateTag))
+            locate->setValue(Variant(1.0), true);
     // Switching Mem A/B makes the mixer send the other memory's values: none of them is an
     // echo of the user's last edits, so none may be held back.
     if (tag == kTagMemAB && begin)
         if (QX::ClientRootComponent* client = getClientRoot())
             client->clearRecentEdits();
+}
+
+IParameter* KVChannelComponent::getPartnerVolume() const
+{
+    if (!KVMixerSettings::isFaderLinkOn() || !isLinked())
+        return nullptr;
+    QX::ChannelComponent* partner = getLinkPartner();
+    return partner ? partner->getParameterByTag(kTagVolume) : nullptr;
+}
+
+void KVChannelComponent::forwardFaderLinkEdit(bool begin)
+{
+    IParameter* partnerVolume = getPartnerVolume();
+    if (!partnerVolume || faderLinkForwarding)
+        return;
+    faderLinkForwarding = true;
+    if (begin)
+        partnerVolume->beginEdit();
+    else
+        partnerVolume->endEdit();
+    faderLinkForwarding = false;
 }
 
 QX::ClientRootComponent* KVChannelComponent::getClientRoot() const
@@ -318,8 +409,45 @@ QX::ClientRootComponent* KVChannelComponent::getClientRoot() const
 
 bool KVChannelComponent::paramChanged(IParameter* parameter)
 {
-    if (parameter && parameter->getName() == "channelIcon")
+    if (parameter && parameter == channelIcon)
+    {
+        // A view chose the picture itself: the mixer learns its id.
+        MutableCString id;
+        auto* provider = UnknownPtr<IImageProvider>(channelIcon).get();
+        if (iconId && provider && KVChannelIcons::instance().getIconId(id, provider->getImage()))
+            iconId->setValue(Variant::held(String::fromUTF8(id.str())), true);
         return true;
+    }
+    if (parameter && parameter == iconId)
+    {
+        const MutableCString id(textOf(iconId), kEncodingUTF8);
+        if (Image* image = KVChannelIcons::instance().findImage(id))
+            if (userNameParam && textOf(userNameParam) == getDefaultName())
+                userNameParam->setValue(Variant::held(getIconName(image)), true);
+        if (channelCategory && textOf(channelCategory).isEmpty())
+        {
+            const String& current = KVChannelIcons::instance().getCurrentCategory();
+            channelCategory->setValue(
+                Variant::held(current.isEmpty() ? String(KVChannelIcons::kAllCategories) : current), true);
+        }
+    }
+    else if (parameter && parameter == channelCategory)
+    {
+        rebuildIconList(textOf(channelCategory));
+        if (iconList)
+            iconList->selectCurrentIcon();
+    }
+    else if (parameter && parameter == selectParam)
+    {
+        const String category = textOf(channelCategory);
+        rebuildIconList(category.isEmpty() ? KVChannelIcons::instance().getCurrentCategory() : category);
+    }
+    if (parameter && parameter == volume && isLinked())
+    {
+        // The partner's own change comes back with the same value, which changes nothing.
+        if (IParameter* partnerVolume = getPartnerVolume())
+            partnerVolume->takeValue(volume, true);
+    }
     if (parameter)
     {
         const int32 tag = parameter->getTag();
@@ -334,8 +462,7 @@ bool KVChannelComponent::paramChanged(IParameter* parameter)
             updatePropertyStates();
         if (tag == kTagResetEQDyn)
         {
-            if (iconId)
-                iconId->setValue(Variant::held(String()), true);
+            resetChannelIcon();
             resetUserName();
         }
     }
@@ -366,6 +493,8 @@ void KVChannelComponent::notify(ISubject* subject, IMessage& message)
     // The base tells the views of a link change ("visible" depends on it).
     if (isMessage(message, "changed") && isParameter(subject, linkParam))
         updatePropertyStates();
+    if (isMessage(message, "changed") && iconId && isParameter(subject, iconId))
+        showIcon();
     QX::ChannelComponent::notify(subject, message);
 }
 
@@ -431,8 +560,8 @@ bool KVChannelComponent::invokeMethod(Variant& result, IMessage& call)
         raiseWorkspaceFlag("PlenchInfoPanel");
     else if (id == "openInputSourcePage")
         raiseWorkspaceFlag("ChannelInfoPage");
-    else if (id == "resetChannelIcon" && iconId)
-        iconId->setValue(Variant::held(String()), true);
+    else if (id == "resetChannelIcon")
+        resetChannelIcon();
     else if (id == "resetPan")
     {
         if (IParameter* stereoPan = getParameterByTag(kTagStereoPan))

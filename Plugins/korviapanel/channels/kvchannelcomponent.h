@@ -3,7 +3,10 @@
 // the strip's well-known parameters (by tag), drives the strip's level meter and its four
 // gain-reduction meters from the mixer's meter readings (idle ballistics, a meter display model
 // made for the first meter view), shows the value being edited while a fader or pan control is
-// dragged ("editValue", "isValueEditing") and gives each strip its default user name.
+// dragged ("editValue", "isValueEditing"), mirrors a linked partner's fader and reports the end
+// of a fader move to the mixer as the local mixer settings ask (kvmixersettings.h), carries an
+// instrument icon with its picker's lists (kvchannelicons.h) and gives each strip its default
+// user name, or the icon's name while the user has not named it.
 //
 // Only the kinds (kvchannelkinds.h) are made; each sets its view form, short-name prefix and
 // numbering. The builder adds the parameter list and the processing blocks, then the tree is
@@ -38,6 +41,9 @@ class ClientRootComponent;
 
 namespace Vantorin::Quillon
 {
+
+class KVChannelIconCaterories;
+class KVChannelIconList;
 
 class KVChannelComponent : public QX::ChannelComponent, public Zyk::IStorable
 {
@@ -80,8 +86,9 @@ class KVChannelComponent : public QX::ChannelComponent, public Zyk::IStorable
         kTagFirstAuxPan = 240,
         kTagLastAuxPan = 247,
     };
-    // Tag of "showPeakHold" in the mixer's "global" component.
+    // Tags of "showPeakHold" and "fader_locate" in the mixer's "global" component.
     static constexpr Zyk::int32 kGlobalShowPeakHoldTag = 19;
+    static constexpr Zyk::int32 kGlobalFaderLocateTag = 25;
 
     // The meter kinds of the mixer's meter packets.
     static constexpr Zyk::uint32 kMeterLevel = Zyk::FourCC("levl");
@@ -94,8 +101,8 @@ class KVChannelComponent : public QX::ChannelComponent, public Zyk::IStorable
     // of the method's name whose press runs the method on the channel.
     static constexpr const char* kInvokerCategory = "KVChannel";
     static constexpr const char* kInvokedMethods[] = {
-        "openPlenstrip",       "openPlenstripNext", "openGeqChannel", "openFxEditor",   "openInfoPanel",
-        "openInputSourcePage", "openNameEdit",      "resetPan",       "setFocusChannel"};
+        "openPlenstrip",       "openPlenstripNext", "openGeqChannel", "openFxEditor",    "openInfoPanel",
+        "openInputSourcePage", "openNameEdit",      "resetPan",       "setFocusChannel", "resetChannelIcon"};
 
     // How long the edited value stays shown after the user lets go, and after a change of it
     // that arrives later.
@@ -112,6 +119,14 @@ class KVChannelComponent : public QX::ChannelComponent, public Zyk::IStorable
     DSPKit::MeterDisplayModel* getMeterModel() const;
     // The user name a channel of this kind and number starts with ("Ch. 3", "Mix5", "FX B").
     Zyk::String getDefaultName() const;
+    // The user name an icon gives: its title, after the number and ". " on inputs and aux
+    // buses ("3. Kick").
+    Zyk::String getIconName(Zyk::IUnknown* image) const;
+    KVChannelIconCaterories* getIconCategories() const { return iconCategories.get(); }
+    KVChannelIconList* getIconList() const { return iconList.get(); }
+    // The panel's local peak-hold setting: the meter holds its peaks while it is on, whatever
+    // the mixer's "showPeakHold" says; kept for a meter model made later.
+    void setPeakHoldOption(bool state);
 
     // One meter reading (0..1) of a kind above at time (milliseconds of the main loop's clock);
     // other kinds are ignored.
@@ -144,8 +159,9 @@ class KVChannelComponent : public QX::ChannelComponent, public Zyk::IStorable
     bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
     bool invokeMethod(Zyk::Variant& result, Zyk::IMessage& call) override;
     // IController: the channel's parameters, then what its forms bind besides them: the
-    // properties "isValueEditing" and "visible" (integer parameters that follow them, 0 or 1)
-    // and the invokers of the script methods. None of these travels to the mixer.
+    // properties "isValueEditing" and "visible" (integer parameters that follow them, 0 or 1),
+    // "iconPicker" (the strip shows its icon picker while it is 1) and the invokers of the
+    // script methods. None of these travels to the mixer.
     Zyk::IParameter* findParameter(const Zyk::CString& name) override;
     // ICommandHandler: an invoker's command runs the script method of its name.
     bool interpretCommand(const Zyk::CommandMsg& message) override;
@@ -153,7 +169,8 @@ class KVChannelComponent : public QX::ChannelComponent, public Zyk::IStorable
     bool paramChanged(Zyk::IParameter* parameter) override;
     void paramEdit(Zyk::IParameter* parameter, bool begin) override;
     Zyk::tresult initialize(Zyk::IUnknown* context) override;
-    // "MeterDisplay" is the level meter on the channel's meter model.
+    // "MeterDisplay" is the level meter on the channel's meter model, "channelIcon" the
+    // channel's icon (a click shows or hides the icon picker).
     Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
                            const Zyk::Rect& bounds) override;
 
@@ -163,6 +180,7 @@ protected:
     bool gateReductionInverted = false;
     // The meter shows peak hold whatever the mixer's "showPeakHold" says (the output buses).
     bool alwaysPeakHold = false;
+    bool peakHoldOption = false; // guarded by lock
     Zyk::int32 kindCode;
 
     Zyk::IParameter* volume = nullptr;
@@ -173,6 +191,7 @@ protected:
     Zyk::IParameter* compReduction = nullptr;
     Zyk::IParameter* limiterReduction = nullptr;
     Zyk::IParameter* channelCategory = nullptr;
+    Zyk::IParameter* channelIcon = nullptr;
     Zyk::IParameter* showPeakHold = nullptr; // of the mixer's "global" component, observed
 
     DSPKit::MeterIdleBallistics levelBallistics;
@@ -183,6 +202,8 @@ protected:
 
     mutable std::mutex lock;
     Zyk::SharedPtr<DSPKit::MeterDisplayModel> meterModel;
+    Zyk::SharedPtr<KVChannelIconCaterories> iconCategories;
+    Zyk::SharedPtr<KVChannelIconList> iconList;
 
     // The kind's view form, short-name prefix and numbering style.
     void setStrip(const char* form, const char* prefix, Zyk::int32 style);
@@ -228,6 +249,15 @@ private:
     void signalPropertyChanged();
     bool isVisible();
     void resetUserName();
+    void resetChannelIcon();
+    // Fills the icon list for the category, or for the channel's own when it is empty.
+    void rebuildIconList(const Zyk::String& category);
+    // The channel's icon changed: the picture follows, a name the old icon gave goes back to
+    // the default name, the list selects the new icon.
+    void showIcon();
+    // A fader edit begins or ends on the link partner too.
+    void forwardFaderLinkEdit(bool begin);
+    Zyk::IParameter* getPartnerVolume() const;
     // Sets a parameter of the workspace's published parameters to 1, without notification.
     static void raiseWorkspaceFlag(const char* name);
     static bool isEditDisplayTag(Zyk::int32 tag);

@@ -3,6 +3,7 @@
 #include "Plugins/korviapanel/channels/kvchannelcomponent.h"
 
 #include "Plugins/korviapanel/channels/kvmeterscales.h"
+#include "Plugins/korviapanel/views/kvchanneliconview.h"
 #include "componenttree/wire/remoteparamvalue.h"
 #include "dspkit/meterdisplaymodel.h"
 #include "dspkit/views/levelmeterdisplay.h"
@@ -56,11 +57,20 @@ void KVChannelComponent::setPeakHold(bool state)
         setPeakLine(*meterModel, state);
 }
 
+void KVChannelComponent::setPeakHoldOption(bool state)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    peakHoldOption = state;
+    if (meterModel)
+        setPeakLine(*meterModel, showsPeakHold());
+}
+
 void KVChannelComponent::setPeakLine(DSPKit::MeterDisplayModel& model, bool state) const
 {
     const uint32 flags = model.getFlags();
-    model.setFlags(state || alwaysPeakHold ? flags | DSPKit::MeterDisplayModel::kPeakLine
-                                           : flags & ~uint32(DSPKit::MeterDisplayModel::kPeakLine));
+    model.setFlags(state || alwaysPeakHold || peakHoldOption
+                       ? flags | DSPKit::MeterDisplayModel::kPeakLine
+                       : flags & ~uint32(DSPKit::MeterDisplayModel::kPeakLine));
 }
 
 DSPKit::MeterDisplayModel* KVChannelComponent::makeMeterModel(int32 channelCount, bool outputScale)
@@ -144,6 +154,8 @@ void KVChannelComponent::onIdle()
 
 IView* KVChannelComponent::createView(const CString& name, const Variant& data, const Rect& bounds)
 {
+    if (name == KVChannelIconView::kViewName)
+        return new KVChannelIconView(channelIcon, formParams.lookup("iconPicker"), bounds);
     if (name != "MeterDisplay")
         return QX::ChannelComponent::createView(name, data, bounds);
     createMeterModel(1);

@@ -5,6 +5,7 @@
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
 #include "Plugins/korviapanel/mixer/meterdispatcher.h"
 #include "Plugins/korviapanel/mixer/quillondefinitions.h"
+#include "Plugins/korviapanel/setup/kvmixersettings.h"
 #include "Plugins/korviapanel/views/kvmixerviews.h"
 #include "componenttree/client/serverdescription.h"
 #include "componenttree/files/filerequestoperation.h"
@@ -56,6 +57,12 @@ constexpr int32 kFollowAllEdges = 15; // size mode: left, top, right and bottom 
 // The bus kinds of a focused strip: aux bus, FX send, subgroup, main, mono output.
 constexpr int32 kFirstBusKind = 4;
 constexpr int32 kLastBusKind = 8;
+// The children the editor view binds as controllers of its sections.
+constexpr const char* kViewSections[] = {"mastersection", "mutegroup"};
+// The groups whose strips follow the local peak-hold setting.
+constexpr KVMixerComponent::GroupIndex kPeakHoldGroups[] = {KVMixerComponent::kLine, KVMixerComponent::kAux,
+                                                            KVMixerComponent::kFxBus, KVMixerComponent::kSub,
+                                                            KVMixerComponent::kMain};
 
 struct InspectorRow
 {
@@ -249,6 +256,7 @@ tresult KVMixerComponent::initialize(IUnknown* context)
         highDef = global->findParameter(kHighDefParam);
         observe(highDef, true);
     }
+    adoptChild(*this, makeShared<KVMixerSettings>());
     permissions = adoptChild(*this, makeShared<KVPermisssionsComponent>());
     if (permissions)
     {
@@ -259,6 +267,18 @@ tresult KVMixerComponent::initialize(IUnknown* context)
     }
     fillChannels();
     return ControlPanel::initialize(context);
+}
+
+void KVMixerComponent::setPeakHold(bool on)
+{
+    for (GroupIndex index : kPeakHoldGroups)
+    {
+        ChannelGroupComponent* group = groups[index];
+        for (int32 i = 0; group && i < group->countChildren(); i++)
+            if (auto* channel =
+                    unknown_cast<KVChannelComponent>(static_cast<IObjectNode*>(group->getChild(i))))
+                channel->setPeakHoldOption(on);
+    }
 }
 
 bool KVMixerComponent::focusedChannelIsBus() const
@@ -375,6 +395,10 @@ IUnknown* KVMixerComponent::getObject(const CString& name)
     if (auto* group = unknown_cast<ChannelGroupComponent>(
             static_cast<IObjectNode*>(findChild(String(groupName.c_str())))))
         return static_cast<IItemModel*>(group);
+    for (const char* section : kViewSections)
+        if (full == section)
+            if (auto* child = unknown_cast<Component>(static_cast<IObjectNode*>(findChild(String(section)))))
+                return static_cast<IController*>(child);
     return ControlPanel::getObject(name);
 }
 

@@ -70,6 +70,8 @@ class KVMixerComponent : public QX::ControlPanel
     QX::ChannelInspector* findChannelInspector(const Zyk::String& name) const;
     // "metermode": 2 shows the inputs' second meter block.
     Zyk::int32 getMeterMode();
+    // The local peak-hold setting, on the strips of the inputs and the output buses.
+    void setPeakHold(bool on);
     // Enables or disables the parameter of that name on every channel of the group.
     void setChannelParamEnabled(QX::ChannelGroupComponent* group, const Zyk::CString& name, bool enabled);
 
@@ -96,7 +98,9 @@ class KVMixerComponent : public QX::ControlPanel
     // IObject: "mixerType", "isSonalyxAvailable", "scrimPlench", "deviceType", then the panel's.
     bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
     // IController: a name up to its first "." that names a channel group answers the group, the
-    // item model of its channels for the skin's lists ("line", "aux.strips"); others as the panel's.
+    // item model of its channels for the skin's lists ("line", "aux.strips"); "mastersection"
+    // and "mutegroup" answer those children as the controllers of the editor's sections; others
+    // as the panel's.
     Zyk::IUnknown* getObject(const Zyk::CString& name) override;
     // IViewFactory: "Editor" is the editor form inside a window size guard of its size, which
     // follows its parent's edges; the editor form's own views (kvmixerviews.h); other names as

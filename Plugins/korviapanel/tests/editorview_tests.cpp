@@ -3,12 +3,15 @@
 // is rendered in a headless window, with one strip per channel of the template, grouped, each
 // strip of its kind's form and bound to its channel's name (the user name, which the mixer and
 // the demo name a channel by), fader, mute and level meter; the strips scroll sideways with the
-// wheel, and a fader drag or a mute click reaches the demo.
+// wheel, and a fader drag or a mute click reaches the demo; the master section in the header and
+// a strip's icon picker drive the demo too.
 #include "Plugins/korviapanel/channels/kvchannelcomponent.h"
+#include "Plugins/korviapanel/channels/kvchannelicons.h"
 #include "Plugins/korviapanel/demo/kvdemomodels.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
+#include "Plugins/korviapanel/views/kvchanneliconview.h"
 #include "Plugins/korviapanel/views/kvchannelstripsview.h"
 #include "Plugins/korviapanel/views/kvdeviceiconview.h"
 #include "componenttree/client/icontrolpanel.h"
@@ -622,4 +625,99 @@ TEST_F(EditorViewTest, ALinkedPairShowsOneStripAndUnlinkingShowsBoth)
     ASSERT_TRUE(pumpUntil([&] { return views.at(3)->isVisible(); }));
     EXPECT_EQ(views.at(4)->getRect(), fifth);
     EXPECT_EQ(strips->getContentWidth(), width);
+}
+
+// The master section in the editor's header: the talk button reaches the demo and switches the
+// talkback assign mode, which shows the talkback destinations; STORE shows the eight store
+// buttons over the mute groups, and one of them leaves store mode. The view with both shown is
+// kept in the build folder.
+TEST_F(EditorViewTest, TheMasterSectionDrivesTalkbackAndTheMuteGroupStoreButtons)
+{
+    View* master = editor->findChild("masterSection");
+    ASSERT_NE(master, nullptr);
+    std::map<std::string, Control*> bound = boundControls(*master);
+    for (const char* name : {"talkpressed", "talkbackAssignMode", "talk_1_2", "talk_main", "solo_level",
+                             "mutegroup1", "mutegroup8", "store", "store1", "store8", "alloff"})
+        ASSERT_TRUE(bound.count(name)) << name;
+    EXPECT_EQ(bound["talkpressed"]->getParameter(),
+              panel->findParameterByPath(String("mastersection/talkpressed")));
+    EXPECT_EQ(bound["store3"]->getParameter(), panel->findParameterByPath(String("mutegroup/store3")));
+    View* destinations = bound["talk_1_2"]->getParent();
+    View* storeButtons = bound["store1"]->getParent();
+    EXPECT_FALSE(destinations->isVisible());
+    EXPECT_FALSE(storeButtons->isVisible());
+
+    window.click(centreOf(bound["talkpressed"]->getWindowRect()));
+    EXPECT_EQ(valueOf(*bound["talkbackAssignMode"]->getParameter()), 1.0);
+    settle(); // views hear of changes on the main loop
+    EXPECT_TRUE(destinations->isVisible());
+    EXPECT_TRUE(pumpUntil([&] { return valueOf(*parameterAt(*demo, "mastersection/talkpressed")) == 1.0; }));
+    window.click(centreOf(bound["talk_3_8"]->getWindowRect()));
+    EXPECT_TRUE(pumpUntil([&] { return valueOf(*parameterAt(*demo, "mastersection/talk_3_8")) == 1.0; }));
+
+    window.click(centreOf(bound["store"]->getWindowRect()));
+    settle();
+    EXPECT_TRUE(storeButtons->isVisible());
+    const std::filesystem::path file =
+        std::filesystem::path(KORVIAPANEL_EDITOR_PNG_DIR) / "c32-editor-master.png";
+    ASSERT_TRUE(window.renderToPng(file.c_str()));
+    window.click(centreOf(bound["store3"]->getWindowRect()));
+    EXPECT_EQ(valueOf(*bound["store"]->getParameter()), 0.0);
+    settle();
+    EXPECT_FALSE(storeButtons->isVisible());
+
+    // Talkback going off on the mixer ends the assign mode.
+    parameterAt(*demo, "mastersection/talkpressed")->setValue(Variant(int32(0)), true);
+    EXPECT_TRUE(pumpUntil([&] { return valueOf(*bound["talkbackAssignMode"]->getParameter()) == 0.0; }));
+    settle();
+    EXPECT_FALSE(destinations->isVisible());
+}
+
+// A strip's icon opens its picker over the meter and fader; an icon chosen there is the
+// channel's on the demo too, with the name it gives.
+TEST_F(EditorViewTest, AStripsIconPickerChoosesTheIconTheDemoHolds)
+{
+    View& strip = *stripsOf("line").at(2);
+    View* icon = strip.findChild("channelIcon");
+    View* categories = strip.findChild("channelIconCategories");
+    View* icons = strip.findChild("channelIconList");
+    ASSERT_TRUE(icon && categories && icons);
+    EXPECT_FALSE(categories->getParent()->isVisible());
+    window.click(centreOf(icon->getWindowRect()));
+    settle();
+    ASSERT_TRUE(categories->getParent()->isVisible());
+
+    // The third category row, then the first icon row (each row 18 pixels high).
+    const Rect list = categories->getWindowRect();
+    window.click({list.left + 20, list.top + 2 * 18 + 9});
+    auto* channel = unknown_cast<KVChannelComponent>(static_cast<IObjectNode*>(group("line")->getChild(2)));
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(textOf(channel->findParameter("channelCategory")), "Drums");
+    const Rect rows = icons->getWindowRect();
+    window.click({rows.left + 30, rows.top + 9});
+    EXPECT_EQ(textOf(channel->getParameterByTag(KVChannelComponent::kTagIconId)), "Drums/Drum Pad");
+    EXPECT_NE(static_cast<KVChannelIconView*>(icon)->getImage(), nullptr);
+    EXPECT_TRUE(
+        pumpUntil([&] { return valueText(*parameterAt(*demo, "line/ch3/iconid")) == "Drums/Drum Pad"; }));
+    const std::filesystem::path file =
+        std::filesystem::path(KORVIAPANEL_EDITOR_PNG_DIR) / "c32-editor-iconpicker.png";
+    ASSERT_TRUE(window.renderToPng(file.c_str()));
+
+    // Another category with fewer icons than the chosen one's row keeps the icon; back on its
+    // own, the icon's row is the selected one.
+    IParameter* iconId = channel->getParameterByTag(KVChannelComponent::kTagIconId);
+    window.click({rows.left + 30, rows.top + 13 * 18 + 9});
+    EXPECT_EQ(textOf(iconId), "Drums/Snare");
+    window.click({list.left + 20, list.top + 7 * 18 + 9});
+    settle();
+    EXPECT_EQ(textOf(channel->findParameter("channelCategory")), "Strings");
+    EXPECT_EQ(channel->getIconList()->getFirstSelectedIndex(), -1);
+    EXPECT_EQ(textOf(iconId), "Drums/Snare");
+    window.click({list.left + 20, list.top + 2 * 18 + 9});
+    settle();
+    EXPECT_EQ(channel->getIconList()->getFirstSelectedIndex(), 13);
+    // A click below the icons removes it, on the demo too.
+    window.click({rows.left + 30, rows.bottom - 4});
+    EXPECT_EQ(textOf(iconId), "");
+    EXPECT_TRUE(pumpUntil([&] { return valueText(*parameterAt(*demo, "line/ch3/iconid")).empty(); }));
 }

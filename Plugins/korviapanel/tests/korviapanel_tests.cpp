@@ -358,11 +358,15 @@ TEST_F(KorviaPanelTest, ThemeHoldsTheIconsFormsAndWorkspacesWithoutWarnings)
         workspaces.insert(workspace.name);
     EXPECT_EQ(workspaces, (std::set<std::string>{"Korvia", "KorviaNext"}));
     // Built without a controller and outside the host, the forms miss only what the panel's
-    // controller and the host program (its device tabs) provide.
+    // controller (its parameters, properties, views and the children it hands out as the
+    // controllers of sections) and the host program (its device tabs) provide.
     for (const std::string& warning : loaded->getWarnings())
         EXPECT_TRUE(warning.find("unknown parameter") != std::string::npos ||
+                    warning.find("unknown property") != std::string::npos ||
                     warning.find("from the controller") != std::string::npos ||
-                    warning.find("unknown controller \"://hostapp/") != std::string::npos)
+                    warning.find("unknown controller \"://hostapp/") != std::string::npos ||
+                    warning.find("unknown controller \"mastersection\"") != std::string::npos ||
+                    warning.find("unknown controller \"mutegroup\"") != std::string::npos)
             << warning;
 }
 

@@ -1,0 +1,207 @@
+#include "Plugins/korviapanel/setup/kvmixersettings.h"
+
+#include "Plugins/korviapanel/mixer/kvmixercomponent.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/archives/jsonarchive.h"
+#include "framework/core/archives/storage.h"
+#include "framework/core/files/nativeurl.h"
+#include "framework/core/files/url.h"
+#include "framework/core/settings/logevent.h"
+#include "platform/zyksystem/ifilesystem.h"
+#include "platform/zyksystem/isystem.h"
+#include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/variant.h"
+
+#include <cstdio>
+
+namespace Vantorin::Quillon
+{
+
+using namespace Zyk;
+
+ZYK_DEFINE_CLASS_ABSTRACT(KVMixerSettings, Component)
+
+namespace
+{
+
+constexpr char kComponentName[] = "mixersettings";
+constexpr const char* kLocalFolders[] = {"Vantorin", "Korvia NX", "Local"};
+constexpr char kFileName[] = "settings";
+// Written in full beside the settings file, then renamed over it.
+constexpr char kTemporaryName[] = "settings.saving";
+constexpr char kFolderHashPrefix[] = "mixer-";
+constexpr int32 kFolderPathBytes = 4096;
+// Three integers: a longer file is no settings file of ours.
+constexpr uint32 kMaxFileEntries = 64;
+
+bool faderLinkOn = false;
+bool faderLocateOn = false;
+
+bool isPlainSegment(const String& name)
+{
+    if (name.isEmpty() || name == String(".") || name == String(".."))
+        return false;
+    for (int32 i = 0; i < name.length(); ++i)
+    {
+        const uchar16 c = name.charAt(i);
+        if (c == 0 || c == uchar16('/') || c == uchar16('\\'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+KVMixerSettings::KVMixerSettings() : Component(String(kComponentName))
+{
+    ParamContainer& params = getParams();
+    IParameter* faderLink = params.addInteger(0, 1, "faderlink", kTagFaderLink);
+    IParameter* faderLocate = params.addInteger(0, 1, "faderlocate", kTagFaderLocate);
+    IParameter* peakHold = params.addInteger(0, 1, "peakhold", kTagPeakHold);
+    for (IParameter* parameter : {faderLink, faderLocate, peakHold})
+        parameter->setState(IParameter::kStorable, true);
+    // The initial value takes effect without writing a file.
+    loading = true;
+    faderLocate->setValue(Variant(int32(1)), true);
+    loading = false;
+}
+
+KVMixerSettings::KVMixerSettings(const KVMixerSettings& other) : Component(other) {}
+
+bool KVMixerSettings::isFaderLinkOn()
+{
+    return faderLinkOn;
+}
+
+bool KVMixerSettings::isFaderLocateOn()
+{
+    return faderLocateOn;
+}
+
+String KVMixerSettings::getFolderName(const String& mixerName)
+{
+    if (isPlainSegment(mixerName))
+        return mixerName;
+    // The UTF-16 text itself is hashed, so a NUL inside the name counts too.
+    const uint32 hash = Hash(0, mixerName.getChars(), mixerName.length() * int32(sizeof(uchar16)));
+    char hex[9];
+    std::snprintf(hex, sizeof(hex), "%08x", unsigned(hash));
+    String folder(kFolderHashPrefix);
+    folder.append(hex);
+    return folder;
+}
+
+bool KVMixerSettings::getSettingsUrl(Url& url) const
+{
+    ObjectNode* parent = getParent();
+    if (!parent || !parent->isKindOf(KVMixerComponent::kClass))
+        return false;
+    char folder[kFolderPathBytes] = {};
+    if (GetSystem().getLocation(folder, kFolderPathBytes, ISystem::kSettingsFolder) != kResultOk ||
+        !folder[0])
+        return false;
+    url.fromUtf8Path(folder, IUrl::kFolder);
+    for (const char* segment : kLocalFolders)
+        url.descend(String(segment), IUrl::kFolder);
+    url.descend(getFolderName(parent->getName()), IUrl::kFolder);
+    url.descend(String(kFileName), IUrl::kFile);
+    return true;
+}
+
+tresult KVMixerSettings::initialize(IUnknown* context)
+{
+    load();
+    return Component::initialize(context);
+}
+
+void KVMixerSettings::load()
+{
+    Url url;
+    if (!getSettingsUrl(url))
+        return;
+    auto stream =
+        SharedPtr<IStream>::adopt(GetFileSystem().openStream(NativeUrl(url), IFileSystem::kOpenModeRead));
+    if (!stream)
+        return; // the first start: the initial values hold
+    auto list = makeShared<Attributes>();
+    JsonArchive archive(*stream, nullptr, CString());
+    archive.setMaxEntries(kMaxFileEntries);
+    if (!archive.loadAttributes(CString(), *list) || !archive.loadedAnObject())
+    {
+        String path;
+        url.getNativePath(path);
+        String message("Mixer settings file \"");
+        message.append(path).append("\" is no settings document; the initial settings are in use.");
+        LogEvent(message, 1).log();
+        return;
+    }
+    const bool wasLoading = loading;
+    loading = true;
+    Component::load(Storage(*list, &archive));
+    loading = wasLoading;
+}
+
+bool KVMixerSettings::paramChanged(IParameter* parameter)
+{
+    if (!parameter)
+        return false;
+    Variant value;
+    parameter->getValue(value);
+    const bool on = value.asInt() > 0;
+    switch (parameter->getTag())
+    {
+    case kTagFaderLink:
+        faderLinkOn = on;
+        break;
+    case kTagFaderLocate:
+        faderLocateOn = on;
+        break;
+    case kTagPeakHold:
+        if (ObjectNode* parent = getParent(); parent && parent->isKindOf(KVMixerComponent::kClass))
+            static_cast<KVMixerComponent*>(parent)->setPeakHold(on);
+        break;
+    default:
+        break;
+    }
+    save();
+    return true;
+}
+
+bool KVMixerSettings::save()
+{
+    if (loading)
+        return true;
+    Url url;
+    if (!getSettingsUrl(url))
+        return false;
+    Url temporary(url);
+    temporary.setName(String(kTemporaryName), IUrl::kKeep);
+    String targetName;
+    url.getName(targetName, true);
+    const NativeUrl temporaryFile(temporary);
+    IFileSystem& files = GetFileSystem();
+
+    bool written = false;
+    if (auto stream =
+            SharedPtr<IStream>::adopt(files.openStream(temporaryFile, IFileSystem::kOpenModeCreate)))
+    {
+        auto list = makeShared<Attributes>();
+        JsonArchive archive(*stream, nullptr, CString());
+        Component::save(Storage(*list, &archive));
+        written = archive.saveAttributes(CString(), *list);
+        UnknownPtr<IFileStream> file(stream.get());
+        written = written && file && file->sync() == kResultOk;
+    }
+    const MutableCString newName(targetName, kEncodingUTF8);
+    if (written && files.renameFile(temporaryFile, newName.str(), IFileSystem::kReplaceExisting) == kResultOk)
+        return true;
+    files.removeFile(temporaryFile, 0);
+    String path;
+    url.getNativePath(path);
+    String message("Mixer settings file \"");
+    message.append(path).append("\" could not be written; the previous file is kept.");
+    LogEvent(message, 1).log();
+    return false;
+}
+
+} // namespace Vantorin::Quillon
