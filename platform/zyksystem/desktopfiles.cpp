@@ -19,10 +19,10 @@ namespace
 std::atomic<IDesktopFileServices*> installed{nullptr};
 
 // File system magic numbers of network shares, as statfs reports them (linux/magic.h names
-// only some of them).
+// only some of them). FUSE is left out: it carries local disks (NTFS, exFAT) as often as
+// shares, and GIO's form tells the shares apart.
 constexpr long kCifsMagic = 0xFF534D42;
 constexpr long kSmb2Magic = 0xFE534D42;
-constexpr long kFuseMagic = 0x65735546;
 
 // Copies text cut to size at a UTF-8 character boundary, terminated.
 void copyText(char* buffer, int32 size, const std::string& text)
@@ -63,7 +63,6 @@ int32 volumeType(long magic)
     case SMB_SUPER_MAGIC:
     case kCifsMagic:
     case kSmb2Magic:
-    case kFuseMagic: // sshfs and the desktop's own shares mostly
         return SystemVolumeInfo::kRemote;
     case ISOFS_SUPER_MAGIC:
         return SystemVolumeInfo::kOpticalDrive;

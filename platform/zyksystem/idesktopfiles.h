@@ -13,6 +13,7 @@
 // belongs to the main context).
 #pragma once
 
+#include "platform/base/export.h"
 #include "platform/base/unknown.h"
 
 namespace Zyk
@@ -56,5 +57,10 @@ struct IDesktopFileServices : IUnknown
     // {4E2B7C19-A853-4F6D-9B07-3C1E8D5A2F64}
     ZYK_DECLARE_IID(0x4E2B7C19, 0xA853, 0x4F6D, 0x9B, 0x07, 0x3C, 0x1E, 0x8D, 0x5A, 0x2F, 0x64)
 };
+
+// The form in use: the plain one until a program installs another (not held: it must live as
+// long as the process; null goes back to the plain form).
+ZYKSYSTEM_API IDesktopFileServices& GetDesktopFileServices();
+ZYKSYSTEM_API void SetDesktopFileServices(IDesktopFileServices* services);
 
 } // namespace Zyk

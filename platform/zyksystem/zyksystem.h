@@ -78,10 +78,5 @@ struct IHelpManager;
 ZYKSYSTEM_API ISystemShell& GetSystemShell();
 ZYKSYSTEM_API IHelpManager& GetHelpManager();
 ZYKSYSTEM_API void UseHeadlessDesktopServices(bool headless);
-// The trash and the volumes (idesktopfiles.h): the plain form until a program installs another
-// (not held: it must live as long as the process; null goes back to the plain form).
-struct IDesktopFileServices;
-ZYKSYSTEM_API IDesktopFileServices& GetDesktopFileServices();
-ZYKSYSTEM_API void SetDesktopFileServices(IDesktopFileServices* services);
 
 } // namespace Zyk

@@ -11,6 +11,7 @@
 #include "framework/module/gui/dialogbuilder.h"
 #include "framework/module/gui/tasklistcomponent.h"
 #include "platform/zyksystem/ifilesystem.h"
+#include "platform/zyksystem/ifileutilities.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
@@ -142,6 +143,16 @@ bool FileOperation::isAllowedName(const String& name)
     return true;
 }
 
+bool makeUniqueUrl(Url& url)
+{
+    char name[IFileUtilities::kNameBufferSize];
+    if (GetFileUtilities().makeUniqueName(name, sizeof(name), GetFileSystem(), NativeUrl(url), false) !=
+        kResultOk)
+        return false;
+    url.setName(String::fromUTF8(name), IUrl::kKeep);
+    return true;
+}
+
 void signalFileSystem(const char* message, const IUrl& url)
 {
     Message signal(message, Variant::borrowedObject(const_cast<IUrl*>(&url)));
@@ -161,7 +172,7 @@ bool createNewFolder(const IUrl& parentUrl)
 {
     Url proposal(parentUrl);
     proposal.descend(FileOperationTexts::newFolderName(), IUrl::kFolder);
-    proposal.makeUnique();
+    makeUniqueUrl(proposal);
     String entered;
     proposal.getName(entered, true);
 
@@ -183,7 +194,7 @@ bool createNewFolder(const IUrl& parentUrl)
 
     Url folder(parentUrl);
     folder.descend(LegalFileName(name), IUrl::kFolder);
-    if (!folder.makeUnique() || GetFileSystem().createFolder(NativeUrl(folder)) != kResultOk)
+    if (!makeUniqueUrl(folder) || GetFileSystem().createFolder(NativeUrl(folder)) != kResultOk)
         return false;
     signalFileSystem("FileCreated", folder);
     return true;

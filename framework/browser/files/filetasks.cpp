@@ -15,7 +15,7 @@ namespace
 bool makeDestinationUnique(FileTask& task)
 {
     Url destination(task.getDestinationUrl());
-    if (!destination.makeUnique())
+    if (!makeUniqueUrl(destination))
         return false;
     task.setDestinationUrl(destination);
     return true;

@@ -334,13 +334,18 @@ TEST_F(FileOperationsTest, TheRenameDialogReopensWithARefusedNameAndShowsTheExte
     std::vector<std::string> shown;
     std::vector<const char*> typed = {"a/b", "Loop"};
     SetHeadlessDialogHook(
-        [&](HeadlessWindow&, View& content)
+        [&](HeadlessWindow& window, View& content)
         {
             auto* field = static_cast<Control*>(content.findChild("Name"));
             ASSERT_TRUE(field && field->getParameter());
             String value;
             field->getParameter()->getString(value);
             shown.push_back(text(value));
+            // The reopened dialog, as the user sees it, in the build folder.
+            if (shown.size() == 2)
+            {
+                EXPECT_TRUE(window.renderToPng(ZYK_BROWSER_PNG_DIR "/rename-dialog-reopened.png"));
+            }
             field->getParameter()->fromString(String::fromUTF8(typed[shown.size() - 1]), true);
         });
     GetHeadlessDialogScript().queueAnswer(IDialogRunner::kResultConfirmed);

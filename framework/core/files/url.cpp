@@ -629,20 +629,14 @@ bool Url::invokeMethod(Variant& result, IMessage& call)
     }
     if (call.getID() == "makeUnique")
     {
-        makeUnique(call.getArgCount() > 0 && call.getArg(0).asInt() != 0);
+        bool forceSuffix = call.getArgCount() > 0 && call.getArg(0).asInt() != 0;
+        char name[IFileUtilities::kNameBufferSize];
+        if (GetFileUtilities().makeUniqueName(name, sizeof(name), GetFileSystem(), NativeUrl(*this),
+                                              forceSuffix) == kResultOk)
+            setName(String::fromUTF8(name), kKeep);
         return true;
     }
     return Object::invokeMethod(result, call);
-}
-
-bool Url::makeUnique(bool forceSuffix)
-{
-    char name[IFileUtilities::kNameBufferSize];
-    if (GetFileUtilities().makeUniqueName(name, sizeof(name), GetFileSystem(), NativeUrl(*this),
-                                          forceSuffix) != kResultOk)
-        return false;
-    setName(String::fromUTF8(name), kKeep);
-    return true;
 }
 
 ResourceUrl::ResourceUrl(const String& resourcePath, int32 type)

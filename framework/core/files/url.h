@@ -110,10 +110,6 @@ public:
     // False, and this URL unchanged, when the path is empty or absolute, carries a scheme
     // ("://") or a NUL, or when a ".." would climb above base's path.
     bool resolveConfined(const IUrl& base, const String& relativePath, int32 type = kFile);
-    // Renames the last segment, through the system's file utilities, to a name under which
-    // nothing exists yet in its folder (with forceSuffix even when the name itself is free).
-    // False, and the URL unchanged, when no such name is found.
-    bool makeUnique(bool forceSuffix = false);
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
     ZYK_FORWARD_RETAIN_RELEASE(Object)
