@@ -72,8 +72,10 @@ FileTask* FileOperation::addFile(const IUrl& url, IUnknown* completionHandler)
     {
         String name;
         url.getName(name, true);
+        // A folder keeps its type, so that a free name for it is found as for a folder (a dot
+        // in its name starts no extension).
         Url destination(targetFolder);
-        destination.descend(name, IUrl::kFile);
+        destination.descend(name, url.getType() == IUrl::kFolder ? IUrl::kFolder : IUrl::kFile);
         task->setDestinationUrl(destination);
     }
     task->setCompletionHandler(completionHandler);

@@ -275,6 +275,16 @@ TEST_F(FileOperationsTest, CopiesAndMovesTakeAFreeNameAndAreAnnounced)
     EXPECT_EQ(listener.heard, (std::vector<std::string>{
                                   "FileCreated " + target + "/song (2).wav", "ReleaseFile " + other.string(),
                                   "FileRemoved " + other.string(), "FileCreated " + target + "/other.wav"}));
+
+    // A folder is copied whole under a free folder name: a dot in it starts no extension.
+    fs::create_directories(folder / "Take.v1" / "Audio");
+    TemporaryHome::writeFile(folder / "Take.v1" / "Audio" / "a.wav", "a");
+    fs::create_directories(folder / "Target" / "Take.v1");
+    auto folderCopy =
+        makeShared<FileOperation>(FileOperation::kCopy, native(folder / "Target", IUrl::kFolder));
+    folderCopy->addFile(native(folder / "Take.v1", IUrl::kFolder));
+    ASSERT_TRUE(folderCopy->run(FileOperationTexts::copyingFiles()));
+    EXPECT_EQ(TemporaryHome::readFile(folder / "Target" / "Take.v1 (2)" / "Audio" / "a.wav"), "a");
 }
 
 TEST_F(FileOperationsTest, RenamesReachTheFileSystemOrAreRefused)
