@@ -307,6 +307,7 @@ TEST_F(FileOperationsTest, RenamesReachTheFileSystemOrAreRefused)
         {"a/b", false, false, notAllowed, unchanged},
         {"../x", false, false, notAllowed, unchanged},
         {".", false, false, notAllowed, unchanged},
+        {"..", false, false, notAllowed, unchanged},
         {" .. ", false, false, notAllowed, unchanged},
         {"Other", false, false, "A file with this name already exists.", unchanged},
         {"take", true, true, nullptr, {"Other.wav", "take.wav"}},
