@@ -11,6 +11,7 @@
 #include "app/qxapplication.h"
 #include "platform/qxnet/qxnet.h"
 #include "platform/zykgui/gtk/gtkbackend.h"
+#include "platform/zyksystem/gio/giodesktopfiles.h"
 
 #include <cstdio>
 #include <string>
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
         return 0;
     }
     options.headless = options.headless || !gtk;
+    // The user's trash and the volume monitor's names, with or without a window.
+    UseGioDesktopFileServices();
     GtkProgramWindows gtkWindows;
     if (gtk)
         ProgramWindows::instance().setBackend(&gtkWindows);

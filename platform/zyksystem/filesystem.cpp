@@ -1,6 +1,7 @@
 #include "platform/zyksystem/filesystem.h"
 
 #include "platform/zyksystem/confinedpath.h"
+#include "platform/zyksystem/idesktopfiles.h"
 #include "platform/zyksystem/systeminfo.h"
 #include "platform/zyksystem/zyksystem.h"
 
@@ -349,11 +350,13 @@ bool FileSystem::fileExists(const SystemUrl& url)
     return url.type == SystemUrl::kFolder ? S_ISDIR(info.st_mode) : !S_ISDIR(info.st_mode);
 }
 
-tresult FileSystem::removeFile(const SystemUrl& url, int32)
+tresult FileSystem::removeFile(const SystemUrl& url, int32 flags)
 {
     std::string path;
     if (!resolve(path, url))
         return kResultFailed;
+    if (flags & kRemoveToTrash)
+        return moveToTrash(path);
     return unlink(path.c_str()) == 0 ? kResultOk : kResultFailed;
 }
 
@@ -377,6 +380,8 @@ tresult FileSystem::removeFolder(const SystemUrl& url, int32 flags)
     std::string path;
     if (!resolve(path, url) || isRootPath(path) || !isDirectory(path))
         return kResultFailed;
+    if (flags & kRemoveToTrash)
+        return moveToTrash(path);
     if (flags & kRemoveRecursive)
     {
         std::error_code error;
@@ -462,10 +467,20 @@ tresult FileSystem::getFileInfo(FileInfo& info, const SystemUrl& url)
     struct stat status;
     if (!resolve(path, url) || stat(path.c_str(), &status) != 0)
         return kResultFailed;
+    info.flags = S_ISDIR(status.st_mode) ? FileInfo::kFolder : 0;
     info.fileSize = int64(status.st_size);
     info.modifiedSeconds = int64(status.st_mtim.tv_sec);
     info.modifiedMilliseconds = int32(status.st_mtim.tv_nsec / 1000000);
     return kResultOk;
+}
+
+tresult FileSystem::moveToTrash(const std::string& path)
+{
+    // A path the trash would take as something else ("/", an empty one) is never handed over.
+    struct stat status;
+    if (isRootPath(path) || lstat(path.c_str(), &status) != 0)
+        return kResultFailed;
+    return GetDesktopFileServices().moveToTrash(path.c_str());
 }
 
 IFileSystem& GetFileSystem()

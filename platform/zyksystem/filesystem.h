@@ -64,6 +64,10 @@ public:
     static constexpr int kNewFileMode = 0666;
     // Folders made on the way to a new file: the owner's only, as the XDG rules ask.
     static constexpr int kNewFolderMode = 0700;
+
+private:
+    // kRemoveToTrash: through the desktop's file services.
+    static tresult moveToTrash(const std::string& path);
 };
 
 } // namespace Zyk

@@ -51,6 +51,10 @@ struct IFileStream : IStream
 // What the file system tells of a file or folder.
 struct FileInfo
 {
+    // Bits of flags.
+    static constexpr int32 kFolder = 2;
+
+    int32 flags = 0;
     int64 fileSize = 0;
     // The last change of the content: seconds since 1970-01-01 UTC and the milliseconds within.
     int64 modifiedSeconds = 0;
@@ -91,6 +95,9 @@ struct IFileSystem : IUnknown
     // removeFolder: also remove what the folder holds (symbolic links are removed, never
     // followed). removeFile ignores it.
     static constexpr int32 kRemoveRecursive = 2;
+    // removeFile, removeFolder: move the item into the desktop's trash (idesktopfiles.h) rather
+    // than remove it; fails where there is no trash or the move fails, and the item stays.
+    static constexpr int32 kRemoveToTrash = 4;
     // renameFile, moveFile, copyFile: replace an existing target (a rename replaces it
     // atomically). Without it an existing target makes the operation fail.
     static constexpr int32 kReplaceExisting = 1;
@@ -125,7 +132,8 @@ struct IFileSystem : IUnknown
     // there but cannot be read (permissions, an I/O error, a share that does not answer), so
     // that a caller never takes an unreadable folder for an empty one.
     virtual tresult newIterator(IFileIterator*& iterator, const SystemUrl& folder) = 0;
-    // The size and modification time of what the URL names; kResultFailed when nothing is there.
+    // The size, modification time and folder flag of what the URL names; kResultFailed when
+    // nothing is there.
     virtual tresult getFileInfo(FileInfo& info, const SystemUrl& url) = 0;
 
     // {9E1B5D72-4C38-4A0F-B6E9-2F7C1D8A3E64}

@@ -326,6 +326,28 @@ bool PackageFile::fileExists(const SystemUrl& url)
     return memberIndex.count(name) != 0;
 }
 
+tresult PackageFile::getFileInfo(FileInfo& info, const SystemUrl& url)
+{
+    std::string name;
+    if (state == kClosed || writing || !memberName(name, url) || name.empty())
+        return kResultFailed;
+    info = FileInfo();
+    if (name.back() != '/')
+    {
+        auto found = memberIndex.find(name);
+        if (found == memberIndex.end())
+            return kResultFailed;
+        info.fileSize = members[found->second].size;
+        return kResultOk;
+    }
+    // Zip files list a folder as an entry of its own, or only through the names below it.
+    auto below = memberIndex.lower_bound(name);
+    if (below == memberIndex.end() || below->first.compare(0, name.size(), name) != 0)
+        return kResultFailed;
+    info.flags = FileInfo::kFolder;
+    return kResultOk;
+}
+
 bool PackageFile::addWriteTask(const SystemUrl& member, IStreamWriteTask* task, int32)
 {
     std::string name;

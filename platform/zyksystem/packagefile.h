@@ -56,7 +56,9 @@ public:
         iterator = nullptr;
         return kNotImplemented;
     }
-    tresult getFileInfo(FileInfo&, const SystemUrl&) override { return kNotImplemented; }
+    // A member's size, or a folder: one that has an entry of its own or members below it. No
+    // times: packages keep none that this system reads. Reading only.
+    tresult getFileInfo(FileInfo& info, const SystemUrl& url) override;
 
     // IDeferredStreamWriter
     IPackageFile* getPackage() override { return this; }

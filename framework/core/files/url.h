@@ -12,9 +12,9 @@
 // the parameter dictionary.
 #pragma once
 
-#include "platform/zyktext/cstring.h"
 #include "framework/core/files/filetype.h"
 #include "platform/base/sharedptr.h"
+#include "platform/zyktext/cstring.h"
 #include "platform/zyktext/istringdictionary.h"
 
 namespace Zyk

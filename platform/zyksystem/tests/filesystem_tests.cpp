@@ -1,5 +1,6 @@
 #include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
+#include "platform/zyksystem/idesktopfiles.h"
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/ifiletyperegistry.h"
 #include "platform/zyksystem/ifileutilities.h"
@@ -295,7 +296,23 @@ TEST_F(FileSystemTest, AListingTellsAGoneFolderFromAnUnreadableOne)
     ASSERT_EQ(stat((root + "/list/a.preset").c_str(), &status), 0);
     EXPECT_EQ(info.modifiedSeconds, int64(status.st_mtim.tv_sec));
     EXPECT_EQ(info.modifiedMilliseconds, int32(status.st_mtim.tv_nsec / 1000000));
+    EXPECT_EQ(info.flags, 0);
+    ASSERT_EQ(GetFileSystem().getFileInfo(info, fileUrl(root + "/list/sub", SystemUrl::kFolder)), kResultOk);
+    EXPECT_EQ(info.flags, FileInfo::kFolder);
     EXPECT_EQ(GetFileSystem().getFileInfo(info, fileUrl(root + "/list/none")), kResultFailed);
+
+    // The plain desktop form: no trash, so the file stays; its volume is read from the file
+    // system, the same for every place on it.
+    EXPECT_EQ(GetFileSystem().removeFile(fileUrl(root + "/list/a.preset"), IFileSystem::kRemoveToTrash),
+              kNotImplemented);
+    EXPECT_TRUE(fs::exists(root + "/list/a.preset"));
+    SystemVolumeInfo volume, inner;
+    ASSERT_EQ(GetDesktopFileServices().getVolumeInfo(volume, root.c_str()), kResultOk);
+    ASSERT_EQ(GetDesktopFileServices().getVolumeInfo(inner, (root + "/list/sub").c_str()), kResultOk);
+    EXPECT_STREQ(volume.mountPath, inner.mountPath);
+    EXPECT_EQ(root.rfind(volume.mountPath, 0), 0u);
+    EXPECT_GT(volume.totalBytes, 0);
+    EXPECT_STREQ(volume.label, "");
 
     if (geteuid() == 0)
         GTEST_SKIP() << "root reads a folder whatever its permissions";

@@ -188,6 +188,28 @@ TEST_F(PackageTest, WrittenMembersReadBackInOrderWithTheirContent)
     EXPECT_EQ(readAll(big.get()), std::string(5000, 'x'));
     EXPECT_TRUE(members.fileExists(memberUrl("data/values.bin")));
     EXPECT_FALSE(members.fileExists(memberUrl("missing.txt")));
+    // A folder that only the names below it imply, a file with its size, and nothing.
+    struct InfoCase
+    {
+        const char* path;
+        int32 type;
+        tresult result;
+        int32 flags;
+        int64 size;
+    };
+    for (const InfoCase& each : {InfoCase{"data", SystemUrl::kFolder, kResultOk, FileInfo::kFolder, 0},
+                                 InfoCase{"data/values.bin", SystemUrl::kFile, kResultOk, 0, 4},
+                                 InfoCase{"dat", SystemUrl::kFolder, kResultFailed, 0, 0},
+                                 InfoCase{"data", SystemUrl::kFile, kResultFailed, 0, 0},
+                                 InfoCase{"missing.txt", SystemUrl::kFile, kResultFailed, 0, 0}})
+    {
+        SystemUrl url = memberUrl(each.path);
+        url.type = each.type;
+        FileInfo info;
+        EXPECT_EQ(members.getFileInfo(info, url), each.result) << each.path;
+        EXPECT_EQ(info.flags, each.flags) << each.path;
+        EXPECT_EQ(info.fileSize, each.size) << each.path;
+    }
     EXPECT_EQ(members.openStream(memberUrl("missing.txt"), 6), nullptr);
     EXPECT_EQ(members.openStream(memberUrl("meta.xml"), 19), nullptr) << "a read package is not written";
 }
