@@ -633,14 +633,18 @@ TEST_F(BusDeviceManagerTest, AReportFromAnotherThreadIsRefusedAndPostsNothing)
 class MixerLinkTest : public BusDeviceManagerTest
 {
 protected:
+    struct DeviceClock
+    {
+        DeviceClock() { Korvia::setTickSource(&fakeClock); }
+        ~DeviceClock() { Korvia::setTickSource(nullptr); }
+    } deviceClock;
     Zyk::FireWire::SimulatedMixerFirmware firmware{driver, kMixerGuid};
 
     void offerTheMixerFamilyOnTheFakeClock()
     {
         driver.addBus(kBus, true);
         driver.plugDevice(kBus, kMixerGuid);
-        familyClasses.push_back(
-            {[this] { return new KorviaManager(driver, [] { return int64_t(fakeClock.now); }); }});
+        familyClasses.push_back({[this] { return new KorviaManager(driver); }});
         registeredClasses = 1;
         firmware.keepReceivedStream(true);
     }

@@ -3,10 +3,11 @@
 // build's "hwaccess" plug-in polling it, the bus device manager registering the mixer's server
 // with the device network library, the launcher listing it on FireWire and its panel mirroring
 // the firmware's tree through the mailbox channel in both directions. Silent for 6000 ms on the
-// main loop's fake clock (handed to the loaded plug-in), the mixer keeps its server and the
-// panel mirrors it again once its tokens come. Unplugged, the mixer's
-// server goes one update delay after the family's report, and its entry with it. The
-// launcher's and the panel's pictures stay in the build folder (screenshots/firewiremixer-*.png).
+// main loop's fake clock (handed to the loaded plug-in), the mixer keeps its server, the
+// panel subscribes again and its next change reaches the firmware once the tokens come.
+// Unplugged, the mixer's server goes one update delay after the family's report, and its entry
+// with it. The launcher's and the panel's pictures stay in the build folder
+// (screenshots/firewiremixer-*.png).
 #include "app/busdevicemanager.h"
 #include "app/controlpanelitem.h"
 #include "app/controlpanelmanager.h"
@@ -151,10 +152,11 @@ TEST(FireWireMixer, TheSimulatedC32IsServedOverItsMailboxesListedOnFireWireAndMi
     EXPECT_TRUE(pumpUntil([&] { return std::abs(valueOf(*first["mute"]->getParameter()) - shown) > 0.5; }));
 
     // The firmware falls silent: the link holds for 6000 ms after the last token, is lost
-    // once, the host's update keeps the server by the mixer's presence on the bus, and once the
-    // tokens come again the panel is mirrored again. The plug-in's
-    // devices run on the main loop's clock meanwhile; a deadline taken on the steady clock
-    // before the switch may lapse once, and its update settles first.
+    // once, the host's update keeps the server by the mixer's presence on the bus, and the panel,
+    // told its subscription went with the link (the mixer has dropped it by then), subscribes
+    // again: once the tokens come, its next change reaches the firmware. The plug-in's devices
+    // run on the main loop's clock meanwhile; a deadline taken on the steady clock before the
+    // switch may lapse once, and its update settles first.
     LoopTicks ticks;
     ASSERT_TRUE(setPlugInTickSource(&ticks));
     struct Restore
@@ -164,6 +166,7 @@ TEST(FireWireMixer, TheSimulatedC32IsServedOverItsMailboxesListedOnFireWireAndMi
     advanceClock(2 * BusDeviceManager::kUpdateDelayMs);
     settle();
     ASSERT_TRUE(pumpUntil([&] { return bus->countDevices() == 1 && bus->getDevice(0)->isRegistered(); }));
+    ASSERT_TRUE(pumpUntil([&] { return item->getSyncState() == IControlPanel::kSyncCompleted; }));
     // The idle of this round polls the mixer and takes its last token at t.
     advanceClock(100);
     GetMainLoop().pump(0);
@@ -183,9 +186,22 @@ TEST(FireWireMixer, TheSimulatedC32IsServedOverItsMailboxesListedOnFireWireAndMi
     ASSERT_EQ(bus->countDevices(), 1);
     EXPECT_TRUE(bus->getDevice(0)->isRegistered());
     EXPECT_EQ(findEntry(kMixerTitle), item);
-    // The panel, silent as long, subscribes again once the tokens come.
+    EXPECT_TRUE(pumpUntil([&] { return item->getSyncState() == IControlPanel::kSyncPending; }));
+    // Its subscription waits for the tokens; with them the panel is mirrored again and the fader
+    // dragged to its bottom reaches the firmware, which keeps it.
     mixer.getFirmware().setSendsTokens(true);
     EXPECT_TRUE(pumpUntil([&] { return item->getSyncState() == IControlPanel::kSyncCompleted; }));
+    window->drag({x, place.top + place.getHeight() / 4}, {x, place.bottom + 40});
+    const double bottom = valueOf(*fader->getParameter());
+    EXPECT_LT(bottom, moved);
+    EXPECT_TRUE(pumpUntil([&] { return std::abs(valueOf(*volume) - bottom) < 1e-4; }))
+        << valueOf(*volume) << " dB in the firmware, " << bottom << " dB in the panel";
+    // Past the panel's hold-off of echoes the firmware still holds it, and the panel follows
+    // the echoes of the drag (which the mailbox paces) to it.
+    advanceClock(2000);
+    EXPECT_TRUE(pumpUntil([&] { return std::abs(valueOf(*fader->getParameter()) - bottom) < 1e-4; }))
+        << valueOf(*fader->getParameter());
+    EXPECT_NEAR(valueOf(*volume), bottom, 1e-4);
 
     // Unplugged: the family reports at its next idle, the host updates a second later (the
     // bus device manager's tests time that exactly), the server goes and the launcher no longer

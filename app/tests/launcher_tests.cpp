@@ -182,6 +182,39 @@ TEST(DeviceFilterTest, NetworkDuplicateOfALocallyConnectedDeviceIsListedOnlyAsTh
     list.getItems().removeAll();
 }
 
+// Which announced servers get an entry at all: those of this process whatever their connection,
+// and network servers of others. A FireWire mixer that another program serves is heard here as
+// a FireWire server of another process, and is not listed.
+TEST(LauncherTest, ListsServersOfThisProcessAndNetworkServersButNoFireWireServerOfAnotherProcess)
+{
+    struct Launcher : LaunchPanel
+    {
+        using LaunchPanel::acceptServer;
+    } panel;
+    struct Case
+    {
+        const char* name;
+        uint32 interfaceType;
+        uint32 infoFlags;
+        bool listed;
+    };
+    for (const Case& c : {Case{"network, another process", kInterfaceNetwork, 0, true},
+                          Case{"FireWire, another process", kInterfaceFireWire, 0, false},
+                          Case{"FireWire, this process", kInterfaceFireWire, kInfoFlagLocal, true},
+                          Case{"network, this process", kInterfaceNetwork, kInfoFlagLocal, true}})
+    {
+        ServerDescriptor descriptor;
+        descriptor.title = c.name;
+        descriptor.flags = c.interfaceType;
+        ServerInfo info;
+        info.infoFlags = c.infoFlags;
+        auto description = SharedPtr<ServerDescription>::adopt(new ServerDescription);
+        description->assign(descriptor);
+        description->assign(info);
+        EXPECT_EQ(panel.acceptServer(*description), c.listed) << c.name;
+    }
+}
+
 TEST(LauncherTest, AlwaysOnTopIsKeptInTheUserSettingsAndTogglingTwiceRestoresIt)
 {
     Attributes& view =

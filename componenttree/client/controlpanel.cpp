@@ -143,10 +143,7 @@ void ControlPanel::handleNetworkEvent(int32 code)
     if (code == kErrorRefused)
         setSyncState(kSyncFailed);
     else if (code == kErrorConnectivity)
-    {
-        MessageAttributes lost("SubscriptionLost");
-        onSubscriptionLost(lost);
-    }
+        subscribeAgain(); // a Subscribe in flight may have gone with the connection
 }
 
 void ControlPanel::onSynchronize(MessageAttributes& message)
@@ -193,9 +190,20 @@ void ControlPanel::onSubscriptionReply(MessageAttributes& message)
         setSyncState(kSyncFailed);
 }
 
-void ControlPanel::onSubscriptionLost(MessageAttributes& message)
+void ControlPanel::onSubscriptionLost(MessageAttributes&)
 {
-    ClientRootComponent::onSubscriptionLost(message);
+    // While a Subscribe waits for its tree, the server said this before it read that Subscribe,
+    // which it answers all the same: subscribing once more would only bring a second tree,
+    // which, built before the user's next change arrived, would put the panel back behind it.
+    if (syncState == kSyncPending)
+        return;
+    subscribeAgain();
+}
+
+void ControlPanel::subscribeAgain()
+{
+    MessageAttributes lost("SubscriptionLost");
+    ClientRootComponent::onSubscriptionLost(lost);
     setSyncState(kSyncPending);
 }
 

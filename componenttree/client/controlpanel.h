@@ -91,6 +91,9 @@ protected:
     void onMessageRefused(MessageBodyStatus status, Zyk::uint32 size) override;
 
 private:
+    // The subscription is gone: subscribe again and wait for the tree.
+    void subscribeAgain();
+
     Zyk::MutableCString editorForm;
     Zyk::MutableCString workspaceName;
     Zyk::SharedPtr<IServerDescription> serverDescription;

@@ -209,6 +209,8 @@ void ServerImplementation::onSubscribe(MessageAttributes& message)
         QXReportMessage(0, "Client %d attached to server %d", clientId, serverId);
         client = addClient(clientId);
     }
+    else
+        client->lastSeen = getTime(); // its silence before does not count against the new subscription
     client->takeNames(message);
     const bool accepted = acceptClient(*client);
     if (accepted)

@@ -208,6 +208,27 @@ TEST_F(ControlPanelTest, ALostConnectionSubscribesAgainToTheSameServer)
     EXPECT_EQ(panel->getSyncState(), IControlPanel::kSyncFailed);
 }
 
+TEST_F(ControlPanelTest, TheServersLossNoticeWhileASubscribeAwaitsItsTreeBringsNoSecondSubscribe)
+{
+    SharedPtr<ControlPanel> panel = syncedPanel();
+    const int subscribes = countFromPanel(*panel, kJsonMessage);
+    MessageAttributes lost("SubscriptionLost");
+    // The connection went and came back: the panel subscribes; the server's notice of the old
+    // subscription, sent before it read that Subscribe, follows.
+    panel->handleNetworkEvent(kErrorConnectivity);
+    panel->notify(nullptr, lost);
+    ASSERT_TRUE(pumpUntil([&] { return panel->getSyncState() == IControlPanel::kSyncCompleted; }));
+    settle();
+    EXPECT_EQ(countFromPanel(*panel, kJsonMessage), subscribes + 1);
+
+    // Once mirrored, the server's notice is news: the panel subscribes again.
+    panel->notify(nullptr, lost);
+    EXPECT_EQ(panel->getSyncState(), IControlPanel::kSyncPending);
+    ASSERT_TRUE(pumpUntil([&] { return panel->getSyncState() == IControlPanel::kSyncCompleted; }));
+    settle();
+    EXPECT_EQ(countFromPanel(*panel, kJsonMessage), subscribes + 2);
+}
+
 TEST_F(ControlPanelTest, DisconnectingTellsTheServerOnlyWhenAsked)
 {
     for (bool tell : {false, true})

@@ -117,6 +117,19 @@ TEST_F(Timing, ASilentClientIsDroppedAt6000MillisecondsAndSubscribesAgain)
     EXPECT_EQ(server->countClients(), 1);
 }
 
+TEST_F(Timing, AClientThatSubscribesAgainIsHeardFromThenAndNotDroppedOnItsEarlierSilence)
+{
+    SharedPtr<RecordingClient> client = subscribedClient();
+    advance(5000);
+    client->subscribe(server->getServerId());
+    ASSERT_TRUE(pumpUntil([&] { return client->messages.size() == 4; }));
+    advance(1000);
+    server->onIdle();
+    settle();
+    EXPECT_EQ(server->countClients(), 1);
+    EXPECT_EQ(client->messages.size(), 4u) << "no SubscriptionLost";
+}
+
 TEST_F(Timing, AClientWhoseIdleTicksIsNeverDropped)
 {
     SharedPtr<RecordingClient> client = subscribedClient();

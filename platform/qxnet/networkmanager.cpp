@@ -123,8 +123,11 @@ void NetworkManager::queueServerAvailable(int32 id, const ServerText& text, INet
 
 void NetworkManager::queueError(int32 code, int32 serverId)
 {
+    // Reports name a server as its ServerInfo does: a server of this process by this process.
     std::string name;
-    if (const ServerDiscovery::RemoteServer* remote = discovery.findRemoteServer(serverId))
+    if (servers.count(serverId))
+        name = discovery.getLocalName();
+    else if (const ServerDiscovery::RemoteServer* remote = discovery.findRemoteServer(serverId))
         name = remote->text.name;
     notifications.error(code, name, uint16(serverId & 0xFFFF));
     QXReportMessage(0, "Connection error %d with server %d (%s)", int(code), int(serverId), name.c_str());
@@ -477,7 +480,13 @@ tresult NetworkManager::attachChannel(IChannelSink** outSink, IDataChannel* chan
         return kResultNotStarted;
     LocalServer& server = it->second;
     if (server.channelSession)
+    {
+        // The stream starts afresh, and the far end has forgotten the server's clients, as a
+        // server does whose sessions went: they hear of it as of a lost session and subscribe
+        // again, rather than send changes the far end would refuse.
         io.closeSession(server.channelSession, true);
+        queueError(kErrorConnectivity, serverId);
+    }
     server.channel = channel;
     server.channelSession = io.attachChannel(channel);
     server.sink = std::make_unique<ChannelSink>(*this, serverId);

@@ -13,11 +13,6 @@ namespace
 
 Zyk::ITickSource* tickSource = nullptr;
 
-int64_t defaultMilliseconds()
-{
-    return tickSource ? int64_t(tickSource->getTicks()) : Core::Portable::getSystemMilliseconds();
-}
-
 } // namespace
 
 void Korvia::setTickSource(Zyk::ITickSource* source)
@@ -25,9 +20,8 @@ void Korvia::setTickSource(Zyk::ITickSource* source)
     tickSource = source;
 }
 
-Korvia::Korvia(DiceDriverProvider& provider, uint32 guidLow, uint32 guidHigh, MillisecondClock clock)
-    : DiceDevice(provider, guidLow, guidHigh), clock(clock ? clock : &defaultMilliseconds),
-      network(*QXGetNetworkManager())
+Korvia::Korvia(DiceDriverProvider& provider, uint32 guidLow, uint32 guidHigh)
+    : DiceDevice(provider, guidLow, guidHigh), network(*QXGetNetworkManager())
 {
     AudioParameterList& lists = getParameters();
     lists.bufferSizes = {64, 128, 256, 512, 1024, 2048};
@@ -50,15 +44,28 @@ void Korvia::setServerId(uint32 serverId)
     if (serverId != 0)
     {
         QXReportMessage(0, "Korvia: Server id for firmware delegate is %d\n", int(serverId));
-        IChannelSink* made = nullptr;
-        const bool done = network.attachChannel(&made, &endPoint, int32(serverId), 1) == Zyk::kResultOk;
-        sink = done ? made : nullptr;
-        attached = attached || done;
+        if (!attach(serverId))
+        {
+            sink = nullptr;
+            attachedServer = 0;
+        }
         return;
     }
     sink = nullptr;
     attached = false;
+    attachedServer = 0;
     network.detachChannel(&endPoint);
+}
+
+bool Korvia::attach(uint32 serverId)
+{
+    IChannelSink* made = nullptr;
+    if (network.attachChannel(&made, &endPoint, int32(serverId), 1) != Zyk::kResultOk)
+        return false;
+    sink = made;
+    attached = true;
+    attachedServer = serverId;
+    return true;
 }
 
 tresult Korvia::handleEvent(void* context, const Packet*)
@@ -69,9 +76,9 @@ tresult Korvia::handleEvent(void* context, const Packet*)
     return 1;
 }
 
-int64_t Korvia::now() const
+int64_t Korvia::now()
 {
-    return clock();
+    return tickSource ? int64_t(tickSource->getTicks()) : Core::Portable::getSystemMilliseconds();
 }
 
 bool Korvia::isOnline()
@@ -79,6 +86,11 @@ bool Korvia::isOnline()
     if (tokenDeadline != 0 && now() >= tokenDeadline + kLinkLossGraceMs)
     {
         tokenDeadline = 0;
+        // Silent this long, the mixer has dropped the clients of its server too. Attached
+        // afresh, the channel has them told so at once: they subscribe again, and their changes
+        // follow the subscription instead of reaching a mixer that no longer knows them.
+        if (attachedServer != 0)
+            attach(attachedServer);
         provider.deviceChanged();
         return false;
     }

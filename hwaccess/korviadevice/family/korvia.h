@@ -6,7 +6,8 @@
 // The host serves the mixer as a device network server with the device's event handler and
 // hands the server's id to the device, which then attaches its endpoint as that server's
 // transport: every packet the handler receives goes through the attachment's sink onto the
-// channel.
+// channel. When the link is lost, the endpoint is attached afresh, which tells the server's
+// clients that their subscriptions went with it.
 //
 // Owner: its family. Threads: poll, isOnline and setServerId on the host's main thread; the
 // endpoint's operations on the network library's threads (the queues are locked); handleEvent
@@ -29,16 +30,14 @@ namespace Vantorin::QX
 class Korvia : public DiceDevice, private IEventHandler
 {
 public:
-    // Milliseconds of a steady clock; tests hand in a clock of their own.
-    using MillisecondClock = int64_t (*)();
-
-    // The clock of every device made without one of its own: the source's ticks, or the steady
-    // clock again with null. A test of the loaded module hands in the fake clock it gives the
-    // host's main loop, so that the link's deadline moves with the host's timers. No reference
-    // is held: the caller clears it before the source goes. Main thread only.
+    // The devices' millisecond clock: the source's ticks, or the steady clock again with null.
+    // Tests hand in the fake clock they give the host's main loop (a test of the loaded module
+    // through its KorviaSetTickSource), so that the link's deadline moves with the host's
+    // timers. No reference is held: the caller clears it before the source goes. Main thread
+    // only.
     static void setTickSource(Zyk::ITickSource* source);
 
-    Korvia(DiceDriverProvider& provider, uint32 guidLow, uint32 guidHigh, MillisecondClock clock = nullptr);
+    Korvia(DiceDriverProvider& provider, uint32 guidLow, uint32 guidHigh);
     // Detaches the endpoint when the host has not.
     ~Korvia() override;
 
@@ -65,12 +64,14 @@ private:
     // IEventHandler: a packet for the mixer's server goes onto the channel through the sink
     // (answers 1); without one it is dropped (0).
     tresult handleEvent(void* context, const Packet* packet) override;
-    int64_t now() const;
+    static int64_t now();
+    // False when the library refused; an attachment it had stays as it was.
+    bool attach(uint32 serverId);
 
-    MillisecondClock clock;
     INetworkManager& network;     // the process's device network library
     IChannelSink* sink = nullptr; // the attachment's; null while detached
     bool attached = false;
+    uint32 attachedServer = 0; // while the attachment holds
     PacketQueue input;
     PacketQueue output;
     DiceEndPoint endPoint{input, output};

@@ -22,7 +22,7 @@ DiceDevice* KorviaManager::createDevice(uint32 guidLow, uint32 guidHigh)
     {
         if (row.code != model)
             continue;
-        auto* device = new (std::nothrow) Korvia(*this, guidLow, guidHigh, clock);
+        auto* device = new (std::nothrow) Korvia(*this, guidLow, guidHigh);
         if (!device)
             return nullptr;
         device->setName(row.name);

@@ -36,18 +36,13 @@ public:
     static constexpr uint32 kModelMask = 0x3FF;
     static constexpr uint32 kMixerIndex = 1;
 
-    // clock: the devices' millisecond clock (the system's unless a test gives its own).
-    explicit KorviaManager(Zyk::FireWire::IFireWireDriver& driver = Zyk::FireWire::getFireWireDriver(),
-                           Korvia::MillisecondClock clock = nullptr)
-        : DiceDeviceManager(driver), clock(clock)
+    explicit KorviaManager(Zyk::FireWire::IFireWireDriver& driver = Zyk::FireWire::getFireWireDriver())
+        : DiceDeviceManager(driver)
     {
     }
     ~KorviaManager() override;
 
     DiceDevice* createDevice(uint32 guidLow, uint32 guidHigh) override;
-
-private:
-    Korvia::MillisecondClock clock;
 };
 
 } // namespace Vantorin::QX

@@ -373,6 +373,32 @@ TEST_F(InProcess, AnAttachedChannelCarriesTheServersTraffic)
     EXPECT_EQ(manager->detachChannel(&channel), 0);
 }
 
+TEST_F(InProcess, AChannelAttachedAfreshTellsTheServersClientsAsALostSessionDoesAndCarriesOn)
+{
+    LoopChannel first;
+    IChannelSink* sink = nullptr;
+    ASSERT_EQ(manager->attachChannel(&sink, &first, serverId, 1), 0);
+    pumpUntil([] { return false; }, 50);
+    EXPECT_TRUE(recorder.errors.empty()) << "a first attachment is no loss";
+
+    LoopChannel second;
+    ASSERT_EQ(manager->attachChannel(&sink, &second, serverId, 1), 0);
+    ASSERT_TRUE(pumpUntil([&] { return !recorder.errors.empty(); }));
+    // Named as the server's ServerInfo names it, so that its panels find it.
+    ServerInfo info;
+    ASSERT_EQ(manager->getServerInfo(&info, serverId), 0);
+    ASSERT_EQ(recorder.errors.size(), 1u);
+    EXPECT_EQ(recorder.errors[0], std::make_pair(kErrorConnectivity, std::string(info.name)));
+
+    server.onPacket = [&](void* context, const Packet*) { sink->forward(context); };
+    manager->setClientConnection(clientId, serverId, true, false);
+    ParamValuePacket toDevice = valuePacket(clientId, serverId, 0.5f);
+    ASSERT_EQ(manager->send(&toDevice, kSendReliable), 0);
+    EXPECT_TRUE(pumpUntil([&] { return second.written() == 4 + sizeof(ParamValuePacket); }));
+    EXPECT_EQ(first.written(), 0u);
+    EXPECT_EQ(manager->detachChannel(&second), 0);
+}
+
 namespace
 {
 struct ActivityLog : INetworkActivityListener

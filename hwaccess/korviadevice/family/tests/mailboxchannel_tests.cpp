@@ -11,6 +11,7 @@
 #include "platform/firewire/firmware/simulatedmixerfirmware.h"
 #include "platform/firewire/simulateddriver.h"
 #include "platform/qxnet/tests/testsupport.h"
+#include "platform/zyksystem/imainloop.h"
 
 #include "fuzz/corpusreplay.h"
 
@@ -220,10 +221,15 @@ public:
 };
 
 int64_t fakeNow = 0;
-int64_t fakeClock()
+
+// The devices' clock while a fixture lives, handed in as the program's tests hand in theirs.
+class FakeTicks final : public Zyk::Uncounted<Zyk::ITickSource>
 {
-    return fakeNow;
-}
+public:
+    FakeTicks() { Korvia::setTickSource(this); }
+    ~FakeTicks() { Korvia::setTickSource(nullptr); }
+    Zyk::uint64 getTicks() override { return Zyk::uint64(fakeNow); }
+};
 
 const Bytes kToken{0xF0, 0x40, 0xF7};
 
@@ -232,8 +238,9 @@ class KorviaPollTest : public ::testing::Test
 protected:
     void SetUp() override { fakeNow = 100000; }
 
+    FakeTicks ticks;
     ScriptedMailbox mailbox;
-    Korvia device{mailbox, 1, 2, &fakeClock};
+    Korvia device{mailbox, 1, 2};
 
     void queueOutput(int frames)
     {
@@ -356,6 +363,7 @@ protected:
     static constexpr uint32 kBus = 0;
     static constexpr uint64_t kMixerGuid = 0x00130E0105001234ull; // a C32
 
+    FakeTicks ticks;
     Zyk::FireWire::SimulatedDriver driver{Zyk::FireWire::SimulatedDriver::Delivery::stepped};
     Zyk::FireWire::SimulatedMixerFirmware firmware{driver, kMixerGuid};
     KorviaManager* family = nullptr;
@@ -366,7 +374,7 @@ protected:
         driver.addBus(kBus, true);
         driver.plugDevice(kBus, kMixerGuid);
         firmware.keepReceivedStream(true);
-        family = new KorviaManager(driver, &fakeClock);
+        family = new KorviaManager(driver);
         ASSERT_EQ(family->initialize(nullptr), 0);
         driver.deliverPending();
         ASSERT_EQ(family->countDevices(), 1);
@@ -512,6 +520,58 @@ TEST_F(KorviaOnTheSimulatedBus,
     mixer().setServerId(0);
     manager->removeServer(mixer().getEventHandler());
     manager->removeClient(&client);
+    manager->stop();
+}
+
+TEST_F(KorviaOnTheSimulatedBus, ALostLinkTellsTheClientsOfTheMixersServerOnceAndTheStreamGoesOn)
+{
+    INetworkManager* manager = QXGetNetworkManager();
+    manager->setSettings(QxTest::loopbackSettings(QxTest::testPort(4)));
+    ASSERT_EQ(manager->start(), Zyk::kResultOk);
+    QxTest::Recorder recorder;
+    manager->addErrorReporter(&recorder);
+    ServerDescriptor descriptor;
+    descriptor.title = "Korvia C32NX/1";
+    descriptor.type = "AUD";
+    int32 serverId = 0;
+    ASSERT_EQ(manager->addServer(&serverId, mixer().getEventHandler(), &descriptor, kServerLocalOnly),
+              Zyk::kResultOk);
+    mixer().setServerId(uint32(serverId));
+
+    poll(1);
+    const int64_t t = fakeNow;
+    firmware.setSendsTokens(false);
+    fakeNow = t + 5999;
+    poll(1);
+    QxTest::pumpUntil([] { return false; }, 50);
+    EXPECT_TRUE(recorder.errors.empty());
+    fakeNow = t + 6000;
+    poll(1);
+    ASSERT_TRUE(QxTest::pumpUntil([&] { return !recorder.errors.empty(); }));
+    EXPECT_EQ(recorder.errors[0].first, kErrorConnectivity);
+    fakeNow = t + 20000;
+    poll(2);
+    QxTest::pumpUntil([] { return false; }, 50);
+    EXPECT_EQ(recorder.errors.size(), 1u) << "lost once";
+
+    // What the server's clients send from here reaches the mixer once its tokens come.
+    firmware.setSendsTokens(true);
+    ParamValuePacket value;
+    value.init();
+    value.setPath("line/ch1/volume");
+    value.sourceId = 99;
+    value.destinationId = serverId;
+    ASSERT_EQ(manager->send(&value, kSendReliable), Zyk::kResultOk);
+    EXPECT_TRUE(QxTest::pumpUntil(
+        [&]
+        {
+            poll(1);
+            return firmware.receivedStream().size() >= sizeof(ParamValuePacket);
+        }));
+
+    mixer().setServerId(0);
+    manager->removeServer(mixer().getEventHandler());
+    manager->removeErrorReporter(&recorder);
     manager->stop();
 }
 
