@@ -247,7 +247,14 @@ TEST_F(AudioEngineTest, ProcessorsComeAndGoWhileTheDeviceStreams)
         engine().addProcessor(ring.get());
         pump(); // input 2 joins: the device stops, takes its new ports and streams again
         counter->waitForMore(8);
-        EXPECT_TRUE(ring->readLatest(latest.data(), 256)) << round;
+        // A block written during the copy voids that read; the reader simply reads again.
+        bool read = ring->readLatest(latest.data(), 256);
+        for (int32 retry = 0; !read && retry < 50; retry++)
+        {
+            counter->waitForMore(1);
+            read = ring->readLatest(latest.data(), 256);
+        }
+        EXPECT_TRUE(read) << round;
         engine().removeProcessor(ring.get());
         pump();
         counter->waitForMore(2);
