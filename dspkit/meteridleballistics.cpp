@@ -44,22 +44,31 @@ MeterIdleBallistics::MeterIdleBallistics(const MeterIdleBallistics& other)
     inverted = other.inverted;
 }
 
+void MeterIdleBallistics::unsettle()
+{
+    holdShowsPeak = false;
+    settled.store(false, std::memory_order_release);
+}
+
 void MeterIdleBallistics::setPeakParameter(Zyk::IParameter* parameter)
 {
     const std::lock_guard<std::mutex> guard(lock);
     peakParameter = Zyk::SharedPtr<Zyk::IParameter>(parameter);
+    unsettle();
 }
 
 void MeterIdleBallistics::setHoldParameter(Zyk::IParameter* parameter)
 {
     const std::lock_guard<std::mutex> guard(lock);
     holdParameter = Zyk::SharedPtr<Zyk::IParameter>(parameter);
+    unsettle();
 }
 
 void MeterIdleBallistics::setInverted(bool value)
 {
     const std::lock_guard<std::mutex> guard(lock);
     inverted = value;
+    unsettle();
 }
 
 void MeterIdleBallistics::setHoldTime(float seconds)
@@ -68,6 +77,7 @@ void MeterIdleBallistics::setHoldTime(float seconds)
         return;
     const std::lock_guard<std::mutex> guard(lock);
     holdDuration = int64(seconds * 1000.0f);
+    unsettle();
 }
 
 void MeterIdleBallistics::setFallTime(float seconds)
@@ -77,6 +87,7 @@ void MeterIdleBallistics::setFallTime(float seconds)
         return;
     const std::lock_guard<std::mutex> guard(lock);
     fallRate = 0.001f / seconds;
+    unsettle();
 }
 
 void MeterIdleBallistics::setLevel(float v, int64 now)
@@ -88,22 +99,27 @@ void MeterIdleBallistics::setLevel(float v, int64 now)
     {
         peakTime = now;
         write(peakParameter.get(), v);
+        unsettle();
     }
     if (holdParameter && (risesAbove(v, position(holdParameter.get())) || holdTime == 0))
     {
         holdTime = now;
         write(holdParameter.get(), v);
+        unsettle();
     }
 }
 
-void MeterIdleBallistics::update(int64 now)
+bool MeterIdleBallistics::update(int64 now)
 {
+    if (settled.load(std::memory_order_acquire))
+        return false;
     const std::lock_guard<std::mutex> guard(lock);
     if (!peakParameter)
-        return;
+        return false;
     double c = position(peakParameter.get());
     const bool offRest = inverted ? c < 1.0 : c > 0.0;
-    if (peakTime > 0 && peakTime < now && offRest)
+    const bool falling = peakTime > 0 && offRest;
+    if (falling && peakTime < now)
     {
         const float elapsed = float(now - peakTime);
         const float g = std::clamp(elapsed * fallRate, 0.0f, 1.0f);
@@ -111,12 +127,17 @@ void MeterIdleBallistics::update(int64 now)
         c = inverted ? 1.0 - (1.0 - c) * k : c * k;
         write(peakParameter.get(), c);
         peakTime = now;
+        holdShowsPeak = false;
     }
     if (holdParameter && holdTime + holdDuration < now)
     {
         holdTime = now;
         write(holdParameter.get(), c);
+        holdShowsPeak = true;
     }
+    if (!falling && (!holdParameter || holdShowsPeak))
+        settled.store(true, std::memory_order_release);
+    return true;
 }
 
 void MeterIdleBallistics::setLevel(float v)
@@ -124,9 +145,9 @@ void MeterIdleBallistics::setLevel(float v)
     setLevel(v, loopTicks());
 }
 
-void MeterIdleBallistics::update()
+bool MeterIdleBallistics::update()
 {
-    update(loopTicks());
+    return update(loopTicks());
 }
 
 } // namespace DSPKit

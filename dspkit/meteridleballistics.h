@@ -11,6 +11,7 @@
 #include "platform/base/sharedptr.h"
 #include "platform/base/types.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace DSPKit
@@ -34,12 +35,17 @@ public:
     void setHoldTime(float seconds);
     void setFallTime(float seconds);
 
-    // A reading (a display position) at now, in milliseconds of the main loop's clock.
+    // A reading (a display position) at now, in milliseconds of the main loop's clock. A
+    // reading that moves neither value (one equal to what the meter shows) writes nothing.
     void setLevel(float position, int64 now);
-    void update(int64 now);
+    // Advances the fall and the hold to now. Once the peak rests (or was never set) and the hold
+    // shows it, nothing moves until the next reading that writes, so the tick costs nothing and
+    // writes nothing until then. False when the meter rested already: nothing was written since
+    // the call that found it at rest.
+    bool update(int64 now);
     // The same, at the main loop's current time.
     void setLevel(float position);
-    void update();
+    bool update();
 
 private:
     mutable std::mutex lock;
@@ -50,6 +56,12 @@ private:
     int64 holdDuration = kDefaultHoldMilliseconds;
     float fallRate = 0.001f / 3.0f; // fraction of the distance to rest lost per millisecond
     bool inverted = false;
+    bool holdShowsPeak = false; // the hold was last written with the peak's present value
+    // Set by update once nothing moves; a reading that writes clears it. Read without the lock,
+    // so that a resting meter's tick takes none.
+    std::atomic<bool> settled{false};
+
+    void unsettle();
 
     // v rises above c in the direction the meter moves with a growing signal.
     bool risesAbove(double v, double c) const { return inverted ? v < c : v > c; }

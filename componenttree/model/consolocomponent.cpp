@@ -8,6 +8,7 @@
 #include "framework/core/objects/debug.h"
 #include "platform/zyktext/variant.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Vantorin::QX
@@ -51,13 +52,12 @@ ConsoloComponent::ConsoloComponent(const String& name, const String& title)
 }
 
 ConsoloComponent::ConsoloComponent(const ConsoloComponent& other)
-    : Component(other), group(other.group),
-      displayNames(makeShared<Attributes>(other.getParamDisplayNames())), idleWork(other.idleWork)
+    : Component(other), idleWork(other.idleWork), group(other.group),
+      displayNames(makeShared<Attributes>(other.getParamDisplayNames()))
 {
     // The copied children were added while only the node part existed.
-    for (int32 i = 0; i < countChildren() && !idleBelow; ++i)
-        if (ConsoloComponent* child = consoloChildAt(*this, i); child && child->needsIdle())
-            idleBelow = true;
+    relistIdleChildren();
+    idleBelow = !idleChildren.empty();
 }
 
 bool ConsoloComponent::insertChild(int32 index, ObjectNode* child)
@@ -65,19 +65,59 @@ bool ConsoloComponent::insertChild(int32 index, ObjectNode* child)
     if (!Component::insertChild(index, child))
         return false;
     if (child->isKindOf(ConsoloComponent::kClass) && static_cast<ConsoloComponent*>(child)->needsIdle())
-        noteIdleBelow();
+        noteIdleChild(*static_cast<ConsoloComponent*>(child));
     return true;
 }
 
-void ConsoloComponent::noteIdleBelow()
+bool ConsoloComponent::removeChild(ObjectNode* child)
 {
-    for (ObjectNode* node = this; node && node->isKindOf(ConsoloComponent::kClass); node = node->getParent())
+    if (!Component::removeChild(child))
+        return false;
+    if (auto listed = std::find(idleChildren.begin(), idleChildren.end(), child);
+        listed != idleChildren.end())
+        idleChildren.erase(listed);
+    return true;
+}
+
+void ConsoloComponent::removeAll()
+{
+    Component::removeAll();
+    idleChildren.clear();
+}
+
+void ConsoloComponent::noteIdleChild(ConsoloComponent& child)
+{
+    ConsoloComponent* below = &child;
+    for (ConsoloComponent* node = this;;)
     {
-        auto* consolo = static_cast<ConsoloComponent*>(node);
-        if (consolo->idleBelow)
+        const bool listedAbove = node->needsIdle();
+        node->idleBelow = true;
+        node->listIdleChild(*below);
+        ObjectNode* parent = node->getParent();
+        if (listedAbove || !parent || !parent->isKindOf(ConsoloComponent::kClass))
             return;
-        consolo->idleBelow = true;
+        below = node;
+        node = static_cast<ConsoloComponent*>(parent);
     }
+}
+
+void ConsoloComponent::listIdleChild(ConsoloComponent& child)
+{
+    if (std::find(idleChildren.begin(), idleChildren.end(), &child) != idleChildren.end())
+        return;
+    // Trees are built by appending; a child put in between is placed by walking the children.
+    if (countChildren() > 0 && getChild(countChildren() - 1) == &child)
+        idleChildren.push_back(&child);
+    else
+        relistIdleChildren();
+}
+
+void ConsoloComponent::relistIdleChildren()
+{
+    idleChildren.clear();
+    for (int32 i = 0; i < countChildren(); ++i)
+        if (ConsoloComponent* child = consoloChildAt(*this, i); child && child->needsIdle())
+            idleChildren.push_back(child);
 }
 
 ConsoloComponent::~ConsoloComponent() = default;
@@ -155,11 +195,9 @@ void ConsoloComponent::setClassData(const Attributes&) {}
 
 void ConsoloComponent::onIdle()
 {
-    if (!idleBelow)
-        return;
-    for (int32 i = 0; i < countChildren(); ++i)
-        if (ConsoloComponent* child = consoloChildAt(*this, i); child && child->needsIdle())
-            child->onIdle();
+    // By index: a child's tick may add or remove children of this node.
+    for (size_t i = 0; i < idleChildren.size(); ++i)
+        idleChildren[i]->onIdle();
 }
 
 bool ConsoloComponent::addParameter(const ParamDefinition& definition, const ComponentModel& model)

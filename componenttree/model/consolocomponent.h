@@ -91,8 +91,11 @@ class ConsoloComponent : public Zyk::Component
     // The filter of a storage; null when it has none.
     static Zyk::SharedPtr<IStorageFilter> filterOf(const Zyk::Storage& storage);
 
-    // Notes a child of any subtree that needs the tick on this node and its ancestors.
+    // Note a child of any subtree that needs the tick on this node and its ancestors, and keep
+    // the list of the children that the tick visits.
     bool insertChild(Zyk::int32 index, Zyk::ObjectNode* child) override;
+    bool removeChild(Zyk::ObjectNode* child) override;
+    void removeAll() override;
 
     // Whether the tick must come down to this node: its class does idle work, or a node below.
     bool needsIdle() const { return idleWork || idleBelow; }
@@ -107,8 +110,14 @@ private:
     // Set when a node that needs the tick is added anywhere below; never cleared, so a removed
     // subtree costs at most a visit.
     bool idleBelow = false;
+    // The children that need the tick, in child order, so that a tick visits only them. Not
+    // counted: they are children, and leave this list when they stop being children.
+    std::vector<ConsoloComponent*> idleChildren;
 
-    void noteIdleBelow();
+    // child, a child of this node, needs the tick now: list it here and tell the ancestors.
+    void noteIdleChild(ConsoloComponent& child);
+    void listIdleChild(ConsoloComponent& child);
+    void relistIdleChildren();
 
     Zyk::String group;
     // Made on first request from the pairs (parameter name, UTF-8 display name) that the build

@@ -384,6 +384,35 @@ TEST(ConsoloComponentIdleTest, TheTickReachesEveryWorkingNodeInChildOrderAndSkip
     EXPECT_EQ(log, expected) << "a copy keeps what needs the tick";
 }
 
+// A child taken out of the tree, alone or with all the others, gets no further tick, and neither
+// does anything below it; what stays still gets it in child order.
+TEST(ConsoloComponentIdleTest, ARemovedChildGetsNoFurtherTick)
+{
+    std::vector<std::string> log;
+    auto node = [&](const char* name, bool works) { return new IdleRecorder(name, log, works); };
+    auto root = makeShared<ConsoloComponent>(String("root"));
+    ConsoloComponent* b = node("b", false);
+    ASSERT_TRUE(root->addChild(node("a", true)));
+    ASSERT_TRUE(root->addChild(b));
+    ASSERT_TRUE(b->addChild(node("b1", true)));
+    ASSERT_TRUE(root->addChild(node("c", true)));
+
+    ASSERT_TRUE(root->removeChild(b));
+    SharedPtr<ConsoloComponent> removed = SharedPtr<ConsoloComponent>::adopt(b);
+    root->onIdle();
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "c"}));
+
+    log.clear();
+    ASSERT_TRUE(root->insertChild(1, removed.detach()));
+    root->onIdle();
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "b1", "c"})) << "put back in its place";
+
+    log.clear();
+    root->removeAll();
+    root->onIdle();
+    EXPECT_TRUE(log.empty());
+}
+
 namespace
 {
 

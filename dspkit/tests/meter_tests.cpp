@@ -196,6 +196,35 @@ TEST_F(MeterBallistics, FirstReadingSetsBothAndEqualReadingsKeepTheTimers)
     EXPECT_NEAR(read(peak.get()), 0.5 * (1.0 - 500.0 / 3000.0), 1e-6);
 }
 
+// A resting meter gives its owner's tick nothing to do: once the peak rests and the hold shows
+// it, update reports nothing new, however much time passes, until a reading moves a value; a
+// reading that moves nothing (a mixer's silence) keeps it at rest.
+TEST_F(MeterBallistics, ARestingMeterReportsNothingNewUntilAReadingMovesIt)
+{
+    ballistics.setLevel(0.5f);
+    clock.now += 10000; // longer than the fall and the hold
+    EXPECT_TRUE(ballistics.update());
+    EXPECT_EQ(read(peak.get()), 0.0);
+    EXPECT_EQ(read(hold.get()), 0.0);
+    clock.now += 10;
+    EXPECT_TRUE(ballistics.update()) << "the call that finds it at rest";
+    clock.now += 10;
+    EXPECT_FALSE(ballistics.update());
+    clock.now += 5000;
+    EXPECT_FALSE(ballistics.update()) << "the hold time passing changes nothing at rest";
+
+    ballistics.setLevel(0.0f);
+    EXPECT_FALSE(ballistics.update());
+
+    ballistics.setLevel(0.25f);
+    EXPECT_TRUE(ballistics.update());
+    EXPECT_NEAR(read(peak.get()), 0.25, 1e-6);
+    EXPECT_NEAR(read(hold.get()), 0.25, 1e-6);
+    clock.now += 100;
+    EXPECT_TRUE(ballistics.update());
+    EXPECT_NEAR(read(peak.get()), 0.25 * (1.0 - 1.0 / 30.0), 1e-6) << "falls again";
+}
+
 TEST_F(MeterBallistics, InvertedMeterFallsTowardsOneAndLongGapsReachRestInOneStep)
 {
     ballistics.setInverted(true);

@@ -209,6 +209,9 @@ protected:
     void setStrip(const char* form, const char* prefix, Zyk::int32 style);
     // The main loop's time, which the meters and the editing display run on.
     static Zyk::int64 now();
+    // Advances the level ballistics to time; false when every level rested already, so that
+    // the meter model has nothing new to poll.
+    virtual bool advanceLevels(Zyk::int64 time);
 
     // Builds the model with the channel scale (the output scale with outputScale), binds row 0
     // and 1 of channel 0 to the level ballistics and sets the peak-hold flag. Null when the

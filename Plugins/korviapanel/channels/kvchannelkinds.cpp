@@ -68,10 +68,10 @@ void KVStereoChannelComponent::setMeterValue(int64 time, float value, uint32 kin
         KVChannelComponent::setMeterValue(time, value, kind);
 }
 
-void KVStereoChannelComponent::onIdle()
+bool KVStereoChannelComponent::advanceLevels(int64 time)
 {
-    rightLevelBallistics.update(now());
-    KVChannelComponent::onIdle();
+    const bool rightMoved = rightLevelBallistics.update(time);
+    return KVChannelComponent::advanceLevels(time) || rightMoved;
 }
 
 KVStereoLineComponent::KVStereoLineComponent() : KVStereoChannelComponent(kStereoLine)

@@ -37,10 +37,12 @@ class KVStereoChannelComponent : public KVChannelComponent
     void setMeterValue(Zyk::int64 time, float value, Zyk::uint32 kind) override;
     // Two meter channels, whatever is asked.
     void createMeterModel(Zyk::int32 channelCount) override;
-    void onIdle() override;
 
 protected:
     DSPKit::MeterIdleBallistics rightLevelBallistics;
+
+    // The second side first, then the first.
+    bool advanceLevels(Zyk::int64 time) override;
 
     // The two-channel model with the right side bound (on the output scale with outputScale);
     // null when it existed.

@@ -138,6 +138,11 @@ void KVChannelComponent::setMeterValue(int64 time, float value, uint32 kind)
     }
 }
 
+bool KVChannelComponent::advanceLevels(int64 time)
+{
+    return levelBallistics.update(time);
+}
+
 void KVChannelComponent::onIdle()
 {
     const int64 time = now();
@@ -145,9 +150,10 @@ void KVChannelComponent::onIdle()
     gateReductionBallistics.update(time);
     compReductionBallistics.update(time);
     limiterReductionBallistics.update(time);
-    levelBallistics.update(time);
-    if (DSPKit::MeterDisplayModel* model = getMeterModel())
-        model->update();
+    // A meter at rest gives its views nothing new: the strips of a quiet mixer cost no polling.
+    if (advanceLevels(time))
+        if (DSPKit::MeterDisplayModel* model = getMeterModel())
+            model->update();
     endDueValueEditing(time);
     QX::ChannelComponent::onIdle();
 }

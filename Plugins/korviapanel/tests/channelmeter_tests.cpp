@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 using namespace Zyk;
 using namespace Vantorin::QX;
@@ -509,4 +510,46 @@ TEST_F(ChannelMeterTest, TheMeterViewShowsTheStripsModelWithOneChannelPerSide)
                       EXPECT_FLOAT_EQ(model->getClipThreshold(), -6.0f) << row.kind;
                   });
     }
+}
+
+// A strip's meter model tells its views of a reading on either side, and nothing while the
+// meters rest, however long: a silent mixer's strips give their views nothing to draw.
+TEST_F(ChannelMeterTest, TheMeterModelTellsItsViewsOfReadingsAndNothingWhileTheMetersRest)
+{
+    struct Counter final : DSPKit::IMeterListener
+    {
+        int changes = 0;
+        void meterChanged(int32 code) override { changes += code == 0; }
+    };
+    for (const char* kind : {"input", "return"})
+        withStrip(kind,
+                  [&](auto& mixer)
+                  {
+                      constexpr bool stereo =
+                          std::is_base_of_v<KVStereoChannelComponent,
+                                            std::remove_pointer_t<decltype(mixer.channel)>>;
+                      auto feed = [&](float level)
+                      {
+                          if constexpr (stereo)
+                              mixer.channel->setStereoMeterValue(0.0f, level, now(),
+                                                                 KVChannelComponent::kMeterLevel);
+                          else
+                              mixer.channel->setMeterValue(now(), level, KVChannelComponent::kMeterLevel);
+                      };
+                      mixer.start();
+                      Counter counter;
+                      mixer.meters().addListener(&counter);
+                      feed(0.0f);
+                      idle(mixer, 6000); // past the hold: the meters rest
+                      const int resting = counter.changes;
+                      idle(mixer, 1000);
+                      feed(0.0f);
+                      idle(mixer, 1000);
+                      EXPECT_EQ(counter.changes, resting) << kind << ": silence changes nothing";
+                      feed(0.5f); // the last side only
+                      idle(mixer, 10);
+                      EXPECT_EQ(counter.changes, resting + 1) << kind;
+                      EXPECT_GT(mixer.position(0, stereo ? 1 : 0), 0.0) << kind;
+                      mixer.meters().removeListener(&counter);
+                  });
 }

@@ -1,5 +1,7 @@
 #include "platform/zykgui/gtk/gtkdesktop.h"
 
+#include "platform/zykgui/windows/gui.h"
+
 #include <gtk/gtk.h>
 
 namespace Zyk
@@ -27,7 +29,12 @@ int32 GtkDesktop::runLoop()
 {
     if (!loop.enter())
         return -1;
+    // GTK sleeps between ticks: a quiet program lets it sleep longer.
+    GUI& gui = GUI::instance();
+    const bool slowed = gui.isSlowWhenQuiet();
+    gui.setSlowWhenQuiet(true);
     gtk_main();
+    gui.setSlowWhenQuiet(slowed);
     return loop.leave();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/zykgui/views/parambinding.h"
 #include "platform/zykgui/views/view.h"
 #include "platform/zykgui/windows/desktoploop.h"
+#include "platform/zykgui/windows/gui.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zykgui/windows/idesktop.h"
 #include "platform/zykgui/windows/igui.h"
@@ -101,6 +102,46 @@ TEST_F(GuiTimer, TaskRemovedByAnEarlierOneIsNotCalled)
     tick();
     EXPECT_EQ(first.calls, 1);
     EXPECT_EQ(second.calls, 0);
+}
+
+// While a toolkit's loop sleeps between ticks, a GUI with nothing to draw ticks less often; a
+// window that becomes dirty, or input, brings the full rate back at once. Tasks still run at
+// every tick.
+TEST_F(GuiTimer, QuietStretchesSlowTheTickUntilAWindowHasSomethingToDraw)
+{
+    Task task;
+    GetGUI().addIdleTask(&task);
+    GUI::instance().setSlowWhenQuiet(true);
+    for (int i = 0; i < GUI::kQuietAfterTicks; ++i)
+        tick();
+    EXPECT_EQ(task.calls, GUI::kQuietAfterTicks);
+    EXPECT_EQ(GetGUI().getTimerPeriod(), GUI::kQuietTimerPeriodMilliseconds);
+    clock.now += GUI::kTimerPeriodMilliseconds;
+    GetMainLoop().pump(0);
+    EXPECT_EQ(task.calls, GUI::kQuietAfterTicks) << "no tick at the full rate";
+    clock.now += GUI::kQuietTimerPeriodMilliseconds - GUI::kTimerPeriodMilliseconds;
+    GetMainLoop().pump(0);
+    EXPECT_EQ(task.calls, GUI::kQuietAfterTicks + 1);
+
+    auto window = makeShared<HeadlessWindow>(20, 20);
+    window->invalidate({0, 0, 5, 5});
+    EXPECT_EQ(GetGUI().getTimerPeriod(), GUI::kTimerPeriodMilliseconds);
+    clock.now += GUI::kTimerPeriodMilliseconds;
+    GetMainLoop().pump(0);
+    EXPECT_EQ(task.calls, GUI::kQuietAfterTicks + 2) << "the full rate from the invalidation on";
+
+    for (int i = 0; i < GUI::kQuietAfterTicks; ++i)
+        tick();
+    ASSERT_EQ(GetGUI().getTimerPeriod(), GUI::kQuietTimerPeriodMilliseconds);
+    window->dispatchMouseMove({3, 3});
+    EXPECT_EQ(GetGUI().getTimerPeriod(), GUI::kTimerPeriodMilliseconds) << "input counts as well";
+
+    for (int i = 0; i < GUI::kQuietAfterTicks; ++i)
+        tick();
+    GUI::instance().setSlowWhenQuiet(false);
+    EXPECT_EQ(GetGUI().getTimerPeriod(), GUI::kTimerPeriodMilliseconds)
+        << "a headless pump ticks at the full rate";
+    GetGUI().removeIdleTask(&task);
 }
 
 TEST(GuiLibraryDeathTest, AnIdleTaskAddedOnAnotherThreadStopsADebugBuild)

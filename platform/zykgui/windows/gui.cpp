@@ -31,7 +31,7 @@ tresult GUI::addIdleTask(ITimerTask* task)
     if (!ticking)
     {
         ticking = true;
-        GetMainLoop().addTimerTask(this, kTimerPeriodMilliseconds);
+        GetMainLoop().addTimerTask(this, period);
     }
     return kResultOk;
 }
@@ -58,6 +58,32 @@ void GUI::onTimer()
 {
     // A task may add or remove tasks (itself included) while it runs.
     tasks.forEach([](ITimerTask* task) { task->onTimer(); });
+    if (active || !slowWhenQuiet)
+    {
+        active = false;
+        quietTicks = 0;
+    }
+    else if (++quietTicks == kQuietAfterTicks)
+        setPeriod(kQuietTimerPeriodMilliseconds);
+}
+
+void GUI::setSlowWhenQuiet(bool state)
+{
+    ZYK_ASSERT(GetMainLoop().isMainThread());
+    slowWhenQuiet = state;
+    quietTicks = 0;
+    if (!state)
+        setPeriod(kTimerPeriodMilliseconds);
+}
+
+void GUI::setPeriod(int32 milliseconds)
+{
+    if (period == milliseconds)
+        return;
+    period = milliseconds;
+    // Registering again moves the next tick to one new period from now.
+    if (ticking)
+        GetMainLoop().addTimerTask(this, period);
 }
 
 } // namespace Zyk

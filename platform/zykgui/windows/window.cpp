@@ -5,6 +5,7 @@
 #include "platform/zykgui/views/cairoaccess.h"
 #include "platform/zykgui/views/dragsession.h"
 #include "platform/zykgui/views/viewimage.h"
+#include "platform/zykgui/windows/gui.h"
 #include "platform/zykgui/windows/idesktop.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/imainloop.h"
@@ -131,8 +132,11 @@ void Window::invalidate(const Rect& rect)
     const Rect clipped = rectIntersect(rect, {0, 0, width, height});
     if (rectIsEmpty(clipped))
         return;
-    if (addDirty(clipped))
-        onInvalidated(clipped);
+    if (!addDirty(clipped))
+        return;
+    // Something is to be drawn: the GUI ticks at its full rate again.
+    GUI::instance().noteActivity();
+    onInvalidated(clipped);
 }
 
 bool Window::addDirty(const Rect& clipped)
@@ -238,6 +242,7 @@ void Window::paint(Graphics& graphics)
 void Window::dispatchMouseDown(Point where, int32 modifiers, int32 clickCount)
 {
     ZYK_ASSERT(GetMainLoop().isMainThread());
+    GUI::instance().noteActivity();
     modifiers = withButton(modifiers);
     View* target = content ? content->findViewAt(where) : nullptr;
     // Focus moves to the nearest view that takes it (or nowhere).
@@ -289,6 +294,7 @@ void Window::beginDrag(DragSession& session, View& source, Point where)
 void Window::dispatchMouseMove(Point where, int32 modifiers)
 {
     ZYK_ASSERT(GetMainLoop().isMainThread());
+    GUI::instance().noteActivity();
     if (SharedPtr<DragSession> walked = drag)
     {
         walked->follow(*this, where);
@@ -326,6 +332,7 @@ void Window::dispatchMouseMove(Point where, int32 modifiers)
 void Window::dispatchMouseUp(Point where, int32 modifiers)
 {
     ZYK_ASSERT(GetMainLoop().isMainThread());
+    GUI::instance().noteActivity();
     dragPossible = false;
     if (SharedPtr<DragSession> walked = std::move(drag))
     {
@@ -341,6 +348,7 @@ void Window::dispatchMouseUp(Point where, int32 modifiers)
 void Window::dispatchWheel(Point where, float delta, int32 modifiers)
 {
     ZYK_ASSERT(GetMainLoop().isMainThread());
+    GUI::instance().noteActivity();
     View* target = content ? content->findViewAt(where) : nullptr;
     for (View* view = target; view; view = view->getParent())
         if (view->isEnabled() && view->onWheel({view->windowToLocal(where), delta, modifiers}))
@@ -350,6 +358,7 @@ void Window::dispatchWheel(Point where, float delta, int32 modifiers)
 void Window::dispatchKey(const KeyEvent& event)
 {
     ZYK_ASSERT(GetMainLoop().isMainThread());
+    GUI::instance().noteActivity();
     for (View* view = focus; view; view = view->getParent())
         if (view->isEnabled() && view->onKey(event))
             return;
