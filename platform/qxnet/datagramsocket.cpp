@@ -3,8 +3,10 @@
 #include "platform/qxnet/activitymanager.h"
 #include "platform/qxnet/discoverypacket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <limits>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -86,6 +88,14 @@ void DatagramSocket::setAnnouncements(std::vector<std::vector<uint8>>&& datagram
     std::lock_guard guard(lock);
     announcements = std::move(datagrams);
     announceNow = true;
+}
+
+int64 DatagramSocket::msUntilAnnouncement(int64 now)
+{
+    std::lock_guard guard(lock);
+    if (announcements.empty())
+        return std::numeric_limits<int64>::max();
+    return announceNow ? 0 : std::max<int64>(nextAnnounce - now, 0);
 }
 
 bool DatagramSocket::hasOutgoing()

@@ -36,6 +36,9 @@ public:
     void send(std::vector<uint8>&& datagram);
     void setAnnouncements(std::vector<std::vector<uint8>>&& datagrams);
     bool hasOutgoing();
+    // How long the I/O thread may sleep before the announcements are due (0: now); a socket
+    // without announcements has nothing due.
+    int64 msUntilAnnouncement(int64 now);
 
     // I/O thread.
     void read(int64 now);

@@ -3,6 +3,7 @@
 #include "platform/qxnet/activitymanager.h"
 #include "platform/qxnet/discoverypacket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -19,7 +20,9 @@ namespace Vantorin::QX
 
 namespace
 {
-constexpr int kIdlePollMs = 50;
+// The longest sleep with nothing due; what falls due sooner (an announcement, a ping, a hello's
+// deadline, the end of an accept pause) shortens it, and everything else wakes the thread.
+constexpr int64 kIdlePollMs = 1000;
 constexpr int kChannelPollMs = 2;
 // While a thread waits for arrivals it reads the sessions itself and the I/O thread leaves them
 // out of its poll (one woken thread per packet, not two); it looks again this soon after.
@@ -363,7 +366,9 @@ void SocketIo::run()
         fds.push_back({discovery.fd(), short(discovery.hasOutgoing() ? POLLIN | POLLOUT : POLLIN), 0});
         int64 before = monotonicMs();
         fds.push_back({listenFd, short(before >= listenPausedUntil ? POLLIN : 0), 0});
-        int timeout = kIdlePollMs;
+        int64 timeout = std::min(kIdlePollMs, discovery.msUntilAnnouncement(before));
+        if (before < listenPausedUntil)
+            timeout = std::min(timeout, listenPausedUntil - before);
         bool waiterReads = arrivals.hasPollers();
         {
             std::lock_guard guard(lock);
@@ -371,12 +376,16 @@ void SocketIo::run()
             {
                 if (c.channel)
                 {
-                    timeout = kChannelPollMs;
+                    timeout = std::min<int64>(timeout, kChannelPollMs);
                     continue;
                 }
+                if (!c.connecting && !c.outbox->hasQueued())
+                    timeout = std::min(timeout, c.outbox->lastSent() + settings.pingIntervalMs - before);
+                if (c.kind == kConnectionServer && !c.greeted)
+                    timeout = std::min(timeout, c.opened + settings.helloTimeoutMs + 1 - before);
                 bool leftToWaiter = waiterReads && !c.reader.inLongFrame();
                 if (leftToWaiter)
-                    timeout = std::min(timeout, kWaiterPollMs);
+                    timeout = std::min<int64>(timeout, kWaiterPollMs);
                 short events = c.held || leftToWaiter || c.readRoom(reading) == 0 ? 0 : POLLIN;
                 if (c.connecting || c.outbox->hasQueued())
                     events |= POLLOUT;
@@ -384,7 +393,7 @@ void SocketIo::run()
                 ids.push_back(id);
             }
         }
-        poll(fds.data(), fds.size(), timeout);
+        poll(fds.data(), fds.size(), int(std::max<int64>(timeout, 0)));
         if (fds[0].revents & POLLIN)
         {
             uint64_t count;
