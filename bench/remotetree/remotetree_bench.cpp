@@ -404,7 +404,8 @@ void ChangeRateOurs(benchmark::State& state)
     float value = 0.25f;
     auto reachedNow = [&]
     {
-        return int(std::count_if(mirrors.begin(), mirrors.end(), [&](IParameter* mirror)
+        return int(std::count_if(mirrors.begin(), mirrors.end(),
+                                 [&](IParameter* mirror)
                                  { return std::abs(mirror->getNormalized() - value) < 0.01f; }));
     };
     int reachedBefore = 0; // changes of the batches before this one
