@@ -20,7 +20,6 @@
 #include "componenttree/client/clientroot.h"
 #include "componenttree/tests/remotetreefixture.h"
 #include "componenttree/wire/messageattributes.h"
-#include "componenttree/wire/messagepacket.h"
 #include "platform/qxnet/messagecodec.h"
 #include "platform/qxnet/tests/peerprocess.h"
 #include "platform/qxnet/tests/testsupport.h"
@@ -75,6 +74,12 @@ public:
             syncBody.assign(bytes, bytes + body->bodyLength);
             syncSource = packet->sourceId;
             syncDestination = packet->destinationId;
+            ByteBuffer text;
+            if (jsonBytes == 0 && MessageCodec::forCurrentThread().inflate(bytes, body->bodyLength, text))
+            {
+                syncJson.assign(reinterpret_cast<const char*>(text.data()), text.size());
+                jsonBytes = uint32(text.size());
+            }
         }
         return ClientRootComponent::handleEvent(context, packet);
     }
@@ -83,12 +88,6 @@ protected:
     void onSynchronize(MessageAttributes& message) override
     {
         ++syncs;
-        if (jsonBytes == 0)
-        {
-            MessagePacket text(message, false);
-            jsonBytes = text.bodyLength;
-            syncJson.assign(static_cast<const char*>(text.body), text.bodyLength);
-        }
         ClientRootComponent::onSynchronize(message);
     }
     void onSubscriptionReply(MessageAttributes&) override { ++replies; }

@@ -196,7 +196,8 @@ void ClientRootComponent::onParamPacket(const ParamPacket& packet)
 
 void ClientRootComponent::onMessagePacket(const Packet& packet)
 {
-    auto message = SharedPtr<MessageAttributes>::adopt(new MessageAttributes(packet));
+    // A whole tree comes as one "Synchronize": its levels are read flat, not as a list each.
+    auto message = SharedPtr<MessageAttributes>::adopt(new MessageAttributes(packet, "Synchronize"));
     if (const MessageBodyStatus status = message->getBodyStatus(); status != kBodyOk)
     {
         // An undecodable body is nameless, so no handler would ever hear of it.
@@ -239,7 +240,15 @@ void ClientRootComponent::notify(ISubject* subject, IMessage& message)
 
 void ClientRootComponent::onSynchronize(MessageAttributes& message)
 {
-    applySynchronize(*this, message);
+    // Received, the tree comes recorded flat; a message built here holds it as lists.
+    if (!message.getRecord().isEmpty())
+    {
+        applySynchronize(*this, message.getRecord(), FlatAttributes::kNone);
+        return;
+    }
+    FlatAttributes levels;
+    levels.append(message);
+    applySynchronize(*this, levels, FlatAttributes::kNone);
 }
 
 void ClientRootComponent::onSubscriptionLost(MessageAttributes&)
@@ -271,35 +280,60 @@ void ClientRootComponent::onIdle()
     RemoteComponent::onIdle();
 }
 
-void ClientRootComponent::applySynchronize(ConsoloComponent& component, const Attributes& level)
+void ClientRootComponent::applySynchronize(ConsoloComponent& component, const FlatAttributes& levels,
+                                           FlatAttributes::Index level)
 {
-    Attributes* states = SyncLevel::part(level, "states");
-    Attributes* strings = SyncLevel::part(level, "strings");
-    Attributes* ranges = SyncLevel::part(level, "ranges");
-    SyncLevel::forEachEntry(
-        SyncLevel::part(level, "values"),
-        [&](const CString& name, const Variant& value)
+    using Index = FlatAttributes::Index;
+    auto part = [&](const char* key)
+    {
+        const Index found = levels.find(level, key);
+        return levels.isList(found) ? found : FlatAttributes::kNone;
+    };
+    const Index values = part("values"), states = part("states"), strings = part("strings"),
+                ranges = part("ranges"), children = part("children");
+    // The parts list a level's parameters in the same order, so each search starts where the
+    // last one ended.
+    Index lastState = FlatAttributes::kNone, lastText = FlatAttributes::kNone,
+          lastRange = FlatAttributes::kNone;
+    auto findIn = [&](Index list, const char* name, Index& last)
+    {
+        if (list == FlatAttributes::kNone)
+            return FlatAttributes::kNone;
+        const Index found =
+            levels.find(list, name, last == FlatAttributes::kNone ? last : levels.after(last));
+        if (found != FlatAttributes::kNone)
+            last = found;
+        return found;
+    };
+    for (Index entry = levels.begin(values); values != FlatAttributes::kNone && entry < levels.end(values);
+         entry = levels.after(entry))
+    {
+        const char* name = levels.name(entry);
+        IParameter* parameter = component.getParams().lookup(CString(name));
+        if (!isMirrored(parameter))
+            continue;
+        const Variant& value = levels.value(entry);
+        const bool number = value.getType() == Variant::kInt || value.getType() == Variant::kFloat;
+        if (number && parameter->getState(kMutable))
         {
-            IParameter* parameter = component.getParams().lookup(name);
-            if (!isMirrored(parameter))
-                return;
-            const bool number = value.getType() == Variant::kInt || value.getType() == Variant::kFloat;
-            if (number && parameter->getState(kMutable))
-            {
-                Variant texts;
-                if (parameter->getType() == IParameter::kList && strings &&
-                    strings->getAttribute(texts, name))
-                    ParamPackets::applyListTexts(*parameter, texts);
-                else if (Attributes* range = ranges ? SyncLevel::part(*ranges, name.str()) : nullptr)
-                    ParamPackets::applyRangeObject(*parameter, *range);
-            }
-            ParamPackets::applySyncValue(*parameter, value, false);
-            Variant state;
-            applyEnabled(*parameter, !(states && states->getAttribute(state, name) && (state.asInt() & 1)));
-        });
-    SyncLevel::applyChildren(level, component, RemoteComponent::kClass,
-                             [&](ConsoloComponent& child, const Attributes& childLevel)
-                             { applySynchronize(child, childLevel); });
+            const Index texts = parameter->getType() == IParameter::kList ? findIn(strings, name, lastText)
+                                                                          : FlatAttributes::kNone;
+            if (texts != FlatAttributes::kNone)
+                ParamPackets::applyListTexts(*parameter, levels, texts);
+            else if (const Index range = findIn(ranges, name, lastRange); levels.isList(range))
+                ParamPackets::applyRangeObject(*parameter, levels, range);
+        }
+        ParamPackets::applySyncValue(*parameter, value, false);
+        const Index state = findIn(states, name, lastState);
+        applyEnabled(*parameter, !(state != FlatAttributes::kNone && (levels.value(state).asInt() & 1)));
+    }
+    for (Index entry = levels.begin(children);
+         children != FlatAttributes::kNone && entry < levels.end(children); entry = levels.after(entry))
+    {
+        ObjectNode* child = component.findChild(String(levels.name(entry)));
+        if (child && child->isKindOf(RemoteComponent::kClass) && levels.isList(entry))
+            applySynchronize(*static_cast<ConsoloComponent*>(child), levels, entry);
+    }
 }
 
 bool ClientRootComponent::buildSynchronize(ConsoloComponent& component, Attributes& level)
