@@ -15,6 +15,7 @@
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -305,11 +306,23 @@ void ClientRootComponent::applySynchronize(ConsoloComponent& component, const Fl
             last = found;
         return found;
     };
+    int32 nextParam = 0;
     for (Index entry = levels.begin(values); values != FlatAttributes::kNone && entry < levels.end(values);
          entry = levels.after(entry))
     {
         const char* name = levels.name(entry);
-        IParameter* parameter = component.getParams().lookup(CString(name));
+        // Values come in the order of the parameters, some left out: the few after the last
+        // one found are tried before a lookup.
+        const ParamList& params = component.getParams();
+        IParameter* parameter = nullptr;
+        for (int32 i = nextParam; !parameter && i < std::min(params.count(), nextParam + 4); ++i)
+            if (params.at(i)->getName() == name)
+            {
+                parameter = params.at(i);
+                nextParam = i + 1;
+            }
+        if (!parameter)
+            parameter = params.lookup(CString(name));
         if (!isMirrored(parameter))
             continue;
         const Variant& value = levels.value(entry);

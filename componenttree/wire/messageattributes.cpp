@@ -200,8 +200,16 @@ MessageBodyStatus MessageAttributes::decode(const Packet& packet, const char* re
     SharedPtr<ByteReader> reader = SharedPtr<ByteReader>::adopt(new ByteReader(bytes, length));
     JsonArchive::MemberRecorder recorder;
     if (recordedName)
-        recorder = [this, recordedName](const Attributes& root, const char*, int32) -> FlatAttributes*
-        { return root.getCString("id", kEncodingASCII) == recordedName ? &recorded : nullptr; };
+        recorder = [this, recordedName, length](const Attributes& root, const char*, int32) -> FlatAttributes*
+        {
+            if (root.getCString("id", kEncodingASCII) != recordedName)
+                return nullptr;
+            // A tree's text spends some twenty bytes on each entry; growing by copies would
+            // cost more than the room.
+            if (recorded.isEmpty())
+                recorded.reserve(length / 20);
+            return &recorded;
+        };
     const MessageBodyStatus status = readJsonInto(*this, *reader, std::move(recorder));
     if (status != kBodyOk)
     {

@@ -92,6 +92,12 @@ void FlatAttributes::clear()
     open.clear();
 }
 
+void FlatAttributes::reserve(std::size_t count)
+{
+    entries.reserve(count);
+    names.reserve(count * 8);
+}
+
 FlatAttributes::Index FlatAttributes::find(Index container, const char* wanted, Index from) const
 {
     if (container != kNone && at(container).kind == kValue)

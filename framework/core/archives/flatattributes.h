@@ -35,6 +35,8 @@ public:
     // lists and queues it holds nest, other objects are values.
     void append(const Attributes& list);
     void clear();
+    // Room for this many entries (and their names, at a few bytes each) before any is added.
+    void reserve(std::size_t count);
 
     bool isEmpty() const { return entries.empty(); }
 
