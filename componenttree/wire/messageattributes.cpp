@@ -186,7 +186,20 @@ MessageBodyStatus MessageAttributes::decode(const Packet& packet, const char* re
 
     // Both texts are bounded before the parse (the inflater stops at the cap), so the entries
     // are read straight into this message, which is emptied again when the body is refused.
-    ByteBuffer inflated;
+    // Kept from body to body on this thread: a tree's text runs to some hundred kilobytes, and
+    // growing fresh room for each costs more than inflating it. Room past kKeptInflateBytes
+    // (a rare, huge body) is given back once the body is read.
+    constexpr std::size_t kKeptInflateBytes = 4u << 20;
+    thread_local ByteBuffer inflated;
+    struct GiveBackHugeRoom
+    {
+        ~GiveBackHugeRoom()
+        {
+            inflated.clear();
+            if (inflated.capacity() > kKeptInflateBytes)
+                inflated = ByteBuffer();
+        }
+    } giveBack;
     if (packet.code == kZipMessage)
     {
         if (!MessageCodec::forCurrentThread().inflate(bytes, record.bodyLength, inflated,
