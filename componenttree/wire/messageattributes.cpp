@@ -186,30 +186,26 @@ MessageBodyStatus MessageAttributes::decode(const Packet& packet, const char* re
 
     // Both texts are bounded before the parse (the inflater stops at the cap), so the entries
     // are read straight into this message, which is emptied again when the body is refused.
-    // Kept from body to body on this thread: a tree's text runs to some hundred kilobytes, and
-    // growing fresh room for each costs more than inflating it. Room past kKeptInflateBytes
-    // (a rare, huge body) is given back once the body is read.
-    constexpr std::size_t kKeptInflateBytes = 4u << 20;
-    thread_local ByteBuffer inflated;
-    struct GiveBackHugeRoom
+    // A ZM body's text goes into the codec's kept room, given back trimmed once it is read.
+    MessageCodec* codec = packet.code == kZipMessage ? &MessageCodec::forCurrentThread() : nullptr;
+    struct TrimRoom
     {
-        ~GiveBackHugeRoom()
+        MessageCodec* codec;
+        ~TrimRoom()
         {
-            inflated.clear();
-            if (inflated.capacity() > kKeptInflateBytes)
-                inflated = ByteBuffer();
+            if (codec)
+                codec->trimRoom();
         }
-    } giveBack;
-    if (packet.code == kZipMessage)
+    } trim{codec};
+    if (codec)
     {
-        if (!MessageCodec::forCurrentThread().inflate(bytes, record.bodyLength, inflated,
-                                                      kMaxMessageJsonBytes))
+        if (!codec->inflate(bytes, record.bodyLength, codec->room(), kMaxMessageJsonBytes))
             return kBodyBadCompression;
-        bytes = inflated.data();
+        bytes = codec->room().data();
     }
     else if (record.bodyLength > kMaxMessageJsonBytes)
         return kBodyTooLarge;
-    const auto length = uint32(packet.code == kZipMessage ? inflated.size() : record.bodyLength);
+    const auto length = uint32(codec ? codec->room().size() : record.bodyLength);
     SharedPtr<ByteReader> reader = SharedPtr<ByteReader>::adopt(new ByteReader(bytes, length));
     JsonArchive::MemberRecorder recorder;
     if (recordedName)
