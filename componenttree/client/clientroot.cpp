@@ -241,14 +241,20 @@ void ClientRootComponent::notify(ISubject* subject, IMessage& message)
 
 void ClientRootComponent::onSynchronize(MessageAttributes& message)
 {
-    // Received, the tree comes recorded flat; a message built here holds it as lists.
-    if (!message.getRecord().isEmpty())
+    // Received, the tree comes recorded flat; a message built here holds it as lists, and so
+    // does a received one for the parts that came before its name.
+    bool hasLists = false;
+    for (int32 i = 0; i < message.countAttributes() && !hasLists; ++i)
+        hasLists = message.getAttributeAt(i)->getValue().getType() == Variant::kObject;
+    if (!hasLists)
     {
         applySynchronize(*this, message.getRecord(), FlatAttributes::kNone);
         return;
     }
     FlatAttributes levels;
     levels.append(message);
+    if (!message.getRecord().isEmpty())
+        levels.append(message.getRecord());
     applySynchronize(*this, levels, FlatAttributes::kNone);
 }
 

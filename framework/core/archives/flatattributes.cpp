@@ -85,6 +85,18 @@ void FlatAttributes::append(const char* name, int32 length, const Variant& data)
         value(name, length, data);
 }
 
+void FlatAttributes::append(const FlatAttributes& other)
+{
+    const Index base = Index(entries.size());
+    for (Index i = 0; i < Index(other.entries.size()); ++i)
+    {
+        const char* name = other.name(i);
+        Entry& entry = add(name, int32(std::strlen(name)), other.at(i).kind);
+        entry.value = other.at(i).value;
+        entry.after = base + other.at(i).after;
+    }
+}
+
 void FlatAttributes::clear()
 {
     entries.clear();

@@ -34,6 +34,8 @@ public:
     // Every entry of the list, at the open container (the top level when none is open); the
     // lists and queues it holds nest, other objects are values.
     void append(const Attributes& list);
+    // The entries of another record, likewise.
+    void append(const FlatAttributes& other);
     void clear();
     // Room for this many entries (and their names, at a few bytes each) before any is added.
     void reserve(std::size_t count);

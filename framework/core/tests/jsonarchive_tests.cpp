@@ -218,6 +218,17 @@ TEST(JsonArchive, RootMembersChosenForARecordAreReadFlatAndBoundedAlike)
     EXPECT_EQ(describe(flat), describe(expected));
     EXPECT_EQ(describe(flat), "a={x=1/1;y=\xC3\xA4/3;z=[=2.5/2;=t/3;={k=/0;};];};b=[];");
 
+    // A record appended inside another keeps its nesting.
+    FlatAttributes joined;
+    joined.value("v", 1, Variant(int32(7)));
+    joined.beginList("r", 1);
+    joined.append(flat);
+    joined.end();
+    std::string nested = "v=7/1;r={";
+    nested += describe(flat);
+    nested += "};";
+    EXPECT_EQ(describe(joined), nested);
+
     // Found by name from any entry on, the search wrapping round; absent names and plain
     // values as containers find nothing.
     const FlatAttributes::Index a = flat.find(FlatAttributes::kNone, "a");
