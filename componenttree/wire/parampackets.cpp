@@ -328,15 +328,16 @@ void ParamPackets::applyListTexts(IParameter& parameter, const FlatAttributes& l
     Variant maximum, entry;
     parameter.getMax(maximum);
     int32 count = 0;
-    bool same = true;
-    for (FlatAttributes::Index i = levels.begin(texts); i < levels.end(texts); i = levels.after(i), ++count)
+    for (FlatAttributes::Index i = levels.begin(texts); i < levels.end(texts); i = levels.after(i))
+        ++count;
+    bool same = maximum.asInt64() == count - 1;
+    count = 0;
+    for (FlatAttributes::Index i = levels.begin(texts); same && i < levels.end(texts); i = levels.after(i))
     {
-        if (!same)
-            continue;
-        list->getValueAt(entry, count);
+        list->getValueAt(entry, count++);
         same = entry.getType() == Variant::kString && entry.asString() == levels.value(i).asString();
     }
-    if (same && maximum.asInt64() == count - 1)
+    if (same)
         return;
     list->removeAll();
     for (FlatAttributes::Index i = levels.begin(texts); i < levels.end(texts); i = levels.after(i))

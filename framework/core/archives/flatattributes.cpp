@@ -42,7 +42,9 @@ void FlatAttributes::value(const char* name, int32 length, const VariantData& da
     Entry& entry = add(name, length, kValue);
     static_cast<VariantData&>(entry.value) = data;
     entry.value.type &= uint16(~VariantData::kShared);
-    entry.value.share();
+    // Numbers hold nothing; a tree is mostly numbers.
+    if (data.getType() == VariantData::kString || data.getType() == VariantData::kObject)
+        entry.value.share();
 }
 
 void FlatAttributes::end()
