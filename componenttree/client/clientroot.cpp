@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace Vantorin::QX
@@ -291,13 +292,22 @@ void ClientRootComponent::applySynchronize(ConsoloComponent& component, const Fl
                                            FlatAttributes::Index level)
 {
     using Index = FlatAttributes::Index;
-    auto part = [&](const char* key)
-    {
-        const Index found = levels.find(level, key);
-        return levels.isList(found) ? found : FlatAttributes::kNone;
-    };
-    const Index values = part("values"), states = part("states"), strings = part("strings"),
-                ranges = part("ranges"), children = part("children");
+    // The level's parts in one pass over its members: the first member of each name, when it
+    // is a list.
+    static const char* const kParts[] = {"values", "states", "strings", "ranges", "children"};
+    constexpr Index kUnseen = -2;
+    Index parts[] = {kUnseen, kUnseen, kUnseen, kUnseen, kUnseen};
+    for (Index member = levels.begin(level); member < levels.end(level); member = levels.after(member))
+        for (std::size_t k = 0; k < std::size(kParts); ++k)
+            if (parts[k] == kUnseen && std::strcmp(levels.name(member), kParts[k]) == 0)
+            {
+                parts[k] = levels.isList(member) ? member : FlatAttributes::kNone;
+                break;
+            }
+    for (Index& part : parts)
+        part = part == kUnseen ? FlatAttributes::kNone : part;
+    const Index values = parts[0], states = parts[1], strings = parts[2], ranges = parts[3],
+                children = parts[4];
     // The parts list a level's parameters in the same order, so each search starts where the
     // last one ended.
     Index lastState = FlatAttributes::kNone, lastText = FlatAttributes::kNone,
