@@ -13,13 +13,13 @@
 //                         (counters: body_bytes; loopback_ms, the two as measured; link100_ms,
 //                         those plus the body's time on a 100 Mbit link at 12.5 MB/s)
 //   ChangeRate/ours       64 parameter changes from one client through the server's tree to a
-//                         second client (items_per_second: changes that reached it)
+//                         second client, each batch until the second client's mirrors hold all
+//                         64 new values (items_per_second: changes that reached it)
 //   ChangeRate/peer       64 parameter values to the raw echo server and back: the device
 //                         network's own round trip between the same processes
 #include "componenttree/client/clientroot.h"
 #include "componenttree/tests/remotetreefixture.h"
 #include "componenttree/wire/messageattributes.h"
-#include "componenttree/wire/messagepacket.h"
 #include "platform/qxnet/messagecodec.h"
 #include "platform/qxnet/tests/peerprocess.h"
 #include "platform/qxnet/tests/testsupport.h"
@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,12 @@ public:
             syncBody.assign(bytes, bytes + body->bodyLength);
             syncSource = packet->sourceId;
             syncDestination = packet->destinationId;
+            ByteBuffer text;
+            if (jsonBytes == 0 && MessageCodec::forCurrentThread().inflate(bytes, body->bodyLength, text))
+            {
+                syncJson.assign(reinterpret_cast<const char*>(text.data()), text.size());
+                jsonBytes = uint32(text.size());
+            }
         }
         return ClientRootComponent::handleEvent(context, packet);
     }
@@ -81,12 +88,6 @@ protected:
     void onSynchronize(MessageAttributes& message) override
     {
         ++syncs;
-        if (jsonBytes == 0)
-        {
-            MessagePacket text(message, false);
-            jsonBytes = text.bodyLength;
-            syncJson.assign(static_cast<const char*>(text.body), text.bodyLength);
-        }
         ClientRootComponent::onSynchronize(message);
     }
     void onSubscriptionReply(MessageAttributes&) override { ++replies; }
@@ -219,22 +220,29 @@ bool open(Session& session, benchmark::State& state, int treeClients)
 
 // Each iteration: exchange() starts a batch and answers how many items to wait for; arrived()
 // counts the items that came back. Items per second is the rate at which they arrive.
+// Google Benchmark needs every repetition to run its full count of iterations (it aborts the
+// program when their counts differ), so a batch that does not come back is not a skip: it is
+// counted under "lost", and once one is lost the remaining iterations no longer wait, so a dead
+// peer costs five seconds, not five per iteration. items_per_second then holds what did arrive.
 template <class Exchange, class Arrived>
 void runBatches(benchmark::State& state, Exchange exchange, Arrived arrived)
 {
     int64_t items = 0;
+    int64_t lost = 0;
     for (auto _ : state)
     {
         const int before = arrived();
         const int batch = exchange();
-        if (!pumpUntil([&] { return arrived() >= before + batch; }))
+        if (lost == 0 && pumpUntil([&] { return arrived() >= before + batch; }))
+            items += batch;
+        else
         {
-            state.SkipWithError("lost on the way");
-            return;
+            ++lost;
+            items += std::max(0, arrived() - before);
         }
-        items += batch;
     }
     state.SetItemsProcessed(items);
+    state.counters["lost"] = double(lost);
 }
 
 void Synchronize5000Ours(benchmark::State& state)
@@ -383,18 +391,35 @@ void ChangeRateOurs(benchmark::State& state)
     if (!open(session, state, 2))
         return;
     const std::vector<IParameter*> changed = changeableFloats(*session.clients[0], kChangesInFlight);
+    const std::vector<IParameter*> mirrors = changeableFloats(*session.clients[1], kChangesInFlight);
+    if (changed.size() != mirrors.size() || changed.empty())
+    {
+        state.SkipWithError("the two trees differ");
+        return;
+    }
+    // A change has reached the second client when its mirror holds the new value; counting
+    // value packets instead would miss a change that came in one packet with an earlier one,
+    // and count echoes of others.
     float value = 0.25f;
+    auto reachedNow = [&]
+    {
+        return int(std::count_if(mirrors.begin(), mirrors.end(),
+                                 [&](IParameter* mirror)
+                                 { return std::abs(mirror->getNormalized() - value) < 0.01f; }));
+    };
+    int reachedBefore = 0; // changes of the batches before this one
     runBatches(
         state,
         [&]
         {
+            reachedBefore += reachedNow();
             // Every value differs from the last one, so each change is sent and broadcast.
             value = value == 0.25f ? 0.75f : 0.25f;
             for (IParameter* parameter : changed)
                 parameter->setNormalized(value, true);
             return int(changed.size());
         },
-        [&] { return session.clients[1]->values; });
+        [&] { return reachedBefore + reachedNow(); });
 }
 BENCHMARK(ChangeRateOurs)->Name("ChangeRate/ours")->Unit(benchmark::kMicrosecond);
 

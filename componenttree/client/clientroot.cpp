@@ -15,7 +15,9 @@
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace Vantorin::QX
@@ -196,7 +198,8 @@ void ClientRootComponent::onParamPacket(const ParamPacket& packet)
 
 void ClientRootComponent::onMessagePacket(const Packet& packet)
 {
-    auto message = SharedPtr<MessageAttributes>::adopt(new MessageAttributes(packet));
+    // A whole tree comes as one "Synchronize": its levels are read flat, not as a list each.
+    auto message = SharedPtr<MessageAttributes>::adopt(new MessageAttributes(packet, "Synchronize"));
     if (const MessageBodyStatus status = message->getBodyStatus(); status != kBodyOk)
     {
         // An undecodable body is nameless, so no handler would ever hear of it.
@@ -239,7 +242,21 @@ void ClientRootComponent::notify(ISubject* subject, IMessage& message)
 
 void ClientRootComponent::onSynchronize(MessageAttributes& message)
 {
-    applySynchronize(*this, message);
+    // Received, the tree comes recorded flat; a message built here holds it as lists, and so
+    // does a received one for the parts that came before its name.
+    bool hasLists = false;
+    for (int32 i = 0; i < message.countAttributes() && !hasLists; ++i)
+        hasLists = message.getAttributeAt(i)->getValue().getType() == Variant::kObject;
+    if (!hasLists)
+    {
+        applySynchronize(*this, message.getRecord(), FlatAttributes::kNone);
+        return;
+    }
+    FlatAttributes levels;
+    levels.append(message);
+    if (!message.getRecord().isEmpty())
+        levels.append(message.getRecord());
+    applySynchronize(*this, levels, FlatAttributes::kNone);
 }
 
 void ClientRootComponent::onSubscriptionLost(MessageAttributes&)
@@ -271,35 +288,81 @@ void ClientRootComponent::onIdle()
     RemoteComponent::onIdle();
 }
 
-void ClientRootComponent::applySynchronize(ConsoloComponent& component, const Attributes& level)
+void ClientRootComponent::applySynchronize(ConsoloComponent& component, const FlatAttributes& levels,
+                                           FlatAttributes::Index level)
 {
-    Attributes* states = SyncLevel::part(level, "states");
-    Attributes* strings = SyncLevel::part(level, "strings");
-    Attributes* ranges = SyncLevel::part(level, "ranges");
-    SyncLevel::forEachEntry(
-        SyncLevel::part(level, "values"),
-        [&](const CString& name, const Variant& value)
-        {
-            IParameter* parameter = component.getParams().lookup(name);
-            if (!isMirrored(parameter))
-                return;
-            const bool number = value.getType() == Variant::kInt || value.getType() == Variant::kFloat;
-            if (number && parameter->getState(kMutable))
+    using Index = FlatAttributes::Index;
+    // The level's parts in one pass over its members: the first member of each name, when it
+    // is a list.
+    static const char* const kParts[] = {"values", "states", "strings", "ranges", "children"};
+    constexpr Index kUnseen = -2;
+    Index parts[] = {kUnseen, kUnseen, kUnseen, kUnseen, kUnseen};
+    for (Index member = levels.begin(level); member < levels.end(level); member = levels.after(member))
+        for (std::size_t k = 0; k < std::size(kParts); ++k)
+            if (parts[k] == kUnseen && std::strcmp(levels.name(member), kParts[k]) == 0)
             {
-                Variant texts;
-                if (parameter->getType() == IParameter::kList && strings &&
-                    strings->getAttribute(texts, name))
-                    ParamPackets::applyListTexts(*parameter, texts);
-                else if (Attributes* range = ranges ? SyncLevel::part(*ranges, name.str()) : nullptr)
-                    ParamPackets::applyRangeObject(*parameter, *range);
+                parts[k] = levels.isList(member) ? member : FlatAttributes::kNone;
+                break;
             }
-            ParamPackets::applySyncValue(*parameter, value, false);
-            Variant state;
-            applyEnabled(*parameter, !(states && states->getAttribute(state, name) && (state.asInt() & 1)));
-        });
-    SyncLevel::applyChildren(level, component, RemoteComponent::kClass,
-                             [&](ConsoloComponent& child, const Attributes& childLevel)
-                             { applySynchronize(child, childLevel); });
+    for (Index& part : parts)
+        part = part == kUnseen ? FlatAttributes::kNone : part;
+    const Index values = parts[0], states = parts[1], strings = parts[2], ranges = parts[3],
+                children = parts[4];
+    // The parts list a level's parameters in the same order, so each search starts where the
+    // last one ended.
+    Index lastState = FlatAttributes::kNone, lastText = FlatAttributes::kNone,
+          lastRange = FlatAttributes::kNone;
+    auto findIn = [&](Index list, const char* name, Index& last)
+    {
+        if (list == FlatAttributes::kNone)
+            return FlatAttributes::kNone;
+        const Index found =
+            levels.find(list, name, last == FlatAttributes::kNone ? last : levels.after(last));
+        if (found != FlatAttributes::kNone)
+            last = found;
+        return found;
+    };
+    int32 nextParam = 0;
+    for (Index entry = levels.begin(values); values != FlatAttributes::kNone && entry < levels.end(values);
+         entry = levels.after(entry))
+    {
+        const char* name = levels.name(entry);
+        // Values come in the order of the parameters, some left out: the few after the last
+        // one found are tried before a lookup.
+        const ParamList& params = component.getParams();
+        IParameter* parameter = nullptr;
+        for (int32 i = nextParam; !parameter && i < std::min(params.count(), nextParam + 4); ++i)
+            if (params.at(i)->getName() == name)
+            {
+                parameter = params.at(i);
+                nextParam = i + 1;
+            }
+        if (!parameter)
+            parameter = params.lookup(CString(name));
+        if (!isMirrored(parameter))
+            continue;
+        const Variant& value = levels.value(entry);
+        const bool number = value.getType() == Variant::kInt || value.getType() == Variant::kFloat;
+        if (number && parameter->getState(kMutable))
+        {
+            const Index texts = parameter->getType() == IParameter::kList ? findIn(strings, name, lastText)
+                                                                          : FlatAttributes::kNone;
+            if (texts != FlatAttributes::kNone)
+                ParamPackets::applyListTexts(*parameter, levels, texts);
+            else if (const Index range = findIn(ranges, name, lastRange); levels.isList(range))
+                ParamPackets::applyRangeObject(*parameter, levels, range);
+        }
+        ParamPackets::applySyncValue(*parameter, value, false);
+        const Index state = findIn(states, name, lastState);
+        applyEnabled(*parameter, !(state != FlatAttributes::kNone && (levels.value(state).asInt() & 1)));
+    }
+    for (Index entry = levels.begin(children);
+         children != FlatAttributes::kNone && entry < levels.end(children); entry = levels.after(entry))
+    {
+        ObjectNode* child = component.findChild(String(levels.name(entry)));
+        if (child && child->isKindOf(RemoteComponent::kClass) && levels.isList(entry))
+            applySynchronize(*static_cast<ConsoloComponent*>(child), levels, entry);
+    }
 }
 
 bool ClientRootComponent::buildSynchronize(ConsoloComponent& component, Attributes& level)

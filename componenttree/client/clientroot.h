@@ -22,6 +22,7 @@
 #include "componenttree/client/clientidentity.h"
 #include "componenttree/client/clientimplementation.h"
 #include "componenttree/client/remotecomponent.h"
+#include "framework/core/archives/flatattributes.h"
 
 namespace Vantorin::QX
 {
@@ -74,8 +75,10 @@ class ClientRootComponent : public RemoteComponent, public ClientImplementation
     // The keep-alive, then the tick down the tree.
     void onIdle() override;
 
-    // One level of a "Synchronize" tree, applied to component and below / collected from it.
-    void applySynchronize(ConsoloComponent& component, const Zyk::Attributes& level);
+    // One level of a "Synchronize" tree (the list level of levels; kNone: their top level),
+    // applied to component and below / collected from it.
+    void applySynchronize(ConsoloComponent& component, const Zyk::FlatAttributes& levels,
+                          Zyk::FlatAttributes::Index level);
     bool buildSynchronize(ConsoloComponent& component, Zyk::Attributes& level);
 
     // Sends a message to the server (stamped, compressed as its name asks).

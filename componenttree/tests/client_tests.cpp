@@ -95,6 +95,66 @@ TEST_F(ClientPackets, ASynchronizeEnablesEveryParameterItDoesNotListAsDisabled)
     }
 }
 
+// A received tree is read flat when its name comes first, as every sender writes it, and as a
+// list otherwise; either way it applies alike. A list's texts that differ replace its entries,
+// and a body refused half-way through applies nothing at all.
+TEST_F(ClientPackets, AReceivedSynchronizeAppliesWhereverItsNameStandsAndARefusedOneNothing)
+{
+    IParameter* gain = parameter(*client, "line/ch1/gain");
+    IParameter* mode = parameter(*client, "line/ch1/mode");
+    auto entries = [&]
+    {
+        Variant maximum;
+        mode->getMax(maximum);
+        std::string joined;
+        for (int32 i = 0; i <= maximum.asInt(); ++i)
+        {
+            String text;
+            mode->toString(text, Variant(i));
+            joined += MutableCString(text, kEncodingUTF8).str();
+            joined += ';';
+        }
+        return joined;
+    };
+    // The level of the first channel, with its list's texts and its gain, named first or last.
+    auto body = [](bool nameFirst, const char* texts, const char* gainValue)
+    {
+        std::string text = "{";
+        if (nameFirst)
+            text += R"("id":"Synchronize",)";
+        text += R"("children":{"line":{"children":{"ch1":{"strings":{"mode":)";
+        text += texts;
+        text += R"(},"values":{"mode":1,"gain":)";
+        text += gainValue;
+        text += "}}}}}";
+        if (!nameFirst)
+            text += R"(,"id":"Synchronize")";
+        return text + "}";
+    };
+    struct Case
+    {
+        std::string body;
+        std::string entries; // after the body
+        float gain;
+    } cases[] = {
+        {body(true, R"(["A","B"])", "0.25"), "A;B;", 0.25f},
+        {body(false, R"(["A","X","Y"])", "0.5"), "A;X;Y;", 0.5f},
+        {body(true, R"(["A","X","Y"])", "0.75"), "A;X;Y;", 0.75f},
+        {body(true, R"(["Q"])", "0.25"), "Q;", 0.25f},
+        // Cut off after its value: neither the texts nor the value read before the cut apply.
+        {body(true, R"(["Z"])", "1").substr(0, 112), "Q;", 0.25f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.body);
+        BodyPacket packet;
+        packet.init(false, c.body.data(), uint32(c.body.size()));
+        deliver(packet);
+        EXPECT_EQ(entries(), c.entries);
+        EXPECT_NEAR(gain->getNormalized(), c.gain, 1e-6f);
+    }
+}
+
 TEST_F(ClientPackets, ARangeWithoutACurveNameTakesTheCurveAway)
 {
     IParameter* volume = parameter(*client, "line/ch1/volume");

@@ -107,10 +107,12 @@ private:
 // One pass over the text: the archive itself counts entries and nesting as it reads, so a
 // refused body still says why. target is left with whatever the archive read; callers empty it
 // on any outcome but kBodyOk.
-MessageBodyStatus readJsonInto(Attributes& target, IStream& stream)
+MessageBodyStatus readJsonInto(Attributes& target, IStream& stream,
+                               JsonArchive::MemberRecorder recorder = nullptr)
 {
     JsonArchive archive(stream, nullptr, CString());
     archive.setMaxEntries(kMaxMessageEntries);
+    archive.setMemberRecorder(std::move(recorder));
     const bool loaded = archive.loadAttributes(CString(), target);
     switch (archive.getLoadOutcome())
     {
@@ -158,18 +160,18 @@ const char* bodyStatusText(MessageBodyStatus status)
     return "unknown";
 }
 
-MessageAttributes::MessageAttributes(const Packet& packet)
+MessageAttributes::MessageAttributes(const Packet& packet, const char* recordedName)
 {
-    bodyStatus = decode(packet);
+    bodyStatus = decode(packet, recordedName);
 }
 
 MessageAttributes::MessageAttributes(const MessageAttributes& other)
     : Attributes(other), IMessage(), senderId(other.senderId), receiverId(other.receiverId),
-      idCache(other.idCache), bodyStatus(other.bodyStatus)
+      idCache(other.idCache), bodyStatus(other.bodyStatus), recorded(other.recorded)
 {
 }
 
-MessageBodyStatus MessageAttributes::decode(const Packet& packet)
+MessageBodyStatus MessageAttributes::decode(const Packet& packet, const char* recordedName)
 {
     senderId = Variant(int32(packet.sourceId));
     receiverId = Variant(int32(packet.destinationId));
@@ -184,21 +186,45 @@ MessageBodyStatus MessageAttributes::decode(const Packet& packet)
 
     // Both texts are bounded before the parse (the inflater stops at the cap), so the entries
     // are read straight into this message, which is emptied again when the body is refused.
-    ByteBuffer inflated;
-    if (packet.code == kZipMessage)
+    // A ZM body's text goes into the codec's kept room, given back trimmed once it is read.
+    MessageCodec* codec = packet.code == kZipMessage ? &MessageCodec::forCurrentThread() : nullptr;
+    struct TrimRoom
     {
-        if (!MessageCodec::forCurrentThread().inflate(bytes, record.bodyLength, inflated,
-                                                      kMaxMessageJsonBytes))
+        MessageCodec* codec;
+        ~TrimRoom()
+        {
+            if (codec)
+                codec->trimRoom();
+        }
+    } trim{codec};
+    if (codec)
+    {
+        if (!codec->inflate(bytes, record.bodyLength, codec->room(), kMaxMessageJsonBytes))
             return kBodyBadCompression;
-        bytes = inflated.data();
+        bytes = codec->room().data();
     }
     else if (record.bodyLength > kMaxMessageJsonBytes)
         return kBodyTooLarge;
-    const auto length = uint32(packet.code == kZipMessage ? inflated.size() : record.bodyLength);
+    const auto length = uint32(codec ? codec->room().size() : record.bodyLength);
     SharedPtr<ByteReader> reader = SharedPtr<ByteReader>::adopt(new ByteReader(bytes, length));
-    const MessageBodyStatus status = readJsonInto(*this, *reader);
+    JsonArchive::MemberRecorder recorder;
+    if (recordedName)
+        recorder = [this, recordedName, length](const Attributes& root, const char*, int32) -> FlatAttributes*
+        {
+            if (root.getCString("id", kEncodingASCII) != recordedName)
+                return nullptr;
+            // A tree's text spends some twenty bytes on each entry; growing by copies would
+            // cost more than the room.
+            if (recorded.isEmpty())
+                recorded.reserve(length / 20);
+            return &recorded;
+        };
+    const MessageBodyStatus status = readJsonInto(*this, *reader, std::move(recorder));
     if (status != kBodyOk)
+    {
         removeAll();
+        recorded.clear();
+    }
     return status;
 }
 

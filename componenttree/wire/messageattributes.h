@@ -13,6 +13,7 @@
 #pragma once
 
 #include "framework/core/archives/attributes.h"
+#include "framework/core/archives/flatattributes.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
 
@@ -58,8 +59,12 @@ class MessageAttributes : public Zyk::Attributes, public Zyk::IMessage
 
     // Sets "id" to the name as ASCII text; a null name sets nothing (the class's create form).
     explicit MessageAttributes(const char* name = nullptr);
-    // Reads a received JM or ZM packet; see getBodyStatus for what a bad body gives.
-    explicit MessageAttributes(const Packet& packet);
+    // Reads a received JM or ZM packet; see getBodyStatus for what a bad body gives. For a
+    // message named recordedName (its "id" before its other members, as every sender here
+    // writes it), the members that are objects or arrays are read into getRecord() instead of
+    // the list: a whole tree arrives without an object per entry. A refused body records
+    // nothing.
+    explicit MessageAttributes(const Packet& packet, const char* recordedName = nullptr);
     // A copy of the list and both ids (an id that holds a reference shares it).
     MessageAttributes(const MessageAttributes& other);
 
@@ -77,6 +82,8 @@ class MessageAttributes : public Zyk::Attributes, public Zyk::IMessage
 
     // How the packet constructor fared; kBodyOk for messages built locally.
     MessageBodyStatus getBodyStatus() const { return bodyStatus; }
+    // The members read flat (see the packet constructor); empty for any other message.
+    const Zyk::FlatAttributes& getRecord() const { return recorded; }
 
     // The MessageAttributes behind a message of this module; null for any other message.
     static MessageAttributes* fromMessage(Zyk::IMessage* message);
@@ -102,8 +109,9 @@ private:
     Zyk::Variant receiverId{Zyk::int32(0)};
     mutable Zyk::MutableCString idCache;
     MessageBodyStatus bodyStatus = kBodyOk;
+    Zyk::FlatAttributes recorded;
 
-    MessageBodyStatus decode(const Packet& packet);
+    MessageBodyStatus decode(const Packet& packet, const char* recordedName);
 };
 
 } // namespace Vantorin::QX

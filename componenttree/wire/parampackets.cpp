@@ -267,21 +267,40 @@ void ParamPackets::writeRangeObject(Attributes& range, IParameter& parameter)
 
 bool ParamPackets::applyRangeObject(IParameter& parameter, const Attributes& range)
 {
+    FlatAttributes flat;
+    flat.beginList(nullptr, 0);
+    flat.append(range);
+    flat.end();
+    return applyRangeObject(parameter, flat, 0);
+}
+
+bool ParamPackets::applyRangeObject(IParameter& parameter, const FlatAttributes& levels,
+                                    FlatAttributes::Index range)
+{
+    if (!levels.isList(range))
+        return false;
     ParamRangePacket packet;
     packet.init();
-    Variant number;
     float* fields[] = {&packet.minimum, &packet.maximum, &packet.defaultValue, &packet.mid};
     const char* keys[] = {"min", "max", "def", "mid"};
     double bounds[4] = {packet.minimum, packet.maximum, packet.defaultValue, packet.mid};
     for (int i = 0; i < 4; ++i)
-        if (range.getAttribute(number, keys[i]) && isNumber(number))
-            bounds[i] = number.asDouble();
+        if (const FlatAttributes::Index entry = levels.find(range, keys[i]);
+            entry != FlatAttributes::kNone && isNumber(levels.value(entry)))
+            bounds[i] = levels.value(entry).asDouble();
     if (!isFiniteRange(parameter, bounds))
         return false;
     for (int i = 0; i < 4; ++i)
         *fields[i] = float(bounds[i]);
-    packet.setFormatterName(range.getCString("units", kEncodingASCII).str());
-    packet.setCurveName(range.getCString("curve", kEncodingASCII).str());
+    auto text = [&](const char* key)
+    {
+        const FlatAttributes::Index entry = levels.find(range, key);
+        return entry == FlatAttributes::kNone
+                   ? MutableCString()
+                   : MutableCString(levels.value(entry).asString(), kEncodingASCII);
+    };
+    packet.setFormatterName(text("units").str());
+    packet.setCurveName(text("curve").str());
     takeRange(parameter, packet);
     return true;
 }
@@ -298,16 +317,32 @@ void ParamPackets::writeListTexts(Attributes& strings, IParameter& parameter)
     strings.setObject(parameter.getName(), texts.get(), IAttributes::kShare);
 }
 
-void ParamPackets::applyListTexts(IParameter& parameter, const Variant& texts)
+void ParamPackets::applyListTexts(IParameter& parameter, const FlatAttributes& levels,
+                                  FlatAttributes::Index texts)
 {
     UnknownPtr<IListParam> list{&parameter};
-    auto* queue = unknown_cast<AttributeQueue>(texts.getObject());
-    if (!list || !queue)
+    if (!list || !levels.isQueue(texts))
+        return;
+    // A tree sent again mostly repeats its lists: rebuilding each would cost more than the rest
+    // of applying it.
+    Variant maximum, entry;
+    parameter.getMax(maximum);
+    int32 count = 0;
+    for (FlatAttributes::Index i = levels.begin(texts); i < levels.end(texts); i = levels.after(i))
+        ++count;
+    bool same = maximum.asInt64() == count - 1;
+    count = 0;
+    for (FlatAttributes::Index i = levels.begin(texts); same && i < levels.end(texts); i = levels.after(i))
+    {
+        list->getValueAt(entry, count++);
+        same = entry.getType() == Variant::kString && entry.asString() == levels.value(i).asString();
+    }
+    if (same)
         return;
     list->removeAll();
-    for (int32 i = 0; i < queue->count(); ++i)
-        if (auto* entry = unknown_cast<Attribute>(static_cast<IObject*>(queue->at(i))))
-            list->appendString(entry->getValue().asString(), -1);
+    for (FlatAttributes::Index i = levels.begin(texts); i < levels.end(texts); i = levels.after(i))
+        if (!levels.isList(i) && !levels.isQueue(i))
+            list->appendString(levels.value(i).asString(), -1);
 }
 
 } // namespace Vantorin::QX

@@ -9,6 +9,7 @@
 // Used on the main thread, where the network library delivers every packet.
 #pragma once
 
+#include "framework/core/archives/flatattributes.h"
 #include "platform/qxnet/packet.h"
 #include "platform/zyktext/cstring.h"
 
@@ -61,11 +62,16 @@ struct ParamPackets
     static void writeSyncValue(Zyk::Attributes& values, Zyk::IParameter& parameter);
     static bool applySyncValue(Zyk::IParameter& parameter, const Zyk::Variant& value, bool update);
     // The range object of "ranges" ("min", "max", "def", "units", "curve", "mid") and the
-    // texts of "strings" (a list's entries for the values 0 through its maximum).
+    // texts of "strings" (a list's entries for the values 0 through its maximum). A received
+    // tree holds them flat: range and texts are entries of levels.
     static void writeRangeObject(Zyk::Attributes& range, Zyk::IParameter& parameter);
     static bool applyRangeObject(Zyk::IParameter& parameter, const Zyk::Attributes& range);
+    static bool applyRangeObject(Zyk::IParameter& parameter, const Zyk::FlatAttributes& levels,
+                                 Zyk::FlatAttributes::Index range);
     static void writeListTexts(Zyk::Attributes& strings, Zyk::IParameter& parameter);
-    static void applyListTexts(Zyk::IParameter& parameter, const Zyk::Variant& texts);
+    // Entries already equal to the texts stay as they are.
+    static void applyListTexts(Zyk::IParameter& parameter, const Zyk::FlatAttributes& levels,
+                               Zyk::FlatAttributes::Index texts);
 };
 
 } // namespace Vantorin::QX

@@ -24,6 +24,7 @@ struct MessageCodec::Streams
     z_stream inflater{};
     bool deflaterReady = false;
     bool inflaterReady = false;
+    ByteBuffer room;
 };
 
 MessageCodec& MessageCodec::forCurrentThread()
@@ -45,6 +46,18 @@ MessageCodec::~MessageCodec()
     if (streams->inflaterReady)
         inflateEnd(&streams->inflater);
     delete streams;
+}
+
+ByteBuffer& MessageCodec::room()
+{
+    return streams->room;
+}
+
+void MessageCodec::trimRoom()
+{
+    streams->room.clear();
+    if (streams->room.capacity() > kKeptRoomBytes)
+        streams->room = ByteBuffer();
 }
 
 bool MessageCodec::compress(const void* data, std::size_t length, ByteBuffer& out)

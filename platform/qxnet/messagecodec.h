@@ -27,6 +27,14 @@ public:
     bool inflate(const void* data, std::size_t length, ByteBuffer& out,
                  std::size_t maxBytes = kMaxInflatedBytes);
 
+    // Room for a decoder's inflated text, kept with the codec from body to body: a whole tree's
+    // text runs to hundreds of kilobytes, and room grown afresh for each costs more than
+    // inflating it. One body at a time; trimRoom empties it and gives back room grown past
+    // kKeptRoomBytes by a rare, huge body.
+    static constexpr std::size_t kKeptRoomBytes = 4u << 20;
+    ByteBuffer& room();
+    void trimRoom();
+
     MessageCodec(const MessageCodec&) = delete;
     MessageCodec& operator=(const MessageCodec&) = delete;
     ~MessageCodec();

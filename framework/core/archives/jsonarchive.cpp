@@ -2,6 +2,7 @@
 
 #include "framework/core/archives/attributequeue.h"
 #include "framework/core/archives/attributes.h"
+#include "framework/core/archives/flatattributes.h"
 #include "framework/core/objects/debug.h"
 #include "platform/zyktext/ijson.h"
 #include "platform/zyktext/string.h"
@@ -103,7 +104,10 @@ bool Writer::writeQueue(const AttributeQueue& queue, std::string_view name, int3
 class Reader : public Unknown, public IJsonHandler, public IJsonUtf8Handler
 {
 public:
-    Reader(const Archive& archive, Attributes& target) : archive(archive), target(target) {}
+    Reader(const Archive& archive, Attributes& target, const JsonArchive::MemberRecorder& recorder)
+        : archive(archive), target(target), recorder(recorder)
+    {
+    }
 
     tresult queryInterface(const UIDBytes& iid, void** object) override
     {
@@ -130,13 +134,15 @@ public:
 private:
     struct Entry
     {
-        SharedPtr<Attributes> list; // exactly one of the two
+        SharedPtr<Attributes> list; // exactly one of the three
         SharedPtr<AttributeQueue> queue;
+        FlatAttributes* flat = nullptr; // a recorded list or queue
         bool hasChild = false;
     };
 
     const Archive& archive;
     Attributes& target;
+    const JsonArchive::MemberRecorder& recorder;
     std::vector<Entry> stack;
     uint64 entries = 0;
     // Member names repeat through a document (every channel has its "volume"): the last name
@@ -146,6 +152,8 @@ private:
     std::array<MutableCString, kNameSlots> recentNames;
 
     const CString& sharedId(const char* name, int32 length);
+    FlatAttributes* recordOf(const char* name, int32 length) const;
+    bool beginRecorded(FlatAttributes& flat, const char* name, int32 length, bool list);
 
     bool mayNest();
     bool countEntry(bool opensContainer);
@@ -181,10 +189,10 @@ bool Reader::countEntry(bool opensContainer)
     return false;
 }
 
-// A member name as an ID, read as ASCII (what an ID holds).
-MutableCString idOf(const IString& name)
+// A member name from the text-object events in UTF-8, so that both kinds of event take one way.
+MutableCString utf8Of(const IString& name)
 {
-    return MutableCString(String(const_cast<IString*>(&name)), kEncodingASCII);
+    return MutableCString(String(const_cast<IString*>(&name)), kEncodingUTF8);
 }
 
 // The same for a name in UTF-8: an ASCII name is the ID as it stands, copied once into the
@@ -222,11 +230,39 @@ void Reader::attach(const CString& id, Object* object)
 
 bool Reader::beginObject(const IString& name)
 {
-    return beginObject(idOf(name));
+    const MutableCString utf8 = utf8Of(name);
+    return beginObjectUtf8(utf8.str(), utf8.length());
+}
+
+// The record that takes a container beginning here: the open container's own, or for a member
+// of the root list the one the recorder chooses.
+FlatAttributes* Reader::recordOf(const char* name, int32 length) const
+{
+    if (stack.empty())
+        return nullptr;
+    if (stack.back().flat)
+        return stack.back().flat;
+    if (stack.size() == 1 && stack.back().list.get() == &target && recorder)
+        return recorder(target, name, length);
+    return nullptr;
+}
+
+bool Reader::beginRecorded(FlatAttributes& flat, const char* name, int32 length, bool list)
+{
+    if (!mayNest() || !countEntry(true))
+        return false;
+    if (list)
+        flat.beginList(name, length);
+    else
+        flat.beginQueue(name, length);
+    stack.push_back({{}, {}, &flat});
+    return true;
 }
 
 bool Reader::beginObjectUtf8(const char* name, int32 length)
 {
+    if (FlatAttributes* flat = recordOf(name, length))
+        return beginRecorded(*flat, name, length, true);
     return beginObject(sharedId(name, length));
 }
 
@@ -248,11 +284,14 @@ bool Reader::beginObject(const CString& id)
 
 bool Reader::beginArray(const IString& name)
 {
-    return beginArray(idOf(name));
+    const MutableCString utf8 = utf8Of(name);
+    return beginArrayUtf8(utf8.str(), utf8.length());
 }
 
 bool Reader::beginArrayUtf8(const char* name, int32 length)
 {
+    if (FlatAttributes* flat = recordOf(name, length))
+        return beginRecorded(*flat, name, length, false);
     return beginArray(sharedId(name, length));
 }
 
@@ -268,12 +307,22 @@ bool Reader::beginArray(const CString& id)
 
 bool Reader::value(const IString& name, const VariantData& data)
 {
-    return stack.empty() || value(idOf(name), data);
+    const MutableCString utf8 = utf8Of(name);
+    return valueUtf8(utf8.str(), utf8.length(), data);
 }
 
 bool Reader::valueUtf8(const char* name, int32 length, const VariantData& data)
 {
-    return stack.empty() || value(sharedId(name, length), data);
+    if (stack.empty())
+        return true;
+    if (FlatAttributes* flat = stack.back().flat)
+    {
+        if (!countEntry(false))
+            return false;
+        flat->value(name, length, data);
+        return true;
+    }
+    return value(sharedId(name, length), data);
 }
 
 bool Reader::value(const CString& id, const VariantData& data)
@@ -300,6 +349,8 @@ bool Reader::pop()
 {
     if (stack.empty())
         return false;
+    if (stack.back().flat)
+        stack.back().flat->end();
     stack.pop_back();
     return true;
 }
@@ -319,7 +370,7 @@ bool JsonArchive::saveAttributes(const CString&, const Attributes& attributes)
 
 bool JsonArchive::loadAttributes(const CString&, Attributes& attributes)
 {
-    Reader reader(*this, attributes);
+    Reader reader(*this, attributes, recorder);
     reader.maxEntries = maxEntries;
     const bool loaded = JsonParse(&getStream(), &reader) == kResultOk;
     rootIsObject = reader.rootIsObject;

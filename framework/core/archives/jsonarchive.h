@@ -15,8 +15,12 @@
 
 #include "framework/core/archives/archive.h"
 
+#include <functional>
+
 namespace Zyk
 {
+
+class FlatAttributes;
 
 class JsonArchive : public Archive
 {
@@ -44,7 +48,17 @@ public:
     // the bound, before it is made. 0, the default, bounds nothing.
     void setMaxEntries(uint32 entries) { maxEntries = entries; }
 
+    // Chooses, for each member of the root object that is an object or an array, whether it is
+    // read into a flat record instead of the list: root is the list as read so far (the members
+    // before this one), name the member's name (length bytes, UTF-8). Answering a record hands
+    // it the member and everything inside it (counted and bounded like the rest); null reads
+    // the member into the list. A large tree is then read without an object per entry.
+    using MemberRecorder =
+        std::function<FlatAttributes*(const Attributes& root, const char* name, int32 length)>;
+    void setMemberRecorder(MemberRecorder choose) { recorder = std::move(choose); }
+
 private:
+    MemberRecorder recorder;
     uint32 maxEntries = 0;
     LoadOutcome outcome = kLoaded;
     bool rootIsObject = false;

@@ -1,5 +1,6 @@
 #include "framework/core/archives/jsonarchive.h"
 
+#include "framework/core/archives/flatattributes.h"
 #include "framework/core/archives/persistentattributes.h"
 #include "framework/core/tests/archivetestsupport.h"
 
@@ -41,6 +42,31 @@ SharedPtr<AttributeQueue> queueOf(std::initializer_list<Variant> values)
     for (const Variant& value : values)
         queue->enqueue(value, IAttributes::kShare);
     return queue;
+}
+
+// A flat record as text: each entry's name, its kind or value, and its contents in brackets.
+std::string describe(const FlatAttributes& flat, FlatAttributes::Index container = FlatAttributes::kNone)
+{
+    std::string out;
+    for (FlatAttributes::Index i = flat.begin(container); i < flat.end(container); i = flat.after(i))
+    {
+        out += flat.name(i);
+        out += '=';
+        if (flat.isList(i) || flat.isQueue(i))
+        {
+            out += flat.isList(i) ? '{' : '[';
+            out += describe(flat, i);
+            out += flat.isList(i) ? '}' : ']';
+        }
+        else
+        {
+            String value;
+            flat.value(i).toString(value);
+            out += text(value) + "/" + std::to_string(flat.value(i).getType());
+        }
+        out += ";";
+    }
+    return out;
 }
 
 } // namespace
@@ -144,4 +170,81 @@ TEST(JsonArchive, NestingBeyondTheDepthLimitFails)
     SharedPtr<Attributes> loop = SharedPtr<Attributes>::adopt(new Attributes);
     loop->setObject("self", loop.get(), 0); // borrowed: no reference cycle
     save(*loop, false);
+}
+
+TEST(JsonArchive, RootMembersChosenForARecordAreReadFlatAndBoundedAlike)
+{
+    const std::string json =
+        "{\"id\":\"Tree\",\"a\":{\"x\":1,\"y\":\"\u00e4\",\"z\":[2.5,\"t\",{\"k\":null}]},"
+        "\"b\":[],\"c\":{\"x\":3}}";
+    FlatAttributes flat;
+    std::vector<std::string> asked;
+    auto loadRecording = [&](Attributes& list, uint32 maxEntries)
+    {
+        SharedPtr<MemoryStream> stream = streamOf(json);
+        JsonArchive archive(*stream, nullptr, CString());
+        archive.setMaxEntries(maxEntries);
+        archive.setMemberRecorder(
+            [&](const Attributes& root, const char* name, int32 length) -> FlatAttributes*
+            {
+                asked.emplace_back(name, std::size_t(length));
+                // What came before the member is already in the list.
+                EXPECT_TRUE(root.contains("id"));
+                return asked.back() == "c" ? nullptr : &flat;
+            });
+        const bool loaded = archive.loadAttributes("ignored", list);
+        EXPECT_EQ(archive.getLoadOutcome(), loaded ? JsonArchive::kLoaded : JsonArchive::kTooManyEntries);
+        return loaded;
+    };
+
+    Attributes list;
+    ASSERT_TRUE(loadRecording(list, 0));
+    // Only the members of the root are offered; what is inside a recorded one follows it.
+    EXPECT_EQ(asked, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(list.countAttributes(), 2);
+    EXPECT_TRUE(list.contains("id") && list.contains("c") && !list.contains("a") && !list.contains("b"));
+
+    // The record holds what the list would have held: the same as a list read whole, recorded.
+    Attributes whole;
+    {
+        SharedPtr<MemoryStream> stream = streamOf(json);
+        JsonArchive archive(*stream, nullptr, CString());
+        ASSERT_TRUE(archive.loadAttributes("ignored", whole));
+    }
+    FlatAttributes expected;
+    whole.removeAttribute("id");
+    whole.removeAttribute("c");
+    expected.append(whole);
+    EXPECT_EQ(describe(flat), describe(expected));
+    EXPECT_EQ(describe(flat), "a={x=1/1;y=\xC3\xA4/3;z=[=2.5/2;=t/3;={k=/0;};];};b=[];");
+
+    // A record appended inside another keeps its nesting.
+    FlatAttributes joined;
+    joined.value("v", 1, Variant(int32(7)));
+    joined.beginList("r", 1);
+    joined.append(flat);
+    joined.end();
+    std::string nested = "v=7/1;r={";
+    nested += describe(flat);
+    nested += "};";
+    EXPECT_EQ(describe(joined), nested);
+
+    // Found by name from any entry on, the search wrapping round; absent names and plain
+    // values as containers find nothing.
+    const FlatAttributes::Index a = flat.find(FlatAttributes::kNone, "a");
+    ASSERT_TRUE(flat.isList(a));
+    const FlatAttributes::Index y = flat.find(a, "y");
+    EXPECT_STREQ(flat.name(y), "y");
+    EXPECT_EQ(flat.find(a, "x", y), flat.begin(a));
+    EXPECT_EQ(flat.find(a, "w", y), FlatAttributes::kNone);
+    EXPECT_EQ(flat.find(y, "x"), FlatAttributes::kNone);
+
+    // Entries that are recorded count against the bound as those read into the list do: the
+    // text has 13 of them, and a bound of 12 refuses it.
+    flat.clear();
+    Attributes bounded;
+    EXPECT_TRUE(loadRecording(bounded, 13));
+    flat.clear();
+    Attributes refused;
+    EXPECT_FALSE(loadRecording(refused, 12));
 }
