@@ -65,7 +65,7 @@ protected:
         XmlSettings probe{String(MemoryPresetHandler::kSettingsName)};
         String path;
         probe.getLocation().getNativePath(path);
-        settingsFile = utf8(path);
+        settingsFile = path.toUtf8();
         fs::remove(settingsFile);
         handler = SharedPtr<MemoryPresetHandler>::adopt(new MemoryPresetHandler);
         ASSERT_EQ(MemoryPresetHandler::peekInstance(), handler.get());
@@ -115,14 +115,14 @@ TEST_F(MemoryPresetTest, PresetsAreStoredAndRecalledByCategory)
         auto meta = metaOf(row.title, row.category);
         Url location;
         ASSERT_TRUE(handler->getWriteLocation(location, meta.get()));
-        EXPECT_EQ(utf8(location.getHostName()), row.host) << row.title;
+        EXPECT_EQ(location.getHostName().toUtf8(), row.host) << row.title;
         EXPECT_EQ(location.getType(), IUrl::kFolder) << row.title;
         SharedPtr<IPreset> stored = store(amp, *meta, -3.);
         ASSERT_TRUE(stored) << row.title;
         Url presetUrl;
         ASSERT_TRUE(stored->getUrl(presetUrl));
-        EXPECT_EQ(utf8(presetUrl.getHostName()), row.host) << row.title;
-        EXPECT_EQ(utf8(MemoryPresetHandler::getPresetName(presetUrl)), row.title) << row.title;
+        EXPECT_EQ(presetUrl.getHostName().toUtf8(), row.host) << row.title;
+        EXPECT_EQ(MemoryPresetHandler::getPresetName(presetUrl).toUtf8(), row.title) << row.title;
 
         amp.setGain(0.);
         auto opened =
@@ -130,7 +130,7 @@ TEST_F(MemoryPresetTest, PresetsAreStoredAndRecalledByCategory)
         EXPECT_EQ(bool(opened), row.found) << row.title;
         if (!opened)
             continue;
-        EXPECT_EQ(utf8(opened->getName()), row.title);
+        EXPECT_EQ(opened->getName().toUtf8(), row.title);
         EXPECT_TRUE(opened->restore(static_cast<IComponent*>(&amp)));
         EXPECT_EQ(amp.gain(), -3.) << row.title;
     }
@@ -160,7 +160,7 @@ TEST_F(MemoryPresetTest, ACategoryKeepsItsPresetsInOrderThroughTheSettingsDocume
     PresetCategory* category = handler->getCategory(String("Dynamics"), false);
     ASSERT_NE(category, nullptr);
     ASSERT_EQ(category->countPresets(), 2);
-    EXPECT_EQ(utf8(category->getPreset(0)->getName()), "Vocal");
+    EXPECT_EQ(category->getPreset(0)->getName().toUtf8(), "Vocal");
     EXPECT_EQ(handler->getCategory(String("Reverb"), false), nullptr);
     ASSERT_TRUE(handler->flush());
     handler = {};
@@ -169,15 +169,15 @@ TEST_F(MemoryPresetTest, ACategoryKeepsItsPresetsInOrderThroughTheSettingsDocume
     handler = SharedPtr<MemoryPresetHandler>::adopt(new MemoryPresetHandler);
     category = handler->getCategory(String("Dynamics"), false);
     ASSERT_NE(category, nullptr);
-    EXPECT_EQ(utf8(category->getName()), "Dynamics");
+    EXPECT_EQ(category->getName().toUtf8(), "Dynamics");
     ASSERT_EQ(category->countPresets(), 2);
     const char* names[] = {"Vocal", "Drums"};
     const double gains[] = {-12., -9.};
     for (int32 i = 0; i < 2; ++i)
     {
         MemoryPreset* preset = category->getPreset(i);
-        EXPECT_EQ(utf8(preset->getName()), names[i]);
-        EXPECT_EQ(utf8(PresetMetaAttributes(*preset->getMetaInfo()).getDescription()),
+        EXPECT_EQ(preset->getName().toUtf8(), names[i]);
+        EXPECT_EQ(PresetMetaAttributes(*preset->getMetaInfo()).getDescription().toUtf8(),
                   std::string(names[i]) + " sound");
         EXPECT_TRUE(preset->restore(static_cast<IComponent*>(&amp)));
         EXPECT_EQ(amp.gain(), gains[i]) << names[i];

@@ -107,7 +107,7 @@ TEST_F(PresetComponentFixture,
     EXPECT_EQ(presetName(), "Lead");
     EXPECT_FALSE(presets->isDirty());
     ASSERT_TRUE(fs::exists(presetFile("Lead")));
-    EXPECT_EQ(utf8(PresetMetaAttributes(*presets->getLastMetaInfo()).getTitle()), "Lead");
+    EXPECT_EQ(PresetMetaAttributes(*presets->getLastMetaInfo()).getTitle().toUtf8(), "Lead");
     EXPECT_EQ(countAlerts(), 0);
 
     // Both parameters change; the stored preset brings back only what the filter let in.
@@ -152,7 +152,7 @@ TEST_F(PresetComponentFixture, ReplaceAndDefaultStoreOverWithoutAskingForAName)
     EXPECT_EQ(kind, IAlertService::kQuestion);
     auto fallback = SharedPtr<IPreset>::adopt(presets->getDefaultPreset());
     ASSERT_TRUE(fallback);
-    EXPECT_EQ(utf8(fallback->getName()), "default");
+    EXPECT_EQ(fallback->getName().toUtf8(), "default");
 
     // A command only asked whether it runs stores and asks nothing.
     for (const char* name : {PresetComponent::kStorePresetCommand, PresetComponent::kReplacePresetCommand,
@@ -297,7 +297,7 @@ TEST_F(PresetComponentFixture, LoadAndSaveKeepTheNameWithoutTheMark)
     presets->save(Storage(fresh));
     EXPECT_FALSE(fresh.contains(CString("url")));
     EXPECT_EQ(fresh.getInt64("dirty"), 0);
-    EXPECT_EQ(utf8(fresh.getText(CString("pname"))), "default");
+    EXPECT_EQ(fresh.getText(CString("pname")).toUtf8(), "default");
 
     Attributes document;
     document.setAttribute(CString("pname"), Variant(String("Bright")), 0);
@@ -306,7 +306,7 @@ TEST_F(PresetComponentFixture, LoadAndSaveKeepTheNameWithoutTheMark)
     EXPECT_EQ(presetName(), "Bright*");
     Attributes saved;
     presets->save(Storage(saved));
-    EXPECT_EQ(utf8(saved.getText(CString("pname"))), "Bright");
+    EXPECT_EQ(saved.getText(CString("pname")).toUtf8(), "Bright");
     EXPECT_EQ(saved.getInt64("dirty"), 1);
 
     // A stored preset's url travels with the document.
@@ -316,7 +316,7 @@ TEST_F(PresetComponentFixture, LoadAndSaveKeepTheNameWithoutTheMark)
     auto copy = makeShared<PresetComponent>();
     copy->load(Storage(withUrl));
     EXPECT_EQ(utf8Url(copy->getUrl()), utf8Url(presets->getUrl()));
-    EXPECT_EQ(utf8(copy->getPresetName()), "Warm");
+    EXPECT_EQ(copy->getPresetName().toUtf8(), "Warm");
     EXPECT_FALSE(copy->isDirty());
 }
 
@@ -326,20 +326,20 @@ TEST_F(PresetComponentFixture, TheStoreDialogWritesBackOnlyWhenConfirmed)
     Attributes meta;
     PresetMetaAttributes(meta).setTitle(String("Lead"));
     EXPECT_FALSE(StorePresetDialog::run(meta));
-    EXPECT_EQ(utf8(PresetMetaAttributes(meta).getTitle()), "Lead");
+    EXPECT_EQ(PresetMetaAttributes(meta).getTitle().toUtf8(), "Lead");
     EXPECT_FALSE(meta.contains(CString(PresetMetaAttributes::kDescriptionKey)));
 
     std::string description = "<unset>";
     SetHeadlessDialogHook(
         [&](HeadlessWindow&, View& content)
         {
-            description = utf8(boundText(content, "description"));
+            description = boundText(content, "description").toUtf8();
             GetHeadlessDialogScript().queueAnswer(DialogBuilder::kConfirmed);
         });
     EXPECT_TRUE(StorePresetDialog::run(meta));
     EXPECT_EQ(description, "");
     EXPECT_TRUE(meta.contains(CString(PresetMetaAttributes::kDescriptionKey)));
-    EXPECT_EQ(utf8(PresetMetaAttributes(meta).getDescription()), "");
+    EXPECT_EQ(PresetMetaAttributes(meta).getDescription().toUtf8(), "");
 
     // The asynchronous name dialog: canceled without a result, confirmed with the typed name.
     SetHeadlessDialogHook(nullptr);
@@ -361,7 +361,7 @@ TEST_F(PresetComponentFixture, TheStoreDialogWritesBackOnlyWhenConfirmed)
     EXPECT_EQ(confirmed->getState(), IAsyncInfo::kCompleted);
     Variant name;
     confirmed->getResult(name);
-    EXPECT_EQ(utf8(name.asString()), "Pad");
+    EXPECT_EQ(name.asString().toUtf8(), "Pad");
 }
 
 TEST_F(PresetComponentFixture, APresetWhoseFileIsAbsentTransfersUntilItsProgressIsDisabled)

@@ -45,16 +45,11 @@ using namespace Zyk;
 using namespace ZykModuleGuiTest;
 namespace fs = std::filesystem;
 
-inline std::string utf8(const String& value)
-{
-    return MutableCString(value, kEncodingUTF8).str();
-}
-
 inline std::string utf8Url(const Url& url)
 {
     String value;
     url.getUrl(value, true);
-    return utf8(value);
+    return value.toUtf8();
 }
 
 // A synthesizer whose presets hold only the parameters its storage filter names; the others
@@ -241,7 +236,7 @@ protected:
     {
         String name;
         presets->findParameter(CString("presetName"))->getString(name);
-        return utf8(name);
+        return name.toUtf8();
     }
 
     // The preset bar of the framework's theme in a window.
@@ -331,7 +326,7 @@ protected:
                                          PresetPackageHandler::getPresetFileType(), false);
         String path;
         url.getNativePath(path);
-        return fs::path(utf8(path));
+        return fs::path(path.toUtf8());
     }
 
     // Stores a new preset under the name through the dialog.
