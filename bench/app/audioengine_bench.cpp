@@ -97,7 +97,7 @@ void BM_EngineBlock(benchmark::State& state)
         engine.removeProcessor(processor);
     reportShare(state);
 }
-BENCHMARK(BM_EngineBlock);
+BENCHMARK(BM_EngineBlock)->Name("EngineBlock/ours");
 
 // The same arithmetic written out: the noise filters, a steady gain, four ring copies with the
 // wrap, and the peak of input 0.
@@ -163,7 +163,7 @@ void BM_BareBlock(benchmark::State& state)
     }
     reportShare(state);
 }
-BENCHMARK(BM_BareBlock);
+BENCHMARK(BM_BareBlock)->Name("EngineBlock/peer");
 
 } // namespace
 

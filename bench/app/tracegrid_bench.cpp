@@ -64,7 +64,7 @@ void BM_TraceReduction(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kCount);
 }
-BENCHMARK(BM_TraceReduction);
+BENCHMARK(BM_TraceReduction)->Name("TraceReduction820/ours");
 
 void BM_PlainLoop(benchmark::State& state)
 {
@@ -99,7 +99,7 @@ void BM_PlainLoop(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kCount);
 }
-BENCHMARK(BM_PlainLoop);
+BENCHMARK(BM_PlainLoop)->Name("TraceReduction820/peer");
 
 } // namespace
 

@@ -68,7 +68,7 @@ void CopyMemcpy(benchmark::State& state)
     }
     finish(state, buffers);
 }
-BENCHMARK(CopyMemcpy)->Name("Copy/memcpy")->Unit(benchmark::kMicrosecond);
+BENCHMARK(CopyMemcpy)->Name("Copy/peer")->Unit(benchmark::kMicrosecond);
 
 void ClearOurs(benchmark::State& state)
 {
@@ -93,7 +93,7 @@ void ClearMemset(benchmark::State& state)
     }
     finish(state, buffers);
 }
-BENCHMARK(ClearMemset)->Name("Clear/memset")->Unit(benchmark::kMicrosecond);
+BENCHMARK(ClearMemset)->Name("Clear/peer")->Unit(benchmark::kMicrosecond);
 
 void MixOurs(benchmark::State& state)
 {
@@ -123,7 +123,7 @@ void MixLoop(benchmark::State& state)
     }
     finish(state, buffers);
 }
-BENCHMARK(MixLoop)->Name("Mix/loop")->Unit(benchmark::kMicrosecond);
+BENCHMARK(MixLoop)->Name("Mix/peer")->Unit(benchmark::kMicrosecond);
 
 void ScaleOurs(benchmark::State& state)
 {
@@ -154,7 +154,7 @@ void ScaleLoop(benchmark::State& state)
     }
     finish(state, buffers);
 }
-BENCHMARK(ScaleLoop)->Name("Scale/loop")->Unit(benchmark::kMicrosecond);
+BENCHMARK(ScaleLoop)->Name("Scale/peer")->Unit(benchmark::kMicrosecond);
 
 // The ramp accumulates its gain sample by sample, as the loop does.
 void GainRampOurs(benchmark::State& state)
@@ -192,7 +192,7 @@ void GainRampLoop(benchmark::State& state)
     }
     finish(state, buffers);
 }
-BENCHMARK(GainRampLoop)->Name("GainRamp/loop")->Unit(benchmark::kMicrosecond);
+BENCHMARK(GainRampLoop)->Name("GainRamp/peer")->Unit(benchmark::kMicrosecond);
 
 // Stereo into mono at half gain against the same two passes written out.
 void MixStereoToMonoOurs(benchmark::State& state)
@@ -223,7 +223,7 @@ void MixStereoToMonoLoop(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(MixStereoToMonoLoop)->Name("MixStereoToMono/loop")->Unit(benchmark::kMicrosecond);
+BENCHMARK(MixStereoToMonoLoop)->Name("MixStereoToMono/peer")->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

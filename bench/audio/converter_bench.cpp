@@ -238,13 +238,13 @@ const bool registered = []
             benchmark::RegisterBenchmark((name + "/fromFloat/ours-dither").c_str(),
                                          [&key](benchmark::State& s) { writeOurs(s, key, true); })
                 ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((name + "/fromFloat/plain").c_str(),
+        benchmark::RegisterBenchmark((name + "/fromFloat/peer").c_str(),
                                      [&key](benchmark::State& s) { writeLoop(s, key); })
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((name + "/toFloat/ours").c_str(),
                                      [&key](benchmark::State& s) { readOurs(s, key); })
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((name + "/toFloat/plain").c_str(),
+        benchmark::RegisterBenchmark((name + "/toFloat/peer").c_str(),
                                      [&key](benchmark::State& s) { readLoop(s, key); })
             ->Unit(benchmark::kMicrosecond);
     }

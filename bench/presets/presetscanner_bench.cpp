@@ -204,6 +204,6 @@ void plainInserts(benchmark::State& state)
 } // namespace
 
 BENCHMARK(scanFolder)->Name("PresetIndex10000/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(plainInserts)->Name("PresetIndex10000/plain")->Unit(benchmark::kMillisecond);
+BENCHMARK(plainInserts)->Name("PresetIndex10000/peer")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

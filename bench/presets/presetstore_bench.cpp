@@ -118,6 +118,6 @@ void bareSqlite(benchmark::State& state)
 } // namespace
 
 BENCHMARK(storeRecords)->Name("PresetStoreInsertAndSearch10000/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(bareSqlite)->Name("PresetStoreInsertAndSearch10000/bare")->Unit(benchmark::kMillisecond);
+BENCHMARK(bareSqlite)->Name("PresetStoreInsertAndSearch10000/peer")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
