@@ -60,11 +60,12 @@ stage_end
 
 # The Release tree of every target, as users and the run command build it (-O3, no
 # sanitizer): a link error or a behaviour that only an optimised build shows fails here. It
-# shares the run command's compile flags, so ccache serves both.
+# shares the run command's compile flags, so ccache serves both. scripts/bench.sh builds the
+# same tree without tests, so the options are given whole here.
 RELEASE_BUILD=${ZYK_RELEASE_BUILD_DIR:-build/release}
 
 stage "Release build"
-cmake -S . -B "$RELEASE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZYK_SANITIZE=OFF -DZYK_BUILD_BENCH=OFF
+cmake -S . -B "$RELEASE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZYK_SANITIZE=OFF -DZYK_BUILD_BENCH=OFF -DZYK_BUILD_TESTS=ON
 cmake --build "$RELEASE_BUILD" -j "$JOBS"
 stage_end
 
