@@ -1,9 +1,10 @@
-// File and folder nodes on a temporary folder: a directory lists its sub-folders first and then
+// File and folder nodes, and their icons, on a temporary folder: a directory lists its sub-folders first and then
 // its files, each ignoring case, without dot-files; "New Folder" makes a free name below the
 // node; the context menu's items by node kind and menu context; and the listing as a browser
 // shows it, drawn into the build folder.
 #include "framework/browser/browser.h"
 #include "framework/browser/browsermodels.h"
+#include "framework/browser/files/fileicons.h"
 #include "framework/browser/nodes/filenodes.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/components/tests/scriptedhelpers.h"
@@ -15,6 +16,7 @@
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/commands/imenu.h"
 #include "platform/zykgui/dialogs/headlessdialogs.h"
+#include "platform/zykgui/themes/itheme.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zykgui/windows/iguiclasses.h"
 #include "platform/zyksystem/idesktopservices.h"
@@ -25,6 +27,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -73,6 +77,47 @@ public:
     void addSeparator() override {}
     IContextMenu* addSubMenu(const uchar16*) override { return nullptr; }
 };
+
+// An image that knows its name, so that answers read as names.
+class NamedImage final : public RefCounted<IUnknown>
+{
+public:
+    explicit NamedImage(std::string name) : name(std::move(name)) {}
+    std::string name;
+};
+
+// A theme that has the images of the given names and nothing else.
+class ImageTheme final : public RefCounted<ITheme>
+{
+public:
+    explicit ImageTheme(std::initializer_list<const char*> names)
+    {
+        for (const char* each : names)
+            images[each] = makeShared<NamedImage>(each);
+    }
+    const char* getThemeName() const override { return "Images"; }
+    IVisualStyle* getVisualStyle(const char*) override { return nullptr; }
+    IView* createView(const char*, IUnknown*) override { return nullptr; }
+    IUnknown* getResource(const char*) override { return nullptr; }
+    IUnknown* getImage(const char* name) override
+    {
+        auto found = images.find(name);
+        return found == images.end() ? nullptr : found->second.get();
+    }
+
+private:
+    std::map<std::string, SharedPtr<NamedImage>> images;
+};
+
+// The name of an answered image (releasing the answer's reference), "-" for null.
+std::string iconName(IUnknown* image)
+{
+    if (!image)
+        return "-";
+    std::string name = static_cast<NamedImage*>(image)->name;
+    image->release();
+    return name;
+}
 
 // A browser whose root holds the temporary folder.
 class FolderBrowser final : public Browser
@@ -318,4 +363,95 @@ TEST_F(FileNodesTest, TheBrowserShowsTheListingOfTheFolder)
     fs::remove(png);
     ASSERT_TRUE(window->renderToPng(png.c_str()));
     EXPECT_TRUE(fs::exists(png));
+}
+
+TEST_F(FileNodesTest, IconsFollowTheThemesImageNamesByKindOfItem)
+{
+    const Url folderUrl = native(folder, IUrl::kFolder);
+    struct Case
+    {
+        std::initializer_list<const char*> images; // what the theme has
+        std::function<IUnknown*(IFileIconProvider&)> ask;
+        std::string expected;
+    };
+    const auto fileType = [](const char* extension, const char* mime)
+    { return FileType(String(), String::fromUTF8(extension), String::fromUTF8(mime)); };
+    const std::initializer_list<const char*> standard = {"folderIcon", "openFolderIcon", "FileIcon:unknown"};
+    const std::initializer_list<const char*> wavOnly = {"folderIcon", "openFolderIcon", "FileIcon:unknown",
+                                                        "FileIcon:WAV"};
+    const std::initializer_list<const char*> audioOnly = {"folderIcon", "FileIcon:unknown", "FileIcon:audio"};
+    const std::initializer_list<const char*> volumes = {
+        "folderIcon",         "VolumeIcon:Local",       "VolumeIcon:Remote",
+        "VolumeIcon:Optical", "VolumeIcon:List",        "VolumeIcon:Removable",
+        "VolumeIcon:Package", "VolumeIcon:PackageList", "VolumeIcon:"};
+    const std::vector<Case> cases = {
+        // Known types: by extension first, then by the MIME type's major part; else unknown.
+        {wavOnly, [&](auto& p) { return p.getFileTypeIcon(fileType("wav", "audio/wav"), 0); },
+         "FileIcon:WAV"},
+        {wavOnly, [&](auto& p) { return p.getFileTypeIcon(fileType("aiff", "audio/aiff"), 0); },
+         "FileIcon:unknown"},
+        {audioOnly, [&](auto& p) { return p.getFileTypeIcon(fileType("wav", "audio/wav"), 0); },
+         "FileIcon:audio"},
+        {audioOnly, [&](auto& p) { return p.getFileTypeIcon(fileType("wav", "audio"), 0); },
+         "FileIcon:audio"},
+        {wavOnly, [&](auto& p) { return p.getFileNameIcon(String("Take 1.Wav"), 0); }, "FileIcon:WAV"},
+        {wavOnly, [&](auto& p) { return p.getFileNameIcon(String("README"), 0); }, "FileIcon:unknown"},
+        {{}, [&](auto& p) { return p.getFileNameIcon(String("a.wav"), 0); }, "-"},
+        // Folders: closed, open, or none when no fallback is wanted.
+        {standard, [&](auto& p) { return p.getUrlIcon(folderUrl, 0); }, "folderIcon"},
+        {standard, [&](auto& p) { return p.getUrlIcon(folderUrl, IFileIconProvider::kOpenFolder); },
+         "openFolderIcon"},
+        {standard, [&](auto& p) { return p.getUrlIcon(folderUrl, IFileIconProvider::kNoFallback); }, "-"},
+        // Volume kinds; types 0 and 1 are both local, an unknown one asks for "VolumeIcon:" alone.
+        {volumes, [&](auto& p) { return p.getVolumeIcon(0, 0); }, "VolumeIcon:Local"},
+        {volumes, [&](auto& p) { return p.getVolumeIcon(1, 0); }, "VolumeIcon:Local"},
+        {volumes, [&](auto& p) { return p.getVolumeIcon(2, 0); }, "VolumeIcon:Remote"},
+        {volumes, [&](auto& p) { return p.getVolumeIcon(3, 0); }, "VolumeIcon:Optical"},
+        {volumes, [&](auto& p) { return p.getVolumeIcon(4, 0); }, "VolumeIcon:Removable"},
+        {volumes, [&](auto& p) { return p.getVolumeIcon(5, 0); }, "VolumeIcon:Package"},
+        {volumes, [&](auto& p) { return p.getVolumeIcon(-1, 0); }, "VolumeIcon:List"},
+        {volumes, [&](auto& p) { return p.getVolumeIcon(-2, 0); }, "VolumeIcon:PackageList"},
+        {volumes, [&](auto& p) { return p.getVolumeIcon(9, 0); }, "VolumeIcon:"},
+        // A native URL with an empty path is the list of volumes.
+        {volumes, [&](auto& p) { return p.getUrlIcon(Url(String("file:///"), IUrl::kFolder), 0); },
+         "VolumeIcon:List"},
+        // A theme without volume images shows folder icons.
+        {standard, [&](auto& p) { return p.getVolumeIcon(1, 0); }, "folderIcon"},
+        {standard, [&](auto& p) { return p.getVolumeIcon(4, IFileIconProvider::kOpenFolder); },
+         "openFolderIcon"},
+    };
+    for (size_t i = 0; i < cases.size(); i++)
+    {
+        auto theme = makeShared<ImageTheme>(cases[i].images);
+        auto provider = SharedPtr<FileIconProvider>::adopt(new FileIconProvider(theme.get()));
+        EXPECT_EQ(iconName(cases[i].ask(*provider)), cases[i].expected) << "case " << i;
+    }
+}
+
+TEST_F(FileNodesTest, CustomFolderIconsAreKeptOncePerFolderAndAPlugInAsksTheMainProgramSecond)
+{
+    const Url folderUrl = native(folder, IUrl::kFolder);
+    auto theme = makeShared<ImageTheme>(std::initializer_list<const char*>{"folderIcon"});
+    auto provider = SharedPtr<FileIconProvider>::adopt(new FileIconProvider(theme.get()));
+    auto first = makeShared<NamedImage>("first");
+    auto second = makeShared<NamedImage>("second");
+    provider->setFolderIcon(folderUrl, first.get());
+    provider->setFolderIcon(folderUrl, second.get());
+    EXPECT_EQ(iconName(provider->getUrlIcon(folderUrl, IFileIconProvider::kNoFallback)), "second");
+    provider->setFolderIcon(folderUrl, nullptr);
+    EXPECT_EQ(iconName(provider->getUrlIcon(folderUrl, IFileIconProvider::kNoFallback)), "-");
+    EXPECT_EQ(iconName(provider->getUrlIcon(folderUrl, 0)), "folderIcon");
+
+    // A plug-in's theme without a folder icon: the main program's answers; custom icons go there.
+    auto pluginTheme = makeShared<ImageTheme>(std::initializer_list<const char*>{"FileIcon:WAV"});
+    auto plugin = SharedPtr<FileIconProvider>::adopt(new FileIconProvider(pluginTheme.get()));
+    auto icons = SharedPtr<FileIcons>::adopt(new FileIcons(plugin.get(), provider.get()));
+    EXPECT_EQ(iconName(icons->getUrlIcon(folderUrl, 0)), "folderIcon");
+    EXPECT_EQ(iconName(icons->getFileNameIcon(String("a.wav"), 0)), "FileIcon:WAV");
+    icons->setFolderIcon(folderUrl, first.get());
+    EXPECT_EQ(iconName(provider->getUrlIcon(folderUrl, IFileIconProvider::kNoFallback)), "first");
+    EXPECT_EQ(iconName(plugin->getUrlIcon(folderUrl, IFileIconProvider::kNoFallback)), "-");
+    // In the main program there is no second provider.
+    auto alone = SharedPtr<FileIcons>::adopt(new FileIcons(plugin.get(), nullptr));
+    EXPECT_EQ(iconName(alone->getUrlIcon(folderUrl, 0)), "-");
 }
