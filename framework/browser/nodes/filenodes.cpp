@@ -1,5 +1,6 @@
 #include "framework/browser/nodes/filenodes.h"
 
+#include "framework/browser/files/fileicons.h"
 #include "framework/browser/files/fileoperation.h"
 #include "framework/browser/files/fileoperationtexts.h"
 #include "framework/core/files/nativeurl.h"
@@ -8,6 +9,7 @@
 #include "platform/base/sharedptr.h"
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/commands/imenu.h"
+#include "platform/zykgui/views/graphics.h"
 #include "platform/zyksystem/idesktopservices.h"
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -84,6 +86,20 @@ void FileNode::setUrl(const IUrl& newUrl)
     String name;
     url.getName(name, true);
     setTitle(name.isEmpty() ? url.getHostName() : name);
+    setIcon(nullptr);
+    iconLooked = false;
+}
+
+Image* FileNode::getIcon() const
+{
+    if (!iconLooked && !url.isEmpty())
+    {
+        iconLooked = true;
+        auto image =
+            SharedPtr<IUnknown>::adopt(FileIcons::instance().getUrlIcon(url, IFileIconProvider::kNoFallback));
+        const_cast<FileNode*>(this)->setIcon(dynamic_cast<Image*>(image.get()));
+    }
+    return BrowserNode::getIcon();
 }
 
 bool FileNode::isNodeType(const char* typeName) const

@@ -39,6 +39,9 @@ class FileNode : public BrowserNode
     void setUrl(const IUrl& url);
     const Url& getUrlObject() const { return url; }
 
+    // The module's icon for the URL without a generic fallback (an ordinary folder has none),
+    // looked up once per URL.
+    Image* getIcon() const override;
     // True when the node has a file URL and the system shell took it.
     bool openNode() override;
     bool interpretCommand(const CommandMsg& command, Container* context) override;
@@ -53,6 +56,9 @@ class FileNode : public BrowserNode
 protected:
     int32 flags;
     Url url;
+
+private:
+    mutable bool iconLooked = false;
 };
 
 class DirectoryNode : public FileNode

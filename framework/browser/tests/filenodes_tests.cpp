@@ -1,7 +1,7 @@
-// File and folder nodes, and their icons, on a temporary folder: a directory lists its sub-folders first and then
+// File and folder nodes on a temporary folder: a directory lists its sub-folders first and then
 // its files, each ignoring case, without dot-files; "New Folder" makes a free name below the
-// node; the context menu's items by node kind and menu context; and the listing as a browser
-// shows it, drawn into the build folder.
+// node; the context menu's items by node kind and menu context; the listing as a browser shows
+// it, drawn into the build folder; and the icons by kind of item, as tables.
 #include "framework/browser/browser.h"
 #include "framework/browser/browsermodels.h"
 #include "framework/browser/files/fileicons.h"
