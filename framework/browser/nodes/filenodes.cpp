@@ -232,10 +232,14 @@ bool DirectoryNode::getSubNodes(Container& result, int32 nodeFlags)
             if (!node)
                 continue;
             node->setParent(this);
-            (folder ? folders : files).addSorted(node);
+            (folder ? folders : files).add(node);
         }
         iterator->release();
     }
+    // Sorted once at the end: inserting each entry in place costs a scan per entry, which a
+    // folder of thousands of files feels.
+    folders.sortByCompare();
+    files.sortByCompare();
 
     empty = folders.isEmpty() && files.isEmpty();
     for (const ObjectArray* list : {&folders, &files})
