@@ -1,5 +1,6 @@
 #include "framework/browser/nodes/filenodes.h"
 
+#include "framework/browser/browser.h"
 #include "framework/browser/files/fileicons.h"
 #include "framework/browser/files/fileoperation.h"
 #include "framework/browser/files/fileoperationtexts.h"
@@ -9,6 +10,7 @@
 #include "platform/base/sharedptr.h"
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/commands/imenu.h"
+#include "platform/zykgui/itemviews/treeview.h"
 #include "platform/zykgui/views/graphics.h"
 #include "platform/zyksystem/idesktopservices.h"
 #include "platform/zyksystem/ifilesystem.h"
@@ -256,11 +258,33 @@ bool DirectoryNode::interpretCommand(const CommandMsg& command, Container* conte
 {
     if (isCommand(command, "Browser", "New Folder") && !url.isEmpty() && (flags & kCanCreateFolders) != 0)
     {
-        if (!command.checkOnly())
-            createNewFolder(url);
+        Url created;
+        if (!command.checkOnly() && createNewFolder(url, &created))
+            focusCreatedFolder(created);
         return true;
     }
     return FileNode::interpretCommand(command, context);
+}
+
+void DirectoryNode::focusCreatedFolder(const Url& folder)
+{
+    Browser* browser = getBrowser();
+    if (!browser)
+        return;
+    browser->refreshNode(this, true);
+    browser->expandNode(this);
+    // The listing is made anew for the tree, so the new node is looked for among its rows.
+    TreeView* tree = browser->getTreeView();
+    for (int32 row = 0; tree && row < tree->countRows(); ++row)
+    {
+        BrowserNode* node = browser->nodeForViewItem(tree, tree->getRowItem(row));
+        if (node && node->getParent() == this && node->isKindOf(FileNode::kClass) &&
+            static_cast<FileNode*>(node)->getUrlObject().isEqualUrl(folder, false))
+        {
+            browser->setFocusNode(node, false);
+            return;
+        }
+    }
 }
 
 tresult DirectoryNode::appendContextMenu(IContextMenu& menu, Container* context)

@@ -97,6 +97,9 @@ class DirectoryNode : public FileNode
 
 private:
     IUrlFilter* filter;
+    // Lists this folder again and gives the new sub-folder the browser's focus.
+    void focusCreatedFolder(const Url& folder);
+
     bool empty = false;
 };
 

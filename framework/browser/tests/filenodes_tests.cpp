@@ -129,6 +129,12 @@ public:
         setOptions(kShowListView);
     }
     void onRootCreated() override { addToRoot(new DirectoryNode(&folder)); }
+    void onFocusNodeChanged(BrowserNode* node) override
+    {
+        focused.push_back(node ? text(node->getTitle()) : "-");
+        Browser::onFocusNodeChanged(node);
+    }
+    std::vector<std::string> focused;
 
 private:
     Url folder;
@@ -274,6 +280,28 @@ TEST_F(FileNodesTest, NewFolderOnADirectoryMakesAFreeNameBelowIt)
     EXPECT_FALSE(node.interpretCommand(newFolder, nullptr));
     DirectoryNode noUrl;
     EXPECT_FALSE(noUrl.interpretCommand(newFolder, nullptr));
+}
+
+TEST_F(FileNodesTest, NewFolderInTheBrowserListsTheFolderAgainAndFocusesTheNewOne)
+{
+    makeSample();
+    fs::create_directory(folder / "New folder");
+    auto browser = SharedPtr<FolderBrowser>::adopt(new FolderBrowser(native(folder, IUrl::kFolder)));
+    auto window = SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(480, 200));
+    auto view = SharedPtr<IView>::adopt(browser->createView("Browser", Variant(), {0, 0, 480, 200}));
+    ASSERT_TRUE(view);
+    window->setContent(View::fromIView(view.get()));
+    GetMainLoop().pump(0);
+    BrowserNode* node = browser->findNode(CString(("root/" + folder.filename().string()).c_str()), true);
+    ASSERT_TRUE(node);
+    ASSERT_TRUE(browser->setFocusNode(node, true));
+
+    GetHeadlessDialogScript().queueAnswer(IDialogRunner::kResultConfirmed);
+    CommandMsg newFolder{CString("Browser"), CString("New Folder"), nullptr, 0};
+    EXPECT_TRUE(node->interpretCommand(newFolder, nullptr));
+    EXPECT_TRUE(fs::is_directory(folder / "New folder (2)"));
+    ASSERT_FALSE(browser->focused.empty());
+    EXPECT_EQ(browser->focused.back(), "New folder (2)");
 }
 
 TEST_F(FileNodesTest, TheContextMenuOffersRevealNewFolderRenameAndDeleteByKindAndContext)
