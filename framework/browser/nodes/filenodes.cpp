@@ -1,11 +1,13 @@
 #include "framework/browser/nodes/filenodes.h"
 
 #include "framework/browser/browser.h"
+#include "framework/browser/deletenodesoperation.h"
 #include "framework/browser/files/fileicons.h"
 #include "framework/browser/files/fileoperation.h"
 #include "framework/browser/files/fileoperationtexts.h"
 #include "framework/core/files/nativeurl.h"
 #include "framework/core/text/localstring.h"
+#include "framework/module/tasks/filetask.h"
 #include "framework/module/urlfilter.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zykgui/commands/commandmsg.h"
@@ -17,6 +19,8 @@
 #include "platform/zyksystem/zyksystem.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace Zyk
 {
@@ -117,6 +121,42 @@ bool FileNode::openNode()
     if (GetFileSystem().getNativePath(path, sizeof(path), NativeUrl(url)) != kResultOk)
         return false;
     return GetSystemShell().openUrl(path);
+}
+
+bool FileNode::deleteNodes(DeleteNodesOperation& operation)
+{
+    // The browser removes the nodes after the current event, once the files are gone.
+    operation.setAsynchronous(true);
+    auto files = makeShared<FileOperation>(FileOperation::kDelete);
+    std::vector<std::pair<FileTask*, BrowserNode*>> tasks;
+    for (Object* each : operation.getSelectedNodes())
+    {
+        auto* node = static_cast<BrowserNode*>(each);
+        if (operation.isHandled(node) || !node->isKindOf(FileNode::kClass))
+            continue;
+        auto* file = static_cast<FileNode*>(node);
+        if ((file->flags & kCanRenameAndDelete) != 0 && !file->url.isEmpty())
+        {
+            if (operation.isCheckOnly())
+                return true;
+            if (FileTask* task = files->addFile(file->url))
+                tasks.emplace_back(task, node);
+        }
+        else if (!operation.isCheckOnly())
+            operation.setHandled(node);
+    }
+    if (operation.isCheckOnly() || tasks.empty())
+        return false;
+    if (files->confirm())
+    {
+        files->reportResult(files->run(FileOperationTexts::deletingFiles()));
+        for (const auto& [task, node] : tasks)
+            if (task->getState() == FileTask::kSucceeded)
+                operation.addNodeToRemove(node);
+    }
+    for (const auto& each : tasks)
+        operation.setHandled(each.second);
+    return true;
 }
 
 bool FileNode::interpretCommand(const CommandMsg& command, Container* context)

@@ -44,6 +44,9 @@ class FileNode : public BrowserNode
     Image* getIcon() const override;
     // True when the node has a file URL and the system shell took it.
     bool openNode() override;
+    // Moves the files of every selected file node that may be deleted to the trash under one
+    // progress window; the nodes whose files went leave the browser afterwards.
+    bool deleteNodes(DeleteNodesOperation& operation) override;
     bool interpretCommand(const CommandMsg& command, Container* context) override;
     tresult appendContextMenu(IContextMenu& menu, Container* context) override;
     bool isNodeType(const char* typeName) const override;
