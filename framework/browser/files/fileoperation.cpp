@@ -170,7 +170,7 @@ bool removePermanently(const IUrl& url, int32 flags)
     return result == kResultOk;
 }
 
-bool createNewFolder(const IUrl& parentUrl)
+bool createNewFolder(const IUrl& parentUrl, Url* created)
 {
     Url proposal(parentUrl);
     proposal.descend(FileOperationTexts::newFolderName(), IUrl::kFolder);
@@ -199,6 +199,8 @@ bool createNewFolder(const IUrl& parentUrl)
     if (!makeUniqueUrl(folder) || GetFileSystem().createFolder(NativeUrl(folder)) != kResultOk)
         return false;
     signalFileSystem("FileCreated", folder);
+    if (created)
+        *created = folder;
     return true;
 }
 

@@ -86,6 +86,7 @@ bool removePermanently(const IUrl& url, int32 flags = 0);
 // name (the text dialog of the form "NewFolder", titled "Create new folder") until it is one a
 // folder may have, makes it legal and unique, creates the folder and announces it. False when
 // the user canceled or the folder could not be made.
-bool createNewFolder(const IUrl& parentUrl);
+// created (may be null) receives the new folder's URL.
+bool createNewFolder(const IUrl& parentUrl, Url* created = nullptr);
 
 } // namespace Zyk

@@ -3,10 +3,13 @@
 // and info/*.trashinfo), a trash that fails is asked about once, renames and new folders reach
 // the file system or are refused, copies and moves get free names and are announced, and
 // locations, volume names, package folders and same-volume answers as tables.
+#include "framework/browser/browser.h"
+#include "framework/browser/deletenodesoperation.h"
 #include "framework/browser/files/fileoperation.h"
 #include "framework/browser/files/fileoperationtexts.h"
 #include "framework/browser/files/renamer.h"
 #include "framework/browser/files/volumeinfo.h"
+#include "framework/browser/nodes/filenodes.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/components/tests/scriptedhelpers.h"
 #include "framework/core/messaging/atomobserver.h"
@@ -22,6 +25,7 @@
 #include "platform/zyksystem/gio/giodesktopfiles.h"
 #include "platform/zyksystem/gio/tests/temporaryhome.h"
 #include "platform/zyksystem/idesktopfiles.h"
+#include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/ipackagefile.h"
 #include "platform/zyksystem/zyksystem.h"
 
@@ -389,6 +393,35 @@ TEST_F(FileOperationsTest, TheRenameDialogReopensWithARefusedNameAndShowsTheExte
     EXPECT_FALSE(makeShared<FileRenamer>(native(folder / "Loop.aiff"), false)
                      ->runDialog(FileOperationTexts::renameFile()));
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"Loop.aiff"});
+}
+
+TEST_F(FileOperationsTest, DeletingFileNodesTrashesTheFilesOfNodesThatMayBeDeletedAndNamesThemForRemoval)
+{
+    const Url first = native(make("a.txt")), second = native(make("b.wav")), kept = native(make("c.txt"));
+    auto a = SharedPtr<FileNode>::adopt(new FileNode(&first));
+    auto b = SharedPtr<FileNode>::adopt(new FileNode(&second));
+    auto c = SharedPtr<FileNode>::adopt(new FileNode(&kept));
+    c->setFlags(c->getFlags() & ~FileNode::kCanRenameAndDelete);
+    ObjectArray selection;
+    selection.setOwnsObjects(true);
+    for (FileNode* node : {c.get(), a.get(), b.get()})
+    {
+        node->retain();
+        selection.add(node);
+    }
+    auto browser = SharedPtr<Browser>::adopt(new Browser(String("Files"), String("Files")));
+
+    EXPECT_TRUE(DeleteNodesOperation::run(*browser, selection, true));
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"a.txt", "b.wav", "c.txt"})) << "only asked";
+
+    // Every node is handed the operation until each is handled: c.txt, which may not be
+    // deleted, must be marked too, or the run would not end.
+    GetHeadlessDialogScript().queueAnswer(IDialogRunner::kResultConfirmed);
+    ASSERT_TRUE(DeleteNodesOperation::run(*browser, selection, false));
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"c.txt"});
+    EXPECT_TRUE(fs::is_regular_file(home->trash() / "files" / "a.txt"));
+    EXPECT_TRUE(fs::is_regular_file(home->trash() / "files" / "b.wav"));
+    GetMainLoop().pump(0); // the deferred removal
 }
 
 TEST_F(FileOperationsTest, NewFolderIsMadeUniqueAndAnnounced)

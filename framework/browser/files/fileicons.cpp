@@ -1,0 +1,235 @@
+#include "framework/browser/files/fileicons.h"
+
+#include "framework/browser/files/volumeinfo.h"
+#include "framework/components/runtimeenvironment.h"
+#include "framework/core/files/filetype.h"
+#include "framework/core/objects/kernel.h"
+#include "platform/zykgui/themes/itheme.h"
+#include "platform/zyksystem/isystem.h"
+#include "platform/zyksystem/zyksystem.h"
+
+namespace Zyk
+{
+
+ZYK_DEFINE_CLASS(FileIconProvider, Object)
+ZYK_DEFINE_CLASS(FileIcons, Object)
+
+namespace
+{
+
+// The image name that follows "VolumeIcon:" for a volume type.
+const char* volumeIconName(int32 volumeType)
+{
+    switch (volumeType)
+    {
+    case IFileIconProvider::kPackageList:
+        return "PackageList";
+    case IFileIconProvider::kVolumeList:
+        return "List";
+    case 0:
+    case 1:
+        return "Local";
+    case 2:
+        return "Remote";
+    case 3:
+        return "Optical";
+    case 4:
+        return "Removable";
+    case IFileIconProvider::kPackageVolume:
+        return "Package";
+    default:
+        return "";
+    }
+}
+
+std::string asciiName(const char* prefix, const String& suffix)
+{
+    return std::string(prefix) + suffix.toUtf8();
+}
+
+} // namespace
+
+//------------------------------------------------------------------------------------------------
+// FileIconProvider
+//------------------------------------------------------------------------------------------------
+
+FileIconProvider::FileIconProvider(ITheme* theme) : theme(theme)
+{
+    folderIcon = SharedPtr<IUnknown>(findIcon("folderIcon"));
+    openFolderIcon = SharedPtr<IUnknown>(findIcon("openFolderIcon"));
+    unknownFileIcon = SharedPtr<IUnknown>(findIcon("FileIcon:unknown"));
+    contentIcon = SharedPtr<IUnknown>(findIcon("FolderIcon:UserContent"));
+    char path[4096];
+    if (GetSystem().getLocation(path, sizeof(path), ISystem::kContentFolder) == kResultOk)
+        contentUrl.fromUtf8Path(path, IUrl::kFolder);
+}
+
+tresult FileIconProvider::queryInterface(const UIDBytes& iid, void** object)
+{
+    ZYK_QUERY_INTERFACE(IFileIconProvider, iid, object)
+    return Object::queryInterface(iid, object);
+}
+
+IUnknown* FileIconProvider::share(IUnknown* image)
+{
+    if (image)
+        image->retain();
+    return image;
+}
+
+IUnknown* FileIconProvider::getFolderIcon(bool open) const
+{
+    return open ? openFolderIcon.get() : folderIcon.get();
+}
+
+IUnknown* FileIconProvider::findIcon(const char* name) const
+{
+    return theme ? theme->getImage(name) : nullptr;
+}
+
+IUnknown* FileIconProvider::fallback(int32 flags) const
+{
+    if ((flags & kNoFallback) != 0)
+        return nullptr;
+    return share(getFolderIcon((flags & kOpenFolder) != 0));
+}
+
+IUnknown* FileIconProvider::getFileNameIcon(const String& fileName, int32 flags)
+{
+    const int32 dot = fileName.lastIndex(String("."));
+    const String extension = dot < 0 ? String() : fileName.subString(dot + 1);
+    return getFileTypeIcon(FileType(String(), extension, String()), flags);
+}
+
+IUnknown* FileIconProvider::getFileTypeIcon(const FileType& fileType, int32 flags)
+{
+    (void)flags;
+    String extension(fileType.getExtension());
+    if (IUnknown* icon = findIcon(asciiName("FileIcon:", extension.toUppercase()).c_str()))
+        return share(icon);
+    const String& mimeType = fileType.getMimeType();
+    if (!mimeType.isEmpty())
+    {
+        const int32 slash = mimeType.index(String("/"));
+        const String major = slash < 0 ? mimeType : mimeType.subString(0, slash);
+        if (IUnknown* icon = findIcon(asciiName("FileIcon:", major).c_str()))
+            return share(icon);
+    }
+    return share(unknownFileIcon.get());
+}
+
+IUnknown* FileIconProvider::getUrlIcon(const IUrl& url, int32 flags)
+{
+    switch (classifyLocation(url))
+    {
+    case kFileLocation:
+        return getFileTypeIcon(url.getFileType(), flags);
+    case kVolumeListLocation:
+        return getVolumeIcon(kVolumeList, flags);
+    case kPackageListLocation:
+        return getVolumeIcon(kPackageList, flags);
+    case kVolumeRootLocation:
+    {
+        VolumeInfo info;
+        getVolumeInfo(info, url);
+        return getVolumeIcon(info.type, flags);
+    }
+    case kPackageRootLocation:
+        return getVolumeIcon(kPackageVolume, flags);
+    default:
+        break;
+    }
+    if (!url.isNativePath())
+        return fallback(flags);
+    for (const auto& [folder, image] : customFolderIcons)
+        if (folder.isEqualUrl(url, true))
+            return share(image.get());
+    if (contentIcon && contentUrl.isEqualUrl(url, true))
+        return share(contentIcon.get());
+    return fallback(flags);
+}
+
+IUnknown* FileIconProvider::getVolumeIcon(int32 volumeType, int32 flags)
+{
+    if (IUnknown* icon = findIcon((std::string("VolumeIcon:") + volumeIconName(volumeType)).c_str()))
+        return share(icon);
+    return share(getFolderIcon((flags & kOpenFolder) != 0));
+}
+
+void FileIconProvider::setFolderIcon(const IUrl& folder, IUnknown* image)
+{
+    for (auto entry = customFolderIcons.begin(); entry != customFolderIcons.end(); ++entry)
+        if (entry->first.isEqualUrl(folder, true))
+        {
+            if (image)
+                entry->second = SharedPtr<IUnknown>(image);
+            else
+                customFolderIcons.erase(entry);
+            return;
+        }
+    if (image)
+        customFolderIcons.emplace_back(Url(folder), SharedPtr<IUnknown>(image));
+}
+
+//------------------------------------------------------------------------------------------------
+// FileIcons
+//------------------------------------------------------------------------------------------------
+
+FileIcons::FileIcons(IFileIconProvider* local, IFileIconProvider* host) : local(local), host(host) {}
+
+FileIcons& FileIcons::instance()
+{
+    // The main program's module: no second provider to ask.
+    static FileIcons* icons = []
+    {
+        auto* provider = new FileIconProvider(RuntimeEnvironment::instance().getTheme());
+        auto* made = new FileIcons(provider, nullptr);
+        provider->release();
+        Kernel::instance().addObject(made);
+        return made;
+    }();
+    return *icons;
+}
+
+tresult FileIcons::queryInterface(const UIDBytes& iid, void** object)
+{
+    ZYK_QUERY_INTERFACE(IFileIconProvider, iid, object)
+    return Object::queryInterface(iid, object);
+}
+
+template <class Ask>
+IUnknown* FileIcons::ask(Ask question)
+{
+    if (local)
+        if (IUnknown* icon = question(*local))
+            return icon;
+    return host ? question(*host) : nullptr;
+}
+
+IUnknown* FileIcons::getFileNameIcon(const String& fileName, int32 flags)
+{
+    return ask([&](IFileIconProvider& p) { return p.getFileNameIcon(fileName, flags); });
+}
+
+IUnknown* FileIcons::getFileTypeIcon(const FileType& fileType, int32 flags)
+{
+    return ask([&](IFileIconProvider& p) { return p.getFileTypeIcon(fileType, flags); });
+}
+
+IUnknown* FileIcons::getUrlIcon(const IUrl& url, int32 flags)
+{
+    return ask([&](IFileIconProvider& p) { return p.getUrlIcon(url, flags); });
+}
+
+IUnknown* FileIcons::getVolumeIcon(int32 volumeType, int32 flags)
+{
+    return ask([&](IFileIconProvider& p) { return p.getVolumeIcon(volumeType, flags); });
+}
+
+void FileIcons::setFolderIcon(const IUrl& folder, IUnknown* image)
+{
+    if (IFileIconProvider* target = host ? host.get() : local.get())
+        target->setFolderIcon(folder, image);
+}
+
+} // namespace Zyk

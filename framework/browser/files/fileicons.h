@@ -1,0 +1,113 @@
+// The icons beside files, folders, volumes and packages in browsers and file lists. A
+// FileIconProvider answers from the images of its theme: fixed image names per kind of item
+// ("FileIcon:WAV", "FileIcon:audio", "VolumeIcon:Local"...), the user's content folder, and
+// icons that callers register for single folders. FileIcons is the module's provider that
+// clients use: it asks the module's own provider first and, in a plug-in, the main program's
+// second, so images that only the main program's theme carries still show.
+//
+// Every image returned carries a new reference for the caller; null means no icon. The
+// providers read their images and locations once, when made. Main thread only.
+#pragma once
+
+#include "framework/core/files/url.h"
+#include "framework/core/objects/object.h"
+#include "platform/base/sharedptr.h"
+
+#include <utility>
+#include <vector>
+
+namespace Zyk
+{
+
+class FileType;
+struct ITheme;
+
+// {EC0A58C0-12DF-433F-AE26-43804C64FE33}
+struct IFileIconProvider : IUnknown
+{
+    enum Flags : int32
+    {
+        kOpenFolder = 1 << 0, // the open (expanded) form of a folder icon
+        kNoFallback = 1 << 1, // null rather than a generic icon when nothing specific is known
+    };
+    // Volume types beyond VolumeInfo's: the list of all volumes and the list of packages.
+    static constexpr int32 kVolumeList = -1;
+    static constexpr int32 kPackageList = -2;
+    static constexpr int32 kPackageVolume = 5;
+
+    virtual IUnknown* getFileNameIcon(const String& fileName, int32 flags) = 0;
+    virtual IUnknown* getFileTypeIcon(const FileType& fileType, int32 flags) = 0;
+    virtual IUnknown* getUrlIcon(const IUrl& url, int32 flags) = 0;
+    virtual IUnknown* getVolumeIcon(int32 volumeType, int32 flags) = 0;
+    // A custom icon for one folder (retained); null removes it.
+    virtual void setFolderIcon(const IUrl& folder, IUnknown* image) = 0;
+
+    ZYK_DECLARE_IID(0xEC0A58C0, 0x12DF, 0x433F, 0xAE, 0x26, 0x43, 0x80, 0x4C, 0x64, 0xFE, 0x33)
+};
+
+class FileIconProvider : public Object, public IFileIconProvider
+{
+    ZYK_DECLARE_CLASS(FileIconProvider, Object)
+
+    // The images come from theme (may be null: then there are none).
+    explicit FileIconProvider(ITheme* theme = nullptr);
+
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
+
+    // The folder icon (not counted), open or closed.
+    IUnknown* getFolderIcon(bool open) const;
+    // The theme's image of that name (not counted), null when none.
+    IUnknown* findIcon(const char* name) const;
+
+    IUnknown* getFileNameIcon(const String& fileName, int32 flags) override;
+    IUnknown* getFileTypeIcon(const FileType& fileType, int32 flags) override;
+    IUnknown* getUrlIcon(const IUrl& url, int32 flags) override;
+    IUnknown* getVolumeIcon(int32 volumeType, int32 flags) override;
+    void setFolderIcon(const IUrl& folder, IUnknown* image) override;
+
+private:
+    SharedPtr<ITheme> theme;
+    std::vector<std::pair<Url, SharedPtr<IUnknown>>> customFolderIcons;
+    Url contentUrl;
+    SharedPtr<IUnknown> folderIcon;
+    SharedPtr<IUnknown> openFolderIcon;
+    SharedPtr<IUnknown> unknownFileIcon;
+    SharedPtr<IUnknown> contentIcon;
+
+    // A new reference to image, or null.
+    static IUnknown* share(IUnknown* image);
+    IUnknown* fallback(int32 flags) const;
+};
+
+class FileIcons : public Object, public IFileIconProvider
+{
+    ZYK_DECLARE_CLASS(FileIcons, Object)
+
+    // local answers first; host (the main program's provider, null in the main program) when
+    // local has nothing.
+    explicit FileIcons(IFileIconProvider* local = nullptr, IFileIconProvider* host = nullptr);
+
+    // The module's provider, made on first use over the runtime's theme; the kernel releases
+    // it at termination.
+    static FileIcons& instance();
+
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
+
+    IUnknown* getFileNameIcon(const String& fileName, int32 flags) override;
+    IUnknown* getFileTypeIcon(const FileType& fileType, int32 flags) override;
+    IUnknown* getUrlIcon(const IUrl& url, int32 flags) override;
+    IUnknown* getVolumeIcon(int32 volumeType, int32 flags) override;
+    // To the main program's provider when there is one, so every module sees the icon.
+    void setFolderIcon(const IUrl& folder, IUnknown* image) override;
+
+private:
+    SharedPtr<IFileIconProvider> local;
+    SharedPtr<IFileIconProvider> host;
+
+    template <class Ask>
+    IUnknown* ask(Ask question);
+};
+
+} // namespace Zyk

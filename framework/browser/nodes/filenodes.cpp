@@ -1,0 +1,337 @@
+#include "framework/browser/nodes/filenodes.h"
+
+#include "framework/browser/browser.h"
+#include "framework/browser/deletenodesoperation.h"
+#include "framework/browser/files/fileicons.h"
+#include "framework/browser/files/fileoperation.h"
+#include "framework/browser/files/fileoperationtexts.h"
+#include "framework/core/files/nativeurl.h"
+#include "framework/core/text/localstring.h"
+#include "framework/module/tasks/filetask.h"
+#include "framework/module/urlfilter.h"
+#include "platform/base/sharedptr.h"
+#include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/commands/imenu.h"
+#include "platform/zykgui/itemviews/treeview.h"
+#include "platform/zykgui/views/graphics.h"
+#include "platform/zyksystem/idesktopservices.h"
+#include "platform/zyksystem/ifilesystem.h"
+#include "platform/zyksystem/zyksystem.h"
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace Zyk
+{
+
+ZYK_BEGIN_LOCAL_STRINGS("Browser")
+// The command keeps its old name; on this desktop it opens the file manager.
+static LocalString kShowInExplorer("Show in File Manager");
+ZYK_END_LOCAL_STRINGS
+
+ZYK_DEFINE_CLASS(FileNode, BrowserNode)
+ZYK_DEFINE_CLASS(DirectoryNode, FileNode)
+
+namespace
+{
+
+constexpr const char* kShowInExplorerCommand = "Show in Explorer/Finder";
+
+bool isCommand(const CommandMsg& command, const char* category, const char* name)
+{
+    return std::strcmp(command.category.str(), category) == 0 && std::strcmp(command.name.str(), name) == 0;
+}
+
+// The folder that reveals url: url itself for a folder, its parent for a file; the native path
+// (UTF-8), empty when url names no place on this computer.
+MutableCString revealedPath(const IUrl& url)
+{
+    if (url.isEmpty())
+        return MutableCString();
+    Url folder(url);
+    if (folder.getType() != IUrl::kFolder && !folder.ascend())
+        return MutableCString();
+    if (!folder.isNativePath() && folder.getProtocol() != String("local"))
+        return MutableCString();
+    char path[4096];
+    if (GetFileSystem().getNativePath(path, sizeof(path), NativeUrl(folder)) != kResultOk)
+        return MutableCString();
+    return MutableCString(path);
+}
+
+} // namespace
+
+bool showInExplorer(const IUrl& url, bool checkOnly)
+{
+    const MutableCString path = revealedPath(url);
+    if (path.isEmpty())
+        return false;
+    return checkOnly || GetSystemShell().openUrl(path.str());
+}
+
+//------------------------------------------------------------------------------------------------
+// FileNode
+//------------------------------------------------------------------------------------------------
+
+FileNode::FileNode(const IUrl* url, BrowserNode* parent)
+    : BrowserNode(String(), parent), flags(kCanShowInExplorer | kOpenWithMode4 | kCanRenameAndDelete)
+{
+    if (url)
+        setUrl(*url);
+}
+
+const String& FileNode::getShowInExplorerTitle()
+{
+    return kShowInExplorer;
+}
+
+void FileNode::setUrl(const IUrl& newUrl)
+{
+    url.assign(newUrl);
+    String name;
+    url.getName(name, true);
+    setTitle(name.isEmpty() ? url.getHostName() : name);
+    setIcon(nullptr);
+    iconLooked = false;
+}
+
+Image* FileNode::getIcon() const
+{
+    if (!iconLooked && !url.isEmpty())
+    {
+        iconLooked = true;
+        auto image =
+            SharedPtr<IUnknown>::adopt(FileIcons::instance().getUrlIcon(url, IFileIconProvider::kNoFallback));
+        const_cast<FileNode*>(this)->setIcon(dynamic_cast<Image*>(image.get()));
+    }
+    return BrowserNode::getIcon();
+}
+
+bool FileNode::isNodeType(const char* typeName) const
+{
+    return std::strcmp(typeName, "IFileNode") == 0 || BrowserNode::isNodeType(typeName);
+}
+
+bool FileNode::openNode()
+{
+    if (url.isEmpty() || url.getType() != IUrl::kFile)
+        return false;
+    char path[4096];
+    if (GetFileSystem().getNativePath(path, sizeof(path), NativeUrl(url)) != kResultOk)
+        return false;
+    return GetSystemShell().openUrl(path);
+}
+
+bool FileNode::deleteNodes(DeleteNodesOperation& operation)
+{
+    // The browser removes the nodes after the current event, once the files are gone.
+    operation.setAsynchronous(true);
+    auto files = makeShared<FileOperation>(FileOperation::kDelete);
+    std::vector<std::pair<FileTask*, BrowserNode*>> tasks;
+    for (Object* each : operation.getSelectedNodes())
+    {
+        auto* node = static_cast<BrowserNode*>(each);
+        if (operation.isHandled(node) || !node->isKindOf(FileNode::kClass))
+            continue;
+        auto* file = static_cast<FileNode*>(node);
+        if ((file->flags & kCanRenameAndDelete) != 0 && !file->url.isEmpty())
+        {
+            if (operation.isCheckOnly())
+                return true;
+            if (FileTask* task = files->addFile(file->url))
+                tasks.emplace_back(task, node);
+        }
+        else if (!operation.isCheckOnly())
+            operation.setHandled(node);
+    }
+    if (operation.isCheckOnly() || tasks.empty())
+        return false;
+    if (files->confirm())
+    {
+        files->reportResult(files->run(FileOperationTexts::deletingFiles()));
+        for (const auto& [task, node] : tasks)
+            if (task->getState() == FileTask::kSucceeded)
+                operation.addNodeToRemove(node);
+    }
+    for (const auto& each : tasks)
+        operation.setHandled(each.second);
+    return true;
+}
+
+bool FileNode::interpretCommand(const CommandMsg& command, Container* context)
+{
+    if (isCommand(command, "Browser", kShowInExplorerCommand))
+    {
+        if ((flags & kCanShowInExplorer) == 0 || (context && context->isEmpty()))
+            return false;
+        return showInExplorer(url, command.checkOnly());
+    }
+    return false;
+}
+
+tresult FileNode::appendContextMenu(IContextMenu& menu, Container* context)
+{
+    (void)context;
+    if (url.isEmpty())
+        return kResultOk;
+    if ((flags & kCanShowInExplorer) != 0 && showInExplorer(url, true))
+        menu.addCommandItem(static_cast<const String&>(kShowInExplorer).getChars(), "Browser",
+                            kShowInExplorerCommand, this);
+    // The browser's own root is neither renamed nor deleted from its background menu.
+    if (std::strcmp(menu.getContextId(), "TreeRoot") == 0 || (flags & kCanRenameAndDelete) == 0)
+        return kResultOk;
+    const bool folder = url.getType() == IUrl::kFolder;
+    menu.addCommandItem(
+        (folder ? FileOperationTexts::renameFolderMenu() : FileOperationTexts::renameFileMenu()).getChars(),
+        "Browser", "Rename File", nullptr);
+    menu.addCommandItem(
+        (folder ? FileOperationTexts::deleteFolder() : FileOperationTexts::deleteFile()).getChars(), "Edit",
+        "Delete", nullptr);
+    return kResultOk;
+}
+
+//------------------------------------------------------------------------------------------------
+// DirectoryNode
+//------------------------------------------------------------------------------------------------
+
+DirectoryNode::DirectoryNode(const IUrl* url, BrowserNode* parent, IUrlFilter* filter)
+    : FileNode(url, parent), filter(filter)
+{
+    flags |= kCanCreateFolders;
+    if (filter)
+        filter->retain();
+}
+
+DirectoryNode::DirectoryNode(const DirectoryNode& other)
+    : FileNode(other), filter(other.filter), empty(other.empty)
+{
+    if (filter)
+        filter->retain();
+}
+
+DirectoryNode::~DirectoryNode()
+{
+    if (filter)
+        filter->release();
+}
+
+bool DirectoryNode::isHiddenEntry(const IUrl& entry) const
+{
+    String name;
+    entry.getName(name, true);
+    const uchar16* chars = name.getChars();
+    return chars && chars[0] == u'.';
+}
+
+bool DirectoryNode::getUrl(Url& out) const
+{
+    out.assign(url);
+    return !out.isEmpty();
+}
+
+BrowserNode* DirectoryNode::createNodeForUrl(const Url& entry)
+{
+    if (entry.getType() == IUrl::kFolder)
+        return new DirectoryNode(&entry, nullptr, filter);
+    return new FileNode(&entry);
+}
+
+IFileIterator* DirectoryNode::createIterator() const
+{
+    if (url.isEmpty() || url.getType() != IUrl::kFolder)
+        return nullptr;
+    IFileIterator* iterator = nullptr;
+    if (GetFileSystem().newIterator(iterator, NativeUrl(url)) != kResultOk)
+        return nullptr;
+    return iterator;
+}
+
+bool DirectoryNode::getSubNodes(Container& result, int32 nodeFlags)
+{
+    ObjectArray folders;
+    ObjectArray files;
+    folders.setOwnsObjects(true);
+    files.setOwnsObjects(true);
+
+    if (IFileIterator* iterator = createIterator())
+    {
+        const bool wantFolders = (nodeFlags & kFolders) != 0;
+        const bool wantFiles = (nodeFlags & kLeaves) != 0;
+        const char* name = nullptr;
+        int32 type = 0;
+        // A listing that breaks off keeps what it read.
+        while (iterator->next(name, type) == kResultOk)
+        {
+            const bool folder = type == IFileIterator::kFolderEntry;
+            if (folder ? !wantFolders : !wantFiles)
+                continue;
+            Url entry(url);
+            entry.descend(String::fromUTF8(name), folder ? IUrl::kFolder : IUrl::kFile);
+            if ((filter && !filter->matches(&entry)) || isHiddenEntry(entry))
+                continue;
+            BrowserNode* node = createNodeForUrl(entry);
+            if (!node)
+                continue;
+            node->setParent(this);
+            (folder ? folders : files).add(node);
+        }
+        iterator->release();
+    }
+    // Sorted once at the end: inserting each entry in place costs a scan per entry, which a
+    // folder of thousands of files feels.
+    folders.sortByCompare();
+    files.sortByCompare();
+
+    empty = folders.isEmpty() && files.isEmpty();
+    for (const ObjectArray* list : {&folders, &files})
+        for (Object* node : *list)
+        {
+            node->retain();
+            if (!result.add(node))
+                node->release();
+        }
+    return !empty;
+}
+
+bool DirectoryNode::interpretCommand(const CommandMsg& command, Container* context)
+{
+    if (isCommand(command, "Browser", "New Folder") && !url.isEmpty() && (flags & kCanCreateFolders) != 0)
+    {
+        Url created;
+        if (!command.checkOnly() && createNewFolder(url, &created))
+            focusCreatedFolder(created);
+        return true;
+    }
+    return FileNode::interpretCommand(command, context);
+}
+
+void DirectoryNode::focusCreatedFolder(const Url& folder)
+{
+    Browser* browser = getBrowser();
+    if (!browser)
+        return;
+    browser->refreshNode(this, true);
+    browser->expandNode(this);
+    // The listing is made anew for the tree, so the new node is looked for among its rows.
+    TreeView* tree = browser->getTreeView();
+    for (int32 row = 0; tree && row < tree->countRows(); ++row)
+    {
+        BrowserNode* node = browser->nodeForViewItem(tree, tree->getRowItem(row));
+        if (node && node->getParent() == this && node->isKindOf(FileNode::kClass) &&
+            static_cast<FileNode*>(node)->getUrlObject().isEqualUrl(folder, false))
+        {
+            browser->setFocusNode(node, false);
+            return;
+        }
+    }
+}
+
+tresult DirectoryNode::appendContextMenu(IContextMenu& menu, Container* context)
+{
+    if (!url.isEmpty() && (flags & kCanCreateFolders) != 0)
+        menu.addCommandItem(FileOperationTexts::newFolderMenu().getChars(), "Browser", "New Folder", nullptr);
+    return FileNode::appendContextMenu(menu, context);
+}
+
+} // namespace Zyk

@@ -1,0 +1,114 @@
+// The file browser's view of the file system: a FileNode for every file and a DirectoryNode for
+// every folder. A directory lists its folder anew each time the browser asks for its sub-nodes
+// (folders first, each list in the browser's order, dot-files left out) and makes new folders;
+// file nodes open, reveal, rename and delete their files through the browser's commands.
+//
+// Ownership: nodes hold their URL and filter (counted); listed nodes belong to the container
+// that asked for them. Main thread only.
+#pragma once
+
+#include "framework/browser/browsernode.h"
+#include "framework/core/files/url.h"
+
+namespace Zyk
+{
+
+struct IFileIterator;
+struct IUrlFilter;
+
+class FileNode : public BrowserNode
+{
+    ZYK_DECLARE_CLASS(FileNode, BrowserNode)
+
+    enum Flags : int32
+    {
+        kCanShowInExplorer = 1 << 0,
+        kOpenWithMode4 = 1 << 1, // the shell's open mode 4 instead of 6
+        kCanRenameAndDelete = 1 << 2,
+        kCanCreateFolders = 1 << 3,
+        kCanExtractPackage = 1 << 4,
+    };
+
+    explicit FileNode(const IUrl* url = nullptr, BrowserNode* parent = nullptr);
+    FileNode(const FileNode& other) = default;
+
+    int32 getFlags() const { return flags; }
+    void setFlags(int32 value) { flags = value; }
+
+    // The title becomes the URL's name with extension (the host when the name is empty).
+    void setUrl(const IUrl& url);
+    const Url& getUrlObject() const { return url; }
+
+    // The module's icon for the URL without a generic fallback (an ordinary folder has none),
+    // looked up once per URL.
+    Image* getIcon() const override;
+    // True when the node has a file URL and the system shell took it.
+    bool openNode() override;
+    // Moves the files of every selected file node that may be deleted to the trash under one
+    // progress window; the nodes whose files went leave the browser afterwards.
+    bool deleteNodes(DeleteNodesOperation& operation) override;
+    bool interpretCommand(const CommandMsg& command, Container* context) override;
+    tresult appendContextMenu(IContextMenu& menu, Container* context) override;
+    bool isNodeType(const char* typeName) const override;
+    Object* clone() const override { return new FileNode(*this); }
+
+    // "Show in File Manager", the title of the command "Browser"/"Show in Explorer/Finder"
+    // wherever it is offered.
+    static const String& getShowInExplorerTitle();
+
+protected:
+    int32 flags;
+    Url url;
+
+private:
+    mutable bool iconLooked = false;
+};
+
+class DirectoryNode : public FileNode
+{
+    ZYK_DECLARE_CLASS(DirectoryNode, FileNode)
+
+    // filter (retained, may be null) decides which entries are listed and goes on to the
+    // sub-folders' nodes.
+    explicit DirectoryNode(const IUrl* url = nullptr, BrowserNode* parent = nullptr,
+                           IUrlFilter* filter = nullptr);
+    DirectoryNode(const DirectoryNode& other);
+    ~DirectoryNode() override;
+
+    IUrlFilter* getFilter() const { return filter; }
+    // The last listing found nothing (or the folder could not be read).
+    bool isEmpty() const { return empty; }
+
+    bool isFolder() const override { return true; }
+    bool hasSubNodes() const override { return true; }
+    // Lists the folder: its sub-folders first, then its files, each in the browser's order.
+    bool getSubNodes(Container& result, int32 flags) override;
+    // "Browser"/"New Folder" before the file node's commands.
+    bool interpretCommand(const CommandMsg& command, Container* context) override;
+    tresult appendContextMenu(IContextMenu& menu, Container* context) override;
+    Object* clone() const override { return new DirectoryNode(*this); }
+
+    // Entries whose name starts with "." stay out of listings.
+    virtual bool isHiddenEntry(const IUrl& entry) const;
+    // Copies the node's URL into out; false when it is empty.
+    virtual bool getUrl(Url& out) const;
+    // The node of a listed entry (a new reference, no parent yet).
+    virtual BrowserNode* createNodeForUrl(const Url& entry);
+    // An iterator over the folder's entries (a new reference), null when the URL is no folder
+    // or the folder cannot be read.
+    virtual IFileIterator* createIterator() const;
+
+private:
+    IUrlFilter* filter;
+    // Lists this folder again and gives the new sub-folder the browser's focus.
+    void focusCreatedFolder(const Url& folder);
+
+    bool empty = false;
+};
+
+// Opens the folder that holds url (a folder URL: the folder itself) in the desktop's file
+// manager; checkOnly only asks whether that can be done. URLs that name no native location
+// are refused.
+bool showInExplorer(const IUrl& url, bool checkOnly);
+
+} // namespace Zyk

@@ -1,0 +1,485 @@
+// File and folder nodes on a temporary folder: a directory lists its sub-folders first and then
+// its files, each ignoring case, without dot-files; "New Folder" makes a free name below the
+// node; the context menu's items by node kind and menu context; the listing as a browser shows
+// it, drawn into the build folder; and the icons by kind of item, as tables.
+#include "framework/browser/browser.h"
+#include "framework/browser/browsermodels.h"
+#include "framework/browser/files/fileicons.h"
+#include "framework/browser/nodes/filenodes.h"
+#include "framework/components/runtimeenvironment.h"
+#include "framework/components/tests/scriptedhelpers.h"
+#include "framework/core/containers/objectarray.h"
+#include "framework/core/files/url.h"
+#include "framework/module/urlfilter.h"
+#include "platform/base/refcounted.h"
+#include "platform/base/sharedptr.h"
+#include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/commands/imenu.h"
+#include "platform/zykgui/dialogs/headlessdialogs.h"
+#include "platform/zykgui/themes/itheme.h"
+#include "platform/zykgui/windows/headlesswindow.h"
+#include "platform/zykgui/windows/iguiclasses.h"
+#include "platform/zyksystem/idesktopservices.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/zyksystem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace Zyk;
+using namespace Zyk::TestHelpers;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::string text(const String& value)
+{
+    return value.toUtf8();
+}
+
+Url native(const fs::path& path, int32 type)
+{
+    Url url;
+    url.fromUtf8Path(path.c_str(), type);
+    return url;
+}
+
+std::vector<std::string> titles(const ObjectArray& nodes)
+{
+    std::vector<std::string> result;
+    for (Object* each : nodes)
+        result.push_back(text(static_cast<BrowserNode*>(each)->getTitle()));
+    return result;
+}
+
+// Each item as "<category>/<name> <title>".
+class MenuRecorder final : public RefCounted<IContextMenu>
+{
+public:
+    std::vector<std::string> items;
+    std::string contextId;
+    const char* getContextId() const override { return contextId.c_str(); }
+    void setContextId(const char* id) override { contextId = id; }
+    tresult addCommandItem(const uchar16* title, const char* category, const char* name,
+                           ICommandHandler*) override
+    {
+        items.push_back(std::string(category) + "/" + name + " " + text(String(title)));
+        return kResultOk;
+    }
+    void addSeparator() override {}
+    IContextMenu* addSubMenu(const uchar16*) override { return nullptr; }
+};
+
+// An image that knows its name, so that answers read as names.
+class NamedImage final : public RefCounted<IUnknown>
+{
+public:
+    explicit NamedImage(std::string name) : name(std::move(name)) {}
+    std::string name;
+};
+
+// A theme that has the images of the given names and nothing else.
+class ImageTheme final : public RefCounted<ITheme>
+{
+public:
+    explicit ImageTheme(std::initializer_list<const char*> names)
+    {
+        for (const char* each : names)
+            images[each] = makeShared<NamedImage>(each);
+    }
+    const char* getThemeName() const override { return "Images"; }
+    IVisualStyle* getVisualStyle(const char*) override { return nullptr; }
+    IView* createView(const char*, IUnknown*) override { return nullptr; }
+    IUnknown* getResource(const char*) override { return nullptr; }
+    IUnknown* getImage(const char* name) override
+    {
+        auto found = images.find(name);
+        return found == images.end() ? nullptr : found->second.get();
+    }
+
+private:
+    std::map<std::string, SharedPtr<NamedImage>> images;
+};
+
+// The name of an answered image (releasing the answer's reference), "-" for null.
+std::string iconName(IUnknown* image)
+{
+    if (!image)
+        return "-";
+    std::string name = static_cast<NamedImage*>(image)->name;
+    image->release();
+    return name;
+}
+
+// A browser whose root holds the temporary folder.
+class FolderBrowser final : public Browser
+{
+public:
+    explicit FolderBrowser(const Url& folder)
+        : Browser(String("FolderBrowser"), String("Files")), folder(folder)
+    {
+        setOptions(kShowListView);
+    }
+    void onRootCreated() override { addToRoot(new DirectoryNode(&folder)); }
+    void onFocusNodeChanged(BrowserNode* node) override
+    {
+        focused.push_back(node ? text(node->getTitle()) : "-");
+        Browser::onFocusNodeChanged(node);
+    }
+    std::vector<std::string> focused;
+
+private:
+    Url folder;
+};
+
+class FileNodesTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // Nothing reaches the desktop: the shell records what it was asked to open.
+        UseHeadlessDesktopServices(true);
+        RuntimeEnvironment& root = RuntimeEnvironment::instance();
+        root.setApplicationId("zyk.filenodestests");
+        ASSERT_TRUE(
+            root.loadTheme(Url(String::fromUTF8("file://" ZYK_FRAMEWORK_THEME_DIR "/"), Url::kFolder)));
+    }
+    static void TearDownTestSuite() { UseHeadlessDesktopServices(false); }
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() / ("zyk-filenodes-" + std::to_string(::getpid()) + "-" +
+                                              testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        GetHeadlessDialogScript().resetScript();
+    }
+    void TearDown() override
+    {
+        GetHeadlessDialogScript().resetScript();
+        fs::remove_all(folder);
+    }
+    void makeFile(const char* name) { std::ofstream(folder / name) << "x"; }
+    // .hidden, b.txt, and the folders c, A and .git.
+    void makeSample()
+    {
+        makeFile(".hidden");
+        makeFile("b.txt");
+        fs::create_directory(folder / "c");
+        fs::create_directory(folder / "A");
+        fs::create_directory(folder / ".git");
+    }
+
+    fs::path folder;
+};
+
+} // namespace
+
+TEST_F(FileNodesTest, AFolderListsItsSubFoldersFirstIgnoringCaseThenItsFilesWithoutDotFiles)
+{
+    makeSample();
+    const Url url = native(folder, IUrl::kFolder);
+    DirectoryNode node(&url);
+    EXPECT_EQ(text(node.getTitle()), folder.filename().string());
+
+    struct Case
+    {
+        int32 flags;
+        std::vector<std::string> listed;
+    };
+    for (const Case& each :
+         {Case{TreeViewNode::kAllNodes, {"A", "c", "b.txt"}}, Case{TreeViewNode::kFolders, {"A", "c"}},
+          Case{TreeViewNode::kLeaves, {"b.txt"}}})
+    {
+        ObjectArray listed;
+        listed.setOwnsObjects(true);
+        EXPECT_TRUE(node.getSubNodes(listed, each.flags));
+        EXPECT_EQ(titles(listed), each.listed) << "flags " << each.flags;
+        for (Object* child : listed)
+        {
+            auto* sub = static_cast<FileNode*>(child);
+            EXPECT_EQ(sub->getParent(), &node);
+            EXPECT_EQ(sub->isFolder(), sub->getUrlObject().getType() == IUrl::kFolder);
+            EXPECT_EQ(sub->isKindOf(DirectoryNode::kClass), sub->isFolder());
+        }
+    }
+    EXPECT_FALSE(node.isEmpty());
+
+    // A sub-folder's node lists that folder; an empty one answers false and says so.
+    ObjectArray listed;
+    listed.setOwnsObjects(true);
+    ASSERT_TRUE(node.getSubNodes(listed, TreeViewNode::kFolders));
+    auto* a = static_cast<DirectoryNode*>(listed.at(0));
+    ObjectArray inA;
+    inA.setOwnsObjects(true);
+    EXPECT_FALSE(a->getSubNodes(inA, TreeViewNode::kAllNodes));
+    EXPECT_TRUE(a->isEmpty());
+}
+
+TEST_F(FileNodesTest, AFolderThatCannotBeListedGivesNothingAndTheFilterGoesDownToSubFolders)
+{
+    makeSample();
+    fs::create_directory(folder / "c" / "d");
+    std::ofstream(folder / "c" / "e.wav") << "x";
+
+    // Gone: nothing, and empty.
+    const Url gone = native(folder / "gone", IUrl::kFolder);
+    DirectoryNode missing(&gone);
+    ObjectArray none;
+    none.setOwnsObjects(true);
+    EXPECT_FALSE(missing.getSubNodes(none, TreeViewNode::kAllNodes));
+    EXPECT_TRUE(missing.isEmpty());
+    // A file's URL is no folder to list.
+    const Url file = native(folder / "b.txt", IUrl::kFile);
+    DirectoryNode notAFolder(&file);
+    EXPECT_FALSE(notAFolder.getSubNodes(none, TreeViewNode::kAllNodes));
+
+    // Only wav files (and folders): b.txt goes, and so does everything but d and e.wav in c.
+    auto filter = makeShared<FileTypeFilter>();
+    filter->addFileType(FileType(String("Wave"), String("wav"), String("audio/wav")));
+    const Url url = native(folder, IUrl::kFolder);
+    DirectoryNode node(&url, nullptr, filter.get());
+    ObjectArray listed;
+    listed.setOwnsObjects(true);
+    ASSERT_TRUE(node.getSubNodes(listed, TreeViewNode::kAllNodes));
+    EXPECT_EQ(titles(listed), (std::vector<std::string>{"A", "c"}));
+    auto* c = static_cast<DirectoryNode*>(listed.at(1));
+    EXPECT_EQ(c->getFilter(), filter.get());
+    ObjectArray inC;
+    inC.setOwnsObjects(true);
+    ASSERT_TRUE(c->getSubNodes(inC, TreeViewNode::kAllNodes));
+    EXPECT_EQ(titles(inC), (std::vector<std::string>{"d", "e.wav"}));
+}
+
+TEST_F(FileNodesTest, NewFolderOnADirectoryMakesAFreeNameBelowIt)
+{
+    fs::create_directory(folder / "New folder");
+    const Url url = native(folder, IUrl::kFolder);
+    DirectoryNode node(&url);
+    CommandMsg newFolder{CString("Browser"), CString("New Folder"), nullptr, CommandMsg::kCheckOnly};
+    EXPECT_TRUE(node.interpretCommand(newFolder, nullptr));
+    EXPECT_FALSE(fs::exists(folder / "New folder (2)")) << "only asked";
+
+    newFolder.flags = 0;
+    GetHeadlessDialogScript().queueAnswer(IDialogRunner::kResultConfirmed);
+    EXPECT_TRUE(node.interpretCommand(newFolder, nullptr));
+    EXPECT_TRUE(fs::is_directory(folder / "New folder (2)"));
+
+    // A file node, and a directory whose flags forbid it, make no folders.
+    const Url fileUrl = native(folder / "b.txt", IUrl::kFile);
+    FileNode file(&fileUrl);
+    EXPECT_FALSE(file.interpretCommand(newFolder, nullptr));
+    node.setFlags(node.getFlags() & ~FileNode::kCanCreateFolders);
+    EXPECT_FALSE(node.interpretCommand(newFolder, nullptr));
+    DirectoryNode noUrl;
+    EXPECT_FALSE(noUrl.interpretCommand(newFolder, nullptr));
+}
+
+TEST_F(FileNodesTest, NewFolderInTheBrowserListsTheFolderAgainAndFocusesTheNewOne)
+{
+    makeSample();
+    fs::create_directory(folder / "New folder");
+    auto browser = SharedPtr<FolderBrowser>::adopt(new FolderBrowser(native(folder, IUrl::kFolder)));
+    auto window = SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(480, 200));
+    auto view = SharedPtr<IView>::adopt(browser->createView("Browser", Variant(), {0, 0, 480, 200}));
+    ASSERT_TRUE(view);
+    window->setContent(View::fromIView(view.get()));
+    GetMainLoop().pump(0);
+    BrowserNode* node = browser->findNode(CString(("root/" + folder.filename().string()).c_str()), true);
+    ASSERT_TRUE(node);
+    ASSERT_TRUE(browser->setFocusNode(node, true));
+
+    GetHeadlessDialogScript().queueAnswer(IDialogRunner::kResultConfirmed);
+    CommandMsg newFolder{CString("Browser"), CString("New Folder"), nullptr, 0};
+    EXPECT_TRUE(node->interpretCommand(newFolder, nullptr));
+    EXPECT_TRUE(fs::is_directory(folder / "New folder (2)"));
+    ASSERT_FALSE(browser->focused.empty());
+    EXPECT_EQ(browser->focused.back(), "New folder (2)");
+}
+
+TEST_F(FileNodesTest, TheContextMenuOffersRevealNewFolderRenameAndDeleteByKindAndContext)
+{
+    makeSample();
+    const Url folderUrl = native(folder / "A", IUrl::kFolder);
+    const Url fileUrl = native(folder / "b.txt", IUrl::kFile);
+    const Url remote(String("https://example.com/b.txt"), IUrl::kFile);
+    const std::string reveal = "Browser/Show in Explorer/Finder Show in File Manager";
+    const std::string newFolder = "Browser/New Folder New Folder...";
+
+    struct Case
+    {
+        bool directory;
+        const Url* url;
+        const char* contextId;
+        std::vector<std::string> items;
+    };
+    const std::vector<Case> cases = {
+        {true,
+         &folderUrl,
+         "",
+         {newFolder, reveal, "Browser/Rename File Rename Folder...", "Edit/Delete Delete Folder..."}},
+        {true, &folderUrl, "TreeRoot", {newFolder, reveal}},
+        {false, &fileUrl, "", {reveal, "Browser/Rename File Rename File...", "Edit/Delete Delete File..."}},
+        {false, &fileUrl, "TreeRoot", {reveal}},
+        // Nothing on this computer to reveal.
+        {false, &remote, "TreeRoot", {}},
+        {false, nullptr, "", {}},
+    };
+    for (const Case& each : cases)
+    {
+        SharedPtr<FileNode> node = each.directory ? SharedPtr<FileNode>::adopt(new DirectoryNode(each.url))
+                                                  : SharedPtr<FileNode>::adopt(new FileNode(each.url));
+        auto menu = makeShared<MenuRecorder>();
+        menu->setContextId(each.contextId);
+        EXPECT_EQ(node->appendContextMenu(*menu, nullptr), kResultOk);
+        EXPECT_EQ(menu->items, each.items)
+            << (each.url ? text(each.url->getPath()) : "no URL") << " in \"" << each.contextId << "\"";
+    }
+}
+
+TEST_F(FileNodesTest, ShowInExplorerOpensTheFolderThatHoldsTheNodeAndOpeningStartsTheFile)
+{
+    makeSample();
+    Script shell(GetSystemShell());
+    ASSERT_TRUE(shell.isHeadless());
+    const Url fileUrl = native(folder / "b.txt", IUrl::kFile);
+    FileNode file(&fileUrl);
+    CommandMsg reveal{CString("Browser"), CString("Show in Explorer/Finder"), nullptr, 0};
+    EXPECT_TRUE(file.interpretCommand(reveal, nullptr));
+    EXPECT_TRUE(file.openNode());
+
+    const Url folderUrl = native(folder / "A", IUrl::kFolder);
+    DirectoryNode directory(&folderUrl);
+    EXPECT_TRUE(directory.interpretCommand(reveal, nullptr));
+    EXPECT_FALSE(directory.openNode()) << "folders open in the browser";
+
+    ObjectArray noSelection;
+    EXPECT_FALSE(file.interpretCommand(reveal, &noSelection));
+    file.setFlags(file.getFlags() & ~FileNode::kCanShowInExplorer);
+    EXPECT_FALSE(file.interpretCommand(reveal, nullptr));
+
+    const int32 open = ISystemShell::kOpenRequest;
+    EXPECT_EQ(shell.requests(), (std::vector<Request>{{open, folder.string()},
+                                                      {open, (folder / "b.txt").string()},
+                                                      {open, (folder / "A").string()}}));
+}
+
+TEST_F(FileNodesTest, TheBrowserShowsTheListingOfTheFolder)
+{
+    makeSample();
+    makeFile("Take 1.wav");
+    auto browser = SharedPtr<FolderBrowser>::adopt(new FolderBrowser(native(folder, IUrl::kFolder)));
+    BrowserNode* node = browser->findNode(CString(("root/" + folder.filename().string()).c_str()), true);
+    ASSERT_TRUE(node);
+    browser->setRootNode(node, false, true);
+    browser->setFocusNode(node, true);
+
+    auto window = SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(480, 200));
+    auto view = SharedPtr<IView>::adopt(browser->createView("Browser", Variant(), {0, 0, 480, 200}));
+    ASSERT_TRUE(view);
+    window->setContent(View::fromIView(view.get()));
+    GetMainLoop().pump(0);
+    EXPECT_EQ(browser->getListModel().countNodes(), 4); // A, c, b.txt, Take 1.wav
+    const std::string png = std::string(ZYK_BROWSER_PNG_DIR) + "/file-browser-listing.png";
+    fs::remove(png);
+    ASSERT_TRUE(window->renderToPng(png.c_str()));
+    EXPECT_TRUE(fs::exists(png));
+}
+
+TEST_F(FileNodesTest, IconsFollowTheThemesImageNamesByKindOfItem)
+{
+    const Url folderUrl = native(folder, IUrl::kFolder);
+    struct Case
+    {
+        std::initializer_list<const char*> images; // what the theme has
+        std::function<IUnknown*(IFileIconProvider&)> ask;
+        std::string expected;
+    };
+    const auto fileType = [](const char* extension, const char* mime)
+    { return FileType(String(), String::fromUTF8(extension), String::fromUTF8(mime)); };
+    const std::initializer_list<const char*> standard = {"folderIcon", "openFolderIcon", "FileIcon:unknown"};
+    const std::initializer_list<const char*> wavOnly = {"folderIcon", "openFolderIcon", "FileIcon:unknown",
+                                                        "FileIcon:WAV"};
+    const std::initializer_list<const char*> audioOnly = {"folderIcon", "FileIcon:unknown", "FileIcon:audio"};
+    const std::initializer_list<const char*> volumes = {
+        "folderIcon",         "VolumeIcon:Local",       "VolumeIcon:Remote",
+        "VolumeIcon:Optical", "VolumeIcon:List",        "VolumeIcon:Removable",
+        "VolumeIcon:Package", "VolumeIcon:PackageList", "VolumeIcon:"};
+    const std::vector<Case> cases = {
+        // Known types: by extension first, then by the MIME type's major part; else unknown.
+        {wavOnly, [&](auto& p) { return p.getFileTypeIcon(fileType("wav", "audio/wav"), 0); },
+         "FileIcon:WAV"},
+        {wavOnly, [&](auto& p) { return p.getFileTypeIcon(fileType("aiff", "audio/aiff"), 0); },
+         "FileIcon:unknown"},
+        {audioOnly, [&](auto& p) { return p.getFileTypeIcon(fileType("wav", "audio/wav"), 0); },
+         "FileIcon:audio"},
+        {audioOnly, [&](auto& p) { return p.getFileTypeIcon(fileType("wav", "audio"), 0); },
+         "FileIcon:audio"},
+        {wavOnly, [&](auto& p) { return p.getFileNameIcon(String("Take 1.Wav"), 0); }, "FileIcon:WAV"},
+        {wavOnly, [&](auto& p) { return p.getFileNameIcon(String("README"), 0); }, "FileIcon:unknown"},
+        {{}, [&](auto& p) { return p.getFileNameIcon(String("a.wav"), 0); }, "-"},
+        // Folders: closed, open, or none when no fallback is wanted.
+        {standard, [&](auto& p) { return p.getUrlIcon(folderUrl, 0); }, "folderIcon"},
+        {standard, [&](auto& p) { return p.getUrlIcon(folderUrl, IFileIconProvider::kOpenFolder); },
+         "openFolderIcon"},
+        {standard, [&](auto& p) { return p.getUrlIcon(folderUrl, IFileIconProvider::kNoFallback); }, "-"},
+        // Volume kinds; types 0 and 1 are both local, an unknown one asks for "VolumeIcon:" alone.
+        {volumes, [&](auto& p) { return p.getVolumeIcon(0, 0); }, "VolumeIcon:Local"},
+        {volumes, [&](auto& p) { return p.getVolumeIcon(1, 0); }, "VolumeIcon:Local"},
+        {volumes, [&](auto& p) { return p.getVolumeIcon(2, 0); }, "VolumeIcon:Remote"},
+        {volumes, [&](auto& p) { return p.getVolumeIcon(3, 0); }, "VolumeIcon:Optical"},
+        {volumes, [&](auto& p) { return p.getVolumeIcon(4, 0); }, "VolumeIcon:Removable"},
+        {volumes, [&](auto& p) { return p.getVolumeIcon(5, 0); }, "VolumeIcon:Package"},
+        {volumes, [&](auto& p) { return p.getVolumeIcon(-1, 0); }, "VolumeIcon:List"},
+        {volumes, [&](auto& p) { return p.getVolumeIcon(-2, 0); }, "VolumeIcon:PackageList"},
+        {volumes, [&](auto& p) { return p.getVolumeIcon(9, 0); }, "VolumeIcon:"},
+        // A native URL with an empty path is the list of volumes.
+        {volumes, [&](auto& p) { return p.getUrlIcon(Url(String("file:///"), IUrl::kFolder), 0); },
+         "VolumeIcon:List"},
+        // A theme without volume images shows folder icons.
+        {standard, [&](auto& p) { return p.getVolumeIcon(1, 0); }, "folderIcon"},
+        {standard, [&](auto& p) { return p.getVolumeIcon(4, IFileIconProvider::kOpenFolder); },
+         "openFolderIcon"},
+    };
+    for (size_t i = 0; i < cases.size(); i++)
+    {
+        auto theme = makeShared<ImageTheme>(cases[i].images);
+        auto provider = SharedPtr<FileIconProvider>::adopt(new FileIconProvider(theme.get()));
+        EXPECT_EQ(iconName(cases[i].ask(*provider)), cases[i].expected) << "case " << i;
+    }
+}
+
+TEST_F(FileNodesTest, CustomFolderIconsAreKeptOncePerFolderAndAPlugInAsksTheMainProgramSecond)
+{
+    const Url folderUrl = native(folder, IUrl::kFolder);
+    auto theme = makeShared<ImageTheme>(std::initializer_list<const char*>{"folderIcon"});
+    auto provider = SharedPtr<FileIconProvider>::adopt(new FileIconProvider(theme.get()));
+    auto first = makeShared<NamedImage>("first");
+    auto second = makeShared<NamedImage>("second");
+    provider->setFolderIcon(folderUrl, first.get());
+    provider->setFolderIcon(folderUrl, second.get());
+    EXPECT_EQ(iconName(provider->getUrlIcon(folderUrl, IFileIconProvider::kNoFallback)), "second");
+    provider->setFolderIcon(folderUrl, nullptr);
+    EXPECT_EQ(iconName(provider->getUrlIcon(folderUrl, IFileIconProvider::kNoFallback)), "-");
+    EXPECT_EQ(iconName(provider->getUrlIcon(folderUrl, 0)), "folderIcon");
+
+    // A plug-in's theme without a folder icon: the main program's answers; custom icons go there.
+    auto pluginTheme = makeShared<ImageTheme>(std::initializer_list<const char*>{"FileIcon:WAV"});
+    auto plugin = SharedPtr<FileIconProvider>::adopt(new FileIconProvider(pluginTheme.get()));
+    auto icons = SharedPtr<FileIcons>::adopt(new FileIcons(plugin.get(), provider.get()));
+    EXPECT_EQ(iconName(icons->getUrlIcon(folderUrl, 0)), "folderIcon");
+    EXPECT_EQ(iconName(icons->getFileNameIcon(String("a.wav"), 0)), "FileIcon:WAV");
+    icons->setFolderIcon(folderUrl, first.get());
+    EXPECT_EQ(iconName(provider->getUrlIcon(folderUrl, IFileIconProvider::kNoFallback)), "first");
+    EXPECT_EQ(iconName(plugin->getUrlIcon(folderUrl, IFileIconProvider::kNoFallback)), "-");
+    // In the main program there is no second provider.
+    auto alone = SharedPtr<FileIcons>::adopt(new FileIcons(plugin.get(), nullptr));
+    EXPECT_EQ(iconName(alone->getUrlIcon(folderUrl, 0)), "-");
+}
