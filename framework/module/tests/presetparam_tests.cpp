@@ -7,6 +7,7 @@
 #include "framework/module/presets/presetmanager.h"
 #include "framework/module/presets/presetmetaattributes.h"
 #include "framework/module/presets/presetparam.h"
+#include "framework/module/tests/fakepresetmanager.h"
 #include "platform/base/refcounted.h"
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/commands/icommandtable.h"
@@ -21,47 +22,10 @@
 #include <vector>
 
 using namespace Zyk;
+using namespace PresetTest;
 
 namespace
 {
-
-// Answers every query with the presets it was given; everything else does nothing.
-class FakeManager final : public RefCounted<IPresetManager>
-{
-public:
-    std::vector<SharedPtr<MemoryPreset>> presets;
-
-    void add(const char* name, const char* subFolder = "")
-    {
-        Attributes meta;
-        PresetMetaAttributes info(meta);
-        info.setTitle(String::fromUTF8(name));
-        if (*subFolder)
-            info.setSubFolder(String::fromUTF8(subFolder));
-        presets.push_back(SharedPtr<MemoryPreset>::adopt(new MemoryPreset(static_cast<IAttributes*>(&meta))));
-    }
-
-    IUnknownList* getPresets(IAttributes*, IProgressNotify*) override
-    {
-        auto* list = new UnknownList;
-        for (const auto& preset : presets)
-            list->add(static_cast<IPreset*>(preset.get()), true);
-        return list;
-    }
-    IPreset* convertToPreset(IUnknown*) override { return nullptr; }
-    IPreset* openPreset(const IUrl&) override { return nullptr; }
-    IPreset* openDefaultPreset(IPresetFileHandler&, IAttributes*) override { return nullptr; }
-    bool isPresetFileType(const FileType&) override { return false; }
-    tresult requestPresets(IObserver*, IAttributes*) override { return kResultFailed; }
-    void cancelRequests(IObserver*) override {}
-    void rescan(bool) override {}
-    bool presetExists(IAttributes*, const String&) override { return false; }
-    bool hasPresets(IAttributes*) override { return !presets.empty(); }
-    bool removePreset(IPreset&) override { return false; }
-    bool renamePreset(IPreset&, const String&) override { return false; }
-    void onPresetCreated(const IUrl&, IPreset&) override {}
-    void onPresetRemoved(const IUrl&, IPreset&) override {}
-};
 
 // A menu that writes down what it was given, one line per item, sub-menus indented; it keeps
 // the items' handler and names so that a test can run one.
@@ -103,7 +67,7 @@ private:
 class PresetParamTest : public ::testing::Test
 {
 protected:
-    SharedPtr<FakeManager> manager = makeShared<FakeManager>();
+    SharedPtr<FakePresetManager> manager = makeShared<FakePresetManager>();
     SharedPtr<PresetParam> param = makeShared<PresetParam>(CString("preset"));
     SharedPtr<Attributes> query = makeShared<Attributes>();
 
