@@ -82,6 +82,24 @@ private:
     IPresetManager& manager;
 };
 
+// The first preset node below the folder, depth first, that the test takes.
+template <typename Test>
+PresetNode* findPresetNodeWhere(FolderNode& folder, const Test& test)
+{
+    for (Object* child : folder.getChildren())
+    {
+        if (auto* node = dynamic_cast<PresetNode*>(child))
+        {
+            if (test(*node))
+                return node;
+        }
+        else if (auto* sub = dynamic_cast<FolderNode*>(child))
+            if (PresetNode* found = findPresetNodeWhere(*sub, test))
+                return found;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 //------------------------------------------------------------------------------------------------
@@ -492,21 +510,16 @@ void PresetContainerNode::ListReceiver::notify(ISubject*, IMessage& message)
 
 //------------------------------------------------------------------------------------------------
 
+PresetNode* findNodeOfUrl(const Url& url, FolderNode& container)
+{
+    return findPresetNodeWhere(container, [&](PresetNode& node) { return sameUrl(node.getUrl(), url); });
+}
+
 PresetNode* findNodeOfPreset(IPreset& preset, FolderNode& container)
 {
     const Url url = urlOf(&preset);
-    for (Object* child : container.getChildren())
-    {
-        if (auto* node = dynamic_cast<PresetNode*>(child))
-        {
-            if (node->getPreset() == &preset || sameUrl(node->getUrl(), url))
-                return node;
-        }
-        else if (auto* folder = dynamic_cast<FolderNode*>(child))
-            if (PresetNode* found = findNodeOfPreset(preset, *folder))
-                return found;
-    }
-    return nullptr;
+    return findPresetNodeWhere(container, [&](PresetNode& node)
+                               { return node.getPreset() == &preset || sameUrl(node.getUrl(), url); });
 }
 
 } // namespace Zyk

@@ -149,5 +149,7 @@ private:
 // The node of the preset under the container: a depth-first search through its folders for a
 // preset node of the same url; null when none.
 PresetNode* findNodeOfPreset(IPreset& preset, FolderNode& container);
+// The same for a preset's url.
+PresetNode* findNodeOfUrl(const Url& url, FolderNode& container);
 
 } // namespace Zyk

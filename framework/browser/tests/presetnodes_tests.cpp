@@ -3,15 +3,25 @@
 // its list loads, and asks once before it deletes presets.
 #include "framework/browser/browser.h"
 #include "framework/browser/deletenodesoperation.h"
+#include "framework/browser/presetnodes/presetbrowser.h"
 #include "framework/browser/presetnodes/presetnodes.h"
+#include "framework/components/runtimeenvironment.h"
+#include "framework/module/presets/presetcomponent.h"
 #include "framework/module/tests/fakepresetmanager.h"
+#include "framework/module/tests/presettestsupport.h"
+#include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/dialogs/ialertservice.h"
+#include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zykgui/zykgui.h"
+#include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/iscriptedservice.h"
+#include "platform/zyksystem/zyksystem.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Zyk;
@@ -168,4 +178,110 @@ TEST_F(PresetNodesTest, DeletingAsksOnceListingAtMostTwentyTitlesAndRemovesOnlyW
     EXPECT_TRUE(DeleteNodesOperation::run(*browser, selection, false));
     EXPECT_TRUE(titles().empty());
     EXPECT_TRUE(manager->presets.empty());
+}
+
+namespace
+{
+
+class PresetBrowserTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        RuntimeEnvironment& root = RuntimeEnvironment::instance();
+        root.setApplicationId("zyk.presetbrowsertests");
+        ASSERT_TRUE(
+            root.loadTheme(Url(String::fromUTF8("file://" ZYK_FRAMEWORK_THEME_DIR "/"), Url::kFolder)));
+    }
+    void SetUp() override
+    {
+        component = makeShared<PresetComponent>(&mediator);
+        browser = makeShared<PresetBrowser>(component.get());
+        browser->getContainer()->setPresetManager(manager.get());
+    }
+    void TearDown() override
+    {
+        window = nullptr;
+        browser = nullptr;
+    }
+
+    void show(int32 width = 300, int32 height = 160)
+    {
+        window = SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(width, height));
+        auto view = SharedPtr<IView>::adopt(browser->createView("Browser", Variant(), {0, 0, width, height}));
+        ASSERT_TRUE(view);
+        window->setContent(View::fromIView(view.get()));
+        GetMainLoop().pump(0);
+        browser->expandAll(true, false);
+    }
+    std::vector<std::string> titles()
+    {
+        ObjectArray built;
+        built.setOwnsObjects(true);
+        browser->getContainer()->getSubNodes(built, TreeViewNode::kAllNodes);
+        std::vector<std::string> result;
+        collectTitles(*browser->getContainer(), result);
+        return result;
+    }
+    std::string focused()
+    {
+        Variant name;
+        browser->findParameter("presetName")->getValue(name);
+        return text(name.asString());
+    }
+    std::string restored()
+    {
+        return browser->getLastRestored() ? text(browser->getLastRestored()->getName()) : "";
+    }
+    void command(const char* name)
+    {
+        CommandMsg step{CString("Presets"), CString(name), nullptr, 0};
+        ASSERT_TRUE(browser->interpretCommand(step));
+    }
+
+    TestSynth synth;
+    SynthMediator mediator{synth};
+    SharedPtr<FakePresetManager> manager = makeShared<FakePresetManager>();
+    SharedPtr<PresetComponent> component;
+    SharedPtr<PresetBrowser> browser;
+    SharedPtr<HeadlessWindow> window;
+};
+
+} // namespace
+
+TEST_F(PresetBrowserTest, AnEmptyListShowsThePlaceholderUntilTheFirstPresetAndAgainAfterTheLast)
+{
+    EXPECT_EQ(titles(), (std::vector<std::string>{"(no presets)"}));
+    MemoryPreset* first = manager->store("first", "", "Instrument");
+    EXPECT_EQ(titles(), (std::vector<std::string>{"first"}));
+    manager->store("other", "", "Drums");
+    EXPECT_EQ(titles(), (std::vector<std::string>{"first"}));
+    EXPECT_TRUE(manager->removePreset(*first));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"(no presets)"}));
+}
+
+TEST_F(PresetBrowserTest, NextAndPreviousStepThroughThePresetsAndRestoreEachOnce)
+{
+    for (const char* name : {"b", "default", "a"})
+        manager->add(name, "", "Instrument");
+    show();
+    EXPECT_EQ(titles(), (std::vector<std::string>{"default", "a", "b"}));
+
+    const std::pair<const char*, const char*> steps[] = {
+        {"Next", "default"}, {"Next", "a"}, {"Next", "b"}, {"Next", "b"}, {"Previous", "a"},
+    };
+    for (const auto& [name, expected] : steps)
+    {
+        command(name);
+        EXPECT_EQ(focused(), expected) << name;
+        EXPECT_EQ(restored(), expected) << name;
+    }
+    // Focusing the container clears the focused preset's parameters.
+    browser->setFocusNode(browser->getContainer(), false);
+    EXPECT_EQ(focused(), "");
+
+    const std::string png = std::string(ZYK_BROWSER_PNG_DIR) + "/preset-browser.png";
+    std::filesystem::remove(png);
+    ASSERT_TRUE(window->renderToPng(png.c_str()));
+    EXPECT_TRUE(std::filesystem::exists(png));
 }
