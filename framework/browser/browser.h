@@ -125,6 +125,9 @@ class Browser : public Component, public IMenuExtension
     // The child through which plug-ins add node menu entries.
     BrowserExtender* getExtender() const { return extender; }
 
+    // Whether nodes load their children on the calling thread now (while states are restored
+    // or the tree expanded programmatically).
+    bool isSynchronousLoading() const { return synchronousLoading; }
     BrowserNode* getCurrentRoot();
     BrowserNode* getTopRoot();
     // The focused folder that the list shows; null when none.

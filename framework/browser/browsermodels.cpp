@@ -114,7 +114,9 @@ bool BrowserItemModel::drawCell(const ItemIndex& index, int32 column, const Item
         ItemModelPainter::drawIcon(info, node->getIcon(), true);
         return true;
     case kTitleColumn:
-        ItemModelPainter::drawTitle(info, node->getTitle(), true);
+        // A node may draw its own title (the main column has the empty id).
+        if (!node->drawDetail(info, CString()))
+            ItemModelPainter::drawTitle(info, node->getTitle(), true);
         return true;
     default:
         return node->drawDetail(info, columnID);

@@ -50,12 +50,16 @@ class ListParam : public IntParam, public IListParam
     bool isEmpty() const override { return entries.empty(); }
 
     int32 countEntries() const { return int32(entries.size()); }
+    // The entry object at the index (not a new reference), or null.
+    Object* entryAt(int32 index) const;
+
+protected:
+    // Takes the entry (adopted); an index outside the list appends.
+    void insertEntry(Object* entry, int32 index);
 
 private:
     std::vector<SharedPtr<Object>> entries;
 
-    void insertEntry(Object* entry, int32 index);
-    Object* entryAt(int32 index) const;
     bool isSeparator(int32 index) const;
 };
 

@@ -1,0 +1,287 @@
+// Preset nodes in a browser: the container follows the preset manager's stores, renames and
+// removals without a refresh, sorts "default" first, shows nothing but the pending mark while
+// its list loads, and asks once before it deletes presets.
+#include "framework/browser/browser.h"
+#include "framework/browser/deletenodesoperation.h"
+#include "framework/browser/presetnodes/presetbrowser.h"
+#include "framework/browser/presetnodes/presetnodes.h"
+#include "framework/components/runtimeenvironment.h"
+#include "framework/module/presets/presetcomponent.h"
+#include "framework/module/tests/fakepresetmanager.h"
+#include "framework/module/tests/presettestsupport.h"
+#include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/dialogs/ialertservice.h"
+#include "platform/zykgui/windows/headlesswindow.h"
+#include "platform/zykgui/zykgui.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/iscriptedservice.h"
+#include "platform/zyksystem/zyksystem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace Zyk;
+using namespace PresetTest;
+
+namespace
+{
+
+std::string text(const String& value)
+{
+    return value.toUtf8();
+}
+
+// The titles below a folder, depth first, sub-folder contents indented.
+void collectTitles(const FolderNode& folder, std::vector<std::string>& titles, const std::string& indent = "")
+{
+    for (Object* child : folder.getChildren())
+    {
+        auto* node = static_cast<BrowserNode*>(child);
+        titles.push_back(indent + text(node->getTitle()));
+        if (auto* sub = dynamic_cast<FolderNode*>(node))
+            collectTitles(*sub, titles, indent + "  ");
+    }
+}
+
+IScriptedService& alertScript()
+{
+    UnknownPtr<IScriptedService> script(&GetAlertService());
+    return *script.get();
+}
+
+class PresetNodesTest : public testing::Test
+{
+protected:
+    SharedPtr<FakePresetManager> manager = makeShared<FakePresetManager>();
+    SharedPtr<Browser> browser = makeShared<Browser>(String("PresetNodes"));
+    PresetContainerNode* container = nullptr;
+
+    void SetUp() override
+    {
+        alertScript().resetScript();
+        Attributes descriptor;
+        PresetMetaAttributes(descriptor).setText(PresetMetaAttributes::kClassCategoryKey, String("Synth"));
+        container = new PresetContainerNode(&descriptor, String("Synth"));
+        container->setPresetManager(manager.get());
+        browser->addToRoot(container);
+    }
+    void TearDown() override { alertScript().resetScript(); }
+
+    std::vector<std::string> titles()
+    {
+        ObjectArray built;
+        built.setOwnsObjects(true);
+        container->getSubNodes(built, TreeViewNode::kAllNodes);
+        std::vector<std::string> result;
+        collectTitles(*container, result);
+        return result;
+    }
+    PresetNode* nodeTitled(const char* title)
+    {
+        for (Object* child : container->getChildren())
+            if (auto* node = dynamic_cast<PresetNode*>(child); node && text(node->getTitle()) == title)
+                return node;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(PresetNodesTest, StoredRenamedAndRemovedPresetsShowWithoutARefreshAndDefaultSortsFirst)
+{
+    container->setSynchronous(true);
+    for (const char* name : {"b", "Default", "a", "default"})
+        manager->add(name);
+    manager->add("kick", "", "Drums");
+    EXPECT_EQ(titles(), (std::vector<std::string>{"default", "a", "b", "Default"}));
+    EXPECT_TRUE(nodeTitled("default")->isDefault());
+    EXPECT_FALSE(nodeTitled("Default")->isDefault());
+
+    manager->store("c");
+    manager->store("snare", "", "Drums"); // another category: nothing changes
+    manager->store("Soft", "Pads/Warm");
+    EXPECT_EQ(titles(),
+              (std::vector<std::string>{"default", "Pads", "  Warm", "    Soft", "a", "b", "c", "Default"}));
+
+    EXPECT_TRUE(manager->renamePreset(*nodeTitled("c")->getPreset(), String("e")));
+    EXPECT_EQ(titles(),
+              (std::vector<std::string>{"default", "Pads", "  Warm", "    Soft", "a", "b", "Default", "e"}));
+
+    // Removing the only preset of a sub-folder takes the automatic folders with it.
+    MemoryPreset* soft = manager->presets[manager->presets.size() - 2].get();
+    ASSERT_EQ(text(soft->getName()), "Soft");
+    EXPECT_TRUE(manager->removePreset(*soft));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"default", "a", "b", "Default", "e"}));
+
+    // A refresh builds the same list from the manager again.
+    EXPECT_TRUE(container->onRefresh());
+    EXPECT_EQ(titles(), (std::vector<std::string>{"default", "a", "b", "Default", "e"}));
+}
+
+TEST_F(PresetNodesTest, AListLoadingInTheBackgroundShowsNoChildrenUntilItArrives)
+{
+    manager->add("one");
+    manager->add("two");
+    EXPECT_TRUE(container->hasSubNodes());
+    EXPECT_TRUE(titles().empty());
+    EXPECT_TRUE(container->isPending());
+    ASSERT_EQ(manager->waiting.size(), 1u);
+
+    manager->completeRequests();
+    EXPECT_FALSE(container->isPending());
+    EXPECT_EQ(titles(), (std::vector<std::string>{"one", "two"}));
+
+    // A refresh while a request waits cancels it: a late answer reaches nobody.
+    EXPECT_TRUE(container->onRefresh());
+    EXPECT_TRUE(titles().empty());
+    EXPECT_TRUE(container->onRefresh());
+    EXPECT_FALSE(container->isPending());
+    EXPECT_TRUE(manager->waiting.empty());
+}
+
+TEST_F(PresetNodesTest, DeletingAsksOnceListingAtMostTwentyTitlesAndRemovesOnlyWhenAccepted)
+{
+    container->setSynchronous(true);
+    std::vector<std::string> names;
+    for (int i = 0; i < 25; ++i)
+        names.push_back("p" + std::to_string(100 + i));
+    for (const std::string& name : names)
+        manager->add(name.c_str());
+    ASSERT_EQ(titles().size(), 25u);
+
+    ObjectArray selection;
+    selection.setOwnsObjects(true);
+    selection.addAll(container->getChildren(), Container::kAddShared);
+    EXPECT_TRUE(DeleteNodesOperation::run(*browser, selection, true));
+
+    // Declined: nothing goes.
+    EXPECT_TRUE(DeleteNodesOperation::run(*browser, selection, false));
+    EXPECT_EQ(titles().size(), 25u);
+    ASSERT_EQ(alertScript().countRequests(), 1);
+    char request[1024] = {};
+    int32 kind = -1;
+    alertScript().getRequest(0, kind, request, sizeof(request));
+    std::string expected = "Do you want to delete these presets?\n";
+    for (size_t i = 0; i < 20; ++i)
+        expected += "\n" + names[i];
+    EXPECT_EQ(request, expected);
+    EXPECT_EQ(text(PresetNode::makeDeleteQuestion({String("one")})),
+              "Do you want to delete this preset?\n\none");
+
+    // Accepted: every selected preset goes, and its node with it.
+    alertScript().resetScript();
+    alertScript().queueAnswer(IAlertService::kAnswerConfirm);
+    EXPECT_TRUE(DeleteNodesOperation::run(*browser, selection, false));
+    EXPECT_TRUE(titles().empty());
+    EXPECT_TRUE(manager->presets.empty());
+}
+
+namespace
+{
+
+class PresetBrowserTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        RuntimeEnvironment& root = RuntimeEnvironment::instance();
+        root.setApplicationId("zyk.presetbrowsertests");
+        ASSERT_TRUE(
+            root.loadTheme(Url(String::fromUTF8("file://" ZYK_FRAMEWORK_THEME_DIR "/"), Url::kFolder)));
+    }
+    void SetUp() override
+    {
+        component = makeShared<PresetComponent>(&mediator);
+        browser = makeShared<PresetBrowser>(component.get());
+        browser->getContainer()->setPresetManager(manager.get());
+    }
+    void TearDown() override
+    {
+        window = nullptr;
+        browser = nullptr;
+    }
+
+    void show(int32 width = 300, int32 height = 160)
+    {
+        window = SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(width, height));
+        auto view = SharedPtr<IView>::adopt(browser->createView("Browser", Variant(), {0, 0, width, height}));
+        ASSERT_TRUE(view);
+        window->setContent(View::fromIView(view.get()));
+        GetMainLoop().pump(0);
+        browser->expandAll(true, false);
+    }
+    std::vector<std::string> titles()
+    {
+        ObjectArray built;
+        built.setOwnsObjects(true);
+        browser->getContainer()->getSubNodes(built, TreeViewNode::kAllNodes);
+        std::vector<std::string> result;
+        collectTitles(*browser->getContainer(), result);
+        return result;
+    }
+    std::string focused()
+    {
+        Variant name;
+        browser->findParameter("presetName")->getValue(name);
+        return text(name.asString());
+    }
+    std::string restored()
+    {
+        return browser->getLastRestored() ? text(browser->getLastRestored()->getName()) : "";
+    }
+    void command(const char* name)
+    {
+        CommandMsg step{CString("Presets"), CString(name), nullptr, 0};
+        ASSERT_TRUE(browser->interpretCommand(step));
+    }
+
+    TestSynth synth;
+    SynthMediator mediator{synth};
+    SharedPtr<FakePresetManager> manager = makeShared<FakePresetManager>();
+    SharedPtr<PresetComponent> component;
+    SharedPtr<PresetBrowser> browser;
+    SharedPtr<HeadlessWindow> window;
+};
+
+} // namespace
+
+TEST_F(PresetBrowserTest, AnEmptyListShowsThePlaceholderUntilTheFirstPresetAndAgainAfterTheLast)
+{
+    EXPECT_EQ(titles(), (std::vector<std::string>{"(no presets)"}));
+    MemoryPreset* first = manager->store("first", "", "Instrument");
+    EXPECT_EQ(titles(), (std::vector<std::string>{"first"}));
+    manager->store("other", "", "Drums");
+    EXPECT_EQ(titles(), (std::vector<std::string>{"first"}));
+    EXPECT_TRUE(manager->removePreset(*first));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"(no presets)"}));
+}
+
+TEST_F(PresetBrowserTest, NextAndPreviousStepThroughThePresetsAndRestoreEachOnce)
+{
+    for (const char* name : {"b", "default", "a"})
+        manager->add(name, "", "Instrument");
+    show();
+    EXPECT_EQ(titles(), (std::vector<std::string>{"default", "a", "b"}));
+
+    const std::pair<const char*, const char*> steps[] = {
+        {"Next", "default"}, {"Next", "a"}, {"Next", "b"}, {"Next", "b"}, {"Previous", "a"},
+    };
+    for (const auto& [name, expected] : steps)
+    {
+        command(name);
+        EXPECT_EQ(focused(), expected) << name;
+        EXPECT_EQ(restored(), expected) << name;
+    }
+    // Focusing the container clears the focused preset's parameters.
+    browser->setFocusNode(browser->getContainer(), false);
+    EXPECT_EQ(focused(), "");
+
+    const std::string png = std::string(ZYK_BROWSER_PNG_DIR) + "/preset-browser.png";
+    std::filesystem::remove(png);
+    ASSERT_TRUE(window->renderToPng(png.c_str()));
+    EXPECT_TRUE(std::filesystem::exists(png));
+}
