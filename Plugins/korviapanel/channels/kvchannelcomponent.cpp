@@ -300,6 +300,15 @@ void KVChannelComponent::setStrip(const char* form, const char* prefix, int32 st
     setShortNameStyle(style);
 }
 
+void KVChannelComponent::setRackStrip(bool rackGateReduction)
+{
+    plenstripForm = String::constant("PlenstripNext");
+    if (!rackGateReduction)
+        return;
+    gateReductionInverted = true;
+    gateReductionBallistics.setInverted(false);
+}
+
 String KVChannelComponent::getDefaultName() const
 {
     String text = shortNamePrefix.compare(String::constant("Aux"), true) == 0 ? String::constant("Mix")

@@ -115,6 +115,8 @@ class KVChannelComponent : public QX::ChannelComponent, public Zyk::IStorable
 
     Zyk::int32 getKindCode() const { return kindCode; }
     bool isGateReductionInverted() const { return gateReductionInverted; }
+    bool isGateReductionMeterInverted() const { return gateReductionBallistics.isInverted(); }
+    const Zyk::String& getPlenstripForm() const { return plenstripForm; }
     void setGateReductionInverted(bool state) { gateReductionInverted = state; }
     DSPKit::MeterDisplayModel* getMeterModel() const;
     // The user name a channel of this kind and number starts with ("Ch. 3", "Mix5", "FX B").
@@ -207,6 +209,9 @@ protected:
 
     // The kind's view form, short-name prefix and numbering style.
     void setStrip(const char* form, const char* prefix, Zyk::int32 style);
+    // The rack skin's channel-strip editor; with rackGateReduction also the gate reduction as
+    // the rack mixers report it: inverted, on a meter whose ballistics are not.
+    void setRackStrip(bool rackGateReduction);
     // The main loop's time, which the meters and the editing display run on.
     static Zyk::int64 now();
     // Advances the level ballistics to time; false when every level rested already, so that

@@ -183,8 +183,8 @@ TEST_F(RackPanelTest, TheRackInspectorsListTheirGroupsInOrder)
     const Row rows[] = {{"ChannelInspectorFlex", 1 + 16 + 4, false},
                         {"ChannelInspectorMixBus", 1 + 16 + 4, false},
                         {"ChannelInspectorGEQs", 1 + 1 + 16, false},
-                        // The FX returns and the filter groups are no strips yet.
-                        {"ChannelInspector", 32 + 1 + 1 + 16 + 4 + 4 + 1, true},
+                        // The filter groups are no strips yet.
+                        {"ChannelInspector", 32 + 1 + 1 + 16 + 4 + 4 + 1 + 4, true},
                         {"ChannelInspectorDSP", 32 + 1 + 1 + 16 + 4, true},
                         {"ChannelInspectorDCAGroup", 0, true}};
     for (const Row& row : rows)
