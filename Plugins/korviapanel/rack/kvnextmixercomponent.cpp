@@ -7,6 +7,7 @@
 #include "componenttree/model/channelgroup.h"
 #include "componenttree/model/channelinspector.h"
 #include "framework/core/messaging/message.h"
+#include "platform/base/iparamtypes.h"
 #include "platform/zykgui/views/controls.h"
 #include "platform/zyktext/variant.h"
 
@@ -113,12 +114,15 @@ KVNextMixerComponent::KVNextMixerComponent(const char* templateName)
     getParams().addInteger(0, 1, "GEQMainMonoTab", kGeqMainMonoTabTag);
     if (flexSource)
         flexSource->setValue(Variant(FlexSource::kMainMix), false);
+    flexSourceList = getParams().addList("flexSourceList", kFlexSourceListTag);
+    fillFlexSourceList();
 }
 
 // The copy's tree is its own: it refers to its own parameters, so that a copy that outlives the
 // panel it was made from never reads the other's.
 KVNextMixerComponent::KVNextMixerComponent(const KVNextMixerComponent& other)
-    : KVMixerComponent(other), flexSource(findParameter("flexSource"))
+    : KVMixerComponent(other), flexSource(findParameter("flexSource")),
+      flexSourceList(findParameter("flexSourceList"))
 {
     findMixerParameters();
 }
@@ -274,13 +278,45 @@ bool KVNextMixerComponent::paramChanged(IParameter* parameter)
 {
     if (parameter && parameter == flexSource)
         onFlexSourceChanged();
+    else if (parameter && parameter == flexSourceList)
+        onFlexSourceChosen();
     else if (parameter && parameter == getParameterByTag(kGeqMainMonoTabTag))
         onGeqTabChanged();
     return KVMixerComponent::paramChanged(parameter);
 }
 
+void KVNextMixerComponent::fillFlexSourceList()
+{
+    UnknownPtr<IListParam> list{flexSourceList};
+    if (!list)
+        return;
+    list->removeAll();
+    FlexSource mix = getFlexSource();
+    const int32 sends = mix.auxSends + mix.fxSends;
+    mix.value = FlexSource::kMainMix;
+    list->appendValue(Variant(mix.value), String(mix.mixName().str()), -1);
+    for (int32 value = FlexSource::kMin; value <= sends && value < FlexSource::kMainMix; ++value)
+    {
+        mix.value = value;
+        list->appendValue(Variant(value), String(mix.mixName().str()), -1);
+    }
+    list->selectValue(Variant(getFlexSource().mixValue()), false);
+}
+
+void KVNextMixerComponent::onFlexSourceChosen()
+{
+    UnknownPtr<IListParam> list{flexSourceList};
+    Variant chosen;
+    if (list)
+        list->getSelectedValue(chosen);
+    if (chosen.asInt() != valueOf(flexSource))
+        setFlexSource(chosen.asInt());
+}
+
 void KVNextMixerComponent::onFlexSourceChanged()
 {
+    if (UnknownPtr<IListParam> list{flexSourceList})
+        list->selectValue(Variant(getFlexSource().mixValue()), false);
     if (ChannelInspector* inspector = findChannelInspector(String(kMixBusInspector)))
         if (IParameter* focus = inspector->findParameter("focusChannel"))
             focus->setValue(Variant(getFlexSource().mixBusIndex()), true);
