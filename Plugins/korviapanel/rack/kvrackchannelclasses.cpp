@@ -1,5 +1,6 @@
 #include "Plugins/korviapanel/rack/kvrackchannelclasses.h"
 
+#include "Plugins/korviapanel/rack/kvfiltergroupcomponent.h"
 #include "Plugins/korviapanel/rack/kvrackchannelkinds.h"
 #include "componenttree/model/componentclassregistry.h"
 #include "framework/core/objects/kernel.h"
@@ -36,6 +37,8 @@ constexpr RackClass kRackClasses[] = {
     {"KVRackStereoMainComponent", createStrip<KVRackStereoMainComponent>},
     {"KVRackFXReturnComponent", createStrip<KVRackFXReturnComponent>},
     {"KVRackTalkbackComponent", createStrip<KVRackTalkbackComponent>},
+    {"KVFilterGroupComponent", createStrip<KVFilterGroupComponent>},
+    {"KVAutoFilterGroupComponent", createStrip<KVAutoFilterGroupComponent>},
 };
 
 constexpr int32 kRegistrationPriority = 100;

@@ -184,10 +184,9 @@ TEST_F(RackPanelTest, TheRackInspectorsListTheirGroupsInOrder)
     const Row rows[] = {{"ChannelInspectorFlex", 1 + 16 + 4, false},
                         {"ChannelInspectorMixBus", 1 + 16 + 4, false},
                         {"ChannelInspectorGEQs", 1 + 1 + 16, false},
-                        // The filter groups are no strips yet.
                         {"ChannelInspector", 32 + 1 + 1 + 16 + 4 + 4 + 1 + 4, true},
                         {"ChannelInspectorDSP", 32 + 1 + 1 + 16 + 4, true},
-                        {"ChannelInspectorDCAGroup", 0, true}};
+                        {"ChannelInspectorDCAGroup", 30 + 12, true}};
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);

@@ -1,11 +1,13 @@
 // The rack channel strips: the classes the rack templates name, with their forms, short names,
 // kinds and gate-reduction display, the R16's digital-only strips and the aux stereo widths of
 // a linked input pair, on panels built from the model documents.
+#include "Plugins/korviapanel/rack/kvfiltergroupcomponent.h"
 #include "Plugins/korviapanel/rack/kvrackchannelkinds.h"
 #include "Plugins/korviapanel/rack/kvrackmodels.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
 #include "Plugins/korviapanel/tests/racktestsupport.h"
 #include "componenttree/model/componentclassregistry.h"
+#include "componenttree/model/consolocomponent.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace Zyk;
 using namespace Vantorin::Quillon;
@@ -53,6 +56,14 @@ KVChannelComponent* strip(Component& panel, const std::string& path)
     return found && found->isKindOf(KVChannelComponent::kClass) ? static_cast<KVChannelComponent*>(found)
                                                                 : nullptr;
 }
+
+// The messages a strip signals on itself, by id.
+class MessageIds final : public Uncounted<IObserver>
+{
+public:
+    void notify(ISubject*, IMessage& message) override { ids.emplace_back(message.getID().str()); }
+    std::vector<std::string> ids;
+};
 
 } // namespace
 
@@ -221,4 +232,68 @@ TEST_F(RackStripTest, TheAuxWidthOfALinkedPairSteersBothPans)
     }
     // Another pair stays where it was.
     EXPECT_EQ(doubleOf(param("line/ch5/aux34_pan")), doubleOf(param("line/ch6/aux34_pan")));
+}
+
+TEST_F(RackStripTest, FilterGroupsAreStripsNamedByTheMixer)
+{
+    struct Row
+    {
+        const char* path;
+        const char* className;
+        const char* shortName;
+    };
+    const Row rows[] = {{"filtergroup/ch1", "KVFilterGroupComponent", "User 1"},
+                        {"filtergroup/ch30", "KVFilterGroupComponent", "User 30"},
+                        {"autofiltergroup/ch1", "KVAutoFilterGroupComponent", "Auto 1"},
+                        {"autofiltergroup/ch12", "KVAutoFilterGroupComponent", "Auto 12"}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.path);
+        KVChannelComponent* group = strip(*r32, row.path);
+        ASSERT_NE(group, nullptr);
+        EXPECT_STREQ(group->getMetaClass().getName(), row.className);
+        EXPECT_EQ(utf8(group->getShortName()), row.shortName);
+        EXPECT_EQ(group->getKindCode(), KVChannelComponent::kRackFilterGroup);
+        EXPECT_STREQ(group->getForm().str(), "KorviaNext/FilterGroupMasterNext");
+    }
+
+    KVChannelComponent* group = strip(*r32, "filtergroup/ch3");
+    ASSERT_NE(group, nullptr);
+    MessageIds log;
+    static_cast<ISubject*>(static_cast<Object*>(group))->addObserver(&log);
+    IParameter* name = group->getParameterByTag(KVFilterGroupComponent::kTagGroupName);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(propertyText(*group, "isConfigured"), "0");
+    name->fromString(String("Drums"), true);
+    deliverSignals();
+    EXPECT_EQ(propertyText(*group, "isConfigured"), "1");
+    name->fromString(String(""), true);
+    deliverSignals();
+    EXPECT_EQ(propertyText(*group, "isConfigured"), "0");
+    int32 changes = 0;
+    for (size_t i = 0; i + 1 < log.ids.size(); ++i)
+        if (log.ids[i] == "filterGroupChanged")
+        {
+            ++changes;
+            EXPECT_EQ(log.ids[i + 1], "propertyChanged");
+        }
+    EXPECT_EQ(changes, 2);
+    static_cast<ISubject*>(static_cast<Object*>(group))->removeObserver(&log);
+
+    // The select is the panel's own: it carries no remote state, so the mixer never hears of it.
+    IParameter* select = group->findParameter("select");
+    ASSERT_NE(select, nullptr);
+    EXPECT_FALSE(select->getState(Vantorin::QX::ConsoloComponent::kRemote));
+    EXPECT_TRUE(name->getState(IParameter::kNotifyController));
+}
+
+TEST(FilterGroupStrip, AnnouncesItsDestruction)
+{
+    MessageIds log;
+    {
+        auto group = makeShared<KVAutoFilterGroupComponent>();
+        static_cast<ISubject*>(static_cast<Object*>(group.get()))->addObserver(&log);
+    }
+    ASSERT_FALSE(log.ids.empty());
+    EXPECT_EQ(log.ids.back(), "destroyed");
 }
