@@ -4,6 +4,7 @@
 #include "Plugins/korviapanel/channels/kvchannelkinds.h"
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
 #include "Plugins/korviapanel/rack/flexfaderfollower.h"
+#include "Plugins/korviapanel/rack/kvdcagroupmanager.h"
 #include "componenttree/model/channelgroup.h"
 #include "componenttree/model/channelinspector.h"
 #include "framework/core/messaging/message.h"
@@ -31,6 +32,8 @@ constexpr const char* kRackWorkspace = "KorviaNext";
 constexpr const char* kStripsView = "ChannelStrips";
 
 constexpr char kFlexInspector[] = "ChannelInspectorFlex";
+constexpr char kDcaGroupInspector[] = "ChannelInspectorDCAGroup";
+constexpr char kGroupManagerName[] = "DCAGroupManager";
 constexpr char kMixBusInspector[] = "ChannelInspectorMixBus";
 constexpr char kGeqInspector[] = "ChannelInspectorGEQs";
 constexpr char kChannelInspector[] = "ChannelInspector";
@@ -64,7 +67,7 @@ constexpr InspectorRow kRackInspectors[] = {
     {kGeqInspector, "main,mono,aux", false, kMixBusInspector, kGeqInspector},
     {kChannelInspector, "line,mono,main,aux,fxbus,fxreturn,return,talkback", true, nullptr, nullptr},
     {"ChannelInspectorDSP", "line,mono,main,aux,fxbus", true, kFlexInspector, kChannelInspector},
-    {"ChannelInspectorDCAGroup", "filtergroup,autofiltergroup", true, nullptr, nullptr},
+    {kDcaGroupInspector, "filtergroup,autofiltergroup", true, nullptr, nullptr},
 };
 
 ISubject* subjectOf(IParameter* parameter)
@@ -261,8 +264,21 @@ tresult KVNextMixerComponent::initialize(IUnknown* context)
     observeChannels(true);
     observe(muteAllOn, true);
     selectFirstChannel();
-    // The filter groups' manager comes with the filter group strips.
+    createGroupManager();
     return result;
+}
+
+void KVNextMixerComponent::createGroupManager()
+{
+    if (findChild(String(kGroupManagerName)))
+        return;
+    const auto group = [&](const char* name)
+    { return unknown_cast<Component>(static_cast<IObjectNode*>(findChild(String(name)))); };
+    auto manager = makeShared<KVDCAGroupManager>(group("filtergroup"), group("autofiltergroup"),
+                                                 findChannelInspector(String(kDcaGroupInspector)));
+    // The panel takes over the manager's reference.
+    if (addChild(manager.get()))
+        manager.detach();
 }
 
 void KVNextMixerComponent::applyPermissions(const PermissionRecord& record)

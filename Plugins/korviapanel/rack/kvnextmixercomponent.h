@@ -84,6 +84,8 @@ private:
     Zyk::Component* focusOf(const char* inspectorName) const;
     void setFlexSource(Zyk::int32 value);
     void selectFirstChannel();
+    // The DCA filter groups' manager, "DCAGroupManager", once.
+    void createGroupManager();
 
     void onFlexSourceChanged();
     // The main mix, then the aux sends and the FX sends of the template, selecting the mix
