@@ -157,11 +157,12 @@ class KVChannelComponent : public QX::ChannelComponent, public Zyk::IStorable
     void setClassData(const Zyk::Attributes& classData) override;
     // Advances the meters to the main loop's time and ends a value-editing display that is due.
     void onIdle() override;
-    // "isValueEditing", "hasDSP", "visible", then the channel's.
+    // "isValueEditing", "hasDSP", "visible", "isGateReductionInverted", then the channel's.
     bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
     bool invokeMethod(Zyk::Variant& result, Zyk::IMessage& call) override;
     // IController: the channel's parameters, then what its forms bind besides them: the
-    // properties "isValueEditing" and "visible" (integer parameters that follow them, 0 or 1),
+    // properties "isValueEditing", "visible" and "isGateReductionInverted" (integer parameters
+    // that follow them, 0 or 1),
     // "iconPicker" (the strip shows its icon picker while it is 1) and the invokers of the
     // script methods. None of these travels to the mixer.
     Zyk::IParameter* findParameter(const Zyk::CString& name) override;
@@ -240,6 +241,7 @@ private:
     Zyk::ParamContainer formParams;
     Zyk::IParameter* valueEditingState = nullptr;
     Zyk::IParameter* visibleState = nullptr;
+    Zyk::IParameter* gateReductionState = nullptr;
     Zyk::IAliasParam* editValue = nullptr;
     bool valueEditing = false;
     bool editEnded = false;
