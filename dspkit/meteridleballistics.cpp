@@ -71,6 +71,12 @@ void MeterIdleBallistics::setInverted(bool value)
     unsettle();
 }
 
+bool MeterIdleBallistics::isInverted() const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return inverted;
+}
+
 void MeterIdleBallistics::setHoldTime(float seconds)
 {
     if (!std::isfinite(seconds) || seconds < 0.0f || seconds > 1e9f)

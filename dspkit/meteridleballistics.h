@@ -31,6 +31,7 @@ public:
     void setPeakParameter(Zyk::IParameter* parameter);
     void setHoldParameter(Zyk::IParameter* parameter);
     void setInverted(bool value);
+    bool isInverted() const;
     // Seconds that are not finite or not positive are refused (nothing changes).
     void setHoldTime(float seconds);
     void setFallTime(float seconds);

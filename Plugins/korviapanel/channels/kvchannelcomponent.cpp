@@ -131,6 +131,7 @@ void KVChannelComponent::addFormParameters()
     valueEditingState = formParams.addInteger(0, 1, "isValueEditing", 0);
     visibleState = formParams.addInteger(0, 1, "visible", 1);
     visibleState->setValue(Variant(int32(1)), false);
+    gateReductionState = formParams.addInteger(0, 1, "isGateReductionInverted", 0);
     formParams.addInteger(0, 1, "iconPicker", kIconPickerTag);
     int32 tag = 2;
     for (const char* method : kInvokedMethods)
@@ -146,6 +147,7 @@ void KVChannelComponent::updatePropertyStates()
     }
     valueEditingState->setValue(Variant(int32(editing ? 1 : 0)), false);
     visibleState->setValue(Variant(int32(isVisible() ? 1 : 0)), false);
+    gateReductionState->setValue(Variant(int32(gateReductionInverted ? 1 : 0)), false);
 }
 
 IParameter* KVChannelComponent::findParameter(const CString& name)
@@ -298,6 +300,15 @@ void KVChannelComponent::setStrip(const char* form, const char* prefix, int32 st
     shortNamePrefix = String(prefix);
     setShortNamePrefix(shortNamePrefix);
     setShortNameStyle(style);
+}
+
+void KVChannelComponent::setRackStrip(bool rackGateReduction)
+{
+    plenstripForm = String::constant("PlenstripNext");
+    if (!rackGateReduction)
+        return;
+    gateReductionInverted = true;
+    gateReductionBallistics.setInverted(false);
 }
 
 String KVChannelComponent::getDefaultName() const
@@ -520,6 +531,11 @@ bool KVChannelComponent::getProperty(Variant& value, const CString& name)
     if (name == "visible")
     {
         value = Variant(int32(isVisible() ? 1 : 0));
+        return true;
+    }
+    if (name == "isGateReductionInverted")
+    {
+        value = Variant(int32(gateReductionInverted ? 1 : 0));
         return true;
     }
     return QX::ChannelComponent::getProperty(value, name);

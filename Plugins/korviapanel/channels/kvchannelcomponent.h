@@ -115,6 +115,8 @@ class KVChannelComponent : public QX::ChannelComponent, public Zyk::IStorable
 
     Zyk::int32 getKindCode() const { return kindCode; }
     bool isGateReductionInverted() const { return gateReductionInverted; }
+    bool isGateReductionMeterInverted() const { return gateReductionBallistics.isInverted(); }
+    const Zyk::String& getPlenstripForm() const { return plenstripForm; }
     void setGateReductionInverted(bool state) { gateReductionInverted = state; }
     DSPKit::MeterDisplayModel* getMeterModel() const;
     // The user name a channel of this kind and number starts with ("Ch. 3", "Mix5", "FX B").
@@ -155,11 +157,12 @@ class KVChannelComponent : public QX::ChannelComponent, public Zyk::IStorable
     void setClassData(const Zyk::Attributes& classData) override;
     // Advances the meters to the main loop's time and ends a value-editing display that is due.
     void onIdle() override;
-    // "isValueEditing", "hasDSP", "visible", then the channel's.
+    // "isValueEditing", "hasDSP", "visible", "isGateReductionInverted", then the channel's.
     bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
     bool invokeMethod(Zyk::Variant& result, Zyk::IMessage& call) override;
     // IController: the channel's parameters, then what its forms bind besides them: the
-    // properties "isValueEditing" and "visible" (integer parameters that follow them, 0 or 1),
+    // properties "isValueEditing", "visible" and "isGateReductionInverted" (integer parameters
+    // that follow them, 0 or 1),
     // "iconPicker" (the strip shows its icon picker while it is 1) and the invokers of the
     // script methods. None of these travels to the mixer.
     Zyk::IParameter* findParameter(const Zyk::CString& name) override;
@@ -207,6 +210,9 @@ protected:
 
     // The kind's view form, short-name prefix and numbering style.
     void setStrip(const char* form, const char* prefix, Zyk::int32 style);
+    // The rack skin's channel-strip editor; with rackGateReduction also the gate reduction as
+    // the rack mixers report it: inverted, on a meter whose ballistics are not.
+    void setRackStrip(bool rackGateReduction);
     // The main loop's time, which the meters and the editing display run on.
     static Zyk::int64 now();
     // Advances the level ballistics to time; false when every level rested already, so that
@@ -235,6 +241,7 @@ private:
     Zyk::ParamContainer formParams;
     Zyk::IParameter* valueEditingState = nullptr;
     Zyk::IParameter* visibleState = nullptr;
+    Zyk::IParameter* gateReductionState = nullptr;
     Zyk::IAliasParam* editValue = nullptr;
     bool valueEditing = false;
     bool editEnded = false;

@@ -17,4 +17,16 @@ MutableCString FlexSource::faderParameter() const
     return name;
 }
 
+MutableCString FlexSource::mixName() const
+{
+    MutableCString name;
+    if (showsAuxSend())
+        name.appendFormat("Aux %d", int(value));
+    else if (showsFxSend())
+        name.appendFormat("FX %c", char('A' + (value - auxSends - 1)));
+    else
+        name.append("Main Mix");
+    return name;
+}
+
 } // namespace Vantorin::Quillon

@@ -4,9 +4,11 @@
 #include "Plugins/korviapanel/channels/kvchannelkinds.h"
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
 #include "Plugins/korviapanel/rack/flexfaderfollower.h"
+#include "Plugins/korviapanel/rack/kvdcagroupmanager.h"
 #include "componenttree/model/channelgroup.h"
 #include "componenttree/model/channelinspector.h"
 #include "framework/core/messaging/message.h"
+#include "platform/base/iparamtypes.h"
 #include "platform/zykgui/views/controls.h"
 #include "platform/zyktext/variant.h"
 
@@ -30,6 +32,8 @@ constexpr const char* kRackWorkspace = "KorviaNext";
 constexpr const char* kStripsView = "ChannelStrips";
 
 constexpr char kFlexInspector[] = "ChannelInspectorFlex";
+constexpr char kDcaGroupInspector[] = "ChannelInspectorDCAGroup";
+constexpr char kGroupManagerName[] = "DCAGroupManager";
 constexpr char kMixBusInspector[] = "ChannelInspectorMixBus";
 constexpr char kGeqInspector[] = "ChannelInspectorGEQs";
 constexpr char kChannelInspector[] = "ChannelInspector";
@@ -63,7 +67,7 @@ constexpr InspectorRow kRackInspectors[] = {
     {kGeqInspector, "main,mono,aux", false, kMixBusInspector, kGeqInspector},
     {kChannelInspector, "line,mono,main,aux,fxbus,fxreturn,return,talkback", true, nullptr, nullptr},
     {"ChannelInspectorDSP", "line,mono,main,aux,fxbus", true, kFlexInspector, kChannelInspector},
-    {"ChannelInspectorDCAGroup", "filtergroup,autofiltergroup", true, nullptr, nullptr},
+    {kDcaGroupInspector, "filtergroup,autofiltergroup", true, nullptr, nullptr},
 };
 
 ISubject* subjectOf(IParameter* parameter)
@@ -113,12 +117,15 @@ KVNextMixerComponent::KVNextMixerComponent(const char* templateName)
     getParams().addInteger(0, 1, "GEQMainMonoTab", kGeqMainMonoTabTag);
     if (flexSource)
         flexSource->setValue(Variant(FlexSource::kMainMix), false);
+    flexSourceList = getParams().addList("flexSourceList", kFlexSourceListTag);
+    fillFlexSourceList();
 }
 
 // The copy's tree is its own: it refers to its own parameters, so that a copy that outlives the
 // panel it was made from never reads the other's.
 KVNextMixerComponent::KVNextMixerComponent(const KVNextMixerComponent& other)
-    : KVMixerComponent(other), flexSource(findParameter("flexSource"))
+    : KVMixerComponent(other), flexSource(findParameter("flexSource")),
+      flexSourceList(findParameter("flexSourceList"))
 {
     findMixerParameters();
 }
@@ -257,8 +264,21 @@ tresult KVNextMixerComponent::initialize(IUnknown* context)
     observeChannels(true);
     observe(muteAllOn, true);
     selectFirstChannel();
-    // The filter groups' manager comes with the filter group strips.
+    createGroupManager();
     return result;
+}
+
+void KVNextMixerComponent::createGroupManager()
+{
+    if (findChild(String(kGroupManagerName)))
+        return;
+    const auto group = [&](const char* name)
+    { return unknown_cast<Component>(static_cast<IObjectNode*>(findChild(String(name)))); };
+    auto manager = makeShared<KVDCAGroupManager>(group("filtergroup"), group("autofiltergroup"),
+                                                 findChannelInspector(String(kDcaGroupInspector)));
+    // The panel takes over the manager's reference.
+    if (addChild(manager.get()))
+        manager.detach();
 }
 
 void KVNextMixerComponent::applyPermissions(const PermissionRecord& record)
@@ -274,13 +294,45 @@ bool KVNextMixerComponent::paramChanged(IParameter* parameter)
 {
     if (parameter && parameter == flexSource)
         onFlexSourceChanged();
+    else if (parameter && parameter == flexSourceList)
+        onFlexSourceChosen();
     else if (parameter && parameter == getParameterByTag(kGeqMainMonoTabTag))
         onGeqTabChanged();
     return KVMixerComponent::paramChanged(parameter);
 }
 
+void KVNextMixerComponent::fillFlexSourceList()
+{
+    UnknownPtr<IListParam> list{flexSourceList};
+    if (!list)
+        return;
+    list->removeAll();
+    FlexSource mix = getFlexSource();
+    const int32 sends = mix.auxSends + mix.fxSends;
+    mix.value = FlexSource::kMainMix;
+    list->appendValue(Variant(mix.value), String(mix.mixName().str()), -1);
+    for (int32 value = FlexSource::kMin; value <= sends && value < FlexSource::kMainMix; ++value)
+    {
+        mix.value = value;
+        list->appendValue(Variant(value), String(mix.mixName().str()), -1);
+    }
+    list->selectValue(Variant(getFlexSource().mixValue()), false);
+}
+
+void KVNextMixerComponent::onFlexSourceChosen()
+{
+    UnknownPtr<IListParam> list{flexSourceList};
+    Variant chosen;
+    if (list)
+        list->getSelectedValue(chosen);
+    if (chosen.asInt() != valueOf(flexSource))
+        setFlexSource(chosen.asInt());
+}
+
 void KVNextMixerComponent::onFlexSourceChanged()
 {
+    if (UnknownPtr<IListParam> list{flexSourceList})
+        list->selectValue(Variant(getFlexSource().mixValue()), false);
     if (ChannelInspector* inspector = findChannelInspector(String(kMixBusInspector)))
         if (IParameter* focus = inspector->findParameter("focusChannel"))
             focus->setValue(Variant(getFlexSource().mixBusIndex()), true);

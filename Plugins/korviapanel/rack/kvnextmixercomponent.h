@@ -22,6 +22,9 @@ class KVNextMixerComponent : public KVMixerComponent
     static constexpr Zyk::int32 kFlexSourceTag = 200;
     static constexpr Zyk::int32 kShowExtChannelsTag = 201;
     static constexpr Zyk::int32 kGeqMainMonoTabTag = 202;
+    // "flexSourceList": the mixes by name, each entry's value that of "flexSource" choosing it;
+    // the forms show and choose the flex source through it.
+    static constexpr Zyk::int32 kFlexSourceListTag = 211;
     static constexpr Zyk::int32 kSelectTag = 12;
     static constexpr Zyk::int32 kMuteTag = 17;
     static constexpr Zyk::int32 kLinkTag = 20;
@@ -64,6 +67,7 @@ class KVNextMixerComponent : public KVMixerComponent
 
 private:
     Zyk::IParameter* flexSource = nullptr;
+    Zyk::IParameter* flexSourceList = nullptr;
     Zyk::IParameter* activeNetwork = nullptr;
     Zyk::IParameter* muteAllOn = nullptr;
     Zyk::IParameter* wifiList = nullptr;
@@ -80,8 +84,14 @@ private:
     Zyk::Component* focusOf(const char* inspectorName) const;
     void setFlexSource(Zyk::int32 value);
     void selectFirstChannel();
+    // The DCA filter groups' manager, "DCAGroupManager", once.
+    void createGroupManager();
 
     void onFlexSourceChanged();
+    // The main mix, then the aux sends and the FX sends of the template, selecting the mix
+    // that "flexSource" shows.
+    void fillFlexSourceList();
+    void onFlexSourceChosen();
     void onGeqTabChanged();
     void onHighDefOn();
     void onMuteAllChanged();

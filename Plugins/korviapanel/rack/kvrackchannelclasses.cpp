@@ -1,6 +1,7 @@
 #include "Plugins/korviapanel/rack/kvrackchannelclasses.h"
 
-#include "Plugins/korviapanel/channels/kvchannelkinds.h"
+#include "Plugins/korviapanel/rack/kvfiltergroupcomponent.h"
+#include "Plugins/korviapanel/rack/kvrackchannelkinds.h"
 #include "componenttree/model/componentclassregistry.h"
 #include "framework/core/objects/kernel.h"
 
@@ -18,29 +19,26 @@ Object* createStrip(const CString&, QX::ConsoloComponent*, int32)
     return new ComponentClass;
 }
 
-// The mono main bus reads like a subgroup's output but is its own kind.
-Object* createMonoMain(const CString&, QX::ConsoloComponent*, int32)
-{
-    return new KVMonoOutputComponent(KVChannelComponent::kRackMonoMain);
-}
-
 struct RackClass
 {
     const char* name;
     QX::ComponentClassRegistry::CreateFunction create;
 };
 
-// In the rack templates' registration order; the FX returns have no console strip to stand in.
+// In the rack templates' registration order.
 constexpr RackClass kRackClasses[] = {
-    {"KVRackMicLineComponent", createStrip<KVMicLineComponent>},
-    {"KVRackDigitalLineComponent", createStrip<KVMicLineComponent>},
-    {"KVRackStereoLineComponent", createStrip<KVStereoLineComponent>},
-    {"KVRackMonoBusComponent", createStrip<KVMonoBusComponent>},
-    {"KVRackDigitalMonoBusComponent", createStrip<KVMonoBusComponent>},
-    {"KVRackFXBusComponent", createStrip<KVFXBusComponent>},
-    {"KVRackMonoMainComponent", createMonoMain},
-    {"KVRackStereoMainComponent", createStrip<KVStereoMainComponent>},
-    {"KVRackTalkbackComponent", createStrip<KVMicLineComponent>},
+    {"KVRackMicLineComponent", createStrip<KVRackMicLineComponent>},
+    {"KVRackDigitalLineComponent", createStrip<KVRackDigitalLineComponent>},
+    {"KVRackStereoLineComponent", createStrip<KVRackStereoLineComponent>},
+    {"KVRackMonoBusComponent", createStrip<KVRackMonoBusComponent>},
+    {"KVRackDigitalMonoBusComponent", createStrip<KVRackDigitalMonoBusComponent>},
+    {"KVRackFXBusComponent", createStrip<KVRackFXBusComponent>},
+    {"KVRackMonoMainComponent", createStrip<KVRackMonoMainComponent>},
+    {"KVRackStereoMainComponent", createStrip<KVRackStereoMainComponent>},
+    {"KVRackFXReturnComponent", createStrip<KVRackFXReturnComponent>},
+    {"KVRackTalkbackComponent", createStrip<KVRackTalkbackComponent>},
+    {"KVFilterGroupComponent", createStrip<KVFilterGroupComponent>},
+    {"KVAutoFilterGroupComponent", createStrip<KVAutoFilterGroupComponent>},
 };
 
 constexpr int32 kRegistrationPriority = 100;

@@ -8,6 +8,7 @@
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
 #include "Plugins/korviapanel/tests/racktestsupport.h"
 #include "componenttree/model/channelinspector.h"
+#include "platform/base/iparamtypes.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
@@ -183,10 +184,9 @@ TEST_F(RackPanelTest, TheRackInspectorsListTheirGroupsInOrder)
     const Row rows[] = {{"ChannelInspectorFlex", 1 + 16 + 4, false},
                         {"ChannelInspectorMixBus", 1 + 16 + 4, false},
                         {"ChannelInspectorGEQs", 1 + 1 + 16, false},
-                        // The FX returns and the filter groups are no strips yet.
-                        {"ChannelInspector", 32 + 1 + 1 + 16 + 4 + 4 + 1, true},
+                        {"ChannelInspector", 32 + 1 + 1 + 16 + 4 + 4 + 1 + 4, true},
                         {"ChannelInspectorDSP", 32 + 1 + 1 + 16 + 4, true},
-                        {"ChannelInspectorDCAGroup", 0, true}};
+                        {"ChannelInspectorDCAGroup", 30 + 12, true}};
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
@@ -356,4 +356,47 @@ TEST_F(RackRulesTest, MuteAllLocksEveryMuteUntilItIsOff)
     EXPECT_FALSE(param("aux/ch3/mute")->isEnabled());
     set(allOn, 0);
     EXPECT_TRUE(param("line/ch1/mute")->isEnabled());
+}
+
+TEST_F(RackPanelTest, TheFlexSourceListsTheMixesByName)
+{
+    IParameter* list = r32->findParameter("flexSourceList");
+    ASSERT_NE(list, nullptr);
+    UnknownPtr<IListParam> entries{list};
+    ASSERT_TRUE(entries);
+    // The main mix, 16 aux sends, 4 FX sends, each name mapped to the value that chooses it.
+    const std::pair<int32, const char*> named[] = {{0, "Main Mix"}, {1, "Aux 1"}, {3, "Aux 3"},
+                                                   {16, "Aux 16"},  {17, "FX A"}, {20, "FX D"}};
+    const std::pair<int32, int32> values[] = {{0, 100}, {1, 1}, {3, 3}, {16, 16}, {17, 17}, {20, 20}};
+    for (const auto& [index, name] : named)
+    {
+        String text;
+        list->toString(text, Variant(index));
+        EXPECT_EQ(text.toUtf8(), name) << index;
+    }
+    for (const auto& [index, value] : values)
+    {
+        Variant entry;
+        entries->getValueAt(entry, index);
+        EXPECT_EQ(entry.asInt(), value) << index;
+    }
+    EXPECT_EQ(textOf(list), "Main Mix");
+
+    // Choosing "Aux 3" puts the aux-3 sends on the strip faders.
+    list->fromString(String("Aux 3"), true);
+    deliverSignals();
+    EXPECT_EQ(valueOf(flex()), 3);
+    EXPECT_EQ(propertyText(*r32, "chanStripFader"), "aux3");
+    // The list follows the parameter; values past the FX sends show the main mix.
+    struct Case
+    {
+        int32 flex;
+        const char* shown;
+    };
+    for (const Case& c : {Case{18, "FX B"}, Case{21, "Main Mix"}, Case{99, "Main Mix"}, Case{7, "Aux 7"}})
+    {
+        set(flex(), c.flex);
+        EXPECT_EQ(textOf(list), c.shown) << c.flex;
+        EXPECT_EQ(valueOf(flex()), c.flex);
+    }
 }

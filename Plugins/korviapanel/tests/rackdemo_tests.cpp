@@ -201,3 +201,19 @@ TEST_F(RackDemoTest, SelectingAnInputOfTheR32DemoDeselectsTheOtherInputsAndLeave
     }
     EXPECT_EQ(valueOf(parameterAt(*demo, "aux/ch2/select")), 1);
 }
+
+TEST_F(RackDemoTest, AddingAFilterGroupOnTheR32DemoNamesItsFirstFreeGroup)
+{
+    connectPanel();
+    EXPECT_EQ(textOf(parameterAt(*demo, "filtergroup/ch1/name")), "");
+    Object* manager =
+        unknown_cast<Object>(static_cast<IObjectNode*>(panel->findChild(String("DCAGroupManager"))));
+    ASSERT_NE(manager, nullptr);
+    IParameter* add = static_cast<Component*>(manager)->findParameter(CString("groupAdd"));
+    ASSERT_NE(add, nullptr);
+    add->setValue(Variant(int32(1)), true);
+    EXPECT_EQ(textOf(parameterAt(*panel, "filtergroup/ch1/name")), "New Filter DCA");
+    // The demo holds the group's name as any other value.
+    EXPECT_TRUE(
+        pumpUntil([&] { return textOf(parameterAt(*demo, "filtergroup/ch1/name")) == "New Filter DCA"; }));
+}

@@ -1,0 +1,113 @@
+// The rack panel's DCA filter groups: KVFilterGroupModel lists the configured groups for the
+// group page (the user groups, a separator, the automatic groups), and KVDCAGroupManager, the
+// panel's component "DCAGroupManager", adds, edits, stores and deletes groups through the
+// page's command parameters. The group being worked on is the channel focused by the panel's
+// "ChannelInspectorDCAGroup". A group that the mixer renames rebuilds the list 100 ms later, so
+// that a burst of renames (the mixer synchronising its groups) rebuilds it once.
+//
+// Both are owned by the rack panel and live as long as it; main thread. The group strips may
+// announce a rename from the network library's thread; the rebuild is always posted to the main
+// loop.
+#pragma once
+
+#include "framework/components/component.h"
+#include "framework/components/gui/listviewmodel.h"
+
+#include <vector>
+
+namespace Vantorin::QX
+{
+class ChannelInspector;
+}
+
+namespace Vantorin::Quillon
+{
+
+class KVFilterGroupComponent;
+
+class KVFilterGroupModel : public Zyk::ListViewModel
+{
+    ZYK_DECLARE_CLASS(KVFilterGroupModel, Zyk::ListViewModel)
+
+    // How long a rename waits before the list is rebuilt.
+    static constexpr Zyk::int32 kRebuildDelayMilliseconds = 100;
+    static constexpr const char* kSeparatorTitle = "---------------------";
+
+    // The two channel groups may be null (a template without filter groups: an empty list).
+    KVFilterGroupModel(Zyk::Component* userGroups = nullptr, Zyk::Component* autoGroups = nullptr);
+    ~KVFilterGroupModel() override;
+
+    // The configured user groups, the separator and the configured automatic groups; signals
+    // "changed".
+    void rebuild();
+    // The group of a list row; null for the separator.
+    KVFilterGroupComponent* getGroupAt(Zyk::int32 index) const;
+    bool isRebuildPending() const { return rebuildPending; }
+
+    // "filterGroupChanged" of a group queues a rebuild; "destroyed" drops the group.
+    void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
+
+private:
+    Zyk::Component* userGroups;
+    Zyk::Component* autoGroups;
+    std::vector<KVFilterGroupComponent*> groups; // parallel to the rows
+    std::vector<KVFilterGroupComponent*> observed;
+    bool rebuildPending = false;
+
+    void observeGroups(Zyk::Component* channelGroup);
+    void addRows(Zyk::Component* channelGroup);
+};
+
+class KVDCAGroupManager : public Zyk::Component
+{
+    ZYK_DECLARE_CLASS(KVDCAGroupManager, Zyk::Component)
+
+    enum Tag : Zyk::int32
+    {
+        kTagSettingsTab = 1000,
+        kTagMasterView = 1001,
+        kTagManagementView = 1002,
+        kTagEdit = 1003,
+        kTagStore = 1004,
+        kTagDeleteEnter = 1005,
+        kTagDeleteConfirm = 1006,
+        kTagAdd = 1007,
+        kTagPreviousGroup = 1008,
+        kTagNextGroup = 1009,
+    };
+    static constexpr const char* kNewGroupName = "New Filter DCA";
+    // Added to the name of an automatic group copied into a user group for editing.
+    static constexpr const char* kUserCopySuffix = ".user";
+
+    // inspector: the panel's "ChannelInspectorDCAGroup", whose focus is the current group.
+    KVDCAGroupManager(Zyk::Component* userGroups = nullptr, Zyk::Component* autoGroups = nullptr,
+                      QX::ChannelInspector* inspector = nullptr);
+    ~KVDCAGroupManager() override;
+
+    KVFilterGroupModel& getList() { return *list; }
+    KVFilterGroupComponent* getCurrentGroup() const;
+    void setCurrentGroup(KVFilterGroupComponent* group);
+    // The first user group without a name; null when all are in use.
+    KVFilterGroupComponent* findFreeGroup() const;
+
+    // "hasSelection": a management view is open.
+    bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
+    // The page's commands and views; none of them reaches the mixer.
+    bool paramChanged(Zyk::IParameter* parameter) override;
+
+private:
+    Zyk::Component* userGroups;
+    Zyk::Component* autoGroups;
+    QX::ChannelInspector* inspector;
+    Zyk::SharedPtr<KVFilterGroupModel> list;
+
+    void addGroup();
+    // An automatic group is edited as a copy in a free user group.
+    void editGroup();
+    void leaveEdit();
+    void cancelEdit();
+    void deleteGroup();
+    void setLocal(Zyk::int32 tag, Zyk::int32 value, bool update);
+};
+
+} // namespace Vantorin::Quillon

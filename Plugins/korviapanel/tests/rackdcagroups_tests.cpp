@@ -1,0 +1,170 @@
+// The rack panel's DCA filter groups: the group manager's commands on an R32 panel built from the
+// model documents, and the group list rebuilt once, 100 ms after the mixer renames groups.
+#include "Plugins/korviapanel/rack/kvdcagroupmanager.h"
+#include "Plugins/korviapanel/rack/kvfiltergroupcomponent.h"
+#include "Plugins/korviapanel/rack/kvrackmodels.h"
+#include "Plugins/korviapanel/tests/mixertestsupport.h"
+#include "componenttree/model/channelinspector.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/variant.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Zyk;
+using namespace Vantorin::Quillon;
+using namespace Vantorin::Quillon::Test;
+
+namespace
+{
+
+void deliverSignals()
+{
+    for (int i = 0; i < 3; ++i)
+        GetMainLoop().pump(0);
+}
+
+} // namespace
+
+class DcaGroupTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        GetMainLoop().setMainThread(); // the parameters then change at once
+        ASSERT_TRUE(loadDefinitions());
+    }
+
+    FakeClock clock{1000};
+    SharedPtr<VelkMixerComponent> r32 = makeShared<VelkMixerComponent>();
+    KVDCAGroupManager* manager = nullptr;
+
+    void SetUp() override
+    {
+        GetMainLoop().setTickSource(&clock);
+        ASSERT_EQ(r32->initialize(nullptr), kResultOk);
+        deliverSignals();
+        Object* found =
+            unknown_cast<Object>(static_cast<IObjectNode*>(r32->findChild(String("DCAGroupManager"))));
+        ASSERT_NE(found, nullptr);
+        ASSERT_TRUE(found->isKindOf(KVDCAGroupManager::kClass));
+        manager = static_cast<KVDCAGroupManager*>(found);
+    }
+    void TearDown() override
+    {
+        r32->terminate();
+        GetMainLoop().setTickSource(nullptr);
+    }
+
+    KVFilterGroupComponent* group(const std::string& path)
+    {
+        Object* found =
+            unknown_cast<Object>(static_cast<IObjectNode*>(r32->lookupChild(String(path.c_str()))));
+        return found && found->isKindOf(KVFilterGroupComponent::kClass)
+                   ? static_cast<KVFilterGroupComponent*>(found)
+                   : nullptr;
+    }
+    IParameter* param(const std::string& path) { return r32->findParameterByPath(String(path.c_str())); }
+    void name(const std::string& path, const char* text)
+    {
+        IParameter* parameter = param(path + "/name");
+        ASSERT_NE(parameter, nullptr) << path;
+        parameter->fromString(String(text), true);
+    }
+    void command(const char* name, int32 value = 1)
+    {
+        IParameter* parameter = manager->findParameter(CString(name));
+        ASSERT_NE(parameter, nullptr) << name;
+        parameter->setValue(Variant(value), true);
+        deliverSignals();
+    }
+    std::vector<std::string> rows()
+    {
+        std::vector<std::string> titles;
+        KVFilterGroupModel& list = manager->getList();
+        for (int32 i = 0; i < list.countItems(); ++i)
+            titles.push_back(list.getItemAt(i)->getTitle().toUtf8());
+        return titles;
+    }
+};
+
+TEST_F(DcaGroupTest, AddingNamesTheFirstFreeUserGroupAndEditsIt)
+{
+    name("filtergroup/ch1", "Drums");
+    command("groupAdd");
+    EXPECT_EQ(textOf(param("filtergroup/ch2/name")), "New Filter DCA");
+    EXPECT_EQ(manager->getCurrentGroup(), group("filtergroup/ch2"));
+    EXPECT_EQ(valueOf(manager->findParameter("groupEdit")), 1);
+    EXPECT_EQ(valueOf(manager->findParameter("groupManagementView")), 1);
+    EXPECT_EQ(manager->findFreeGroup(), group("filtergroup/ch3"));
+
+    // Done ends editing; back to the master view also leaves the management view.
+    command("groupStore");
+    EXPECT_EQ(valueOf(manager->findParameter("groupEdit")), 0);
+    command("groupMasterView", 1);
+    EXPECT_EQ(valueOf(manager->findParameter("groupManagementView")), 0);
+
+    // With every user group in use, adding does nothing.
+    for (int32 i = 3; i <= 30; ++i)
+        name("filtergroup/ch" + std::to_string(i), "G");
+    command("groupAdd");
+    EXPECT_EQ(manager->findFreeGroup(), nullptr);
+    EXPECT_EQ(manager->getCurrentGroup(), group("filtergroup/ch2"));
+}
+
+TEST_F(DcaGroupTest, EditingAnAutoGroupCopiesItIntoAUserGroup)
+{
+    name("autofiltergroup/ch2", "~Drums");
+    IParameter* member = param("autofiltergroup/ch2/line3");
+    ASSERT_NE(member, nullptr);
+    member->setValue(Variant(int32(1)), true);
+    manager->setCurrentGroup(group("autofiltergroup/ch2"));
+    command("groupEdit");
+    EXPECT_EQ(textOf(param("filtergroup/ch1/name")), "Drums.user");
+    EXPECT_EQ(valueOf(param("filtergroup/ch1/line3")), 1);
+    EXPECT_EQ(valueOf(param("filtergroup/ch1/line4")), 0);
+    EXPECT_EQ(manager->getCurrentGroup(), group("filtergroup/ch1"));
+    EXPECT_EQ(textOf(param("autofiltergroup/ch2/name")), "~Drums");
+
+    // A user group is edited in place; deleting it resets its name and membership.
+    command("groupEdit", 0);
+    command("groupEdit");
+    EXPECT_TRUE(group("filtergroup/ch2") && !group("filtergroup/ch2")->isConfigured());
+    command("groupDeleteConfirm");
+    EXPECT_EQ(textOf(param("filtergroup/ch1/name")), "");
+    EXPECT_EQ(valueOf(param("filtergroup/ch1/line3")), 0);
+}
+
+TEST_F(DcaGroupTest, TheDcaInspectorListsTheGroupsAndFocusesTheCurrentOne)
+{
+    Vantorin::QX::ChannelInspector* inspector = r32->findChannelInspector(String("ChannelInspectorDCAGroup"));
+    ASSERT_NE(inspector, nullptr);
+    EXPECT_EQ(inspector->getChannelCount(), 30 + 12);
+    command("groupAdd");
+    EXPECT_EQ(inspector->getFocusChannel(), group("filtergroup/ch1"));
+}
+
+TEST_F(DcaGroupTest, RenamesRebuildTheListOnce100MillisecondsLater)
+{
+    const std::vector<std::string> empty = {KVFilterGroupModel::kSeparatorTitle};
+    EXPECT_EQ(rows(), empty);
+    name("filtergroup/ch1", "Drums");
+    name("filtergroup/ch3", "Keys");
+    name("autofiltergroup/ch2", "~Vox");
+    deliverSignals();
+    EXPECT_TRUE(manager->getList().isRebuildPending());
+    clock.now += 99;
+    deliverSignals();
+    EXPECT_EQ(rows(), empty);
+    clock.now += 1;
+    deliverSignals();
+    const std::vector<std::string> rebuilt = {"Drums", "Keys", KVFilterGroupModel::kSeparatorTitle, "~Vox"};
+    EXPECT_EQ(rows(), rebuilt);
+    EXPECT_FALSE(manager->getList().isRebuildPending());
+    EXPECT_FALSE(manager->getList().getItemAt(2)->isEnabled());
+    EXPECT_EQ(manager->getList().getGroupAt(3), group("autofiltergroup/ch2"));
+    EXPECT_EQ(manager->getList().getGroupAt(2), nullptr);
+}
