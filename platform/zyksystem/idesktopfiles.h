@@ -48,7 +48,7 @@ struct SystemVolumeInfo
 struct IDesktopFileServices : IUnknown
 {
     // Moves a file or a folder (an absolute native path, UTF-8) into the trash of its volume,
-    // as the freedesktop trash specification lays it out. kNotImplemented where there is no
+    // in the freedesktop desktops' common layout. kNotImplemented where there is no
     // trash; kResultFailed when the move failed (nothing is lost then: the item stays).
     virtual tresult moveToTrash(const char* nativePath) = 0;
     // The volume that holds an existing location (absolute native path, UTF-8).

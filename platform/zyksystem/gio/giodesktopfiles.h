@@ -1,6 +1,6 @@
 // GioDesktopFileServices: the desktop's file services (idesktopfiles.h) on GIO. Moving to the
-// trash is g_file_trash, which lays the user's trash out as the freedesktop trash specification
-// says ($XDG_DATA_HOME/Trash with files/ and info/*.trashinfo, or a volume's own .Trash-<uid>).
+// trash is g_file_trash, which lays the user's trash out as every freedesktop desktop does
+// ($XDG_DATA_HOME/Trash with files/ and info/*.trashinfo, or a volume's own .Trash-<uid>).
 // A volume is what the plain form reads from the file system, completed from GIO: the file
 // system's type and whether it is remote, and from the volume monitor the mount's name as the
 // label and whether its drive is removable.
