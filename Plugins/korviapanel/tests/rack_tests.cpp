@@ -26,12 +26,6 @@ namespace
 {
 
 // Delivers the signals of the changes made so far, as the running program's loop does.
-void deliverSignals()
-{
-    for (int i = 0; i < 3; ++i)
-        GetMainLoop().pump(0);
-}
-
 // Sets the value as a user does and delivers the signals of the change.
 void set(IParameter* parameter, int32 value)
 {

@@ -4,6 +4,7 @@
 #include "Plugins/korviapanel/rack/kvfiltergroupcomponent.h"
 #include "Plugins/korviapanel/rack/kvrackmodels.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
+#include "Plugins/korviapanel/tests/racktestsupport.h"
 #include "componenttree/model/channelinspector.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -17,17 +18,6 @@
 using namespace Zyk;
 using namespace Vantorin::Quillon;
 using namespace Vantorin::Quillon::Test;
-
-namespace
-{
-
-void deliverSignals()
-{
-    for (int i = 0; i < 3; ++i)
-        GetMainLoop().pump(0);
-}
-
-} // namespace
 
 class DcaGroupTest : public ::testing::Test
 {

@@ -24,12 +24,6 @@ using namespace Vantorin::Quillon::Test;
 namespace
 {
 
-void deliverSignals()
-{
-    for (int i = 0; i < 3; ++i)
-        GetMainLoop().pump(0);
-}
-
 void setValue(IParameter* parameter, double value)
 {
     ASSERT_NE(parameter, nullptr);

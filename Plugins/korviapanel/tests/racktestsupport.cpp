@@ -2,9 +2,16 @@
 
 #include "componenttree/client/icontrolpanel.h"
 #include "componenttree/client/serverdescription.h"
+#include "platform/zyksystem/zyksystem.h"
 
 namespace Vantorin::Quillon::Test
 {
+
+void deliverSignals()
+{
+    for (int i = 0; i < 3; ++i)
+        Zyk::GetMainLoop().pump(0);
+}
 
 using namespace Zyk;
 

@@ -13,6 +13,9 @@
 namespace Vantorin::Quillon::Test
 {
 
+// Lets the signals a change posted reach their observers, and those they post in turn.
+void deliverSignals();
+
 class TracedR32Panel : public VelkMixerComponent
 {
 public:
