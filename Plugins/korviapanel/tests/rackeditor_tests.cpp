@@ -229,8 +229,8 @@ TEST_F(RackEditorTest, ARackStripShowsItsValueWhileDraggingBesidePanSoloAndTheMe
     View& strip = *stripsOf("line").at(0);
     std::map<std::string, Control*> bound;
     collectControls(strip, bound);
-    for (const char* name : {"pan", "resetPan", "solo", "memab", "editValue", "openPlenstrip", "reduction",
-                             "gatereduction", "compreduction", "limiterreduction"})
+    for (const char* name : {"pan", "resetPan", "solo", "memab", "editValue", "openPlenstripNext",
+                             "reduction", "gatereduction", "compreduction", "limiterreduction"})
     {
         ASSERT_TRUE(bound.count(name)) << name;
         EXPECT_EQ(bound[name]->getParameter(), channel->findParameter(name)) << name;
