@@ -78,30 +78,47 @@ Variant groupVariant(KVFilterGroupComponent* group)
 
 } // namespace
 
+// Following the groups
+
+KVFilterGroupObservation::~KVFilterGroupObservation()
+{
+    for (KVFilterGroupComponent* group : groups)
+        subjectOf(group)->removeObserver(&observer);
+}
+
+void KVFilterGroupObservation::observe(Component* channelGroup)
+{
+    for (int32 i = 0; i < countOf(channelGroup); ++i)
+        if (KVFilterGroupComponent* group = groupAt(channelGroup, i))
+        {
+            subjectOf(group)->addObserver(&observer);
+            groups.push_back(group);
+        }
+}
+
+KVFilterGroupComponent* KVFilterGroupObservation::drop(ISubject* subject)
+{
+    const auto found =
+        std::find_if(groups.begin(), groups.end(),
+                     [subject](KVFilterGroupComponent* group) { return subjectOf(group) == subject; });
+    if (found == groups.end())
+        return nullptr;
+    KVFilterGroupComponent* group = *found;
+    groups.erase(found);
+    subject->removeObserver(&observer);
+    return group;
+}
+
 // The list
 
 KVFilterGroupModel::KVFilterGroupModel(Component* userGroups, Component* autoGroups)
     : userGroups(userGroups), autoGroups(autoGroups)
 {
-    observeGroups(userGroups);
-    observeGroups(autoGroups);
+    observed.observe(userGroups);
+    observed.observe(autoGroups);
 }
 
-KVFilterGroupModel::~KVFilterGroupModel()
-{
-    for (KVFilterGroupComponent* group : observed)
-        static_cast<ISubject*>(static_cast<Object*>(group))->removeObserver(this);
-}
-
-void KVFilterGroupModel::observeGroups(Component* channelGroup)
-{
-    for (int32 i = 0; i < countOf(channelGroup); ++i)
-        if (KVFilterGroupComponent* group = groupAt(channelGroup, i))
-        {
-            static_cast<ISubject*>(static_cast<Object*>(group))->addObserver(this);
-            observed.push_back(group);
-        }
-}
+KVFilterGroupModel::~KVFilterGroupModel() = default;
 
 void KVFilterGroupModel::addRows(Component* channelGroup)
 {
@@ -182,11 +199,8 @@ void KVFilterGroupModel::notify(ISubject* subject, IMessage& message)
     }
     else if (isMessage(message, "destroyed"))
     {
-        auto* group = static_cast<KVFilterGroupComponent*>(unknown_cast<Object>(subject));
-        if (subject)
-            subject->removeObserver(this);
-        observed.erase(std::remove(observed.begin(), observed.end(), group), observed.end());
-        std::replace(groups.begin(), groups.end(), group, static_cast<KVFilterGroupComponent*>(nullptr));
+        if (KVFilterGroupComponent* group = observed.drop(subject))
+            std::replace(groups.begin(), groups.end(), group, static_cast<KVFilterGroupComponent*>(nullptr));
     }
     else if (isMessage(message, "selectionChanged"))
     {
@@ -246,8 +260,8 @@ KVDCAGroupManager::KVDCAGroupManager(Component* userGroups, Component* autoGroup
     addObject("filtergrouplist", static_cast<IItemModel*>(list.get()));
     subjectOf(this)->addObserver(list.get());
     subjectOf(list.get())->addObserver(this);
-    observeGroups(userGroups);
-    observeGroups(autoGroups);
+    observed.observe(userGroups);
+    observed.observe(autoGroups);
     list->rebuild();
 }
 
@@ -256,18 +270,6 @@ KVDCAGroupManager::~KVDCAGroupManager()
     closeEditWindow();
     subjectOf(this)->removeObserver(list.get());
     subjectOf(list.get())->removeObserver(this);
-    for (KVFilterGroupComponent* group : observed)
-        subjectOf(group)->removeObserver(this);
-}
-
-void KVDCAGroupManager::observeGroups(Component* channelGroup)
-{
-    for (int32 i = 0; i < countOf(channelGroup); ++i)
-        if (KVFilterGroupComponent* group = groupAt(channelGroup, i))
-        {
-            subjectOf(group)->addObserver(this);
-            observed.push_back(group);
-        }
 }
 
 void KVDCAGroupManager::signalSelf(const char* id, const Variant& argument)
@@ -465,12 +467,7 @@ void KVDCAGroupManager::notify(ISubject* subject, IMessage& message)
                 signalSelf("selectItem", groupVariant(current));
     }
     else if (isMessage(message, "destroyed"))
-    {
-        auto* group = static_cast<KVFilterGroupComponent*>(unknown_cast<Object>(subject));
-        if (subject)
-            subject->removeObserver(this);
-        observed.erase(std::remove(observed.begin(), observed.end(), group), observed.end());
-    }
+        observed.drop(subject);
     else
         Component::notify(subject, message);
 }

@@ -35,6 +35,26 @@ namespace Vantorin::Quillon
 
 class KVFilterGroupComponent;
 
+// The group strips of the channel groups an observer follows, each until it announces its
+// destruction ("destroyed"); the observer stops following the rest when this goes.
+class KVFilterGroupObservation
+{
+public:
+    explicit KVFilterGroupObservation(Zyk::IObserver& observer) : observer(observer) {}
+    ~KVFilterGroupObservation();
+    KVFilterGroupObservation(const KVFilterGroupObservation&) = delete;
+    KVFilterGroupObservation& operator=(const KVFilterGroupObservation&) = delete;
+
+    // Every group strip of the channel group (null: none).
+    void observe(Zyk::Component* channelGroup);
+    // The strip that announced its destruction, no longer followed; null for any other subject.
+    KVFilterGroupComponent* drop(Zyk::ISubject* subject);
+
+private:
+    Zyk::IObserver& observer;
+    std::vector<KVFilterGroupComponent*> groups;
+};
+
 class KVFilterGroupModel : public Zyk::ListViewModel
 {
     ZYK_DECLARE_CLASS(KVFilterGroupModel, Zyk::ListViewModel)
@@ -67,10 +87,9 @@ private:
     Zyk::Component* userGroups;
     Zyk::Component* autoGroups;
     std::vector<KVFilterGroupComponent*> groups; // parallel to the rows
-    std::vector<KVFilterGroupComponent*> observed;
+    KVFilterGroupObservation observed{*this};
     bool rebuildPending = false;
 
-    void observeGroups(Zyk::Component* channelGroup);
     void addRows(Zyk::Component* channelGroup);
     bool isGroup(Zyk::ISubject* subject) const;
     void select(Zyk::int32 index);
@@ -127,10 +146,9 @@ private:
     Zyk::Component* autoGroups;
     QX::ChannelInspector* inspector;
     Zyk::SharedPtr<KVFilterGroupModel> list;
-    std::vector<KVFilterGroupComponent*> observed;
+    KVFilterGroupObservation observed{*this};
     std::unique_ptr<Zyk::WindowManager> windows; // made when the editor first opens
 
-    void observeGroups(Zyk::Component* channelGroup);
     void signalSelf(const char* id, const Zyk::Variant& argument = Zyk::Variant());
     void onListSelection(KVFilterGroupComponent* group);
     void addGroup();
