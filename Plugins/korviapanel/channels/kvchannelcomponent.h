@@ -178,6 +178,10 @@ class KVChannelComponent : public QX::ChannelComponent, public Zyk::IStorable
                            const Zyk::Rect& bounds) override;
 
 protected:
+    // The strip shows ("visible"): the slave of a linked pair does not.
+    virtual bool isVisible();
+    // The property parameters take the properties' values now.
+    void updatePropertyStates();
     Zyk::String plenstripForm;
     Zyk::String shortNamePrefix;
     bool gateReductionInverted = false;
@@ -249,15 +253,12 @@ private:
 
     void addOwnParameters();
     void addFormParameters();
-    // The property parameters take the properties' values now.
-    void updatePropertyStates();
     // The references to the channel's own parameters, by tag.
     void bindParameterReferences();
     void setupMeterBallistics();
     void showEditedValue(Zyk::IParameter* parameter, bool begin);
     void endDueValueEditing(Zyk::int64 time);
     void signalPropertyChanged();
-    bool isVisible();
     void resetUserName();
     void resetChannelIcon();
     // Fills the icon list for the category, or for the channel's own when it is empty.

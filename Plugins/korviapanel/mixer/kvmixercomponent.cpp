@@ -190,6 +190,15 @@ ChannelGroupComponent* KVMixerComponent::getChannelGroup(int32 index) const
     return index >= 0 && index < kGroupCount ? groups[index] : nullptr;
 }
 
+std::vector<Component*> KVMixerComponent::getStripGroups() const
+{
+    std::vector<Component*> shown;
+    for (ChannelGroupComponent* group : groups)
+        if (group)
+            shown.push_back(group);
+    return shown;
+}
+
 ChannelInspector* KVMixerComponent::findChannelInspector(const String& name) const
 {
     return unknown_cast<ChannelInspector>(static_cast<IObjectNode*>(findChild(name)));

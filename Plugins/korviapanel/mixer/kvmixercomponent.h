@@ -64,6 +64,8 @@ class KVMixerComponent : public QX::ControlPanel
     const Zyk::CString& getTemplateName() const { return templateName; }
     // Null for an index outside the table or a group the template lacks.
     QX::ChannelGroupComponent* getChannelGroup(Zyk::int32 index) const;
+    // The groups the editor shows strips of, in order: the channel groups the template has.
+    virtual std::vector<Zyk::Component*> getStripGroups() const;
     // Every channel strip of the groups in index order, filled at initialisation.
     const std::vector<KVChannelComponent*>& getChannels() const { return channels; }
     KVPermisssionsComponent* getPermissions() const { return permissions; }

@@ -17,6 +17,22 @@ MutableCString FlexSource::faderParameter() const
     return name;
 }
 
+MutableCString FlexSource::shownParameter(const CString& mainMixParameter) const
+{
+    if (mainMixParameter == "volume")
+        return faderParameter();
+    const bool pan = mainMixParameter == "pan", width = mainMixParameter == "stereopan";
+    MutableCString name;
+    if ((pan || width) && showsAuxSend())
+    {
+        const int odd = int(value) % 2 == 1 ? int(value) : int(value) - 1;
+        name.appendFormat("aux%d%d_%s", odd, odd + 1, pan ? "pan" : "stereopan");
+    }
+    else
+        name.append(mainMixParameter.str());
+    return name;
+}
+
 MutableCString FlexSource::mixName() const
 {
     MutableCString name;

@@ -25,6 +25,10 @@ struct FlexSource
     bool showsFxSend() const { return value > auxSends && value <= auxSends + fxSends; }
     // The channel parameter the strip faders show: "aux3", "FXB" or "volume".
     Zyk::MutableCString faderParameter() const;
+    // What a strip control bound to the main mix's parameter shows of the mix: the fader
+    // ("volume") as faderParameter, the pan ("pan") and width ("stereopan") of an aux send the
+    // pair's ("aux34_pan", "aux34_stereopan" for aux 3 or 4); anything else stays as it is.
+    Zyk::MutableCString shownParameter(const Zyk::CString& mainMixParameter) const;
     // The mix by name: "Aux 3", "FX B" or "Main Mix".
     Zyk::MutableCString mixName() const;
     // The value of the mix shown: the main mix has one, 100, whatever value chose it.

@@ -2,7 +2,11 @@
 
 #include "Plugins/korviapanel/rack/kvfiltergroupcomponent.h"
 #include "componenttree/model/channelinspector.h"
+#include "framework/components/runtimeenvironment.h"
 #include "framework/core/messaging/message.h"
+#include "platform/zykgui/itemviews/iitemview.h"
+#include "platform/zykgui/themes/theme.h"
+#include "platform/zykgui/windows/windowmanager.h"
 #include "platform/zyktext/variant.h"
 
 #include <algorithm>
@@ -51,32 +55,70 @@ void setGroupName(KVFilterGroupComponent& group, const String& text)
         name->fromString(text, true);
 }
 
+ISubject* subjectOf(Object* object)
+{
+    return static_cast<ISubject*>(object);
+}
+
+// The group a message names; null for anything else.
+KVFilterGroupComponent* groupArgument(const IMessage& message)
+{
+    if (message.getArgCount() < 1)
+        return nullptr;
+    Object* object = unknown_cast<Object>(message.getArg(0).getObject());
+    return object && object->isKindOf(KVFilterGroupComponent::kClass)
+               ? static_cast<KVFilterGroupComponent*>(object)
+               : nullptr;
+}
+
+Variant groupVariant(KVFilterGroupComponent* group)
+{
+    return Variant::borrowedObject(group ? static_cast<IObjectNode*>(group) : nullptr);
+}
+
 } // namespace
+
+// Following the groups
+
+KVFilterGroupObservation::~KVFilterGroupObservation()
+{
+    for (KVFilterGroupComponent* group : groups)
+        subjectOf(group)->removeObserver(&observer);
+}
+
+void KVFilterGroupObservation::observe(Component* channelGroup)
+{
+    for (int32 i = 0; i < countOf(channelGroup); ++i)
+        if (KVFilterGroupComponent* group = groupAt(channelGroup, i))
+        {
+            subjectOf(group)->addObserver(&observer);
+            groups.push_back(group);
+        }
+}
+
+KVFilterGroupComponent* KVFilterGroupObservation::drop(ISubject* subject)
+{
+    const auto found =
+        std::find_if(groups.begin(), groups.end(),
+                     [subject](KVFilterGroupComponent* group) { return subjectOf(group) == subject; });
+    if (found == groups.end())
+        return nullptr;
+    KVFilterGroupComponent* group = *found;
+    groups.erase(found);
+    subject->removeObserver(&observer);
+    return group;
+}
 
 // The list
 
 KVFilterGroupModel::KVFilterGroupModel(Component* userGroups, Component* autoGroups)
     : userGroups(userGroups), autoGroups(autoGroups)
 {
-    observeGroups(userGroups);
-    observeGroups(autoGroups);
+    observed.observe(userGroups);
+    observed.observe(autoGroups);
 }
 
-KVFilterGroupModel::~KVFilterGroupModel()
-{
-    for (KVFilterGroupComponent* group : observed)
-        static_cast<ISubject*>(static_cast<Object*>(group))->removeObserver(this);
-}
-
-void KVFilterGroupModel::observeGroups(Component* channelGroup)
-{
-    for (int32 i = 0; i < countOf(channelGroup); ++i)
-        if (KVFilterGroupComponent* group = groupAt(channelGroup, i))
-        {
-            static_cast<ISubject*>(static_cast<Object*>(group))->addObserver(this);
-            observed.push_back(group);
-        }
-}
+KVFilterGroupModel::~KVFilterGroupModel() = default;
 
 void KVFilterGroupModel::addRows(Component* channelGroup)
 {
@@ -109,6 +151,40 @@ KVFilterGroupComponent* KVFilterGroupModel::getGroupAt(int32 index) const
     return index >= 0 && index < int32(groups.size()) ? groups[size_t(index)] : nullptr;
 }
 
+int32 KVFilterGroupModel::indexOf(const KVFilterGroupComponent* group) const
+{
+    if (!group)
+        return -1;
+    const auto found = std::find(groups.begin(), groups.end(), group);
+    return found == groups.end() ? -1 : int32(found - groups.begin());
+}
+
+bool KVFilterGroupModel::isGroup(ISubject* subject) const
+{
+    Object* object = unknown_cast<Object>(subject);
+    return object && object->isKindOf(KVFilterGroupComponent::kClass);
+}
+
+void KVFilterGroupModel::select(int32 index)
+{
+    if (IItemView* view = getItemView())
+        view->setFocusItem(ItemIndex::fromRow(index), true);
+}
+
+void KVFilterGroupModel::selectNext(int32 step)
+{
+    int32 index = getFirstSelectedIndex() + step;
+    while (index >= 0 && index < countItems() && !getGroupAt(index))
+        index += step;
+    select(index);
+}
+
+void KVFilterGroupModel::signalSelf(const char* id, const Variant& argument)
+{
+    Message message(id, argument);
+    subjectOf(this)->signal(message);
+}
+
 void KVFilterGroupModel::notify(ISubject* subject, IMessage& message)
 {
     if (isMessage(message, "filterGroupChanged"))
@@ -123,12 +199,38 @@ void KVFilterGroupModel::notify(ISubject* subject, IMessage& message)
     }
     else if (isMessage(message, "destroyed"))
     {
-        auto* group = static_cast<KVFilterGroupComponent*>(unknown_cast<Object>(subject));
-        if (subject)
-            subject->removeObserver(this);
-        observed.erase(std::remove(observed.begin(), observed.end(), group), observed.end());
-        std::replace(groups.begin(), groups.end(), group, static_cast<KVFilterGroupComponent*>(nullptr));
+        if (KVFilterGroupComponent* group = observed.drop(subject))
+            std::replace(groups.begin(), groups.end(), group, static_cast<KVFilterGroupComponent*>(nullptr));
     }
+    else if (isMessage(message, "selectionChanged"))
+    {
+        // A group's own selection is the manager's business; this one is the list view's.
+        if (isGroup(subject))
+            return;
+        ListViewModel::notify(subject, message);
+        if (KVFilterGroupComponent* group = getGroupAt(getFirstSelectedIndex()))
+            signalSelf("listSelectionChanged", groupVariant(group));
+    }
+    else if (isMessage(message, "viewAttached") || isMessage(message, "viewRemoved"))
+    {
+        ListViewModel::notify(subject, message);
+        signalSelf("listViewChanged", Variant());
+    }
+    else if (isMessage(message, "clearSelection"))
+    {
+        if (IItemView* view = getItemView())
+            view->selectAll(false);
+    }
+    else if (isMessage(message, "selectItem"))
+    {
+        if (const int32 index = indexOf(groupArgument(message)); index >= 0)
+            select(index);
+    }
+    else if (isMessage(message, "selectItemDeferred"))
+        (new Message("selectItem", groupVariant(groupArgument(message))))
+            ->post(this, kRebuildDelayMilliseconds);
+    else if (isMessage(message, "selectNextItem"))
+        selectNext(message.getArgCount() > 0 && message.getArg(0).asInt() < 0 ? -1 : 1);
     else
         ListViewModel::notify(subject, message);
 }
@@ -156,10 +258,25 @@ KVDCAGroupManager::KVDCAGroupManager(Component* userGroups, Component* autoGroup
         params.addInteger(0, tag == kTagSettingsTab ? 9 : 1, CString(name), tag);
     setLocal(kTagSettingsTab, 1, false);
     addObject("filtergrouplist", static_cast<IItemModel*>(list.get()));
+    subjectOf(this)->addObserver(list.get());
+    subjectOf(list.get())->addObserver(this);
+    observed.observe(userGroups);
+    observed.observe(autoGroups);
     list->rebuild();
 }
 
-KVDCAGroupManager::~KVDCAGroupManager() = default;
+KVDCAGroupManager::~KVDCAGroupManager()
+{
+    closeEditWindow();
+    subjectOf(this)->removeObserver(list.get());
+    subjectOf(list.get())->removeObserver(this);
+}
+
+void KVDCAGroupManager::signalSelf(const char* id, const Variant& argument)
+{
+    Message message(id, argument);
+    subjectOf(this)->signal(message);
+}
 
 KVFilterGroupComponent* KVDCAGroupManager::getCurrentGroup() const
 {
@@ -195,6 +312,8 @@ bool KVDCAGroupManager::getProperty(Variant& value, const CString& name)
     return true;
 }
 
+// The page's buttons press their command parameters to 1 and let them go back to 0: a command
+// acts on the press alone, once per click.
 bool KVDCAGroupManager::paramChanged(IParameter* parameter)
 {
     Variant value;
@@ -209,24 +328,33 @@ bool KVDCAGroupManager::paramChanged(IParameter* parameter)
         break;
     case kTagManagementView:
         if (value.asInt() == 0)
-        {
-            Message clear("clearSelection");
-            static_cast<ISubject*>(static_cast<Object*>(this))->signal(clear);
-        }
+            signalSelf("clearSelection");
         break;
     case kTagEdit:
         if (value.asInt() != 0)
-            editGroup();
+            openEditWindow(editGroup());
+        else
+            closeEditWindow();
         break;
     case kTagStore:
-        leaveEdit();
+        if (value.asInt() != 0)
+            leaveEdit();
         break;
     case kTagDeleteConfirm:
         if (value.asInt() != 0)
             deleteGroup();
         break;
     case kTagAdd:
-        addGroup();
+        if (value.asInt() != 0)
+            addGroup();
+        break;
+    case kTagPreviousGroup:
+        if (value.asInt() != 0)
+            signalSelf("selectNextItem", Variant(int32(-1)));
+        break;
+    case kTagNextGroup:
+        if (value.asInt() != 0)
+            signalSelf("selectNextItem", Variant(int32(1)));
         break;
     default:
         break;
@@ -246,19 +374,20 @@ void KVDCAGroupManager::addGroup()
     if (!group)
         return;
     setGroupName(*group, String(kNewGroupName));
-    setCurrentGroup(group);
+    // Selected once the rename has put it in the list.
+    signalSelf("selectItemDeferred", groupVariant(group));
     setLocal(kTagManagementView, 1, false);
     setLocal(kTagEdit, 1, false);
 }
 
-void KVDCAGroupManager::editGroup()
+KVFilterGroupComponent* KVDCAGroupManager::editGroup()
 {
     KVFilterGroupComponent* current = getCurrentGroup();
     if (!current || current->getParent() != autoGroups)
-        return;
+        return current;
     KVFilterGroupComponent* copy = findFreeGroup();
     if (!copy)
-        return;
+        return nullptr;
     // Every mirrored setting of the automatic group, the name renamed below.
     ParamContainer& from = current->getParams();
     for (int32 i = 0; i < from.count(); ++i)
@@ -279,7 +408,68 @@ void KVDCAGroupManager::editGroup()
     if (!name.isEmpty())
         name.append(String(kUserCopySuffix));
     setGroupName(*copy, name);
-    setCurrentGroup(copy);
+    signalSelf("selectItemDeferred", groupVariant(copy));
+    return copy;
+}
+
+void KVDCAGroupManager::openEditWindow(KVFilterGroupComponent* group)
+{
+    auto* theme = static_cast<Theme*>(RuntimeEnvironment::instance().getTheme());
+    if (!group || !theme)
+        return;
+    // A window shows one group: another group's editor opens anew.
+    closeEditWindow();
+    if (!windows)
+        windows = std::make_unique<WindowManager>(theme);
+    windows->openWindow(kEditWindow, static_cast<IController*>(group));
+}
+
+void KVDCAGroupManager::closeEditWindow()
+{
+    if (windows)
+        windows->closeWindow(kEditWindow);
+}
+
+HeadlessWindow* KVDCAGroupManager::getEditWindow() const
+{
+    return windows ? windows->findWindow(kEditWindow) : nullptr;
+}
+
+void KVDCAGroupManager::onListSelection(KVFilterGroupComponent* group)
+{
+    setCurrentGroup(group);
+    if (list->getFirstSelectedIndex() >= 0)
+        setLocal(kTagManagementView, 1, false);
+    // The mix-bus pages show the group's sends.
+    if (auto* panel = unknown_cast<Component>(static_cast<IObjectNode*>(getParent())))
+        if (auto* mixBus = unknown_cast<Object>(
+                static_cast<IObjectNode*>(panel->findChild(String("ChannelInspectorMixBus")))))
+        {
+            Message changed("propertyChanged");
+            subjectOf(mixBus)->signal(changed);
+        }
+    signalSelf("propertyChanged");
+}
+
+void KVDCAGroupManager::notify(ISubject* subject, IMessage& message)
+{
+    if (isMessage(message, "listViewChanged"))
+        signalSelf("propertyChanged");
+    else if (isMessage(message, "listSelectionChanged"))
+        onListSelection(groupArgument(message));
+    else if (isMessage(message, "selectionChanged"))
+    {
+        // A group selected on its strip becomes the list's selection.
+        Object* sender = unknown_cast<Object>(subject);
+        if (sender && sender->isKindOf(KVFilterGroupComponent::kClass) && message.getArgCount() > 0 &&
+            message.getArg(0).asInt() > 0)
+            if (KVFilterGroupComponent* current = getCurrentGroup())
+                signalSelf("selectItem", groupVariant(current));
+    }
+    else if (isMessage(message, "destroyed"))
+        observed.drop(subject);
+    else
+        Component::notify(subject, message);
 }
 
 void KVDCAGroupManager::leaveEdit()

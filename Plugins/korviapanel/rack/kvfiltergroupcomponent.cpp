@@ -63,6 +63,7 @@ tresult KVFilterGroupComponent::initialize(IUnknown* context)
 {
     bindParameters();
     createIconLists();
+    updatePropertyStates();
     return Component::initialize(context);
 }
 
@@ -79,6 +80,7 @@ void KVFilterGroupComponent::notify(ISubject* subject, IMessage& message)
     KVChannelComponent::notify(subject, message);
     if (nameParam && isParameter(subject, nameParam) && isMessage(message, "changed"))
     {
+        updatePropertyStates();
         signalSelf(*this, "filterGroupChanged");
         signalSelf(*this, "propertyChanged");
     }

@@ -41,6 +41,10 @@ class KVFilterGroupComponent : public KVChannelComponent
     // "isConfigured" (integer 0 or 1), then the strip's.
     bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
+
+protected:
+    // An unused group shows no strip.
+    bool isVisible() override { return isConfigured(); }
 };
 
 class KVAutoFilterGroupComponent : public KVFilterGroupComponent

@@ -3,7 +3,7 @@
 #include "Plugins/korviapanel/channels/kvchannelcomponent.h"
 #include "Plugins/korviapanel/channels/kvchannelkinds.h"
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
-#include "Plugins/korviapanel/rack/flexfaderfollower.h"
+#include "Plugins/korviapanel/rack/flexcontrolfollower.h"
 #include "Plugins/korviapanel/rack/kvdcagroupmanager.h"
 #include "componenttree/model/channelgroup.h"
 #include "componenttree/model/channelinspector.h"
@@ -181,6 +181,15 @@ int32 KVNextMixerComponent::numAnalogAuxSends() const
 int32 KVNextMixerComponent::numAnalogInputs() const
 {
     return countChildrenOf("line");
+}
+
+std::vector<Component*> KVNextMixerComponent::getStripGroups() const
+{
+    std::vector<Component*> shown = KVMixerComponent::getStripGroups();
+    for (const char* name : {"filtergroup", "autofiltergroup"})
+        if (Component* group = asComponent(findChild(String(name))))
+            shown.push_back(group);
+    return shown;
 }
 
 FlexSource KVNextMixerComponent::getFlexSource() const
@@ -537,26 +546,38 @@ bool KVNextMixerComponent::getProperty(Variant& value, const CString& name)
     return true;
 }
 
+IUnknown* KVNextMixerComponent::getObject(const CString& name)
+{
+    if (name == kGroupManagerName)
+        if (Component* manager = asComponent(findChild(String(kGroupManagerName))))
+            return static_cast<IController*>(manager);
+    return KVMixerComponent::getObject(name);
+}
+
 IView* KVNextMixerComponent::createView(const CString& name, const Variant& data, const Rect& bounds)
 {
     IView* made = KVMixerComponent::createView(name, data, bounds);
     View* view = View::fromIView(made);
     if (name != kStripsView || !view)
         return made;
-    // The strips' forms bind their faders to "volume"; each follows the flex source instead.
+    // The strips' forms bind their faders, pans and widths to the main mix's parameters; each
+    // follows the flex source instead.
     const FlexSource counts = getFlexSource();
-    std::vector<std::pair<Control*, Component*>> faders;
+    std::vector<std::pair<Control*, Component*>> followers;
     forEachControl(*view,
-                   [&faders](Control& control)
+                   [&followers](Control& control)
                    {
-                       IParameter* volume = control.getParameter();
-                       if (volume && volume->getName() == "volume")
-                           if (auto* channel = unknown_cast<Component>(volume->getController()))
-                               faders.emplace_back(&control, channel);
+                       IParameter* bound = control.getParameter();
+                       const bool followsMix =
+                           bound && (bound->getName() == "volume" || bound->getName() == "pan" ||
+                                     bound->getName() == "stereopan");
+                       if (followsMix)
+                           if (auto* channel = unknown_cast<Component>(bound->getController()))
+                               followers.emplace_back(&control, channel);
                    });
-    for (const auto& [fader, channel] : faders)
+    for (const auto& [control, channel] : followers)
         if (flexSource)
-            FlexFaderFollower::follow(*fader, *channel, *flexSource, counts.auxSends, counts.fxSends);
+            FlexControlFollower::follow(*control, *channel, *flexSource, counts.auxSends, counts.fxSends);
     return made;
 }
 

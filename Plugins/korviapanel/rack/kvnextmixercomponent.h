@@ -48,6 +48,8 @@ class KVNextMixerComponent : public KVMixerComponent
     // For a child of "fxbus", the child of "fx" at its index; null for any other channel.
     Zyk::Component* findFxForBus(const Zyk::Component* channel) const;
 
+    // The channel groups, then the user and the automatic DCA filter groups.
+    std::vector<Zyk::Component*> getStripGroups() const override;
     void applyPermissions(const PermissionRecord& record) override;
     void createChannelInspectors() override;
 
@@ -61,7 +63,9 @@ class KVNextMixerComponent : public KVMixerComponent
     bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
     // IParamObserver: the flex source and the graphic-EQ tab, then the mirror's handling.
     bool paramChanged(Zyk::IParameter* parameter) override;
-    // IViewFactory: the channel strips' faders show the flex source's parameter.
+    // IController: "DCAGroupManager", the controller of the group page; then the console panel's.
+    Zyk::IUnknown* getObject(const Zyk::CString& name) override;
+    // IViewFactory: the channel strips' faders, pans and widths show the flex source's mix.
     Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
                            const Zyk::Rect& bounds) override;
 

@@ -357,16 +357,23 @@ TEST_F(KorviaPanelTest, ThemeHoldsTheIconsFormsAndWorkspacesWithoutWarnings)
     for (const Theme::Workspace& workspace : loaded->getWorkspaces())
         workspaces.insert(workspace.name);
     EXPECT_EQ(workspaces, (std::set<std::string>{"Korvia", "KorviaNext"}));
+    // The rack panels' DCA group editor opens as a window of the theme's.
+    const Theme::WindowClass* groupEditor = loaded->getWindowClass("FilterGroupPlenstrip");
+    ASSERT_NE(groupEditor, nullptr);
+    EXPECT_TRUE(loaded->getForm(groupEditor->form));
     // Built without a controller and outside the host, the forms miss only what the panel's
     // controller (its parameters, properties, views and the children it hands out as the
-    // controllers of sections) and the host program (its device tabs) provide.
+    // controllers of sections, with the DCA group manager's list) and the host program (its
+    // device tabs) provide.
     for (const std::string& warning : loaded->getWarnings())
         EXPECT_TRUE(warning.find("unknown parameter") != std::string::npos ||
                     warning.find("unknown property") != std::string::npos ||
                     warning.find("from the controller") != std::string::npos ||
                     warning.find("unknown controller \"://hostapp/") != std::string::npos ||
                     warning.find("unknown controller \"mastersection\"") != std::string::npos ||
-                    warning.find("unknown controller \"mutegroup\"") != std::string::npos)
+                    warning.find("unknown controller \"mutegroup\"") != std::string::npos ||
+                    warning.find("unknown controller \"DCAGroupManager\"") != std::string::npos ||
+                    warning.find("no item model \"filtergrouplist\"") != std::string::npos)
             << warning;
 }
 

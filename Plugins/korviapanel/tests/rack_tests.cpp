@@ -61,6 +61,31 @@ TEST(FlexSource, NamesTheParameterTheStripFadersShow)
     }
 }
 
+TEST(FlexSource, PanAndWidthShowTheAuxPairOfTheSendOnly)
+{
+    struct Case
+    {
+        int32 value;
+        const char* pan;
+        const char* width;
+    };
+    const Case cases[] = {{100, "pan", "stereopan"},
+                          {1, "aux12_pan", "aux12_stereopan"},
+                          {2, "aux12_pan", "aux12_stereopan"},
+                          {3, "aux34_pan", "aux34_stereopan"},
+                          {16, "aux1516_pan", "aux1516_stereopan"},
+                          {17, "pan", "stereopan"}}; // an FX send has no pan
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        const FlexSource flex{c.value, 16, 4};
+        EXPECT_STREQ(flex.shownParameter("pan").str(), c.pan);
+        EXPECT_STREQ(flex.shownParameter("stereopan").str(), c.width);
+        EXPECT_STREQ(flex.shownParameter("volume").str(), flex.faderParameter().str());
+        EXPECT_STREQ(flex.shownParameter("mute").str(), "mute");
+    }
+}
+
 class RackPanelTest : public ::testing::Test
 {
 protected:

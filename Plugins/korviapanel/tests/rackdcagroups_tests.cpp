@@ -1,11 +1,13 @@
 // The rack panel's DCA filter groups: the group manager's commands on an R32 panel built from the
-// model documents, and the group list rebuilt once, 100 ms after the mixer renames groups.
+// model documents, with the group page's list view on the manager's list, and the group list
+// rebuilt once, 100 ms after the mixer renames groups.
 #include "Plugins/korviapanel/rack/kvdcagroupmanager.h"
 #include "Plugins/korviapanel/rack/kvfiltergroupcomponent.h"
 #include "Plugins/korviapanel/rack/kvrackmodels.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
 #include "Plugins/korviapanel/tests/racktestsupport.h"
 #include "componenttree/model/channelinspector.h"
+#include "platform/zykgui/itemviews/listview.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
@@ -31,6 +33,7 @@ protected:
     FakeClock clock{1000};
     SharedPtr<VelkMixerComponent> r32 = makeShared<VelkMixerComponent>();
     KVDCAGroupManager* manager = nullptr;
+    SharedPtr<ListView> listView = makeShared<ListView>(); // the group page's "filtergrouplist"
 
     void SetUp() override
     {
@@ -42,9 +45,11 @@ protected:
         ASSERT_NE(found, nullptr);
         ASSERT_TRUE(found->isKindOf(KVDCAGroupManager::kClass));
         manager = static_cast<KVDCAGroupManager*>(found);
+        listView->setModel(&manager->getList());
     }
     void TearDown() override
     {
+        listView->setModel(nullptr);
         r32->terminate();
         GetMainLoop().setTickSource(nullptr);
     }
@@ -71,6 +76,25 @@ protected:
         parameter->setValue(Variant(value), true);
         deliverSignals();
     }
+    // A click on the page's button of the command: pressed, then let go.
+    void press(const char* name)
+    {
+        command(name, 1);
+        command(name, 0);
+    }
+    // The deferred rebuilds and selections are due.
+    void passTime(int64 milliseconds)
+    {
+        clock.now += milliseconds;
+        deliverSignals();
+    }
+    int32 selectedRow() { return manager->getList().getFirstSelectedIndex(); }
+    // The user clicks the group's row.
+    void clickRow(int32 row)
+    {
+        listView->setFocusItem(ItemIndex::fromRow(row), true);
+        deliverSignals();
+    }
     std::vector<std::string> rows()
     {
         std::vector<std::string> titles;
@@ -84,23 +108,30 @@ protected:
 TEST_F(DcaGroupTest, AddingNamesTheFirstFreeUserGroupAndEditsIt)
 {
     name("filtergroup/ch1", "Drums");
-    command("groupAdd");
+    press("groupAdd");
     EXPECT_EQ(textOf(param("filtergroup/ch2/name")), "New Filter DCA");
+    // Selected once the list shows it.
+    EXPECT_EQ(selectedRow(), -1);
+    passTime(KVFilterGroupModel::kRebuildDelayMilliseconds);
+    EXPECT_EQ(rows(),
+              (std::vector<std::string>{"Drums", "New Filter DCA", KVFilterGroupModel::kSeparatorTitle}));
+    EXPECT_EQ(selectedRow(), 1);
     EXPECT_EQ(manager->getCurrentGroup(), group("filtergroup/ch2"));
     EXPECT_EQ(valueOf(manager->findParameter("groupEdit")), 1);
     EXPECT_EQ(valueOf(manager->findParameter("groupManagementView")), 1);
     EXPECT_EQ(manager->findFreeGroup(), group("filtergroup/ch3"));
 
     // Done ends editing; back to the master view also leaves the management view.
-    command("groupStore");
+    press("groupStore");
     EXPECT_EQ(valueOf(manager->findParameter("groupEdit")), 0);
     command("groupMasterView", 1);
     EXPECT_EQ(valueOf(manager->findParameter("groupManagementView")), 0);
+    EXPECT_EQ(selectedRow(), -1);
 
     // With every user group in use, adding does nothing.
     for (int32 i = 3; i <= 30; ++i)
         name("filtergroup/ch" + std::to_string(i), "G");
-    command("groupAdd");
+    press("groupAdd");
     EXPECT_EQ(manager->findFreeGroup(), nullptr);
     EXPECT_EQ(manager->getCurrentGroup(), group("filtergroup/ch2"));
 }
@@ -111,9 +142,16 @@ TEST_F(DcaGroupTest, EditingAnAutoGroupCopiesItIntoAUserGroup)
     IParameter* member = param("autofiltergroup/ch2/line3");
     ASSERT_NE(member, nullptr);
     member->setValue(Variant(int32(1)), true);
-    manager->setCurrentGroup(group("autofiltergroup/ch2"));
+    passTime(KVFilterGroupModel::kRebuildDelayMilliseconds);
+    clickRow(1);
+    EXPECT_EQ(manager->getCurrentGroup(), group("autofiltergroup/ch2"));
+    EXPECT_EQ(valueOf(manager->findParameter("groupManagementView")), 1);
     command("groupEdit");
     EXPECT_EQ(textOf(param("filtergroup/ch1/name")), "Drums.user");
+    passTime(KVFilterGroupModel::kRebuildDelayMilliseconds);
+    EXPECT_EQ(rows(),
+              (std::vector<std::string>{"Drums.user", KVFilterGroupModel::kSeparatorTitle, "~Drums"}));
+    EXPECT_EQ(selectedRow(), 0);
     EXPECT_EQ(valueOf(param("filtergroup/ch1/line3")), 1);
     EXPECT_EQ(valueOf(param("filtergroup/ch1/line4")), 0);
     EXPECT_EQ(manager->getCurrentGroup(), group("filtergroup/ch1"));
@@ -123,9 +161,55 @@ TEST_F(DcaGroupTest, EditingAnAutoGroupCopiesItIntoAUserGroup)
     command("groupEdit", 0);
     command("groupEdit");
     EXPECT_TRUE(group("filtergroup/ch2") && !group("filtergroup/ch2")->isConfigured());
-    command("groupDeleteConfirm");
+    press("groupDeleteConfirm");
     EXPECT_EQ(textOf(param("filtergroup/ch1/name")), "");
     EXPECT_EQ(valueOf(param("filtergroup/ch1/line3")), 0);
+    passTime(KVFilterGroupModel::kRebuildDelayMilliseconds);
+    EXPECT_EQ(rows(), (std::vector<std::string>{KVFilterGroupModel::kSeparatorTitle, "~Drums"}));
+}
+
+TEST_F(DcaGroupTest, StepsThroughTheGroupsOverTheSeparatorAndFollowsTheStripsSelection)
+{
+    name("filtergroup/ch1", "Drums");
+    name("filtergroup/ch3", "Keys");
+    name("autofiltergroup/ch2", "~Vox");
+    passTime(KVFilterGroupModel::kRebuildDelayMilliseconds);
+    clickRow(1);
+    EXPECT_EQ(manager->getCurrentGroup(), group("filtergroup/ch3"));
+    Variant hasSelection;
+    ASSERT_TRUE(manager->getProperty(hasSelection, "hasSelection"));
+    EXPECT_EQ(hasSelection.asInt(), 1);
+
+    struct Step
+    {
+        const char* command;
+        int32 row;
+        const char* group;
+    };
+    const Step steps[] = {{"nextGroup", 3, "autofiltergroup/ch2"},
+                          {"nextGroup", 3, "autofiltergroup/ch2"}, // past the end: the view keeps its row
+                          {"previousGroup", 1, "filtergroup/ch3"},
+                          {"previousGroup", 0, "filtergroup/ch1"},
+                          {"previousGroup", 0, "filtergroup/ch1"}}; // row -1 is no row
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.command);
+        press(step.command);
+        EXPECT_EQ(selectedRow(), step.row);
+        EXPECT_EQ(manager->getCurrentGroup(), group(step.group));
+    }
+
+    // A group selected on its strip becomes the list's selection.
+    param("filtergroup/ch3/select")->setValue(Variant(int32(1)), true);
+    deliverSignals();
+    EXPECT_EQ(manager->getCurrentGroup(), group("filtergroup/ch3"));
+    EXPECT_EQ(selectedRow(), 1);
+
+    // Leaving the management view clears the selection.
+    command("groupManagementView", 0);
+    EXPECT_EQ(selectedRow(), -1);
+    ASSERT_TRUE(manager->getProperty(hasSelection, "hasSelection"));
+    EXPECT_EQ(hasSelection.asInt(), 0);
 }
 
 TEST_F(DcaGroupTest, TheDcaInspectorListsTheGroupsAndFocusesTheCurrentOne)
@@ -133,7 +217,8 @@ TEST_F(DcaGroupTest, TheDcaInspectorListsTheGroupsAndFocusesTheCurrentOne)
     Vantorin::QX::ChannelInspector* inspector = r32->findChannelInspector(String("ChannelInspectorDCAGroup"));
     ASSERT_NE(inspector, nullptr);
     EXPECT_EQ(inspector->getChannelCount(), 30 + 12);
-    command("groupAdd");
+    press("groupAdd");
+    passTime(KVFilterGroupModel::kRebuildDelayMilliseconds);
     EXPECT_EQ(inspector->getFocusChannel(), group("filtergroup/ch1"));
 }
 

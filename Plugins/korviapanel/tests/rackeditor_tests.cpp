@@ -3,12 +3,15 @@
 // per channel of the template, each bound to its channel's parameters and its fader to the mix
 // the flex source chooses.
 #include "Plugins/korviapanel/channels/kvchannelclasses.h"
+#include "Plugins/korviapanel/rack/kvdcagroupmanager.h"
+#include "Plugins/korviapanel/rack/kvfiltergroupcomponent.h"
 #include "Plugins/korviapanel/tests/racktestsupport.h"
 #include "Plugins/korviapanel/views/kvchannelstripsview.h"
 #include "Plugins/korviapanel/views/kvdeviceiconview.h"
 #include "dspkit/views/levelmeterdisplay.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/files/url.h"
+#include "platform/zykgui/itemviews/listview.h"
 #include "platform/zykgui/themes/itheme.h"
 #include "platform/zykgui/themes/theme.h"
 #include "platform/zykgui/views/controls.h"
@@ -58,6 +61,13 @@ void collectControls(View& view, std::map<std::string, Control*>& found)
         found[control->getParameter()->getName().str()] = control;
     for (int32 i = 0; i < view.countChildren(); i++)
         collectControls(*view.getChild(i), found);
+}
+
+double numberOf(IParameter* parameter)
+{
+    Variant value;
+    parameter->getValue(value);
+    return value.asDouble();
 }
 
 // The level meter a strip's view holds; null when none.
@@ -139,6 +149,48 @@ protected:
     {
         ObjectNode* group = panel->findChild(String(groupName));
         return group ? unknown_cast<Component>(static_cast<IObjectNode*>(group->getChild(index))) : nullptr;
+    }
+
+    KVDCAGroupManager* groupManager() const
+    {
+        Object* found =
+            unknown_cast<Object>(static_cast<IObjectNode*>(panel->findChild(String("DCAGroupManager"))));
+        return found && found->isKindOf(KVDCAGroupManager::kClass) ? static_cast<KVDCAGroupManager*>(found)
+                                                                   : nullptr;
+    }
+    // The control of the editor bound to the parameter of that name.
+    Control* controlFor(const char* name) const
+    {
+        std::map<std::string, Control*> found;
+        collectControls(*View::fromIView(made.get()), found);
+        return found.count(name) ? found[name] : nullptr;
+    }
+    // A click on the control, as a user's.
+    void click(Control& control)
+    {
+        const Rect place = control.getWindowRect();
+        const Point middle{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+        window.dispatchMouseDown(middle);
+        window.dispatchMouseUp(middle);
+        settle();
+    }
+    // The renames the mixer echoes, then the group list's rebuild and selection 100 ms later.
+    void nameGroup(const char* path, const char* text)
+    {
+        panel->findParameterByPath(String(path))->fromString(String(text), true);
+    }
+    bool groupsListed(int32 rows)
+    {
+        advance(KVFilterGroupModel::kRebuildDelayMilliseconds);
+        return pumpUntil([&] { return groupManager()->getList().countItems() == rows; });
+    }
+    static void writePng(HeadlessWindow& shown, const char* name)
+    {
+        const std::filesystem::path file = std::filesystem::path(KORVIAPANEL_EDITOR_PNG_DIR) / name;
+        std::filesystem::create_directories(file.parent_path());
+        std::filesystem::remove(file);
+        ASSERT_TRUE(shown.renderToPng(file.c_str()));
+        EXPECT_GT(std::filesystem::file_size(file), 1000u);
     }
 };
 
@@ -229,8 +281,8 @@ TEST_F(RackEditorTest, ARackStripShowsItsValueWhileDraggingBesidePanSoloAndTheMe
     View& strip = *stripsOf("line").at(0);
     std::map<std::string, Control*> bound;
     collectControls(strip, bound);
-    for (const char* name : {"pan", "resetPan", "solo", "memab", "editValue", "openPlenstrip", "reduction",
-                             "gatereduction", "compreduction", "limiterreduction"})
+    for (const char* name : {"pan", "resetPan", "solo", "memab", "editValue", "openPlenstripNext",
+                             "reduction", "gatereduction", "compreduction", "limiterreduction"})
     {
         ASSERT_TRUE(bound.count(name)) << name;
         EXPECT_EQ(bound[name]->getParameter(), channel->findParameter(name)) << name;
@@ -258,4 +310,99 @@ TEST_F(RackEditorTest, ARackStripShowsItsValueWhileDraggingBesidePanSoloAndTheMe
     std::filesystem::create_directories(file.parent_path());
     ASSERT_TRUE(window.renderToPng(file.c_str()));
     window.dispatchMouseUp({x, place.top + place.getHeight() / 3});
+}
+
+// The DCA groups as a user meets them on the R32 demo: "Add" on the group page names the first
+// free group, the groups the mixer names join the list and show as strips after the buses, the
+// steps move through the list, and a linked input pair shows the width of the aux pair the
+// faders show. The picture, scrolled to the groups, stays in the build folder.
+TEST_F(RackEditorTest, TheGroupPageListsTheGroupsWhoseStripsFollowTheBusesAndRendersToPng)
+{
+    openEditor();
+    KVDCAGroupManager* manager = groupManager();
+    ASSERT_NE(manager, nullptr);
+    auto* list = dynamic_cast<ListView*>(View::fromIView(made.get())->findChild("filtergrouplist"));
+    ASSERT_NE(list, nullptr);
+    Control* add = controlFor("groupAdd");
+    ASSERT_NE(add, nullptr);
+    click(*add);
+    nameGroup("filtergroup/ch2/name", "Vocals");
+    nameGroup("autofiltergroup/ch1/name", "~Drums");
+    ASSERT_TRUE(groupsListed(4));
+    EXPECT_EQ(list->countRows(), 4);
+    EXPECT_EQ(manager->getList().getItemAt(0)->getTitle().toUtf8(), "New Filter DCA");
+    EXPECT_EQ(manager->getList().getFirstSelectedIndex(), 0);
+    EXPECT_EQ(manager->getCurrentGroup(), channelAt("filtergroup", 0));
+    click(*controlFor("nextGroup"));
+    click(*controlFor("nextGroup"));
+    EXPECT_EQ(manager->getCurrentGroup(), channelAt("autofiltergroup", 0));
+
+    // The named groups show as strips, bound to the groups; the unused ones show none.
+    const std::vector<View*> users = stripsOf("filtergroup");
+    ASSERT_EQ(users.size(), 30u);
+    EXPECT_TRUE(pumpUntil([&] { return users[0]->isVisible() && users[1]->isVisible(); }));
+    EXPECT_FALSE(users[2]->isVisible());
+    std::map<std::string, IParameter*> bound = boundParameters(*users[1]);
+    for (const char* name : {"name", "volume", "mute", "solo", "select"})
+        EXPECT_EQ(bound[name], channelAt("filtergroup", 1)->findParameter(name)) << name;
+    EXPECT_TRUE(stripsOf("autofiltergroup").at(0)->isVisible());
+
+    // Inputs 1 and 2 linked, the faders on aux 3: the first input's pan and width are aux 3-4's.
+    channelAt("line", 0)->findParameter("linkmaster")->setValue(Variant(int32(1)), true);
+    for (int32 i : {0, 1})
+        channelAt("line", i)->findParameter("link")->setValue(Variant(int32(1)), true);
+    panel->findParameter("flexSource")->setValue(Variant(int32(3)), true);
+    settle();
+    EXPECT_TRUE(stripsOf("line").at(0)->isVisible());
+    bound = boundParameters(*stripsOf("line").at(0));
+    for (const char* name : {"aux34_pan", "aux34_stereopan"})
+    {
+        ASSERT_TRUE(bound.count(name)) << name;
+        EXPECT_EQ(bound[name], channelAt("line", 0)->findParameter(name)) << name;
+    }
+    channelAt("line", 0)->findParameter("aux34_stereopan")->setValue(Variant(0.5), true);
+    settle();
+    EXPECT_DOUBLE_EQ(numberOf(channelAt("line", 0)->findParameter("aux34_pan")), 0.25);
+    EXPECT_DOUBLE_EQ(numberOf(channelAt("line", 1)->findParameter("aux34_pan")), 0.75);
+
+    for (const std::string& warning :
+         static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
+        ADD_FAILURE() << warning;
+    strips->scrollTo(strips->getContentWidth());
+    writePng(window, "r32-editor-groups.png");
+    strips->scrollTo(0);
+    writePng(window, "r32-editor-linked.png");
+}
+
+// "Edit" on the group page opens the group's editor window, bound to the group: its name, master
+// and members; "Done" closes it. The window's picture stays in the build folder.
+TEST_F(RackEditorTest, EditingAGroupOpensItsEditorWindowUntilDone)
+{
+    openEditor();
+    KVDCAGroupManager* manager = groupManager();
+    ASSERT_NE(manager, nullptr);
+    click(*controlFor("groupAdd"));
+    ASSERT_TRUE(groupsListed(2));
+    Component* group = channelAt("filtergroup", 0);
+    ASSERT_EQ(manager->getCurrentGroup(), group);
+    group->findParameter("line3")->setValue(Variant(int32(1)), true);
+    // Adding switches the page to editing without opening the window; "Edit" opens it anew.
+    Control* edit = controlFor("groupEdit");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(valueOf(edit->getParameter()), 1);
+    EXPECT_EQ(manager->getEditWindow(), nullptr);
+    click(*edit);
+    click(*edit);
+    HeadlessWindow* editor = manager->getEditWindow();
+    ASSERT_NE(editor, nullptr);
+    std::map<std::string, IParameter*> bound = boundParameters(*editor->getContent());
+    for (const char* name : {"name", "volume", "mute", "line1", "line32", "return4", "fxreturn4"})
+    {
+        ASSERT_TRUE(bound.count(name)) << name;
+        EXPECT_EQ(bound[name], group->findParameter(name)) << name;
+    }
+    writePng(*editor, "r32-group-editor.png");
+    click(*controlFor("groupStore"));
+    EXPECT_EQ(manager->getEditWindow(), nullptr);
+    EXPECT_EQ(valueOf(controlFor("groupEdit")->getParameter()), 0);
 }

@@ -100,8 +100,8 @@ KVChannelStripsView::KVChannelStripsView(KVMixerComponent& panel, const Rect& bo
     content->setName("strips");
     addChild(content.get());
     ITheme* theme = RuntimeEnvironment::instance().getTheme();
-    for (int32 index = 0; theme && index < KVMixerComponent::kGroupCount; index++)
-        if (QX::ChannelGroupComponent* group = panel.getChannelGroup(index))
+    if (theme)
+        for (Component* group : panel.getStripGroups())
             addGroup(*group, *theme);
     layOut();
 }

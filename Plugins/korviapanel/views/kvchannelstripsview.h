@@ -1,12 +1,12 @@
-// KVChannelStripsView: the channel strips of a console panel's editor. For each channel group
-// of the panel, in group index order (inputs, returns, FX returns, talkback, then the buses), a
+// KVChannelStripsView: the channel strips of a console panel's editor. For each group the panel
+// shows strips of, in its order (inputs, returns, FX returns, talkback, then the buses), a
 // header with the group's name over one strip per channel, each strip made by its channel from
 // the channel's strip form, so it is bound to that channel's parameters. A channel that has no
 // strip form of its own (the consoles' FX returns are plain mirrored components) shows the
 // plain strip form with the channel as its controller.
 //
-// A channel whose property "visible" is 0 (the slave of a linked pair) shows no strip: the
-// strips after it close up, and open again when it shows.
+// A channel whose property "visible" is 0 (the slave of a linked pair, an unused DCA group) shows no strip:
+// the strips after it close up, and open again when it shows.
 //
 // The strips sit side by side, often wider than the window; the view follows the window's size
 // (its form attaches it) and, while they do not fit, shows a scroll bar along its bottom edge
