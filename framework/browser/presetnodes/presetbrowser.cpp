@@ -110,6 +110,7 @@ void PresetBrowserRootNode::onPresetRemoved(IPreset& preset)
 PresetBrowser::PresetBrowser(PresetComponent* owner) : Browser(String(kObjectName)), owner(owner)
 {
     setOptions((getOptions() & ~kShowListView) | kShowLeavesInTree);
+    setTreeStyle(kTreeStyle);
     getParams().addString(CString("presetName"), kPresetNameTag);
     getParams().addString(CString("className"), kClassNameTag);
     getParams().addString(CString("creator"), kCreatorTag);

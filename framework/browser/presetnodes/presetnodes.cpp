@@ -2,8 +2,10 @@
 
 #include "framework/browser/browser.h"
 #include "framework/browser/deletenodesoperation.h"
+#include "framework/browser/files/fileicons.h"
 #include "framework/browser/files/renamer.h"
 #include "framework/components/gui/itemmodel.h"
+#include "framework/components/runtimeenvironment.h"
 #include "framework/core/containers/unknownlist.h"
 #include "framework/core/files/url.h"
 #include "framework/core/messaging/message.h"
@@ -15,10 +17,12 @@
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/commands/imenu.h"
 #include "platform/zykgui/dialogs/ialertservice.h"
+#include "platform/zykgui/themes/itheme.h"
 #include "platform/zykgui/views/graphics.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyktext/variant.h"
 
+#include <string>
 #include <vector>
 
 namespace Zyk
@@ -40,6 +44,11 @@ ZYK_END_LOCAL_STRINGS
 
 constexpr const char* kPresetManagerAtom = "Zyk.PresetManager";
 constexpr const char* kOpenPreset = "OpenPreset";
+constexpr const char* kPartIconPrefix = "PresetIcon:";
+constexpr const char* kPresetIcon = "FileIcon:preset";
+constexpr const char* kPendingOverlay = "OverlayIcon:PresetPending";
+// Over the icon of a list still loading when the theme has no pending image.
+constexpr Color kPendingFill{0, 0, 255, 25};
 // The alert service's yes/no buttons.
 constexpr int32 kYesNoButtons = 0;
 
@@ -54,6 +63,13 @@ Url urlOf(IPreset* preset)
 bool sameUrl(const Url& a, const Url& b)
 {
     return !a.isEmpty() && a.isEqualUrl(b, true);
+}
+
+// The image of that name in the module's theme (not counted); null when there is none.
+Image* themeImage(const char* name)
+{
+    ITheme* theme = RuntimeEnvironment::instance().getTheme();
+    return theme ? dynamic_cast<Image*>(theme->getImage(name)) : nullptr;
 }
 
 String categoryOf(IAttributes& metaInfo)
@@ -167,6 +183,49 @@ int32 PresetNode::compare(const Object& other) const
     if (!presetNode && dynamic_cast<const FolderNode*>(node))
         return 1;
     return getTitle().compare(node->getTitle(), false);
+}
+
+Image* PresetNode::getIcon() const
+{
+    if (iconLooked)
+        return BrowserNode::getIcon();
+    iconLooked = true;
+    Image* icon = nullptr;
+    SharedPtr<IUnknown> urlIcon;
+    const Url url = getUrl();
+    if (isPart)
+    {
+        const String extension = String(url.getFileType().getExtension()).toUppercase();
+        icon = themeImage((std::string(kPartIconPrefix) + extension.toUtf8()).c_str());
+    }
+    else if (!url.isEmpty())
+    {
+        // Without a specific icon the preset's own stands in, not the provider's generic one.
+        urlIcon = SharedPtr<IUnknown>::adopt(FileIcons::instance().getUrlIcon(url, IFileIconProvider::kNoFallback));
+        icon = dynamic_cast<Image*>(urlIcon.get());
+    }
+    if (!icon)
+        icon = themeImage(kPresetIcon);
+    const_cast<PresetNode*>(this)->setIcon(icon);
+    return BrowserNode::getIcon();
+}
+
+IUnknown* PresetNode::createDragObject()
+{
+    if (!preset)
+        return nullptr;
+    preset->retain();
+    return preset.get();
+}
+
+bool PresetNode::onRefresh()
+{
+    if (!isCollection())
+        return true;
+    const Url url = getUrl();
+    if (auto reopened = SharedPtr<IPreset>::adopt(url.isEmpty() ? nullptr : getPresetManager().openPreset(url)))
+        preset = reopened;
+    return true;
 }
 
 bool PresetNode::drawDetail(const ItemDrawInfo& info, const CString& columnID)
@@ -371,8 +430,14 @@ bool PresetContainerNode::hasSubNodes() const
 
 bool PresetContainerNode::drawOverlay(const ItemDrawInfo& info)
 {
-    if (pending && info.graphics)
-        info.graphics->fillRect(info.rect, SolidBrush{Color{0, 0, 255, 25}});
+    if (!pending || !info.graphics)
+        return true;
+    // Looked up once for every container of the module; the theme keeps the image.
+    static Image* const pendingImage = themeImage(kPendingOverlay);
+    if (pendingImage)
+        info.graphics->drawImage(*pendingImage, info.rect, 1.f);
+    else
+        info.graphics->fillRect(info.rect, SolidBrush{kPendingFill});
     return true;
 }
 

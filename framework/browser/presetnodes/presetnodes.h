@@ -57,6 +57,11 @@ class PresetNode : public BrowserNode
 
     // "default" first; after folders; then titles ignoring case.
     int32 compare(const Object& other) const override;
+    // Looked up once: a part's "PresetIcon:<EXTENSION>", a whole preset's file icon, else the
+    // theme's "FileIcon:preset".
+    Image* getIcon() const override;
+    // The preset (a new reference); null without one.
+    IUnknown* createDragObject() override;
     // The main column of "default" in bold.
     bool drawDetail(const ItemDrawInfo& info, const CString& columnID) override;
     bool isFolder() const override { return isCollection(); }
@@ -64,6 +69,8 @@ class PresetNode : public BrowserNode
     bool canSelect() const override { return !isCollection(); }
     // The parts of a multi-part preset, made anew for each request.
     bool getSubNodes(Container& result, int32 flags) override;
+    // A multi-part preset is opened again from its file, so that its parts show as they are now.
+    bool onRefresh() override;
     // Signals "OpenPreset" with the preset to "Zyk.PresetManager".
     bool openNode() override;
     // Asks once for every deletable preset node of the request (at most kMaxListedTitles titles
@@ -81,6 +88,7 @@ private:
     SharedPtr<IPreset> preset;
     bool isPart = false;
     IPresetManager* presetManager = nullptr;
+    mutable bool iconLooked = false;
 
     bool isCollection() const;
     bool isWritable() const;

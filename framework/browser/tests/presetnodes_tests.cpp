@@ -2,6 +2,7 @@
 // removals without a refresh, sorts "default" first, shows nothing but the pending mark while
 // its list loads, and asks once before it deletes presets.
 #include "framework/browser/browser.h"
+#include "framework/browser/browsermodels.h"
 #include "framework/browser/deletenodesoperation.h"
 #include "framework/browser/presetnodes/presetbrowser.h"
 #include "framework/browser/presetnodes/presetnodes.h"
@@ -11,6 +12,8 @@
 #include "framework/module/tests/presettestsupport.h"
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/dialogs/ialertservice.h"
+#include "platform/zykgui/themes/itheme.h"
+#include "platform/zykgui/views/graphics.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/imainloop.h"
@@ -284,4 +287,67 @@ TEST_F(PresetBrowserTest, NextAndPreviousStepThroughThePresetsAndRestoreEachOnce
     std::filesystem::remove(png);
     ASSERT_TRUE(window->renderToPng(png.c_str()));
     EXPECT_TRUE(std::filesystem::exists(png));
+}
+
+namespace
+{
+
+// The colour of the dots of the theme's pending mark, as 0xAARRGGBB.
+constexpr uint32 kPendingDot = 0xFF2659FF;
+
+Image* themeImage(const char* name)
+{
+    return dynamic_cast<Image*>(RuntimeEnvironment::instance().getTheme()->getImage(name));
+}
+
+bool hasPixel(Bitmap& bitmap, uint32 argb)
+{
+    for (int32 y = 0; y < bitmap.getPixelHeight(); ++y)
+        for (int32 x = 0; x < bitmap.getPixelWidth(); ++x)
+            if (bitmap.getPixel(x, y) == argb)
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(PresetBrowserTest, APresetNodeShowsThePresetIconAndADragOfItsRowCarriesThePreset)
+{
+    MemoryPreset* preset = manager->add("a", "", "Instrument");
+    show();
+    PresetNode* node = findNodeOfPreset(*preset, *browser->getContainer());
+    ASSERT_TRUE(node);
+    ASSERT_TRUE(themeImage("FileIcon:preset"));
+    EXPECT_EQ(node->getIcon(), themeImage("FileIcon:preset"));
+
+    ItemIndex row;
+    row.object = browserItemOf(node);
+    auto dragged = SharedPtr<IUnknown>::adopt(browser->getTreeModel().getItemObject(row));
+    EXPECT_EQ(UnknownPtr<IPreset>(dragged.get()).get(), static_cast<IPreset*>(preset));
+    // Rows that stand for nothing else are dragged as themselves.
+    row.object = browserItemOf(browser->getContainer());
+    dragged = SharedPtr<IUnknown>::adopt(browser->getTreeModel().getItemObject(row));
+    EXPECT_EQ(dragged.get(), static_cast<IObject*>(browser->getContainer()));
+}
+
+TEST_F(PresetBrowserTest, AListStillLoadingIsMarkedOverTheContainersIconUntilItArrives)
+{
+    manager->add("a", "", "Instrument");
+    PresetContainerNode* container = browser->getContainer();
+    container->setSynchronous(false);
+    container->setIcon(themeImage("FileIcon:preset"));
+    show();
+    // Shown by hand the list was loaded at once; a refresh asks for it in the background.
+    browser->refreshNode(container, true);
+    GetMainLoop().pump(0);
+    ASSERT_TRUE(container->isPending());
+    window->render();
+    EXPECT_TRUE(hasPixel(window->getBitmap(), kPendingDot));
+    const std::string png = std::string(ZYK_BROWSER_PNG_DIR) + "/preset-browser-pending.png";
+    ASSERT_TRUE(window->renderToPng(png.c_str()));
+
+    manager->completeRequests();
+    GetMainLoop().pump(0);
+    window->render();
+    EXPECT_FALSE(hasPixel(window->getBitmap(), kPendingDot));
 }
