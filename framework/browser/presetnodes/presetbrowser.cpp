@@ -173,6 +173,11 @@ PresetNode* PresetBrowser::findCurrentPresetNode()
 {
     if (!findNode(CString(kContainerPath), true) || !owner || owner->getUrl().isEmpty())
         return nullptr;
+    Attributes metaInfo;
+    if (owner->getMediator())
+        owner->getMediator()->getPresetMetaInfo(metaInfo);
+    if (PresetNode* node = findPresetNode(*container, owner->getUrl(), &metaInfo, true))
+        return node;
     return findNodeOfUrl(owner->getUrl(), *container);
 }
 

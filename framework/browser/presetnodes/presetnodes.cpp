@@ -12,6 +12,7 @@
 #include "framework/core/text/localstring.h"
 #include "framework/module/presets/objectpresetcollection.h"
 #include "framework/module/presets/preset.h"
+#include "framework/module/presets/presetfileregistry.h"
 #include "framework/module/presets/presetmanager.h"
 #include "framework/module/presets/presetmetaattributes.h"
 #include "platform/zykgui/commands/commandmsg.h"
@@ -580,9 +581,53 @@ PresetNode* findNodeOfUrl(const Url& url, FolderNode& container)
     return findPresetNodeWhere(container, [&](PresetNode& node) { return sameUrl(node.getUrl(), url); });
 }
 
+PresetNode* findPresetNode(FolderNode& container, const Url& url, IAttributes* metaInfo, bool expand)
+{
+    Browser* browser = container.getBrowser();
+    if (!browser || url.isEmpty())
+        return nullptr;
+    Url relative(url);
+    if (!PresetFileRegistry::findPresetLocation(relative, metaInfo))
+        return nullptr;
+    relative.ascend();
+    // A relative url's path starts with "./" ("." alone for the location itself).
+    String subPath = relative.getPath();
+    if (subPath == String("."))
+        subPath = String();
+    else if (subPath.length() >= 2 && subPath.subString(0, 2) == String("./"))
+        subPath.remove(0, 2);
+    MutableCString path;
+    browser->makeNodePath(path, &container);
+    if (!subPath.isEmpty())
+    {
+        path.append("/");
+        path.append(subPath, kEncodingUTF8);
+    }
+    FolderNode* folder = Browser::asFolderNode(browser->findNode(path, expand));
+    if (!folder)
+        return nullptr;
+    if (expand)
+        browser->expandNode(folder);
+    for (Object* child : folder->getChildren())
+    {
+        auto* node = dynamic_cast<PresetNode*>(child);
+        if (!node || !node->getPreset())
+            continue;
+        const Url nodeUrl = node->getUrl();
+        if (nodeUrl.getPath() == url.getPath() && nodeUrl.getHostName() == url.getHostName() &&
+            nodeUrl.getProtocol() == url.getProtocol())
+            return node;
+    }
+    return nullptr;
+}
+
 PresetNode* findNodeOfPreset(IPreset& preset, FolderNode& container)
 {
     const Url url = urlOf(&preset);
+    auto* sorted = dynamic_cast<SortedNode*>(&container);
+    if (sorted && dynamic_cast<PresetNodeSorter*>(sorted->getSorter()))
+        if (PresetNode* found = findPresetNode(container, url, preset.getMetaInfo(), false))
+            return found;
     return findPresetNodeWhere(container, [&](PresetNode& node)
                                { return node.getPreset() == &preset || sameUrl(node.getUrl(), url); });
 }

@@ -154,8 +154,15 @@ private:
     PresetNode* makeNode(IPreset& preset);
 };
 
-// The node of the preset under the container: a depth-first search through its folders for a
-// preset node of the same url; null when none.
+// The node of the preset at url under the container, found by its path: the url's folder below
+// the preset location of metaInfo names the container's sub-folder that holds it (expanded in
+// the tree with expand). Null without a browser, outside every preset location or when that
+// folder holds no preset of the url.
+PresetNode* findPresetNode(FolderNode& container, const Url& url, IAttributes* metaInfo, bool expand);
+// The node of the preset under the container: by its path when the container files its presets
+// by sub-folder, else (or when the path leads nowhere, as for a preset whose sub-folder is not
+// its file's folder) a depth-first search through its folders for a preset node of the same url
+// or preset; null when none.
 PresetNode* findNodeOfPreset(IPreset& preset, FolderNode& container);
 // The same for a preset's url.
 PresetNode* findNodeOfUrl(const Url& url, FolderNode& container);

@@ -7,7 +7,9 @@
 #include "framework/browser/presetnodes/presetbrowser.h"
 #include "framework/browser/presetnodes/presetnodes.h"
 #include "framework/components/runtimeenvironment.h"
+#include "framework/module/presets/memorypreset.h"
 #include "framework/module/presets/presetcomponent.h"
+#include "framework/module/presets/presetfileregistry.h"
 #include "framework/module/tests/fakepresetmanager.h"
 #include "framework/module/tests/presettestsupport.h"
 #include "platform/zykgui/commands/commandmsg.h"
@@ -181,6 +183,36 @@ TEST_F(PresetNodesTest, DeletingAsksOnceListingAtMostTwentyTitlesAndRemovesOnlyW
     EXPECT_TRUE(DeleteNodesOperation::run(*browser, selection, false));
     EXPECT_TRUE(titles().empty());
     EXPECT_TRUE(manager->presets.empty());
+}
+
+TEST_F(PresetNodesTest, APresetIsFoundByItsUrlsFolderBelowItsPresetLocationAndElseBySearching)
+{
+    // Memory presets lie at preset://<category>/<name>, their handler's one location.
+    IPresetFileRegistry& registry = getPresetFileRegistry();
+    bool registered = false;
+    for (int32 index = 0; index < registry.countHandlers(); ++index)
+        registered |= registry.getHandler(index) == &MemoryPresetHandler::instance();
+    if (!registered)
+        registry.addHandler(SharedPtr<IPresetFileHandler>(&MemoryPresetHandler::instance()).detach(), false);
+
+    container->setSynchronous(true);
+    MemoryPreset* plain = manager->add("a");
+    MemoryPreset* filed = manager->add("Soft", "Pads");
+    ASSERT_EQ(titles(), (std::vector<std::string>{"Pads", "  Soft", "a"}));
+    Url url;
+    ASSERT_TRUE(plain->getUrl(url));
+    EXPECT_EQ(findPresetNode(*container, url, plain->getMetaInfo(), false), nodeTitled("a"));
+
+    // Filed under a sub-folder its url does not name: only the search finds it.
+    ASSERT_TRUE(filed->getUrl(url));
+    EXPECT_EQ(findPresetNode(*container, url, filed->getMetaInfo(), false), nullptr);
+    PresetNode* soft = findNodeOfPreset(*filed, *container);
+    ASSERT_TRUE(soft);
+    EXPECT_EQ(soft->getPreset(), static_cast<IPreset*>(filed));
+
+    // Outside every preset location there is no path to follow.
+    const Url elsewhere(String("file:///elsewhere/a.preset"), Url::kFile);
+    EXPECT_EQ(findPresetNode(*container, elsewhere, plain->getMetaInfo(), false), nullptr);
 }
 
 namespace
