@@ -30,7 +30,7 @@ namespace Zyk
 {
 
 ZYK_DEFINE_CLASS_ABSTRACT(PresetNodeSorter, NodeSorter)
-ZYK_DEFINE_CLASS(PresetNode, BrowserNode)
+ZYK_DEFINE_CLASS(PresetNode, FileNode)
 ZYK_DEFINE_CLASS_ABSTRACT(PresetContainerNode, SortedNode)
 
 namespace
@@ -140,8 +140,13 @@ bool PresetNodeSorter::getSortPath(String& path, const BrowserNode& node) const
 //------------------------------------------------------------------------------------------------
 
 PresetNode::PresetNode(IPreset* preset, BrowserNode* parent, bool isPart)
-    : BrowserNode(preset ? preset->getName() : String(), parent), preset(preset), isPart(isPart)
+    : FileNode(nullptr, parent), preset(preset), isPart(isPart)
 {
+    flags &= ~kCanRenameAndDelete;
+    const Url presetUrl = urlOf(preset);
+    if (!presetUrl.isEmpty())
+        setUrl(presetUrl);
+    setTitle(preset ? preset->getName() : String());
 }
 
 PresetNode::~PresetNode() = default;
@@ -310,7 +315,7 @@ bool PresetNode::interpretCommand(const CommandMsg& command, Container* context)
     const bool rename = (command.category == "Presets" && command.name == "Rename") ||
                         (command.category == "Browser" && command.name == "Rename File");
     if (!rename)
-        return BrowserNode::interpretCommand(command, context);
+        return FileNode::interpretCommand(command, context);
     if (!isWritable())
         return false;
     if (!command.checkOnly())
@@ -328,7 +333,7 @@ tresult PresetNode::appendContextMenu(IContextMenu& menu, Container* context)
         menu.addCommandItem(kRenameTitle.getText().getChars(), "Presets", "Rename", nullptr);
         menu.addCommandItem(kDeleteTitle.getText().getChars(), "Edit", "Delete", nullptr);
     }
-    return BrowserNode::appendContextMenu(menu, context);
+    return FileNode::appendContextMenu(menu, context);
 }
 
 //------------------------------------------------------------------------------------------------

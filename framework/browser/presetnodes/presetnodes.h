@@ -11,6 +11,7 @@
 // manager's signals reach the nodes on the main thread.
 #pragma once
 
+#include "framework/browser/nodes/filenodes.h"
 #include "framework/browser/sortednode.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/files/url.h"
@@ -34,9 +35,11 @@ class PresetNodeSorter : public NodeSorter
     Object* clone() const override { return new PresetNodeSorter; }
 };
 
-class PresetNode : public BrowserNode
+// A file node of the preset's url that is never deleted as a plain file: its preset goes
+// through the preset manager instead.
+class PresetNode : public FileNode
 {
-    ZYK_DECLARE_CLASS(PresetNode, BrowserNode)
+    ZYK_DECLARE_CLASS(PresetNode, FileNode)
 
     static constexpr const char* kDefaultTitle = "default";
     // The most titles the delete question lists.
