@@ -8,6 +8,7 @@
 #include "framework/browser/presetnodes/presetnodes.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/module/presets/memorypreset.h"
+#include "framework/module/presets/objectpresetcollection.h"
 #include "framework/module/presets/presetcomponent.h"
 #include "framework/module/presets/presetfileregistry.h"
 #include "framework/module/tests/fakepresetmanager.h"
@@ -213,6 +214,57 @@ TEST_F(PresetNodesTest, APresetIsFoundByItsUrlsFolderBelowItsPresetLocationAndEl
     // Outside every preset location there is no path to follow.
     const Url elsewhere(String("file:///elsewhere/a.preset"), Url::kFile);
     EXPECT_EQ(findPresetNode(*container, elsewhere, plain->getMetaInfo(), false), nullptr);
+}
+
+namespace
+{
+
+// A multi-part preset read from a file.
+class FiledCollection final : public ObjectPresetCollection
+{
+public:
+    explicit FiledCollection(std::vector<const char*> partNames)
+    {
+        for (const char* name : partNames)
+        {
+            auto part = SharedPtr<IPreset>::adopt(addPart(Attributes()));
+            static_cast<Preset*>(unknown_cast<Object>(part.get()))->setName(String::fromUTF8(name));
+        }
+    }
+    bool getUrl(Url& url) const override
+    {
+        url.assign(Url(String("file:///presets/Kit.multipreset"), Url::kFile));
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(PresetNodesTest, AMultiPartPresetListsItsPartsAndOpensAgainFromItsFileOnRefresh)
+{
+    auto kit = makeShared<FiledCollection>(std::vector<const char*>{"Kick", "Snare"});
+    auto node = makeShared<PresetNode>(static_cast<IPreset*>(kit.get()));
+    node->setPresetManager(manager.get());
+    EXPECT_TRUE(node->isFolder());
+    EXPECT_FALSE(node->canSelect());
+
+    ObjectArray parts;
+    parts.setOwnsObjects(true);
+    EXPECT_FALSE(node->getSubNodes(parts, TreeViewNode::kFolders));
+    ASSERT_TRUE(node->getSubNodes(parts, TreeViewNode::kLeaves));
+    std::vector<std::string> titles;
+    for (Object* part : parts)
+    {
+        EXPECT_TRUE(static_cast<PresetNode*>(part)->isPresetPart());
+        titles.push_back(text(static_cast<PresetNode*>(part)->getTitle()));
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"Kick", "Snare"}));
+
+    auto changed = makeShared<FiledCollection>(std::vector<const char*>{"Kick"});
+    manager->opened = SharedPtr<IPreset>(static_cast<IPreset*>(changed.get()));
+    EXPECT_TRUE(node->onRefresh());
+    EXPECT_EQ(node->getPreset(), static_cast<IPreset*>(changed.get()));
+    manager->opened = {};
 }
 
 namespace
