@@ -138,6 +138,7 @@ class Browser : public Component, public IMenuExtension
     TreeView* getTreeView() const;
     ListView* getListView() const;
     int32 getTreeStyle() const { return treeStyle; }
+    void setTreeStyle(int32 style) { treeStyle = style; }
 
     // node null: the top root. keepExpansion keeps the tree's expansion when the old root lies
     // below the new one; renameTab names the current tab after the new root.

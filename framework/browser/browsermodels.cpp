@@ -123,6 +123,12 @@ bool BrowserItemModel::drawCell(const ItemIndex& index, int32 column, const Item
     }
 }
 
+bool BrowserItemModel::drawIconOverlay(const ItemIndex& index, const ItemDrawInfo& info)
+{
+    BrowserNode* node = nodeOf(index);
+    return node && node->drawOverlay(info);
+}
+
 bool BrowserItemModel::appendItemMenu(IContextMenu& menu, const ItemIndex& index, IItemView* selection)
 {
     if (!browser)

@@ -38,6 +38,8 @@ class BrowserItemModel : public ListViewModelBase
     bool openItem(const ItemIndex& index) override;
     bool onColumnClick(const ItemIndex& index, int32 column, const ColumnClick& click) override;
     bool drawCell(const ItemIndex& index, int32 column, const ItemDrawInfo& info) override;
+    // The node's overlay (a preset list still loading).
+    bool drawIconOverlay(const ItemIndex& index, const ItemDrawInfo& info) override;
     bool appendItemMenu(IContextMenu& menu, const ItemIndex& index, IItemView* selection) override;
     bool interpretCommand(const CommandMsg& command, const ItemIndex& index, IItemView* selection) override;
     bool canInsertData(const ItemIndex& index, IDragSession& session, IItemView* view) override;

@@ -110,6 +110,7 @@ void PresetBrowserRootNode::onPresetRemoved(IPreset& preset)
 PresetBrowser::PresetBrowser(PresetComponent* owner) : Browser(String(kObjectName)), owner(owner)
 {
     setOptions((getOptions() & ~kShowListView) | kShowLeavesInTree);
+    setTreeStyle(kTreeStyle);
     getParams().addString(CString("presetName"), kPresetNameTag);
     getParams().addString(CString("className"), kClassNameTag);
     getParams().addString(CString("creator"), kCreatorTag);
@@ -172,6 +173,11 @@ PresetNode* PresetBrowser::findCurrentPresetNode()
 {
     if (!findNode(CString(kContainerPath), true) || !owner || owner->getUrl().isEmpty())
         return nullptr;
+    Attributes metaInfo;
+    if (owner->getMediator())
+        owner->getMediator()->getPresetMetaInfo(metaInfo);
+    if (PresetNode* node = findPresetNode(*container, owner->getUrl(), &metaInfo, true))
+        return node;
     return findNodeOfUrl(owner->getUrl(), *container);
 }
 

@@ -47,6 +47,8 @@ class PresetBrowser : public Browser
 public:
     static constexpr const char* kObjectName = "PresetBrowser";
     static constexpr const char* kContainerPath = "root/Presets";
+    // The tree view's style word of a preset browser.
+    static constexpr int32 kTreeStyle = 0xA20C;
     // After the browser's own tags (100 to 102), which they must not shadow.
     enum Tags : int32
     {

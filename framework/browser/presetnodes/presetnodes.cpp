@@ -2,30 +2,35 @@
 
 #include "framework/browser/browser.h"
 #include "framework/browser/deletenodesoperation.h"
+#include "framework/browser/files/fileicons.h"
 #include "framework/browser/files/renamer.h"
 #include "framework/components/gui/itemmodel.h"
+#include "framework/components/runtimeenvironment.h"
 #include "framework/core/containers/unknownlist.h"
 #include "framework/core/files/url.h"
 #include "framework/core/messaging/message.h"
 #include "framework/core/text/localstring.h"
 #include "framework/module/presets/objectpresetcollection.h"
 #include "framework/module/presets/preset.h"
+#include "framework/module/presets/presetfileregistry.h"
 #include "framework/module/presets/presetmanager.h"
 #include "framework/module/presets/presetmetaattributes.h"
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/commands/imenu.h"
 #include "platform/zykgui/dialogs/ialertservice.h"
+#include "platform/zykgui/themes/itheme.h"
 #include "platform/zykgui/views/graphics.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyktext/variant.h"
 
+#include <string>
 #include <vector>
 
 namespace Zyk
 {
 
 ZYK_DEFINE_CLASS_ABSTRACT(PresetNodeSorter, NodeSorter)
-ZYK_DEFINE_CLASS(PresetNode, BrowserNode)
+ZYK_DEFINE_CLASS(PresetNode, FileNode)
 ZYK_DEFINE_CLASS_ABSTRACT(PresetContainerNode, SortedNode)
 
 namespace
@@ -40,6 +45,11 @@ ZYK_END_LOCAL_STRINGS
 
 constexpr const char* kPresetManagerAtom = "Zyk.PresetManager";
 constexpr const char* kOpenPreset = "OpenPreset";
+constexpr const char* kPartIconPrefix = "PresetIcon:";
+constexpr const char* kPresetIcon = "FileIcon:preset";
+constexpr const char* kPendingOverlay = "OverlayIcon:PresetPending";
+// Over the icon of a list still loading when the theme has no pending image.
+constexpr Color kPendingFill{0, 0, 255, 25};
 // The alert service's yes/no buttons.
 constexpr int32 kYesNoButtons = 0;
 
@@ -54,6 +64,13 @@ Url urlOf(IPreset* preset)
 bool sameUrl(const Url& a, const Url& b)
 {
     return !a.isEmpty() && a.isEqualUrl(b, true);
+}
+
+// The image of that name in the module's theme (not counted); null when there is none.
+Image* themeImage(const char* name)
+{
+    ITheme* theme = RuntimeEnvironment::instance().getTheme();
+    return theme ? dynamic_cast<Image*>(theme->getImage(name)) : nullptr;
 }
 
 String categoryOf(IAttributes& metaInfo)
@@ -123,8 +140,13 @@ bool PresetNodeSorter::getSortPath(String& path, const BrowserNode& node) const
 //------------------------------------------------------------------------------------------------
 
 PresetNode::PresetNode(IPreset* preset, BrowserNode* parent, bool isPart)
-    : BrowserNode(preset ? preset->getName() : String(), parent), preset(preset), isPart(isPart)
+    : FileNode(nullptr, parent), preset(preset), isPart(isPart)
 {
+    flags &= ~kCanRenameAndDelete;
+    const Url presetUrl = urlOf(preset);
+    if (!presetUrl.isEmpty())
+        setUrl(presetUrl);
+    setTitle(preset ? preset->getName() : String());
 }
 
 PresetNode::~PresetNode() = default;
@@ -167,6 +189,49 @@ int32 PresetNode::compare(const Object& other) const
     if (!presetNode && dynamic_cast<const FolderNode*>(node))
         return 1;
     return getTitle().compare(node->getTitle(), false);
+}
+
+Image* PresetNode::getIcon() const
+{
+    if (iconLooked)
+        return BrowserNode::getIcon();
+    iconLooked = true;
+    Image* icon = nullptr;
+    SharedPtr<IUnknown> urlIcon;
+    const Url url = getUrl();
+    if (isPart)
+    {
+        const String extension = String(url.getFileType().getExtension()).toUppercase();
+        icon = themeImage((std::string(kPartIconPrefix) + extension.toUtf8()).c_str());
+    }
+    else if (!url.isEmpty())
+    {
+        // Without a specific icon the preset's own stands in, not the provider's generic one.
+        urlIcon = SharedPtr<IUnknown>::adopt(FileIcons::instance().getUrlIcon(url, IFileIconProvider::kNoFallback));
+        icon = dynamic_cast<Image*>(urlIcon.get());
+    }
+    if (!icon)
+        icon = themeImage(kPresetIcon);
+    const_cast<PresetNode*>(this)->setIcon(icon);
+    return BrowserNode::getIcon();
+}
+
+IUnknown* PresetNode::createDragObject()
+{
+    if (!preset)
+        return nullptr;
+    preset->retain();
+    return preset.get();
+}
+
+bool PresetNode::onRefresh()
+{
+    if (!isCollection())
+        return true;
+    const Url url = getUrl();
+    if (auto reopened = SharedPtr<IPreset>::adopt(url.isEmpty() ? nullptr : getPresetManager().openPreset(url)))
+        preset = reopened;
+    return true;
 }
 
 bool PresetNode::drawDetail(const ItemDrawInfo& info, const CString& columnID)
@@ -250,7 +315,7 @@ bool PresetNode::interpretCommand(const CommandMsg& command, Container* context)
     const bool rename = (command.category == "Presets" && command.name == "Rename") ||
                         (command.category == "Browser" && command.name == "Rename File");
     if (!rename)
-        return BrowserNode::interpretCommand(command, context);
+        return FileNode::interpretCommand(command, context);
     if (!isWritable())
         return false;
     if (!command.checkOnly())
@@ -268,7 +333,7 @@ tresult PresetNode::appendContextMenu(IContextMenu& menu, Container* context)
         menu.addCommandItem(kRenameTitle.getText().getChars(), "Presets", "Rename", nullptr);
         menu.addCommandItem(kDeleteTitle.getText().getChars(), "Edit", "Delete", nullptr);
     }
-    return BrowserNode::appendContextMenu(menu, context);
+    return FileNode::appendContextMenu(menu, context);
 }
 
 //------------------------------------------------------------------------------------------------
@@ -371,8 +436,14 @@ bool PresetContainerNode::hasSubNodes() const
 
 bool PresetContainerNode::drawOverlay(const ItemDrawInfo& info)
 {
-    if (pending && info.graphics)
-        info.graphics->fillRect(info.rect, SolidBrush{Color{0, 0, 255, 25}});
+    if (!pending || !info.graphics)
+        return true;
+    // Looked up once for every container of the module; the theme keeps the image.
+    static Image* const pendingImage = themeImage(kPendingOverlay);
+    if (pendingImage)
+        info.graphics->drawImage(*pendingImage, info.rect, 1.f);
+    else
+        info.graphics->fillRect(info.rect, SolidBrush{kPendingFill});
     return true;
 }
 
@@ -515,9 +586,53 @@ PresetNode* findNodeOfUrl(const Url& url, FolderNode& container)
     return findPresetNodeWhere(container, [&](PresetNode& node) { return sameUrl(node.getUrl(), url); });
 }
 
+PresetNode* findPresetNode(FolderNode& container, const Url& url, IAttributes* metaInfo, bool expand)
+{
+    Browser* browser = container.getBrowser();
+    if (!browser || url.isEmpty())
+        return nullptr;
+    Url relative(url);
+    if (!PresetFileRegistry::findPresetLocation(relative, metaInfo))
+        return nullptr;
+    relative.ascend();
+    // A relative url's path starts with "./" ("." alone for the location itself).
+    String subPath = relative.getPath();
+    if (subPath == String("."))
+        subPath = String();
+    else if (subPath.length() >= 2 && subPath.subString(0, 2) == String("./"))
+        subPath.remove(0, 2);
+    MutableCString path;
+    browser->makeNodePath(path, &container);
+    if (!subPath.isEmpty())
+    {
+        path.append("/");
+        path.append(subPath, kEncodingUTF8);
+    }
+    FolderNode* folder = Browser::asFolderNode(browser->findNode(path, expand));
+    if (!folder)
+        return nullptr;
+    if (expand)
+        browser->expandNode(folder);
+    for (Object* child : folder->getChildren())
+    {
+        auto* node = dynamic_cast<PresetNode*>(child);
+        if (!node || !node->getPreset())
+            continue;
+        const Url nodeUrl = node->getUrl();
+        if (nodeUrl.getPath() == url.getPath() && nodeUrl.getHostName() == url.getHostName() &&
+            nodeUrl.getProtocol() == url.getProtocol())
+            return node;
+    }
+    return nullptr;
+}
+
 PresetNode* findNodeOfPreset(IPreset& preset, FolderNode& container)
 {
     const Url url = urlOf(&preset);
+    auto* sorted = dynamic_cast<SortedNode*>(&container);
+    if (sorted && dynamic_cast<PresetNodeSorter*>(sorted->getSorter()))
+        if (PresetNode* found = findPresetNode(container, url, preset.getMetaInfo(), false))
+            return found;
     return findPresetNodeWhere(container, [&](PresetNode& node)
                                { return node.getPreset() == &preset || sameUrl(node.getUrl(), url); });
 }

@@ -11,6 +11,7 @@
 // manager's signals reach the nodes on the main thread.
 #pragma once
 
+#include "framework/browser/nodes/filenodes.h"
 #include "framework/browser/sortednode.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/files/url.h"
@@ -34,9 +35,11 @@ class PresetNodeSorter : public NodeSorter
     Object* clone() const override { return new PresetNodeSorter; }
 };
 
-class PresetNode : public BrowserNode
+// A file node of the preset's url that is never deleted as a plain file: its preset goes
+// through the preset manager instead.
+class PresetNode : public FileNode
 {
-    ZYK_DECLARE_CLASS(PresetNode, BrowserNode)
+    ZYK_DECLARE_CLASS(PresetNode, FileNode)
 
     static constexpr const char* kDefaultTitle = "default";
     // The most titles the delete question lists.
@@ -57,6 +60,11 @@ class PresetNode : public BrowserNode
 
     // "default" first; after folders; then titles ignoring case.
     int32 compare(const Object& other) const override;
+    // Looked up once: a part's "PresetIcon:<EXTENSION>", a whole preset's file icon, else the
+    // theme's "FileIcon:preset".
+    Image* getIcon() const override;
+    // The preset (a new reference); null without one.
+    IUnknown* createDragObject() override;
     // The main column of "default" in bold.
     bool drawDetail(const ItemDrawInfo& info, const CString& columnID) override;
     bool isFolder() const override { return isCollection(); }
@@ -64,6 +72,8 @@ class PresetNode : public BrowserNode
     bool canSelect() const override { return !isCollection(); }
     // The parts of a multi-part preset, made anew for each request.
     bool getSubNodes(Container& result, int32 flags) override;
+    // A multi-part preset is opened again from its file, so that its parts show as they are now.
+    bool onRefresh() override;
     // Signals "OpenPreset" with the preset to "Zyk.PresetManager".
     bool openNode() override;
     // Asks once for every deletable preset node of the request (at most kMaxListedTitles titles
@@ -81,6 +91,7 @@ private:
     SharedPtr<IPreset> preset;
     bool isPart = false;
     IPresetManager* presetManager = nullptr;
+    mutable bool iconLooked = false;
 
     bool isCollection() const;
     bool isWritable() const;
@@ -146,8 +157,15 @@ private:
     PresetNode* makeNode(IPreset& preset);
 };
 
-// The node of the preset under the container: a depth-first search through its folders for a
-// preset node of the same url; null when none.
+// The node of the preset at url under the container, found by its path: the url's folder below
+// the preset location of metaInfo names the container's sub-folder that holds it (expanded in
+// the tree with expand). Null without a browser, outside every preset location or when that
+// folder holds no preset of the url.
+PresetNode* findPresetNode(FolderNode& container, const Url& url, IAttributes* metaInfo, bool expand);
+// The node of the preset under the container: by its path when the container files its presets
+// by sub-folder, else (or when the path leads nowhere, as for a preset whose sub-folder is not
+// its file's folder) a depth-first search through its folders for a preset node of the same url
+// or preset; null when none.
 PresetNode* findNodeOfPreset(IPreset& preset, FolderNode& container);
 // The same for a preset's url.
 PresetNode* findNodeOfUrl(const Url& url, FolderNode& container);

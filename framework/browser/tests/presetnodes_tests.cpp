@@ -2,15 +2,21 @@
 // removals without a refresh, sorts "default" first, shows nothing but the pending mark while
 // its list loads, and asks once before it deletes presets.
 #include "framework/browser/browser.h"
+#include "framework/browser/browsermodels.h"
 #include "framework/browser/deletenodesoperation.h"
 #include "framework/browser/presetnodes/presetbrowser.h"
 #include "framework/browser/presetnodes/presetnodes.h"
 #include "framework/components/runtimeenvironment.h"
+#include "framework/module/presets/memorypreset.h"
+#include "framework/module/presets/objectpresetcollection.h"
 #include "framework/module/presets/presetcomponent.h"
+#include "framework/module/presets/presetfileregistry.h"
 #include "framework/module/tests/fakepresetmanager.h"
 #include "framework/module/tests/presettestsupport.h"
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/dialogs/ialertservice.h"
+#include "platform/zykgui/themes/itheme.h"
+#include "platform/zykgui/views/graphics.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/imainloop.h"
@@ -180,6 +186,87 @@ TEST_F(PresetNodesTest, DeletingAsksOnceListingAtMostTwentyTitlesAndRemovesOnlyW
     EXPECT_TRUE(manager->presets.empty());
 }
 
+TEST_F(PresetNodesTest, APresetIsFoundByItsUrlsFolderBelowItsPresetLocationAndElseBySearching)
+{
+    // Memory presets lie at preset://<category>/<name>, their handler's one location.
+    IPresetFileRegistry& registry = getPresetFileRegistry();
+    bool registered = false;
+    for (int32 index = 0; index < registry.countHandlers(); ++index)
+        registered |= registry.getHandler(index) == &MemoryPresetHandler::instance();
+    if (!registered)
+        registry.addHandler(SharedPtr<IPresetFileHandler>(&MemoryPresetHandler::instance()).detach(), false);
+
+    container->setSynchronous(true);
+    MemoryPreset* plain = manager->add("a");
+    MemoryPreset* filed = manager->add("Soft", "Pads");
+    ASSERT_EQ(titles(), (std::vector<std::string>{"Pads", "  Soft", "a"}));
+    Url url;
+    ASSERT_TRUE(plain->getUrl(url));
+    EXPECT_EQ(findPresetNode(*container, url, plain->getMetaInfo(), false), nodeTitled("a"));
+
+    // Filed under a sub-folder its url does not name: only the search finds it.
+    ASSERT_TRUE(filed->getUrl(url));
+    EXPECT_EQ(findPresetNode(*container, url, filed->getMetaInfo(), false), nullptr);
+    PresetNode* soft = findNodeOfPreset(*filed, *container);
+    ASSERT_TRUE(soft);
+    EXPECT_EQ(soft->getPreset(), static_cast<IPreset*>(filed));
+
+    // Outside every preset location there is no path to follow.
+    const Url elsewhere(String("file:///elsewhere/a.preset"), Url::kFile);
+    EXPECT_EQ(findPresetNode(*container, elsewhere, plain->getMetaInfo(), false), nullptr);
+}
+
+namespace
+{
+
+// A multi-part preset read from a file.
+class FiledCollection final : public ObjectPresetCollection
+{
+public:
+    explicit FiledCollection(std::vector<const char*> partNames)
+    {
+        for (const char* name : partNames)
+        {
+            auto part = SharedPtr<IPreset>::adopt(addPart(Attributes()));
+            static_cast<Preset*>(unknown_cast<Object>(part.get()))->setName(String::fromUTF8(name));
+        }
+    }
+    bool getUrl(Url& url) const override
+    {
+        url.assign(Url(String("file:///presets/Kit.multipreset"), Url::kFile));
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(PresetNodesTest, AMultiPartPresetListsItsPartsAndOpensAgainFromItsFileOnRefresh)
+{
+    auto kit = makeShared<FiledCollection>(std::vector<const char*>{"Kick", "Snare"});
+    auto node = makeShared<PresetNode>(static_cast<IPreset*>(kit.get()));
+    node->setPresetManager(manager.get());
+    EXPECT_TRUE(node->isFolder());
+    EXPECT_FALSE(node->canSelect());
+
+    ObjectArray parts;
+    parts.setOwnsObjects(true);
+    EXPECT_FALSE(node->getSubNodes(parts, TreeViewNode::kFolders));
+    ASSERT_TRUE(node->getSubNodes(parts, TreeViewNode::kLeaves));
+    std::vector<std::string> titles;
+    for (Object* part : parts)
+    {
+        EXPECT_TRUE(static_cast<PresetNode*>(part)->isPresetPart());
+        titles.push_back(text(static_cast<PresetNode*>(part)->getTitle()));
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"Kick", "Snare"}));
+
+    auto changed = makeShared<FiledCollection>(std::vector<const char*>{"Kick"});
+    manager->opened = SharedPtr<IPreset>(static_cast<IPreset*>(changed.get()));
+    EXPECT_TRUE(node->onRefresh());
+    EXPECT_EQ(node->getPreset(), static_cast<IPreset*>(changed.get()));
+    manager->opened = {};
+}
+
 namespace
 {
 
@@ -284,4 +371,67 @@ TEST_F(PresetBrowserTest, NextAndPreviousStepThroughThePresetsAndRestoreEachOnce
     std::filesystem::remove(png);
     ASSERT_TRUE(window->renderToPng(png.c_str()));
     EXPECT_TRUE(std::filesystem::exists(png));
+}
+
+namespace
+{
+
+// The colour of the dots of the theme's pending mark, as 0xAARRGGBB.
+constexpr uint32 kPendingDot = 0xFF2659FF;
+
+Image* themeImage(const char* name)
+{
+    return dynamic_cast<Image*>(RuntimeEnvironment::instance().getTheme()->getImage(name));
+}
+
+bool hasPixel(Bitmap& bitmap, uint32 argb)
+{
+    for (int32 y = 0; y < bitmap.getPixelHeight(); ++y)
+        for (int32 x = 0; x < bitmap.getPixelWidth(); ++x)
+            if (bitmap.getPixel(x, y) == argb)
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(PresetBrowserTest, APresetNodeShowsThePresetIconAndADragOfItsRowCarriesThePreset)
+{
+    MemoryPreset* preset = manager->add("a", "", "Instrument");
+    show();
+    PresetNode* node = findNodeOfPreset(*preset, *browser->getContainer());
+    ASSERT_TRUE(node);
+    ASSERT_TRUE(themeImage("FileIcon:preset"));
+    EXPECT_EQ(node->getIcon(), themeImage("FileIcon:preset"));
+
+    ItemIndex row;
+    row.object = browserItemOf(node);
+    auto dragged = SharedPtr<IUnknown>::adopt(browser->getTreeModel().getItemObject(row));
+    EXPECT_EQ(UnknownPtr<IPreset>(dragged.get()).get(), static_cast<IPreset*>(preset));
+    // Rows that stand for nothing else are dragged as themselves.
+    row.object = browserItemOf(browser->getContainer());
+    dragged = SharedPtr<IUnknown>::adopt(browser->getTreeModel().getItemObject(row));
+    EXPECT_EQ(dragged.get(), static_cast<IObject*>(browser->getContainer()));
+}
+
+TEST_F(PresetBrowserTest, AListStillLoadingIsMarkedOverTheContainersIconUntilItArrives)
+{
+    manager->add("a", "", "Instrument");
+    PresetContainerNode* container = browser->getContainer();
+    container->setSynchronous(false);
+    container->setIcon(themeImage("FileIcon:preset"));
+    show();
+    // Shown by hand the list was loaded at once; a refresh asks for it in the background.
+    browser->refreshNode(container, true);
+    GetMainLoop().pump(0);
+    ASSERT_TRUE(container->isPending());
+    window->render();
+    EXPECT_TRUE(hasPixel(window->getBitmap(), kPendingDot));
+    const std::string png = std::string(ZYK_BROWSER_PNG_DIR) + "/preset-browser-pending.png";
+    ASSERT_TRUE(window->renderToPng(png.c_str()));
+
+    manager->completeRequests();
+    GetMainLoop().pump(0);
+    window->render();
+    EXPECT_FALSE(hasPixel(window->getBitmap(), kPendingDot));
 }

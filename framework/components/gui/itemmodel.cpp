@@ -203,10 +203,7 @@ Image* ListViewModelBase::getItemIcon(const ItemIndex& index)
 IUnknown* ListViewModelBase::getItemObject(const ItemIndex& index)
 {
     ListViewItem* item = resolveItem(index);
-    if (!item)
-        return nullptr;
-    item->retain();
-    return static_cast<IObject*>(item);
+    return item ? item->createDragObject() : nullptr;
 }
 
 //------------------------------------------------------------------------------------------------

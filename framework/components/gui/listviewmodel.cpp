@@ -91,6 +91,12 @@ bool ListViewItem::editDetail(IUnknown*, const CString&)
     return false;
 }
 
+IUnknown* ListViewItem::createDragObject()
+{
+    retain();
+    return static_cast<IObject*>(this);
+}
+
 int32 ListViewItem::compare(const Object& other) const
 {
     if (other.isKindOf(kClass))

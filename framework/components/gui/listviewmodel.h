@@ -42,6 +42,9 @@ class ListViewItem : public Object
     virtual bool drawDetail(const ItemDrawInfo& info, const CString& columnID);
     virtual String getTooltip() const { return String(); }
     virtual bool editDetail(IUnknown* argument, const CString& columnID);
+    // What a drag of the row carries (a new reference, null: the row stays behind): the row
+    // itself unless the row stands for something else.
+    virtual IUnknown* createDragObject();
 
     // By title, without regard to case.
     int32 compare(const Object& other) const override;

@@ -194,20 +194,36 @@ bool PresetReference::getProperty(Variant& value, const CString& name)
 PresetParam::PresetParam(const CString& name) : MenuParam(name), flags(kNoPresetEntry) {}
 
 PresetParam::PresetParam(const PresetParam& other)
-    : MenuParam(other), metaInfo(other.metaInfo), flags(other.flags), presetManager(other.presetManager)
+    : MenuParam(other), IdleClient(), metaInfo(other.metaInfo), flags(other.flags), presetManager(other.presetManager)
 {
 }
 
 PresetParam::~PresetParam() = default;
 
+tresult PresetParam::queryInterface(const UIDBytes& iid, void** object)
+{
+    ZYK_QUERY_INTERFACE(ITimerTask, iid, object)
+    return MenuParam::queryInterface(iid, object);
+}
+
 void PresetParam::setMetaInfo(IAttributes* query)
 {
     metaInfo = SharedPtr<IAttributes>(query);
-    rebuild();
+    requestRebuild();
+}
+
+void PresetParam::requestRebuild()
+{
+    if (flags & kDeferredRebuild)
+        startTimer(0, false);
+    else
+        rebuild();
 }
 
 void PresetParam::rebuild()
 {
+    // A rebuild asked for directly makes a deferred one needless.
+    stopTimer();
     removeAll();
     std::vector<PresetReference*> references;
     if (metaInfo)
@@ -292,7 +308,7 @@ bool PresetParam::invokeMethod(Variant& result, IMessage& call)
         if (wanted != flags)
         {
             flags = wanted;
-            rebuild();
+            requestRebuild();
         }
     }
     else if (isMessage(call, "selectRelativePath"))

@@ -7,6 +7,7 @@
 // Main thread only.
 #pragma once
 
+#include "framework/components/idleclient.h"
 #include "framework/components/listparam.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyktext/string.h"
@@ -49,7 +50,9 @@ private:
     SharedPtr<IPreset> preset;
 };
 
-class PresetParam : public MenuParam
+// With kDeferredRebuild, setting the query or the folder option only schedules the rebuild: it
+// runs once at the next GUI tick, however many changes came before it.
+class PresetParam : public MenuParam, public IdleClient
 {
     ZYK_DECLARE_CLASS(PresetParam, MenuParam)
 
@@ -57,7 +60,7 @@ public:
     enum Flags : int32
     {
         kNoPresetEntry = 1 << 0,   // the list starts with "No Preset"
-        kDeferredRebuild = 1 << 1, // reserved: rebuilds here always run at once
+        kDeferredRebuild = 1 << 1, // rebuilds wait for the next GUI tick
         kShowFolders = 1 << 2,     // the menu shows sub-folders as sub-menus
     };
     static constexpr const char* kMenuKind = "TreeMenu";
@@ -69,13 +72,15 @@ public:
     PresetParam(const PresetParam& other);
     ~PresetParam() override;
 
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
     Object* clone() const override { return new PresetParam(*this); }
     // "setMetaInfo", "shouldShowFolders", "selectRelativePath"; the rest as a menu parameter.
     bool invokeMethod(Variant& result, IMessage& call) override;
 
     int32 getFlags() const { return flags; }
     void setFlags(int32 newFlags) { flags = newFlags; }
-    // The query (held, null for none); the list is built again.
+    // The query (held, null for none); the list is built again (at once or deferred).
     void setMetaInfo(IAttributes* query);
     IAttributes* getMetaInfo() const { return metaInfo.get(); }
     // The manager asked for the presets; the module's own when none is set (not held: it
@@ -84,6 +89,9 @@ public:
 
     // Fills the list from the manager's presets for the query.
     void rebuild();
+    // rebuild at once, or at the next GUI tick with kDeferredRebuild.
+    void requestRebuild();
+    bool isRebuildPending() const { return isTimerRunning(); }
     // Selects the entry whose preset lies at folder/name (case ignored); false without one.
     bool selectRelativePath(const String& path);
 
@@ -91,6 +99,9 @@ public:
     // Adds the entries to the menu: with folders, one sub-menu per sub-folder level, in name
     // order, before the presets of that level; each item selects its entry when run.
     void buildMenu(IContextMenu& menu);
+
+protected:
+    void onIdleTimer() override { rebuild(); }
 
 private:
     SharedPtr<IAttributes> metaInfo;

@@ -111,7 +111,9 @@ public:
         return true;
     }
     IPreset* convertToPreset(IUnknown*) override { return nullptr; }
-    IPreset* openPreset(const IUrl&) override { return nullptr; }
+    // What openPreset gives for any url (null: nothing).
+    SharedPtr<IPreset> opened;
+    IPreset* openPreset(const IUrl&) override { return SharedPtr<IPreset>(opened).detach(); }
     IPreset* openDefaultPreset(IPresetFileHandler&, IAttributes*) override { return nullptr; }
     bool isPresetFileType(const FileType&) override { return false; }
     void rescan(bool) override {}

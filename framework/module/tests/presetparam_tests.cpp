@@ -12,6 +12,10 @@
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/commands/icommandtable.h"
 #include "platform/zykgui/commands/imenu.h"
+#include "platform/zykgui/windows/igui.h"
+#include "platform/zykgui/zykgui.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +145,37 @@ TEST_F(PresetParamTest, ListsPresetsByNameAfterNoPresetAndOnlyNoPresetWithoutMat
     param->setFlags(0);
     param->rebuild();
     EXPECT_TRUE(entries().empty());
+}
+
+namespace
+{
+
+class FakeClock final : public Uncounted<ITickSource>
+{
+public:
+    uint64 now = 100000;
+    uint64 getTicks() override { return now; }
+};
+
+} // namespace
+
+TEST_F(PresetParamTest, ADeferredRebuildWaitsForTheNextTickAndRunsOnceForEveryChangeBeforeIt)
+{
+    FakeClock clock;
+    GetMainLoop().setTickSource(&clock);
+    param->setFlags(PresetParam::kNoPresetEntry | PresetParam::kDeferredRebuild);
+    manager->add("beta", "Vocals");
+    setQuery();
+    call("shouldShowFolders", Variant(int32(1)));
+    EXPECT_TRUE(entries().empty());
+    EXPECT_TRUE(param->isRebuildPending());
+
+    clock.now += uint64(GetGUI().getTimerPeriod());
+    GetMainLoop().pump(0);
+    EXPECT_FALSE(param->isRebuildPending());
+    EXPECT_EQ(entries(), (std::vector<std::string>{"No Preset", "beta"}));
+    EXPECT_EQ(menu(), (std::vector<std::string>{"No Preset", "Vocals >", "  beta"}));
+    GetMainLoop().setTickSource(nullptr);
 }
 
 TEST_F(PresetParamTest, MenuNestsEverySubFolderLevelBeforeThePresetsOfThatLevel)

@@ -139,6 +139,9 @@ struct IItemModel : IUnknown
     }
     // The item's icon (the folder or the item icon; not retained by the caller), or null.
     virtual Image* getItemIcon(const ItemIndex&) { return nullptr; }
+    // Draws a mark over the item's icon (info.rect is the icon's place), such as a list still
+    // loading; true when it drew.
+    virtual bool drawIconOverlay(const ItemIndex&, const ItemDrawInfo&) { return false; }
 
     // A drag over the item (a kObject index with a null object: over no item). A model that
     // accepts the drop sets the session's result and answers true.

@@ -700,8 +700,11 @@ void TreeView::draw(Graphics& graphics)
             if (Image* icon = model->getItemIcon(index))
             {
                 const int32 side = std::max(0, height - 2);
-                graphics.drawImage(*icon, {textLeft, line.top + 1, textLeft + side, line.top + 1 + side},
-                                   model->isItemEnabled(index) ? 1.f : 0.5f);
+                const Rect iconRect{textLeft, line.top + 1, textLeft + side, line.top + 1 + side};
+                graphics.drawImage(*icon, iconRect, model->isItemEnabled(index) ? 1.f : 0.5f);
+                ItemDrawInfo overlay(info);
+                overlay.rect = iconRect;
+                model->drawIconOverlay(index, overlay);
                 textLeft += side + 3;
             }
             info.rect = {textLeft, line.top, line.right, line.bottom};
