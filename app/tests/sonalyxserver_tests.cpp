@@ -1,0 +1,417 @@
+// The measurement server over a loopback device in manual mode: output 0 (the generator's noise)
+// comes back on input 16, the microphone of a mixer with four line channels, one block plus 480
+// samples later; output 1 comes back on input 3 at once, where a test processor plays a sine.
+// The test drives the device block by block and moves the main loop's clock with it. Its
+// clients talk to the server through a recording network: their packets go straight to the
+// server's handler, and everything the server sends is kept.
+#include "audioenginetestsupport.h"
+#include "nullnetworkmanager.h"
+
+#include "app/networkpresentationmanager.h"
+#include "app/sonalyxservercomponent.h"
+#include "app/sonalyxservermanager.h"
+#include "componenttree/client/networkitem.h"
+#include "componenttree/wire/messageattributes.h"
+#include "componenttree/wire/messagepacket.h"
+#include "componenttree/wire/remoteparamvalue.h"
+#include "framework/core/messaging/message.h"
+#include "platform/base/iparamtypes.h"
+#include "platform/zyktext/cstring.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+using namespace EngineTest;
+
+namespace
+{
+
+constexpr int32 kServerId = 77;
+constexpr int32 kBlockFrames = 512;
+constexpr double kSampleRate = 48000.0;
+constexpr int32 kMicrophonePort = 16;
+constexpr int32 kSinePort = 3;
+constexpr const char* kC16 = "{49B355DA-B610-40A0-9955-EAB6F6DEADD7}";
+// A guard against a hang, far beyond what any measurement needs; no measure of speed.
+constexpr int32 kGiveUpBlocks = 20000;
+// Clients keep their subscription alive this often (the server drops them after 6000 ms).
+constexpr int64 kKeepAliveMs = 1000;
+
+std::string loopEntries(bool withLoop)
+{
+    std::string values =
+        "ManualClock = 1\nInputs = 17\nOutputs = 2\nBufferSize = " + std::to_string(kBlockFrames) +
+        "\nSampleRate = 48000\nInput3Output = 1\n";
+    if (withLoop)
+        values += "Input16Output = 0\nInput16Delay = 480\n";
+    return loopbackEntry(kLoopbackA, "Vantorin Loop A", values);
+}
+
+// Everything the server sends, and the handler it registered.
+class RecordingNetwork final : public NullNetworkManager
+{
+public:
+    struct Sent
+    {
+        uint32 code = 0;
+        int32 source = 0;
+        int32 destination = 0;
+        int32 flag = 0;
+        uint32 subtype = 0;
+        std::vector<uint8> body;
+        SharedPtr<MessageAttributes> message;
+    };
+
+    tresult addServer(int32* outId, IEventHandler* added, const ServerDescriptor* descriptor,
+                      int32 flags) override
+    {
+        *outId = kServerId;
+        handler = added;
+        title = descriptor->title ? descriptor->title : "";
+        type = descriptor->type ? descriptor->type : "";
+        identifier = descriptor->identifier ? descriptor->identifier : "";
+        modelClassId = descriptor->modelClassId;
+        announceFlags = flags;
+        return kResultOk;
+    }
+    tresult removeServer(IEventHandler* removed) override
+    {
+        if (removed == handler)
+            handler = nullptr;
+        return kResultOk;
+    }
+    tresult send(const Packet* packet, int32 flag) override
+    {
+        Sent record;
+        record.code = packet->code;
+        record.source = packet->sourceId;
+        record.destination = packet->destinationId;
+        record.flag = flag;
+        if (packet->code == kJsonMessage || packet->code == kZipMessage)
+            record.message = SharedPtr<MessageAttributes>::adopt(new MessageAttributes(*packet));
+        else if (packet->code == kBinary)
+        {
+            const auto* binary = static_cast<const BinaryPacket*>(packet);
+            record.subtype = binary->subtype;
+            const auto* bytes = static_cast<const uint8*>(binary->body);
+            record.body.assign(bytes, bytes + binary->bodyLength);
+        }
+        sent.push_back(std::move(record));
+        return kResultOk;
+    }
+
+    // The messages of that name sent to the client, in order.
+    std::vector<SharedPtr<MessageAttributes>> messages(const char* id, int32 clientId) const
+    {
+        std::vector<SharedPtr<MessageAttributes>> found;
+        for (const Sent& record : sent)
+            if (record.message && record.destination == clientId &&
+                std::strcmp(record.message->getId(), id) == 0)
+                found.push_back(record.message);
+        return found;
+    }
+    // The binary objects of that subtype sent to the client (any client with 0).
+    std::vector<const Sent*> binaries(uint32 subtype, int32 clientId = 0) const
+    {
+        std::vector<const Sent*> found;
+        for (const Sent& record : sent)
+            if (record.code == kBinary && record.subtype == subtype &&
+                (clientId == 0 || record.destination == clientId))
+                found.push_back(&record);
+        return found;
+    }
+
+    IEventHandler* handler = nullptr;
+    std::string title, type, identifier;
+    const char* modelClassId = "unset";
+    int32 announceFlags = -1;
+    std::vector<Sent> sent;
+};
+
+// Plays a sine on output 1 of the device, which the loop brings back on input 3.
+class SineProcessor final : public PortProcessor
+{
+public:
+    explicit SineProcessor(double frequency) : PortProcessor(kOutput, 1, 0), frequency(frequency) {}
+    void prepare(int32, double rate) override { sampleRate = rate; }
+    void process(float* buffer, int32 frames, const Devices::ProcessTimeInfo&) override
+    {
+        for (int32 i = 0; i < frames; ++i)
+            buffer[i] = float(0.5 * std::sin(2.0 * M_PI * frequency * double(position++) / sampleRate));
+    }
+
+private:
+    double frequency;
+    double sampleRate = kSampleRate;
+    int64 position = 0;
+};
+
+int32 readInt(const std::vector<uint8>& body, size_t offset)
+{
+    int32 value = 0;
+    std::memcpy(&value, body.data() + offset, sizeof(value));
+    return value;
+}
+
+float readFloat(const std::vector<uint8>& body, size_t offset)
+{
+    float value = 0;
+    std::memcpy(&value, body.data() + offset, sizeof(value));
+    return value;
+}
+
+// A launcher item of a mixer: its description and, as its children, the mixer's "line" and
+// "aux" components with so many channels.
+SharedPtr<NetworkItem> mixerItem(const char* name, const char* model, int32 state, int32 lines, int32 auxes)
+{
+    auto description = makeShared<ServerDescription>();
+    ServerDescriptor descriptor;
+    descriptor.title = name;
+    descriptor.type = "AUD";
+    descriptor.modelClassId = model;
+    description->assign(descriptor);
+    description->setState(state);
+    description->setItemName(UID::createString());
+    auto item = makeShared<NetworkItem>(description.get());
+    for (const auto& [group, count] : {std::pair{"line", lines}, std::pair{"aux", auxes}})
+    {
+        auto* component = new Component(String(group));
+        for (int32 i = 0; i < count; ++i)
+            component->addChild(new Component(String(std::to_string(i + 1).c_str())));
+        item->addChild(component);
+    }
+    return item;
+}
+
+// The server of a mixer "Stage" (C16, four line channels, six aux buses) on the recording
+// network, and the device the test drives.
+class SonalyxServerTest : public EngineFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (server)
+        {
+            server->terminate();
+            server.reset();
+        }
+        if (sine)
+            engine().removeProcessor(sine.get());
+        sine.reset();
+        EngineFixture::TearDown();
+    }
+
+    void startServer(bool withLoop = true)
+    {
+        startService(loopEntries(withLoop));
+        item = mixerItem("Stage", kC16, ServerDescription::kStateAnnounced, 4, 6);
+        server = makeShared<SonalyxServerComponent>(item.get());
+        ASSERT_TRUE(server->isBuilt()) << "the server's model was not read";
+        server->setNetworkManager(network);
+        ASSERT_EQ(server->initialize(nullptr), kResultOk);
+        ASSERT_EQ(network.handler, static_cast<IEventHandler*>(server.get()));
+    }
+
+    void deliver(Packet& packet, int32 clientId)
+    {
+        packet.sourceId = clientId;
+        packet.destinationId = kServerId;
+        ASSERT_NE(network.handler, nullptr);
+        network.handler->handleEvent(nullptr, &packet);
+    }
+
+    void sendMessage(int32 clientId, MessageAttributes& message)
+    {
+        message.setSenderId(Variant(clientId));
+        message.setReceiverId(Variant(kServerId));
+        MessagePacket packet(message, false);
+        ASSERT_TRUE(packet.isValid());
+        deliver(packet, clientId);
+    }
+
+    void subscribeClient(int32 clientId, const char* type = "Panel", const char* description = "")
+    {
+        MessageAttributes message("Subscribe");
+        message.setCString("clientType", type, kEncodingUTF8);
+        message.setCString("clientDescription", description, kEncodingUTF8);
+        sendMessage(clientId, message);
+        clients.push_back(clientId);
+    }
+
+    // A client's parameter packet with the value as a client's mirror of the parameter sends
+    // it: normalized and mapped for the wire.
+    void setRemote(int32 clientId, const char* name, double plain)
+    {
+        IParameter* parameter = server->getParams().lookup(CString(name));
+        ASSERT_NE(parameter, nullptr) << name;
+        sendWireValue(clientId, name,
+                      float(RemoteParamValue(parameter).toRemote(parameter->toNormalized(Variant(plain)))));
+    }
+
+    // A parameter packet with the wire value as it is.
+    void sendWireValue(int32 clientId, const char* name, float value)
+    {
+        ParamValuePacket packet;
+        packet.init();
+        packet.setPath(name);
+        packet.value = value;
+        deliver(packet, clientId);
+    }
+
+    void spectrumMessage(int32 clientId, const char* id, int64 port)
+    {
+        MessageAttributes message(id);
+        message.setInt64("audioPortIndex", port);
+        sendMessage(clientId, message);
+    }
+
+    double value(int32 tag) const
+    {
+        Variant result;
+        server->getParameter(tag)->getValue(result);
+        return result.asDouble();
+    }
+
+    std::vector<std::string> listTexts(int32 tag) const
+    {
+        IParameter* parameter = server->getParameter(tag);
+        UnknownPtr<IListParam> list(parameter);
+        std::vector<std::string> texts;
+        Variant last;
+        parameter->getMax(last);
+        for (int32 i = 0; list && !list->isEmpty() && i <= last.asInt(); ++i)
+        {
+            String text;
+            parameter->toString(text, Variant(i));
+            texts.push_back(MutableCString(text, kEncodingUTF8).str());
+        }
+        return texts;
+    }
+
+    // One device block, the main loop's clock moved with it, and what is due delivered; the
+    // clients keep their subscriptions alive.
+    void runBlock()
+    {
+        ASSERT_TRUE(loopback(kLoopbackA)->tick());
+        frames += kBlockFrames;
+        const uint64 now = start + uint64(frames * 1000 / int64(kSampleRate));
+        if (now > fakeClock().now)
+            fakeClock().now = now;
+        if (fakeClock().now >= lastKeepAlive + uint64(kKeepAliveMs))
+        {
+            lastKeepAlive = fakeClock().now;
+            for (int32 clientId : clients)
+            {
+                Packet keepAlive{kKeepAlive, sizeof(Packet), 0, 0};
+                deliver(keepAlive, clientId);
+            }
+        }
+        GetMainLoop().pump(0);
+    }
+
+    void runMilliseconds(int32 milliseconds)
+    {
+        const int32 blocks = int32(std::ceil(double(milliseconds) * kSampleRate / 1000.0 / kBlockFrames));
+        for (int32 i = 0; i < blocks; ++i)
+            runBlock();
+    }
+
+    // Runs the device until done() holds; false when the guard gave up.
+    bool runUntil(const std::function<bool()>& done)
+    {
+        for (int32 block = 0; block < kGiveUpBlocks; ++block)
+        {
+            if (done())
+                return true;
+            runBlock();
+        }
+        return done();
+    }
+
+    // The delay of the running measurement, read from the parameter that receives it.
+    bool waitForMeasurement()
+    {
+        return runUntil([&] { return !server->getDelayFinder().isMeasuring(); });
+    }
+
+    RecordingNetwork network;
+    SharedPtr<NetworkItem> item;
+    SharedPtr<SonalyxServerComponent> server;
+    SharedPtr<SineProcessor> sine;
+    std::vector<int32> clients;
+    int64 frames = 0;
+    uint64 start = fakeClock().now;
+    uint64 lastKeepAlive = fakeClock().now;
+};
+
+using Tags = SonalyxServerComponent;
+
+} // namespace
+
+// The wizard's whole road on the system-delay tab: announced, activated by a client, the noise
+// faded in on page 2, the reference system measured, then the delay system after the loop's
+// delay shrank by 240 samples (5 ms).
+TEST_F(SonalyxServerTest, TheSystemDelayIsMeasuredEndToEnd)
+{
+    startServer();
+    EXPECT_EQ(network.title, "Sonalyx Server");
+    EXPECT_EQ(network.type, "VQE");
+    EXPECT_EQ(network.identifier, "Stage.vqe");
+    EXPECT_EQ(network.modelClassId, nullptr);
+    EXPECT_EQ(network.announceFlags, kServerAnnounced);
+
+    subscribeClient(5);
+    ASSERT_EQ(network.messages("SubscriptionReply", 5).size(), 1u);
+    setRemote(5, "active", 1);
+    ASSERT_TRUE(server->isWizardActive());
+    EXPECT_TRUE(engine().isDeviceOpen());
+    EXPECT_EQ(server->getLevelProcessor()->getPortIndex(), kMicrophonePort);
+    EXPECT_EQ(server->getDelayFinder().getMicrophonePort(), kMicrophonePort);
+    const std::vector<std::string> outputs = {"Main L/R", "Sub 1", "Sub 2", "Sub 3", "Sub 4", "Aux 1",
+                                              "Aux 2",    "Aux 3", "Aux 4", "Aux 5", "Aux 6"};
+    EXPECT_EQ(listTexts(Tags::kOutputList), outputs);
+    EXPECT_EQ(listTexts(Tags::kDelayReferenceList),
+              (std::vector<std::string>{"Main L", "Main R", "Sub 1", "Sub 2", "Sub 3", "Sub 4"}));
+    EXPECT_EQ(listTexts(Tags::kDelayTargetList),
+              (std::vector<std::string>{"Sub 1", "Sub 2", "Sub 3", "Sub 4"}));
+    EXPECT_EQ(value(Tags::kGeneratorMute), 1.0);
+
+    setRemote(5, "currentTab", 1);
+    setRemote(5, "currentPage", 2);
+    EXPECT_EQ(value(Tags::kGeneratorMute), 0.0) << "page 2 of the system delay plays noise";
+    EXPECT_FALSE(server->getParameter(Tags::kAnalyze)->isEnabled()) << "no gain yet";
+    setRemote(5, "generatorGain", 0.5f);
+    EXPECT_TRUE(server->getParameter(Tags::kAnalyze)->isEnabled());
+    runMilliseconds(100);
+    const float early = server->getGenerator().getAppliedGain();
+    EXPECT_GT(early, 0.0f);
+    EXPECT_LT(early, 0.25f) << "the noise fades in over 500 ms";
+    runMilliseconds(900);
+    EXPECT_FLOAT_EQ(server->getGenerator().getAppliedGain(), 0.5f);
+    EXPECT_GT(value(Tags::kInputMeter), 0.0) << "the microphone's level is published";
+
+    setRemote(5, "analyze", 1);
+    ASSERT_TRUE(server->getDelayFinder().isMeasuring());
+    ASSERT_TRUE(waitForMeasurement());
+    EXPECT_NEAR(value(Tags::kDelayTimeReference), 10.0, 0.021);
+    EXPECT_EQ(value(Tags::kDelayValue), -1.0) << "the delay system is not measured yet";
+    EXPECT_FALSE(server->getParameter(Tags::kApplyDelay)->isEnabled());
+
+    ASSERT_TRUE(loopback(kLoopbackA)->setInputDelay(kMicrophonePort, 240));
+    setRemote(5, "currentPage", 3);
+    EXPECT_EQ(value(Tags::kAnalyze), 0.0) << "a page change clears it";
+    runMilliseconds(1000);
+    setRemote(5, "analyze", 1);
+    ASSERT_TRUE(waitForMeasurement());
+    EXPECT_NEAR(value(Tags::kDelayTimeRemote), 5.0, 0.021);
+    EXPECT_NEAR(value(Tags::kDelayTimeReference), 10.0, 0.021) << "page 3 measures the delay system only";
+    EXPECT_NEAR(value(Tags::kDelayValue), 5.0, 0.042);
+    EXPECT_TRUE(server->getParameter(Tags::kApplyDelay)->isEnabled());
+
+    setRemote(5, "active", 0);
+    EXPECT_FALSE(server->isWizardActive());
+    EXPECT_EQ(server->getLevelProcessor(), nullptr);
+    EXPECT_TRUE(server->getDelayFinder().isAttached()) << "the captures stay in the engine";
+}
