@@ -415,3 +415,364 @@ TEST_F(SonalyxServerTest, TheSystemDelayIsMeasuredEndToEnd)
     EXPECT_EQ(server->getLevelProcessor(), nullptr);
     EXPECT_TRUE(server->getDelayFinder().isAttached()) << "the captures stay in the engine";
 }
+
+namespace
+{
+
+constexpr uint32 kSpectrumChunk = FourCC("SpcP");
+constexpr double kSineFrequency = 1001.953125; // exactly bin 342 of a 16384-point analysis at 48 kHz
+
+// The spectrum chunks since the mark, for one client.
+std::vector<const RecordingNetwork::Sent*> chunksSince(const RecordingNetwork& network, size_t mark,
+                                                       int32 clientId)
+{
+    std::vector<const RecordingNetwork::Sent*> found;
+    for (size_t i = mark; i < network.sent.size(); ++i)
+    {
+        const RecordingNetwork::Sent& record = network.sent[i];
+        if (record.code == kBinary && record.subtype == kSpectrumChunk && record.destination == clientId)
+            found.push_back(&record);
+    }
+    return found;
+}
+
+} // namespace
+
+// Subscriptions to input 3, where a sine of bin 342's frequency arrives: every 20 ms four
+// chunks make one spectrum of 8192 values; clients share the port's spectrum server; a second
+// subscription adds nothing but is answered; "UnsubscribeSpectrum" -1 ends everything.
+TEST_F(SonalyxServerTest, SpectrumSubscriptionsStreamChunksToTheirSubscribers)
+{
+    startServer();
+    sine = makeShared<SineProcessor>(kSineFrequency);
+    engine().addProcessor(sine.get());
+    subscribeClient(5);
+    subscribeClient(6);
+
+    spectrumMessage(5, "SubscribeSpectrum", kSinePort);
+    auto replies = network.messages("SubscribeSpectrumReply", 5);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0]->getInt64("audioPortIndex"), kSinePort);
+    EXPECT_EQ(replies[0]->getInt64("fftSize"), 16384);
+    Variant rate;
+    replies[0]->getAttribute(rate, CString("sampleRate"));
+    EXPECT_EQ(rate.asDouble(), 48000.0);
+    EXPECT_TRUE(network.messages("SubscribeSpectrumReply", 6).empty()) << "only the subscriber hears";
+
+    runMilliseconds(400); // the ring holds a whole analysis from here on
+    size_t mark = network.sent.size();
+    runMilliseconds(200);
+    auto chunks = chunksSince(network, mark, 5);
+    ASSERT_GE(chunks.size(), 36u);
+    ASSERT_LE(chunks.size(), 44u);
+    ASSERT_EQ(chunks.size() % 4, 0u) << "whole spectra only";
+    std::vector<float> spectrum(8192, 0.0f);
+    for (size_t i = 0; i < chunks.size(); ++i)
+    {
+        const RecordingNetwork::Sent& chunk = *chunks[i];
+        const int32 index = int32(i % 4);
+        ASSERT_EQ(chunk.body.size(), 24u + 4u * 2048u);
+        EXPECT_EQ(chunk.flag, kSendDroppable);
+        EXPECT_EQ(chunk.source, kServerId);
+        EXPECT_EQ(readInt(chunk.body, 0), kSinePort);
+        EXPECT_EQ(readInt(chunk.body, 4), 4);
+        EXPECT_EQ(readInt(chunk.body, 8), index);
+        EXPECT_EQ(readInt(chunk.body, 12), 8192);
+        EXPECT_EQ(readInt(chunk.body, 16), index * 2048);
+        EXPECT_EQ(readInt(chunk.body, 20), 2048);
+        for (int32 k = 0; k < 2048; ++k)
+            spectrum[size_t(index * 2048 + k)] = readFloat(chunk.body, 24 + 4 * size_t(k));
+    }
+    EXPECT_EQ(std::max_element(spectrum.begin(), spectrum.end()) - spectrum.begin(), 342);
+    EXPECT_TRUE(chunksSince(network, mark, 6).empty());
+
+    spectrumMessage(6, "SubscribeSpectrum", kSinePort);
+    spectrumMessage(5, "SubscribeSpectrum", kSinePort);
+    EXPECT_EQ(network.messages("SubscribeSpectrumReply", 5).size(), 2u) << "answered again";
+    ASSERT_EQ(server->countSpectrumServers(), 1);
+    EXPECT_EQ(server->getSpectrumServer(0)->getSubscribers(), (std::vector<int32>{5, 6}));
+    mark = network.sent.size();
+    runMilliseconds(200);
+    EXPECT_EQ(chunksSince(network, mark, 5).size(), chunksSince(network, mark, 6).size())
+        << "each subscriber gets every chunk once";
+    EXPECT_EQ(chunksSince(network, mark, 5).size() % 4, 0u);
+
+    spectrumMessage(5, "UnsubscribeSpectrum", -1);
+    mark = network.sent.size();
+    runMilliseconds(100);
+    EXPECT_TRUE(chunksSince(network, mark, 5).empty());
+    EXPECT_FALSE(chunksSince(network, mark, 6).empty());
+    spectrumMessage(6, "UnsubscribeSpectrum", -1);
+    EXPECT_EQ(server->countSpectrumServers(), 0);
+    mark = network.sent.size();
+    runMilliseconds(100);
+    EXPECT_TRUE(chunksSince(network, mark, 6).empty());
+}
+
+// "exclusive" takes the client off its other ports; a message without a port means port 0; a
+// peer that has not subscribed to the server is not heard; the servers are capped.
+TEST_F(SonalyxServerTest, SubscriptionsFollowExclusiveDefaultsAndTheCap)
+{
+    startServer();
+    subscribeClient(5);
+    subscribeClient(6);
+    spectrumMessage(5, "SubscribeSpectrum", 5);
+    spectrumMessage(6, "SubscribeSpectrum", 5);
+    MessageAttributes exclusive("SubscribeSpectrum");
+    exclusive.setInt64("audioPortIndex", kSinePort);
+    exclusive.setInt64("exclusive", 1);
+    sendMessage(5, exclusive);
+    ASSERT_EQ(server->countSpectrumServers(), 2) << "port 5 keeps its other subscriber";
+    EXPECT_EQ(server->getSpectrumServer(0)->getSubscribers(), (std::vector<int32>{6}));
+    sendMessage(6, exclusive);
+    ASSERT_EQ(server->countSpectrumServers(), 1) << "port 5 went with its last subscriber";
+    EXPECT_EQ(server->getSpectrumServer(0)->getPort(), kSinePort);
+
+    MessageAttributes portless("SubscribeSpectrum");
+    sendMessage(5, portless);
+    ASSERT_EQ(server->countSpectrumServers(), 2);
+    EXPECT_EQ(server->getSpectrumServer(1)->getPort(), 0);
+
+    spectrumMessage(9, "SubscribeSpectrum", 7);
+    EXPECT_EQ(server->countSpectrumServers(), 2) << "a stranger's subscription";
+    EXPECT_TRUE(network.messages("SubscribeSpectrumReply", 9).empty());
+
+    for (int32 port = 100; port < 200; ++port)
+        spectrumMessage(5, "SubscribeSpectrum", port);
+    EXPECT_EQ(server->countSpectrumServers(), SonalyxServerComponent::kMaxSpectrumServers);
+
+    // A client that leaves takes its subscriptions along.
+    MessageAttributes leave("Unsubscribe");
+    sendMessage(5, leave);
+    ASSERT_EQ(server->countSpectrumServers(), 1);
+    EXPECT_EQ(server->getSpectrumServer(0)->getSubscribers(), (std::vector<int32>{6}));
+}
+
+// A room analysis: "StartRoomAnalysis" to every client, the delay measured, then the transfer
+// function's traces to every client every 200 ms, the grid only with the first.
+TEST_F(SonalyxServerTest, ARoomAnalysisSendsTracesToEveryClient)
+{
+    startServer();
+    subscribeClient(5);
+    subscribeClient(6);
+    setRemote(5, "active", 1);
+    setRemote(5, "currentTab", 0);
+    setRemote(5, "currentPage", 2);
+    setRemote(5, "generatorGain", 0.5);
+    runMilliseconds(1000);
+    const size_t mark = network.sent.size();
+    setRemote(5, "analyze", 1);
+    for (int32 client : {5, 6})
+        EXPECT_EQ(network.messages("StartRoomAnalysis", client).size(), 1u);
+    ASSERT_TRUE(waitForMeasurement());
+    ASSERT_TRUE(server->getTransferFunction().isRunning());
+    EXPECT_NEAR(server->getTransferFunction().getDelay(), 10.0, 0.021);
+    EXPECT_EQ(value(Tags::kShowEq), 1.0);
+
+    ASSERT_TRUE(
+        runUntil([&] { return !network.binaries(SonalyxTransferFunction::kTraceDataCode, 6).empty(); }));
+    runMilliseconds(1000);
+    for (int32 client : {5, 6})
+    {
+        SCOPED_TRACE(client);
+        std::vector<const RecordingNetwork::Sent*> traces;
+        for (size_t i = mark; i < network.sent.size(); ++i)
+            if (network.sent[i].code == kBinary && network.sent[i].destination == client)
+                traces.push_back(&network.sent[i]);
+        ASSERT_GE(traces.size(), 6u);
+        EXPECT_EQ(traces[0]->subtype, SonalyxTransferFunction::kTraceGridCode);
+        EXPECT_EQ(traces[1]->subtype, SonalyxTransferFunction::kTraceDataCode);
+        const size_t dataCount = traces.size() - 1;
+        EXPECT_GE(dataCount, 5u);
+        EXPECT_LE(dataCount, 7u) << "one trace every 200 ms";
+        for (size_t i = 1; i < traces.size(); ++i)
+            EXPECT_EQ(traces[i]->subtype, SonalyxTransferFunction::kTraceDataCode) << i;
+
+        const std::vector<uint8>& grid = traces[0]->body;
+        ASSERT_EQ(grid.size(), 4u + 4u * 820u);
+        ASSERT_EQ(readInt(grid, 0), 820);
+        int32 points = 0;
+        int32 previous = -1;
+        for (; points < 820 && readInt(grid, 4 + 4 * size_t(points)) >= 0; ++points)
+        {
+            const int32 index = readInt(grid, 4 + 4 * size_t(points));
+            EXPECT_GT(index, previous);
+            EXPECT_LT(index, 820);
+            previous = index;
+        }
+        EXPECT_GT(points, 0);
+        for (int32 rest = points; rest < 820; ++rest)
+            EXPECT_EQ(readInt(grid, 4 + 4 * size_t(rest)), -1);
+        const std::vector<uint8>& data = traces.back()->body;
+        ASSERT_EQ(data.size(), 12u + 4u * 820u);
+        EXPECT_EQ(readFloat(data, 0), 1234.5678f);
+        EXPECT_EQ(readInt(data, 8), 820);
+    }
+
+    setRemote(5, "analyze", 0);
+    EXPECT_FALSE(server->getTransferFunction().isRunning());
+}
+
+// Without the loop the measurement finds nothing: the reference delay stays a failure, and so
+// does the difference, which cannot be applied.
+TEST_F(SonalyxServerTest, AFailedMeasurementStaysFailed)
+{
+    startServer(false);
+    subscribeClient(5);
+    setRemote(5, "active", 1);
+    setRemote(5, "currentTab", 1);
+    setRemote(5, "currentPage", 2);
+    setRemote(5, "generatorGain", 0.5);
+    runMilliseconds(200);
+    setRemote(5, "delayTimeRemote", 4.0);
+    setRemote(5, "analyze", 1);
+    ASSERT_TRUE(waitForMeasurement());
+    EXPECT_EQ(value(Tags::kDelayTimeReference), -1.0);
+    EXPECT_EQ(value(Tags::kDelayValue), -1.0);
+    EXPECT_FALSE(server->getParameter(Tags::kApplyDelay)->isEnabled());
+}
+
+// The gain a client sends beyond the parameter's range is its top, for a panel and for a remote
+// app alike; the generator plays no louder.
+TEST_F(SonalyxServerTest, TheGeneratorGainOfAnyClientIsClamped)
+{
+    startServer();
+    subscribeClient(5, "Panel");
+    subscribeClient(6, "iPad", "Pad");
+    setRemote(5, "active", 1);
+    setRemote(5, "currentTab", 2);
+    setRemote(5, "currentPage", 1);
+    for (int32 client : {5, 6})
+    {
+        SCOPED_TRACE(client);
+        setRemote(client, "generatorGain", 0.0);
+        sendWireValue(client, "generatorGain", 5.0f);
+        EXPECT_EQ(value(Tags::kGeneratorGain), 1.0);
+        runMilliseconds(600);
+        EXPECT_EQ(server->getGenerator().getAppliedGain(), 1.0f);
+    }
+}
+
+// Ending the server while the wizard runs and a measurement waits for its result: the generator
+// and the level meter leave the engine first, the measurement ends unheard, nothing is freed
+// under the audio thread.
+TEST_F(SonalyxServerTest, TerminatingWhileTheWizardRunsDeactivatesFirst)
+{
+    startServer();
+    subscribeClient(5);
+    setRemote(5, "active", 1);
+    setRemote(5, "currentTab", 0);
+    setRemote(5, "currentPage", 2);
+    setRemote(5, "generatorGain", 0.5);
+    runMilliseconds(300);
+    setRemote(5, "analyze", 1);
+    runMilliseconds(50);
+    ASSERT_TRUE(server->getDelayFinder().isMeasuring());
+    SharedPtr<SonalyxNoiseProcessor> generator(&server->getGenerator());
+    server->terminate();
+    EXPECT_FALSE(server->isWizardActive());
+    EXPECT_EQ(network.handler, nullptr) << "left the network";
+    for (int32 i = 0; i < engine().countProcessors(); ++i)
+    {
+        EXPECT_NE(engine().getProcessor(i), generator.get());
+        EXPECT_FALSE(engine().getProcessor(i)->isKindOf(LevelProcessor::kClass));
+    }
+    ASSERT_TRUE(loopback(kLoopbackA)->tick()) << "the device runs on without them";
+    server.reset();
+    ASSERT_TRUE(loopback(kLoopbackA)->tick());
+    GetMainLoop().pump(0);
+}
+
+// The reactions that need no device: which pages play noise, when "showEq" survives, the delay
+// difference, and the remote apps launched and exited through "clientList".
+TEST_F(SonalyxServerTest, ParameterReactions)
+{
+    startServer();
+    subscribeClient(5, "Panel", "Desk");
+    subscribeClient(6, "iPad", "Pad A");
+    subscribeClient(7, "iPad", "Pad B");
+
+    struct PageCase
+    {
+        int32 tab;
+        int32 type;
+        int32 page;
+        bool plays;
+    };
+    const PageCase pages[] = {
+        {0, 0, 2, true}, {0, 0, 3, true},  {0, 0, 4, false}, {0, 1, 2, true},  {0, 1, 3, false},
+        {0, 1, 4, true}, {0, 1, 5, false}, {0, 1, 6, true},  {0, 1, 7, false}, {1, 0, 2, true},
+        {1, 0, 3, true}, {1, 0, 4, false}, {1, 0, 1, false}, {2, 0, 0, true},  {2, 0, 5, true},
+    };
+    for (const PageCase& page : pages)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "tab " << page.tab << " type " << page.type << " page " << page.page);
+        setRemote(5, "currentPage", 9); // a change of page follows, whichever the case's page
+        setRemote(5, "currentTab", page.tab);
+        setRemote(5, "analysisType", page.type);
+        server->getParameter(Tags::kShowEq)->setValue(Variant(1), false);
+        setRemote(5, "currentPage", page.page);
+        EXPECT_EQ(value(Tags::kGeneratorMute), page.plays ? 0.0 : 1.0);
+        EXPECT_EQ(value(Tags::kAnalyze), 0.0);
+        EXPECT_EQ(value(Tags::kShowEq), page.tab == 0 && page.page >= 3 ? 1.0 : 0.0);
+    }
+
+    setRemote(5, "delayTimeReference", 12.5);
+    setRemote(5, "delayTimeRemote", 4.0);
+    EXPECT_NEAR(value(Tags::kDelayValue), 8.5, 1e-3);
+    EXPECT_TRUE(server->getParameter(Tags::kApplyDelay)->isEnabled());
+
+    EXPECT_EQ(listTexts(Tags::kClientList), (std::vector<std::string>{"-- no device --", "Pad A", "Pad B"}));
+    setRemote(5, "clientList", 2);
+    EXPECT_EQ(network.messages("LaunchRemote", 7).size(), 1u);
+    for (int32 other : {5, 6})
+    {
+        EXPECT_TRUE(network.messages("LaunchRemote", other).empty());
+        EXPECT_EQ(network.messages("ExitRemote", other).size(), 1u);
+    }
+    setRemote(5, "active", 1);
+    setRemote(5, "active", 0);
+    for (int32 client : {5, 6, 7})
+        EXPECT_EQ(network.messages("ExitRemote", client).size(), client == 7 ? 1u : 2u) << client;
+}
+
+namespace
+{
+
+Message itemMessage(const char* id, NetworkItem& item)
+{
+    return Message(id, Variant::borrowedObject(static_cast<IObject*>(&item)));
+}
+
+} // namespace
+
+// The manager follows the launcher: a server per served mixer, named after it; none for another
+// model or a server that is not announced; removing the item removes its server.
+TEST_F(SonalyxServerTest, TheManagerKeepsOneServerPerServedMixer)
+{
+    auto manager = makeShared<SonalyxServerManager>();
+    auto stage = mixerItem("Stage", kC16, ServerDescription::kStateAnnounced, 4, 6);
+    auto front = mixerItem("Front", "{BB9778E4-DF19-53E6-BCF3-8030F2435095}",
+                           ServerDescription::kStateAnnounced, 32, 14);
+    auto stranger = mixerItem("Other", "{00000000-DF19-53E6-BCF3-8030F2435095}",
+                              ServerDescription::kStateAnnounced, 4, 6);
+    auto quiet = mixerItem("Quiet", kC16, ServerDescription::kStateNone, 4, 6);
+    for (NetworkItem* item : {stage.get(), front.get(), stranger.get(), quiet.get(), stage.get()})
+    {
+        Message added = itemMessage(NetworkPresentationManager::kItemAdded, *item);
+        manager->notify(nullptr, added);
+    }
+    ASSERT_EQ(manager->countServers(), 2);
+    ASSERT_NE(manager->findServer(stage.get()), nullptr);
+    EXPECT_EQ(manager->findServer(stage.get())->getIdentifier(), "Stage.vqe");
+    EXPECT_EQ(manager->findServer(front.get())->getIdentifier(), "Front.vqe");
+    EXPECT_EQ(manager->findServer(stranger.get()), nullptr);
+
+    Message removed = itemMessage(NetworkPresentationManager::kItemRemoved, *stage);
+    manager->notify(nullptr, removed);
+    EXPECT_EQ(manager->countServers(), 1);
+    EXPECT_EQ(manager->findServer(stage.get()), nullptr);
+    manager->terminate();
+    EXPECT_EQ(manager->countServers(), 0);
+}
