@@ -242,7 +242,11 @@ void SonalyxServerComponent::deactivate()
 {
     wizardActive = false;
     cancelMeasurement();
-    setValue(kClientList, 0.0, true);
+    // "-- no device --" exits every remote app, also when it was selected already.
+    if (valueOf(kClientList) != 0.0)
+        setValue(kClientList, 0.0, true);
+    else
+        onClientSelected();
     transferFunction->stop();
     setValue(kGeneratorMute, 1.0, true);
     generator->setGain(0.0f);

@@ -632,6 +632,41 @@ TEST_F(SonalyxServerTest, AFailedMeasurementStaysFailed)
     EXPECT_FALSE(server->getParameter(Tags::kApplyDelay)->isEnabled());
 }
 
+// A page change or a deactivation while the delay is measured cancels the measurement: its
+// result is written nowhere, and the transfer function does not start.
+TEST_F(SonalyxServerTest, APageChangeOrADeactivationCancelsTheMeasurement)
+{
+    for (const bool byPage : {true, false})
+        for (const int32 tab : {0, 1})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << (byPage ? "page change" : "deactivation") << " on tab " << tab);
+            startServer();
+            subscribeClient(5);
+            setRemote(5, "active", 1);
+            setRemote(5, "currentTab", tab);
+            setRemote(5, "currentPage", 2);
+            setRemote(5, "generatorGain", 0.5);
+            runMilliseconds(1000);
+            setRemote(5, "analyze", 1);
+            runMilliseconds(100);
+            ASSERT_TRUE(server->getDelayFinder().isMeasuring());
+            if (byPage)
+                setRemote(5, "currentPage", 3);
+            else
+                setRemote(5, "active", 0);
+            ASSERT_TRUE(waitForMeasurement());
+            runMilliseconds(100);
+            EXPECT_EQ(value(Tags::kDelayTimeReference), -1.0);
+            EXPECT_EQ(value(Tags::kDelayTimeRemote), -1.0);
+            EXPECT_FALSE(server->getTransferFunction().isRunning());
+            EXPECT_EQ(value(Tags::kShowEq), 0.0);
+            TearDown();
+            clients.clear();
+            network.sent.clear();
+        }
+}
+
 // The gain a client sends beyond the parameter's range is its top, for a panel and for a remote
 // app alike; the generator plays no louder.
 TEST_F(SonalyxServerTest, TheGeneratorGainOfAnyClientIsClamped)
@@ -735,6 +770,11 @@ TEST_F(SonalyxServerTest, ParameterReactions)
     setRemote(5, "active", 0);
     for (int32 client : {5, 6, 7})
         EXPECT_EQ(network.messages("ExitRemote", client).size(), client == 7 ? 1u : 2u) << client;
+    setRemote(5, "active", 1);
+    setRemote(5, "active", 0);
+    for (int32 client : {5, 6, 7})
+        EXPECT_EQ(network.messages("ExitRemote", client).size(), client == 7 ? 2u : 3u)
+            << "with nothing selected before " << client;
 }
 
 namespace
