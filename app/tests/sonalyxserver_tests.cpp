@@ -330,7 +330,18 @@ protected:
         return done();
     }
 
-    // The delay of the running measurement, read from the parameter that receives it.
+    // Client 5 activates the wizard on a page of the tab that plays the noise at half gain, which
+    // then plays for so long.
+    void playNoise(int32 tab, int32 playMs)
+    {
+        setRemote(5, "active", 1);
+        setRemote(5, "currentTab", tab);
+        setRemote(5, "currentPage", 2);
+        setRemote(5, "generatorGain", 0.5);
+        runMilliseconds(playMs);
+    }
+
+    // Until the running measurement has ended.
     bool waitForMeasurement()
     {
         return runUntil([&] { return !server->getDelayFinder().isMeasuring(); });
@@ -555,11 +566,7 @@ TEST_F(SonalyxServerTest, ARoomAnalysisSendsTracesToEveryClient)
     startServer();
     subscribeClient(5);
     subscribeClient(6);
-    setRemote(5, "active", 1);
-    setRemote(5, "currentTab", 0);
-    setRemote(5, "currentPage", 2);
-    setRemote(5, "generatorGain", 0.5);
-    runMilliseconds(1000);
+    playNoise(0, 1000);
     const size_t mark = network.sent.size();
     setRemote(5, "analyze", 1);
     for (int32 client : {5, 6})
@@ -619,11 +626,7 @@ TEST_F(SonalyxServerTest, AFailedMeasurementStaysFailed)
 {
     startServer(false);
     subscribeClient(5);
-    setRemote(5, "active", 1);
-    setRemote(5, "currentTab", 1);
-    setRemote(5, "currentPage", 2);
-    setRemote(5, "generatorGain", 0.5);
-    runMilliseconds(200);
+    playNoise(1, 200);
     setRemote(5, "delayTimeRemote", 4.0);
     setRemote(5, "analyze", 1);
     ASSERT_TRUE(waitForMeasurement());
@@ -643,11 +646,7 @@ TEST_F(SonalyxServerTest, APageChangeOrADeactivationCancelsTheMeasurement)
                          << (byPage ? "page change" : "deactivation") << " on tab " << tab);
             startServer();
             subscribeClient(5);
-            setRemote(5, "active", 1);
-            setRemote(5, "currentTab", tab);
-            setRemote(5, "currentPage", 2);
-            setRemote(5, "generatorGain", 0.5);
-            runMilliseconds(1000);
+            playNoise(tab, 1000);
             setRemote(5, "analyze", 1);
             runMilliseconds(100);
             ASSERT_TRUE(server->getDelayFinder().isMeasuring());
@@ -695,11 +694,7 @@ TEST_F(SonalyxServerTest, TerminatingWhileTheWizardRunsDeactivatesFirst)
 {
     startServer();
     subscribeClient(5);
-    setRemote(5, "active", 1);
-    setRemote(5, "currentTab", 0);
-    setRemote(5, "currentPage", 2);
-    setRemote(5, "generatorGain", 0.5);
-    runMilliseconds(300);
+    playNoise(0, 300);
     setRemote(5, "analyze", 1);
     runMilliseconds(50);
     ASSERT_TRUE(server->getDelayFinder().isMeasuring());
