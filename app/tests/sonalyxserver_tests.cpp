@@ -497,6 +497,24 @@ TEST_F(SonalyxServerTest, SpectrumSubscriptionsStreamChunksToTheirSubscribers)
     EXPECT_EQ(std::max_element(spectrum.begin(), spectrum.end()) - spectrum.begin(), 342);
     EXPECT_TRUE(chunksSince(network, mark, 6).empty());
 
+    // A spectrum whose size is no multiple of the chunk's ends with a shorter chunk.
+    mark = network.sent.size();
+    std::vector<float> odd(5000, 0.25f);
+    const_cast<SonalyxServerComponent::SpectrumServer*>(server->getSpectrumServer(0))
+        ->receiveSpectrum(odd.data(), 5000);
+    chunks = chunksSince(network, mark, 5);
+    ASSERT_EQ(chunks.size(), 3u);
+    for (int32 index = 0; index < 3; ++index)
+    {
+        const std::vector<uint8>& body = chunks[size_t(index)]->body;
+        const int32 count = index < 2 ? 2048 : 904;
+        EXPECT_EQ(readInt(body, 4), 3);
+        EXPECT_EQ(readInt(body, 12), 5000);
+        EXPECT_EQ(readInt(body, 16), index * 2048);
+        EXPECT_EQ(readInt(body, 20), count);
+        EXPECT_EQ(body.size(), 24u + 4u * size_t(count));
+    }
+
     spectrumMessage(6, "SubscribeSpectrum", kSinePort);
     spectrumMessage(5, "SubscribeSpectrum", kSinePort);
     EXPECT_EQ(network.messages("SubscribeSpectrumReply", 5).size(), 2u) << "answered again";
