@@ -59,8 +59,6 @@ SonalyxServerComponent::SonalyxServerComponent(NetworkItem* device)
       levelMeter(std::make_unique<DSPKit::LevelMeter>())
 {
     built = buildSonalyxTemplate(*this, CString(kTemplateName));
-    gainParam = getParameter(kGeneratorGain);
-    muteParam = getParameter(kGeneratorMute);
     if (IParameter* analyze = getParameter(kAnalyze))
         analyze->enable(false);
     if (IParameter* apply = getParameter(kApplyDelay))
@@ -226,8 +224,8 @@ void SonalyxServerComponent::activate()
     fillLists();
     GetSonalyxFactory()->initialise();
     setValue(kGeneratorMute, 1.0, true);
-    if (gainParam)
-        gainParam->setNormalized(0.0f, true);
+    if (IParameter* gain = getParameter(kGeneratorGain))
+        gain->setNormalized(0.0f, true);
     const int32 microphonePort = countDeviceChildren("line") + kMicrophonePortOffset;
     delayFinder->attach(microphonePort);
     transferFunction->attach(microphonePort);

@@ -184,12 +184,10 @@ private:
     Zyk::SharedPtr<SonalyxNoiseProcessor> generator;
     Zyk::SharedPtr<SonalyxDelayFinder> delayFinder;
     Zyk::SharedPtr<SonalyxTransferFunction> transferFunction;
-    Zyk::SharedPtr<LevelProcessor> levelProcessor; // while active
-    // Outlives every level processor that writes into it.
+    // Declared first so that it goes last: it outlives every level processor that writes into it.
     std::unique_ptr<DSPKit::LevelMeter> levelMeter;
+    Zyk::SharedPtr<LevelProcessor> levelProcessor; // while active
     std::vector<std::unique_ptr<SpectrumServer>> spectrumServers;
-    Zyk::IParameter* gainParam = nullptr;
-    Zyk::IParameter* muteParam = nullptr;
     bool built = false;
     bool wizardActive = false;
     Measurement measurement = Measurement::kNone;
