@@ -6,6 +6,7 @@
 #include "app/demodevicemanager.h"
 #include "app/launchpanel.h"
 #include "app/programwindows.h"
+#include "app/sonalyxservermanager.h"
 #include "framework/components/application/componentsingleton.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/files/file.h"
@@ -212,7 +213,9 @@ bool QXApplication::startup()
     GetServiceManager().startServices(static_cast<IObject*>(this));
     ControlPanelManager& launcher = getLauncher();
     launcher.addObserver(static_cast<IObserver*>(static_cast<Component*>(this)));
-    // The measurement server and the device tabs observe the launcher here once they exist.
+    // Every mixer the launcher lists gets its measurement server.
+    launcher.addObserver(static_cast<IObserver*>(&SonalyxServerManager::instance()));
+    // The device tabs observe the launcher here once they exist.
     launcher.start();
     BusDeviceManager::instance().start();
     DemoDeviceManager::instance().start();
@@ -228,7 +231,12 @@ bool QXApplication::shutdown()
     {
         launcher->stop();
         launcher->removeObserver(static_cast<IObserver*>(static_cast<Component*>(this)));
+        if (SonalyxServerManager* servers = SonalyxServerManager::peekInstance())
+            launcher->removeObserver(static_cast<IObserver*>(servers));
     }
+    // The measurement servers take their processors off the engine before it closes.
+    if (SonalyxServerManager* servers = SonalyxServerManager::peekInstance())
+        servers->terminate();
     ProgramWindows::instance().releaseAll();
     // The device belongs to a service's module: it closes before the services stop.
     if (AudioEngine* engine = AudioEngine::peekInstance())

@@ -304,6 +304,51 @@ TEST_F(ProgramTest, SwitchingTheDemoOffTakesItsEntryAway)
     EXPECT_TRUE(pumpUntil([] { return findEntry(kC32DemoName) == nullptr; }));
 }
 
+namespace
+{
+
+// The measurement servers the network announces, by identifier, as any client on it sees them.
+class MeasurementServers final : public INetworkListener
+{
+public:
+    MeasurementServers() { QXGetNetworkManager()->addListener(this); }
+    ~MeasurementServers() { QXGetNetworkManager()->removeListener(this); }
+
+    void serverAvailable(int32 serverId, const ServerDescriptor* descriptor) override
+    {
+        if (descriptor && descriptor->type && std::string(descriptor->type) == "VQE")
+            servers[serverId] = {descriptor->identifier ? descriptor->identifier : "",
+                                 descriptor->title ? descriptor->title : ""};
+    }
+    void serverUnavailable(int32 serverId) override { servers.erase(serverId); }
+
+    bool announces(const std::string& identifier) const
+    {
+        for (const auto& [id, server] : servers)
+            if (server.first == identifier)
+                return server.second == "Sonalyx Server";
+        return false;
+    }
+
+    std::map<int32, std::pair<std::string, std::string>> servers; // identifier, title
+};
+
+} // namespace
+
+// The demo mixer gets its measurement server on the network, named after it, for as long as it
+// runs.
+TEST_F(ProgramTest, TheDemoHasAMeasurementServerWhileItRuns)
+{
+    MeasurementServers network;
+    const std::string identifier = std::string(kC32DemoName) + ".vqe";
+    ASSERT_NE(switchDemoOn(), nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return network.announces(identifier); }));
+    EXPECT_EQ(network.servers.size(), 1u);
+    EXPECT_EQ(launcher().countItems(), 1) << "the measurement server is no mixer of the launcher";
+    EXPECT_TRUE(chooseMenuEntry(QXApplication::kDemoMenu, kC32DemoEntry));
+    EXPECT_TRUE(pumpUntil([&] { return network.servers.empty(); }));
+}
+
 TEST_F(ProgramTest, DeviceOfAnotherVersionIsListedIncompatibleAndDoesNotOpen)
 {
     TestDevice device("Korvia C32NX Old", "7");

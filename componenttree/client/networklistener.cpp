@@ -37,7 +37,8 @@ void NetworkListener::serverAvailable(int32 serverId, const ServerDescriptor* de
     description->setItemName(UID::createString());
     // A failed query leaves the record as prepared: empty texts and zeros.
     ServerInfo info;
-    networkManager->getServerInfo(&info, serverId);
+    if (networkManager->getServerInfo(&info, serverId) == kResultOk)
+        description->setState(ServerDescription::kStateAnnounced);
     description->assign(info);
     // From here the queued message is the description's only owner until it is delivered.
     auto* message =

@@ -32,6 +32,10 @@ class ServerDescription : public Zyk::Object, public IServerDescription
     ZYK_DECLARE_CLASS(ServerDescription, Zyk::Object)
 
     static constexpr Zyk::uint32 kInterfaceTypeMask = 0xF;
+    // The description's state: made (0), or announced (2) once the library has handed the
+    // server's record with it. Only announced servers are served by the measurement function.
+    static constexpr Zyk::int32 kStateNone = 0;
+    static constexpr Zyk::int32 kStateAnnounced = 2;
 
     ServerDescription() = default;
     ServerDescription(const ServerDescription& other) = default;
@@ -48,6 +52,8 @@ class ServerDescription : public Zyk::Object, public IServerDescription
 
     void setServerId(Zyk::int32 id) { serverId = id; }
     void setItemName(const Zyk::String& name) { itemName = name; }
+    void setState(Zyk::int32 newState) { state = newState; }
+    Zyk::int32 getState() const { return state; }
 
     Zyk::uint32 getDescriptorFlags() const { return descriptorFlags; }
     const Zyk::String& getName() const { return name; }
@@ -68,6 +74,7 @@ class ServerDescription : public Zyk::Object, public IServerDescription
 
 private:
     Zyk::int32 serverId = 0;
+    Zyk::int32 state = kStateNone;
     Zyk::uint32 infoFlags = 0;
     Zyk::String name;
     Zyk::String hostName;

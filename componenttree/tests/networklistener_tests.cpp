@@ -185,6 +185,7 @@ TEST(NetworkListener, CallbacksArriveAsMessagesOnTheNextPump)
     EXPECT_TRUE(first.getHostName().isEmpty());
     EXPECT_EQ(first.getInfoFlags(), 0u);
     EXPECT_EQ(first.getServerKey(), 0);
+    EXPECT_EQ(first.getState(), ServerDescription::kStateNone) << "announced without the library's record";
     EXPECT_FALSE(first.getItemName().isEmpty());
     EXPECT_NE(first.getItemName(), log.available[1]->getItemName());
     EXPECT_EQ(log.unavailable, std::vector<int32>{90001});

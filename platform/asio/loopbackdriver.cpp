@@ -180,6 +180,17 @@ void LoopbackDriver::setInputSource(int32 input, const LoopbackConfig::Input& so
         config.inputSources[size_t(input)] = source;
 }
 
+bool LoopbackDriver::setInputDelay(int32 input, int32 delay)
+{
+    if (!config.manualClock || input < 0 || input >= config.inputs || delay < 0)
+        return false;
+    // Before the buffers exist any delay fits; afterwards the history holds only so much.
+    if (!channels.empty() && delay > historyLength - 2 * blockSize)
+        return false;
+    config.inputSources[size_t(input)].delay = delay;
+    return true;
+}
+
 void LoopbackDriver::injectRateChange(double newRate)
 {
     currentRate.store(newRate);

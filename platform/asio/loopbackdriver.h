@@ -70,6 +70,9 @@ public:
 
     // Manual mode: one buffer switch on this thread while started; false otherwise.
     bool tick();
+    // Manual mode, between ticks: a looped input's extra delay from the next block on, up to the
+    // longest delay the buffers were made for. False (nothing changed) otherwise.
+    bool setInputDelay(int32 input, int32 delay);
 
     // Taken up by the next buffer switch.
     void injectResetRequest() { pendingReset.store(true); }

@@ -339,4 +339,47 @@ TEST_F(LoopbackDriverTest, FutureAnswersTheMonitorSelectorsItSupportsWithSuccess
     }
 }
 
+// In manual mode a loop's delay may change between ticks, within the delay its buffers were
+// made for; the next block follows it. A streaming thread's loop keeps its delay.
+TEST_F(LoopbackDriverTest, ALoopsDelayChangesBetweenManualTicksWithinItsBuffers)
+{
+    sources = {{LoopbackConfig::Source::kOutput, 1, 1.0, 3}};
+    LoopbackConfig config = manualConfig();
+    config.sampleType = ASIOSTFloat32LSB;
+    config.inputs = 1;
+    config.bufferSize = 16;
+    open(config);
+    std::vector<float> heard;
+    int64 frame = 0;
+    testHost.onBlock = [&](int32 half)
+    {
+        for (int32 i = 0; i < 16; i++, frame++)
+        {
+            heard.push_back(static_cast<float*>(testHost.infos[0].buffers[half])[i]);
+            static_cast<float*>(testHost.infos[2].buffers[half])[i] = float(frame) / 1024.0f;
+        }
+    };
+    driver->start();
+    driver->tick();
+    driver->tick();
+    EXPECT_FALSE(driver->setInputDelay(0, 4)) << "beyond the buffers";
+    EXPECT_FALSE(driver->setInputDelay(1, 1)) << "no such input";
+    EXPECT_FALSE(driver->setInputDelay(0, -1));
+    ASSERT_TRUE(driver->setInputDelay(0, 1));
+    driver->tick();
+    driver->stop();
+    ASSERT_EQ(heard.size(), 48u);
+    EXPECT_FLOAT_EQ(heard[31], float(31 - 16 - 3) / 1024.0f);
+    for (size_t i = 32; i < 48; i++)
+        EXPECT_FLOAT_EQ(heard[i], float(i - 16 - 1) / 1024.0f) << i;
+    driver->disposeBuffers();
+    driver.reset();
+    testHost.onBlock = nullptr;
+
+    LoopbackConfig streaming = manualConfig();
+    streaming.manualClock = false;
+    LoopbackDriver threaded(streaming);
+    EXPECT_FALSE(threaded.setInputDelay(0, 1));
+}
+
 } // namespace Zyk::Asio
