@@ -152,13 +152,16 @@ tresult EQSpectrumComponent::initialize(IUnknown* context)
             const int32 tag = mode->getTag();
             getParams().add(SharedPtr<IParameter>(mode), tag);
             mode->connect(owner, tag);
-            modeParam = mode;
+            modeParam = SharedPtr<IParameter>(mode);
             applyDisplayMode(intOf(mode));
-            ISubject::addObserver(modeParam, this);
+            ISubject::addObserver(mode, this);
         }
         if (auto* global = unknown_cast<Component>(static_cast<IObjectNode*>(mixer->findChild(String("global")))))
-            if ((activeParam = global->findParameter(CString("spectrum_plen_active"))))
-                ISubject::addObserver(activeParam, this);
+            if (IParameter* flag = global->findParameter(CString("spectrum_plen_active")))
+            {
+                activeParam = SharedPtr<IParameter>(flag);
+                ISubject::addObserver(flag, this);
+            }
     }
     return EQComponent::initialize(context);
 }
@@ -166,9 +169,9 @@ tresult EQSpectrumComponent::initialize(IUnknown* context)
 void EQSpectrumComponent::forgetMixerParameters()
 {
     if (modeParam)
-        ISubject::removeObserver(modeParam, this);
+        ISubject::removeObserver(modeParam.get(), this);
     if (activeParam)
-        ISubject::removeObserver(activeParam, this);
+        ISubject::removeObserver(activeParam.get(), this);
     modeParam = nullptr;
     activeParam = nullptr;
 }
@@ -215,7 +218,7 @@ void EQSpectrumComponent::applyLevelRange()
     IParameter* hi = rangeHi;
     if (!lo || !hi)
         return;
-    const bool spectrograph = modeParam && intOf(modeParam) == kModeSpectrograph;
+    const bool spectrograph = modeParam && intOf(modeParam.get()) == kModeSpectrograph;
     DSPKit::SpectrumConfig config = analysis().getConfig();
     config.minLevel = spectrograph ? floatOf(lo) : kAnalyserMinLevel;
     config.maxLevel = spectrograph ? floatOf(hi) : kAnalyserMaxLevel;
@@ -267,15 +270,15 @@ void EQSpectrumComponent::notify(ISubject* subject, IMessage& message)
     }
     if (isMessage(message, "changed"))
     {
-        if (isSubject(subject, modeParam))
+        if (isSubject(subject, modeParam.get()))
         {
-            applyDisplayMode(intOf(modeParam));
+            applyDisplayMode(intOf(modeParam.get()));
             applyLevelRange();
             return;
         }
-        if (isSubject(subject, activeParam))
+        if (isSubject(subject, activeParam.get()))
         {
-            if (intOf(activeParam) == 0 && modeParam)
+            if (intOf(activeParam.get()) == 0 && modeParam)
                 modeParam->setValue(Variant(int32(0)), false);
             return;
         }
@@ -300,7 +303,7 @@ void EQSpectrumComponent::setSonalyxClient(SonalyxClientComponent* newClient)
     if (modeParam)
     {
         modeParam->enable(client != nullptr);
-        if (!client && intOf(modeParam) > 0)
+        if (!client && intOf(modeParam.get()) > 0)
             modeParam->setValue(Variant(int32(0)), false);
     }
 }

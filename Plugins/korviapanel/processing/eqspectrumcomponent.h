@@ -84,8 +84,9 @@ private:
     Zyk::IParameter* rangeLo = nullptr;
     Zyk::IParameter* rangeHi = nullptr;
     Zyk::IParameter* resetParam = nullptr;
-    Zyk::IParameter* activeParam = nullptr; // the global "spectrum_plen_active"
-    Zyk::IParameter* modeParam = nullptr;   // the mixer's "psspectrumdisplaymode"
+    // Held: a panel destroyed without terminating may take its global component first.
+    Zyk::SharedPtr<Zyk::IParameter> activeParam; // the global "spectrum_plen_active"
+    Zyk::SharedPtr<Zyk::IParameter> modeParam;   // the mixer's "psspectrumdisplaymode"
 
     void createSpectrum();
     void addOwnParameters();

@@ -8,7 +8,6 @@
 #include "Plugins/korviapanel/processing/filtercomponent.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
 #include "dspkit/spectrumcomponent.h"
-#include "framework/core/messaging/message.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
@@ -21,6 +20,7 @@
 using namespace Zyk;
 using namespace Vantorin::Quillon;
 using Vantorin::Quillon::Test::loadDefinitions;
+using Vantorin::Quillon::Test::tellSonalyxClient;
 using Vantorin::Quillon::Test::valueOf;
 
 namespace
@@ -43,13 +43,6 @@ void settle()
 {
     for (int i = 0; i < 4; ++i)
         GetMainLoop().pump(0);
-}
-
-// The message the mixer sends down its tree when its measurement client comes or goes.
-void tellClient(EQSpectrumComponent& eq, SonalyxClientComponent* client)
-{
-    Message message("SetSonalyxClient", client ? Variant::borrowedObject(static_cast<IObjectNode*>(client)) : Variant());
-    eq.notify(nullptr, message);
 }
 
 class ProcessingTest : public ::testing::Test
@@ -85,7 +78,7 @@ protected:
     void TearDown() override
     {
         if (eq)
-            tellClient(*eq, nullptr);
+            tellSonalyxClient(*eq, nullptr);
         if (panel)
             panel->terminate();
         settle();
@@ -199,7 +192,7 @@ TEST_F(ProcessingTest, TheRangeBoundsKeepThreeDecibelsApart)
 TEST_F(ProcessingTest, TheModeChoosesTheAnalysisAndTheLevelRangeWhileAClientServes)
 {
     EXPECT_FALSE(mode->isEnabled());
-    tellClient(*eq, client.get());
+    tellSonalyxClient(*eq, client.get());
     EXPECT_EQ(eq->getSonalyxClient(), client.get());
     EXPECT_EQ(eq->getSonalyxSpectrum()->getClient(), client.get());
     EXPECT_TRUE(mode->isEnabled());
@@ -240,7 +233,7 @@ TEST_F(ProcessingTest, TheModeChoosesTheAnalysisAndTheLevelRangeWhileAClientServ
     // The client goes while the analyser runs: the mode goes to 0 and cannot be chosen.
     set(mode, 2);
     settle();
-    tellClient(*eq, nullptr);
+    tellSonalyxClient(*eq, nullptr);
     EXPECT_EQ(valueOf(mode), 0);
     EXPECT_FALSE(mode->isEnabled());
     EXPECT_EQ(eq->getSonalyxSpectrum()->getClient(), nullptr);
@@ -254,7 +247,7 @@ TEST_F(ProcessingTest, TwoViewsAddTheOutputOnceAndTheLastToGoRemovesIt)
     EXPECT_EQ(eq->getAttachCount(), 0);
     EXPECT_EQ(analysis().countOutputs(), 0);
 
-    tellClient(*eq, client.get());
+    tellSonalyxClient(*eq, client.get());
     set(mode, 2);
     settle();
     eq->activateSpectrum(true);
@@ -278,7 +271,7 @@ TEST_F(ProcessingTest, TwoViewsAddTheOutputOnceAndTheLastToGoRemovesIt)
 
 TEST_F(ProcessingTest, AFrameIsNewOnceAndNoPortGivesNoSpectrum)
 {
-    tellClient(*eq, client.get());
+    tellSonalyxClient(*eq, client.get());
     DSPKit::SpectrumData data;
     bool changed = false;
     EXPECT_FALSE(eq->getSpectrum(data, changed, false)); // mode 0: no port
