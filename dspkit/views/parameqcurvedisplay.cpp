@@ -347,8 +347,8 @@ bool ParamEqCurveDisplay::draw(GUIViewEvent& event)
 
 void ParamEqCurveDisplay::drawSpectrum(Graphics& port)
 {
-    if (!painter || !spectrumHost || spectrumHost->getSpectrumMode() == 0 || viewSize().x <= 100 || isMicro() ||
-        eq->isBypassed())
+    if (!painter || !spectrumHost || spectrumHost->getSpectrumMode() == 0 || viewSize().x <= 100 ||
+        isMicro() || eq->isBypassed())
         return;
     SpectrumData data;
     bool changed = false;

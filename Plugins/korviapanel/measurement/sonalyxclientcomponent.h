@@ -45,7 +45,7 @@ class SonalyxClientComponent : public Zyk::Component
 private:
     KVMixerComponent* panel;
     std::vector<SonalyxSpectrumComponent*> spectra; // attached, not held
-    std::map<Zyk::int32, Zyk::int32> activePorts;  // port to subscription count
+    std::map<Zyk::int32, Zyk::int32> activePorts;   // port to subscription count
 };
 
 } // namespace Vantorin::Quillon

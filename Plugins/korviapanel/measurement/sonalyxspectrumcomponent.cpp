@@ -41,6 +41,18 @@ SonalyxSpectrumComponent::SonalyxSpectrumComponent() : Component(String("Sonalyx
     spectrum->addObserver(this);
 }
 
+SonalyxSpectrumComponent::SonalyxSpectrumComponent(const SonalyxSpectrumComponent& other) : Component(other)
+{
+    // The copied children hold the spectrum's copy.
+    spectrum = static_cast<DSPKit::SpectrumComponent*>(findChildOfClass(DSPKit::SpectrumComponent::kClass));
+    if (!spectrum)
+    {
+        spectrum = new DSPKit::SpectrumComponent(String("Spectrum"));
+        addChild(spectrum);
+    }
+    spectrum->addObserver(this);
+}
+
 SonalyxSpectrumComponent::~SonalyxSpectrumComponent()
 {
     GetSignalHandler().cancelMessages(this);

@@ -23,8 +23,11 @@ class SonalyxSpectrumComponent : public Zyk::Component
     ZYK_DECLARE_CLASS(SonalyxSpectrumComponent, Zyk::Component)
 
     SonalyxSpectrumComponent();
+    // The spectrum's configuration, no port and no client: a copy measures nothing until its
+    // owner chooses.
+    SonalyxSpectrumComponent(const SonalyxSpectrumComponent& other);
     ~SonalyxSpectrumComponent() override;
-    Object* clone() const override { return new SonalyxSpectrumComponent; }
+    Object* clone() const override { return new SonalyxSpectrumComponent(*this); }
 
     DSPKit::SpectrumComponent* getSpectrum() const { return spectrum; }
     Zyk::int32 getPortIndex() const { return port; }

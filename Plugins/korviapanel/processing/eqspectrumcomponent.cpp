@@ -67,7 +67,7 @@ EQSpectrumComponent::EQSpectrumComponent(const EQSpectrumComponent& other) : EQC
     // The parameters came with the copy; the mixer's display mode is bound again at
     // initialisation, so the copied stand-in goes.
     if (IParameter* mode = findParameter(CString("psspectrumdisplaymode")))
-        getParams().remove(mode);
+        getParams().take(mode);
     rangeLo = findParameter(CString("spectrumRangeLo"));
     rangeHi = findParameter(CString("spectrumRangeHi"));
     resetParam = findParameter(CString("reset"));
@@ -76,9 +76,14 @@ EQSpectrumComponent::EQSpectrumComponent(const EQSpectrumComponent& other) : EQC
 
 void EQSpectrumComponent::createSpectrum()
 {
-    // The child list takes the creation reference.
-    spectrum = new SonalyxSpectrumComponent;
-    addChild(spectrum);
+    // A copy found its own among the children it cloned; the child list takes the creation
+    // reference of a new one.
+    spectrum = static_cast<SonalyxSpectrumComponent*>(findChildOfClass(SonalyxSpectrumComponent::kClass));
+    if (!spectrum)
+    {
+        spectrum = new SonalyxSpectrumComponent;
+        addChild(spectrum);
+    }
     DSPKit::SpectrumConfig config = analysis().getConfig();
     config.mode = DSPKit::SpectrumConfig::kModeFFT;
     analysis().setConfig(config);
@@ -98,7 +103,8 @@ void EQSpectrumComponent::addOwnParameters()
     const Range ranges[] = {{"spectrumRangeLo", kTagRangeLo, -100.f, -3.f, -66.f},
                             {"spectrumRangeHi", kTagRangeHi, -97.f, 0.f, -30.f}};
     for (const Range& range : ranges)
-        if (IParameter* parameter = getParams().addFloat(range.min, range.max, CString(range.name), range.tag))
+        if (IParameter* parameter =
+                getParams().addFloat(range.min, range.max, CString(range.name), range.tag))
         {
             (range.tag == kTagRangeLo ? rangeLo : rangeHi) = parameter;
             parameter->setDefault(Variant(range.initial));
@@ -156,7 +162,8 @@ tresult EQSpectrumComponent::initialize(IUnknown* context)
             applyDisplayMode(intOf(mode));
             ISubject::addObserver(mode, this);
         }
-        if (auto* global = unknown_cast<Component>(static_cast<IObjectNode*>(mixer->findChild(String("global")))))
+        if (auto* global =
+                unknown_cast<Component>(static_cast<IObjectNode*>(mixer->findChild(String("global")))))
             if (IParameter* flag = global->findParameter(CString("spectrum_plen_active")))
             {
                 activeParam = SharedPtr<IParameter>(flag);

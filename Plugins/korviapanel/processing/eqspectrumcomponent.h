@@ -75,7 +75,7 @@ class EQSpectrumComponent : public DSPKit::EQComponent, public DSPKit::IEqSpectr
     DSPKit::SpectrumOutput* getOutput() const { return output.get(); }
 
 private:
-    SonalyxClientComponent* client = nullptr; // not held: the panel clears it before it goes
+    SonalyxClientComponent* client = nullptr;     // not held: the panel clears it before it goes
     SonalyxSpectrumComponent* spectrum = nullptr; // child, held by the child list
     std::unique_ptr<DSPKit::SpectrumOutput> output;
     Zyk::int64 lastStamp = -1;

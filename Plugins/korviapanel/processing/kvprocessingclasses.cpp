@@ -4,6 +4,7 @@
 #include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
 #include "Plugins/korviapanel/processing/filtercomponent.h"
 #include "componenttree/model/componentclassregistry.h"
+#include "dspkit/fftwplanner.h"
 #include "framework/core/objects/kernel.h"
 
 namespace Vantorin::Quillon
@@ -32,6 +33,10 @@ constexpr int32 kRegistrationPriority = 100;
 
 const KernelInitializer processingClassesInitializer(&registerProcessingClasses, kRegistrationPriority,
                                                      "KVProcessingClasses");
+
+// The spectra of the EQs plan their transforms in this module's copy of the display kit; when
+// the module unloads, every panel is gone and so are its plans.
+const KernelTerminator processingPlansTerminator(&DSPKit::releaseForwardPlans, kRegistrationPriority);
 
 } // namespace
 

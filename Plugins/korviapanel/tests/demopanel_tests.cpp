@@ -19,8 +19,8 @@
 #include "dspkit/spectrumcomponent.h"
 #include "dspkit/tests/viewtesthelpers.h"
 #include "dspkit/views/parameqcurvedisplay.h"
-#include "platform/zykgui/themes/visualstyle.h"
 #include "framework/core/objects/uid.h"
+#include "platform/zykgui/themes/visualstyle.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
@@ -304,8 +304,9 @@ double sectionDb(const DSPKit::EqBiquad& biquad, double frequency)
     const std::complex<double> z1 =
         std::polar(1.0, -2.0 * M_PI * frequency / double(DSPKit::EqBiquad::kDisplayRateHz));
     const std::complex<double> z2 = z1 * z1;
-    const std::complex<double> h = (double(biquad.getB0()) + double(biquad.getB1()) * z1 + double(biquad.getB2()) * z2) /
-                                   (1.0 - double(biquad.getA1()) * z1 - double(biquad.getA2()) * z2);
+    const std::complex<double> h =
+        (double(biquad.getB0()) + double(biquad.getB1()) * z1 + double(biquad.getB2()) * z2) /
+        (1.0 - double(biquad.getA1()) * z1 - double(biquad.getA2()) * z2);
     return 20.0 * std::log10(std::abs(h));
 }
 
@@ -321,14 +322,15 @@ TEST_F(DemoPanelTest, EqCurveOfInput1DrawsTheSpectrumBehindTheCurveAndADragSetsT
     {
         const char* name;
         double value;
-    } bandSettings[] = {{"eqbandon2", 1}, {"eqgain2", 6},   {"eqfreq2", 400}, {"eqq2", 1.5},
-                        {"eqbandon3", 1}, {"eqgain3", -6},  {"eqfreq3", 4000}, {"eqq3", 2}};
+    } bandSettings[] = {{"eqbandon2", 1}, {"eqgain2", 6},  {"eqfreq2", 400},  {"eqq2", 1.5},
+                        {"eqbandon3", 1}, {"eqgain3", -6}, {"eqfreq3", 4000}, {"eqq3", 2}};
     for (const auto& setting : bandSettings)
         onDemo(std::string("line/ch1/eq/") + setting.name).setValue(Variant(setting.value), true);
     ASSERT_TRUE(pumpUntil([&] { return std::fabs(numberOf(onPanel("line/ch1/eq/eqgain3")) + 6) < 1e-3; }))
         << numberOf(onPanel("line/ch1/eq/eqgain3")) << " " << numberOf(onDemo("line/ch1/eq/eqgain3"));
 
-    auto* eq = unknown_cast<EQSpectrumComponent>(static_cast<IObjectNode*>(panel->lookupChild(String("line/ch1/eq"))));
+    auto* eq = unknown_cast<EQSpectrumComponent>(
+        static_cast<IObjectNode*>(panel->lookupChild(String("line/ch1/eq"))));
     ASSERT_NE(eq, nullptr);
     auto client = makeShared<SonalyxClientComponent>(panel.get());
     tellSonalyxClient(*eq, client.get());
@@ -340,13 +342,13 @@ TEST_F(DemoPanelTest, EqCurveOfInput1DrawsTheSpectrumBehindTheCurveAndADragSetsT
     auto tables = makeShared<ThemeTables>(nullptr);
     auto style = makeShared<VisualStyle>("EqCurve", tables.get());
     const std::pair<const char*, const char*> looks[] = {
-        {"displayback", "#101820"}, {"gridColor", "#3A4650"},  {"curveSUM", "#FFFFFF"},
-        {"curveLMF", "#FFB040"},    {"curveHMF", "#40E0A0"},   {"fft.fillColor", "#2860B0"},
-        {"fft.frameColor", "#4080D0"}, {"handleSize", "4"},    {"sumWeight", "2"}};
+        {"displayback", "#101820"},    {"gridColor", "#3A4650"}, {"curveSUM", "#FFFFFF"},
+        {"curveLMF", "#FFB040"},       {"curveHMF", "#40E0A0"},  {"fft.fillColor", "#2860B0"},
+        {"fft.frameColor", "#4080D0"}, {"handleSize", "4"},      {"sumWeight", "2"}};
     for (const auto& [key, value] : looks)
         style->setAttribute(key, value);
-    auto* display = new DSPKit::ParamEqCurveDisplay({0, 0, kWidth, kHeight}, static_cast<DSPKit::IEqEditor*>(eq),
-                                                    DSPKit::ParamDisplay::kViewStyle, 0);
+    auto* display = new DSPKit::ParamEqCurveDisplay(
+        {0, 0, kWidth, kHeight}, static_cast<DSPKit::IEqEditor*>(eq), DSPKit::ParamDisplay::kViewStyle, 0);
     SharedPtr<IView> view;
     SharedPtr<HeadlessWindow> window;
     DSPKitTest::showInWindow(display, view, window, kWidth, kHeight, style.get());
@@ -375,7 +377,8 @@ TEST_F(DemoPanelTest, EqCurveOfInput1DrawsTheSpectrumBehindTheCurveAndADragSetsT
     window->render();
     EXPECT_GT(countFill(), kWidth * kHeight / 20); // the analyser's bars behind the curve
 
-    const std::filesystem::path file = std::filesystem::path(KORVIAPANEL_PROCESSING_PNG_DIR) / "c32-line1-eq.png";
+    const std::filesystem::path file =
+        std::filesystem::path(KORVIAPANEL_PROCESSING_PNG_DIR) / "c32-line1-eq.png";
     std::filesystem::create_directories(file.parent_path());
     ASSERT_TRUE(window->renderToPng(file.c_str()));
 
@@ -408,7 +411,8 @@ TEST_F(DemoPanelTest, EqCurveOfInput1DrawsTheSpectrumBehindTheCurveAndADragSetsT
     EXPECT_TRUE(white) << besideX << "," << sumY;
 
     // Band 2 dragged 40 pixels down: its gain follows on the panel and reaches the demo.
-    const Point handle{int32(display->xOf(eq->getBandFreq(1)) + 0.5f), int32(display->yOf(eq->getBandGain(1)) + 0.5f)};
+    const Point handle{int32(display->xOf(eq->getBandFreq(1)) + 0.5f),
+                       int32(display->yOf(eq->getBandGain(1)) + 0.5f)};
     window->dispatchMouseDown(handle);
     window->dispatchMouseMove({handle.x, handle.y + 20});
     window->dispatchMouseMove({handle.x, handle.y + 40});

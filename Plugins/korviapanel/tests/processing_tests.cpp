@@ -164,15 +164,15 @@ TEST_F(ProcessingTest, TheRangeBoundsKeepThreeDecibelsApart)
     EXPECT_FALSE(eq->findParameter("reset")->getState(IParameter::kStorable));
     struct Case
     {
-        float lo, hi;   // before
-        bool movesLo;   // the bound the user moves
-        float to;       // where
-        float otherIs;  // where the other bound ends
+        float lo, hi;  // before
+        bool movesLo;  // the bound the user moves
+        float to;      // where
+        float otherIs; // where the other bound ends
     };
     const Case cases[] = {{-30.f, -22.f, true, -20.f, -17.f},
-                         {-58.f, -40.f, false, -60.f, -63.f},
-                         {-50.f, -40.f, true, -43.f, -40.f},
-                         {-70.f, -40.f, true, -45.f, -40.f}};
+                          {-58.f, -40.f, false, -60.f, -63.f},
+                          {-50.f, -40.f, true, -43.f, -40.f},
+                          {-70.f, -40.f, true, -45.f, -40.f}};
     for (const Case& c : cases)
     {
         lo->setValue(Variant(c.lo), false);
@@ -302,4 +302,27 @@ TEST_F(ProcessingTest, HopMultipleIsAQuarterTransformOverTheHopRoundedUp)
     config.fftSize = 65536;
     analysis().setConfig(config);
     EXPECT_EQ(eq->getHopMultiple(), 8);
+}
+
+TEST_F(ProcessingTest, ACopyHasItsOwnSpectrumAndRangeAndLeavesTheMixersModeToItsInitialisation)
+{
+    set(eq->findParameter("spectrumRangeLo"), -50);
+    auto copy = SharedPtr<EQSpectrumComponent>::adopt(static_cast<EQSpectrumComponent*>(eq->clone()));
+    int32 spectra = 0;
+    for (int32 i = 0; i < copy->countChildren(); ++i)
+        spectra += copy->getChild(i)->isKindOf(SonalyxSpectrumComponent::kClass) ? 1 : 0;
+    EXPECT_EQ(spectra, 1);
+    ASSERT_NE(copy->getSonalyxSpectrum(), nullptr);
+    EXPECT_NE(copy->getSonalyxSpectrum(), eq->getSonalyxSpectrum());
+    EXPECT_NE(copy->getOutput(), eq->getOutput());
+    EXPECT_EQ(copy->getSpectrumMode(), DSPKit::SpectrumConfig::kModeFFT);
+    EXPECT_EQ(copy->findParameter("psspectrumdisplaymode"), nullptr);
+    // The copy's bounds are its own: moving one keeps the gap on the copy only.
+    IParameter* lo = copy->findParameter("spectrumRangeLo");
+    ASSERT_NE(lo, nullptr);
+    EXPECT_NE(lo, eq->findParameter("spectrumRangeLo"));
+    EXPECT_FLOAT_EQ(floatOf(lo), -50.f);
+    set(lo, -31);
+    EXPECT_FLOAT_EQ(floatOf(copy->findParameter("spectrumRangeHi")), -28.f);
+    EXPECT_FLOAT_EQ(floatOf(eq->findParameter("spectrumRangeHi")), -30.f);
 }
