@@ -2,6 +2,7 @@
 
 #include <fftw3.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -19,10 +20,22 @@ struct PlanCache
     std::map<Zyk::int32, fftwf_plan> plans;
 };
 
-// Never destroyed: a plan may be executed by an analyser that outlives static destruction order.
+// Not destroyed with the statics: a plan may be executed by an analyser that outlives static
+// destruction order. Only a plug-in's shut-down gives it back (releaseForwardPlans).
+std::atomic<PlanCache*> theCache{nullptr};
+std::mutex cacheCreation;
+
 PlanCache& planCache()
 {
-    static PlanCache* cache = new PlanCache;
+    if (PlanCache* cache = theCache.load(std::memory_order_acquire))
+        return *cache;
+    const std::lock_guard<std::mutex> guard(cacheCreation);
+    PlanCache* cache = theCache.load(std::memory_order_relaxed);
+    if (!cache)
+    {
+        cache = new PlanCache;
+        theCache.store(cache, std::memory_order_release);
+    }
     return *cache;
 }
 
@@ -45,6 +58,21 @@ void* forwardRealPlan(Zyk::int32 n)
     if (plan)
         cache.plans.emplace(n, plan);
     return plan;
+}
+
+void releaseForwardPlans()
+{
+    const std::lock_guard<std::mutex> guard(cacheCreation);
+    // A module that never planned has nothing to give back.
+    PlanCache* cache = theCache.exchange(nullptr, std::memory_order_acq_rel);
+    if (!cache)
+        return;
+    {
+        const std::lock_guard<std::mutex> planning(cache->lock);
+        for (auto& [size, plan] : cache->plans)
+            fftwf_destroy_plan(plan);
+    }
+    delete cache;
 }
 
 } // namespace DSPKit

@@ -16,4 +16,9 @@ namespace DSPKit
 // FFTW_ESTIMATE on FFTW-aligned arrays; null when FFTW cannot make it.
 void* forwardRealPlan(Zyk::int32 n);
 
+// Destroys this module's plans and their cache, for a plug-in that unloads (its kernel's
+// shut-down): their memory would otherwise outlive the module that could free it. No transform
+// of the module may run afterwards; a later request plans afresh.
+void releaseForwardPlans();
+
 } // namespace DSPKit

@@ -45,6 +45,7 @@ class SpectrumComponent : public Zyk::Component, public SpectrumReceiver
 
     void addOutput(SpectrumOutput* output);
     void removeOutput(SpectrumOutput* output);
+    int32 countOutputs() const { return int32(outputs.size()); }
     void reset();
     void resetPosition();
     bool hasNewFrame(Zyk::int64& lastSeen) const;

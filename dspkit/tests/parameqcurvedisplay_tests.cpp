@@ -3,10 +3,12 @@
 #include "dspkit/views/parameqcurvedisplay.h"
 #include "dspkit/views/sonogrampainter.h"
 
+#include "framework/core/messaging/message.h"
 #include "framework/core/objects/object.h"
 #include "platform/zykgui/themes/visualstyle.h"
 #include "platform/zykgui/views/view.h"
 #include "platform/zykgui/windows/headlesswindow.h"
+#include "platform/zyktext/variant.h"
 
 #include "dspkit/tests/viewtesthelpers.h"
 
@@ -32,7 +34,7 @@ struct FakeBand
 };
 
 // An EQ whose band curves are flat at the band's gain.
-class FakeEq final : public Object, public IEqEditor, public IDisplayComponent
+class FakeEq : public Object, public IEqEditor, public IDisplayComponent
 {
 public:
     std::vector<FakeBand> bands;
@@ -88,6 +90,42 @@ public:
     bool isBypassed() override { return bypassed; }
     void addDisplay() override { displays++; }
     void removeDisplay() override { displays--; }
+};
+
+// An EQ that also offers a spectrum: third-octave bands at a level the test sets.
+class FakeSpectrumEq final : public FakeEq, public IEqSpectrumHost
+{
+public:
+    int32 mode = SpectrumConfig::kModeThirdOctave;
+    int32 activations = 0;
+    std::vector<float> levels = std::vector<float>(kThirdOctaveBandCount, -30.f);
+
+    tresult queryInterface(const UIDBytes& iid, void** object) override
+    {
+        ZYK_QUERY_INTERFACE(IEqSpectrumHost, iid, object)
+        return FakeEq::queryInterface(iid, object);
+    }
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
+
+    bool hasSecondSpectrum() override { return false; }
+    int32 getSpectrumMode() override { return mode; }
+    bool getSpectrum(SpectrumData& data, bool& changed, bool) override
+    {
+        data.values = levels.data();
+        data.count = int32(levels.size());
+        changed = true;
+        return true;
+    }
+    bool getSpectrumConfig(SpectrumConfig& config) override
+    {
+        config = SpectrumConfig();
+        config.mode = mode;
+        config.minLevel = -96.f;
+        return true;
+    }
+    int32 getHopMultiple() override { return 1; }
+    float getSampleRate() override { return 48000.f; }
+    void activateSpectrum(bool on) override { activations += on ? 1 : -1; }
 };
 
 constexpr int32 kWidth = 200;
@@ -312,4 +350,62 @@ TEST_F(EqViewFixture, ScaleTwoRemakesTheGridAndThePictureAtTwiceThePixels)
     EXPECT_EQ(pixelSize(display->getGridBitmap()), doubled(grid));
     EXPECT_EQ(pixelSize(display->getPainter()->getImage()), doubled(picture));
     ASSERT_TRUE(window->renderToPng("eqcurve-scale2.png"));
+}
+
+// With a spectrum host the view starts the feed while shown (not in the micro mode), draws the
+// bands behind the grid and the curves, and keeps the curves in a bitmap of its own.
+TEST(EqSpectrumView, TheHostsSpectrumIsFedWhileShownAndDrawnBehindTheCurves)
+{
+    auto tables = makeShared<ThemeTables>(nullptr);
+    auto style = makeShared<VisualStyle>("EqCurve", tables.get());
+    style->setAttribute("fft.fillColor", "#2860B0");
+    const uint32 fill = 0xFF2860B0u;
+    struct Case
+    {
+        int32 mode;
+        int32 spectrumMode;
+        bool drawn;
+    };
+    const Case cases[] = {{0, SpectrumConfig::kModeThirdOctave, true},
+                          {0, 0, false},
+                          {ParamDisplay::kMicro, SpectrumConfig::kModeThirdOctave, false}};
+    for (const Case& c : cases)
+    {
+        auto eq = SharedPtr<FakeSpectrumEq>::adopt(new FakeSpectrumEq);
+        for (float f : {100.f, 2000.f})
+            eq->bands.push_back({f, 6.f, 1.f, true});
+        eq->mode = c.spectrumMode;
+        auto* display = new ParamEqCurveDisplay({0, 0, kWidth, kHeight}, eq.get(), 16, c.mode);
+        SharedPtr<IView> view;
+        SharedPtr<HeadlessWindow> window;
+        showInWindow(display, view, window, kWidth, kHeight, style.get());
+        EXPECT_EQ(display->getSpectrumHost(), static_cast<IEqSpectrumHost*>(eq.get()));
+        EXPECT_NE(display->getCurveBitmap(), nullptr);
+        EXPECT_EQ(eq->activations, c.mode == ParamDisplay::kMicro ? 0 : 1) << c.mode;
+        int32 filled = 0;
+        for (int32 y = 0; y < kHeight; ++y)
+            for (int32 x = 0; x < kWidth; ++x)
+                filled += window->getBitmap().getPixel(x, y) == fill ? 1 : 0;
+        EXPECT_EQ(filled > kWidth * kHeight / 10, c.drawn) << c.mode << "," << c.spectrumMode;
+        // The cached curves are still drawn over the bands: the flat sum at +6 dB between the bands.
+        const int32 x = int32(display->xOf(500.f));
+        EXPECT_NEAR(display->getSumCurve()[size_t(x)], 12.f, 0.01f);
+        EXPECT_EQ(window->getBitmap().getPixel(x, int32(display->yOf(12.f) + 0.5f)), 0xFFFFFFFFu) << c.mode;
+        // A band's change repaints the cached curves.
+        eq->bands[1].gain = 0.f;
+        Message changed("eqBandChanged", Variant(int32(1)));
+        display->notify(nullptr, changed);
+        window->render();
+        EXPECT_EQ(window->getBitmap().getPixel(x, int32(display->yOf(6.f) + 0.5f)), 0xFFFFFFFFu) << c.mode;
+        detach(display);
+        EXPECT_EQ(eq->activations, 0);
+    }
+}
+
+TEST_F(EqViewFixture, WithoutASpectrumHostTheCurvesNeedNoBitmap)
+{
+    fourBands(true);
+    open();
+    EXPECT_EQ(display->getSpectrumHost(), nullptr);
+    EXPECT_EQ(display->getCurveBitmap(), nullptr);
 }

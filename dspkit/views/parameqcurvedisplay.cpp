@@ -52,7 +52,8 @@ bool isMessage(IMessage& message, const char* id)
 } // namespace
 
 ParamEqCurveDisplay::ParamEqCurveDisplay(const Rect& size, IEqEditor* editor, int32 viewStyle, int32 mode)
-    : ParamDisplay(size, displayComponentOf(editor), viewStyle, mode), eq(editor)
+    : ParamDisplay(size, displayComponentOf(editor), viewStyle, mode), eq(editor),
+      spectrumHost(UnknownPtr<IEqSpectrumHost>(editor).get())
 {
     if (eq)
     {
@@ -70,18 +71,34 @@ ParamEqCurveDisplay::ParamEqCurveDisplay(const Rect& size, IEqEditor* editor, in
     {
         const Point area = viewSize();
         painter = std::make_unique<SonogramPainter>(Rect{0, 0, area.x, area.y});
-        SpectrumConfig config;
-        if (eq)
+        SpectrumConfig config = rangeConfig();
+        if (spectrumHost)
         {
-            const EqDisplayRange& range = eq->getDisplayRange();
-            config.minFreq = range.minFreq;
-            config.maxFreq = range.maxFreq;
-            config.minLevel = range.minLevel;
-            config.maxLevel = range.maxLevel;
+            painter->setSampleRate(spectrumHost->getSampleRate());
+            spectrumHost->getSpectrumConfig(config);
         }
+        // The spectrum is drawn on the EQ's level axis whatever range it was analysed for.
+        const SpectrumConfig range = rangeConfig();
+        config.minLevel = range.minLevel;
+        config.maxLevel = range.maxLevel;
         config.flags = SpectrumConfig::kFlagLevelAxisOnly;
         painter->applyConfig(config);
     }
+}
+
+SpectrumConfig ParamEqCurveDisplay::rangeConfig() const
+{
+    SpectrumConfig config;
+    if (eq)
+    {
+        const EqDisplayRange& range = eq->getDisplayRange();
+        config.minFreq = range.minFreq;
+        config.maxFreq = range.maxFreq;
+        config.minLevel = range.minLevel;
+        config.maxLevel = range.maxLevel;
+    }
+    config.flags = SpectrumConfig::kFlagLevelAxisOnly;
+    return config;
 }
 
 ParamEqCurveDisplay::~ParamEqCurveDisplay()
@@ -130,11 +147,17 @@ void ParamEqCurveDisplay::onAttached(const GUIViewEvent& event)
     updateCurves();
     readStyle();
     prepareGrid();
+    createCurveBitmap();
+    if (spectrumHost && !isMicro())
+        spectrumHost->activateSpectrum(true);
 }
 
 void ParamEqCurveDisplay::onRemoved()
 {
+    if (spectrumHost && !isMicro())
+        spectrumHost->activateSpectrum(false);
     grid = nullptr;
+    curveBitmap = nullptr;
     if (observing)
     {
         ISubject::removeObserver(eq.get(), this);
@@ -148,6 +171,7 @@ void ParamEqCurveDisplay::onSize(Point size)
     ParamDisplay::onSize(size);
     updateCurves();
     prepareGrid();
+    createCurveBitmap();
     invalidate();
 }
 
@@ -158,7 +182,42 @@ void ParamEqCurveDisplay::onScaleChanged(int32 kind, float scale)
     if (painter)
         painter->setContentScale(contentScale);
     prepareGrid();
+    createCurveBitmap();
     invalidate();
+}
+
+void ParamEqCurveDisplay::markCurvesDirty()
+{
+    curvesDirty = true;
+    invalidate();
+}
+
+void ParamEqCurveDisplay::createCurveBitmap()
+{
+    if (!spectrumHost)
+        return;
+    curveBitmap = nullptr;
+    const Point area = viewSize();
+    if (area.x > 0 && area.y > 0)
+        curveBitmap = makeShared<Bitmap>(area.x, area.y, contentScale);
+    curvesDirty = true;
+}
+
+void ParamEqCurveDisplay::configureSpectrum()
+{
+    SpectrumConfig config = rangeConfig();
+    if (spectrumHost)
+        spectrumHost->getSpectrumConfig(config);
+    if (!painter)
+        return;
+    if (spectrumHost)
+    {
+        painter->setSampleRate(spectrumHost->getSampleRate());
+        painter->applyConfig(config);
+        painter->setScrollStep(std::max(1, spectrumHost->getHopMultiple()));
+    }
+    else
+        painter->applyConfig(config);
 }
 
 void ParamEqCurveDisplay::readStyle()
@@ -230,10 +289,10 @@ void ParamEqCurveDisplay::prepareGrid()
     const Point area = viewSize();
     if (area.x <= 0 || area.y <= 0)
         return;
-    const EqDisplayRange& range = eq->getDisplayRange();
-    SpectrumConfig config;
-    config.minFreq = range.minFreq;
-    config.maxFreq = range.maxFreq;
+    const SpectrumConfig range = rangeConfig();
+    SpectrumConfig config = range;
+    if (spectrumHost)
+        spectrumHost->getSpectrumConfig(config);
     config.minLevel = range.minLevel;
     config.maxLevel = range.maxLevel;
     config.flags = SpectrumConfig::kFlagLevelAxisOnly;
@@ -250,6 +309,13 @@ void ParamEqCurveDisplay::prepareGrid()
         if (painter->getMode() < SpectrumConfig::kModeFFTCurve)
             painter->drawYLabels(port);
     }
+    // The grid was drawn in the band mode: the spectrum goes back to the host's own.
+    if (spectrumHost)
+    {
+        SpectrumConfig own = range;
+        spectrumHost->getSpectrumConfig(own);
+        painter->applyConfig(own);
+    }
 }
 
 bool ParamEqCurveDisplay::draw(GUIViewEvent& event)
@@ -258,12 +324,45 @@ bool ParamEqCurveDisplay::draw(GUIViewEvent& event)
     if (!event.graphics || !hasUsableRange())
         return true;
     Graphics& port = *event.graphics;
+    drawSpectrum(port);
     if (grid)
         port.drawBitmap(*grid, {0, 0, grid->getWidth(), grid->getHeight()});
     else if (styleMetric("drawGrid", 1.f) != 0.f)
         drawZeroLine(port);
-    drawCurves(port);
+    if (!curveBitmap)
+    {
+        drawCurves(port);
+        return true;
+    }
+    if (curvesDirty)
+    {
+        Graphics curves(*curveBitmap);
+        curves.clear({0, 0, curveBitmap->getWidth(), curveBitmap->getHeight()});
+        drawCurves(curves);
+        curvesDirty = false;
+    }
+    port.drawBitmap(*curveBitmap, {0, 0, curveBitmap->getWidth(), curveBitmap->getHeight()});
     return true;
+}
+
+void ParamEqCurveDisplay::drawSpectrum(Graphics& port)
+{
+    if (!painter || !spectrumHost || spectrumHost->getSpectrumMode() == 0 || viewSize().x <= 100 ||
+        isMicro() || eq->isBypassed())
+        return;
+    SpectrumData data;
+    bool changed = false;
+    if (spectrumHost->getSpectrumMode() == 2 && spectrumHost->hasSecondSpectrum() &&
+        spectrumHost->getSpectrum(data, changed, true))
+        painter->paintSecondary(port, data);
+    data = {};
+    changed = false;
+    if (!spectrumHost->getSpectrum(data, changed, false))
+        return;
+    if (changed || painter->getMode() < SpectrumConfig::kModeWaterfall)
+        painter->paint(port, data);
+    else
+        painter->drawImage(port, data);
 }
 
 void ParamEqCurveDisplay::drawCurves(Graphics& port)
@@ -404,7 +503,7 @@ void ParamEqCurveDisplay::setHoverBand(int32 band)
     if (band == hoverBand)
         return;
     hoverBand = band;
-    invalidate();
+    markCurvesDirty();
 }
 
 bool ParamEqCurveDisplay::onMouseMove(GUIMouseEvent& event)
@@ -429,7 +528,7 @@ bool ParamEqCurveDisplay::onMouseLeave(GUIMouseEvent&)
     hoverBand = -1;
     if (eq->keepsCurrentBand() == 0)
         eq->setCurrentBand(-1);
-    invalidate();
+    markCurvesDirty();
     return true;
 }
 
@@ -473,12 +572,20 @@ void ParamEqCurveDisplay::notify(ISubject* subject, IMessage& message)
     {
         if (message.getArgCount() > 0)
             refreshBand(message.getArg(0).asInt());
-        invalidate();
+        markCurvesDirty();
     }
     else if (isMessage(message, "eqCurrentChanged"))
     {
         updateOpacity();
-        invalidate();
+        markCurvesDirty();
+    }
+    else if (isMessage(message, "spectrumConfigChanged"))
+    {
+        if (spectrumHost)
+        {
+            configureSpectrum();
+            invalidate();
+        }
     }
     else
         ParamDisplay::notify(subject, message);

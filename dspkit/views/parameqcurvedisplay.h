@@ -9,12 +9,18 @@
 // recomputes only that band. The grid is rendered once per size. A display range of zero width
 // draws only the background.
 //
+// When the component is also an IEqSpectrumHost, the live spectrum of its channel is drawn
+// behind the grid and the curves; the view starts the spectrum feed while it is shown. The
+// curves are then kept in a bitmap that is repainted only when a band, the hover or the current
+// band changed, so the spectrum can be redrawn at its own pace without recomputing them.
+//
 // EqBandDragHandler: the drag of one band's handle.
 //
 // Made by the EQ component's view factory; the host view holds it. Main thread only.
 #pragma once
 
 #include "dspkit/ieqeditor.h"
+#include "dspkit/ieqspectrumhost.h"
 #include "dspkit/views/handledraghandler.h"
 #include "dspkit/views/handlepainter.h"
 #include "dspkit/views/paramdisplay.h"
@@ -65,6 +71,8 @@ class ParamEqCurveDisplay : public ParamDisplay
     const std::vector<float>& getSumCurve() const { return sumCurve; }
     bool hasUsableRange() const;
     Zyk::Bitmap* getGridBitmap() const { return grid.get(); }
+    Zyk::Bitmap* getCurveBitmap() const { return curveBitmap.get(); }
+    IEqSpectrumHost* getSpectrumHost() const { return spectrumHost.get(); }
     SonogramPainter* getPainter() const { return painter.get(); }
 
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
@@ -91,6 +99,7 @@ private:
     };
 
     Zyk::SharedPtr<IEqEditor> eq;
+    Zyk::SharedPtr<IEqSpectrumHost> spectrumHost; // none when the EQ has no spectrum
     Core::LinearInterpolator levelAxis;
     Core::LinearInterpolator yPixelAxis;
     Core::LogInterpolator frequencyAxis;
@@ -100,6 +109,8 @@ private:
     HandlePainter handlePainter;
     std::unique_ptr<SonogramPainter> painter;
     Zyk::SharedPtr<Zyk::Bitmap> grid;
+    Zyk::SharedPtr<Zyk::Bitmap> curveBitmap; // only with a spectrum host
+    bool curvesDirty = true;
     float contentScale = 1.f; // the window's, taken on attach; the grid is made at it
     std::vector<Band> bands;
     std::vector<float> sumCurve;
@@ -111,6 +122,12 @@ private:
     void updateCurves();
     void refreshBand(int32 band);
     void prepareGrid();
+    void createCurveBitmap();
+    void configureSpectrum();
+    // The EQ's display range as a spectrum configuration that sets the axes only.
+    SpectrumConfig rangeConfig() const;
+    void drawSpectrum(Zyk::Graphics& port);
+    void markCurvesDirty();
     void drawZeroLine(Zyk::Graphics& port) const;
     void drawCurves(Zyk::Graphics& port);
     void drawLabel(Zyk::Graphics& port, float frequency, float gain);

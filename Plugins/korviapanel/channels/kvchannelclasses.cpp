@@ -27,9 +27,8 @@ struct ClassEntry
     QX::ComponentClassRegistry::CreateFunction create;
 };
 
-// In registration order; the display kit's processing blocks follow. The EQ with spectrum and
-// the high-pass filter blocks join when they exist; until then the templates' "filter" and "eq"
-// blocks of those classes build as plain components.
+// In registration order; the display kit's processing blocks follow (the panel's own, the EQ
+// with spectrum and the high-pass filter, are entered beside them in processing/).
 constexpr ClassEntry kClasses[] = {
     {"KVChannelGroupComponent", create<KVChannelGroupComponent>},
     {"KVMicLineComponent", create<KVMicLineComponent>},

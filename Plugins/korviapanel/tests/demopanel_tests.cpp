@@ -2,21 +2,33 @@
 // the demo is switched on, a network listener learns of it through the network library, the
 // panel connects to what it learnt and mirrors the demo; then edits travel both ways.
 #include "Plugins/korviapanel/demo/kvdemomodels.h"
+#include "Plugins/korviapanel/measurement/sonalyxclientcomponent.h"
+#include "Plugins/korviapanel/measurement/sonalyxspectrumcomponent.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
+#include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
+#include "Plugins/korviapanel/processing/filtercomponent.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
+#include "Plugins/korviapanel/tests/mixertestsupport.h"
 #include "componenttree/client/networklistener.h"
 #include "componenttree/client/serverdescription.h"
 #include "componenttree/model/channelcomponent.h"
 #include "componenttree/model/channelgroup.h"
 #include "componenttree/model/modeltext.h"
+#include "dspkit/eqbiquad.h"
+#include "dspkit/spectrumcomponent.h"
+#include "dspkit/tests/viewtesthelpers.h"
+#include "dspkit/views/parameqcurvedisplay.h"
 #include "framework/core/objects/uid.h"
+#include "platform/zykgui/themes/visualstyle.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -280,4 +292,159 @@ TEST_F(DemoPanelTest, SelectingInput5DeselectsEveryOtherInputOnDemoAndPanelAndLe
     EXPECT_TRUE(isOn(onDemo("aux/ch2/select")));
     EXPECT_TRUE(strip("aux/ch2")->isSelected());
     EXPECT_TRUE(strip("line/ch5")->isSelected());
+}
+
+namespace
+{
+
+// The magnitude in dB of a band's section at a frequency, straight from its transfer function
+// H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 - a1 z^-1 - a2 z^-2) at the curves' design rate.
+double sectionDb(const DSPKit::EqBiquad& biquad, double frequency)
+{
+    const std::complex<double> z1 =
+        std::polar(1.0, -2.0 * M_PI * frequency / double(DSPKit::EqBiquad::kDisplayRateHz));
+    const std::complex<double> z2 = z1 * z1;
+    const std::complex<double> h =
+        (double(biquad.getB0()) + double(biquad.getB1()) * z1 + double(biquad.getB2()) * z2) /
+        (1.0 - double(biquad.getA1()) * z1 - double(biquad.getA2()) * z2);
+    return 20.0 * std::log10(std::abs(h));
+}
+
+} // namespace
+
+// The EQ of input 1 as the user sees it: two peaking bands set on the mixer, the real-time
+// analyser's third-octave bands behind the curve, then a band dragged down on the panel reaching
+// the mixer.
+TEST_F(DemoPanelTest, EqCurveOfInput1DrawsTheSpectrumBehindTheCurveAndADragSetsTheGainOnTheDemo)
+{
+    connectPanel();
+    const struct
+    {
+        const char* name;
+        double value;
+    } bandSettings[] = {{"eqbandon2", 1}, {"eqgain2", 6},  {"eqfreq2", 400},  {"eqq2", 1.5},
+                        {"eqbandon3", 1}, {"eqgain3", -6}, {"eqfreq3", 4000}, {"eqq3", 2}};
+    for (const auto& setting : bandSettings)
+        onDemo(std::string("line/ch1/eq/") + setting.name).setValue(Variant(setting.value), true);
+    ASSERT_TRUE(pumpUntil([&] { return std::fabs(numberOf(onPanel("line/ch1/eq/eqgain3")) + 6) < 1e-3; }))
+        << numberOf(onPanel("line/ch1/eq/eqgain3")) << " " << numberOf(onDemo("line/ch1/eq/eqgain3"));
+
+    auto* eq = unknown_cast<EQSpectrumComponent>(
+        static_cast<IObjectNode*>(panel->lookupChild(String("line/ch1/eq"))));
+    ASSERT_NE(eq, nullptr);
+    auto client = makeShared<SonalyxClientComponent>(panel.get());
+    tellSonalyxClient(*eq, client.get());
+    onPanel("psspectrumdisplaymode").setValue(Variant(int32(2)), true);
+    settle();
+
+    constexpr int32 kWidth = 480;
+    constexpr int32 kHeight = 220;
+    auto tables = makeShared<ThemeTables>(nullptr);
+    auto style = makeShared<VisualStyle>("EqCurve", tables.get());
+    const std::pair<const char*, const char*> looks[] = {
+        {"displayback", "#101820"},    {"gridColor", "#3A4650"}, {"curveSUM", "#FFFFFF"},
+        {"curveLMF", "#FFB040"},       {"curveHMF", "#40E0A0"},  {"fft.fillColor", "#2860B0"},
+        {"fft.frameColor", "#4080D0"}, {"handleSize", "4"},      {"sumWeight", "2"}};
+    for (const auto& [key, value] : looks)
+        style->setAttribute(key, value);
+    auto* display = new DSPKit::ParamEqCurveDisplay(
+        {0, 0, kWidth, kHeight}, static_cast<DSPKit::IEqEditor*>(eq), DSPKit::ParamDisplay::kViewStyle, 0);
+    SharedPtr<IView> view;
+    SharedPtr<HeadlessWindow> window;
+    DSPKitTest::showInWindow(display, view, window, kWidth, kHeight, style.get());
+    ASSERT_EQ(display->getSpectrumHost(), static_cast<DSPKit::IEqSpectrumHost*>(eq));
+    ASSERT_NE(display->getCurveBitmap(), nullptr);
+    EXPECT_EQ(eq->getAttachCount(), 1);
+
+    const Color fill(0x28, 0x60, 0xB0, 255);
+    auto countFill = [&]
+    {
+        int32 count = 0;
+        for (int32 y = 0; y < kHeight; ++y)
+            for (int32 x = 0; x < kWidth; ++x)
+                count += window->getBitmap().getPixel(x, y) == fill.toArgb() ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(countFill(), 0); // nothing measured yet
+
+    // Two frames of a pink spectrum from the measurement server.
+    DSPKit::SpectrumComponent& analysis = *eq->getSonalyxSpectrum()->getSpectrum();
+    std::vector<float> power(513);
+    for (size_t bin = 0; bin < power.size(); ++bin)
+        power[bin] = 2e-3f / float(std::max<size_t>(bin, 1));
+    analysis.receiveSpectrum(power.data(), int32(power.size()));
+    analysis.receiveSpectrum(power.data(), int32(power.size()));
+    window->render();
+    EXPECT_GT(countFill(), kWidth * kHeight / 20); // the analyser's bars behind the curve
+
+    const std::filesystem::path file =
+        std::filesystem::path(KORVIAPANEL_PROCESSING_PNG_DIR) / "c32-line1-eq.png";
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_TRUE(window->renderToPng(file.c_str()));
+
+    // The sum curve, column by column, is the product of the two bands' transfer functions.
+    const std::vector<float>& sum = display->getSumCurve();
+    ASSERT_EQ(int32(sum.size()), kWidth);
+    for (int32 column = 0; column < kWidth; column += 8)
+    {
+        const double frequency = 20.0 * std::pow(1000.0, double(column) / kWidth);
+        double expected = 0;
+        for (int32 band : {1, 2})
+        {
+            DSPKit::EqBiquad biquad;
+            biquad.setDisplayRate();
+            biquad.setParameters(eq->getBandType(band), eq->getBandFreq(band), eq->getBandQ(band),
+                                 eq->getBandGain(band));
+            expected += sectionDb(biquad, frequency);
+        }
+        EXPECT_NEAR(sum[size_t(column)], expected, 0.05) << frequency << " Hz";
+    }
+    // At its centre a peaking band lifts by its gain.
+    EXPECT_NEAR(sum[size_t(std::lround(display->xOf(400.f)))], 6.0, 0.3);
+    EXPECT_NEAR(sum[size_t(std::lround(display->xOf(4000.f)))], -6.0, 0.3);
+    // The sum is drawn over the bars in its own colour, beside band 2's handle.
+    const int32 besideX = int32(std::lround(display->xOf(400.f))) + 12;
+    const int32 sumY = int32(display->yOf(sum[size_t(besideX)]) + 0.5f);
+    bool white = false;
+    for (int32 y = sumY - 1; y <= sumY + 1; ++y)
+        white = white || window->getBitmap().getPixel(besideX, y) == 0xFFFFFFFFu;
+    EXPECT_TRUE(white) << besideX << "," << sumY;
+
+    // Band 2 dragged 40 pixels down: its gain follows on the panel and reaches the demo.
+    const Point handle{int32(display->xOf(eq->getBandFreq(1)) + 0.5f),
+                       int32(display->yOf(eq->getBandGain(1)) + 0.5f)};
+    window->dispatchMouseDown(handle);
+    window->dispatchMouseMove({handle.x, handle.y + 20});
+    window->dispatchMouseMove({handle.x, handle.y + 40});
+    window->dispatchMouseUp({handle.x, handle.y + 40});
+    const float dragged = eq->getBandGain(1);
+    EXPECT_NEAR(dragged, display->gainAt(float(handle.y + 40)), 0.3f);
+    EXPECT_LT(dragged, 1.f);
+    EXPECT_NEAR(eq->getBandFreq(1), 400.f, 15.f);
+    IParameter& mixerGain = onDemo("line/ch1/eq/eqgain2");
+    ASSERT_TRUE(pumpUntil([&] { return std::fabs(numberOf(mixerGain) - dragged) < 0.01; }));
+    EXPECT_FALSE(mixerGain.getState(ConsoloComponent::kEditing));
+    EXPECT_EQ(numberOf(onDemo("line/ch1/eq/eqgain3")), -6); // only band 2 moved
+    window->render();
+    ASSERT_TRUE(window->renderToPng((file.parent_path() / "c32-line1-eq-dragged.png").c_str()));
+
+    DSPKitTest::detach(display);
+    EXPECT_EQ(eq->getAttachCount(), 0);
+    EXPECT_EQ(analysis.countOutputs(), 0);
+    tellSonalyxClient(*eq, nullptr);
+}
+
+TEST_F(DemoPanelTest, FilterOnFollowsTheDemosHpfAndSwitchingItOffSendsTheMinimum)
+{
+    connectPanel();
+    IParameter& on = onPanel("line/ch2/filter/on");
+    IParameter& mixerHpf = onDemo("line/ch2/filter/hpf");
+    EXPECT_FALSE(isOn(on));
+    mixerHpf.setValue(Variant(200.0), true);
+    ASSERT_TRUE(pumpUntil([&] { return isOn(on); }));
+    on.setValue(Variant(int32(0)), true);
+    ASSERT_TRUE(pumpUntil([&] { return numberOf(mixerHpf) == 24; }));
+    EXPECT_EQ(numberOf(onPanel("line/ch2/filter/hpf")), 24);
+    // The mixer's own model has no "on": the switch is the panel's.
+    EXPECT_EQ(parameterAt(*demo, "line/ch2/filter/on"), nullptr);
 }

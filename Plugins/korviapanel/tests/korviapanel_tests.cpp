@@ -74,6 +74,14 @@ struct Receiver : IPluginResourceReceiver
 class KorviaPanelTest : public ::testing::Test
 {
 protected:
+    // The program carries the display kit, and with it FFTW, itself: the planner that the
+    // plug-in's spectra use stays with the process when the plug-in goes. This host loads FFTW
+    // the same way, and keeps it.
+    static void SetUpTestSuite()
+    {
+        for (const char* library : {"libfftw3f.so.3", "libfftw3f_threads.so.3"})
+            ASSERT_NE(::dlopen(library, RTLD_NOW | RTLD_GLOBAL), nullptr) << library;
+    }
     void SetUp() override
     {
         char pattern[] = "/tmp/korviapanel-XXXXXX";

@@ -1,8 +1,11 @@
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
 
+#include "Plugins/korviapanel/measurement/sonalyxclientcomponent.h"
 #include "Plugins/korviapanel/mixer/meterpacket.h"
 #include "Plugins/korviapanel/mixer/quillondefinitions.h"
+#include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
 #include "framework/core/files/url.h"
+#include "framework/core/messaging/message.h"
 #include "framework/core/objects/kernel.h"
 #include "platform/base/iparameter.h"
 #include "platform/zyktext/variant.h"
@@ -24,6 +27,13 @@ bool loadDefinitions()
     Url url;
     url.fromUtf8Path(KORVIAPANEL_RESOURCES "/quillondefs.xml", IUrl::kFile);
     return loadQuillonDefinitions(url);
+}
+
+void tellSonalyxClient(EQSpectrumComponent& eq, SonalyxClientComponent* client)
+{
+    Message message("SetSonalyxClient",
+                    client ? Variant::borrowedObject(static_cast<IObjectNode*>(client)) : Variant());
+    eq.notify(nullptr, message);
 }
 
 std::string textOf(IParameter* parameter)

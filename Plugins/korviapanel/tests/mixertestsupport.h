@@ -18,6 +18,12 @@ struct IObject;
 struct IParameter;
 } // namespace Zyk
 
+namespace Vantorin::Quillon
+{
+class EQSpectrumComponent;
+class SonalyxClientComponent;
+} // namespace Vantorin::Quillon
+
 namespace Vantorin::Quillon::Test
 {
 
@@ -33,6 +39,10 @@ public:
 // Starts the program's kernel as the module starts its own (so the classes that the model names
 // are registered) and reads "quillondefs.xml" once; false when either fails.
 bool loadDefinitions();
+
+// What the mixer tells every block of its tree when its measurement client comes (client) or
+// goes (null): the message "SetSonalyxClient".
+void tellSonalyxClient(EQSpectrumComponent& eq, SonalyxClientComponent* client);
 
 // The parameter's text; empty for null.
 std::string textOf(Zyk::IParameter* parameter);

@@ -1,0 +1,56 @@
+// SonalyxSpectrumComponent: the spectrum of one input port of the mixer's measurement server, as
+// a panel block shows it (the channel EQ behind its curve, the graphic EQ). It holds the display
+// kit's SpectrumComponent (child "Spectrum") that the views register their outputs with, and
+// keeps one subscription for its port at its measurement client while a view shows it.
+//
+// Owned by the block that created it, as its child; main thread only.
+#pragma once
+
+#include "framework/components/component.h"
+
+namespace DSPKit
+{
+class SpectrumComponent;
+}
+
+namespace Vantorin::Quillon
+{
+
+class SonalyxClientComponent;
+
+class SonalyxSpectrumComponent : public Zyk::Component
+{
+    ZYK_DECLARE_CLASS(SonalyxSpectrumComponent, Zyk::Component)
+
+    SonalyxSpectrumComponent();
+    // The spectrum's configuration, no port and no client: a copy measures nothing until its
+    // owner chooses.
+    SonalyxSpectrumComponent(const SonalyxSpectrumComponent& other);
+    ~SonalyxSpectrumComponent() override;
+    Object* clone() const override { return new SonalyxSpectrumComponent(*this); }
+
+    DSPKit::SpectrumComponent* getSpectrum() const { return spectrum; }
+    Zyk::int32 getPortIndex() const { return port; }
+    // Drops the subscription of the old port, tells the spectrum's observers ("modeChanged") and
+    // subscribes the new one when a view shows it; -1 shows none.
+    void setPortIndex(Zyk::int32 portIndex);
+    // Subscribes when a client, a port and a view are there; unsubscribes when no view is left
+    // or force is set.
+    void updateSubscription(bool force);
+    bool isSubscribed() const { return subscribed; }
+
+    SonalyxClientComponent* getClient() const { return client; }
+    // Kept by the client's spectrum list: addSpectrumComponent and removeSpectrumComponent.
+    void setClient(SonalyxClientComponent* newClient) { client = newClient; }
+
+    Zyk::tresult terminate() override;
+    void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
+
+private:
+    DSPKit::SpectrumComponent* spectrum = nullptr; // child, held by the child list
+    Zyk::int32 port = -1;
+    SonalyxClientComponent* client = nullptr; // not held: the client detaches it when it goes
+    bool subscribed = false;
+};
+
+} // namespace Vantorin::Quillon

@@ -1,0 +1,328 @@
+// The channel EQ with its spectrum and the high-pass filter, as the panel builds them from the
+// mixers' templates: the measured port, the spectrum overlay's modes and level range, the curve
+// views attached to it, and the filter's "on" against "hpf".
+#include "Plugins/korviapanel/measurement/sonalyxclientcomponent.h"
+#include "Plugins/korviapanel/measurement/sonalyxspectrumcomponent.h"
+#include "Plugins/korviapanel/mixer/kvmixermodels.h"
+#include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
+#include "Plugins/korviapanel/processing/filtercomponent.h"
+#include "Plugins/korviapanel/tests/mixertestsupport.h"
+#include "dspkit/spectrumcomponent.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/variant.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+using namespace Zyk;
+using namespace Vantorin::Quillon;
+using Vantorin::Quillon::Test::loadDefinitions;
+using Vantorin::Quillon::Test::tellSonalyxClient;
+using Vantorin::Quillon::Test::valueOf;
+
+namespace
+{
+
+float floatOf(IParameter* parameter)
+{
+    Variant value;
+    parameter->getValue(value);
+    return value.asFloat();
+}
+
+void set(IParameter* parameter, double value)
+{
+    parameter->setValue(Variant(value), true);
+}
+
+// The deferred signals delivered.
+void settle()
+{
+    for (int i = 0; i < 4; ++i)
+        GetMainLoop().pump(0);
+}
+
+class ProcessingTest : public ::testing::Test
+{
+protected:
+    SharedPtr<ZarnMixerComponent> panel;
+    SharedPtr<SonalyxClientComponent> client;
+    EQSpectrumComponent* eq = nullptr;
+    FilterComponent* filter = nullptr;
+    IParameter* mode = nullptr;
+    IParameter* active = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(loadDefinitions());
+        panel = makeShared<ZarnMixerComponent>();
+        ASSERT_EQ(panel->initialize(nullptr), kResultOk);
+        eq = unknown_cast<EQSpectrumComponent>(
+            static_cast<IObjectNode*>(panel->lookupChild(String("line/ch1/eq"))));
+        filter = unknown_cast<FilterComponent>(
+            static_cast<IObjectNode*>(panel->lookupChild(String("line/ch1/filter"))));
+        ASSERT_NE(eq, nullptr);
+        ASSERT_NE(filter, nullptr);
+        mode = eq->findParameter("psspectrumdisplaymode");
+        ASSERT_NE(mode, nullptr);
+        ASSERT_EQ(mode, panel->findParameter("psspectrumdisplaymode"));
+        auto* global = unknown_cast<Component>(static_cast<IObjectNode*>(panel->findChild(String("global"))));
+        ASSERT_NE(global, nullptr);
+        active = global->findParameter("spectrum_plen_active");
+        ASSERT_NE(active, nullptr);
+        client = makeShared<SonalyxClientComponent>(panel.get());
+    }
+    void TearDown() override
+    {
+        if (eq)
+            tellSonalyxClient(*eq, nullptr);
+        if (panel)
+            panel->terminate();
+        settle();
+    }
+    DSPKit::SpectrumComponent& analysis() { return *eq->getSonalyxSpectrum()->getSpectrum(); }
+};
+
+} // namespace
+
+TEST(EqSpectrumPortTest, EveryEqOfAConsoleMeasuresItsLineCountPlusTwelve)
+{
+    ASSERT_TRUE(loadDefinitions());
+    struct Case
+    {
+        SharedPtr<KVMixerComponent> panel;
+        int32 port;
+    };
+    const Case cases[] = {{makeShared<ZarnMixerComponent>(), 44}, {makeShared<TuvoMixerComponent>(), 28}};
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(c.panel->initialize(nullptr), kResultOk);
+        for (const char* path : {"line/ch1/eq", "line/ch16/eq", "aux/ch1/eq", "main/ch1/eq"})
+        {
+            auto* eq = unknown_cast<EQSpectrumComponent>(
+                static_cast<IObjectNode*>(c.panel->lookupChild(String(path))));
+            ASSERT_NE(eq, nullptr) << c.port << " " << path;
+            EXPECT_EQ(eq->getPortIndex(), c.port) << path;
+            // Without a measurement client the mode cannot be chosen and nothing is measured.
+            EXPECT_FALSE(eq->findParameter("psspectrumdisplaymode")->isEnabled() &&
+                         valueOf(eq->findParameter("psspectrumdisplaymode")) > 0);
+            EXPECT_EQ(eq->getSonalyxSpectrum()->getPortIndex(), -1) << path;
+        }
+        EXPECT_NE(unknown_cast<FilterComponent>(
+                      static_cast<IObjectNode*>(c.panel->lookupChild(String("line/ch1/filter")))),
+                  nullptr);
+        c.panel->terminate();
+    }
+    settle();
+}
+
+TEST_F(ProcessingTest, FilterOnFollowsHpfAtItsMinimumAndSwitchingItOffMovesHpfThere)
+{
+    IParameter* hpf = filter->findParameter("hpf");
+    IParameter* on = filter->findParameter("on");
+    ASSERT_NE(hpf, nullptr);
+    ASSERT_NE(on, nullptr);
+    EXPECT_EQ(on->getTag(), FilterComponent::kTagOn);
+    EXPECT_EQ(hpf->getTag(), FilterComponent::kTagFrequency);
+    // The template's default sits at the minimum: the filter is off.
+    EXPECT_FLOAT_EQ(floatOf(hpf), 24.f);
+    EXPECT_EQ(valueOf(on), 0);
+    EXPECT_FALSE(filter->isBandActive(0));
+
+    set(hpf, 200);
+    settle();
+    EXPECT_EQ(valueOf(on), 1);
+    EXPECT_TRUE(filter->isBandActive(0));
+    EXPECT_FLOAT_EQ(filter->getBandFreq(0), 200.f);
+
+    set(on, 0);
+    settle();
+    EXPECT_FLOAT_EQ(floatOf(hpf), 24.f);
+    EXPECT_EQ(valueOf(on), 0);
+
+    // On again: "hpf" stays where it is, "on" too, until "hpf" next changes.
+    set(on, 1);
+    settle();
+    EXPECT_FLOAT_EQ(floatOf(hpf), 24.f);
+    EXPECT_EQ(valueOf(on), 1);
+    set(hpf, 80);
+    set(hpf, 24);
+    settle();
+    EXPECT_EQ(valueOf(on), 0);
+}
+
+TEST_F(ProcessingTest, TheRangeBoundsKeepThreeDecibelsApart)
+{
+    IParameter* lo = eq->findParameter("spectrumRangeLo");
+    IParameter* hi = eq->findParameter("spectrumRangeHi");
+    ASSERT_NE(lo, nullptr);
+    ASSERT_NE(hi, nullptr);
+    EXPECT_TRUE(lo->getState(IParameter::kStorable));
+    EXPECT_FALSE(eq->findParameter("reset")->getState(IParameter::kStorable));
+    struct Case
+    {
+        float lo, hi;  // before
+        bool movesLo;  // the bound the user moves
+        float to;      // where
+        float otherIs; // where the other bound ends
+    };
+    const Case cases[] = {{-30.f, -22.f, true, -20.f, -17.f},
+                          {-58.f, -40.f, false, -60.f, -63.f},
+                          {-50.f, -40.f, true, -43.f, -40.f},
+                          {-70.f, -40.f, true, -45.f, -40.f}};
+    for (const Case& c : cases)
+    {
+        lo->setValue(Variant(c.lo), false);
+        hi->setValue(Variant(c.hi), false);
+        set(c.movesLo ? lo : hi, c.to);
+        EXPECT_FLOAT_EQ(floatOf(c.movesLo ? hi : lo), c.otherIs) << c.to;
+        EXPECT_FLOAT_EQ(floatOf(c.movesLo ? lo : hi), c.to) << c.to;
+    }
+    // A band's gain shares tag 2 with the upper bound in the model's list: it leaves the range be.
+    lo->setValue(Variant(-40.f), false);
+    hi->setValue(Variant(-39.f), false);
+    set(eq->findParameter("eqgain1"), 6);
+    EXPECT_FLOAT_EQ(floatOf(lo), -40.f);
+    EXPECT_FLOAT_EQ(floatOf(hi), -39.f);
+}
+
+TEST_F(ProcessingTest, TheModeChoosesTheAnalysisAndTheLevelRangeWhileAClientServes)
+{
+    EXPECT_FALSE(mode->isEnabled());
+    tellSonalyxClient(*eq, client.get());
+    EXPECT_EQ(eq->getSonalyxClient(), client.get());
+    EXPECT_EQ(eq->getSonalyxSpectrum()->getClient(), client.get());
+    EXPECT_TRUE(mode->isEnabled());
+    set(eq->findParameter("spectrumRangeLo"), -70);
+    set(eq->findParameter("spectrumRangeHi"), -20);
+
+    struct Case
+    {
+        int32 mode;
+        int32 analysis;
+        float minLevel, maxLevel;
+        int32 port;
+        int32 active;
+    };
+    const Case cases[] = {{2, DSPKit::SpectrumConfig::kModeThirdOctave, -96.f, 0.f, 44, 1},
+                          {1, DSPKit::SpectrumConfig::kModeTiltedWaterfall, -70.f, -20.f, 44, 1},
+                          {0, DSPKit::SpectrumConfig::kModeTiltedWaterfall, -96.f, 0.f, -1, 0}};
+    for (const Case& c : cases)
+    {
+        set(mode, c.mode);
+        settle();
+        EXPECT_EQ(eq->getSpectrumMode(), c.analysis) << c.mode;
+        DSPKit::SpectrumConfig config;
+        ASSERT_TRUE(eq->getSpectrumConfig(config));
+        EXPECT_EQ(config.minLevel, c.minLevel) << c.mode;
+        EXPECT_EQ(config.maxLevel, c.maxLevel) << c.mode;
+        EXPECT_EQ(eq->getSonalyxSpectrum()->getPortIndex(), c.port) << c.mode;
+        EXPECT_EQ(valueOf(active), c.active) << c.mode;
+    }
+
+    // Switched off elsewhere through the global flag: the mode follows.
+    set(mode, 2);
+    settle();
+    set(active, 0);
+    settle();
+    EXPECT_EQ(valueOf(mode), 0);
+
+    // The client goes while the analyser runs: the mode goes to 0 and cannot be chosen.
+    set(mode, 2);
+    settle();
+    tellSonalyxClient(*eq, nullptr);
+    EXPECT_EQ(valueOf(mode), 0);
+    EXPECT_FALSE(mode->isEnabled());
+    EXPECT_EQ(eq->getSonalyxSpectrum()->getClient(), nullptr);
+    EXPECT_TRUE(client->getSpectrumComponents().empty());
+}
+
+TEST_F(ProcessingTest, TwoViewsAddTheOutputOnceAndTheLastToGoRemovesIt)
+{
+    // Without a client a view's attach is ignored.
+    eq->activateSpectrum(true);
+    EXPECT_EQ(eq->getAttachCount(), 0);
+    EXPECT_EQ(analysis().countOutputs(), 0);
+
+    tellSonalyxClient(*eq, client.get());
+    set(mode, 2);
+    settle();
+    eq->activateSpectrum(true);
+    eq->activateSpectrum(true);
+    settle();
+    EXPECT_EQ(eq->getAttachCount(), 2);
+    EXPECT_EQ(analysis().countOutputs(), 1);
+    EXPECT_EQ(client->countSubscriptions(44), 1);
+    eq->activateSpectrum(false);
+    settle();
+    EXPECT_EQ(analysis().countOutputs(), 1);
+    EXPECT_EQ(client->countSubscriptions(44), 1);
+    eq->activateSpectrum(false);
+    settle();
+    EXPECT_EQ(analysis().countOutputs(), 0);
+    EXPECT_EQ(client->countSubscriptions(44), 0);
+    // A detach too many changes nothing.
+    eq->activateSpectrum(false);
+    EXPECT_EQ(eq->getAttachCount(), 0);
+}
+
+TEST_F(ProcessingTest, AFrameIsNewOnceAndNoPortGivesNoSpectrum)
+{
+    tellSonalyxClient(*eq, client.get());
+    DSPKit::SpectrumData data;
+    bool changed = false;
+    EXPECT_FALSE(eq->getSpectrum(data, changed, false)); // mode 0: no port
+    set(mode, 2);
+    settle();
+    eq->activateSpectrum(true);
+    std::vector<float> power(513, 1e-6f);
+    analysis().receiveSpectrum(power.data(), int32(power.size()));
+    ASSERT_TRUE(eq->getSpectrum(data, changed, false));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(data.count, DSPKit::kThirdOctaveBandCount);
+    ASSERT_TRUE(eq->getSpectrum(data, changed, false));
+    EXPECT_FALSE(changed);
+    analysis().receiveSpectrum(power.data(), int32(power.size()));
+    ASSERT_TRUE(eq->getSpectrum(data, changed, false));
+    EXPECT_TRUE(changed);
+    eq->activateSpectrum(false);
+}
+
+TEST_F(ProcessingTest, HopMultipleIsAQuarterTransformOverTheHopRoundedUp)
+{
+    // 1024-point transforms, a hop of 2048/44100 s at 44.1 kHz: 2048 samples, one step.
+    EXPECT_EQ(eq->getHopMultiple(), 1);
+    DSPKit::SpectrumConfig config = analysis().getConfig();
+    config.fftSize = 16384;
+    analysis().setConfig(config);
+    EXPECT_EQ(eq->getHopMultiple(), 2);
+    config.fftSize = 65536;
+    analysis().setConfig(config);
+    EXPECT_EQ(eq->getHopMultiple(), 8);
+}
+
+TEST_F(ProcessingTest, ACopyHasItsOwnSpectrumAndRangeAndLeavesTheMixersModeToItsInitialisation)
+{
+    set(eq->findParameter("spectrumRangeLo"), -50);
+    auto copy = SharedPtr<EQSpectrumComponent>::adopt(static_cast<EQSpectrumComponent*>(eq->clone()));
+    int32 spectra = 0;
+    for (int32 i = 0; i < copy->countChildren(); ++i)
+        spectra += copy->getChild(i)->isKindOf(SonalyxSpectrumComponent::kClass) ? 1 : 0;
+    EXPECT_EQ(spectra, 1);
+    ASSERT_NE(copy->getSonalyxSpectrum(), nullptr);
+    EXPECT_NE(copy->getSonalyxSpectrum(), eq->getSonalyxSpectrum());
+    EXPECT_NE(copy->getOutput(), eq->getOutput());
+    EXPECT_EQ(copy->getSpectrumMode(), DSPKit::SpectrumConfig::kModeFFT);
+    EXPECT_EQ(copy->findParameter("psspectrumdisplaymode"), nullptr);
+    // The copy's bounds are its own: moving one keeps the gap on the copy only.
+    IParameter* lo = copy->findParameter("spectrumRangeLo");
+    ASSERT_NE(lo, nullptr);
+    EXPECT_NE(lo, eq->findParameter("spectrumRangeLo"));
+    EXPECT_FLOAT_EQ(floatOf(lo), -50.f);
+    set(lo, -31);
+    EXPECT_FLOAT_EQ(floatOf(copy->findParameter("spectrumRangeHi")), -28.f);
+    EXPECT_FLOAT_EQ(floatOf(eq->findParameter("spectrumRangeHi")), -30.f);
+}
