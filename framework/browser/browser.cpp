@@ -125,6 +125,7 @@ private:
 Browser::Browser(const String& name, const String& title) : Component(name, title)
 {
     rootChain.setOwnsObjects(true);
+    lookedUpNodes.setOwnsObjects(true);
     states.setOwnsObjects(true);
     treeModel = SharedPtr<BrowserTreeModel>::adopt(new BrowserTreeModel(this));
     listModel = SharedPtr<BrowserListModel>::adopt(new BrowserListModel(this));
@@ -277,6 +278,7 @@ BrowserNode* Browser::findNode(const CString& path, bool expand)
     if (!path.str() || !*path.str())
         return nullptr;
     getCurrentRoot();
+    lookedUpNodes.removeAll();
     std::string_view rest(path.str());
     BrowserNode* found = nullptr;
     auto nextSegment = [&rest]()
@@ -300,32 +302,61 @@ BrowserNode* Browser::findNode(const CString& path, bool expand)
         if (!more)
             return found;
     }
-    // Below the shown root, through the nodes' children.
+    // Below the shown root, through the nodes the views hold: a folder may make its children
+    // anew on each request, and a node taken from such a listing would die with it.
+    TreeView* tree = getTreeView();
+    std::vector<IUnknown*> items;
     while (found && more)
     {
         auto [segment, hasMore] = nextSegment();
         more = hasMore;
-        ObjectArray children;
-        children.setOwnsObjects(true);
-        found->getSubNodes(children, TreeViewNode::kAllNodes);
-        BrowserNode* next = nullptr;
-        for (Object* child : children)
+        auto named = [segment](BrowserNode* node)
         {
-            if (!child->isKindOf(BrowserNode::kClass))
-                continue;
             MutableCString name;
-            static_cast<BrowserNode*>(child)->getNodeName(name);
-            if (segment == std::string_view(name.str() ? name.str() : ""))
+            node->getNodeName(name);
+            return segment == std::string_view(name.str() ? name.str() : "");
+        };
+        BrowserNode* next = nullptr;
+        items.clear();
+        if (tree && tree->getSubItems(browserItemOf(found), items))
+            for (IUnknown* item : items)
             {
-                next = static_cast<BrowserNode*>(child);
-                break;
+                ItemIndex index;
+                index.kind = ItemIndex::kNode;
+                index.object = item;
+                if (BrowserNode* node = treeModel->nodeOf(index); node && named(node))
+                {
+                    next = node;
+                    break;
+                }
             }
-        }
+        if (!next && found == getListFolder())
+            for (int32 i = 0; i < listModel->countNodes() && !next; ++i)
+                if (BrowserNode* node = listModel->getNodeAt(i); node && named(node))
+                    next = node;
+        if (!next)
+            next = findHeldSubNode(*found, named);
         found = next;
     }
     if (found && expand)
         findTreeRow(found, true);
     return found;
+}
+
+template <class Named>
+BrowserNode* Browser::findHeldSubNode(BrowserNode& parent, const Named& named)
+{
+    ObjectArray children;
+    children.setOwnsObjects(true);
+    parent.getSubNodes(children, TreeViewNode::kAllNodes);
+    for (Object* child : children)
+        if (child->isKindOf(BrowserNode::kClass) && named(static_cast<BrowserNode*>(child)))
+        {
+            child->retain();
+            lookedUpNodes.add(child);
+            return static_cast<BrowserNode*>(child);
+        }
+    return nullptr;
 }
 
 int32 Browser::findTreeRow(BrowserNode* node, bool createPath)

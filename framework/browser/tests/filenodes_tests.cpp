@@ -16,6 +16,7 @@
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/commands/imenu.h"
 #include "platform/zykgui/dialogs/headlessdialogs.h"
+#include "platform/zykgui/itemviews/treeview.h"
 #include "platform/zykgui/themes/itheme.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zykgui/windows/iguiclasses.h"
@@ -302,6 +303,45 @@ TEST_F(FileNodesTest, NewFolderInTheBrowserListsTheFolderAgainAndFocusesTheNewOn
     EXPECT_TRUE(fs::is_directory(folder / "New folder (2)"));
     ASSERT_FALSE(browser->focused.empty());
     EXPECT_EQ(browser->focused.back(), "New folder (2)");
+}
+
+TEST_F(FileNodesTest, PathsBelowAFolderResolveToTheNodesTheBrowserHolds)
+{
+    makeSample();
+    fs::create_directories(folder / "A" / "inner");
+    auto browser = SharedPtr<FolderBrowser>::adopt(new FolderBrowser(native(folder, IUrl::kFolder)));
+    const std::string top = "root/" + folder.filename().string();
+
+    // Without views a listing's node stays alive for the caller.
+    BrowserNode* alone = browser->findNode(CString((top + "/A/inner").c_str()), false);
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(text(alone->getTitle()), "inner");
+    EXPECT_EQ(text(alone->getParent()->getTitle()), "A");
+
+    auto window = SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(480, 200));
+    auto view = SharedPtr<IView>::adopt(browser->createView("Browser", Variant(), {0, 0, 480, 200}));
+    ASSERT_TRUE(view);
+    window->setContent(View::fromIView(view.get()));
+    GetMainLoop().pump(0);
+    TreeView& tree = *browser->getTreeView();
+
+    // Collapsed folders are looked into without being opened, and the nodes are the tree's.
+    BrowserNode* inner = browser->findNode(CString((top + "/A/inner").c_str()), false);
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(text(inner->getTitle()), "inner");
+    EXPECT_EQ(inner, browser->findNode(CString((top + "/A/inner").c_str()), false)) << "held, not made anew";
+    EXPECT_LT(tree.findRow(browserItemOf(inner)), 0) << "not opened";
+    ASSERT_TRUE(browser->setFocusNode(inner, true));
+    EXPECT_EQ(tree.getFocusRow(), tree.findRow(browserItemOf(inner)));
+    EXPECT_EQ(browser->findNode(CString((top + "/A/none").c_str()), true), nullptr);
+
+    // A file is a row of the list while its folder is focused.
+    BrowserNode* directory = browser->findNode(CString(top.c_str()), true);
+    ASSERT_TRUE(browser->setFocusNode(directory, true));
+    BrowserNode* file = browser->findNode(CString((top + "/b.txt").c_str()), false);
+    ASSERT_TRUE(file);
+    EXPECT_GE(browser->getListModel().indexOf(file), 0);
+    EXPECT_EQ(file->getParent(), directory);
 }
 
 TEST_F(FileNodesTest, TheContextMenuOffersRevealNewFolderRenameAndDeleteByKindAndContext)
