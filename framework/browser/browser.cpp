@@ -318,6 +318,9 @@ BrowserNode* Browser::findNode(const CString& path, bool expand)
         };
         BrowserNode* next = nullptr;
         items.clear();
+        // Opened before its items are taken: opening asks the folder again.
+        if (const int32 row = tree && expand ? tree->findRow(browserItemOf(found)) : -1; row >= 0)
+            tree->expandRow(row, true);
         if (tree && tree->getSubItems(browserItemOf(found), items))
             for (IUnknown* item : items)
             {
@@ -338,8 +341,6 @@ BrowserNode* Browser::findNode(const CString& path, bool expand)
             next = findHeldSubNode(*found, named);
         found = next;
     }
-    if (found && expand)
-        findTreeRow(found, true);
     return found;
 }
 
@@ -367,18 +368,12 @@ int32 Browser::findTreeRow(BrowserNode* node, bool createPath)
     int32 row = tree->findRow(browserItemOf(node));
     if (row >= 0 || !createPath)
         return row;
-    std::vector<BrowserNode*> path;
-    BrowserNode* root = getCurrentRoot();
-    for (BrowserNode* up = node->getParent(); up && up != root; up = up->getParent())
-        path.push_back(up);
-    for (auto it = path.rbegin(); it != path.rend(); ++it)
-    {
-        const int32 above = tree->findRow(browserItemOf(*it));
-        if (above < 0)
-            return -1;
-        tree->expandRow(above, true);
-    }
-    return tree->findRow(browserItemOf(node));
+    // By its path: opening the folders on the way may list them anew, and the row then shows
+    // a new node of the same name.
+    MutableCString path;
+    makeNodePath(path, node);
+    BrowserNode* shown = findNode(path, true);
+    return shown ? tree->findRow(browserItemOf(shown)) : -1;
 }
 
 void Browser::setRootNode(BrowserNode* node, bool keepExpansion, bool renameTab)
@@ -436,7 +431,12 @@ bool Browser::setFocusNode(BrowserNode* node, bool expand)
 {
     if (node && !node->isFolder() && !hasOption(kShowLeavesInTree))
         node = nullptr;
+    SharedPtr<BrowserNode> held(node);
     TreeView* tree = getTreeView();
+    const int32 row = tree && node ? findTreeRow(node, true) : -1;
+    // The tree's own node of that path, where opening the path listed a folder anew.
+    if (BrowserNode* shown = row >= 0 ? treeModel->nodeOf(tree->getRowItem(row)) : nullptr)
+        node = shown;
     if (node != getListFolder())
     {
         if (node)
@@ -448,7 +448,6 @@ bool Browser::setFocusNode(BrowserNode* node, bool expand)
     }
     if (tree)
     {
-        const int32 row = node ? findTreeRow(node, true) : -1;
         if (row >= 0)
         {
             tree->setFocusItem(nodeIndex(node), true);
@@ -686,12 +685,14 @@ void Browser::invalidateNode(BrowserNode* node)
 void Browser::selectNodeInTree(BrowserNode* node, bool select)
 {
     TreeView* tree = getTreeView();
-    if (!tree || findTreeRow(node, true) < 0)
+    const int32 row = tree ? findTreeRow(node, true) : -1;
+    if (row < 0)
         return;
+    // The row's own item: opening the path may have listed the node anew.
     if (select)
-        tree->setFocusItem(nodeIndex(node), true);
+        tree->setFocusItem(tree->getRowItem(row), true);
     else
-        tree->selectItem(nodeIndex(node), false);
+        tree->selectItem(tree->getRowItem(row), false);
 }
 
 void Browser::expandNode(BrowserNode* node)

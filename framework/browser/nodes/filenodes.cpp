@@ -2,9 +2,11 @@
 
 #include "framework/browser/browser.h"
 #include "framework/browser/deletenodesoperation.h"
+#include "framework/browser/files/filedraghandler.h"
 #include "framework/browser/files/fileicons.h"
 #include "framework/browser/files/fileoperation.h"
 #include "framework/browser/files/fileoperationtexts.h"
+#include "framework/browser/files/volumeinfo.h"
 #include "framework/core/files/nativeurl.h"
 #include "framework/core/text/localstring.h"
 #include "framework/module/tasks/filetask.h"
@@ -185,9 +187,10 @@ tresult FileNode::appendContextMenu(IContextMenu& menu, Container* context)
     menu.addCommandItem(
         (folder ? FileOperationTexts::renameFolderMenu() : FileOperationTexts::renameFileMenu()).getChars(),
         "Browser", "Rename File", nullptr);
-    menu.addCommandItem(
-        (folder ? FileOperationTexts::deleteFolder() : FileOperationTexts::deleteFile()).getChars(), "Edit",
-        "Delete", nullptr);
+    if (!isWriteProtected(url))
+        menu.addCommandItem(
+            (folder ? FileOperationTexts::deleteFolder() : FileOperationTexts::deleteFile()).getChars(),
+            "Edit", "Delete", nullptr);
     return kResultOk;
 }
 
@@ -214,6 +217,36 @@ DirectoryNode::~DirectoryNode()
 {
     if (filter)
         filter->release();
+}
+
+tresult DirectoryNode::queryInterface(const UIDBytes& iid, void** object)
+{
+    ZYK_QUERY_INTERFACE(IDataTarget, iid, object)
+    return FileNode::queryInterface(iid, object);
+}
+
+bool DirectoryNode::canInsertData(IUnknown* data, IUnknown* session, IView* view, const DataTargetIndex&)
+{
+    UnknownPtr<IDragSession> drag{session};
+    if (!drag || url.isEmpty() || isWriteProtected(url))
+        return false;
+    // One handler for the whole drag: the dragged items are read once.
+    SharedPtr<FileDraghandler> handler(unknown_cast<FileDraghandler>(drag->getDragHandler()));
+    if (!handler)
+    {
+        handler = SharedPtr<FileDraghandler>::adopt(new FileDraghandler(view, getBrowser()));
+        if (!handler->prepare(data))
+            return false;
+    }
+    if (!handler->setTarget(*this))
+        return false;
+    drag->setDragHandler(handler.get());
+    return true;
+}
+
+bool DirectoryNode::insertData(IUnknown*, IUnknown*, const DataTargetIndex&)
+{
+    return false;
 }
 
 bool DirectoryNode::isHiddenEntry(const IUrl& entry) const
@@ -296,7 +329,8 @@ bool DirectoryNode::getSubNodes(Container& result, int32 nodeFlags)
 
 bool DirectoryNode::interpretCommand(const CommandMsg& command, Container* context)
 {
-    if (isCommand(command, "Browser", "New Folder") && !url.isEmpty() && (flags & kCanCreateFolders) != 0)
+    if (isCommand(command, "Browser", "New Folder") && !url.isEmpty() && (flags & kCanCreateFolders) != 0 &&
+        !isWriteProtected(url))
     {
         Url created;
         if (!command.checkOnly() && createNewFolder(url, &created))

@@ -9,6 +9,7 @@
 
 #include "framework/browser/browsernode.h"
 #include "framework/core/files/url.h"
+#include "platform/zykgui/views/idatatarget.h"
 
 namespace Zyk
 {
@@ -64,7 +65,7 @@ private:
     mutable bool iconLooked = false;
 };
 
-class DirectoryNode : public FileNode
+class DirectoryNode : public FileNode, public IDataTarget
 {
     ZYK_DECLARE_CLASS(DirectoryNode, FileNode)
 
@@ -74,6 +75,9 @@ class DirectoryNode : public FileNode
                            IUrlFilter* filter = nullptr);
     DirectoryNode(const DirectoryNode& other);
     ~DirectoryNode() override;
+
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+    ZYK_FORWARD_RETAIN_RELEASE(FileNode)
 
     IUrlFilter* getFilter() const { return filter; }
     // The last listing found nothing (or the folder could not be read).
@@ -87,6 +91,11 @@ class DirectoryNode : public FileNode
     bool interpretCommand(const CommandMsg& command, Container* context) override;
     tresult appendContextMenu(IContextMenu& menu, Container* context) override;
     Object* clone() const override { return new DirectoryNode(*this); }
+
+    // A drag of files over the folder: the session's file drag handler (made when the drag
+    // has none) takes this folder as its target, and does the copy or move on the drop.
+    bool canInsertData(IUnknown* data, IUnknown* session, IView* view, const DataTargetIndex& index) override;
+    bool insertData(IUnknown* data, IUnknown* session, const DataTargetIndex& index) override;
 
     // Entries whose name starts with "." stay out of listings.
     virtual bool isHiddenEntry(const IUrl& entry) const;

@@ -18,6 +18,8 @@
 #include "platform/zykgui/dialogs/headlessdialogs.h"
 #include "platform/zykgui/itemviews/treeview.h"
 #include "platform/zykgui/themes/itheme.h"
+#include "platform/zykgui/views/dragsession.h"
+#include "platform/zykgui/views/view.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zykgui/windows/iguiclasses.h"
 #include "platform/zyksystem/idesktopservices.h"
@@ -331,8 +333,12 @@ TEST_F(FileNodesTest, PathsBelowAFolderResolveToTheNodesTheBrowserHolds)
     EXPECT_EQ(text(inner->getTitle()), "inner");
     EXPECT_EQ(inner, browser->findNode(CString((top + "/A/inner").c_str()), false)) << "held, not made anew";
     EXPECT_LT(tree.findRow(browserItemOf(inner)), 0) << "not opened";
+    // Focusing it opens A, which lists A anew: the focus goes to the tree's node of that path.
     ASSERT_TRUE(browser->setFocusNode(inner, true));
-    EXPECT_EQ(tree.getFocusRow(), tree.findRow(browserItemOf(inner)));
+    BrowserNode* focused = browser->nodeForViewItem(&tree, tree.getRowItem(tree.getFocusRow()));
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(text(focused->getTitle()), "inner");
+    EXPECT_EQ(browser->getListFolder(), focused);
     EXPECT_EQ(browser->findNode(CString((top + "/A/none").c_str()), true), nullptr);
 
     // A file is a row of the list while its folder is focused.
@@ -342,6 +348,77 @@ TEST_F(FileNodesTest, PathsBelowAFolderResolveToTheNodesTheBrowserHolds)
     ASSERT_TRUE(file);
     EXPECT_GE(browser->getListModel().indexOf(file), 0);
     EXPECT_EQ(file->getParent(), directory);
+}
+
+TEST_F(FileNodesTest, FilesDroppedOnAFolderNodeMoveWithinTheVolumeAndCopyWithAModifier)
+{
+    makeSample();
+    fs::create_directories(folder / "A" / "inner");
+    auto browser = SharedPtr<FolderBrowser>::adopt(new FolderBrowser(native(folder, IUrl::kFolder)));
+    auto window = SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(480, 200));
+    auto view = SharedPtr<IView>::adopt(browser->createView("Browser", Variant(), {0, 0, 480, 200}));
+    ASSERT_TRUE(view);
+    window->setContent(View::fromIView(view.get()));
+    GetMainLoop().pump(0);
+    const std::string top = "root/" + folder.filename().string();
+    ASSERT_TRUE(browser->setFocusNode(browser->findNode(CString((top + "/A/inner").c_str()), true), true));
+    TreeView& tree = *browser->getTreeView();
+    auto over = [&](const char* path)
+    {
+        const int32 row = tree.findRow(browserItemOf(browser->findNode(CString((top + path).c_str()), true)));
+        const Rect r = tree.getRowRect(row);
+        const Rect at = tree.getWindowRect();
+        return Point{at.left + r.left + 40, at.top + (r.top + r.bottom) / 2};
+    };
+    auto dragOf = [&](std::initializer_list<fs::path> paths)
+    {
+        auto drag = makeShared<DragSession>();
+        for (const fs::path& each : paths)
+            drag->addItem(static_cast<IUrl*>(
+                makeShared<Url>(native(each, fs::is_directory(each) ? IUrl::kFolder : IUrl::kFile)).get()));
+        return drag;
+    };
+
+    // What a drag over each folder would do.
+    struct Case
+    {
+        std::initializer_list<fs::path> items;
+        const char* target;
+        int32 keys;
+        int32 result;
+    };
+    const fs::path a = folder / "A", b = folder / "b.txt";
+    for (const Case& each :
+         {Case{{b}, "/A", 0, IDragSession::kDropMove}, Case{{b}, "/A", kShiftKey, IDragSession::kDropCopy},
+          Case{{b}, "/A", kCommandKey, IDragSession::kDropCopy},
+          Case{{b}, "", 0, IDragSession::kDropNone},         // where it is already
+          Case{{a}, "/A", 0, IDragSession::kDropNone},       // into itself
+          Case{{a}, "/A/inner", 0, IDragSession::kDropNone}, // into a sub-folder
+          Case{{a}, "/c", 0, IDragSession::kDropMove}, Case{{b, a}, "/c", 0, IDragSession::kDropMove}})
+    {
+        SharedPtr<DragSession> drag = dragOf(each.items);
+        drag->setKeyState(each.keys);
+        drag->dragTo(&tree, over(each.target));
+        EXPECT_EQ(drag->getResult(), each.result)
+            << each.items.begin()->filename() << " to \"" << each.target << "\" with keys " << each.keys;
+        drag->dragTo(nullptr, {});
+    }
+
+    // Copy with the modifier, then move: the file reaches the folders.
+    SharedPtr<DragSession> copy = dragOf({b});
+    copy->setKeyState(kShiftKey);
+    copy->dropAt(&tree, over("/c"));
+    EXPECT_TRUE(fs::exists(folder / "c" / "b.txt"));
+    EXPECT_TRUE(fs::exists(b));
+    SharedPtr<DragSession> move = dragOf({b});
+    move->dropAt(&tree, over("/A"));
+    EXPECT_TRUE(fs::exists(a / "b.txt"));
+    EXPECT_FALSE(fs::exists(b));
+    // A drop on a row that takes nothing does nothing.
+    SharedPtr<DragSession> refused = dragOf({a});
+    refused->dropAt(&tree, over("/A/inner"));
+    EXPECT_TRUE(fs::is_directory(a));
+    EXPECT_FALSE(fs::exists(a / "inner" / "A"));
 }
 
 TEST_F(FileNodesTest, TheContextMenuOffersRevealNewFolderRenameAndDeleteByKindAndContext)
