@@ -226,6 +226,15 @@ IUnknown* FileIcons::getVolumeIcon(int32 volumeType, int32 flags)
     return ask([&](IFileIconProvider& p) { return p.getVolumeIcon(volumeType, flags); });
 }
 
+IUnknown* FileIcons::getFolderIcon(bool open) const
+{
+    for (IFileIconProvider* each : {local.get(), host.get()})
+        if (FileIconProvider* provider = unknown_cast<FileIconProvider>(each))
+            if (IUnknown* icon = provider->getFolderIcon(open))
+                return icon;
+    return nullptr;
+}
+
 void FileIcons::setFolderIcon(const IUrl& folder, IUnknown* image)
 {
     if (IFileIconProvider* target = host ? host.get() : local.get())

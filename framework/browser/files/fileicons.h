@@ -101,6 +101,8 @@ class FileIcons : public Object, public IFileIconProvider
     IUnknown* getVolumeIcon(int32 volumeType, int32 flags) override;
     // To the main program's provider when there is one, so every module sees the icon.
     void setFolderIcon(const IUrl& folder, IUnknown* image) override;
+    // The module's folder icon (not counted), else the main program's; null when neither has one.
+    IUnknown* getFolderIcon(bool open) const;
 
 private:
     SharedPtr<IFileIconProvider> local;

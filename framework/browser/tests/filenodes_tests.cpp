@@ -504,6 +504,9 @@ TEST_F(FileNodesTest, TheBrowserShowsTheListingOfTheFolder)
     window->setContent(View::fromIView(view.get()));
     GetMainLoop().pump(0);
     EXPECT_EQ(browser->getListModel().countNodes(), 4); // A, c, b.txt, Take 1.wav
+    // The framework's theme has the icons: folders, text, audio by its extension.
+    for (int32 row = 0; row < 4; ++row)
+        EXPECT_NE(browser->getListModel().getItemIcon(ItemIndex::fromRow(row)), nullptr) << "row " << row;
     const std::string png = std::string(ZYK_BROWSER_PNG_DIR) + "/file-browser-listing.png";
     fs::remove(png);
     ASSERT_TRUE(window->renderToPng(png.c_str()));
