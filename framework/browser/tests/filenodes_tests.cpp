@@ -10,6 +10,8 @@
 #include "framework/components/tests/scriptedhelpers.h"
 #include "framework/core/containers/objectarray.h"
 #include "framework/core/files/url.h"
+#include "framework/core/messaging/atomobserver.h"
+#include "framework/core/messaging/message.h"
 #include "framework/module/urlfilter.h"
 #include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
@@ -24,6 +26,8 @@
 #include "platform/zykgui/windows/iguiclasses.h"
 #include "platform/zyksystem/idesktopservices.h"
 #include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/ipluginmanager.h"
+#include "platform/zyksystem/isystem.h"
 #include "platform/zyksystem/zyksystem.h"
 
 #include <gtest/gtest.h>
@@ -602,4 +606,65 @@ TEST_F(FileNodesTest, CustomFolderIconsAreKeptOncePerFolderAndAPlugInAsksTheMain
     // In the main program there is no second provider.
     auto alone = SharedPtr<FileIcons>::adopt(new FileIcons(plugin.get(), nullptr));
     EXPECT_EQ(iconName(alone->getUrlIcon(folderUrl, 0)), "-");
+}
+
+TEST_F(FileNodesTest, TheDesktopDocumentsAndContentFoldersHaveIconsAndTheContentFolderIsFollowed)
+{
+    const fs::path desk = folder / "Desk", docs = folder / "Docs", moved = folder / "Moved";
+    const char* keep = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string before = keep ? keep : "";
+    ::setenv("XDG_DESKTOP_DIR", desk.c_str(), 1);
+    ::setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+    auto location = [](uint32 code)
+    {
+        char path[4096] = {};
+        EXPECT_EQ(GetSystem().getLocation(path, sizeof(path), code), kResultOk);
+        return native(path, IUrl::kFolder);
+    };
+    const Url content = location(ISystem::kContentFolder);
+    auto theme = makeShared<ImageTheme>(std::initializer_list<const char*>{
+        "folderIcon", "FolderIcon:Desktop", "FolderIcon:UserDocuments", "FolderIcon:UserContent"});
+    auto provider = SharedPtr<FileIconProvider>::adopt(new FileIconProvider(theme.get()));
+    struct Case
+    {
+        Url url;
+        std::string icon;
+    };
+    for (const Case& each :
+         {Case{native(desk, IUrl::kFolder), "FolderIcon:Desktop"},
+          Case{native(docs, IUrl::kFolder), "FolderIcon:UserDocuments"},
+          Case{content, "FolderIcon:UserContent"}, Case{native(folder, IUrl::kFolder), "-"}})
+        EXPECT_EQ(iconName(provider->getUrlIcon(each.url, IFileIconProvider::kNoFallback)), each.icon)
+            << text(each.url.getPath());
+
+    // The content folder moves: read again when the system says so.
+    ::setenv("XDG_DOCUMENTS_DIR", moved.c_str(), 1);
+    const Url movedContent = location(ISystem::kContentFolder);
+    EXPECT_EQ(iconName(provider->getUrlIcon(movedContent, IFileIconProvider::kNoFallback)), "-");
+    AtomSignal systemInformation("Zyk.SystemInformation");
+    Message changed("ContentLocationChanged");
+    systemInformation.signal(changed);
+    EXPECT_EQ(iconName(provider->getUrlIcon(movedContent, IFileIconProvider::kNoFallback)),
+              "FolderIcon:UserContent");
+    EXPECT_EQ(iconName(provider->getUrlIcon(content, IFileIconProvider::kNoFallback)), "-");
+
+    ::unsetenv("XDG_DESKTOP_DIR");
+    if (keep)
+        ::setenv("XDG_DOCUMENTS_DIR", before.c_str(), 1);
+    else
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+}
+
+TEST_F(FileNodesTest, TheMainProgramsProviderIsReachedThroughThePlugInManager)
+{
+    FileIcons::instance();
+    void* created = nullptr;
+    ASSERT_EQ(GetPlugInManager().createInstance(FileIconsPrivate::kClass.getClassID(), IFileIconProvider::iid,
+                                                &created),
+              kResultOk);
+    auto host = SharedPtr<IFileIconProvider>::adopt(static_cast<IFileIconProvider*>(created));
+    EXPECT_EQ(host.get(), static_cast<IFileIconProvider*>(&FileIconsPrivate::instance()));
+    // The framework theme's folder icon.
+    auto icon = SharedPtr<IUnknown>::adopt(host->getUrlIcon(native(folder, IUrl::kFolder), 0));
+    EXPECT_TRUE(icon);
 }
