@@ -6,6 +6,7 @@
 #include "framework/browser/files/fileicons.h"
 #include "framework/browser/files/fileoperation.h"
 #include "framework/browser/files/fileoperationtexts.h"
+#include "framework/browser/files/renamer.h"
 #include "framework/browser/files/volumeinfo.h"
 #include "framework/core/files/nativeurl.h"
 #include "framework/core/text/localstring.h"
@@ -169,7 +170,47 @@ bool FileNode::interpretCommand(const CommandMsg& command, Container* context)
             return false;
         return showInExplorer(url, command.checkOnly());
     }
+    if (isCommand(command, "Browser", "Rename File"))
+    {
+        if ((flags & kCanRenameAndDelete) == 0)
+            return false;
+        if (url.isEmpty())
+            return true;
+        if (command.checkOnly())
+            return !isWriteProtected(url);
+        renameFile();
+        return true;
+    }
     return false;
+}
+
+void FileNode::renameFile()
+{
+    const bool folder = url.getType() == IUrl::kFolder;
+    auto renamer = makeShared<FileRenamer>(url, true);
+    if (!renamer->runDialog(folder ? FileOperationTexts::renameFolder() : FileOperationTexts::renameFile()) ||
+        !renamer->getResult())
+        return;
+    // Refreshing lists the parent anew, which may let this node go.
+    SharedPtr<FileNode> keep(this);
+    String oldExtension, newExtension;
+    url.getExtension(oldExtension);
+    setUrl(renamer->getNewUrl());
+    url.getExtension(newExtension);
+    Browser* browser = getBrowser();
+    if (!browser)
+        return;
+    if (getParent() && oldExtension.compare(newExtension, false) != 0)
+    {
+        // Another type may make another kind of node: the parent lists it again.
+        MutableCString path;
+        browser->makeNodePath(path, this);
+        browser->refreshNode(getParent(), true);
+        if (BrowserNode* found = browser->findNode(path, true))
+            browser->setFocusNode(found, false);
+    }
+    else
+        browser->refreshNode(this, true);
 }
 
 tresult FileNode::appendContextMenu(IContextMenu& menu, Container* context)

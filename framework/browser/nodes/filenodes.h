@@ -61,6 +61,10 @@ protected:
     int32 flags;
     Url url;
 
+    // "Rename File": the rename dialog over the file; a new name takes the node along, and a
+    // new type has the parent list it again, focused under its new name.
+    void renameFile();
+
 private:
     mutable bool iconLooked = false;
 };

@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -423,6 +424,62 @@ TEST_F(FileNodesTest, FilesDroppedOnAFolderNodeMoveWithinTheVolumeAndCopyWithAMo
     refused->dropAt(&tree, over("/A/inner"));
     EXPECT_TRUE(fs::is_directory(a));
     EXPECT_FALSE(fs::exists(a / "inner" / "A"));
+}
+
+TEST_F(FileNodesTest, RenamingAFileToAnotherTypeListsTheFolderAgainAndFocusesItUnderItsNewName)
+{
+    makeFile("a.txt");
+    makeFile("b.txt");
+    auto browser = SharedPtr<FolderBrowser>::adopt(new FolderBrowser(native(folder, IUrl::kFolder)));
+    browser->setOptions(Browser::kShowListView | Browser::kShowLeavesInTree);
+    auto window = SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(480, 200));
+    auto view = SharedPtr<IView>::adopt(browser->createView("Browser", Variant(), {0, 0, 480, 200}));
+    ASSERT_TRUE(view);
+    window->setContent(View::fromIView(view.get()));
+    GetMainLoop().pump(0);
+    const std::string top = "root/" + folder.filename().string();
+    struct Case
+    {
+        const char* from;
+        bool showExtension;
+        const char* typed;
+        const char* focused; // the browser's focus afterwards ("" for unchanged)
+        std::vector<std::string> files;
+    };
+    for (const Case& each : {Case{"a.txt", true, "a.wav", "a.wav", {"a.wav", "b.txt"}},
+                             Case{"b.txt", false, "c", "", {"a.wav", "c.txt"}}})
+    {
+        BrowserNode* node = browser->findNode(CString((top + "/" + each.from).c_str()), true);
+        ASSERT_TRUE(node) << each.from;
+        CommandMsg rename{CString("Browser"), CString("Rename File"), nullptr, CommandMsg::kCheckOnly};
+        EXPECT_TRUE(node->interpretCommand(rename, nullptr));
+        rename.flags = 0;
+        SetHeadlessDialogHook(
+            [&](HeadlessWindow&, View& content)
+            {
+                if (each.showExtension)
+                    static_cast<Control*>(content.findChild("Show Extension"))
+                        ->getParameter()
+                        ->setValue(Variant(int32(1)), true);
+                static_cast<Control*>(content.findChild("Name"))
+                    ->getParameter()
+                    ->fromString(String::fromUTF8(each.typed), true);
+            });
+        GetHeadlessDialogScript().queueAnswer(IDialogRunner::kResultConfirmed);
+        browser->focused.clear();
+        EXPECT_TRUE(node->interpretCommand(rename, nullptr));
+        SetHeadlessDialogHook(nullptr);
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(folder))
+            files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, each.files);
+        EXPECT_EQ(browser->focused.empty() ? "" : browser->focused.back(), each.focused) << each.from;
+        BrowserNode* renamed = browser->findNode(CString((top + "/" + each.files.back()).c_str()), false);
+        ASSERT_TRUE(renamed);
+        const std::string path = text(static_cast<FileNode*>(renamed)->getUrlObject().getPath());
+        EXPECT_EQ(path.substr(path.rfind('/') + 1), each.files.back());
+    }
 }
 
 TEST_F(FileNodesTest, TheContextMenuOffersRevealNewFolderRenameAndDeleteByKindAndContext)
