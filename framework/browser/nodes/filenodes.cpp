@@ -8,7 +8,10 @@
 #include "framework/browser/files/fileoperationtexts.h"
 #include "framework/browser/files/renamer.h"
 #include "framework/browser/files/volumeinfo.h"
+#include "framework/browser/search/filesearcher.h"
+#include "framework/browser/search/searchprovider.h"
 #include "framework/core/files/nativeurl.h"
+#include "framework/core/objects/kernel.h"
 #include "framework/core/text/localstring.h"
 #include "framework/module/tasks/filetask.h"
 #include "framework/module/urlfilter.h"
@@ -22,6 +25,7 @@
 #include "platform/zyksystem/zyksystem.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -64,6 +68,39 @@ MutableCString revealedPath(const IUrl& url)
 }
 
 } // namespace
+
+// The search below a directory node: the file system's search of its folder, with the node's
+// title and icon (a folder's closed icon where it has none) and its filter on the hits.
+class DirectorySearchProvider : public SearchProvider
+{
+public:
+    void takeFrom(const DirectoryNode& node)
+    {
+        setTitle(node.getTitle());
+        setSearchLocation(node.getUrlObject());
+        Image* icon = node.getIcon();
+        setIcon(icon ? icon : dynamic_cast<Image*>(FileIcons::instance().getFolderIcon(false)));
+        filter = SharedPtr<IUrlFilter>(node.getFilter());
+    }
+
+    ISearcher* createSearcher(ISearchDescription& description) override
+    {
+        return new FileSearcher(description);
+    }
+    IUrlFilter* getResultFilter() const override { return filter.get(); }
+    // A folder's hit without an icon of its own shows the closed folder icon.
+    Image* describeResult(IUnknown* resultNode, String&, IUnknown* result) override
+    {
+        UnknownPtr<IUrl> url{result};
+        auto* node = unknown_cast<BrowserNode>(resultNode);
+        if (url && url->getType() == IUrl::kFolder && node && !node->getIcon())
+            node->setIcon(dynamic_cast<Image*>(FileIcons::instance().getFolderIcon(false)));
+        return nullptr;
+    }
+
+private:
+    SharedPtr<IUrlFilter> filter;
+};
 
 bool showInExplorer(const IUrl& url, bool checkOnly)
 {
@@ -109,6 +146,17 @@ Image* FileNode::getIcon() const
         const_cast<FileNode*>(this)->setIcon(dynamic_cast<Image*>(image.get()));
     }
     return BrowserNode::getIcon();
+}
+
+bool FileNode::getProperty(Variant& value, const CString& name)
+{
+    if (name == "filePath")
+    {
+        auto path = makeShared<Url>(url);
+        value = Variant::heldObject(static_cast<IUrl*>(path.get()));
+        return true;
+    }
+    return BrowserNode::getProperty(value, name);
 }
 
 bool FileNode::isNodeType(const char* typeName) const
@@ -306,9 +354,35 @@ bool DirectoryNode::getUrl(Url& out) const
 
 BrowserNode* DirectoryNode::createNodeForUrl(const Url& entry)
 {
+    if (BrowserNode* made = FileNodeFactoryList::instance().createNode(entry))
+    {
+        if (auto* directory = unknown_cast<DirectoryNode>(static_cast<IBrowserNode*>(made)))
+            directory->setFilter(filter);
+        return made;
+    }
     if (entry.getType() == IUrl::kFolder)
         return new DirectoryNode(&entry, nullptr, filter);
     return new FileNode(&entry);
+}
+
+void DirectoryNode::setFilter(IUrlFilter* newFilter)
+{
+    if (newFilter)
+        newFilter->retain();
+    if (filter)
+        filter->release();
+    filter = newFilter;
+}
+
+IUnknown* DirectoryNode::getSearchProvider() const
+{
+    if (!searchProvider)
+        searchProvider =
+            SharedPtr<IUnknown>::adopt(static_cast<ISearchProvider*>(new DirectorySearchProvider));
+    // Title, place and filter as the node has them now.
+    static_cast<DirectorySearchProvider*>(static_cast<ISearchProvider*>(searchProvider.get()))
+        ->takeFrom(*this);
+    return searchProvider.get();
 }
 
 IFileIterator* DirectoryNode::createIterator() const
@@ -407,6 +481,69 @@ tresult DirectoryNode::appendContextMenu(IContextMenu& menu, Container* context)
     if (!url.isEmpty() && (flags & kCanCreateFolders) != 0)
         menu.addCommandItem(FileOperationTexts::newFolderMenu().getChars(), "Browser", "New Folder", nullptr);
     return FileNode::appendContextMenu(menu, context);
+}
+
+//------------------------------------------------------------------------------------------------
+// NamedDirectoryNode
+//------------------------------------------------------------------------------------------------
+
+void NamedDirectoryNode::setLocalizedTitle(const LocalString& text)
+{
+    setTitle(text.getText());
+    nodeName = MutableCString(text.getKey());
+}
+
+bool NamedDirectoryNode::getNodeName(MutableCString& name) const
+{
+    if (nodeName.isEmpty())
+        DirectoryNode::getNodeName(name);
+    else
+        name = nodeName;
+    // A "/" would split the node's path.
+    std::string text(name.str() ? name.str() : "");
+    for (char& each : text)
+        if (each == '/')
+            each = '\\';
+    name = MutableCString(text.c_str());
+    return !text.empty();
+}
+
+//------------------------------------------------------------------------------------------------
+// FileNodeFactoryList
+//------------------------------------------------------------------------------------------------
+
+FileNodeFactoryList& FileNodeFactoryList::instance()
+{
+    static FileNodeFactoryList* list = []
+    {
+        auto* made = new FileNodeFactoryList;
+        Kernel::instance().addObject(made);
+        return made;
+    }();
+    return *list;
+}
+
+void FileNodeFactoryList::addFactory(FileNodeFactory* factory)
+{
+    if (factory)
+        factories.push_back(SharedPtr<FileNodeFactory>::adopt(factory));
+}
+
+bool FileNodeFactoryList::canCreateNode(const IUrl& url)
+{
+    for (const auto& factory : factories)
+        if (factory->canCreateNode(url))
+            return true;
+    return false;
+}
+
+BrowserNode* FileNodeFactoryList::createNode(const IUrl& url)
+{
+    for (const auto& factory : factories)
+        if (factory->canCreateNode(url))
+            if (BrowserNode* node = factory->createNode(url))
+                return node;
+    return nullptr;
 }
 
 } // namespace Zyk

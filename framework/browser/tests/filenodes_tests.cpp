@@ -6,12 +6,15 @@
 #include "framework/browser/browsermodels.h"
 #include "framework/browser/files/fileicons.h"
 #include "framework/browser/nodes/filenodes.h"
+#include "framework/browser/search/searchdescription.h"
+#include "framework/browser/search/searchresultlist.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/components/tests/scriptedhelpers.h"
 #include "framework/core/containers/objectarray.h"
 #include "framework/core/files/url.h"
 #include "framework/core/messaging/atomobserver.h"
 #include "framework/core/messaging/message.h"
+#include "framework/core/text/localstring.h"
 #include "framework/module/urlfilter.h"
 #include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
@@ -724,4 +727,141 @@ TEST_F(FileNodesTest, TheMainProgramsProviderIsReachedThroughThePlugInManager)
     // The framework theme's folder icon.
     auto icon = SharedPtr<IUnknown>::adopt(host->getUrlIcon(native(folder, IUrl::kFolder), 0));
     EXPECT_TRUE(icon);
+}
+
+namespace
+{
+
+// Collects the hits' paths below a folder, sorted.
+class PathSink final : public RefCounted<ISearchResultSink>
+{
+public:
+    explicit PathSink(const fs::path& below) : prefix(below.string() + "/") {}
+    void addResult(IUnknown* result) override
+    {
+        UnknownPtr<IUrl> url{result};
+        char path[4096] = {};
+        if (url && url->toUtf8Path(path, sizeof(path)))
+            found.push_back(std::string(path).substr(prefix.size()));
+        result->release();
+    }
+    void addResults(IUnknownList&) override {}
+    void setPaginationNeeded(bool) override {}
+    std::vector<std::string> sorted()
+    {
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+private:
+    std::string prefix;
+    std::vector<std::string> found;
+};
+
+// Makes a folder node (a NamedDirectoryNode) of every folder named "*.bundle" and a plain
+// node of every ".preset" file.
+class BundleFactory final : public FileNodeFactory
+{
+public:
+    bool canCreateNode(const IUrl& url) override
+    {
+        String name;
+        url.getName(name, true);
+        const std::string text = name.toUtf8();
+        return text.ends_with(".bundle") || text.ends_with(".preset");
+    }
+    BrowserNode* createNode(const IUrl& url) override
+    {
+        if (url.getType() == IUrl::kFolder)
+            return new NamedDirectoryNode(&url);
+        String name;
+        url.getName(name, false);
+        return new BrowserNode(name);
+    }
+};
+
+} // namespace
+
+TEST_F(FileNodesTest, AFolderSearchesBelowItselfWithItsTitleIconAndFilter)
+{
+    makeSample();
+    fs::create_directories(folder / "A" / "Takes");
+    std::ofstream(folder / "A" / "Takes" / "take 2.wav") << "x";
+    std::ofstream(folder / "A" / "take 1.wav") << "x";
+    std::ofstream(folder / ".git" / "take.wav") << "x";
+    auto filter = makeShared<FileTypeFilter>();
+    filter->addFileType(FileType(String("Wave"), String("wav"), String("audio/wav")));
+    const Url url = native(folder, IUrl::kFolder);
+    auto node = SharedPtr<DirectoryNode>::adopt(new DirectoryNode(&url, nullptr, filter.get()));
+    UnknownPtr<ISearchProvider> provider{node->getSearchProvider()};
+    ASSERT_TRUE(provider);
+    EXPECT_EQ(provider.get(), UnknownPtr<ISearchProvider>(node->getSearchProvider()).get()) << "one per node";
+    EXPECT_EQ(text(provider->getTitle()), folder.filename().string());
+    EXPECT_TRUE(provider->getSearchLocation().isEqualUrl(url, false));
+    EXPECT_NE(provider->getIcon(), nullptr) << "the closed folder icon";
+    EXPECT_EQ(provider->getResultFilter(), filter.get());
+
+    auto description = SharedPtr<SearchDescription>::adopt(createSearchDescription(url, String("take"), 0));
+    auto searcher = SharedPtr<ISearcher>::adopt(provider->createSearcher(*description));
+    ASSERT_TRUE(searcher);
+    auto sink = makeShared<PathSink>(folder);
+    EXPECT_EQ(searcher->find(*sink, nullptr), kResultOk);
+    EXPECT_EQ(sink->sorted(), (std::vector<std::string>{"A/Takes", "A/Takes/take 2.wav", "A/take 1.wav"}));
+
+    // A folder's hit gets the closed folder icon, a file's none from here.
+    auto folderHit = SharedPtr<SearchResultNode>::adopt(
+        new SearchResultNode(native(folder / "A" / "Takes", IUrl::kFolder)));
+    String category;
+    const Url takes = native(folder / "A" / "Takes", IUrl::kFolder);
+    EXPECT_EQ(provider->describeResult(static_cast<IBrowserNode*>(folderHit.get()), category,
+                                       static_cast<IUrl*>(const_cast<Url*>(&takes))),
+              nullptr);
+    EXPECT_NE(folderHit->getIcon(), nullptr);
+}
+
+TEST_F(FileNodesTest, FactoriesMakeTheirOwnNodesInListingsAndNamedFoldersKeepTheirPathName)
+{
+    makeSample();
+    fs::create_directory(folder / "Kit.bundle");
+    makeFile("Warm.preset");
+    FileNodeFactoryList& factories = FileNodeFactoryList::instance();
+    const Url preset = native(folder / "Warm.preset", IUrl::kFile);
+    EXPECT_FALSE(factories.canCreateNode(preset));
+    factories.addFactory(new BundleFactory);
+    EXPECT_TRUE(factories.canCreateNode(preset));
+
+    auto filter = makeShared<FileTypeFilter>();
+    filter->addFileType(FileType(String("Preset"), String("preset"), String()));
+    const Url url = native(folder, IUrl::kFolder);
+    DirectoryNode node(&url, nullptr, filter.get());
+    ObjectArray listed;
+    listed.setOwnsObjects(true);
+    ASSERT_TRUE(node.getSubNodes(listed, TreeViewNode::kAllNodes));
+    EXPECT_EQ(titles(listed), (std::vector<std::string>{"A", "c", "Kit.bundle", "Warm"}));
+    auto* bundle = static_cast<BrowserNode*>(listed.at(2));
+    ASSERT_TRUE(bundle->isKindOf(DirectoryNode::kClass));
+    EXPECT_EQ(static_cast<DirectoryNode*>(bundle)->getFilter(), filter.get())
+        << "the folder's filter goes on";
+    EXPECT_FALSE(static_cast<BrowserNode*>(listed.at(3))->isKindOf(FileNode::kClass));
+
+    // A named folder's path uses the untranslated name, with "/" kept out of the path.
+    ZYK_BEGIN_LOCAL_STRINGS("Browser")
+    static LocalString kMyStuff("Loops/Takes");
+    ZYK_END_LOCAL_STRINGS
+    NamedDirectoryNode named(&url);
+    MutableCString name;
+    named.getNodeName(name);
+    EXPECT_STREQ(name.str(), folder.filename().c_str());
+    named.setLocalizedTitle(kMyStuff);
+    named.getNodeName(name);
+    EXPECT_STREQ(name.str(), "Loops\\Takes");
+    EXPECT_EQ(text(named.getTitle()), "Loops/Takes");
+
+    // Script: the node's file as "filePath".
+    FileNode file(&preset);
+    Variant value;
+    ASSERT_TRUE(file.getProperty(value, CString("filePath")));
+    UnknownPtr<IUrl> path{value.getObject()};
+    ASSERT_TRUE(path);
+    EXPECT_TRUE(path->isEqualUrl(preset, false));
 }
