@@ -7,6 +7,7 @@
 #include "framework/core/objects/kernel.h"
 #include "framework/module/classfactory.h"
 #include "platform/zykgui/themes/itheme.h"
+#include "platform/zykgui/windows/iguiclasses.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/isystem.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -120,6 +121,10 @@ FileIconProvider::FileIconProvider(ITheme* theme) : theme(theme)
     readLocation(contentUrl, ISystem::kContentFolder);
     contentObserver.setObserver(static_cast<IObserver*>(this));
     contentObserver.enable(true);
+    void* icons = nullptr;
+    if (GetPlugInManager().createInstance(kFileTypeIconsClassID, IFileTypeIcons::iid, &icons) == kResultOk &&
+        icons)
+        desktopIcons = SharedPtr<IFileTypeIcons>::adopt(static_cast<IFileTypeIcons*>(icons));
 }
 
 FileIconProvider::~FileIconProvider()
@@ -185,8 +190,24 @@ IUnknown* FileIconProvider::getFileTypeIcon(const FileType& fileType, int32 flag
         const String major = slash < 0 ? mimeType : mimeType.subString(0, slash);
         if (IUnknown* icon = findIcon(asciiName("FileIcon:", major).c_str()))
             return share(icon);
+        if (IUnknown* icon = findDesktopIcon(mimeType))
+            return share(icon);
     }
     return share(unknownFileIcon.get());
+}
+
+IUnknown* FileIconProvider::findDesktopIcon(const String& mimeType)
+{
+    if (!desktopIcons)
+        return nullptr;
+    const std::string key = mimeType.toUtf8();
+    auto found = desktopTypeIcons.find(key);
+    if (found == desktopTypeIcons.end())
+        found = desktopTypeIcons
+                    .emplace(key, SharedPtr<IUnknown>::adopt(
+                                      desktopIcons->getMimeTypeIcon(key.c_str(), kDesktopIconSize, 2.f)))
+                    .first;
+    return found->second.get();
 }
 
 IUnknown* FileIconProvider::getUrlIcon(const IUrl& url, int32 flags)

@@ -17,6 +17,8 @@
 #include "framework/core/objects/object.h"
 #include "platform/base/sharedptr.h"
 
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,7 @@ namespace Zyk
 {
 
 class FileType;
+struct IFileTypeIcons;
 struct ITheme;
 
 // {EC0A58C0-12DF-433F-AE26-43804C64FE33}
@@ -53,7 +56,11 @@ class FileIconProvider : public Object, public IFileIconProvider
 {
     ZYK_DECLARE_CLASS(FileIconProvider, Object)
 
-    // The images come from theme (may be null: then there are none).
+    // The desktop's icons of file types are this size (logical pixels, square).
+    static constexpr int32 kDesktopIconSize = 16;
+
+    // The images come from theme (may be null: then there are none), and for file types the
+    // theme has no image of, from the desktop's icon theme where the back end has one.
     explicit FileIconProvider(ITheme* theme = nullptr);
     ~FileIconProvider() override;
 
@@ -86,6 +93,11 @@ private:
     SharedPtr<IUnknown> desktopIcon;
     SharedPtr<IUnknown> documentsIcon;
     SharedPtr<IUnknown> contentIcon;
+    SharedPtr<IFileTypeIcons> desktopIcons;
+    // The desktop's answers by MIME type, none included.
+    std::map<std::string, SharedPtr<IUnknown>> desktopTypeIcons;
+
+    IUnknown* findDesktopIcon(const String& mimeType);
 
     // A new reference to image, or null.
     static IUnknown* share(IUnknown* image);

@@ -25,8 +25,10 @@
 #include "platform/zykgui/themes/itheme.h"
 #include "platform/zykgui/views/dragsession.h"
 #include "platform/zykgui/views/view.h"
+#include "platform/zykgui/windows/guiclasses.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zykgui/windows/iguiclasses.h"
+#include "platform/zyksystem/iclassfactory.h"
 #include "platform/zyksystem/idesktopservices.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/ipluginmanager.h"
@@ -864,4 +866,51 @@ TEST_F(FileNodesTest, FactoriesMakeTheirOwnNodesInListingsAndNamedFoldersKeepThe
     UnknownPtr<IUrl> path{value.getObject()};
     ASSERT_TRUE(path);
     EXPECT_TRUE(path->isEqualUrl(preset, false));
+}
+
+namespace
+{
+
+// The desktop's icon theme, as a back end offers it: it knows images only.
+class DesktopIcons final : public RefCounted<IFileTypeIcons>
+{
+public:
+    static inline int asked = 0;
+    IUnknown* getMimeTypeIcon(const char* mimeType, int32, float) override
+    {
+        ++asked;
+        if (std::string(mimeType).rfind("image/", 0) != 0)
+            return nullptr;
+        return new NamedImage(std::string("desktop:") + mimeType);
+    }
+};
+
+IUnknown* createDesktopIcons()
+{
+    return static_cast<IFileTypeIcons*>(new DesktopIcons);
+}
+
+const GuiClassEntry kDesktopClasses[] = {
+    {&kFileTypeIconsClassID, "UserService", "FileTypeIcons", createDesktopIcons}};
+
+} // namespace
+
+TEST_F(FileNodesTest, TypesTheThemeHasNoImageForShowTheDesktopsIconOnceLookedUp)
+{
+    auto backend = SharedPtr<IClassFactory>::adopt(CreateGuiClassFactory(kDesktopClasses, 1, "desktop"));
+    AddGuiBackendFactory(backend.get());
+    auto theme =
+        makeShared<ImageTheme>(std::initializer_list<const char*>{"FileIcon:unknown", "FileIcon:audio"});
+    auto provider = SharedPtr<FileIconProvider>::adopt(new FileIconProvider(theme.get()));
+    RemoveGuiBackendFactory(backend.get());
+    const auto type = [](const char* extension, const char* mime)
+    { return FileType(String(), String::fromUTF8(extension), String::fromUTF8(mime)); };
+    DesktopIcons::asked = 0;
+    EXPECT_EQ(iconName(provider->getFileTypeIcon(type("png", "image/png"), 0)), "desktop:image/png");
+    EXPECT_EQ(iconName(provider->getFileTypeIcon(type("png", "image/png"), 0)), "desktop:image/png");
+    EXPECT_EQ(iconName(provider->getFileTypeIcon(type("wav", "audio/wav"), 0)), "FileIcon:audio")
+        << "the skin first";
+    EXPECT_EQ(iconName(provider->getFileTypeIcon(type("bin", "application/x-zyk"), 0)), "FileIcon:unknown");
+    EXPECT_EQ(iconName(provider->getFileTypeIcon(type("bin", "application/x-zyk"), 0)), "FileIcon:unknown");
+    EXPECT_EQ(DesktopIcons::asked, 2) << "once per MIME type";
 }
