@@ -9,7 +9,7 @@
 namespace Zyk
 {
 
-ZYK_DEFINE_CLASS(FileDraghandler, DragHandler)
+ZYK_DEFINE_CLASS_ABSTRACT(FileDraghandler, DragHandler)
 
 namespace
 {
