@@ -18,6 +18,9 @@ PACKAGES=(
   # The GTK back end (with Xlib, for a window's state where no window manager keeps it), and the
   # X server its tests run on (XFixes: the tests read back the cursor the server shows).
   libgtk-3-dev libx11-dev libxfixes-dev xvfb xauth
+  # The desktop's file types and their icons in the GTK back end: the shared MIME database and
+  # an icon theme.
+  shared-mime-info adwaita-icon-theme
   # The freedesktop trash and the volume monitor through GIO.
   libglib2.0-dev
   # The desktop test's driver clicks and types through the XTEST extension.

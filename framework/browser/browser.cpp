@@ -125,6 +125,7 @@ private:
 Browser::Browser(const String& name, const String& title) : Component(name, title)
 {
     rootChain.setOwnsObjects(true);
+    lookedUpNodes.setOwnsObjects(true);
     states.setOwnsObjects(true);
     treeModel = SharedPtr<BrowserTreeModel>::adopt(new BrowserTreeModel(this));
     listModel = SharedPtr<BrowserListModel>::adopt(new BrowserListModel(this));
@@ -277,6 +278,7 @@ BrowserNode* Browser::findNode(const CString& path, bool expand)
     if (!path.str() || !*path.str())
         return nullptr;
     getCurrentRoot();
+    lookedUpNodes.removeAll();
     std::string_view rest(path.str());
     BrowserNode* found = nullptr;
     auto nextSegment = [&rest]()
@@ -300,32 +302,62 @@ BrowserNode* Browser::findNode(const CString& path, bool expand)
         if (!more)
             return found;
     }
-    // Below the shown root, through the nodes' children.
+    // Below the shown root, through the nodes the views hold: a folder may make its children
+    // anew on each request, and a node taken from such a listing would die with it.
+    TreeView* tree = getTreeView();
+    std::vector<IUnknown*> items;
     while (found && more)
     {
         auto [segment, hasMore] = nextSegment();
         more = hasMore;
-        ObjectArray children;
-        children.setOwnsObjects(true);
-        found->getSubNodes(children, TreeViewNode::kAllNodes);
-        BrowserNode* next = nullptr;
-        for (Object* child : children)
+        auto named = [segment](BrowserNode* node)
         {
-            if (!child->isKindOf(BrowserNode::kClass))
-                continue;
             MutableCString name;
-            static_cast<BrowserNode*>(child)->getNodeName(name);
-            if (segment == std::string_view(name.str() ? name.str() : ""))
+            node->getNodeName(name);
+            return segment == std::string_view(name.str() ? name.str() : "");
+        };
+        BrowserNode* next = nullptr;
+        items.clear();
+        // Opened before its items are taken: opening asks the folder again.
+        if (const int32 row = tree && expand ? tree->findRow(browserItemOf(found)) : -1; row >= 0)
+            tree->expandRow(row, true);
+        if (tree && tree->getSubItems(browserItemOf(found), items))
+            for (IUnknown* item : items)
             {
-                next = static_cast<BrowserNode*>(child);
-                break;
+                ItemIndex index;
+                index.kind = ItemIndex::kNode;
+                index.object = item;
+                if (BrowserNode* node = treeModel->nodeOf(index); node && named(node))
+                {
+                    next = node;
+                    break;
+                }
             }
-        }
+        if (!next && found == getListFolder())
+            for (int32 i = 0; i < listModel->countNodes() && !next; ++i)
+                if (BrowserNode* node = listModel->getNodeAt(i); node && named(node))
+                    next = node;
+        if (!next)
+            next = findHeldSubNode(*found, named);
         found = next;
     }
-    if (found && expand)
-        findTreeRow(found, true);
     return found;
+}
+
+template <class Named>
+BrowserNode* Browser::findHeldSubNode(BrowserNode& parent, const Named& named)
+{
+    ObjectArray children;
+    children.setOwnsObjects(true);
+    parent.getSubNodes(children, TreeViewNode::kAllNodes);
+    for (Object* child : children)
+        if (child->isKindOf(BrowserNode::kClass) && named(static_cast<BrowserNode*>(child)))
+        {
+            child->retain();
+            lookedUpNodes.add(child);
+            return static_cast<BrowserNode*>(child);
+        }
+    return nullptr;
 }
 
 int32 Browser::findTreeRow(BrowserNode* node, bool createPath)
@@ -336,18 +368,12 @@ int32 Browser::findTreeRow(BrowserNode* node, bool createPath)
     int32 row = tree->findRow(browserItemOf(node));
     if (row >= 0 || !createPath)
         return row;
-    std::vector<BrowserNode*> path;
-    BrowserNode* root = getCurrentRoot();
-    for (BrowserNode* up = node->getParent(); up && up != root; up = up->getParent())
-        path.push_back(up);
-    for (auto it = path.rbegin(); it != path.rend(); ++it)
-    {
-        const int32 above = tree->findRow(browserItemOf(*it));
-        if (above < 0)
-            return -1;
-        tree->expandRow(above, true);
-    }
-    return tree->findRow(browserItemOf(node));
+    // By its path: opening the folders on the way may list them anew, and the row then shows
+    // a new node of the same name.
+    MutableCString path;
+    makeNodePath(path, node);
+    BrowserNode* shown = findNode(path, true);
+    return shown ? tree->findRow(browserItemOf(shown)) : -1;
 }
 
 void Browser::setRootNode(BrowserNode* node, bool keepExpansion, bool renameTab)
@@ -405,7 +431,12 @@ bool Browser::setFocusNode(BrowserNode* node, bool expand)
 {
     if (node && !node->isFolder() && !hasOption(kShowLeavesInTree))
         node = nullptr;
+    SharedPtr<BrowserNode> held(node);
     TreeView* tree = getTreeView();
+    const int32 row = tree && node ? findTreeRow(node, true) : -1;
+    // The tree's own node of that path, where opening the path listed a folder anew.
+    if (BrowserNode* shown = row >= 0 ? treeModel->nodeOf(tree->getRowItem(row)) : nullptr)
+        node = shown;
     if (node != getListFolder())
     {
         if (node)
@@ -417,7 +448,6 @@ bool Browser::setFocusNode(BrowserNode* node, bool expand)
     }
     if (tree)
     {
-        const int32 row = node ? findTreeRow(node, true) : -1;
         if (row >= 0)
         {
             tree->setFocusItem(nodeIndex(node), true);
@@ -655,12 +685,14 @@ void Browser::invalidateNode(BrowserNode* node)
 void Browser::selectNodeInTree(BrowserNode* node, bool select)
 {
     TreeView* tree = getTreeView();
-    if (!tree || findTreeRow(node, true) < 0)
+    const int32 row = tree ? findTreeRow(node, true) : -1;
+    if (row < 0)
         return;
+    // The row's own item: opening the path may have listed the node anew.
     if (select)
-        tree->setFocusItem(nodeIndex(node), true);
+        tree->setFocusItem(tree->getRowItem(row), true);
     else
-        tree->selectItem(nodeIndex(node), false);
+        tree->selectItem(tree->getRowItem(row), false);
 }
 
 void Browser::expandNode(BrowserNode* node)

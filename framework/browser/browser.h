@@ -247,8 +247,14 @@ private:
     SharedPtr<SearchResultList> resultList;
     SharedPtr<SettingsClient> settingsClient;
 
+    // Nodes a lookup found in listings that no view holds, kept until the next lookup.
+    ObjectArray lookedUpNodes;
+
     // The node behind a tree item, creating the rows on the way; -1 when not shown.
     int32 findTreeRow(BrowserNode* node, bool createPath);
+    // The child of parent that named accepts, from a listing of its own; kept in lookedUpNodes.
+    template <class Named>
+    BrowserNode* findHeldSubNode(BrowserNode& parent, const Named& named);
     void captureExpansion(Attributes& expansion);
     // Below the tree row parentRow (-1: the shown root).
     void applyExpansion(const Attributes& expansion, int32 parentRow = -1);

@@ -4,6 +4,7 @@
 
 #include "framework/browser/browser.h"
 #include "framework/browser/deletenodesoperation.h"
+#include "framework/browser/files/fileicons.h"
 #include "framework/core/messaging/message.h"
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/commands/imenu.h"
@@ -102,6 +103,16 @@ bool BrowserItemModel::onColumnClick(const ItemIndex& index, int32 column, const
     return node && browser && browser->onNodeColumnClick(node, column, click);
 }
 
+Image* BrowserItemModel::getItemIcon(const ItemIndex& index)
+{
+    BrowserNode* node = nodeOf(index);
+    if (!node)
+        return nullptr;
+    if (Image* icon = node->getIcon())
+        return icon;
+    return node->isFolder() ? dynamic_cast<Image*>(FileIcons::instance().getFolderIcon(false)) : nullptr;
+}
+
 bool BrowserItemModel::drawCell(const ItemIndex& index, int32 column, const ItemDrawInfo& info)
 {
     BrowserNode* node = nodeOf(index);
@@ -111,13 +122,27 @@ bool BrowserItemModel::drawCell(const ItemIndex& index, int32 column, const Item
     switch (getColumnType(columnID, column))
     {
     case kIconColumn:
-        ItemModelPainter::drawIcon(info, node->getIcon(), true);
+        ItemModelPainter::drawIcon(info, getItemIcon(index), true);
         return true;
     case kTitleColumn:
+    {
+        ItemDrawInfo title = info;
+        // The tree view draws its icons itself.
+        const bool iconInTitle = !columns && isKindOf(BrowserListModel::kClass);
+        if (Image* icon = iconInTitle ? getItemIcon(index) : nullptr)
+        {
+            const int32 side = std::max(0, info.rect.getHeight() - 2);
+            ItemDrawInfo iconInfo = info;
+            iconInfo.rect = {info.rect.left + 1, info.rect.top + 1, info.rect.left + 1 + side,
+                             info.rect.top + 1 + side};
+            ItemModelPainter::drawIcon(iconInfo, icon, true);
+            title.rect.left += side + 4;
+        }
         // A node may draw its own title (the main column has the empty id).
-        if (!node->drawDetail(info, CString()))
-            ItemModelPainter::drawTitle(info, node->getTitle(), true);
+        if (!node->drawDetail(title, CString()))
+            ItemModelPainter::drawTitle(title, node->getTitle(), true);
         return true;
+    }
     default:
         return node->drawDetail(info, columnID);
     }

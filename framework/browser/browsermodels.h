@@ -37,6 +37,9 @@ class BrowserItemModel : public ListViewModelBase
     bool isItemEnabled(const ItemIndex& index) override;
     bool openItem(const ItemIndex& index) override;
     bool onColumnClick(const ItemIndex& index, int32 column, const ColumnClick& click) override;
+    // The node's icon; a folder without one of its own shows the theme's folder icon.
+    Image* getItemIcon(const ItemIndex& index) override;
+    // A list (not the tree) without columns shows each row's icon before its title.
     bool drawCell(const ItemIndex& index, int32 column, const ItemDrawInfo& info) override;
     // The node's overlay (a preset list still loading).
     bool drawIconOverlay(const ItemIndex& index, const ItemDrawInfo& info) override;

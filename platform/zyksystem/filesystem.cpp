@@ -468,6 +468,8 @@ tresult FileSystem::getFileInfo(FileInfo& info, const SystemUrl& url)
     if (!resolve(path, url) || stat(path.c_str(), &status) != 0)
         return kResultFailed;
     info.flags = S_ISDIR(status.st_mode) ? FileInfo::kFolder : 0;
+    if (access(path.c_str(), W_OK) != 0)
+        info.flags |= FileInfo::kWriteProtected;
     info.fileSize = int64(status.st_size);
     info.modifiedSeconds = int64(status.st_mtim.tv_sec);
     info.modifiedMilliseconds = int32(status.st_mtim.tv_nsec / 1000000);

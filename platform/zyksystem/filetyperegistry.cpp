@@ -2,6 +2,7 @@
 
 #include "platform/zyksystem/zyksystem.h"
 
+#include <cctype>
 #include <cstring>
 #include <strings.h>
 
@@ -22,7 +23,7 @@ const FileTypeInfo kPredefinedTypes[] = {
 FileTypeRegistry::FileTypeRegistry()
 {
     for (const FileTypeInfo& type : kPredefinedTypes)
-        add(type);
+        add(entries, type);
 }
 
 FileTypeRegistry& FileTypeRegistry::instance()
@@ -31,9 +32,9 @@ FileTypeRegistry& FileTypeRegistry::instance()
     return *registry;
 }
 
-void FileTypeRegistry::add(const FileTypeInfo& type)
+void FileTypeRegistry::add(std::deque<Entry>& list, const FileTypeInfo& type)
 {
-    Entry& entry = entries.emplace_back();
+    Entry& entry = list.emplace_back();
     entry.description = type.description ? type.description : "";
     entry.extension = type.extension ? type.extension : "";
     entry.mimeType = type.mimeType ? type.mimeType : "";
@@ -66,8 +67,58 @@ const FileTypeInfo* FileTypeRegistry::findExtensionLocked(const char* extension)
 
 const FileTypeInfo* FileTypeRegistry::findByExtension(const char* extension)
 {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (const FileTypeInfo* found = findExtensionLocked(extension))
+            return found;
+    }
+    return askSource(extension);
+}
+
+const FileTypeInfo* FileTypeRegistry::askSource(const char* extension)
+{
+    if (!extension || !*extension || std::strlen(extension) > kMaxSourceExtensionLength ||
+        std::strchr(extension, '/'))
+        return nullptr;
+    std::string key(extension);
+    for (char& each : key)
+        each = char(std::tolower(static_cast<unsigned char>(each)));
+    IFileTypeSource* asked = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (const Entry& entry : sourceEntries)
+            if (entry.extension == key)
+                return &entry.info;
+        if (unknownToSource.count(key))
+            return nullptr;
+        asked = source;
+    }
+    if (!asked)
+        return nullptr;
+    // The desktop is asked without the lock: it is foreign code.
+    char description[256] = {};
+    char mimeType[256] = {};
+    const bool known = asked->describeExtension(key.c_str(), description, int32(sizeof(description)),
+                                                mimeType, int32(sizeof(mimeType)));
     std::lock_guard<std::mutex> guard(lock);
-    return findExtensionLocked(extension);
+    for (const Entry& entry : sourceEntries)
+        if (entry.extension == key)
+            return &entry.info;
+    if (!known)
+    {
+        unknownToSource.insert(key);
+        return nullptr;
+    }
+    add(sourceEntries, {description, key.c_str(), mimeType, 0, 0});
+    return &sourceEntries.back().info;
+}
+
+void FileTypeRegistry::setTypeSource(IFileTypeSource* newSource)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    // What an earlier source answered stays: its types may have been handed out.
+    source = newSource;
+    unknownToSource.clear();
 }
 
 const FileTypeInfo* FileTypeRegistry::findByMimeType(const char* mimeType)
@@ -75,9 +126,10 @@ const FileTypeInfo* FileTypeRegistry::findByMimeType(const char* mimeType)
     if (!mimeType || !*mimeType)
         return nullptr;
     std::lock_guard<std::mutex> guard(lock);
-    for (const Entry& entry : entries)
-        if (strcasecmp(entry.mimeType.c_str(), mimeType) == 0)
-            return &entry.info;
+    for (const std::deque<Entry>* list : {&entries, &sourceEntries})
+        for (const Entry& entry : *list)
+            if (strcasecmp(entry.mimeType.c_str(), mimeType) == 0)
+                return &entry.info;
     return nullptr;
 }
 
@@ -98,7 +150,7 @@ tresult FileTypeRegistry::registerFileType(const FileTypeInfo& type)
     std::lock_guard<std::mutex> guard(lock);
     if (findExtensionLocked(type.extension))
         return kResultFalse;
-    add(type);
+    add(entries, type);
     return kResultOk;
 }
 

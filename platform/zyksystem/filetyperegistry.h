@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace Zyk
@@ -22,6 +23,10 @@ public:
     const FileTypeInfo* findByMimeType(const char* mimeType) override;
     const FileTypeInfo* findForUrl(const SystemUrl& url) override;
     tresult registerFileType(const FileTypeInfo& type) override;
+    void setTypeSource(IFileTypeSource* source) override;
+
+    // Longer extensions are not asked of the desktop.
+    static constexpr size_t kMaxSourceExtensionLength = 32;
 
 private:
     // The texts behind an entry; a deque never moves what it holds, so handed-out pointers stay.
@@ -33,10 +38,15 @@ private:
 
     std::mutex lock;
     std::deque<Entry> entries;
+    // What the source answered, found and not found, apart from the registered types.
+    std::deque<Entry> sourceEntries;
+    std::set<std::string> unknownToSource;
+    IFileTypeSource* source = nullptr;
 
     FileTypeRegistry();
     const FileTypeInfo* findExtensionLocked(const char* extension);
-    void add(const FileTypeInfo& type);
+    static void add(std::deque<Entry>& list, const FileTypeInfo& type);
+    const FileTypeInfo* askSource(const char* extension);
 };
 
 } // namespace Zyk

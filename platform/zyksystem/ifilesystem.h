@@ -53,6 +53,8 @@ struct FileInfo
 {
     // Bits of flags.
     static constexpr int32 kFolder = 2;
+    // This user may not change it (write into it, for a folder).
+    static constexpr int32 kWriteProtected = 4;
 
     int32 flags = 0;
     int64 fileSize = 0;

@@ -30,6 +30,9 @@ struct ISystem : IUnknown
     static constexpr uint32 kAppSupportFolder = FourCC("Supp");
     static constexpr uint32 kContentFolder = FourCC("Cont");
     static constexpr uint32 kDeploymentFolder = FourCC("Depl");
+    // The user's desktop and documents folders themselves (no application part).
+    static constexpr uint32 kDesktopFolder = FourCC("Desk");
+    static constexpr uint32 kDocumentsFolder = FourCC("Docs");
 
     // Null counts as "". Set once at start-up, before any folder is asked for.
     virtual tresult setApplicationIdentity(const char* company, const char* title) = 0;

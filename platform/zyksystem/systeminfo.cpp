@@ -137,6 +137,10 @@ bool SystemInfo::getFolder(std::string& path, uint32 folderCode)
     {
     case kSettingsFolder:
         return baseFolder(path, "XDG_CONFIG_HOME", ".config");
+    case kDesktopFolder:
+        return baseFolder(path, "XDG_DESKTOP_DIR", "Desktop");
+    case kDocumentsFolder:
+        return baseFolder(path, "XDG_DOCUMENTS_DIR", "Documents");
     case kAppSettingsFolder:
         if (!baseFolder(path, "XDG_CONFIG_HOME", ".config"))
             return false;

@@ -3,15 +3,29 @@
 #include "framework/browser/files/volumeinfo.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/files/filetype.h"
+#include "framework/core/messaging/message.h"
 #include "framework/core/objects/kernel.h"
+#include "framework/module/classfactory.h"
 #include "platform/zykgui/themes/itheme.h"
+#include "platform/zykgui/windows/iguiclasses.h"
+#include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/isystem.h"
 #include "platform/zyksystem/zyksystem.h"
 
 namespace Zyk
 {
 
-ZYK_DEFINE_CLASS(FileIconProvider, Object)
+ZYK_DEFINE_CLASS_ABSTRACT_HIDDEN(FileIconProvider, Object)
+namespace
+{
+// The class's create function: the module's instance, with a new reference.
+Object* sharedFileIconsPrivate();
+} // namespace
+
+ZYK_DEFINE_CLASS_FULL(FileIconsPrivate, FileIconProvider, &sharedFileIconsPrivate, nullptr, false)
+ZYK_DEFINE_CLASS_UID(FileIconsPrivate, 0x23D1A134, 0xC4BF, 0x472B, 0xB4, 0xE8, 0x0A, 0xEC, 0x16, 0x73, 0x25,
+                     0x69)
+ZYK_DEFINE_CLASS_NAMESPACE(FileIconsPrivate, "Host")
 ZYK_DEFINE_CLASS(FileIcons, Object)
 
 namespace
@@ -47,6 +61,47 @@ std::string asciiName(const char* prefix, const String& suffix)
     return std::string(prefix) + suffix.toUtf8();
 }
 
+constexpr const char* kContentLocationChanged = "ContentLocationChanged";
+
+void readLocation(Url& url, uint32 folderCode)
+{
+    char path[4096];
+    if (GetSystem().getLocation(path, sizeof(path), folderCode) == kResultOk)
+        url.fromUtf8Path(path, IUrl::kFolder);
+    else
+        url.assign(Url::getEmpty());
+}
+
+bool isMainModule()
+{
+    return Kernel::getModuleReference() == GetMainModuleRef();
+}
+
+Object* sharedFileIconsPrivate()
+{
+    FileIconsPrivate& icons = FileIconsPrivate::instance();
+    icons.retain();
+    return &icons;
+}
+
+IUnknown* createFileIconsPrivate(const UIDBytes&, void*)
+{
+    return static_cast<IFileIconProvider*>(static_cast<FileIconsPrivate*>(sharedFileIconsPrivate()));
+}
+
+// The main program offers its provider to the plug-ins through the plug-in manager.
+void registerWithPlugInManager()
+{
+    auto registry = SharedPtr<ClassFactory>::adopt(ClassFactory::createRegistry());
+    if (!registry)
+        return;
+    ClassDesc description;
+    description.classID = FileIconsPrivate::kClass.getClassID();
+    description.name = String("FileIconsPrivate");
+    if (registry->registerClass(description, &createFileIconsPrivate, nullptr, nullptr))
+        GetPlugInManager().registerFactory(registry.get());
+}
+
 } // namespace
 
 //------------------------------------------------------------------------------------------------
@@ -58,10 +113,31 @@ FileIconProvider::FileIconProvider(ITheme* theme) : theme(theme)
     folderIcon = SharedPtr<IUnknown>(findIcon("folderIcon"));
     openFolderIcon = SharedPtr<IUnknown>(findIcon("openFolderIcon"));
     unknownFileIcon = SharedPtr<IUnknown>(findIcon("FileIcon:unknown"));
+    desktopIcon = SharedPtr<IUnknown>(findIcon("FolderIcon:Desktop"));
+    documentsIcon = SharedPtr<IUnknown>(findIcon("FolderIcon:UserDocuments"));
     contentIcon = SharedPtr<IUnknown>(findIcon("FolderIcon:UserContent"));
-    char path[4096];
-    if (GetSystem().getLocation(path, sizeof(path), ISystem::kContentFolder) == kResultOk)
-        contentUrl.fromUtf8Path(path, IUrl::kFolder);
+    readLocation(desktopUrl, ISystem::kDesktopFolder);
+    readLocation(documentsUrl, ISystem::kDocumentsFolder);
+    readLocation(contentUrl, ISystem::kContentFolder);
+    contentObserver.setObserver(static_cast<IObserver*>(this));
+    contentObserver.enable(true);
+    void* icons = nullptr;
+    if (GetPlugInManager().createInstance(kFileTypeIconsClassID, IFileTypeIcons::iid, &icons) == kResultOk &&
+        icons)
+        desktopIcons = SharedPtr<IFileTypeIcons>::adopt(static_cast<IFileTypeIcons*>(icons));
+}
+
+FileIconProvider::~FileIconProvider()
+{
+    contentObserver.enable(false);
+}
+
+void FileIconProvider::notify(ISubject* subject, IMessage& message)
+{
+    if (isMessage(message, kContentLocationChanged))
+        readLocation(contentUrl, ISystem::kContentFolder);
+    else
+        Object::notify(subject, message);
 }
 
 tresult FileIconProvider::queryInterface(const UIDBytes& iid, void** object)
@@ -114,8 +190,24 @@ IUnknown* FileIconProvider::getFileTypeIcon(const FileType& fileType, int32 flag
         const String major = slash < 0 ? mimeType : mimeType.subString(0, slash);
         if (IUnknown* icon = findIcon(asciiName("FileIcon:", major).c_str()))
             return share(icon);
+        if (IUnknown* icon = findDesktopIcon(mimeType))
+            return share(icon);
     }
     return share(unknownFileIcon.get());
+}
+
+IUnknown* FileIconProvider::findDesktopIcon(const String& mimeType)
+{
+    if (!desktopIcons)
+        return nullptr;
+    const std::string key = mimeType.toUtf8();
+    auto found = desktopTypeIcons.find(key);
+    if (found == desktopTypeIcons.end())
+        found = desktopTypeIcons
+                    .emplace(key, SharedPtr<IUnknown>::adopt(
+                                      desktopIcons->getMimeTypeIcon(key.c_str(), kDesktopIconSize, 2.f)))
+                    .first;
+    return found->second.get();
 }
 
 IUnknown* FileIconProvider::getUrlIcon(const IUrl& url, int32 flags)
@@ -144,8 +236,11 @@ IUnknown* FileIconProvider::getUrlIcon(const IUrl& url, int32 flags)
     for (const auto& [folder, image] : customFolderIcons)
         if (folder.isEqualUrl(url, true))
             return share(image.get());
-    if (contentIcon && contentUrl.isEqualUrl(url, true))
-        return share(contentIcon.get());
+    const std::pair<const SharedPtr<IUnknown>*, const Url*> special[] = {
+        {&desktopIcon, &desktopUrl}, {&documentsIcon, &documentsUrl}, {&contentIcon, &contentUrl}};
+    for (const auto& [icon, location] : special)
+        if (*icon && !location->isEmpty() && location->isEqualUrl(url, true))
+            return share(icon->get());
     return fallback(flags);
 }
 
@@ -177,14 +272,33 @@ void FileIconProvider::setFolderIcon(const IUrl& folder, IUnknown* image)
 
 FileIcons::FileIcons(IFileIconProvider* local, IFileIconProvider* host) : local(local), host(host) {}
 
+FileIconsPrivate& FileIconsPrivate::instance()
+{
+    static FileIconsPrivate* icons = []
+    {
+        auto* made = new FileIconsPrivate(RuntimeEnvironment::instance().getTheme());
+        Kernel::instance().addObject(made);
+        if (isMainModule())
+            registerWithPlugInManager();
+        return made;
+    }();
+    return *icons;
+}
+
 FileIcons& FileIcons::instance()
 {
-    // The main program's module: no second provider to ask.
     static FileIcons* icons = []
     {
-        auto* provider = new FileIconProvider(RuntimeEnvironment::instance().getTheme());
-        auto* made = new FileIcons(provider, nullptr);
-        provider->release();
+        // A plug-in asks the main program's provider second; the main program has none.
+        SharedPtr<IFileIconProvider> host;
+        if (!isMainModule())
+        {
+            void* created = nullptr;
+            if (GetPlugInManager().createInstance(FileIconsPrivate::kClass.getClassID(),
+                                                  IFileIconProvider::iid, &created) == kResultOk)
+                host = SharedPtr<IFileIconProvider>::adopt(static_cast<IFileIconProvider*>(created));
+        }
+        auto* made = new FileIcons(&FileIconsPrivate::instance(), host.get());
         Kernel::instance().addObject(made);
         return made;
     }();
@@ -224,6 +338,15 @@ IUnknown* FileIcons::getUrlIcon(const IUrl& url, int32 flags)
 IUnknown* FileIcons::getVolumeIcon(int32 volumeType, int32 flags)
 {
     return ask([&](IFileIconProvider& p) { return p.getVolumeIcon(volumeType, flags); });
+}
+
+IUnknown* FileIcons::getFolderIcon(bool open) const
+{
+    for (IFileIconProvider* each : {local.get(), host.get()})
+        if (FileIconProvider* provider = unknown_cast<FileIconProvider>(each))
+            if (IUnknown* icon = provider->getFolderIcon(open))
+                return icon;
+    return nullptr;
 }
 
 void FileIcons::setFolderIcon(const IUrl& folder, IUnknown* image)

@@ -1,18 +1,24 @@
 // The icons beside files, folders, volumes and packages in browsers and file lists. A
 // FileIconProvider answers from the images of its theme: fixed image names per kind of item
-// ("FileIcon:WAV", "FileIcon:audio", "VolumeIcon:Local"...), the user's content folder, and
-// icons that callers register for single folders. FileIcons is the module's provider that
-// clients use: it asks the module's own provider first and, in a plug-in, the main program's
-// second, so images that only the main program's theme carries still show.
+// ("FileIcon:WAV", "FileIcon:audio", "VolumeIcon:Local"...), the user's desktop, documents and
+// content folders, and icons that callers register for single folders. FileIconsPrivate is
+// the module's provider, registered as a class so that a plug-in reaches the main program's
+// through the plug-in manager. FileIcons is what clients use: it asks the module's own
+// provider first and, in a plug-in, the main program's second, so images that only the main
+// program's theme carries still show.
 //
 // Every image returned carries a new reference for the caller; null means no icon. The
-// providers read their images and locations once, when made. Main thread only.
+// providers read their images and locations once, when made; the content folder is read again
+// when the system announces that it moved. Main thread only.
 #pragma once
 
 #include "framework/core/files/url.h"
+#include "framework/core/messaging/atomobserver.h"
 #include "framework/core/objects/object.h"
 #include "platform/base/sharedptr.h"
 
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +26,7 @@ namespace Zyk
 {
 
 class FileType;
+struct IFileTypeIcons;
 struct ITheme;
 
 // {EC0A58C0-12DF-433F-AE26-43804C64FE33}
@@ -49,8 +56,13 @@ class FileIconProvider : public Object, public IFileIconProvider
 {
     ZYK_DECLARE_CLASS(FileIconProvider, Object)
 
-    // The images come from theme (may be null: then there are none).
+    // The desktop's icons of file types are this size (logical pixels, square).
+    static constexpr int32 kDesktopIconSize = 16;
+
+    // The images come from theme (may be null: then there are none), and for file types the
+    // theme has no image of, from the desktop's icon theme where the back end has one.
     explicit FileIconProvider(ITheme* theme = nullptr);
+    ~FileIconProvider() override;
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
     ZYK_FORWARD_RETAIN_RELEASE(Object)
@@ -65,19 +77,43 @@ class FileIconProvider : public Object, public IFileIconProvider
     IUnknown* getUrlIcon(const IUrl& url, int32 flags) override;
     IUnknown* getVolumeIcon(int32 volumeType, int32 flags) override;
     void setFolderIcon(const IUrl& folder, IUnknown* image) override;
+    // "ContentLocationChanged" of the system information: the content folder is read again.
+    void notify(ISubject* subject, IMessage& message) override;
 
 private:
     SharedPtr<ITheme> theme;
     std::vector<std::pair<Url, SharedPtr<IUnknown>>> customFolderIcons;
+    Url desktopUrl;
+    Url documentsUrl;
     Url contentUrl;
+    AtomObserver contentObserver{"Zyk.SystemInformation"};
     SharedPtr<IUnknown> folderIcon;
     SharedPtr<IUnknown> openFolderIcon;
     SharedPtr<IUnknown> unknownFileIcon;
+    SharedPtr<IUnknown> desktopIcon;
+    SharedPtr<IUnknown> documentsIcon;
     SharedPtr<IUnknown> contentIcon;
+    SharedPtr<IFileTypeIcons> desktopIcons;
+    // The desktop's answers by MIME type, none included.
+    std::map<std::string, SharedPtr<IUnknown>> desktopTypeIcons;
+
+    IUnknown* findDesktopIcon(const String& mimeType);
 
     // A new reference to image, or null.
     static IUnknown* share(IUnknown* image);
     IUnknown* fallback(int32 flags) const;
+};
+
+// The module's provider over the runtime's theme, registered as "FileIconsPrivate": its create
+// function answers the module's single instance (made on first use; the kernel releases it).
+class FileIconsPrivate : public FileIconProvider
+{
+    ZYK_DECLARE_CLASS(FileIconsPrivate, FileIconProvider)
+
+    using FileIconProvider::FileIconProvider;
+    // The module's instance (not counted).
+    static FileIconsPrivate& instance();
+    Object* clone() const override { return nullptr; }
 };
 
 class FileIcons : public Object, public IFileIconProvider
@@ -88,8 +124,9 @@ class FileIcons : public Object, public IFileIconProvider
     // local has nothing.
     explicit FileIcons(IFileIconProvider* local = nullptr, IFileIconProvider* host = nullptr);
 
-    // The module's provider, made on first use over the runtime's theme; the kernel releases
-    // it at termination.
+    // The module's FileIcons over its FileIconsPrivate, made on first use; in a plug-in with
+    // the main program's provider, made through the plug-in manager, as host. The kernel
+    // releases it at termination.
     static FileIcons& instance();
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
@@ -101,6 +138,8 @@ class FileIcons : public Object, public IFileIconProvider
     IUnknown* getVolumeIcon(int32 volumeType, int32 flags) override;
     // To the main program's provider when there is one, so every module sees the icon.
     void setFolderIcon(const IUrl& folder, IUnknown* image) override;
+    // The module's folder icon (not counted), else the main program's; null when neither has one.
+    IUnknown* getFolderIcon(bool open) const;
 
 private:
     SharedPtr<IFileIconProvider> local;

@@ -135,6 +135,13 @@ bool isPackageFolder(const IUrl& url, IFileSystem& files)
     return files.getFileInfo(info, NativeUrl(url)) == kResultOk && (info.flags & FileInfo::kFolder) != 0;
 }
 
+bool isWriteProtected(const IUrl& url)
+{
+    FileInfo info;
+    return GetFileSystem().getFileInfo(info, NativeUrl(url)) == kResultOk &&
+           (info.flags & FileInfo::kWriteProtected) != 0;
+}
+
 bool isSameVolume(const IUrl& a, const IUrl& b)
 {
     VolumeInfo first, second;

@@ -2,10 +2,16 @@
 
 #include "framework/browser/browser.h"
 #include "framework/browser/deletenodesoperation.h"
+#include "framework/browser/files/filedraghandler.h"
 #include "framework/browser/files/fileicons.h"
 #include "framework/browser/files/fileoperation.h"
 #include "framework/browser/files/fileoperationtexts.h"
+#include "framework/browser/files/renamer.h"
+#include "framework/browser/files/volumeinfo.h"
+#include "framework/browser/search/filesearcher.h"
+#include "framework/browser/search/searchprovider.h"
 #include "framework/core/files/nativeurl.h"
+#include "framework/core/objects/kernel.h"
 #include "framework/core/text/localstring.h"
 #include "framework/module/tasks/filetask.h"
 #include "framework/module/urlfilter.h"
@@ -19,6 +25,7 @@
 #include "platform/zyksystem/zyksystem.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -61,6 +68,39 @@ MutableCString revealedPath(const IUrl& url)
 }
 
 } // namespace
+
+// The search below a directory node: the file system's search of its folder, with the node's
+// title and icon (a folder's closed icon where it has none) and its filter on the hits.
+class DirectorySearchProvider : public SearchProvider
+{
+public:
+    void takeFrom(const DirectoryNode& node)
+    {
+        setTitle(node.getTitle());
+        setSearchLocation(node.getUrlObject());
+        Image* icon = node.getIcon();
+        setIcon(icon ? icon : dynamic_cast<Image*>(FileIcons::instance().getFolderIcon(false)));
+        filter = SharedPtr<IUrlFilter>(node.getFilter());
+    }
+
+    ISearcher* createSearcher(ISearchDescription& description) override
+    {
+        return new FileSearcher(description);
+    }
+    IUrlFilter* getResultFilter() const override { return filter.get(); }
+    // A folder's hit without an icon of its own shows the closed folder icon.
+    Image* describeResult(IUnknown* resultNode, String&, IUnknown* result) override
+    {
+        UnknownPtr<IUrl> url{result};
+        auto* node = unknown_cast<BrowserNode>(resultNode);
+        if (url && url->getType() == IUrl::kFolder && node && !node->getIcon())
+            node->setIcon(dynamic_cast<Image*>(FileIcons::instance().getFolderIcon(false)));
+        return nullptr;
+    }
+
+private:
+    SharedPtr<IUrlFilter> filter;
+};
 
 bool showInExplorer(const IUrl& url, bool checkOnly)
 {
@@ -106,6 +146,17 @@ Image* FileNode::getIcon() const
         const_cast<FileNode*>(this)->setIcon(dynamic_cast<Image*>(image.get()));
     }
     return BrowserNode::getIcon();
+}
+
+bool FileNode::getProperty(Variant& value, const CString& name)
+{
+    if (name == "filePath")
+    {
+        auto path = makeShared<Url>(url);
+        value = Variant::heldObject(static_cast<IUrl*>(path.get()));
+        return true;
+    }
+    return BrowserNode::getProperty(value, name);
 }
 
 bool FileNode::isNodeType(const char* typeName) const
@@ -167,7 +218,47 @@ bool FileNode::interpretCommand(const CommandMsg& command, Container* context)
             return false;
         return showInExplorer(url, command.checkOnly());
     }
+    if (isCommand(command, "Browser", "Rename File"))
+    {
+        if ((flags & kCanRenameAndDelete) == 0)
+            return false;
+        if (url.isEmpty())
+            return true;
+        if (command.checkOnly())
+            return !isWriteProtected(url);
+        renameFile();
+        return true;
+    }
     return false;
+}
+
+void FileNode::renameFile()
+{
+    const bool folder = url.getType() == IUrl::kFolder;
+    auto renamer = makeShared<FileRenamer>(url, true);
+    if (!renamer->runDialog(folder ? FileOperationTexts::renameFolder() : FileOperationTexts::renameFile()) ||
+        !renamer->getResult())
+        return;
+    // Refreshing lists the parent anew, which may let this node go.
+    SharedPtr<FileNode> keep(this);
+    String oldExtension, newExtension;
+    url.getExtension(oldExtension);
+    setUrl(renamer->getNewUrl());
+    url.getExtension(newExtension);
+    Browser* browser = getBrowser();
+    if (!browser)
+        return;
+    if (getParent() && oldExtension.compare(newExtension, false) != 0)
+    {
+        // Another type may make another kind of node: the parent lists it again.
+        MutableCString path;
+        browser->makeNodePath(path, this);
+        browser->refreshNode(getParent(), true);
+        if (BrowserNode* found = browser->findNode(path, true))
+            browser->setFocusNode(found, false);
+    }
+    else
+        browser->refreshNode(this, true);
 }
 
 tresult FileNode::appendContextMenu(IContextMenu& menu, Container* context)
@@ -185,9 +276,10 @@ tresult FileNode::appendContextMenu(IContextMenu& menu, Container* context)
     menu.addCommandItem(
         (folder ? FileOperationTexts::renameFolderMenu() : FileOperationTexts::renameFileMenu()).getChars(),
         "Browser", "Rename File", nullptr);
-    menu.addCommandItem(
-        (folder ? FileOperationTexts::deleteFolder() : FileOperationTexts::deleteFile()).getChars(), "Edit",
-        "Delete", nullptr);
+    if (!isWriteProtected(url))
+        menu.addCommandItem(
+            (folder ? FileOperationTexts::deleteFolder() : FileOperationTexts::deleteFile()).getChars(),
+            "Edit", "Delete", nullptr);
     return kResultOk;
 }
 
@@ -216,6 +308,36 @@ DirectoryNode::~DirectoryNode()
         filter->release();
 }
 
+tresult DirectoryNode::queryInterface(const UIDBytes& iid, void** object)
+{
+    ZYK_QUERY_INTERFACE(IDataTarget, iid, object)
+    return FileNode::queryInterface(iid, object);
+}
+
+bool DirectoryNode::canInsertData(IUnknown* data, IUnknown* session, IView* view, const DataTargetIndex&)
+{
+    UnknownPtr<IDragSession> drag{session};
+    if (!drag || url.isEmpty() || isWriteProtected(url))
+        return false;
+    // One handler for the whole drag: the dragged items are read once.
+    SharedPtr<FileDraghandler> handler(unknown_cast<FileDraghandler>(drag->getDragHandler()));
+    if (!handler)
+    {
+        handler = SharedPtr<FileDraghandler>::adopt(new FileDraghandler(view, getBrowser()));
+        if (!handler->prepare(data))
+            return false;
+    }
+    if (!handler->setTarget(*this))
+        return false;
+    drag->setDragHandler(handler.get());
+    return true;
+}
+
+bool DirectoryNode::insertData(IUnknown*, IUnknown*, const DataTargetIndex&)
+{
+    return false;
+}
+
 bool DirectoryNode::isHiddenEntry(const IUrl& entry) const
 {
     String name;
@@ -232,9 +354,35 @@ bool DirectoryNode::getUrl(Url& out) const
 
 BrowserNode* DirectoryNode::createNodeForUrl(const Url& entry)
 {
+    if (BrowserNode* made = FileNodeFactoryList::instance().createNode(entry))
+    {
+        if (auto* directory = unknown_cast<DirectoryNode>(static_cast<IBrowserNode*>(made)))
+            directory->setFilter(filter);
+        return made;
+    }
     if (entry.getType() == IUrl::kFolder)
         return new DirectoryNode(&entry, nullptr, filter);
     return new FileNode(&entry);
+}
+
+void DirectoryNode::setFilter(IUrlFilter* newFilter)
+{
+    if (newFilter)
+        newFilter->retain();
+    if (filter)
+        filter->release();
+    filter = newFilter;
+}
+
+IUnknown* DirectoryNode::getSearchProvider() const
+{
+    if (!searchProvider)
+        searchProvider =
+            SharedPtr<IUnknown>::adopt(static_cast<ISearchProvider*>(new DirectorySearchProvider));
+    // Title, place and filter as the node has them now.
+    static_cast<DirectorySearchProvider*>(static_cast<ISearchProvider*>(searchProvider.get()))
+        ->takeFrom(*this);
+    return searchProvider.get();
 }
 
 IFileIterator* DirectoryNode::createIterator() const
@@ -296,7 +444,8 @@ bool DirectoryNode::getSubNodes(Container& result, int32 nodeFlags)
 
 bool DirectoryNode::interpretCommand(const CommandMsg& command, Container* context)
 {
-    if (isCommand(command, "Browser", "New Folder") && !url.isEmpty() && (flags & kCanCreateFolders) != 0)
+    if (isCommand(command, "Browser", "New Folder") && !url.isEmpty() && (flags & kCanCreateFolders) != 0 &&
+        !isWriteProtected(url))
     {
         Url created;
         if (!command.checkOnly() && createNewFolder(url, &created))
@@ -332,6 +481,69 @@ tresult DirectoryNode::appendContextMenu(IContextMenu& menu, Container* context)
     if (!url.isEmpty() && (flags & kCanCreateFolders) != 0)
         menu.addCommandItem(FileOperationTexts::newFolderMenu().getChars(), "Browser", "New Folder", nullptr);
     return FileNode::appendContextMenu(menu, context);
+}
+
+//------------------------------------------------------------------------------------------------
+// NamedDirectoryNode
+//------------------------------------------------------------------------------------------------
+
+void NamedDirectoryNode::setLocalizedTitle(const LocalString& text)
+{
+    setTitle(text.getText());
+    nodeName = MutableCString(text.getKey());
+}
+
+bool NamedDirectoryNode::getNodeName(MutableCString& name) const
+{
+    if (nodeName.isEmpty())
+        DirectoryNode::getNodeName(name);
+    else
+        name = nodeName;
+    // A "/" would split the node's path.
+    std::string text(name.str() ? name.str() : "");
+    for (char& each : text)
+        if (each == '/')
+            each = '\\';
+    name = MutableCString(text.c_str());
+    return !text.empty();
+}
+
+//------------------------------------------------------------------------------------------------
+// FileNodeFactoryList
+//------------------------------------------------------------------------------------------------
+
+FileNodeFactoryList& FileNodeFactoryList::instance()
+{
+    static FileNodeFactoryList* list = []
+    {
+        auto* made = new FileNodeFactoryList;
+        Kernel::instance().addObject(made);
+        return made;
+    }();
+    return *list;
+}
+
+void FileNodeFactoryList::addFactory(FileNodeFactory* factory)
+{
+    if (factory)
+        factories.push_back(SharedPtr<FileNodeFactory>::adopt(factory));
+}
+
+bool FileNodeFactoryList::canCreateNode(const IUrl& url)
+{
+    for (const auto& factory : factories)
+        if (factory->canCreateNode(url))
+            return true;
+    return false;
+}
+
+BrowserNode* FileNodeFactoryList::createNode(const IUrl& url)
+{
+    for (const auto& factory : factories)
+        if (factory->canCreateNode(url))
+            if (BrowserNode* node = factory->createNode(url))
+                return node;
+    return nullptr;
 }
 
 } // namespace Zyk

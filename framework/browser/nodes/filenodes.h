@@ -1,18 +1,26 @@
 // The file browser's view of the file system: a FileNode for every file and a DirectoryNode for
 // every folder. A directory lists its folder anew each time the browser asks for its sub-nodes
-// (folders first, each list in the browser's order, dot-files left out) and makes new folders;
-// file nodes open, reveal, rename and delete their files through the browser's commands.
+// (folders first, each list in the browser's order, dot-files left out), takes files dropped on
+// it, searches below itself and makes new folders; file nodes open, reveal, rename and delete
+// their files through the browser's commands. Factories registered with the module's
+// FileNodeFactoryList turn particular files into nodes of their own kind inside listings.
 //
 // Ownership: nodes hold their URL and filter (counted); listed nodes belong to the container
-// that asked for them. Main thread only.
+// that asked for them; the factory list owns its factories and lives until the kernel ends.
+// Main thread only.
 #pragma once
 
 #include "framework/browser/browsernode.h"
 #include "framework/core/files/url.h"
+#include "platform/base/sharedptr.h"
+#include "platform/zykgui/views/idatatarget.h"
+
+#include <vector>
 
 namespace Zyk
 {
 
+class LocalString;
 struct IFileIterator;
 struct IUrlFilter;
 
@@ -56,15 +64,22 @@ class FileNode : public BrowserNode
     // wherever it is offered.
     static const String& getShowInExplorerTitle();
 
+    // Script: the read-only property "filePath", the node's Url.
+    bool getProperty(Variant& value, const CString& name) override;
+
 protected:
     int32 flags;
     Url url;
+
+    // "Rename File": the rename dialog over the file; a new name takes the node along, and a
+    // new type has the parent list it again, focused under its new name.
+    void renameFile();
 
 private:
     mutable bool iconLooked = false;
 };
 
-class DirectoryNode : public FileNode
+class DirectoryNode : public FileNode, public IDataTarget
 {
     ZYK_DECLARE_CLASS(DirectoryNode, FileNode)
 
@@ -75,18 +90,30 @@ class DirectoryNode : public FileNode
     DirectoryNode(const DirectoryNode& other);
     ~DirectoryNode() override;
 
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+    ZYK_FORWARD_RETAIN_RELEASE(FileNode)
+
     IUrlFilter* getFilter() const { return filter; }
+    // Retained; null lists every entry.
+    void setFilter(IUrlFilter* newFilter);
     // The last listing found nothing (or the folder could not be read).
     bool isEmpty() const { return empty; }
 
     bool isFolder() const override { return true; }
     bool hasSubNodes() const override { return true; }
+    // Searches the folder below itself (not counted; the node keeps it).
+    IUnknown* getSearchProvider() const override;
     // Lists the folder: its sub-folders first, then its files, each in the browser's order.
     bool getSubNodes(Container& result, int32 flags) override;
     // "Browser"/"New Folder" before the file node's commands.
     bool interpretCommand(const CommandMsg& command, Container* context) override;
     tresult appendContextMenu(IContextMenu& menu, Container* context) override;
     Object* clone() const override { return new DirectoryNode(*this); }
+
+    // A drag of files over the folder: the session's file drag handler (made when the drag
+    // has none) takes this folder as its target, and does the copy or move on the drop.
+    bool canInsertData(IUnknown* data, IUnknown* session, IView* view, const DataTargetIndex& index) override;
+    bool insertData(IUnknown* data, IUnknown* session, const DataTargetIndex& index) override;
 
     // Entries whose name starts with "." stay out of listings.
     virtual bool isHiddenEntry(const IUrl& entry) const;
@@ -100,10 +127,57 @@ class DirectoryNode : public FileNode
 
 private:
     IUrlFilter* filter;
+    mutable SharedPtr<IUnknown> searchProvider;
     // Lists this folder again and gives the new sub-folder the browser's focus.
     void focusCreatedFolder(const Url& folder);
 
     bool empty = false;
+};
+
+// A directory whose node path uses a name of its own: the untranslated text of a localised
+// title (the location nodes' "Desktop", "Documents"...).
+class NamedDirectoryNode : public DirectoryNode
+{
+public:
+    using DirectoryNode::DirectoryNode;
+    NamedDirectoryNode(const NamedDirectoryNode& other) = default;
+    Object* clone() const override { return new NamedDirectoryNode(*this); }
+
+    // The title becomes the text's translation, the node name its untranslated key.
+    void setLocalizedTitle(const LocalString& text);
+    // The node name, or the title without one; every "/" becomes "\\".
+    bool getNodeName(MutableCString& name) const override;
+
+private:
+    MutableCString nodeName;
+};
+
+// Makes nodes of its own kind for particular files (presets...) inside directory listings.
+class FileNodeFactory : public Object
+{
+public:
+    virtual bool canCreateNode(const IUrl& url) = 0;
+    // A new node (one reference for the caller), or null.
+    virtual BrowserNode* createNode(const IUrl& url) = 0;
+    Object* clone() const override { return nullptr; }
+};
+
+// The module's factories, asked in the order they were added.
+class FileNodeFactoryList : public Object
+{
+public:
+    // Made on first use; the kernel releases it at termination.
+    static FileNodeFactoryList& instance();
+
+    // Takes over the caller's reference.
+    void addFactory(FileNodeFactory* factory);
+    bool canCreateNode(const IUrl& url);
+    // The first node a factory that can makes (one reference for the caller), or null.
+    BrowserNode* createNode(const IUrl& url);
+    Object* clone() const override { return nullptr; }
+
+private:
+    std::vector<SharedPtr<FileNodeFactory>> factories;
 };
 
 // Opens the folder that holds url (a folder URL: the folder itself) in the desktop's file

@@ -6,25 +6,38 @@
 #include "framework/browser/browsermodels.h"
 #include "framework/browser/files/fileicons.h"
 #include "framework/browser/nodes/filenodes.h"
+#include "framework/browser/search/searchdescription.h"
+#include "framework/browser/search/searchresultlist.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/components/tests/scriptedhelpers.h"
 #include "framework/core/containers/objectarray.h"
 #include "framework/core/files/url.h"
+#include "framework/core/messaging/atomobserver.h"
+#include "framework/core/messaging/message.h"
+#include "framework/core/text/localstring.h"
 #include "framework/module/urlfilter.h"
 #include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/commands/imenu.h"
 #include "platform/zykgui/dialogs/headlessdialogs.h"
+#include "platform/zykgui/itemviews/treeview.h"
 #include "platform/zykgui/themes/itheme.h"
+#include "platform/zykgui/views/dragsession.h"
+#include "platform/zykgui/views/view.h"
+#include "platform/zykgui/windows/guiclasses.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zykgui/windows/iguiclasses.h"
+#include "platform/zyksystem/iclassfactory.h"
 #include "platform/zyksystem/idesktopservices.h"
 #include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/ipluginmanager.h"
+#include "platform/zyksystem/isystem.h"
 #include "platform/zyksystem/zyksystem.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -304,6 +317,176 @@ TEST_F(FileNodesTest, NewFolderInTheBrowserListsTheFolderAgainAndFocusesTheNewOn
     EXPECT_EQ(browser->focused.back(), "New folder (2)");
 }
 
+TEST_F(FileNodesTest, PathsBelowAFolderResolveToTheNodesTheBrowserHolds)
+{
+    makeSample();
+    fs::create_directories(folder / "A" / "inner");
+    auto browser = SharedPtr<FolderBrowser>::adopt(new FolderBrowser(native(folder, IUrl::kFolder)));
+    const std::string top = "root/" + folder.filename().string();
+
+    // Without views a listing's node stays alive for the caller.
+    BrowserNode* alone = browser->findNode(CString((top + "/A/inner").c_str()), false);
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(text(alone->getTitle()), "inner");
+    EXPECT_EQ(text(alone->getParent()->getTitle()), "A");
+
+    auto window = SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(480, 200));
+    auto view = SharedPtr<IView>::adopt(browser->createView("Browser", Variant(), {0, 0, 480, 200}));
+    ASSERT_TRUE(view);
+    window->setContent(View::fromIView(view.get()));
+    GetMainLoop().pump(0);
+    TreeView& tree = *browser->getTreeView();
+
+    // Collapsed folders are looked into without being opened, and the nodes are the tree's.
+    BrowserNode* inner = browser->findNode(CString((top + "/A/inner").c_str()), false);
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(text(inner->getTitle()), "inner");
+    EXPECT_EQ(inner, browser->findNode(CString((top + "/A/inner").c_str()), false)) << "held, not made anew";
+    EXPECT_LT(tree.findRow(browserItemOf(inner)), 0) << "not opened";
+    // Focusing it opens A, which lists A anew: the focus goes to the tree's node of that path.
+    ASSERT_TRUE(browser->setFocusNode(inner, true));
+    BrowserNode* focused = browser->nodeForViewItem(&tree, tree.getRowItem(tree.getFocusRow()));
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(text(focused->getTitle()), "inner");
+    EXPECT_EQ(browser->getListFolder(), focused);
+    EXPECT_EQ(browser->findNode(CString((top + "/A/none").c_str()), true), nullptr);
+
+    // A file is a row of the list while its folder is focused.
+    BrowserNode* directory = browser->findNode(CString(top.c_str()), true);
+    ASSERT_TRUE(browser->setFocusNode(directory, true));
+    BrowserNode* file = browser->findNode(CString((top + "/b.txt").c_str()), false);
+    ASSERT_TRUE(file);
+    EXPECT_GE(browser->getListModel().indexOf(file), 0);
+    EXPECT_EQ(file->getParent(), directory);
+}
+
+TEST_F(FileNodesTest, FilesDroppedOnAFolderNodeMoveWithinTheVolumeAndCopyWithAModifier)
+{
+    makeSample();
+    fs::create_directories(folder / "A" / "inner");
+    auto browser = SharedPtr<FolderBrowser>::adopt(new FolderBrowser(native(folder, IUrl::kFolder)));
+    auto window = SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(480, 200));
+    auto view = SharedPtr<IView>::adopt(browser->createView("Browser", Variant(), {0, 0, 480, 200}));
+    ASSERT_TRUE(view);
+    window->setContent(View::fromIView(view.get()));
+    GetMainLoop().pump(0);
+    const std::string top = "root/" + folder.filename().string();
+    ASSERT_TRUE(browser->setFocusNode(browser->findNode(CString((top + "/A/inner").c_str()), true), true));
+    TreeView& tree = *browser->getTreeView();
+    auto over = [&](const char* path)
+    {
+        const int32 row = tree.findRow(browserItemOf(browser->findNode(CString((top + path).c_str()), true)));
+        const Rect r = tree.getRowRect(row);
+        const Rect at = tree.getWindowRect();
+        return Point{at.left + r.left + 40, at.top + (r.top + r.bottom) / 2};
+    };
+    auto dragOf = [&](std::initializer_list<fs::path> paths)
+    {
+        auto drag = makeShared<DragSession>();
+        for (const fs::path& each : paths)
+            drag->addItem(static_cast<IUrl*>(
+                makeShared<Url>(native(each, fs::is_directory(each) ? IUrl::kFolder : IUrl::kFile)).get()));
+        return drag;
+    };
+
+    // What a drag over each folder would do.
+    struct Case
+    {
+        std::initializer_list<fs::path> items;
+        const char* target;
+        int32 keys;
+        int32 result;
+    };
+    const fs::path a = folder / "A", b = folder / "b.txt";
+    for (const Case& each :
+         {Case{{b}, "/A", 0, IDragSession::kDropMove}, Case{{b}, "/A", kShiftKey, IDragSession::kDropCopy},
+          Case{{b}, "/A", kCommandKey, IDragSession::kDropCopy},
+          Case{{b}, "", 0, IDragSession::kDropNone},         // where it is already
+          Case{{a}, "/A", 0, IDragSession::kDropNone},       // into itself
+          Case{{a}, "/A/inner", 0, IDragSession::kDropNone}, // into a sub-folder
+          Case{{a}, "/c", 0, IDragSession::kDropMove}, Case{{b, a}, "/c", 0, IDragSession::kDropMove}})
+    {
+        SharedPtr<DragSession> drag = dragOf(each.items);
+        drag->setKeyState(each.keys);
+        drag->dragTo(&tree, over(each.target));
+        EXPECT_EQ(drag->getResult(), each.result)
+            << each.items.begin()->filename() << " to \"" << each.target << "\" with keys " << each.keys;
+        drag->dragTo(nullptr, {});
+    }
+
+    // Copy with the modifier, then move: the file reaches the folders.
+    SharedPtr<DragSession> copy = dragOf({b});
+    copy->setKeyState(kShiftKey);
+    copy->dropAt(&tree, over("/c"));
+    EXPECT_TRUE(fs::exists(folder / "c" / "b.txt"));
+    EXPECT_TRUE(fs::exists(b));
+    SharedPtr<DragSession> move = dragOf({b});
+    move->dropAt(&tree, over("/A"));
+    EXPECT_TRUE(fs::exists(a / "b.txt"));
+    EXPECT_FALSE(fs::exists(b));
+    // A drop on a row that takes nothing does nothing.
+    SharedPtr<DragSession> refused = dragOf({a});
+    refused->dropAt(&tree, over("/A/inner"));
+    EXPECT_TRUE(fs::is_directory(a));
+    EXPECT_FALSE(fs::exists(a / "inner" / "A"));
+}
+
+TEST_F(FileNodesTest, RenamingAFileToAnotherTypeListsTheFolderAgainAndFocusesItUnderItsNewName)
+{
+    makeFile("a.txt");
+    makeFile("b.txt");
+    auto browser = SharedPtr<FolderBrowser>::adopt(new FolderBrowser(native(folder, IUrl::kFolder)));
+    browser->setOptions(Browser::kShowListView | Browser::kShowLeavesInTree);
+    auto window = SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(480, 200));
+    auto view = SharedPtr<IView>::adopt(browser->createView("Browser", Variant(), {0, 0, 480, 200}));
+    ASSERT_TRUE(view);
+    window->setContent(View::fromIView(view.get()));
+    GetMainLoop().pump(0);
+    const std::string top = "root/" + folder.filename().string();
+    struct Case
+    {
+        const char* from;
+        bool showExtension;
+        const char* typed;
+        const char* focused; // the browser's focus afterwards ("" for unchanged)
+        std::vector<std::string> files;
+    };
+    for (const Case& each : {Case{"a.txt", true, "a.wav", "a.wav", {"a.wav", "b.txt"}},
+                             Case{"b.txt", false, "c", "", {"a.wav", "c.txt"}}})
+    {
+        BrowserNode* node = browser->findNode(CString((top + "/" + each.from).c_str()), true);
+        ASSERT_TRUE(node) << each.from;
+        CommandMsg rename{CString("Browser"), CString("Rename File"), nullptr, CommandMsg::kCheckOnly};
+        EXPECT_TRUE(node->interpretCommand(rename, nullptr));
+        rename.flags = 0;
+        SetHeadlessDialogHook(
+            [&](HeadlessWindow&, View& content)
+            {
+                if (each.showExtension)
+                    static_cast<Control*>(content.findChild("Show Extension"))
+                        ->getParameter()
+                        ->setValue(Variant(int32(1)), true);
+                static_cast<Control*>(content.findChild("Name"))
+                    ->getParameter()
+                    ->fromString(String::fromUTF8(each.typed), true);
+            });
+        GetHeadlessDialogScript().queueAnswer(IDialogRunner::kResultConfirmed);
+        browser->focused.clear();
+        EXPECT_TRUE(node->interpretCommand(rename, nullptr));
+        SetHeadlessDialogHook(nullptr);
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(folder))
+            files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, each.files);
+        EXPECT_EQ(browser->focused.empty() ? "" : browser->focused.back(), each.focused) << each.from;
+        BrowserNode* renamed = browser->findNode(CString((top + "/" + each.files.back()).c_str()), false);
+        ASSERT_TRUE(renamed);
+        const std::string path = text(static_cast<FileNode*>(renamed)->getUrlObject().getPath());
+        EXPECT_EQ(path.substr(path.rfind('/') + 1), each.files.back());
+    }
+}
+
 TEST_F(FileNodesTest, TheContextMenuOffersRevealNewFolderRenameAndDeleteByKindAndContext)
 {
     makeSample();
@@ -387,6 +570,9 @@ TEST_F(FileNodesTest, TheBrowserShowsTheListingOfTheFolder)
     window->setContent(View::fromIView(view.get()));
     GetMainLoop().pump(0);
     EXPECT_EQ(browser->getListModel().countNodes(), 4); // A, c, b.txt, Take 1.wav
+    // The framework's theme has the icons: folders, text, audio by its extension.
+    for (int32 row = 0; row < 4; ++row)
+        EXPECT_NE(browser->getListModel().getItemIcon(ItemIndex::fromRow(row)), nullptr) << "row " << row;
     const std::string png = std::string(ZYK_BROWSER_PNG_DIR) + "/file-browser-listing.png";
     fs::remove(png);
     ASSERT_TRUE(window->renderToPng(png.c_str()));
@@ -482,4 +668,249 @@ TEST_F(FileNodesTest, CustomFolderIconsAreKeptOncePerFolderAndAPlugInAsksTheMain
     // In the main program there is no second provider.
     auto alone = SharedPtr<FileIcons>::adopt(new FileIcons(plugin.get(), nullptr));
     EXPECT_EQ(iconName(alone->getUrlIcon(folderUrl, 0)), "-");
+}
+
+TEST_F(FileNodesTest, TheDesktopDocumentsAndContentFoldersHaveIconsAndTheContentFolderIsFollowed)
+{
+    const fs::path desk = folder / "Desk", docs = folder / "Docs", moved = folder / "Moved";
+    const char* keep = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string before = keep ? keep : "";
+    ::setenv("XDG_DESKTOP_DIR", desk.c_str(), 1);
+    ::setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+    auto location = [](uint32 code)
+    {
+        char path[4096] = {};
+        EXPECT_EQ(GetSystem().getLocation(path, sizeof(path), code), kResultOk);
+        return native(path, IUrl::kFolder);
+    };
+    const Url content = location(ISystem::kContentFolder);
+    auto theme = makeShared<ImageTheme>(std::initializer_list<const char*>{
+        "folderIcon", "FolderIcon:Desktop", "FolderIcon:UserDocuments", "FolderIcon:UserContent"});
+    auto provider = SharedPtr<FileIconProvider>::adopt(new FileIconProvider(theme.get()));
+    struct Case
+    {
+        Url url;
+        std::string icon;
+    };
+    for (const Case& each :
+         {Case{native(desk, IUrl::kFolder), "FolderIcon:Desktop"},
+          Case{native(docs, IUrl::kFolder), "FolderIcon:UserDocuments"},
+          Case{content, "FolderIcon:UserContent"}, Case{native(folder, IUrl::kFolder), "-"}})
+        EXPECT_EQ(iconName(provider->getUrlIcon(each.url, IFileIconProvider::kNoFallback)), each.icon)
+            << text(each.url.getPath());
+
+    // The content folder moves: read again when the system says so.
+    ::setenv("XDG_DOCUMENTS_DIR", moved.c_str(), 1);
+    const Url movedContent = location(ISystem::kContentFolder);
+    EXPECT_EQ(iconName(provider->getUrlIcon(movedContent, IFileIconProvider::kNoFallback)), "-");
+    AtomSignal systemInformation("Zyk.SystemInformation");
+    Message changed("ContentLocationChanged");
+    systemInformation.signal(changed);
+    EXPECT_EQ(iconName(provider->getUrlIcon(movedContent, IFileIconProvider::kNoFallback)),
+              "FolderIcon:UserContent");
+    EXPECT_EQ(iconName(provider->getUrlIcon(content, IFileIconProvider::kNoFallback)), "-");
+
+    ::unsetenv("XDG_DESKTOP_DIR");
+    if (keep)
+        ::setenv("XDG_DOCUMENTS_DIR", before.c_str(), 1);
+    else
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+}
+
+TEST_F(FileNodesTest, TheMainProgramsProviderIsReachedThroughThePlugInManager)
+{
+    FileIcons::instance();
+    void* created = nullptr;
+    ASSERT_EQ(GetPlugInManager().createInstance(FileIconsPrivate::kClass.getClassID(), IFileIconProvider::iid,
+                                                &created),
+              kResultOk);
+    auto host = SharedPtr<IFileIconProvider>::adopt(static_cast<IFileIconProvider*>(created));
+    EXPECT_EQ(host.get(), static_cast<IFileIconProvider*>(&FileIconsPrivate::instance()));
+    // The framework theme's folder icon.
+    auto icon = SharedPtr<IUnknown>::adopt(host->getUrlIcon(native(folder, IUrl::kFolder), 0));
+    EXPECT_TRUE(icon);
+}
+
+namespace
+{
+
+// Collects the hits' paths below a folder, sorted.
+class PathSink final : public RefCounted<ISearchResultSink>
+{
+public:
+    explicit PathSink(const fs::path& below) : prefix(below.string() + "/") {}
+    void addResult(IUnknown* result) override
+    {
+        UnknownPtr<IUrl> url{result};
+        char path[4096] = {};
+        if (url && url->toUtf8Path(path, sizeof(path)))
+            found.push_back(std::string(path).substr(prefix.size()));
+        result->release();
+    }
+    void addResults(IUnknownList&) override {}
+    void setPaginationNeeded(bool) override {}
+    std::vector<std::string> sorted()
+    {
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+private:
+    std::string prefix;
+    std::vector<std::string> found;
+};
+
+// Makes a folder node (a NamedDirectoryNode) of every folder named "*.bundle" and a plain
+// node of every ".preset" file.
+class BundleFactory final : public FileNodeFactory
+{
+public:
+    bool canCreateNode(const IUrl& url) override
+    {
+        String name;
+        url.getName(name, true);
+        const std::string text = name.toUtf8();
+        return text.ends_with(".bundle") || text.ends_with(".preset");
+    }
+    BrowserNode* createNode(const IUrl& url) override
+    {
+        if (url.getType() == IUrl::kFolder)
+            return new NamedDirectoryNode(&url);
+        String name;
+        url.getName(name, false);
+        return new BrowserNode(name);
+    }
+};
+
+} // namespace
+
+TEST_F(FileNodesTest, AFolderSearchesBelowItselfWithItsTitleIconAndFilter)
+{
+    makeSample();
+    fs::create_directories(folder / "A" / "Takes");
+    std::ofstream(folder / "A" / "Takes" / "take 2.wav") << "x";
+    std::ofstream(folder / "A" / "take 1.wav") << "x";
+    std::ofstream(folder / ".git" / "take.wav") << "x";
+    auto filter = makeShared<FileTypeFilter>();
+    filter->addFileType(FileType(String("Wave"), String("wav"), String("audio/wav")));
+    const Url url = native(folder, IUrl::kFolder);
+    auto node = SharedPtr<DirectoryNode>::adopt(new DirectoryNode(&url, nullptr, filter.get()));
+    UnknownPtr<ISearchProvider> provider{node->getSearchProvider()};
+    ASSERT_TRUE(provider);
+    EXPECT_EQ(provider.get(), UnknownPtr<ISearchProvider>(node->getSearchProvider()).get()) << "one per node";
+    EXPECT_EQ(text(provider->getTitle()), folder.filename().string());
+    EXPECT_TRUE(provider->getSearchLocation().isEqualUrl(url, false));
+    EXPECT_NE(provider->getIcon(), nullptr) << "the closed folder icon";
+    EXPECT_EQ(provider->getResultFilter(), filter.get());
+
+    auto description = SharedPtr<SearchDescription>::adopt(createSearchDescription(url, String("take"), 0));
+    auto searcher = SharedPtr<ISearcher>::adopt(provider->createSearcher(*description));
+    ASSERT_TRUE(searcher);
+    auto sink = makeShared<PathSink>(folder);
+    EXPECT_EQ(searcher->find(*sink, nullptr), kResultOk);
+    EXPECT_EQ(sink->sorted(), (std::vector<std::string>{"A/Takes", "A/Takes/take 2.wav", "A/take 1.wav"}));
+
+    // A folder's hit gets the closed folder icon, a file's none from here.
+    auto folderHit = SharedPtr<SearchResultNode>::adopt(
+        new SearchResultNode(native(folder / "A" / "Takes", IUrl::kFolder)));
+    String category;
+    const Url takes = native(folder / "A" / "Takes", IUrl::kFolder);
+    EXPECT_EQ(provider->describeResult(static_cast<IBrowserNode*>(folderHit.get()), category,
+                                       static_cast<IUrl*>(const_cast<Url*>(&takes))),
+              nullptr);
+    EXPECT_NE(folderHit->getIcon(), nullptr);
+}
+
+TEST_F(FileNodesTest, FactoriesMakeTheirOwnNodesInListingsAndNamedFoldersKeepTheirPathName)
+{
+    makeSample();
+    fs::create_directory(folder / "Kit.bundle");
+    makeFile("Warm.preset");
+    FileNodeFactoryList& factories = FileNodeFactoryList::instance();
+    const Url preset = native(folder / "Warm.preset", IUrl::kFile);
+    EXPECT_FALSE(factories.canCreateNode(preset));
+    factories.addFactory(new BundleFactory);
+    EXPECT_TRUE(factories.canCreateNode(preset));
+
+    auto filter = makeShared<FileTypeFilter>();
+    filter->addFileType(FileType(String("Preset"), String("preset"), String()));
+    const Url url = native(folder, IUrl::kFolder);
+    DirectoryNode node(&url, nullptr, filter.get());
+    ObjectArray listed;
+    listed.setOwnsObjects(true);
+    ASSERT_TRUE(node.getSubNodes(listed, TreeViewNode::kAllNodes));
+    EXPECT_EQ(titles(listed), (std::vector<std::string>{"A", "c", "Kit.bundle", "Warm"}));
+    auto* bundle = static_cast<BrowserNode*>(listed.at(2));
+    ASSERT_TRUE(bundle->isKindOf(DirectoryNode::kClass));
+    EXPECT_EQ(static_cast<DirectoryNode*>(bundle)->getFilter(), filter.get())
+        << "the folder's filter goes on";
+    EXPECT_FALSE(static_cast<BrowserNode*>(listed.at(3))->isKindOf(FileNode::kClass));
+
+    // A named folder's path uses the untranslated name, with "/" kept out of the path.
+    ZYK_BEGIN_LOCAL_STRINGS("Browser")
+    static LocalString kMyStuff("Loops/Takes");
+    ZYK_END_LOCAL_STRINGS
+    NamedDirectoryNode named(&url);
+    MutableCString name;
+    named.getNodeName(name);
+    EXPECT_STREQ(name.str(), folder.filename().c_str());
+    named.setLocalizedTitle(kMyStuff);
+    named.getNodeName(name);
+    EXPECT_STREQ(name.str(), "Loops\\Takes");
+    EXPECT_EQ(text(named.getTitle()), "Loops/Takes");
+
+    // Script: the node's file as "filePath".
+    FileNode file(&preset);
+    Variant value;
+    ASSERT_TRUE(file.getProperty(value, CString("filePath")));
+    UnknownPtr<IUrl> path{value.getObject()};
+    ASSERT_TRUE(path);
+    EXPECT_TRUE(path->isEqualUrl(preset, false));
+}
+
+namespace
+{
+
+// The desktop's icon theme, as a back end offers it: it knows images only.
+class DesktopIcons final : public RefCounted<IFileTypeIcons>
+{
+public:
+    static inline int asked = 0;
+    IUnknown* getMimeTypeIcon(const char* mimeType, int32, float) override
+    {
+        ++asked;
+        if (std::string(mimeType).rfind("image/", 0) != 0)
+            return nullptr;
+        return new NamedImage(std::string("desktop:") + mimeType);
+    }
+};
+
+IUnknown* createDesktopIcons()
+{
+    return static_cast<IFileTypeIcons*>(new DesktopIcons);
+}
+
+const GuiClassEntry kDesktopClasses[] = {
+    {&kFileTypeIconsClassID, "UserService", "FileTypeIcons", createDesktopIcons}};
+
+} // namespace
+
+TEST_F(FileNodesTest, TypesTheThemeHasNoImageForShowTheDesktopsIconOnceLookedUp)
+{
+    auto backend = SharedPtr<IClassFactory>::adopt(CreateGuiClassFactory(kDesktopClasses, 1, "desktop"));
+    AddGuiBackendFactory(backend.get());
+    auto theme =
+        makeShared<ImageTheme>(std::initializer_list<const char*>{"FileIcon:unknown", "FileIcon:audio"});
+    auto provider = SharedPtr<FileIconProvider>::adopt(new FileIconProvider(theme.get()));
+    RemoveGuiBackendFactory(backend.get());
+    const auto type = [](const char* extension, const char* mime)
+    { return FileType(String(), String::fromUTF8(extension), String::fromUTF8(mime)); };
+    DesktopIcons::asked = 0;
+    EXPECT_EQ(iconName(provider->getFileTypeIcon(type("png", "image/png"), 0)), "desktop:image/png");
+    EXPECT_EQ(iconName(provider->getFileTypeIcon(type("png", "image/png"), 0)), "desktop:image/png");
+    EXPECT_EQ(iconName(provider->getFileTypeIcon(type("wav", "audio/wav"), 0)), "FileIcon:audio")
+        << "the skin first";
+    EXPECT_EQ(iconName(provider->getFileTypeIcon(type("bin", "application/x-zyk"), 0)), "FileIcon:unknown");
+    EXPECT_EQ(iconName(provider->getFileTypeIcon(type("bin", "application/x-zyk"), 0)), "FileIcon:unknown");
+    EXPECT_EQ(DesktopIcons::asked, 2) << "once per MIME type";
 }

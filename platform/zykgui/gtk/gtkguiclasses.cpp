@@ -5,6 +5,7 @@
 #include "platform/zykgui/gtk/gtkalertservice.h"
 #include "platform/zykgui/gtk/gtkclipboard.h"
 #include "platform/zykgui/gtk/gtkdialogbuilder.h"
+#include "platform/zykgui/gtk/gtkfiletypes.h"
 #include "platform/zykgui/gtk/gtkkeybindingeditor.h"
 #include "platform/zykgui/gtk/gtkmenubar.h"
 #include "platform/zykgui/gtk/gtknotifyicon.h"
@@ -36,6 +37,7 @@ const GuiClassEntry kGtkClasses[] = {
     {&kTooltipPopupClassID, "GUI", "TooltipPopup", createGtkTooltipPopup},
     {&kSpriteImageClassID, "UserService", "SpriteImage", createGtkSpriteImage},
     {&kKeyBindingEditorClassID, "UserService", "KeyBindingEditor", createGtkKeyBindingEditor},
+    {&kFileTypeIconsClassID, "UserService", "FileTypeIcons", GtkFileTypes::createFileTypeIcons},
 };
 
 } // namespace
@@ -53,6 +55,7 @@ void install()
     GtkAlertService::instance().install();
     GtkClipboardStore::instance().install();
     GtkPopupMenu::instance().install();
+    GtkFileTypes::install();
 }
 
 } // namespace Zyk::GtkGuiClasses

@@ -220,6 +220,39 @@ TreeView::Node* TreeView::nodeAt(const ItemIndex& index) const
     return nullptr;
 }
 
+TreeView::Node* TreeView::findHeld(IUnknown* object) const
+{
+    if (!root || !object)
+        return nullptr;
+    std::vector<Node*> pending{root.get()};
+    while (!pending.empty())
+    {
+        Node* node = pending.back();
+        pending.pop_back();
+        if (node->object.get() == object)
+            return node;
+        for (const auto& child : node->children)
+            pending.push_back(child.get());
+    }
+    return nullptr;
+}
+
+bool TreeView::getSubItems(IUnknown* node, std::vector<IUnknown*>& items)
+{
+    Node* held = model ? findHeld(node) : nullptr;
+    if (!held)
+        return false;
+    // A collapsed node's children are not among the rows, so loading them leaves the rows be.
+    if (!held->loaded && held->expandable && !held->expanded)
+    {
+        SharedPtr<IItemModel> keep(model);
+        reload(*held);
+    }
+    for (const auto& child : held->children)
+        items.push_back(child->object.get());
+    return true;
+}
+
 int32 TreeView::getRowHeight() const
 {
     return std::max(1, int32(styleMetric("rowheight", kDefaultRowHeight)));

@@ -63,6 +63,11 @@ public:
     bool expandRow(int32 row, bool state);
     int32 getFocusRow() const;
     bool isRowSelected(int32 row) const;
+    // The objects below a node the view holds, shown or not (the view's root object: its top
+    // nodes), asking the model once when they were never asked for. They live while the view
+    // keeps the node, which matters for models that make their objects anew on each request.
+    // False when the view does not hold the node.
+    bool getSubItems(IUnknown* node, std::vector<IUnknown*>& items);
 
     bool wantsFocus() const override { return true; }
     bool onMouseDown(const MouseEvent& event) override;
@@ -124,6 +129,8 @@ private:
     int32 rowOf(const Node* node) const;
     ItemIndex indexOf(const Node& node) const;
     Node* nodeAt(const ItemIndex& index) const;
+    // Any node the view holds, shown or not.
+    Node* findHeld(IUnknown* object) const;
     void moveFocus(int32 row, int32 modifiers);
     void makeVisible(int32 row);
     int32 visibleRows() const;

@@ -132,6 +132,7 @@ GUIDragEvent DragSession::makeEvent(int32 type, View* view, Point where)
     event.type = type;
     event.where = view ? view->windowToLocal(where) : where;
     event.session = this;
+    event.keys = keyState;
     return event;
 }
 

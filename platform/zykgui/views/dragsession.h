@@ -26,6 +26,9 @@ public:
     ~DragSession() override;
 
     void setInputKind(int32 kind) { inputKind = kind; }
+    // The modifier keys held (view.h's key bits), as the back end last saw them; every step of
+    // the drag carries them to views and handlers.
+    void setKeyState(int32 keys) { keyState = keys; }
 
     // Moves the drag to where (in window coordinates of the view's window) over view: the view
     // it left hears a leave, the new one an enter, then every step an over.
@@ -78,6 +81,7 @@ private:
     SharedPtr<View> spriteView; // the view the sprite's place is reckoned from
     int32 result = kDropCopy;
     int32 inputKind = kMouseInput;
+    int32 keyState = 0;
 
     GUIDragEvent makeEvent(int32 type, View* view, Point where);
     bool step(int32 type, View* view, Point where);

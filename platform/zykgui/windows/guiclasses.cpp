@@ -152,6 +152,18 @@ private:
     std::map<std::string, std::u16string> texts;
 };
 
+// Without a desktop there is no icon theme: file types show the skin's icons only.
+class HeadlessFileTypeIcons final : public RefCounted<IFileTypeIcons>
+{
+public:
+    IUnknown* getMimeTypeIcon(const char*, int32, float) override { return nullptr; }
+};
+
+IUnknown* createHeadlessFileTypeIcons()
+{
+    return new HeadlessFileTypeIcons;
+}
+
 IUnknown* createAboutDialog()
 {
     return createHeadlessDialogRunner();
@@ -168,6 +180,7 @@ const GuiClassEntry kGuiClasses[] = {
     {&kHelpAttributesClassID, "UserService", "HelpAttributes", createHeadlessHelpAttributes},
     {&kOptionsDialogClassID, "UserService", "OptionsDialog", createHeadlessOptionsDialog},
     {&kFileSelectorClassID, "UserService", "FileSelector", createHeadlessFileSelector},
+    {&kFileTypeIconsClassID, "UserService", "FileTypeIcons", createHeadlessFileTypeIcons},
 };
 
 std::atomic<bool> offered{true};

@@ -103,4 +103,19 @@ struct IKeyBindingEditor : IUnknown
     ZYK_DECLARE_IID(0xDAE093AE, 0xBA4E, 0x435B, 0xA1, 0xB6, 0xA3, 0x8E, 0x92, 0x64, 0x42, 0xF8)
 };
 
+// The desktop's pictures of file types, from its icon theme; only a desktop back end has the
+// class. Main thread only.
+// {223054B4-92E8-472E-BC15-87CCB90C258F}
+constexpr UIDBytes kFileTypeIconsClassID{0x223054B4, 0x92E8, 0x472E, 0xBC, 0x15, 0x87,
+                                         0xCC,       0xB9,   0x0C,   0x25, 0x8F};
+struct IFileTypeIcons : IUnknown
+{
+    // The icon theme's picture of the MIME type, size logical pixels square at the content
+    // scale (an image, one reference for the caller); null when the theme has none.
+    virtual IUnknown* getMimeTypeIcon(const char* mimeType, int32 size, float scale) = 0;
+
+    // {57A6F140-FD9F-45A1-B346-4625B900F075}
+    ZYK_DECLARE_IID(0x57A6F140, 0xFD9F, 0x45A1, 0xB3, 0x46, 0x46, 0x25, 0xB9, 0x00, 0xF0, 0x75)
+};
+
 } // namespace Zyk

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <deque>
@@ -457,6 +458,52 @@ TEST_F(FileSystemTest, CopyStreamReportsAFailedWrite)
     source.position = 0;
     full.writeLimit = 1000;
     EXPECT_EQ(GetFileUtilities().copyStream(full, source), kResultFailed);
+}
+
+namespace
+{
+
+// Knows "flac" and "wav" (as a module would not), and counts what it is asked.
+class DesktopTypes final : public IFileTypeSource
+{
+public:
+    std::map<std::string, int> asked;
+    bool describeExtension(const char* extension, char* description, int32 descriptionSize, char* mimeType,
+                           int32 mimeTypeSize) override
+    {
+        ++asked[extension];
+        const std::string name(extension);
+        if (name != "flac" && name != "wav")
+            return false;
+        std::snprintf(description, size_t(descriptionSize), "%s audio", name.c_str());
+        std::snprintf(mimeType, size_t(mimeTypeSize), "audio/%s", name.c_str());
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(FileTypeRegistry, TypesNoModuleRegisteredComeFromTheDesktopOnceEach)
+{
+    IFileTypeRegistry& types = GetFileTypeRegistry();
+    DesktopTypes desktop;
+    types.setTypeSource(&desktop);
+    const FileTypeInfo* flac = types.findByExtension("FLAC");
+    ASSERT_NE(flac, nullptr);
+    EXPECT_STREQ(flac->mimeType, "audio/flac");
+    EXPECT_STREQ(flac->extension, "flac");
+    EXPECT_EQ(types.findByExtension("flac"), flac);
+    EXPECT_EQ(types.findByMimeType("audio/flac"), flac);
+    EXPECT_EQ(types.findByExtension("zykunknown"), nullptr);
+    EXPECT_EQ(types.findByExtension("zykunknown"), nullptr);
+    EXPECT_EQ(types.findByExtension("txt")->mimeType, std::string("text/plain")) << "a registered type first";
+    EXPECT_EQ(types.findByExtension(std::string(40, 'a').c_str()), nullptr);
+    EXPECT_EQ(desktop.asked, (std::map<std::string, int>{{"flac", 1}, {"zykunknown", 1}}));
+    // A module's own type is still taken after the desktop named it.
+    EXPECT_EQ(types.registerFileType(FileTypeInfo{"Wave", "wav", "audio/x-zyk-wav", 0, 0}), kResultOk);
+    EXPECT_STREQ(types.findByExtension("wav")->mimeType, "audio/x-zyk-wav");
+    types.setTypeSource(nullptr);
+    EXPECT_EQ(types.findByExtension("flac"), flac) << "what was handed out stays";
 }
 
 TEST(FileTypeRegistry, LookupsAndRegistration)

@@ -6,9 +6,11 @@
 #include "platform/zykgui/gtk/tests/gtkdialogresponder.h"
 #include "platform/zykgui/gtk/tests/gtktestsupport.h"
 #include "platform/zykgui/views/clipboard.h"
+#include "platform/zykgui/views/graphics.h"
 #include "platform/zykgui/views/tooltippopup.h"
 #include "platform/zykgui/windows/guiclasses.h"
 #include "platform/zykgui/windows/iguiclasses.h"
+#include "platform/zyksystem/ifiletyperegistry.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/iprogressnotify.h"
 
@@ -225,6 +227,27 @@ TEST_F(GtkServicesTest, TooltipPopupShowsItsTextAndKeepsOthersClosedWhileOpen)
     popup->close(0);
     EXPECT_FALSE(other->isActive());
     EXPECT_FALSE(shown && gtk_widget_get_visible(gtk_widget_get_toplevel(shown)));
+}
+
+TEST_F(GtkServicesTest, FileTypesComeFromTheSharedMimeDatabaseAndTheirIconsFromTheIconTheme)
+{
+    const FileTypeInfo* flac = GetFileTypeRegistry().findByExtension("flac");
+    ASSERT_NE(flac, nullptr);
+    EXPECT_EQ(std::string(flac->mimeType).rfind("audio/", 0), 0u) << flac->mimeType;
+    EXPECT_STRNE(flac->description, "");
+    EXPECT_EQ(GetFileTypeRegistry().findByExtension("zyk-no-such-type"), nullptr);
+
+    SharedPtr<IFileTypeIcons> icons = createGuiClass<IFileTypeIcons>(kFileTypeIconsClassID);
+    ASSERT_TRUE(icons);
+    for (float scale : {1.f, 2.f})
+    {
+        auto icon = SharedPtr<IUnknown>::adopt(icons->getMimeTypeIcon(flac->mimeType, 16, scale));
+        auto* image = dynamic_cast<Image*>(icon.get());
+        ASSERT_TRUE(image) << "scale " << scale;
+        EXPECT_EQ(image->getWidth(), 16);
+        EXPECT_EQ(image->getPixelWidth(), int32(16 * scale));
+    }
+    EXPECT_EQ(icons->getMimeTypeIcon("", 16, 1.f), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,125 @@
+#include "framework/browser/files/filedraghandler.h"
+
+#include "framework/browser/files/fileoperation.h"
+#include "framework/browser/files/fileoperationtexts.h"
+#include "framework/browser/files/volumeinfo.h"
+#include "framework/browser/nodes/filenodes.h"
+#include "platform/base/sharedptr.h"
+
+namespace Zyk
+{
+
+ZYK_DEFINE_CLASS_ABSTRACT(FileDraghandler, DragHandler)
+
+namespace
+{
+
+// folder lies at or below ancestor.
+bool isInside(const Url& folder, const Url& ancestor)
+{
+    Url up(folder);
+    for (;;)
+    {
+        if (up.isEqualUrl(ancestor, false))
+            return true;
+        if (up.isRootPath() || !up.ascend())
+            return false;
+    }
+}
+
+} // namespace
+
+FileDraghandler::FileDraghandler(IView* view, Browser* browser) : DragHandler(view), browser(browser) {}
+
+bool FileDraghandler::prepare(IUnknown* data)
+{
+    UnknownPtr<IDragSession> session{data};
+    for (int32 i = 0; session && i < session->countItems(); ++i)
+    {
+        UnknownPtr<IUrl> url{session->getItem(i)};
+        if (!url || url->isEmpty() || !url->isNativePath())
+            continue;
+        Url item(*url.get());
+        bool known = false;
+        for (const Url& each : urls)
+            known |= each.isEqualUrl(item, false);
+        if (known)
+            continue;
+        if (movable && isWriteProtected(item))
+            movable = false;
+        urls.push_back(std::move(item));
+    }
+    return !urls.empty();
+}
+
+bool FileDraghandler::acceptsTarget(const Url& folder) const
+{
+    if (folder.isEmpty() || folder.getType() != IUrl::kFolder || !folder.isNativePath() ||
+        isWriteProtected(folder))
+        return false;
+    for (const Url& item : urls)
+    {
+        Url parent(item);
+        if (!parent.ascend() || parent.isEqualUrl(folder, false))
+            return false;
+        if (item.getType() == IUrl::kFolder && isInside(folder, item))
+            return false;
+    }
+    return true;
+}
+
+bool FileDraghandler::setTarget(DirectoryNode& node)
+{
+    Url folder;
+    targetOfStep = node.getUrl(folder) && acceptsTarget(folder);
+    targetFolder = targetOfStep ? folder : Url();
+    return targetOfStep;
+}
+
+int32 FileDraghandler::decideResult(int32 keys) const
+{
+    if (!targetOfStep || urls.empty())
+        return IDragSession::kDropNone;
+    if (!movable)
+        return IDragSession::kDropCopy;
+    // The default moves within a volume and copies across; the keys turn it round.
+    const bool sameVolume = isSameVolume(targetFolder, urls.front());
+    const bool toggled = (keys & kToggleKeys) != 0;
+    return toggled == sameVolume ? IDragSession::kDropCopy : IDragSession::kDropMove;
+}
+
+bool FileDraghandler::dragOver(const GUIDragEvent& event)
+{
+    const int32 result = decideResult(event.keys);
+    // Each step names its target anew: a row that takes nothing leaves none.
+    targetOfStep = false;
+    if (event.session)
+        event.session->setResult(result);
+    DragHandler::dragOver(event);
+    return result != IDragSession::kDropNone;
+}
+
+bool FileDraghandler::dragLeave(const GUIDragEvent& event)
+{
+    targetOfStep = false;
+    return DragHandler::dragLeave(event);
+}
+
+bool FileDraghandler::drop(const GUIDragEvent& event)
+{
+    const int32 result = decideResult(event.keys);
+    targetOfStep = false;
+    DragHandler::drop(event);
+    if (result == IDragSession::kDropNone)
+        return false;
+    const bool move = result == IDragSession::kDropMove;
+    auto files = makeShared<FileOperation>(move ? FileOperation::kMove : FileOperation::kCopy, targetFolder);
+    for (const Url& item : urls)
+        files->addFile(item);
+    const bool succeeded =
+        files->run(move ? FileOperationTexts::movingFiles() : FileOperationTexts::copyingFiles());
+    files->reportResult(succeeded);
+    return succeeded;
+}
+
+} // namespace Zyk

@@ -1,0 +1,38 @@
+// FileSearcher: the search of a folder of the file system. It walks the folder below the
+// description's location, sub-folders included, and reports every file and folder whose name
+// (with extension) the description matches, as its Url. Dot-files and their folders stay out,
+// as they do in the folder listings.
+//
+// Made on the main thread for one search; find runs on the search thread and reads only the
+// description, which does not change while it runs.
+#pragma once
+
+#include "framework/browser/search/isearch.h"
+#include "framework/core/objects/unknown.h"
+#include "platform/base/sharedptr.h"
+
+namespace Zyk
+{
+
+class FileSearcher : public Unknown, public ISearcher
+{
+public:
+    // Folders deeper than this below the location are not entered: a link that leads back up
+    // must not keep the search going.
+    static constexpr int32 kMaxFolderDepth = 64;
+
+    // description is retained.
+    explicit FileSearcher(ISearchDescription& description);
+
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
+
+    // kResultOk when the walk ended, kResultAborted once progress says it was canceled; a
+    // folder that cannot be read is passed over.
+    tresult find(ISearchResultSink& sink, IProgressNotify* progress) override;
+
+private:
+    SharedPtr<ISearchDescription> description;
+};
+
+} // namespace Zyk
