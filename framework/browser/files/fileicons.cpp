@@ -179,7 +179,6 @@ IUnknown* FileIconProvider::getFileNameIcon(const String& fileName, int32 flags)
 
 IUnknown* FileIconProvider::getFileTypeIcon(const FileType& fileType, int32 flags)
 {
-    (void)flags;
     String extension(fileType.getExtension());
     if (IUnknown* icon = findIcon(asciiName("FileIcon:", extension.toUppercase()).c_str()))
         return share(icon);
@@ -193,6 +192,9 @@ IUnknown* FileIconProvider::getFileTypeIcon(const FileType& fileType, int32 flag
         if (IUnknown* icon = findDesktopIcon(mimeType))
             return share(icon);
     }
+    // A caller with an icon of its own for unknown types (a preset node) asks without fallback.
+    if ((flags & kNoFallback) != 0)
+        return nullptr;
     return share(unknownFileIcon.get());
 }
 
