@@ -6,6 +6,7 @@
 #include "platform/zyktext/unicodetext.h"
 #include "platform/zyktext/zyktext.h"
 
+#include <cstring>
 #include <string_view>
 
 namespace Zyk
@@ -269,6 +270,8 @@ tresult XmlWriter::startElementUtf8(const char* name, const XmlAttributeText* at
 tresult XmlWriter::writeStartTag(std::string tag, const XmlAttributeText* attributes, int32 count, bool empty)
 {
     // Everything is checked before the first byte goes out, so a refused call leaves no half tag.
+    // The tag's size unescaped, so that a tag of thousands of attributes grows the buffer once.
+    std::size_t bytes = tag.size() + 2 * open.size() + 4;
     for (int32 i = 0; i < count; ++i)
     {
         const XmlAttributeText& attribute = attributes[i];
@@ -276,7 +279,9 @@ tresult XmlWriter::writeStartTag(std::string tag, const XmlAttributeText* attrib
             (attribute.valueLength > 0 && !attribute.value) ||
             !isXmlTextUtf8(std::string_view(attribute.value, std::size_t(attribute.valueLength))))
             return failure();
+        bytes += std::strlen(attribute.name) + std::size_t(attribute.valueLength) + 4;
     }
+    buffer.reserve(buffer.size() + bytes);
     beginLine();
     buffer += '<';
     buffer += tag;
