@@ -131,37 +131,43 @@ bool isXmlTextUtf8(std::string_view text)
 
 void appendEscapedAttribute(std::string& out, std::string_view utf8)
 {
-    for (char c : utf8)
+    // Values rarely need an entity: the plain stretches between them go out whole.
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i)
     {
-        switch (c)
+        const char* entity = nullptr;
+        switch (utf8[i])
         {
         case '&':
-            out += "&amp;";
+            entity = "&amp;";
             break;
         case '<':
-            out += "&lt;";
+            entity = "&lt;";
             break;
         case '>':
-            out += "&gt;";
+            entity = "&gt;";
             break;
         case '"':
-            out += "&quot;";
+            entity = "&quot;";
             break;
         // Parsers turn literal tabs and line breaks in attribute values into spaces.
         case '\t':
-            out += "&#9;";
+            entity = "&#9;";
             break;
         case '\n':
-            out += "&#10;";
+            entity = "&#10;";
             break;
         case '\r':
-            out += "&#13;";
+            entity = "&#13;";
             break;
         default:
-            out += c;
-            break;
+            continue;
         }
+        out.append(utf8.data() + plain, i - plain);
+        out += entity;
+        plain = i + 1;
     }
+    out.append(utf8.data() + plain, utf8.size() - plain);
 }
 
 // "]]>" cannot stand inside a section, and a carriage return inside one would reach the
