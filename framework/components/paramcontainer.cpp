@@ -49,7 +49,9 @@ Variant savedValueOf(const Variant& value)
 // stores any name as it is.
 MutableCString attributeIdOf(const Attributes& attributes, const IParameter& parameter)
 {
-    MutableCString id(parameter.getName().str());
+    // Shares the parameter's own name (copied only if it must be made valid): a preset of
+    // thousands of parameters then makes no name of its own for each.
+    MutableCString id(parameter.getName());
     if (!attributes.isKindOf(PersistentAttributes::kClass))
         attributes.makeValidName(id);
     return id;

@@ -94,8 +94,10 @@ private:
     };
     using TimedKey = std::pair<uint64, uint64>; // due, sequence
     using ObserverList = ListenerList<IObserver>;
-    // Small enough to stay in the cache next to the objects being destroyed.
-    static constexpr int kPresenceBits = 14;
+    // A tree of thousands of parameters, each observed or with a change queued, fills a few
+    // thousand slots; at four times that many the destruction of an unknown object rarely
+    // meets a full slot and takes the lock. Small enough to stay mostly in the cache.
+    static constexpr int kPresenceBits = 16;
     static constexpr size_t kPresenceSlots = size_t(1) << kPresenceBits;
 
     // Guards the maps and queues; a list's own lock is taken inside it, never the other way.

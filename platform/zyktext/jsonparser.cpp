@@ -235,6 +235,8 @@ tresult JsonParse(IStream* stream, IJsonHandler* handler)
     if (!readAll(*stream, text))
         return kResultFailed;
     // In place: strings are unescaped and numbers handed over where they stand, never copied.
+    // (Parsing the caller's bytes where they stand instead, without this copy, costs more: every
+    // string and number is then copied piece by piece.)
     rapidjson::InsituStringStream input(text.data());
     // Not retained: the caller holds the handler for the whole parse.
     IJsonUtf8Handler* utf8Handler = nullptr;
@@ -245,7 +247,9 @@ tresult JsonParse(IStream* stream, IJsonHandler* handler)
         utf8Handler = nullptr;
     EventAdapter adapter(*handler, utf8Handler);
     rapidjson::Reader reader;
-    constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag |
+    // Recursive descent, which is faster than the iterative parser: its depth stays bounded,
+    // since the adapter refuses a container past kJsonMaxDepth before the parser descends.
+    constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag |
                                 rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
     rapidjson::ParseResult result = reader.Parse<kFlags>(input, adapter);
     if (result)

@@ -6,6 +6,7 @@
 #include "platform/zyktext/unicodetext.h"
 #include "platform/zyktext/zyktext.h"
 
+#include <cstring>
 #include <string_view>
 
 namespace Zyk
@@ -130,37 +131,43 @@ bool isXmlTextUtf8(std::string_view text)
 
 void appendEscapedAttribute(std::string& out, std::string_view utf8)
 {
-    for (char c : utf8)
+    // Values rarely need an entity: the plain stretches between them go out whole.
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i)
     {
-        switch (c)
+        const char* entity = nullptr;
+        switch (utf8[i])
         {
         case '&':
-            out += "&amp;";
+            entity = "&amp;";
             break;
         case '<':
-            out += "&lt;";
+            entity = "&lt;";
             break;
         case '>':
-            out += "&gt;";
+            entity = "&gt;";
             break;
         case '"':
-            out += "&quot;";
+            entity = "&quot;";
             break;
         // Parsers turn literal tabs and line breaks in attribute values into spaces.
         case '\t':
-            out += "&#9;";
+            entity = "&#9;";
             break;
         case '\n':
-            out += "&#10;";
+            entity = "&#10;";
             break;
         case '\r':
-            out += "&#13;";
+            entity = "&#13;";
             break;
         default:
-            out += c;
-            break;
+            continue;
         }
+        out.append(utf8.data() + plain, i - plain);
+        out += entity;
+        plain = i + 1;
     }
+    out.append(utf8.data() + plain, utf8.size() - plain);
 }
 
 // "]]>" cannot stand inside a section, and a carriage return inside one would reach the
@@ -269,6 +276,8 @@ tresult XmlWriter::startElementUtf8(const char* name, const XmlAttributeText* at
 tresult XmlWriter::writeStartTag(std::string tag, const XmlAttributeText* attributes, int32 count, bool empty)
 {
     // Everything is checked before the first byte goes out, so a refused call leaves no half tag.
+    // The tag's size unescaped, so that a tag of thousands of attributes grows the buffer once.
+    std::size_t bytes = tag.size() + 2 * open.size() + 4;
     for (int32 i = 0; i < count; ++i)
     {
         const XmlAttributeText& attribute = attributes[i];
@@ -276,7 +285,9 @@ tresult XmlWriter::writeStartTag(std::string tag, const XmlAttributeText* attrib
             (attribute.valueLength > 0 && !attribute.value) ||
             !isXmlTextUtf8(std::string_view(attribute.value, std::size_t(attribute.valueLength))))
             return failure();
+        bytes += std::strlen(attribute.name) + std::size_t(attribute.valueLength) + 4;
     }
+    buffer.reserve(buffer.size() + bytes);
     beginLine();
     buffer += '<';
     buffer += tag;

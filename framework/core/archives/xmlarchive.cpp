@@ -32,6 +32,8 @@ constexpr const char* kIdAttribute = "x:id";
 constexpr const char* kNamespaceAttribute = "xmlns:x";
 constexpr const char* kCharacterDataID = "CDATA";
 constexpr const char* kAttributesElement = "Attributes";
+// Room set aside per value before a list is written: a number's shortest text mostly fits.
+constexpr std::size_t kTypicalValueBytes = 12;
 
 // The XML attribute text of a value that is no object.
 String attributeText(const Variant& value)
@@ -171,6 +173,12 @@ bool Writer::writeList(const Attributes& list, const char* elementName, const CS
         add(kIdAttribute);
     }
 
+    // Room for a list of thousands of numbers at once: the growth of three arrays was a good
+    // part of a large preset's save.
+    const std::size_t room = std::size_t(list.countAttributes()) + texts.size();
+    texts.reserve(room);
+    valueEnds.reserve(room);
+    values.reserve(values.size() + room * kTypicalValueBytes);
     bool hasObjects = false;
     for (int32 i = 0, count = list.countAttributes(); i < count; ++i)
     {
