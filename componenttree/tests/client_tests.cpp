@@ -1,5 +1,6 @@
 // What a subscribed client makes of single packets and messages from its server: enabled
 // states, ranges without a curve, and messages for paths that name no component.
+#include "componenttree/tests/channeltestsupport.h"
 #include "componenttree/tests/sessiontestsupport.h"
 #include "componenttree/wire/messageattributes.h"
 #include "componenttree/wire/messagepacket.h"
@@ -13,6 +14,8 @@ namespace
 {
 
 using namespace Zyk;
+using Testing::deliverDeferred;
+using Testing::MessageLog;
 
 class ClientPackets : public SessionTest
 {
@@ -153,6 +156,45 @@ TEST_F(ClientPackets, AReceivedSynchronizeAppliesWhereverItsNameStandsAndARefuse
         EXPECT_EQ(entries(), c.entries);
         EXPECT_NEAR(gain->getNormalized(), c.gain, 1e-6f);
     }
+}
+
+// Every "Synchronize" repeats the ranges of mutable parameters; one already in place leaves the
+// parameter, its formatter and its curve alone, so its views hear of no change.
+TEST_F(ClientPackets, ARangeSentAgainUnchangedIsNoChange)
+{
+    IParameter* pan = parameter(*client, "line/ch1/pan");
+    auto body = [](const char* maximum)
+    {
+        return std::string(R"({"id":"Synchronize","children":{"line":{"children":{"ch1":{)"
+                           R"("ranges":{"pan":{"min":-2,"max":)") +
+               maximum + R"(,"def":0,"units":"yesno","curve":"exp"}},"values":{"pan":0.5}}}}}})";
+    };
+    MessageLog log;
+    UnknownPtr<ISubject>(pan)->addObserver(&log);
+    struct Case
+    {
+        const char* maximum;
+        bool changed;
+    };
+    for (const Case& c : {Case{"2", true}, Case{"2", false}, Case{"3", true}})
+    {
+        SCOPED_TRACE(c.maximum);
+        log.entries.clear();
+        IFormatter* formatter = pan->getFormatter();
+        IParamCurve* curve = pan->getCurve();
+        const std::string text = body(c.maximum);
+        BodyPacket packet;
+        packet.init(false, text.data(), uint32(text.size()));
+        deliver(packet);
+        deliverDeferred();
+        Variant maximum;
+        pan->getMax(maximum);
+        EXPECT_EQ(maximum.asDouble(), std::atof(c.maximum));
+        EXPECT_EQ(!log.entries.empty(), c.changed);
+        EXPECT_EQ(pan->getFormatter() != formatter, c.changed);
+        EXPECT_EQ(pan->getCurve() != curve, c.changed);
+    }
+    UnknownPtr<ISubject>(pan)->removeObserver(&log);
 }
 
 TEST_F(ClientPackets, ARangeWithoutACurveNameTakesTheCurveAway)

@@ -96,8 +96,23 @@ bool isFiniteRange(IParameter& parameter, const double (&bounds)[4])
 }
 
 // Minimum, maximum, default, formatter and curve of a PR (the value aside).
+bool sameRange(const ParamRangePacket& a, const ParamRangePacket& b)
+{
+    return a.minimum == b.minimum && a.maximum == b.maximum && a.defaultValue == b.defaultValue &&
+           a.mid == b.mid && a.getFormatterName() == b.getFormatterName() &&
+           a.getCurveName() == b.getCurveName();
+}
+
 void takeRange(IParameter& parameter, const ParamRangePacket& packet)
 {
+    // Every "Synchronize" repeats the ranges of mutable parameters. Taking one that is already
+    // in place would make a new formatter and curve and tell every view of the parameter that it
+    // changed.
+    ParamRangePacket current;
+    current.init();
+    fillRange(current, parameter);
+    if (sameRange(current, packet))
+        return;
     parameter.setMin(Variant(double(packet.minimum)));
     parameter.setMax(Variant(double(packet.maximum)));
     parameter.setDefault(Variant(double(packet.defaultValue)));
