@@ -6,6 +6,7 @@
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
 #include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
 #include "Plugins/korviapanel/processing/filtercomponent.h"
+#include "Plugins/korviapanel/processing/fxcomponent.h"
 #include "Plugins/korviapanel/processing/geqcomponent.h"
 #include "Plugins/korviapanel/processing/geqcontainer.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
@@ -530,4 +531,125 @@ TEST_F(GraphicEqTest, AveragingAndTheLevelRangeSetTheSpectrum)
     EXPECT_FLOAT_EQ(floatOf(own("spectrumRangeLo")), -42.f);
     EXPECT_FLOAT_EQ(analysis.getConfig().minLevel, -42.f);
     EXPECT_FLOAT_EQ(analysis.getConfig().maxLevel, -39.f);
+}
+
+namespace
+{
+
+class FakeClock final : public Uncounted<ITickSource>
+{
+public:
+    uint64 now = 1000000;
+    uint64 getTicks() override { return now; }
+};
+
+// The C32's effect units on the loop's fake clock.
+class EffectTest : public ::testing::Test
+{
+protected:
+    FakeClock clock;
+    SharedPtr<ZarnMixerComponent> panel;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(loadDefinitions());
+        GetMainLoop().setTickSource(&clock);
+        panel = makeShared<ZarnMixerComponent>();
+        ASSERT_EQ(panel->initialize(nullptr), kResultOk);
+    }
+    void TearDown() override
+    {
+        if (panel)
+            panel->terminate();
+        panel.reset();
+        settle();
+        GetMainLoop().setTickSource(nullptr);
+    }
+    template <class Unit>
+    Unit* unit(const char* path)
+    {
+        return unknown_cast<Unit>(static_cast<IObjectNode*>(panel->lookupChild(String(path))));
+    }
+    static SharedPtr<Attributes> preset(int32 type, double value)
+    {
+        auto data = makeShared<Attributes>();
+        data->setAttribute("loaded_num", Variant(int32(7)), 0);
+        data->setAttribute("loaded_type", Variant(type), 0);
+        for (int32 i = 0; i < 6; ++i)
+            data->setAttribute(("param" + std::to_string(i) + "_val").c_str(), Variant(value + 0.01 * i), 0);
+        return data;
+    }
+};
+
+} // namespace
+
+TEST_F(EffectTest, ARestoreSetsTheTypeAtOnceAndTheValuesThreeHundredMillisecondsLater)
+{
+    ASSERT_NE(unit<FXDelayComponent>("fx/ch3"), nullptr);
+    ASSERT_NE(unit<FXDelayComponent>("fx/ch4"), nullptr);
+    FXReverbComponent* reverb = unit<FXReverbComponent>("fx/ch1");
+    ASSERT_NE(reverb, nullptr);
+    ASSERT_TRUE(reverb->load(Storage(*preset(3, 0.5))));
+    EXPECT_EQ(valueOf(reverb->findParameter("loaded_type")), 3);
+    EXPECT_EQ(valueOf(reverb->findParameter("loaded_num")), 0);
+    clock.now += FXComponent::kValuesDelay - 1;
+    settle();
+    EXPECT_FLOAT_EQ(floatOf(reverb->findParameter("param0_val")), 0.f);
+
+    // A second restore within the delay: both deliveries bring the latest values.
+    ASSERT_TRUE(reverb->load(Storage(*preset(4, 0.25))));
+    EXPECT_EQ(valueOf(reverb->findParameter("loaded_type")), 4);
+    clock.now += 1;
+    settle();
+    EXPECT_EQ(valueOf(reverb->findParameter("loaded_num")), 7);
+    for (int32 i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(floatOf(reverb->findParameter(("param" + std::to_string(i) + "_val").c_str())),
+                        0.25f + 0.01f * i)
+            << i;
+    clock.now += FXComponent::kValuesDelay;
+    settle();
+    EXPECT_FLOAT_EQ(floatOf(reverb->findParameter("param0_val")), 0.25f);
+
+    // A unit gone before its values are due takes its posted restore with it.
+    ASSERT_TRUE(reverb->load(Storage(*preset(2, 0.75))));
+    panel->terminate();
+    panel.reset();
+    clock.now += FXComponent::kValuesDelay;
+    settle();
+}
+
+TEST_F(EffectTest, TapsSetTheDelayTimeToTheirAveragedInterval)
+{
+    FXDelayComponent* delay = unit<FXDelayComponent>("fx/ch3");
+    ASSERT_NE(delay, nullptr);
+    IParameter* time = delay->findParameter("param0_val");
+    IParameter* tap = delay->findParameter("tap");
+    ASSERT_EQ(time, delay->getParameterByTag(FXDelayComponent::kTagTime));
+    ASSERT_EQ(tap, delay->getParameterByTag(FXDelayComponent::kTagTap));
+    // The range the mixer gives the delay time.
+    time->setMax(Variant(2000.0));
+    struct Tap
+    {
+        int64 after; // ms since the tap before
+        float time;  // the delay time after the tap; -1: unchanged
+    };
+    // Within a run a tap may come up to twice the maximum late; the second tap of a run only
+    // up to the maximum.
+    const Tap taps[] = {{0, -1.f},    {500, 500.f},  {500, 500.f}, {600, 525.f}, {4500, -1.f},
+                        {400, 400.f}, {2500, 925.f}, {4100, -1.f}, {2500, -1.f}, {300, 300.f}};
+    float expected = floatOf(time);
+    int32 index = 0;
+    for (const Tap& t : taps)
+    {
+        clock.now += uint64(t.after);
+        delay->tap();
+        if (t.time >= 0)
+            expected = t.time;
+        EXPECT_FLOAT_EQ(floatOf(time), expected) << "tap " << index;
+        ++index;
+    }
+    // Pressing the button taps as well.
+    clock.now += 300;
+    set(tap, 1);
+    EXPECT_FLOAT_EQ(floatOf(time), 300.f);
 }
