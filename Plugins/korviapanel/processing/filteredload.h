@@ -1,6 +1,7 @@
 // Loading a node through a storage filter of its own choosing: the blocks whose presets carry
 // only part of their state (the graphic EQ's gains, an effect's type) hand their filter to the
 // component tree's load through the storage's archive context, where the tree looks for it.
+// BlockPresetFilter is the base of those filters: one rule answers save, load and reset.
 //
 // Main thread; the storage lives for the one load.
 #pragma once
@@ -12,6 +13,27 @@
 
 namespace Vantorin::Quillon
 {
+
+class BlockPresetFilter : public QX::StorageFilter
+{
+public:
+    bool acceptLoad(const Zyk::CString& kind, const Zyk::CString& name, Zyk::IUnknown*) override
+    {
+        return accepts(kind, name);
+    }
+    bool acceptSave(const Zyk::CString& kind, const Zyk::CString& name, Zyk::IUnknown*) override
+    {
+        return accepts(kind, name);
+    }
+    bool acceptReset(const Zyk::CString& kind, const Zyk::CString& name, Zyk::IUnknown*) override
+    {
+        return accepts(kind, name);
+    }
+
+protected:
+    // kind: StorageFilter::kComponentKind or kParameterKind.
+    virtual bool accepts(const Zyk::CString& kind, const Zyk::CString& name) const = 0;
+};
 
 // Runs load on a storage of the same attributes whose archive context holds filter under
 // "filter" (a storage without an archive or context gets one for the load). The context's

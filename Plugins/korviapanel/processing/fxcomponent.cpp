@@ -1,6 +1,5 @@
 #include "Plugins/korviapanel/processing/fxcomponent.h"
 
-#include "Plugins/korviapanel/processing/filteredload.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/messaging/message.h"
 #include "platform/zyksystem/imainloop.h"
@@ -58,6 +57,13 @@ void FXComponent::notify(ISubject* subject, IMessage& message)
     RemoteComponent::notify(subject, message);
 }
 
+FXDelayComponent::FXDelayComponent(const FXDelayComponent& other)
+    : FXComponent(other), lastTap(other.lastTap), tapCount(other.tapCount), interval(other.interval)
+{
+    if (other.timeParam)
+        timeParam = getParameterByTag(kTagTime);
+}
+
 tresult FXDelayComponent::initialize(IUnknown* context)
 {
     timeParam = getParameterByTag(kTagTime);
@@ -100,24 +106,9 @@ void FXDelayComponent::tap()
     ++tapCount;
 }
 
-bool KVFXTypeFilter::accept(const CString& kind, const CString& name)
+bool KVFXTypeFilter::accepts(const CString& kind, const CString& name) const
 {
     return kind != kParameterKind || std::strstr(name.str(), "type") != nullptr;
-}
-
-bool KVFXTypeFilter::acceptLoad(const CString& kind, const CString& name, IUnknown*)
-{
-    return accept(kind, name);
-}
-
-bool KVFXTypeFilter::acceptSave(const CString& kind, const CString& name, IUnknown*)
-{
-    return accept(kind, name);
-}
-
-bool KVFXTypeFilter::acceptReset(const CString& kind, const CString& name, IUnknown*)
-{
-    return accept(kind, name);
 }
 
 } // namespace Vantorin::Quillon

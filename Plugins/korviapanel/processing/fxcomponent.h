@@ -17,8 +17,8 @@
 // (the deferred values arrive through the signal handler on the main thread).
 #pragma once
 
+#include "Plugins/korviapanel/processing/filteredload.h"
 #include "componenttree/client/remotecomponent.h"
-#include "componenttree/model/storagefilter.h"
 
 namespace Zyk
 {
@@ -64,6 +64,9 @@ class FXDelayComponent : public FXComponent
     static constexpr Zyk::int32 kTagTime = 11;
     static constexpr Zyk::int32 kTagTap = 18;
 
+    FXDelayComponent() = default;
+    // The tap run goes with the copy; the time is the copy's own parameter.
+    FXDelayComponent(const FXDelayComponent& other);
     Object* clone() const override { return new FXDelayComponent(*this); }
 
     Zyk::tresult initialize(Zyk::IUnknown* context) override;
@@ -79,16 +82,12 @@ private:
     float interval = 0.f;    // ms, averaged
 };
 
-class KVFXTypeFilter : public QX::StorageFilter
+class KVFXTypeFilter : public BlockPresetFilter
 {
     ZYK_DECLARE_CLASS(KVFXTypeFilter, QX::StorageFilter)
 
-    bool acceptLoad(const Zyk::CString& kind, const Zyk::CString& name, Zyk::IUnknown* object) override;
-    bool acceptSave(const Zyk::CString& kind, const Zyk::CString& name, Zyk::IUnknown* object) override;
-    bool acceptReset(const Zyk::CString& kind, const Zyk::CString& name, Zyk::IUnknown* object) override;
-
-private:
-    static bool accept(const Zyk::CString& kind, const Zyk::CString& name);
+protected:
+    bool accepts(const Zyk::CString& kind, const Zyk::CString& name) const override;
 };
 
 } // namespace Vantorin::Quillon

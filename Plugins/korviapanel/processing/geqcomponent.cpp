@@ -1,6 +1,5 @@
 #include "Plugins/korviapanel/processing/geqcomponent.h"
 
-#include "Plugins/korviapanel/processing/filteredload.h"
 #include "platform/zyktext/variant.h"
 
 #include <cstring>
@@ -48,26 +47,11 @@ bool GEQComponent::load(const Storage& storage)
                              [this](const Storage& filtered) { return RemoteComponent::load(filtered); });
 }
 
-bool GEQPresetFilter::accept(const CString& kind, const CString& name)
+bool GEQPresetFilter::accepts(const CString& kind, const CString& name) const
 {
     if (kind != kParameterKind)
         return true;
     return std::strncmp(name.str(), "gain", 4) == 0 || name == "on";
-}
-
-bool GEQPresetFilter::acceptLoad(const CString& kind, const CString& name, IUnknown*)
-{
-    return accept(kind, name);
-}
-
-bool GEQPresetFilter::acceptSave(const CString& kind, const CString& name, IUnknown*)
-{
-    return accept(kind, name);
-}
-
-bool GEQPresetFilter::acceptReset(const CString& kind, const CString& name, IUnknown*)
-{
-    return accept(kind, name);
 }
 
 } // namespace Vantorin::Quillon

@@ -10,8 +10,8 @@
 // thread.
 #pragma once
 
+#include "Plugins/korviapanel/processing/filteredload.h"
 #include "componenttree/client/remotecomponent.h"
-#include "componenttree/model/storagefilter.h"
 
 namespace Vantorin::Quillon
 {
@@ -37,16 +37,12 @@ private:
     Zyk::IParameter* resetParam = nullptr;
 };
 
-class GEQPresetFilter : public QX::StorageFilter
+class GEQPresetFilter : public BlockPresetFilter
 {
     ZYK_DECLARE_CLASS(GEQPresetFilter, QX::StorageFilter)
 
-    bool acceptLoad(const Zyk::CString& kind, const Zyk::CString& name, Zyk::IUnknown* object) override;
-    bool acceptSave(const Zyk::CString& kind, const Zyk::CString& name, Zyk::IUnknown* object) override;
-    bool acceptReset(const Zyk::CString& kind, const Zyk::CString& name, Zyk::IUnknown* object) override;
-
-private:
-    static bool accept(const Zyk::CString& kind, const Zyk::CString& name);
+protected:
+    bool accepts(const Zyk::CString& kind, const Zyk::CString& name) const override;
 };
 
 } // namespace Vantorin::Quillon

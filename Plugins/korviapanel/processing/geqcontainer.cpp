@@ -3,6 +3,7 @@
 #include "Plugins/korviapanel/measurement/sonalyxclientcomponent.h"
 #include "Plugins/korviapanel/measurement/sonalyxspectrumcomponent.h"
 #include "Plugins/korviapanel/processing/geqcomponent.h"
+#include "Plugins/korviapanel/processing/spectrumdisplay.h"
 #include "dspkit/spectrumcomponent.h"
 #include "framework/components/listparam.h"
 #include "platform/base/observer.h"
@@ -20,10 +21,6 @@ ZYK_DEFINE_CLASS(GEQContainer, QX::RemoteComponent)
 namespace
 {
 
-// The mixer's display modes: off, spectrograph (a waterfall), real-time analyser (bands).
-constexpr int32 kModeSpectrograph = 1;
-constexpr float kAnalyserMinLevel = -96.f;
-constexpr float kAnalyserMaxLevel = 0.f;
 // The measurement server's ports: the line channels' after its inputs, the outputs on route 7
 // after those.
 constexpr int32 kOutputPortOffset = 16 - 4;
@@ -47,13 +44,6 @@ int32 intOf(IParameter* parameter)
     Variant value;
     parameter->getValue(value);
     return value.asInt();
-}
-
-float floatOf(IParameter* parameter)
-{
-    Variant value;
-    parameter->getValue(value);
-    return value.asFloat();
 }
 
 } // namespace
@@ -147,7 +137,7 @@ tresult GEQContainer::terminate()
         ISubject::removeObserver(activeParam.get(), this);
     activeParam = nullptr;
     spectrum->terminate();
-    setSonalyxClient(nullptr);
+    SpectrumDisplay::switchClient(client, *spectrum, nullptr, getParameterByTag(kTagDisplayMode));
     return RemoteComponent::terminate();
 }
 
@@ -167,7 +157,9 @@ bool GEQContainer::paramChanged(IParameter* parameter)
         break;
     case kTagRangeLo:
     case kTagRangeHi:
-        keepRangeGap(parameter->getTag());
+        if (IParameter* lo = getParameterByTag(kTagRangeLo))
+            if (IParameter* hi = getParameterByTag(kTagRangeHi))
+                SpectrumDisplay::keepRangeGap(*lo, *hi, parameter == lo);
         applyLevelRange();
         break;
     default:
@@ -184,17 +176,14 @@ void GEQContainer::applySelection()
         return;
     DSPKit::SpectrumComponent& analysis = *spectrum->getSpectrum();
     const int32 mode = intOf(modeParam);
-    if (mode == 0)
+    if (mode == SpectrumDisplay::kModeOff)
     {
         spectrum->setPortIndex(-1);
         if (activeParam)
             activeParam->setValue(Variant(int32(0)), true);
         return;
     }
-    DSPKit::SpectrumConfig config = analysis.getConfig();
-    config.mode = mode == kModeSpectrograph ? DSPKit::SpectrumConfig::kModeTiltedWaterfall
-                                            : DSPKit::SpectrumConfig::kModeThirdOctave;
-    analysis.setConfig(config);
+    SpectrumDisplay::applyMode(analysis, mode);
     // Route 7 carries a stereo pair: the mains are source 0, aux pair n source n + 2.
     const int32 selected = intOf(selectedParam);
     const int32 pair = (selected - 1) / 2;
@@ -229,57 +218,20 @@ void GEQContainer::applyLevelRange()
     IParameter* lo = getParameterByTag(kTagRangeLo);
     IParameter* hi = getParameterByTag(kTagRangeHi);
     IParameter* mode = getParameterByTag(kTagDisplayMode);
-    if (!lo || !hi)
-        return;
-    const bool spectrograph = mode && intOf(mode) == kModeSpectrograph;
-    DSPKit::SpectrumComponent& analysis = *spectrum->getSpectrum();
-    DSPKit::SpectrumConfig config = analysis.getConfig();
-    config.minLevel = spectrograph ? floatOf(lo) : kAnalyserMinLevel;
-    config.maxLevel = spectrograph ? floatOf(hi) : kAnalyserMaxLevel;
-    analysis.setConfig(config);
-}
-
-void GEQContainer::keepRangeGap(int32 tag)
-{
-    IParameter* lo = getParameterByTag(kTagRangeLo);
-    IParameter* hi = getParameterByTag(kTagRangeHi);
-    if (!lo || !hi || floatOf(hi) - floatOf(lo) > kRangeGap)
-        return;
-    if (tag == kTagRangeLo)
-        hi->setValue(Variant(floatOf(lo) + kRangeGap), false);
-    else
-        lo->setValue(Variant(floatOf(hi) - kRangeGap), false);
-}
-
-void GEQContainer::setSonalyxClient(SonalyxClientComponent* newClient)
-{
-    if (client)
-    {
-        if (spectrum->getClient())
-        {
-            spectrum->updateSubscription(true);
-            spectrum->setClient(nullptr);
-        }
-        client->removeSpectrumComponent(spectrum.get());
-    }
-    client = newClient;
-    if (client)
-        client->addSpectrumComponent(spectrum.get());
-    if (IParameter* mode = getParameterByTag(kTagDisplayMode))
-    {
-        mode->enable(client != nullptr);
-        if (!client && intOf(mode) >= 1)
-            mode->setValue(Variant(int32(0)), false);
-    }
+    if (lo && hi)
+        SpectrumDisplay::applyLevelRange(*spectrum->getSpectrum(), *lo, *hi,
+                                         mode ? intOf(mode) : SpectrumDisplay::kModeOff);
 }
 
 void GEQContainer::notify(ISubject* subject, IMessage& message)
 {
     if (isMessage(message, "SetSonalyxClient"))
     {
-        setSonalyxClient(message.getArgCount() > 0
-                             ? unknown_cast<SonalyxClientComponent>(message.getArg(0).getObject())
-                             : nullptr);
+        SpectrumDisplay::switchClient(
+            client, *spectrum,
+            message.getArgCount() > 0 ? unknown_cast<SonalyxClientComponent>(message.getArg(0).getObject())
+                                      : nullptr,
+            getParameterByTag(kTagDisplayMode));
         return;
     }
     if (isMessage(message, "changed") && activeParam && subject &&

@@ -38,7 +38,6 @@ class GEQContainer : public QX::RemoteComponent
     };
     // The mixer's "mastersection" parameter that chooses digital route 7's source.
     static constexpr Zyk::int32 kTagRoute7Source = 7;
-    static constexpr float kRangeGap = 3.f;
 
     GEQContainer();
     // The copy gets a spectrum of its own and no client; the mixer's flag is bound again when
@@ -71,8 +70,6 @@ private:
     void applySelection();
     void applyAveraging();
     void applyLevelRange();
-    void keepRangeGap(Zyk::int32 tag);
-    void setSonalyxClient(SonalyxClientComponent* newClient);
     QX::RemoteComponent* mixerChild(const char* name) const;
 };
 

@@ -652,4 +652,11 @@ TEST_F(EffectTest, TapsSetTheDelayTimeToTheirAveragedInterval)
     clock.now += 300;
     set(tap, 1);
     EXPECT_FLOAT_EQ(floatOf(time), 300.f);
+
+    // A copy goes on with the run and sets its own time.
+    auto copy = SharedPtr<FXDelayComponent>::adopt(static_cast<FXDelayComponent*>(delay->clone()));
+    clock.now += 400;
+    copy->tap();
+    EXPECT_FLOAT_EQ(floatOf(copy->findParameter("param0_val")), 325.f);
+    EXPECT_FLOAT_EQ(floatOf(time), 300.f);
 }

@@ -1,0 +1,80 @@
+#include "Plugins/korviapanel/processing/spectrumdisplay.h"
+
+#include "Plugins/korviapanel/measurement/sonalyxclientcomponent.h"
+#include "Plugins/korviapanel/measurement/sonalyxspectrumcomponent.h"
+#include "dspkit/spectrumcomponent.h"
+#include "platform/base/iparameter.h"
+#include "platform/zyktext/variant.h"
+
+namespace Vantorin::Quillon::SpectrumDisplay
+{
+
+using namespace Zyk;
+
+namespace
+{
+
+constexpr float kAnalyserMinLevel = -96.f;
+constexpr float kAnalyserMaxLevel = 0.f;
+
+float floatOf(IParameter& parameter)
+{
+    Variant value;
+    parameter.getValue(value);
+    return value.asFloat();
+}
+
+} // namespace
+
+void applyMode(DSPKit::SpectrumComponent& analysis, int32 mode)
+{
+    DSPKit::SpectrumConfig config = analysis.getConfig();
+    config.mode = mode == kModeSpectrograph ? DSPKit::SpectrumConfig::kModeTiltedWaterfall
+                                            : DSPKit::SpectrumConfig::kModeThirdOctave;
+    analysis.setConfig(config);
+}
+
+void applyLevelRange(DSPKit::SpectrumComponent& analysis, IParameter& lo, IParameter& hi, int32 mode)
+{
+    const bool spectrograph = mode == kModeSpectrograph;
+    DSPKit::SpectrumConfig config = analysis.getConfig();
+    config.minLevel = spectrograph ? floatOf(lo) : kAnalyserMinLevel;
+    config.maxLevel = spectrograph ? floatOf(hi) : kAnalyserMaxLevel;
+    analysis.setConfig(config);
+}
+
+void keepRangeGap(IParameter& lo, IParameter& hi, bool loMoved)
+{
+    if (floatOf(hi) - floatOf(lo) > kRangeGap)
+        return;
+    if (loMoved)
+        hi.setValue(Variant(floatOf(lo) + kRangeGap), false);
+    else
+        lo.setValue(Variant(floatOf(hi) - kRangeGap), false);
+}
+
+void switchClient(SonalyxClientComponent*& client, SonalyxSpectrumComponent& spectrum,
+                  SonalyxClientComponent* newClient, IParameter* mode)
+{
+    if (client)
+    {
+        if (spectrum.getClient())
+        {
+            spectrum.updateSubscription(true);
+            spectrum.setClient(nullptr);
+        }
+        client->removeSpectrumComponent(&spectrum);
+    }
+    client = newClient;
+    if (client)
+        client->addSpectrumComponent(&spectrum);
+    if (!mode)
+        return;
+    mode->enable(client != nullptr);
+    Variant value;
+    mode->getValue(value);
+    if (!client && value.asInt() > kModeOff)
+        mode->setValue(Variant(kModeOff), false);
+}
+
+} // namespace Vantorin::Quillon::SpectrumDisplay
