@@ -83,23 +83,7 @@ void EQSpectrumComponent::createSpectrum()
 
 void EQSpectrumComponent::addOwnParameters()
 {
-    struct Range
-    {
-        const char* name;
-        int32 tag;
-        float min, max, initial;
-    };
-    const Range ranges[] = {{"spectrumRangeLo", kTagRangeLo, -100.f, -3.f, -66.f},
-                            {"spectrumRangeHi", kTagRangeHi, -97.f, 0.f, -30.f}};
-    for (const Range& range : ranges)
-        if (IParameter* parameter =
-                getParams().addFloat(range.min, range.max, CString(range.name), range.tag))
-        {
-            (range.tag == kTagRangeLo ? rangeLo : rangeHi) = parameter;
-            parameter->setDefault(Variant(range.initial));
-            parameter->setValue(Variant(range.initial), false);
-            parameter->setState(IParameter::kStorable, true);
-        }
+    SpectrumDisplay::addRangeParameters(getParams(), kTagRangeLo, kTagRangeHi, rangeLo, rangeHi);
     resetParam = getParams().addParam(CString("reset"), kTagReset);
 }
 

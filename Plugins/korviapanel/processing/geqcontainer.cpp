@@ -88,21 +88,9 @@ void GEQContainer::addOwnParameters()
                 list->appendString(String(entry.text), -1);
         averaging->setState(IParameter::kStorable, true);
     }
-    struct Range
-    {
-        const char* name;
-        int32 tag;
-        float min, max, initial;
-    };
-    const Range ranges[] = {{"spectrumRangeLo", kTagRangeLo, -100.f, -3.f, -66.f},
-                            {"spectrumRangeHi", kTagRangeHi, -97.f, 0.f, -30.f}};
-    for (const Range& range : ranges)
-        if (IParameter* parameter = params.addFloat(range.min, range.max, CString(range.name), range.tag))
-        {
-            parameter->setDefault(Variant(range.initial));
-            parameter->setValue(Variant(range.initial), false);
-            parameter->setState(IParameter::kStorable, true);
-        }
+    IParameter* lo = nullptr;
+    IParameter* hi = nullptr;
+    SpectrumDisplay::addRangeParameters(params, kTagRangeLo, kTagRangeHi, lo, hi);
 }
 
 QX::RemoteComponent* GEQContainer::mixerChild(const char* name) const

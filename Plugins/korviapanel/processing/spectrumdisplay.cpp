@@ -3,6 +3,7 @@
 #include "Plugins/korviapanel/measurement/sonalyxclientcomponent.h"
 #include "Plugins/korviapanel/measurement/sonalyxspectrumcomponent.h"
 #include "dspkit/spectrumcomponent.h"
+#include "framework/components/paramlist.h"
 #include "platform/base/iparameter.h"
 #include "platform/zyktext/variant.h"
 
@@ -25,6 +26,28 @@ float floatOf(IParameter& parameter)
 }
 
 } // namespace
+
+void addRangeParameters(ParamList& params, int32 loTag, int32 hiTag, IParameter*& lo, IParameter*& hi)
+{
+    struct Range
+    {
+        const char* name;
+        int32 tag;
+        float min, max, initial;
+        IParameter*& parameter;
+    };
+    const Range ranges[] = {{"spectrumRangeLo", loTag, -100.f, -3.f, -66.f, lo},
+                            {"spectrumRangeHi", hiTag, -97.f, 0.f, -30.f, hi}};
+    for (const Range& range : ranges)
+    {
+        range.parameter = params.addFloat(range.min, range.max, CString(range.name), range.tag);
+        if (!range.parameter)
+            continue;
+        range.parameter->setDefault(Variant(range.initial));
+        range.parameter->setValue(Variant(range.initial), false);
+        range.parameter->setState(IParameter::kStorable, true);
+    }
+}
 
 void applyMode(DSPKit::SpectrumComponent& analysis, int32 mode)
 {

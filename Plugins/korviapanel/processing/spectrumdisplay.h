@@ -16,7 +16,8 @@ class SpectrumComponent;
 namespace Zyk
 {
 struct IParameter;
-}
+class ParamList;
+} // namespace Zyk
 
 namespace Vantorin::Quillon
 {
@@ -33,6 +34,10 @@ constexpr Zyk::int32 kModeSpectrograph = 1;
 // The smallest distance the two range bounds keep, in dB.
 constexpr float kRangeGap = 3.f;
 
+// Adds the storable range bounds "spectrumRangeLo" (-100 to -3 dB, -66) and "spectrumRangeHi"
+// (-97 to 0 dB, -30) with the tags given; either may come back null.
+void addRangeParameters(Zyk::ParamList& params, Zyk::int32 loTag, Zyk::int32 hiTag, Zyk::IParameter*& lo,
+                        Zyk::IParameter*& hi);
 // The analysis of a mode other than off: a tilted waterfall or third-octave bands.
 void applyMode(DSPKit::SpectrumComponent& analysis, Zyk::int32 mode);
 // The spectrograph shows [lo, hi]; the analyser its fixed -96 to 0 dB.
