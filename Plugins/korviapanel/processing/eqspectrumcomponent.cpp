@@ -3,6 +3,7 @@
 #include "Plugins/korviapanel/measurement/sonalyxclientcomponent.h"
 #include "Plugins/korviapanel/measurement/sonalyxspectrumcomponent.h"
 #include "Plugins/korviapanel/mixer/kvmixercomponent.h"
+#include "Plugins/korviapanel/processing/spectrumdisplay.h"
 #include "dspkit/spectrumcomponent.h"
 #include "dspkit/spectrumoutput.h"
 #include "framework/core/messaging/message.h"
@@ -24,11 +25,6 @@ namespace
 
 // Display points of the spectrum behind the curve; a scrolling picture takes its own.
 constexpr int32 kOutputPoints = 628;
-// The mixer's display modes: off, spectrograph (a waterfall), real-time analyser (bands).
-constexpr int32 kModeSpectrograph = 1;
-// The real-time analyser's fixed level range.
-constexpr float kAnalyserMinLevel = -96.f;
-constexpr float kAnalyserMaxLevel = 0.f;
 
 bool isMessage(IMessage& message, const char* id)
 {
@@ -38,13 +34,6 @@ bool isMessage(IMessage& message, const char* id)
 bool isSubject(ISubject* subject, IParameter* parameter)
 {
     return parameter && subject && UnknownPtr<IParameter>(subject).get() == parameter;
-}
-
-float floatOf(IParameter* parameter)
-{
-    Variant value;
-    parameter->getValue(value);
-    return value.asFloat();
 }
 
 int32 intOf(IParameter* parameter)
@@ -94,23 +83,7 @@ void EQSpectrumComponent::createSpectrum()
 
 void EQSpectrumComponent::addOwnParameters()
 {
-    struct Range
-    {
-        const char* name;
-        int32 tag;
-        float min, max, initial;
-    };
-    const Range ranges[] = {{"spectrumRangeLo", kTagRangeLo, -100.f, -3.f, -66.f},
-                            {"spectrumRangeHi", kTagRangeHi, -97.f, 0.f, -30.f}};
-    for (const Range& range : ranges)
-        if (IParameter* parameter =
-                getParams().addFloat(range.min, range.max, CString(range.name), range.tag))
-        {
-            (range.tag == kTagRangeLo ? rangeLo : rangeHi) = parameter;
-            parameter->setDefault(Variant(range.initial));
-            parameter->setValue(Variant(range.initial), false);
-            parameter->setState(IParameter::kStorable, true);
-        }
+    SpectrumDisplay::addRangeParameters(getParams(), kTagRangeLo, kTagRangeHi, rangeLo, rangeHi);
     resetParam = getParams().addParam(CString("reset"), kTagReset);
 }
 
@@ -202,12 +175,9 @@ void EQSpectrumComponent::signalConfigChanged()
 
 void EQSpectrumComponent::applyDisplayMode(int32 mode)
 {
-    if (mode != 0)
+    if (mode != SpectrumDisplay::kModeOff)
     {
-        DSPKit::SpectrumConfig config = analysis().getConfig();
-        config.mode = mode == kModeSpectrograph ? DSPKit::SpectrumConfig::kModeTiltedWaterfall
-                                                : DSPKit::SpectrumConfig::kModeThirdOctave;
-        analysis().setConfig(config);
+        SpectrumDisplay::applyMode(analysis(), mode);
         spectrum->setPortIndex(portIndex);
         if (activeParam)
             activeParam->setValue(Variant(int32(1)), true);
@@ -221,27 +191,9 @@ void EQSpectrumComponent::applyDisplayMode(int32 mode)
 
 void EQSpectrumComponent::applyLevelRange()
 {
-    IParameter* lo = rangeLo;
-    IParameter* hi = rangeHi;
-    if (!lo || !hi)
-        return;
-    const bool spectrograph = modeParam && intOf(modeParam.get()) == kModeSpectrograph;
-    DSPKit::SpectrumConfig config = analysis().getConfig();
-    config.minLevel = spectrograph ? floatOf(lo) : kAnalyserMinLevel;
-    config.maxLevel = spectrograph ? floatOf(hi) : kAnalyserMaxLevel;
-    analysis().setConfig(config);
-}
-
-void EQSpectrumComponent::keepRangeGap(int32 tag)
-{
-    IParameter* lo = rangeLo;
-    IParameter* hi = rangeHi;
-    if (!lo || !hi || floatOf(hi) - floatOf(lo) > kRangeGap)
-        return;
-    if (tag == kTagRangeLo)
-        hi->setValue(Variant(floatOf(lo) + kRangeGap), false);
-    else
-        lo->setValue(Variant(floatOf(hi) - kRangeGap), false);
+    if (rangeLo && rangeHi)
+        SpectrumDisplay::applyLevelRange(analysis(), *rangeLo, *rangeHi,
+                                         modeParam ? intOf(modeParam.get()) : SpectrumDisplay::kModeOff);
 }
 
 bool EQSpectrumComponent::paramChanged(IParameter* parameter)
@@ -250,7 +202,8 @@ bool EQSpectrumComponent::paramChanged(IParameter* parameter)
     // reset are told by identity, so that a band's gain (tag 2) does not move the range.
     if (parameter && (parameter == rangeLo || parameter == rangeHi))
     {
-        keepRangeGap(parameter->getTag());
+        if (rangeLo && rangeHi)
+            SpectrumDisplay::keepRangeGap(*rangeLo, *rangeHi, parameter == rangeLo);
         applyLevelRange();
     }
     else if (parameter && parameter == resetParam && intOf(parameter) >= 1)
@@ -270,9 +223,11 @@ void EQSpectrumComponent::notify(ISubject* subject, IMessage& message)
     }
     if (isMessage(message, "SetSonalyxClient"))
     {
-        setSonalyxClient(message.getArgCount() > 0
-                             ? unknown_cast<SonalyxClientComponent>(message.getArg(0).getObject())
-                             : nullptr);
+        SpectrumDisplay::switchClient(
+            client, *spectrum,
+            message.getArgCount() > 0 ? unknown_cast<SonalyxClientComponent>(message.getArg(0).getObject())
+                                      : nullptr,
+            modeParam.get());
         return;
     }
     if (isMessage(message, "changed"))
@@ -291,28 +246,6 @@ void EQSpectrumComponent::notify(ISubject* subject, IMessage& message)
         }
     }
     EQComponent::notify(subject, message);
-}
-
-void EQSpectrumComponent::setSonalyxClient(SonalyxClientComponent* newClient)
-{
-    if (client)
-    {
-        if (spectrum->getClient())
-        {
-            spectrum->updateSubscription(true);
-            spectrum->setClient(nullptr);
-        }
-        client->removeSpectrumComponent(spectrum);
-    }
-    client = newClient;
-    if (client)
-        client->addSpectrumComponent(spectrum);
-    if (modeParam)
-    {
-        modeParam->enable(client != nullptr);
-        if (!client && intOf(modeParam.get()) > 0)
-            modeParam->setValue(Variant(int32(0)), false);
-    }
 }
 
 int32 EQSpectrumComponent::getSpectrumMode()

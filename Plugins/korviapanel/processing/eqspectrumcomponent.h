@@ -39,8 +39,6 @@ class EQSpectrumComponent : public DSPKit::EQComponent, public DSPKit::IEqSpectr
         kTagRangeHi = 2,
         kTagReset = 3
     };
-    // The smallest distance the two range bounds keep, in dB.
-    static constexpr float kRangeGap = 3.f;
     // The mixer's input ports before the line channels' measurement ports.
     static constexpr Zyk::int32 kPortOffset = 12;
 
@@ -93,8 +91,6 @@ private:
     DSPKit::SpectrumComponent& analysis() const;
     void applyDisplayMode(Zyk::int32 mode);
     void applyLevelRange();
-    void keepRangeGap(Zyk::int32 tag);
-    void setSonalyxClient(SonalyxClientComponent* newClient);
     KVMixerComponent* findMixerComponent() const;
     void forgetMixerParameters();
     void signalConfigChanged();

@@ -1,8 +1,11 @@
 // The processing blocks the mixers' templates name ("eq" and "filter" of the channel
-// templates), entered with the component-model builder's class registry when the module's
-// kernel starts.
+// templates, the graphic EQs, the effects), entered with the component-model builder's class registry when
+// the module's kernel starts.
 #include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
 #include "Plugins/korviapanel/processing/filtercomponent.h"
+#include "Plugins/korviapanel/processing/fxcomponent.h"
+#include "Plugins/korviapanel/processing/geqcomponent.h"
+#include "Plugins/korviapanel/processing/geqcontainer.h"
 #include "componenttree/model/componentclassregistry.h"
 #include "dspkit/fftwplanner.h"
 #include "framework/core/objects/kernel.h"
@@ -26,6 +29,10 @@ bool registerProcessingClasses()
     QX::ComponentClassRegistry& registry = QX::ComponentClassRegistry::instance();
     registry.registerClass(CString("EQSpectrumComponent"), create<EQSpectrumComponent>);
     registry.registerClass(CString("FilterComponent"), create<FilterComponent>);
+    registry.registerClass(CString("GEQComponent"), create<GEQComponent>);
+    registry.registerClass(CString("GEQContainer"), create<GEQContainer>);
+    registry.registerClass(CString("FXReverbComponent"), create<FXReverbComponent>);
+    registry.registerClass(CString("FXDelayComponent"), create<FXDelayComponent>);
     return true;
 }
 

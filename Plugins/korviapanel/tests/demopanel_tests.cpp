@@ -8,6 +8,8 @@
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
 #include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
 #include "Plugins/korviapanel/processing/filtercomponent.h"
+#include "Plugins/korviapanel/processing/fxcomponent.h"
+#include "Plugins/korviapanel/processing/geqcomponent.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
 #include "componenttree/client/networklistener.h"
@@ -19,6 +21,8 @@
 #include "dspkit/spectrumcomponent.h"
 #include "dspkit/tests/viewtesthelpers.h"
 #include "dspkit/views/parameqcurvedisplay.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/archives/storage.h"
 #include "framework/core/objects/uid.h"
 #include "platform/zykgui/themes/visualstyle.h"
 #include "platform/zyktext/variant.h"
@@ -447,4 +451,46 @@ TEST_F(DemoPanelTest, FilterOnFollowsTheDemosHpfAndSwitchingItOffSendsTheMinimum
     EXPECT_EQ(numberOf(onPanel("line/ch2/filter/hpf")), 24);
     // The mixer's own model has no "on": the switch is the panel's.
     EXPECT_EQ(parameterAt(*demo, "line/ch2/filter/on"), nullptr);
+}
+
+TEST_F(DemoPanelTest, ResetOnTheSecondGraphicEqFlattensItsGainsOnTheDemo)
+{
+    connectPanel();
+    const auto gain = [](int32 band) { return "geq/ch2/gain" + std::to_string(band); };
+    for (int32 band = 1; band <= GEQComponent::kBandCount; ++band)
+        onDemo(gain(band)).setValue(Variant(band % 2 ? 6.0 : -6.0), true);
+    ASSERT_TRUE(pumpUntil([&] { return numberOf(onPanel(gain(GEQComponent::kBandCount))) == 6; }));
+    onPanel("geq/ch2/reset").setValue(Variant(int32(1)), true);
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            for (int32 band = 1; band <= GEQComponent::kBandCount; ++band)
+                if (numberOf(onDemo(gain(band))) != 0)
+                    return false;
+            return true;
+        }));
+    // The first EQ is not touched.
+    onDemo("geq/ch1/gain1").setValue(Variant(3.0), true);
+    ASSERT_TRUE(pumpUntil([&] { return numberOf(onPanel("geq/ch1/gain1")) == 3; }));
+}
+
+TEST_F(DemoPanelTest, ARestoredReverbPresetSendsTheTypeAtOnceAndTheValuesThreeHundredMillisecondsLater)
+{
+    connectPanel();
+    auto* reverb =
+        unknown_cast<FXReverbComponent>(static_cast<IObjectNode*>(panel->lookupChild(String("fx/ch1"))));
+    ASSERT_NE(reverb, nullptr);
+    auto data = makeShared<Attributes>();
+    data->setAttribute("loaded_type", Variant(int32(3)), 0);
+    for (int32 i = 0; i < 6; ++i)
+        data->setAttribute(("param" + std::to_string(i) + "_val").c_str(), Variant(0.5 + 0.05 * i), 0);
+    ASSERT_TRUE(reverb->load(Storage(*data)));
+    ASSERT_TRUE(pumpUntil([&] { return numberOf(onDemo("fx/ch1/loaded_type")) == 3; }));
+    settle();
+    for (int32 i = 0; i < 6; ++i)
+        EXPECT_EQ(numberOf(onDemo("fx/ch1/param" + std::to_string(i) + "_val")), 0) << i;
+    advance(FXComponent::kValuesDelay);
+    ASSERT_TRUE(pumpUntil([&] { return std::fabs(numberOf(onDemo("fx/ch1/param5_val")) - 0.75) < 1e-5; }));
+    for (int32 i = 0; i < 6; ++i)
+        EXPECT_NEAR(numberOf(onDemo("fx/ch1/param" + std::to_string(i) + "_val")), 0.5 + 0.05 * i, 1e-5) << i;
 }

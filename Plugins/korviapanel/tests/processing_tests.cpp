@@ -6,8 +6,17 @@
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
 #include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
 #include "Plugins/korviapanel/processing/filtercomponent.h"
+#include "Plugins/korviapanel/processing/fxcomponent.h"
+#include "Plugins/korviapanel/processing/geqcomponent.h"
+#include "Plugins/korviapanel/processing/geqcontainer.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
+#include "componenttree/model/storagefilter.h"
 #include "dspkit/spectrumcomponent.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/archives/jsonarchive.h"
+#include "framework/core/archives/storage.h"
+#include "framework/core/containers/memorystream.h"
+#include "framework/core/messaging/message.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
@@ -16,11 +25,14 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <tuple>
 
 using namespace Zyk;
 using namespace Vantorin::Quillon;
 using Vantorin::Quillon::Test::loadDefinitions;
 using Vantorin::Quillon::Test::tellSonalyxClient;
+using Vantorin::Quillon::Test::textOf;
 using Vantorin::Quillon::Test::valueOf;
 
 namespace
@@ -325,4 +337,326 @@ TEST_F(ProcessingTest, ACopyHasItsOwnSpectrumAndRangeAndLeavesTheMixersModeToIts
     set(lo, -31);
     EXPECT_FLOAT_EQ(floatOf(copy->findParameter("spectrumRangeHi")), -28.f);
     EXPECT_FLOAT_EQ(floatOf(eq->findParameter("spectrumRangeHi")), -30.f);
+}
+
+namespace
+{
+
+// The C32's graphic EQs ("geq", sixteen) as the panel builds them, with the mixer's route 7
+// source list as long as the mixer makes it.
+class GraphicEqTest : public ::testing::Test
+{
+protected:
+    SharedPtr<ZarnMixerComponent> panel;
+    SharedPtr<SonalyxClientComponent> client;
+    GEQContainer* geq = nullptr;
+    IParameter* route7 = nullptr;
+    IParameter* active = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(loadDefinitions());
+        panel = makeShared<ZarnMixerComponent>();
+        ASSERT_EQ(panel->initialize(nullptr), kResultOk);
+        geq = unknown_cast<GEQContainer>(static_cast<IObjectNode*>(panel->findChild(String("geq"))));
+        ASSERT_NE(geq, nullptr);
+        route7 = panel->findParameterByPath(String("mastersection/digroute7source"));
+        ASSERT_NE(route7, nullptr);
+        route7->setMax(Variant(int32(20)));
+        active = panel->findParameterByPath(String("global/spectrum_geq_active"));
+        ASSERT_NE(active, nullptr);
+        client = makeShared<SonalyxClientComponent>(panel.get());
+    }
+    void TearDown() override
+    {
+        if (geq)
+            tell(nullptr);
+        if (panel)
+            panel->terminate();
+        settle();
+    }
+    void tell(SonalyxClientComponent* newClient)
+    {
+        Message message("SetSonalyxClient",
+                        newClient ? Variant::borrowedObject(static_cast<IObjectNode*>(newClient))
+                                  : Variant());
+        geq->notify(nullptr, message);
+    }
+    IParameter* own(const char* name) { return geq->findParameter(name); }
+    GEQComponent* eq(const char* name)
+    {
+        return unknown_cast<GEQComponent>(static_cast<IObjectNode*>(geq->findChild(String(name))));
+    }
+};
+
+} // namespace
+
+TEST_F(GraphicEqTest, SixteenEqsAreSelectedByNumberAndNamedAsTheirOutputs)
+{
+    EXPECT_EQ(geq->countChildren(), 16);
+    IParameter* selected = own("selected");
+    ASSERT_NE(selected, nullptr);
+    Variant maximum;
+    selected->getMax(maximum);
+    EXPECT_EQ(maximum.asInt(), 16);
+    own("selectedMini")->getMax(maximum);
+    EXPECT_EQ(maximum.asInt(), 16);
+    const std::pair<int32, const char*> names[] = {
+        {1, "Main L"}, {2, "Main R"}, {3, "Aux 1"}, {16, "Aux 14"}};
+    for (const auto& [number, name] : names)
+    {
+        set(selected, number);
+        EXPECT_EQ(textOf(selected), name) << number;
+        EXPECT_EQ(geq->getSelectedGeq(), eq(("ch" + std::to_string(number)).c_str())) << number;
+    }
+    // The skins reach the spectrum by name though it is not a child; the client only with one.
+    EXPECT_EQ(geq->findChild(String("SonalyxSpectrum")), geq->getSonalyxSpectrum());
+    EXPECT_EQ(geq->findChild(String("sonalyxClient")), nullptr);
+    Variant available;
+    ASSERT_TRUE(geq->getProperty(available, "isSonalyxAvailable"));
+    EXPECT_EQ(available.asInt(), 0);
+}
+
+TEST_F(GraphicEqTest, ResetFlattensEveryBandAndAPresetRestoresOnlyTheGainsAndOn)
+{
+    GEQComponent* ch2 = eq("ch2");
+    ASSERT_NE(ch2, nullptr);
+    for (int32 band = 1; band <= GEQComponent::kBandCount; ++band)
+        set(ch2->findParameter(("gain" + std::to_string(band)).c_str()), band % 2 ? 6 : -6);
+    set(ch2->findParameter("reset"), 1);
+    for (int32 band = 1; band <= GEQComponent::kBandCount; ++band)
+        EXPECT_EQ(floatOf(ch2->findParameter(("gain" + std::to_string(band)).c_str())), 0.f) << band;
+    EXPECT_FALSE(ch2->findParameter("reset")->getState(IParameter::kStorable));
+
+    // A preset whose data also hold the stereo link and the name; gain2 is missing.
+    set(ch2->findParameter("gain2"), 4);
+    ch2->findParameter("name")->fromString(String("Wedge"), true);
+    auto data = makeShared<Attributes>();
+    data->setAttribute("gain1", Variant(5.0), 0);
+    data->setAttribute("on", Variant(int32(1)), 0);
+    data->setAttribute("ston", Variant(int32(0)), 0);
+    data->setAttribute("name", Variant::held(String("Preset")), 0);
+    ASSERT_TRUE(ch2->load(Storage(*data)));
+    EXPECT_FLOAT_EQ(floatOf(ch2->findParameter("gain1")), 5.f);
+    EXPECT_FLOAT_EQ(floatOf(ch2->findParameter("gain2")), 0.f);
+    EXPECT_EQ(valueOf(ch2->findParameter("on")), 1);
+    EXPECT_EQ(valueOf(ch2->findParameter("ston")), 1);
+    EXPECT_EQ(textOf(ch2->findParameter("name")), "Wedge");
+}
+
+TEST_F(GraphicEqTest, ASceneArchiveKeepsItsOwnFilterForTheNodesAfterAnEq)
+{
+    // The scene's loads after the EQ must not run under the EQ's filter.
+    auto context = makeShared<Attributes>();
+    auto stream = makeShared<MemoryStream>();
+    JsonArchive archive(*stream, context.get(), CString());
+    auto data = makeShared<Attributes>();
+    ASSERT_TRUE(eq("ch1")->load(Storage(*data, &archive)));
+    EXPECT_EQ(context->getObject(Vantorin::QX::StorageFilter::kContextKey), nullptr);
+}
+
+TEST_F(GraphicEqTest, TheSelectedOutputIsRoutedToRoute7AndItsPortMeasured)
+{
+    IParameter* mode = own("sonalyxDisplayMode");
+    EXPECT_FALSE(mode->isEnabled());
+    // Without a client the selection moves nothing.
+    set(own("selected"), 4);
+    EXPECT_EQ(valueOf(route7), 0);
+    EXPECT_EQ(geq->getSonalyxSpectrum()->getPortIndex(), -1);
+
+    tell(client.get());
+    EXPECT_TRUE(mode->isEnabled());
+    Variant available;
+    geq->getProperty(available, "isSonalyxAvailable");
+    EXPECT_EQ(available.asInt(), 1);
+    EXPECT_EQ(geq->findChild(String("sonalyxClient")), client.get());
+    set(mode, 2);
+    struct Case
+    {
+        int32 selected;
+        int32 source;
+        int32 port; // 32 line channels: + 12 for odd EQs, + 13 for even ones
+    };
+    const Case cases[] = {{4, 3, 45}, {1, 0, 44}, {2, 0, 45}, {3, 3, 44},
+                          {5, 4, 44}, {6, 4, 45}, {16, 9, 45}};
+    for (const Case& c : cases)
+    {
+        set(own("selected"), c.selected);
+        EXPECT_EQ(valueOf(route7), c.source) << c.selected;
+        EXPECT_EQ(geq->getSonalyxSpectrum()->getPortIndex(), c.port) << c.selected;
+        EXPECT_EQ(valueOf(active), 1);
+    }
+    EXPECT_EQ(geq->getSonalyxSpectrum()->getSpectrum()->getConfig().mode,
+              DSPKit::SpectrumConfig::kModeThirdOctave);
+    set(mode, 1);
+    EXPECT_EQ(geq->getSonalyxSpectrum()->getSpectrum()->getConfig().mode,
+              DSPKit::SpectrumConfig::kModeTiltedWaterfall);
+    set(mode, 0);
+    EXPECT_EQ(geq->getSonalyxSpectrum()->getPortIndex(), -1);
+    EXPECT_EQ(valueOf(active), 0);
+
+    // Switched off elsewhere: the mode follows; the client goes: the mode cannot be chosen.
+    set(mode, 2);
+    set(active, 0);
+    settle();
+    EXPECT_EQ(valueOf(mode), 0);
+    set(mode, 1);
+    tell(nullptr);
+    EXPECT_EQ(valueOf(mode), 0);
+    EXPECT_FALSE(mode->isEnabled());
+    EXPECT_TRUE(client->getSpectrumComponents().empty());
+}
+
+TEST_F(GraphicEqTest, AveragingAndTheLevelRangeSetTheSpectrum)
+{
+    DSPKit::SpectrumComponent& analysis = *geq->getSonalyxSpectrum()->getSpectrum();
+    const std::tuple<int32, float, float> averaging[] = {
+        {2, 15.f, 1.f}, {1, 8.f, 2.6f}, {3, 28.f, 0.35f}, {0, 0.f, 0.f}};
+    for (const auto& [index, time, smoothing] : averaging)
+    {
+        set(own("spectrumAveraging"), index);
+        EXPECT_FLOAT_EQ(analysis.getConfig().averaging, time) << index;
+        EXPECT_FLOAT_EQ(analysis.getConfig().releaseStep, smoothing) << index;
+    }
+    EXPECT_EQ(textOf(own("spectrumAveraging")), "None");
+    EXPECT_TRUE(own("spectrumAveraging")->getState(IParameter::kStorable));
+
+    // The analyser shows a fixed range; the spectrograph the chosen one, 3 dB apart at least.
+    EXPECT_FLOAT_EQ(analysis.getConfig().minLevel, -96.f);
+    EXPECT_FLOAT_EQ(analysis.getConfig().maxLevel, 0.f);
+    tell(client.get());
+    set(own("sonalyxDisplayMode"), 1);
+    set(own("spectrumRangeLo"), -40);
+    set(own("spectrumRangeHi"), -39);
+    EXPECT_FLOAT_EQ(floatOf(own("spectrumRangeLo")), -42.f);
+    EXPECT_FLOAT_EQ(analysis.getConfig().minLevel, -42.f);
+    EXPECT_FLOAT_EQ(analysis.getConfig().maxLevel, -39.f);
+}
+
+namespace
+{
+
+class FakeClock final : public Uncounted<ITickSource>
+{
+public:
+    uint64 now = 1000000;
+    uint64 getTicks() override { return now; }
+};
+
+// The C32's effect units on the loop's fake clock.
+class EffectTest : public ::testing::Test
+{
+protected:
+    FakeClock clock;
+    SharedPtr<ZarnMixerComponent> panel;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(loadDefinitions());
+        GetMainLoop().setTickSource(&clock);
+        panel = makeShared<ZarnMixerComponent>();
+        ASSERT_EQ(panel->initialize(nullptr), kResultOk);
+    }
+    void TearDown() override
+    {
+        if (panel)
+            panel->terminate();
+        panel.reset();
+        settle();
+        GetMainLoop().setTickSource(nullptr);
+    }
+    template <class Unit>
+    Unit* unit(const char* path)
+    {
+        return unknown_cast<Unit>(static_cast<IObjectNode*>(panel->lookupChild(String(path))));
+    }
+    static SharedPtr<Attributes> preset(int32 type, double value)
+    {
+        auto data = makeShared<Attributes>();
+        data->setAttribute("loaded_num", Variant(int32(7)), 0);
+        data->setAttribute("loaded_type", Variant(type), 0);
+        for (int32 i = 0; i < 6; ++i)
+            data->setAttribute(("param" + std::to_string(i) + "_val").c_str(), Variant(value + 0.01 * i), 0);
+        return data;
+    }
+};
+
+} // namespace
+
+TEST_F(EffectTest, ARestoreSetsTheTypeAtOnceAndTheValuesThreeHundredMillisecondsLater)
+{
+    ASSERT_NE(unit<FXDelayComponent>("fx/ch3"), nullptr);
+    ASSERT_NE(unit<FXDelayComponent>("fx/ch4"), nullptr);
+    FXReverbComponent* reverb = unit<FXReverbComponent>("fx/ch1");
+    ASSERT_NE(reverb, nullptr);
+    ASSERT_TRUE(reverb->load(Storage(*preset(3, 0.5))));
+    EXPECT_EQ(valueOf(reverb->findParameter("loaded_type")), 3);
+    EXPECT_EQ(valueOf(reverb->findParameter("loaded_num")), 0);
+    clock.now += FXComponent::kValuesDelay - 1;
+    settle();
+    EXPECT_FLOAT_EQ(floatOf(reverb->findParameter("param0_val")), 0.f);
+
+    // A second restore within the delay: both deliveries bring the latest values.
+    ASSERT_TRUE(reverb->load(Storage(*preset(4, 0.25))));
+    EXPECT_EQ(valueOf(reverb->findParameter("loaded_type")), 4);
+    clock.now += 1;
+    settle();
+    EXPECT_EQ(valueOf(reverb->findParameter("loaded_num")), 7);
+    for (int32 i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(floatOf(reverb->findParameter(("param" + std::to_string(i) + "_val").c_str())),
+                        0.25f + 0.01f * i)
+            << i;
+    clock.now += FXComponent::kValuesDelay;
+    settle();
+    EXPECT_FLOAT_EQ(floatOf(reverb->findParameter("param0_val")), 0.25f);
+
+    // A unit gone before its values are due takes its posted restore with it.
+    ASSERT_TRUE(reverb->load(Storage(*preset(2, 0.75))));
+    panel->terminate();
+    panel.reset();
+    clock.now += FXComponent::kValuesDelay;
+    settle();
+}
+
+TEST_F(EffectTest, TapsSetTheDelayTimeToTheirAveragedInterval)
+{
+    FXDelayComponent* delay = unit<FXDelayComponent>("fx/ch3");
+    ASSERT_NE(delay, nullptr);
+    IParameter* time = delay->findParameter("param0_val");
+    IParameter* tap = delay->findParameter("tap");
+    ASSERT_EQ(time, delay->getParameterByTag(FXDelayComponent::kTagTime));
+    ASSERT_EQ(tap, delay->getParameterByTag(FXDelayComponent::kTagTap));
+    // The range the mixer gives the delay time.
+    time->setMax(Variant(2000.0));
+    struct Tap
+    {
+        int64 after; // ms since the tap before
+        float time;  // the delay time after the tap; -1: unchanged
+    };
+    // Within a run a tap may come up to twice the maximum late; the second tap of a run only
+    // up to the maximum.
+    const Tap taps[] = {{0, -1.f},    {500, 500.f},  {500, 500.f}, {600, 525.f}, {4500, -1.f},
+                        {400, 400.f}, {2500, 925.f}, {4100, -1.f}, {2500, -1.f}, {300, 300.f}};
+    float expected = floatOf(time);
+    int32 index = 0;
+    for (const Tap& t : taps)
+    {
+        clock.now += uint64(t.after);
+        delay->tap();
+        if (t.time >= 0)
+            expected = t.time;
+        EXPECT_FLOAT_EQ(floatOf(time), expected) << "tap " << index;
+        ++index;
+    }
+    // Pressing the button taps as well.
+    clock.now += 300;
+    set(tap, 1);
+    EXPECT_FLOAT_EQ(floatOf(time), 300.f);
+
+    // A copy goes on with the run and sets its own time.
+    auto copy = SharedPtr<FXDelayComponent>::adopt(static_cast<FXDelayComponent*>(delay->clone()));
+    clock.now += 400;
+    copy->tap();
+    EXPECT_FLOAT_EQ(floatOf(copy->findParameter("param0_val")), 325.f);
+    EXPECT_FLOAT_EQ(floatOf(time), 300.f);
 }
