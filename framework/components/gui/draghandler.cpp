@@ -63,6 +63,25 @@ IUnknown* DragHandler::getItem(int32 index) const
     return index >= 0 && index < countItems() ? items[size_t(index)].get() : nullptr;
 }
 
+bool DragHandler::prepare(IDragSession& session)
+{
+    prepareItems(session);
+    finishPrepare();
+    return !items.empty();
+}
+
+void DragHandler::prepareItems(IDragSession& session)
+{
+    for (int32 i = 0; i < session.countItems(); ++i)
+        if (SharedPtr<IUnknown> taken = prepareItem(session.getItem(i), session))
+            items.push_back(std::move(taken));
+}
+
+SharedPtr<IUnknown> DragHandler::prepareItem(IUnknown* item, IDragSession&)
+{
+    return SharedPtr<IUnknown>(item);
+}
+
 SharedPtr<IDragSession> DragHandler::createDragSession(const UIDBytes* classID)
 {
     void* object = nullptr;
