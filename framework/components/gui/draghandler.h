@@ -15,6 +15,7 @@ namespace Zyk
 {
 
 class Attributes;
+struct IUrl;
 
 class DragHandler : public Object, public IDragHandler
 {
@@ -46,6 +47,9 @@ class DragHandler : public Object, public IDragHandler
     // when anything was taken (a drag with nothing taken is not started, or refused).
     bool prepare(IDragSession& session);
     void prepareItems(IDragSession& session);
+    // Takes the files (not the sub-folders) of the folder, each through prepareItem, until
+    // maximum were taken; true when any was. A url that is no folder takes nothing.
+    bool prepareFolderItems(const IUrl& url, IDragSession& session, int32 maximum);
 
     // A new drag session of the class (the plain one for a null UID), or null.
     static SharedPtr<IDragSession> createDragSession(const UIDBytes* classID = nullptr);
