@@ -2,6 +2,7 @@
 // refused file again through the other handlers of its type, and the drop that restores.
 #include "framework/components/gui/usercontrol.h"
 #include "framework/module/presets/preset.h"
+#include "framework/module/presets/presetdragcontrol.h"
 #include "framework/module/presets/presetdraghandler.h"
 #include "framework/module/presets/presetmanager.h"
 #include "framework/module/tests/presetcomponenttestsupport.h"
@@ -204,6 +205,36 @@ TEST_F(PresetDropTest, APresetOfTheComponentsClassIsRestoredAndOneOfAnotherClass
     EXPECT_TRUE(dropOnComponent({foreign.get(), lead.get()}));
     EXPECT_EQ(target->value("cutoff"), 440.);
     EXPECT_EQ(presetName(), "Lead");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(PresetDropTest, TheComponentsGripDragsTheComponentAndItsMediator)
+{
+    auto* grip = new PresetDragControl(*presets, Rect{0, 0, 40, 20});
+    auto gripView = SharedPtr<IView>::adopt(grip->getView());
+    auto* host = static_cast<HostView*>(View::fromIView(gripView.get()));
+    GUIViewEvent attached;
+    attached.type = GUIViewEvent::kAttached;
+    grip->handleEvent(attached);
+    EXPECT_EQ(grip->getTitle().toUtf8(), "Click+Drag Preset");
+
+    window = makeShared<HeadlessWindow>(40, 20);
+    window->setContent(host);
+    window->dispatchMouseMove({5, 5});
+    EXPECT_EQ(window->getCursorName(), "GrabCursor");
+    window->dispatchMouseDown({5, 5});
+    window->dispatchMouseMove({5 + Window::kDefaultDragThreshold + 1, 5});
+    DragSession* drag = window->getDrag();
+    ASSERT_TRUE(drag);
+    EXPECT_EQ(drag->getSource(), static_cast<IObject*>(presets.get()));
+    ASSERT_EQ(drag->countItems(), 1);
+    EXPECT_EQ(drag->getItem(0), static_cast<IPresetMediator*>(mediator.get()));
+    window->dispatchMouseUp({30, 5});
+    window->setContent(nullptr);
 }
 
 } // namespace
