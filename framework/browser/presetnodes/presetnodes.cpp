@@ -41,6 +41,7 @@ LocalString kRenameTitle("Rename Preset...");
 LocalString kDeleteTitle("Delete");
 LocalString kDeleteOneQuestion("Do you want to delete this preset?");
 LocalString kDeleteManyQuestion("Do you want to delete these presets?");
+LocalString kPresetNameTaken("A preset with this name already exists.");
 ZYK_END_LOCAL_STRINGS
 
 constexpr const char* kPresetManagerAtom = "Zyk.PresetManager";
@@ -78,27 +79,6 @@ String categoryOf(IAttributes& metaInfo)
     return PresetMetaAttributes(metaInfo).getClassCategory();
 }
 
-// Names the preset in the rename dialog and renames it through the manager, which tells the
-// browsers.
-class PresetRenamer : public Renamer
-{
-public:
-    PresetRenamer(IPreset& preset, IPresetManager& manager) : preset(&preset), manager(manager)
-    {
-        currentName = preset.getName();
-        nameParam->fromString(currentName, false);
-    }
-    bool nameExists(const String& name) override
-    {
-        return name.compare(currentName, false) != 0 && manager.presetExists(preset->getMetaInfo(), name);
-    }
-    bool doRename(const String& name) override { return manager.renamePreset(*preset, name); }
-
-private:
-    SharedPtr<IPreset> preset;
-    IPresetManager& manager;
-};
-
 // The first preset node below the folder, depth first, that the test takes.
 template <typename Test>
 PresetNode* findPresetNodeWhere(FolderNode& folder, const Test& test)
@@ -118,6 +98,23 @@ PresetNode* findPresetNodeWhere(FolderNode& folder, const Test& test)
 }
 
 } // namespace
+
+PresetRenamer::PresetRenamer(IPreset& preset, IPresetManager& manager) : preset(&preset), manager(manager)
+{
+    currentName = preset.getName();
+    nameParam->fromString(currentName, false);
+    errorText = kPresetNameTaken.getText();
+}
+
+bool PresetRenamer::nameExists(const String& name)
+{
+    return name.compare(currentName, false) != 0 && manager.presetExists(preset->getMetaInfo(), name);
+}
+
+bool PresetRenamer::doRename(const String& name)
+{
+    return manager.renamePreset(*preset, name);
+}
 
 //------------------------------------------------------------------------------------------------
 // PresetNodeSorter
@@ -207,7 +204,8 @@ Image* PresetNode::getIcon() const
     else if (!url.isEmpty())
     {
         // Without a specific icon the preset's own stands in, not the provider's generic one.
-        urlIcon = SharedPtr<IUnknown>::adopt(FileIcons::instance().getUrlIcon(url, IFileIconProvider::kNoFallback));
+        urlIcon =
+            SharedPtr<IUnknown>::adopt(FileIcons::instance().getUrlIcon(url, IFileIconProvider::kNoFallback));
         icon = dynamic_cast<Image*>(urlIcon.get());
     }
     if (!icon)
@@ -229,7 +227,8 @@ bool PresetNode::onRefresh()
     if (!isCollection())
         return true;
     const Url url = getUrl();
-    if (auto reopened = SharedPtr<IPreset>::adopt(url.isEmpty() ? nullptr : getPresetManager().openPreset(url)))
+    if (auto reopened =
+            SharedPtr<IPreset>::adopt(url.isEmpty() ? nullptr : getPresetManager().openPreset(url)))
         preset = reopened;
     return true;
 }

@@ -11,6 +11,7 @@
 // manager's signals reach the nodes on the main thread.
 #pragma once
 
+#include "framework/browser/files/renamer.h"
 #include "framework/browser/nodes/filenodes.h"
 #include "framework/browser/sortednode.h"
 #include "framework/core/archives/attributes.h"
@@ -37,6 +38,20 @@ class PresetNodeSorter : public NodeSorter
 
 // A file node of the preset's url that is never deleted as a plain file: its preset goes
 // through the preset manager instead.
+// Names the preset in the rename dialog and renames it through the manager, which tells the
+// browsers; a name another preset of its class has is refused.
+class PresetRenamer : public Renamer
+{
+public:
+    PresetRenamer(IPreset& preset, IPresetManager& manager);
+    bool nameExists(const String& name) override;
+    bool doRename(const String& name) override;
+
+private:
+    SharedPtr<IPreset> preset;
+    IPresetManager& manager;
+};
+
 class PresetNode : public FileNode
 {
     ZYK_DECLARE_CLASS(PresetNode, FileNode)

@@ -435,3 +435,24 @@ TEST_F(PresetBrowserTest, AListStillLoadingIsMarkedOverTheContainersIconUntilItA
     window->render();
     EXPECT_FALSE(hasPixel(window->getBitmap(), kPendingDot));
 }
+
+TEST_F(PresetNodesTest, TheRenamerRefusesAnotherPresetsNameAndRenamesToAFreeOne)
+{
+    container->setSynchronous(true);
+    manager->add("a");
+    manager->add("b");
+    ASSERT_EQ(titles(), (std::vector<std::string>{"a", "b"}));
+    PresetRenamer renamer(*nodeTitled("a")->getPreset(), *manager);
+    EXPECT_EQ(text(renamer.getCurrentName()), "a");
+
+    EXPECT_FALSE(renamer.tryRename(String("B")));
+    ASSERT_EQ(alertScript().countRequests(), 1);
+    char request[256] = {};
+    int32 kind = -1;
+    alertScript().getRequest(0, kind, request, sizeof(request));
+    EXPECT_STREQ(request, "A preset with this name already exists.");
+
+    EXPECT_TRUE(renamer.tryRename(String("c")));
+    EXPECT_TRUE(renamer.getResult());
+    EXPECT_EQ(titles(), (std::vector<std::string>{"b", "c"}));
+}

@@ -1,7 +1,10 @@
 #include "framework/components/gui/draghandler.h"
 
 #include "framework/core/archives/attributes.h"
+#include "framework/core/files/nativeurl.h"
+#include "framework/core/files/url.h"
 #include "platform/zykgui/views/contexthelp.h"
+#include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/zyksystem.h"
 
@@ -61,6 +64,51 @@ void DragHandler::addItem(IUnknown* item)
 IUnknown* DragHandler::getItem(int32 index) const
 {
     return index >= 0 && index < countItems() ? items[size_t(index)].get() : nullptr;
+}
+
+bool DragHandler::prepare(IDragSession& session)
+{
+    prepareItems(session);
+    finishPrepare();
+    return !items.empty();
+}
+
+void DragHandler::prepareItems(IDragSession& session)
+{
+    for (int32 i = 0; i < session.countItems(); ++i)
+        if (SharedPtr<IUnknown> taken = prepareItem(session.getItem(i), session))
+            items.push_back(std::move(taken));
+}
+
+bool DragHandler::prepareFolderItems(const IUrl& url, IDragSession& session, int32 maximum)
+{
+    if (url.getType() != IUrl::kFolder)
+        return false;
+    IFileIterator* iterator = nullptr;
+    if (GetFileSystem().newIterator(iterator, NativeUrl(url)) != kResultOk || !iterator)
+        return false;
+    auto held = SharedPtr<IFileIterator>::adopt(iterator);
+    int32 added = 0;
+    const char* name = nullptr;
+    int32 type = 0;
+    while (added < maximum && iterator->next(name, type) == kResultOk)
+    {
+        if (type != IFileIterator::kFileEntry)
+            continue;
+        auto file = SharedPtr<Url>::adopt(new Url(url));
+        file->descend(String::fromUTF8(name), IUrl::kFile);
+        if (SharedPtr<IUnknown> taken = prepareItem(static_cast<IUrl*>(file.get()), session))
+        {
+            items.push_back(std::move(taken));
+            ++added;
+        }
+    }
+    return added > 0;
+}
+
+SharedPtr<IUnknown> DragHandler::prepareItem(IUnknown* item, IDragSession&)
+{
+    return SharedPtr<IUnknown>(item);
 }
 
 SharedPtr<IDragSession> DragHandler::createDragSession(const UIDBytes* classID)

@@ -15,6 +15,7 @@ namespace Zyk
 {
 
 class Attributes;
+struct IUrl;
 
 class DragHandler : public Object, public IDragHandler
 {
@@ -42,6 +43,14 @@ class DragHandler : public Object, public IDragHandler
     int32 countItems() const { return int32(items.size()); }
     IUnknown* getItem(int32 index) const;
 
+    // Takes what the session drags, each item through prepareItem, then finishPrepare; true
+    // when anything was taken (a drag with nothing taken is not started, or refused).
+    bool prepare(IDragSession& session);
+    void prepareItems(IDragSession& session);
+    // Takes the files (not the sub-folders) of the folder, each through prepareItem, until
+    // maximum were taken; true when any was. A url that is no folder takes nothing.
+    bool prepareFolderItems(const IUrl& url, IDragSession& session, int32 maximum);
+
     // A new drag session of the class (the plain one for a null UID), or null.
     static SharedPtr<IDragSession> createDragSession(const UIDBytes* classID = nullptr);
 
@@ -55,6 +64,10 @@ class DragHandler : public Object, public IDragHandler
     bool isNullHandler() override { return false; }
 
 protected:
+    // What the handler takes for one dragged item (the item itself by default), or null.
+    virtual SharedPtr<IUnknown> prepareItem(IUnknown* item, IDragSession& session);
+    // Called once the items are taken, before the drag shows.
+    virtual void finishPrepare() {}
     // Describes the drag for the help page; false when there is nothing to show.
     virtual bool fillHelpInfo(Attributes&) { return false; }
     // Places the sprite at the pointer plus its offset, and shows it.

@@ -6,6 +6,7 @@
 #include "framework/components/gui/usercontrol.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/containers/objectarray.h"
+#include "framework/core/files/url.h"
 #include "framework/core/messaging/message.h"
 #include "framework/core/objects/kernel.h"
 #include "platform/base/istream.h"
@@ -24,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -591,3 +594,63 @@ TEST(TooltipPopups, OneOpensAtATimeAndHideTooltipClosesIt)
 }
 
 } // namespace
+
+namespace
+{
+
+// Takes only the items that are attribute lists.
+class ListTaker final : public DragHandler
+{
+protected:
+    SharedPtr<IUnknown> prepareItem(IUnknown* item, IDragSession& session) override
+    {
+        if (UnknownPtr<IUrl> url{item})
+            return DragHandler::prepareItem(item, session);
+        UnknownPtr<IAttributes> list{item};
+        return list ? DragHandler::prepareItem(item, session) : nullptr;
+    }
+};
+
+} // namespace
+
+TEST(DragHandlers, PrepareTakesWhatPrepareItemAnswersAndFalseWhenNothing)
+{
+    auto handler = SharedPtr<ListTaker>::adopt(new ListTaker);
+    auto session = makeShared<DragSession>();
+    auto other = SharedPtr<Message>::adopt(new Message("other"));
+    session->addItem(static_cast<IMessage*>(other.get()));
+    EXPECT_FALSE(handler->prepare(*session));
+    EXPECT_EQ(handler->countItems(), 0);
+
+    auto list = SharedPtr<Attributes>::adopt(new Attributes);
+    session->addItem(static_cast<IAttributes*>(list.get()));
+    EXPECT_TRUE(handler->prepare(*session));
+    ASSERT_EQ(handler->countItems(), 1);
+    EXPECT_EQ(UnknownPtr<IAttributes>(handler->getItem(0)).get(), static_cast<IAttributes*>(list.get()));
+}
+
+TEST(DragHandlers, AFolderGivesItsFilesUpToTheMaximumAndAFileGivesNothing)
+{
+    const std::filesystem::path folder = std::filesystem::path(std::getenv("HOME")) / "dragfolder";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "sub");
+    for (const char* name : {"1", "2", "3", "4", "5"})
+        std::ofstream(folder / name) << name;
+    Url folderUrl, fileUrl;
+    folderUrl.setNativePath(String::fromUTF8(folder.string().c_str()), IUrl::kFolder);
+    fileUrl.setNativePath(String::fromUTF8((folder / "1").string().c_str()), IUrl::kFile);
+    auto session = makeShared<DragSession>();
+
+    auto handler = SharedPtr<DragHandler>::adopt(new DragHandler);
+    EXPECT_FALSE(handler->prepareFolderItems(fileUrl, *session, 3));
+    EXPECT_EQ(handler->countItems(), 0);
+    EXPECT_TRUE(handler->prepareFolderItems(folderUrl, *session, 3));
+    ASSERT_EQ(handler->countItems(), 3);
+    for (int32 i = 0; i < 3; ++i)
+    {
+        UnknownPtr<IUrl> item{handler->getItem(i)};
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->getType(), IUrl::kFile);
+    }
+    std::filesystem::remove_all(folder);
+}

@@ -1,0 +1,237 @@
+#include "framework/module/presets/presettrader.h"
+
+#include "framework/components/application/alert.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/containers/iterator.h"
+#include "framework/core/files/file.h"
+#include "framework/core/files/nativeurl.h"
+#include "framework/core/text/localstring.h"
+#include "framework/module/objects/textlistbuilder.h"
+#include "framework/module/presets/preset.h"
+#include "framework/module/presets/presetcomponent.h"
+#include "framework/module/presets/presetfileregistry.h"
+#include "framework/module/presets/presetfolders.h"
+#include "framework/module/presets/presetmanager.h"
+#include "framework/module/presets/presetmetaattributes.h"
+#include "framework/module/tasks/filetask.h"
+#include "framework/module/tasks/tasklist.h"
+#include "platform/zyksystem/ifilesystem.h"
+#include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/variant.h"
+
+#include <memory>
+
+namespace Zyk
+{
+
+ZYK_DEFINE_CLASS_ABSTRACT(PresetTrader, Component)
+
+namespace
+{
+
+ZYK_BEGIN_LOCAL_STRINGS("Presets")
+LocalString kImportingTitle("Importing Preset");
+LocalString kOneImported("One preset file was imported.");
+LocalString kManyImported("%(1) preset files were imported.");
+LocalString kOneForeign("But it's not a preset for %(1)!");
+LocalString kNoneForOwner("But none of them is a preset for %(1)!");
+LocalString kOneFailed("This file could not be imported:");
+LocalString kManyFailed("These %(1) files could not be imported:");
+ZYK_END_LOCAL_STRINGS
+
+constexpr int32 kInformation = 0;
+constexpr int32 kWarning = 1;
+constexpr int32 kError = 2;
+
+String formatText(const LocalString& text, const Variant& argument)
+{
+    String result;
+    result.appendFormat(text.getText(), argument);
+    return result;
+}
+
+// url lies in folder or below it, and no segment of its path steps up or stays.
+bool isBelow(const Url& url, const Url& folder)
+{
+    String path = url.getPath();
+    path.append(String("/"));
+    if (path.index(String("/../")) >= 0 || path.index(String("/./")) >= 0)
+        return false;
+    Url up(url);
+    while (up.ascend())
+    {
+        if (up.isEqualUrl(folder, false))
+            return true;
+        if (up.isRootPath())
+            break;
+    }
+    return false;
+}
+
+// Copies a preset file into a preset folder under a name of its own: the file's name made
+// legal, and unique in the folder when it is taken there; an existing file is never replaced.
+class ImportCopyTask final : public FileTask
+{
+public:
+    ImportCopyTask(const Url& source, const Url& folder, const Url& root) : folder(folder), root(root)
+    {
+        setSourceUrl(source);
+    }
+
+    bool run(IProgressNotify*) override
+    {
+        String name;
+        getSourceUrl().getName(name, false);
+        Url destination(folder);
+        if (!PresetFolders::descendPresetFile(destination, name, getSourceUrl().getFileType(), true) ||
+            !isBelow(destination, root))
+            return false;
+        if (GetFileSystem().createFolder(NativeUrl(folder)) != kResultOk ||
+            !File(getSourceUrl()).copyTo(destination))
+            return false;
+        setDestinationUrl(destination);
+        return true;
+    }
+
+private:
+    Url folder;
+    Url root;
+};
+
+// The files a url stands for: the file itself, or every file below a folder.
+void expandFiles(std::vector<Url>& files, const Url& url)
+{
+    if (url.getType() != IUrl::kFolder)
+    {
+        files.push_back(url);
+        return;
+    }
+    IFileIterator* iterator = nullptr;
+    if (GetFileSystem().newIterator(iterator, NativeUrl(url)) != kResultOk || !iterator)
+        return;
+    auto held = SharedPtr<IFileIterator>::adopt(iterator);
+    const char* name = nullptr;
+    int32 type = 0;
+    while (iterator->next(name, type) == kResultOk)
+    {
+        const bool folder = type == IFileIterator::kFolderEntry;
+        Url entry(url);
+        entry.descend(String::fromUTF8(name), folder ? IUrl::kFolder : IUrl::kFile);
+        expandFiles(files, entry);
+    }
+}
+
+} // namespace
+
+PresetTrader::PresetTrader(PresetComponent* owner) : Component(String(kComponentName)), owner(owner) {}
+
+bool PresetTrader::importPresetFiles(const std::vector<Url>& urls)
+{
+    imported.clear();
+    failures.clear();
+    restored = false;
+    reportText = String();
+    reportKind = kInformation;
+
+    IPresetFileHandler* handler =
+        owner ? &owner->getPresetHandler() : getPresetFileRegistry().getDefaultHandler();
+    if (!handler)
+        return false;
+    Url ownerFolder;
+    if (owner)
+    {
+        SharedPtr<Attributes> metaInfo = SharedPtr<Attributes>::adopt(owner->makeMetaInfo());
+        handler->getWriteLocation(ownerFolder, metaInfo.get());
+    }
+    // Where the handler keeps presets of no class: nothing is written outside it.
+    Url root;
+    handler->getWriteLocation(root, nullptr);
+
+    std::vector<Url> files;
+    for (const Url& url : urls)
+        expandFiles(files, url);
+
+    IPresetManager& manager = getPresetManager();
+    TaskList tasks;
+    for (const Url& file : files)
+    {
+        auto preset = SharedPtr<IPreset>::adopt(manager.openPreset(file));
+        if (!preset || !preset->getMetaInfo())
+        {
+            String name;
+            file.getName(name, true);
+            failures.push_back(name);
+            continue;
+        }
+        Url location;
+        if (!handler->getWriteLocation(location, preset->getMetaInfo()))
+            continue;
+        Url folder(file);
+        folder.ascend();
+        if (folder.isEqualUrl(location, false))
+            continue;
+        tasks.addTask(new ImportCopyTask(file, location, root));
+    }
+
+    if (tasks.countTasks() > 0 && tasks.run(kImportingTitle.getText()))
+    {
+        std::unique_ptr<Iterator> each(tasks.newTaskIterator());
+        while (Object* object = each->next())
+        {
+            auto* task = static_cast<FileTask*>(object);
+            const Url& destination = task->getDestinationUrl();
+            auto preset = SharedPtr<IPreset>::adopt(manager.openPreset(destination));
+            if (!preset)
+                continue;
+            manager.onPresetCreated(destination, *preset);
+            imported.push_back(destination);
+            Url folder(destination);
+            folder.ascend();
+            if (owner && !restored && folder.isEqualUrl(ownerFolder, false))
+                restored = owner->restorePreset(preset.get());
+        }
+    }
+    makeReport();
+    return true;
+}
+
+void PresetTrader::makeReport()
+{
+    const int32 count = int32(imported.size());
+    if (count > 0)
+    {
+        reportText = count == 1 ? kOneImported.getText() : formatText(kManyImported, Variant(count));
+        reportKind = kInformation;
+        if (owner && !restored)
+        {
+            String className;
+            if (auto metaInfo = SharedPtr<Attributes>::adopt(owner->makeMetaInfo()))
+                className = PresetMetaAttributes(*metaInfo).getClassName();
+            reportText.append(String("\n"));
+            reportText.append(formatText(count == 1 ? kOneForeign : kNoneForOwner, Variant(className)));
+            reportKind = kWarning;
+        }
+    }
+    if (!failures.empty())
+    {
+        if (!reportText.isEmpty())
+            reportText.append(String("\n\n"));
+        reportText.append(failures.size() == 1 ? kOneFailed.getText()
+                                               : formatText(kManyFailed, Variant(int32(failures.size()))));
+        reportText.append(String("\n\n"));
+        TextListBuilder list(reportText);
+        for (const String& name : failures)
+            list.append(name);
+        reportKind = count == 0 ? kError : kWarning;
+    }
+    if (reportText.isEmpty())
+        return;
+    if (reportKind == kError)
+        Alert::error(reportText);
+    else if (reportKind == kWarning)
+        Alert::warn(reportText);
+    else
+        Alert::info(reportText);
+}
+
+} // namespace Zyk
