@@ -91,6 +91,24 @@ void SonalyxSpectrumComponent::updateSubscription(bool force)
     }
 }
 
+void SonalyxSpectrumComponent::receivePayload(uint32 subtype, const void* payload, std::size_t length)
+{
+    if (subtype == SonalyxPayload::kSpectrumChunkCode)
+    {
+        SonalyxSpectrumChunk chunk;
+        if (!chunk.decode(payload, length) || chunk.port != port)
+            return;
+        if (assembler.add(chunk))
+            spectrum->receiveSpectrum(assembler.values().data(), int32(assembler.values().size()));
+    }
+    else if (subtype == SonalyxPayload::kCompactSpectrumCode)
+    {
+        int32 compactPort = -1;
+        if (decodeCompactSpectrum(payload, length, compactPort, compact) && compactPort == port && port >= 0)
+            spectrum->receiveSpectrum(compact.data(), int32(compact.size()));
+    }
+}
+
 tresult SonalyxSpectrumComponent::terminate()
 {
     setPortIndex(-1);
