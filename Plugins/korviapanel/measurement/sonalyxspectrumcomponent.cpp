@@ -1,6 +1,7 @@
 #include "Plugins/korviapanel/measurement/sonalyxspectrumcomponent.h"
 
 #include "Plugins/korviapanel/measurement/sonalyxclientcomponent.h"
+#include "componenttree/wire/messageattributes.h"
 #include "dspkit/spectrumcomponent.h"
 #include "framework/core/messaging/message.h"
 #include "platform/zyksystem/isignalhandler.h"
@@ -126,6 +127,20 @@ void SonalyxSpectrumComponent::notify(ISubject* subject, IMessage& message)
     if (!subject && isMessage(message, "setupSpectrumActivation"))
     {
         updateSubscription(false);
+        return;
+    }
+    if (!subject && isMessage(message, "SubscribeSpectrumReply"))
+    {
+        if (auto* reply = QX::MessageAttributes::fromMessage(&message))
+            if (reply->getInt64("audioPortIndex") == port && port >= 0)
+            {
+                Variant rate;
+                reply->getAttribute(rate, CString("sampleRate"));
+                spectrum->setSampleRate(float(rate.asDouble()));
+                DSPKit::SpectrumConfig config = spectrum->getConfig();
+                config.fftSize = int32(reply->getInt64("fftSize"));
+                spectrum->setConfig(config);
+            }
         return;
     }
     Component::notify(subject, message);

@@ -44,6 +44,12 @@ class SonalyxSpectrumComponent : public Zyk::Component
     SonalyxClientComponent* getClient() const { return client; }
     // Kept by the client's spectrum list: addSpectrumComponent and removeSpectrumComponent.
     void setClient(SonalyxClientComponent* newClient) { client = newClient; }
+    // The client is going: no client and no subscription, without a call to it.
+    void detachClient()
+    {
+        client = nullptr;
+        subscribed = false;
+    }
 
     // A spectrum payload of the server ('SpcP' chunk, 'SpcC'), as the client hands it on from
     // the main thread. Payloads of another port, chunks out of order and payloads that do not
@@ -51,6 +57,8 @@ class SonalyxSpectrumComponent : public Zyk::Component
     void receivePayload(Zyk::uint32 subtype, const void* payload, std::size_t length);
 
     Zyk::tresult terminate() override;
+    // "outputsChanged" of the spectrum, the deferred "setupSpectrumActivation", and the server's
+    // "SubscribeSpectrumReply" for its port (sample rate and FFT size of the spectra to come).
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
 
 private:
