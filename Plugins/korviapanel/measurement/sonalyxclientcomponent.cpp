@@ -1,6 +1,7 @@
 #include "Plugins/korviapanel/measurement/sonalyxclientcomponent.h"
 
 #include "Plugins/korviapanel/measurement/sonalyxspectrumcomponent.h"
+#include "Plugins/korviapanel/measurement/sonalyxtracedisplay.h"
 #include "componenttree/wire/messageattributes.h"
 
 #include <algorithm>
@@ -25,6 +26,31 @@ SonalyxClientComponent::~SonalyxClientComponent()
         if (spectrum->getClient() == this)
             spectrum->detachClient();
     spectra.clear();
+    if (traceDisplay)
+        traceDisplay->detachClient();
+}
+
+IView* SonalyxClientComponent::createView(const CString& name, const Variant& data, const Rect& bounds)
+{
+    if (std::strcmp(name.str(), "TraceDisplay") != 0)
+        return ClientRootComponent::createView(name, data, bounds);
+    if (traceDisplay)
+        traceDisplay->detachClient();
+    traceDisplay = new SonalyxTraceDisplay(bounds.getWidth() > 0 ? bounds : Rect{0, 0, 820, 286}, this);
+    IView* view = traceDisplay->getView();
+    if (!view)
+    {
+        // No host view: the display goes with its creation reference.
+        traceDisplay->release();
+        traceDisplay = nullptr;
+    }
+    return view;
+}
+
+void SonalyxClientComponent::traceDisplayGone(SonalyxTraceDisplay* display)
+{
+    if (display == traceDisplay)
+        traceDisplay = nullptr;
 }
 
 void SonalyxClientComponent::addSpectrumComponent(SonalyxSpectrumComponent* spectrum)
@@ -112,6 +138,12 @@ void SonalyxClientComponent::notify(ISubject* subject, IMessage& message)
 
 void SonalyxClientComponent::receivePayload(uint32 subtype, const void* payload, std::size_t length)
 {
+    if (subtype == SonalyxPayload::kTraceGridCode || subtype == SonalyxPayload::kTraceDataCode)
+    {
+        if (traceDisplay)
+            traceDisplay->receivePayload(subtype, payload, length);
+        return;
+    }
     if (subtype != SonalyxPayload::kSpectrumChunkCode && subtype != SonalyxPayload::kCompactSpectrumCode)
         return;
     for (SonalyxSpectrumComponent* spectrum : spectra)

@@ -17,6 +17,11 @@ namespace Vantorin::QX
 class MessageAttributes;
 }
 
+namespace Vantorin
+{
+class SonalyxTraceDisplay;
+}
+
 namespace Vantorin::Quillon
 {
 
@@ -53,8 +58,16 @@ class SonalyxClientComponent : public QX::ClientRootComponent
     // "SubscribeSpectrumReply" goes to every spectrum component; the rest as the root does.
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
 
-    // A payload of the server: spectra ('SpcP', 'SpcC') to every spectrum component, other
-    // subtypes are dropped.
+    // "TraceDisplay": the room-analysis trace view, kept as the trace display until its view
+    // goes. Other names as the root makes them.
+    Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
+                           const Zyk::Rect& bounds) override;
+    SonalyxTraceDisplay* getTraceDisplay() const { return traceDisplay; }
+    // The trace display's view went.
+    void traceDisplayGone(SonalyxTraceDisplay* display);
+
+    // A payload of the server: spectra ('SpcP', 'SpcC') to every spectrum component, traces
+    // ('TrcA', 'TrcD') to the trace display while it is there; other subtypes are dropped.
     void receivePayload(Zyk::uint32 subtype, const void* payload, std::size_t length);
 
 protected:
@@ -72,6 +85,7 @@ private:
     KVMixerComponent* panel;
     std::vector<SonalyxSpectrumComponent*> spectra; // attached, not held
     std::vector<ActivePort> activePorts;
+    SonalyxTraceDisplay* traceDisplay = nullptr; // held by its view, which tells when it goes
 
     void sendSpectrumRequest(const char* id, Zyk::int32 port);
 };

@@ -1,5 +1,6 @@
 #include "Plugins/korviapanel/measurement/sonalyxtracedisplay.h"
 
+#include "Plugins/korviapanel/measurement/sonalyxclientcomponent.h"
 #include "Plugins/korviapanel/measurement/sonalyxpayload.h"
 
 #include <algorithm>
@@ -24,13 +25,20 @@ bool isMarker(float value, const float markers[2])
 
 } // namespace
 
-SonalyxTraceDisplay::SonalyxTraceDisplay(const Rect& size) : UserControl(size)
+SonalyxTraceDisplay::SonalyxTraceDisplay(const Rect& size, Quillon::SonalyxClientComponent* client)
+    : UserControl(size), client(client)
 {
     pens[kLivePen] = Pen{Color(134, 134, 134, 255), 1.f};
     pens[kStoredPen1] = Pen{Color(255, 255, 0, 255), 1.f};
     pens[kStoredPen2] = Pen{Color(0, 0, 255, 255), 1.f};
     pens[kStoredPen3] = Pen{Color(0, 255, 0, 255), 1.f};
     pens[kAveragePen] = Pen{Color(255, 255, 255, 255), 2.f};
+}
+
+SonalyxTraceDisplay::~SonalyxTraceDisplay()
+{
+    if (client)
+        client->traceDisplayGone(this);
 }
 
 void SonalyxTraceDisplay::receivePayload(uint32 subtype, const void* payload, std::size_t length)

@@ -18,6 +18,11 @@
 namespace Vantorin
 {
 
+namespace Quillon
+{
+class SonalyxClientComponent;
+}
+
 class SonalyxTraceDisplay : public Zyk::UserControl
 {
     ZYK_DECLARE_CLASS(SonalyxTraceDisplay, Zyk::UserControl)
@@ -45,7 +50,12 @@ class SonalyxTraceDisplay : public Zyk::UserControl
         std::vector<float> values;
     };
 
-    explicit SonalyxTraceDisplay(const Zyk::Rect& size = {0, 0, 820, 286});
+    // The client hands it the trace payloads until either goes: each tells the other.
+    explicit SonalyxTraceDisplay(const Zyk::Rect& size = {0, 0, 820, 286},
+                                 Quillon::SonalyxClientComponent* client = nullptr);
+    ~SonalyxTraceDisplay() override;
+    Quillon::SonalyxClientComponent* getClient() const { return client; }
+    void detachClient() { client = nullptr; }
 
     // 'TrcA' and 'TrcD'; a payload that does not fit its bytes is dropped, other subtypes too.
     void receivePayload(Zyk::uint32 subtype, const void* payload, std::size_t length);
@@ -62,6 +72,7 @@ protected:
     bool draw(Zyk::GUIViewEvent& event) override;
 
 private:
+    Quillon::SonalyxClientComponent* client; // not held: the client detaches it when it goes
     std::vector<Zyk::int32> gridIndex;
     std::vector<float> liveValues;
     float liveMarkers[2] = {};

@@ -359,4 +359,33 @@ TEST(SonalyxTraceDisplayTest, ThreeStoredTracesDrawTheirAverage)
     EXPECT_EQ(again.size(), lines.size());
 }
 
+// The client's trace view takes the trace payloads while it is there; whichever of view and
+// client goes first, no call reaches the other afterwards.
+TEST(SonalyxTraceDisplayTest, TheClientFeedsItsTraceViewUntilEitherGoes)
+{
+    auto client = Zyk::makeShared<RecordingClient>();
+    auto view =
+        Zyk::SharedPtr<Zyk::IView>::adopt(client->createView("TraceDisplay", Zyk::Variant(), Zyk::Rect()));
+    ASSERT_NE(view, nullptr);
+    Vantorin::SonalyxTraceDisplay* display = client->getTraceDisplay();
+    ASSERT_NE(display, nullptr);
+    const Bytes grid = traceGrid({0, 10, -1});
+    const Bytes data = traceData({0.5f, 0.5f, kMissing});
+    client->receivePayload(SonalyxPayload::kTraceGridCode, grid.data(), grid.size());
+    client->receivePayload(SonalyxPayload::kTraceDataCode, data.data(), data.size());
+    std::vector<Vantorin::SonalyxTraceDisplay::Line> lines;
+    display->collectLines(286, lines);
+    EXPECT_EQ(lines.size(), 2u);
+    view = nullptr;
+    EXPECT_EQ(client->getTraceDisplay(), nullptr);
+    client->receivePayload(SonalyxPayload::kTraceDataCode, data.data(), data.size());
+
+    view = Zyk::SharedPtr<Zyk::IView>::adopt(client->createView("TraceDisplay", Zyk::Variant(), Zyk::Rect()));
+    ASSERT_NE(view, nullptr);
+    display = client->getTraceDisplay();
+    client = nullptr;
+    EXPECT_EQ(display->getClient(), nullptr);
+    view = nullptr;
+}
+
 } // namespace
