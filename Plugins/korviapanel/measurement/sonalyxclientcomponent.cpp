@@ -1,29 +1,56 @@
 #include "Plugins/korviapanel/measurement/sonalyxclientcomponent.h"
 
 #include "Plugins/korviapanel/measurement/sonalyxspectrumcomponent.h"
+#include "Plugins/korviapanel/measurement/sonalyxtracedisplay.h"
+#include "componenttree/wire/messageattributes.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Vantorin::Quillon
 {
 
 using namespace Zyk;
 
-ZYK_DEFINE_CLASS(SonalyxClientComponent, Component)
+ZYK_DEFINE_CLASS(SonalyxClientComponent, QX::ClientRootComponent)
 
 SonalyxClientComponent::SonalyxClientComponent(KVMixerComponent* panel)
-    : Component(String("sonalyxClient")), panel(panel)
+    : ClientRootComponent(String("sonalyxClient")), panel(panel)
 {
 }
 
 SonalyxClientComponent::~SonalyxClientComponent()
 {
+    // Detaching changes nothing at the server: the session ends with this client.
     for (SonalyxSpectrumComponent* spectrum : spectra)
         if (spectrum->getClient() == this)
-        {
-            spectrum->updateSubscription(true);
-            spectrum->setClient(nullptr);
-        }
+            spectrum->detachClient();
+    spectra.clear();
+    if (traceDisplay)
+        traceDisplay->detachClient();
+}
+
+IView* SonalyxClientComponent::createView(const CString& name, const Variant& data, const Rect& bounds)
+{
+    if (std::strcmp(name.str(), "TraceDisplay") != 0)
+        return ClientRootComponent::createView(name, data, bounds);
+    if (traceDisplay)
+        traceDisplay->detachClient();
+    traceDisplay = new SonalyxTraceDisplay(bounds.getWidth() > 0 ? bounds : Rect{0, 0, 820, 286}, this);
+    IView* view = traceDisplay->getView();
+    if (!view)
+    {
+        // No host view: the display goes with its creation reference.
+        traceDisplay->release();
+        traceDisplay = nullptr;
+    }
+    return view;
+}
+
+void SonalyxClientComponent::traceDisplayGone(SonalyxTraceDisplay* display)
+{
+    if (display == traceDisplay)
+        traceDisplay = nullptr;
 }
 
 void SonalyxClientComponent::addSpectrumComponent(SonalyxSpectrumComponent* spectrum)
@@ -54,22 +81,81 @@ void SonalyxClientComponent::requestSpectrum(int32 port, bool on)
 {
     if (port < 0)
         return;
+    auto found = std::find_if(activePorts.begin(), activePorts.end(),
+                              [port](const ActivePort& active) { return active.port == port; });
     if (on)
     {
-        ++activePorts[port];
+        if (found != activePorts.end())
+        {
+            found->count++;
+            return;
+        }
+        sendSpectrumRequest("SubscribeSpectrum", port);
+        activePorts.push_back({port, 1});
         return;
     }
-    auto found = activePorts.find(port);
     if (found == activePorts.end())
         return;
-    if (--found->second <= 0)
+    if (--found->count < 1)
+    {
+        sendSpectrumRequest("UnsubscribeSpectrum", port);
         activePorts.erase(found);
+    }
 }
 
 int32 SonalyxClientComponent::countSubscriptions(int32 port) const
 {
-    auto found = activePorts.find(port);
-    return found == activePorts.end() ? 0 : found->second;
+    auto found = std::find_if(activePorts.begin(), activePorts.end(),
+                              [port](const ActivePort& active) { return active.port == port; });
+    return found == activePorts.end() ? 0 : found->count;
+}
+
+void SonalyxClientComponent::sendSpectrumRequest(const char* id, int32 port)
+{
+    QX::MessageAttributes message(id);
+    message.setInt64("audioPortIndex", port);
+    sendSpectrumMessage(message);
+}
+
+void SonalyxClientComponent::sendSpectrumMessage(QX::MessageAttributes& message)
+{
+    sendMessage(message);
+}
+
+void SonalyxClientComponent::notify(ISubject* subject, IMessage& message)
+{
+    if (!subject && std::strcmp(message.getID().str(), "SubscribeSpectrumReply") == 0)
+    {
+        // A spectrum may leave while it reads the reply.
+        const std::vector<SonalyxSpectrumComponent*> attached = spectra;
+        for (SonalyxSpectrumComponent* spectrum : attached)
+            if (std::find(spectra.begin(), spectra.end(), spectrum) != spectra.end())
+                spectrum->notify(nullptr, message);
+        return;
+    }
+    ClientRootComponent::notify(subject, message);
+}
+
+void SonalyxClientComponent::receivePayload(uint32 subtype, const void* payload, std::size_t length)
+{
+    if (subtype == SonalyxPayload::kTraceGridCode || subtype == SonalyxPayload::kTraceDataCode)
+    {
+        if (traceDisplay)
+            traceDisplay->receivePayload(subtype, payload, length);
+        return;
+    }
+    if (subtype != SonalyxPayload::kSpectrumChunkCode && subtype != SonalyxPayload::kCompactSpectrumCode)
+        return;
+    for (SonalyxSpectrumComponent* spectrum : spectra)
+        spectrum->receivePayload(subtype, payload, length);
+}
+
+void SonalyxClientComponent::onBinaryPacket(const QX::Packet& packet)
+{
+    if (packet.size != QX::kBinaryPacketWireSize)
+        return;
+    const auto& binary = static_cast<const QX::BinaryPacket&>(packet);
+    receivePayload(binary.subtype, binary.body, binary.bodyLength);
 }
 
 } // namespace Vantorin::Quillon

@@ -1,14 +1,26 @@
-// SonalyxClientComponent: the panel's side of the mixer's measurement server. The panel blocks
-// attach their spectrum components to it; it counts their subscriptions per port, so that one
-// port is subscribed once however many views show it.
+// SonalyxClientComponent: the panel's side of the mixer's measurement server, one component-tree
+// session with it. The panel blocks attach their spectrum components to it; it counts their
+// subscriptions per port, so that one port is subscribed once however many views show it, and
+// hands the server's spectrum payloads and "SubscribeSpectrumReply" to them.
 //
-// Created for a panel by the measurement client manager; main thread only.
+// Created for a panel by the measurement client manager (tests hand one to a panel directly);
+// main thread only: the network library delivers every packet there, so the payload hooks reach
+// the displays on the main thread and take no lock.
 #pragma once
 
-#include "framework/components/component.h"
+#include "componenttree/client/clientroot.h"
 
-#include <map>
 #include <vector>
+
+namespace Vantorin::QX
+{
+class MessageAttributes;
+}
+
+namespace Vantorin
+{
+class SonalyxTraceDisplay;
+}
 
 namespace Vantorin::Quillon
 {
@@ -16,9 +28,9 @@ namespace Vantorin::Quillon
 class KVMixerComponent;
 class SonalyxSpectrumComponent;
 
-class SonalyxClientComponent : public Zyk::Component
+class SonalyxClientComponent : public QX::ClientRootComponent
 {
-    ZYK_DECLARE_CLASS(SonalyxClientComponent, Zyk::Component)
+    ZYK_DECLARE_CLASS(SonalyxClientComponent, QX::ClientRootComponent)
 
     explicit SonalyxClientComponent(KVMixerComponent* panel = nullptr);
     // Every spectrum still attached is detached (client null, not subscribed): none may call a
@@ -37,15 +49,45 @@ class SonalyxClientComponent : public Zyk::Component
     void removeSpectrumComponent(SonalyxSpectrumComponent* spectrum);
     const std::vector<SonalyxSpectrumComponent*>& getSpectrumComponents() const { return spectra; }
 
-    // One more (on) or one less (off) view of the port's spectrum.
+    // One more (on) or one less (off) view of the port's spectrum: the first view of a port sends
+    // "SubscribeSpectrum", the last one leaving "UnsubscribeSpectrum".
     void requestSpectrum(Zyk::int32 port, bool on);
     // The views of the port that subscribed it.
     Zyk::int32 countSubscriptions(Zyk::int32 port) const;
 
+    // "SubscribeSpectrumReply" goes to every spectrum component; the rest as the root does.
+    void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
+
+    // "TraceDisplay": the room-analysis trace view, kept as the trace display until its view
+    // goes. Other names as the root makes them.
+    Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
+                           const Zyk::Rect& bounds) override;
+    SonalyxTraceDisplay* getTraceDisplay() const { return traceDisplay; }
+    // The trace display's view went.
+    void traceDisplayGone(SonalyxTraceDisplay* display);
+
+    // A payload of the server: spectra ('SpcP', 'SpcC') to every spectrum component, traces
+    // ('TrcA', 'TrcD') to the trace display while it is there; other subtypes are dropped.
+    void receivePayload(Zyk::uint32 subtype, const void* payload, std::size_t length);
+
+protected:
+    void onBinaryPacket(const QX::Packet& packet) override;
+    // Where the spectrum requests leave; the session's message path.
+    virtual void sendSpectrumMessage(QX::MessageAttributes& message);
+
 private:
+    struct ActivePort
+    {
+        Zyk::int32 port = 0;
+        Zyk::int32 count = 0;
+    };
+
     KVMixerComponent* panel;
     std::vector<SonalyxSpectrumComponent*> spectra; // attached, not held
-    std::map<Zyk::int32, Zyk::int32> activePorts;   // port to subscription count
+    std::vector<ActivePort> activePorts;
+    SonalyxTraceDisplay* traceDisplay = nullptr; // held by its view, which tells when it goes
+
+    void sendSpectrumRequest(const char* id, Zyk::int32 port);
 };
 
 } // namespace Vantorin::Quillon

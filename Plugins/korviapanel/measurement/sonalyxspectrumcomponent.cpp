@@ -1,6 +1,7 @@
 #include "Plugins/korviapanel/measurement/sonalyxspectrumcomponent.h"
 
 #include "Plugins/korviapanel/measurement/sonalyxclientcomponent.h"
+#include "componenttree/wire/messageattributes.h"
 #include "dspkit/spectrumcomponent.h"
 #include "framework/core/messaging/message.h"
 #include "platform/zyksystem/isignalhandler.h"
@@ -91,6 +92,24 @@ void SonalyxSpectrumComponent::updateSubscription(bool force)
     }
 }
 
+void SonalyxSpectrumComponent::receivePayload(uint32 subtype, const void* payload, std::size_t length)
+{
+    if (subtype == SonalyxPayload::kSpectrumChunkCode)
+    {
+        SonalyxSpectrumChunk chunk;
+        if (!chunk.decode(payload, length) || chunk.port != port)
+            return;
+        if (assembler.add(chunk))
+            spectrum->receiveSpectrum(assembler.values().data(), int32(assembler.values().size()));
+    }
+    else if (subtype == SonalyxPayload::kCompactSpectrumCode)
+    {
+        int32 compactPort = -1;
+        if (decodeCompactSpectrum(payload, length, compactPort, compact) && compactPort == port && port >= 0)
+            spectrum->receiveSpectrum(compact.data(), int32(compact.size()));
+    }
+}
+
 tresult SonalyxSpectrumComponent::terminate()
 {
     setPortIndex(-1);
@@ -108,6 +127,20 @@ void SonalyxSpectrumComponent::notify(ISubject* subject, IMessage& message)
     if (!subject && isMessage(message, "setupSpectrumActivation"))
     {
         updateSubscription(false);
+        return;
+    }
+    if (!subject && isMessage(message, "SubscribeSpectrumReply"))
+    {
+        if (auto* reply = QX::MessageAttributes::fromMessage(&message))
+            if (reply->getInt64("audioPortIndex") == port && port >= 0)
+            {
+                Variant rate;
+                reply->getAttribute(rate, CString("sampleRate"));
+                spectrum->setSampleRate(float(rate.asDouble()));
+                DSPKit::SpectrumConfig config = spectrum->getConfig();
+                config.fftSize = int32(reply->getInt64("fftSize"));
+                spectrum->setConfig(config);
+            }
         return;
     }
     Component::notify(subject, message);

@@ -6,6 +6,8 @@
 // Owned by the block that created it, as its child; main thread only.
 #pragma once
 
+#include "Plugins/korviapanel/measurement/sonalyxpayload.h"
+
 #include "framework/components/component.h"
 
 namespace DSPKit
@@ -42,8 +44,21 @@ class SonalyxSpectrumComponent : public Zyk::Component
     SonalyxClientComponent* getClient() const { return client; }
     // Kept by the client's spectrum list: addSpectrumComponent and removeSpectrumComponent.
     void setClient(SonalyxClientComponent* newClient) { client = newClient; }
+    // The client is going: no client and no subscription, without a call to it.
+    void detachClient()
+    {
+        client = nullptr;
+        subscribed = false;
+    }
+
+    // A spectrum payload of the server ('SpcP' chunk, 'SpcC'), as the client hands it on from
+    // the main thread. Payloads of another port, chunks out of order and payloads that do not
+    // fit their bytes are dropped; a completed spectrum goes to the spectrum's views.
+    void receivePayload(Zyk::uint32 subtype, const void* payload, std::size_t length);
 
     Zyk::tresult terminate() override;
+    // "outputsChanged" of the spectrum, the deferred "setupSpectrumActivation", and the server's
+    // "SubscribeSpectrumReply" for its port (sample rate and FFT size of the spectra to come).
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
 
 private:
@@ -51,6 +66,8 @@ private:
     Zyk::int32 port = -1;
     SonalyxClientComponent* client = nullptr; // not held: the client detaches it when it goes
     bool subscribed = false;
+    SonalyxSpectrumAssembler assembler;
+    std::vector<float> compact;
 };
 
 } // namespace Vantorin::Quillon
