@@ -10,6 +10,7 @@
 #include "framework/browser/files/renamer.h"
 #include "framework/browser/files/volumeinfo.h"
 #include "framework/browser/nodes/filenodes.h"
+#include "framework/browser/nodes/packagenodes.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/components/tests/scriptedhelpers.h"
 #include "framework/core/messaging/atomobserver.h"
@@ -30,6 +31,7 @@
 #include "platform/zyksystem/zyksystem.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <cstring>
@@ -454,6 +456,38 @@ TEST_F(FileOperationsTest, NewFolderIsMadeUniqueAndAnnounced)
         name.assign(each.name.data(), int32(each.name.size()));
         EXPECT_EQ(FileOperation::isAllowedName(name), each.allowed);
     }
+}
+
+TEST_F(FileOperationsTest, ExtractHereWritesOnlyTheSafeMembersBesideThePackageAndNamesTheRest)
+{
+    // A package as a hostile sender would craft it.
+    const fs::path path = folder / "a.zip";
+    {
+        int error = 0;
+        zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_NE(archive, nullptr);
+        for (const char* name : {"ok.txt", "../evil", "/abs", "sub/in.txt"})
+            ASSERT_GE(zip_file_add(archive, name, zip_source_buffer(archive, "data", 4, 0), ZIP_FL_ENC_UTF_8), 0);
+        ASSERT_EQ(zip_close(archive), 0);
+    }
+    fs::create_directories(folder / "a"); // taken: the new folder gets a free name
+    const Url url = native(path);
+    auto node = makeShared<PackageNode>(&url);
+    EXPECT_FALSE(node->extractHere(true)) << "only a node with the extract flag extracts";
+    node->setFlags(node->getFlags() | FileNode::kCanExtractPackage);
+    EXPECT_TRUE(node->extractHere(true));
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"a", "a.zip"})) << "asking writes nothing";
+
+    FileSystemListener listener;
+    ASSERT_TRUE(node->extractHere(false));
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"a", "a (2)", "a.zip"}));
+    EXPECT_EQ(namesIn(folder / "a (2)"), (std::vector<std::string>{"ok.txt", "sub"}));
+    EXPECT_EQ(namesIn(folder / "a (2)" / "sub"), std::vector<std::string>{"in.txt"});
+    EXPECT_FALSE(fs::exists(folder.parent_path() / "evil"));
+    EXPECT_FALSE(fs::exists("/abs"));
+    EXPECT_EQ(listener.heard, std::vector<std::string>{"FileCreated " + (folder / "a (2)").string()});
+    EXPECT_EQ(alerts.requests(),
+              (std::vector<Request>{{IAlertService::kError, "Some files could not be extracted.\n../evil\n/abs"}}));
 }
 
 TEST_F(FileOperationsTest, DeletingPermanentlyRemovesFoldersWithWhatTheyHold)
