@@ -4,7 +4,9 @@
 // it, drawn into the build folder; and the icons by kind of item, as tables.
 #include "framework/browser/browser.h"
 #include "framework/browser/browsermodels.h"
+#include "framework/browser/files/filedraghandler.h"
 #include "framework/browser/files/fileicons.h"
+#include "framework/browser/files/volumeinfo.h"
 #include "framework/browser/nodes/filenodes.h"
 #include "framework/browser/search/searchdescription.h"
 #include "framework/browser/search/searchresultlist.h"
@@ -913,4 +915,52 @@ TEST_F(FileNodesTest, TypesTheThemeHasNoImageForShowTheDesktopsIconOnceLookedUp)
     EXPECT_EQ(iconName(provider->getFileTypeIcon(type("bin", "application/x-zyk"), 0)), "FileIcon:unknown");
     EXPECT_EQ(iconName(provider->getFileTypeIcon(type("bin", "application/x-zyk"), 0)), "FileIcon:unknown");
     EXPECT_EQ(DesktopIcons::asked, 2) << "once per MIME type";
+}
+
+TEST_F(FileNodesTest, TheDragDecidesByVolumeKeysAndWhetherTheSourceMayChange)
+{
+    // Another volume: the shared-memory file system, when this machine has it apart from ours.
+    const fs::path other = fs::path("/dev/shm") / ("zyk-drag-" + std::to_string(::getpid()));
+    std::error_code error;
+    fs::create_directories(other, error);
+    const bool haveOther = !error && !isSameVolume(native(other, IUrl::kFolder), native(folder, IUrl::kFolder));
+    std::ofstream(other / "far.txt") << "x";
+    makeFile("near.txt");
+    makeFile("locked.txt");
+    fs::permissions(folder / "locked.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // Root may write whatever the mode says: then no source here is write-protected.
+    const bool haveLocked = ::access((folder / "locked.txt").c_str(), W_OK) != 0;
+    fs::create_directories(folder / "T");
+    const Url targetUrl = native(folder / "T", IUrl::kFolder);
+    auto target = makeShared<DirectoryNode>(&targetUrl);
+
+    struct Case
+    {
+        fs::path source;
+        int32 keys;
+        int32 result;
+    };
+    const int32 kCopy = IDragSession::kDropCopy, kMove = IDragSession::kDropMove;
+    for (const Case& each :
+         {Case{folder / "near.txt", 0, kMove}, Case{folder / "near.txt", kShiftKey, kCopy},
+          Case{folder / "near.txt", kCommandKey, kCopy}, Case{other / "far.txt", 0, kCopy},
+          Case{other / "far.txt", kShiftKey, kMove}, Case{other / "far.txt", kCommandKey, kMove},
+          Case{folder / "locked.txt", 0, kCopy}, Case{folder / "locked.txt", kShiftKey, kCopy},
+          Case{folder / "locked.txt", kCommandKey, kCopy}})
+    {
+        if ((each.source.parent_path() == other && !haveOther) ||
+            (each.source.filename() == "locked.txt" && !haveLocked))
+            continue;
+        SCOPED_TRACE(each.source.string() + " with keys " + std::to_string(each.keys));
+        auto drag = makeShared<DragSession>();
+        drag->addItem(static_cast<IUrl*>(makeShared<Url>(native(each.source, IUrl::kFile)).get()));
+        auto handler = SharedPtr<FileDraghandler>::adopt(new FileDraghandler);
+        ASSERT_TRUE(handler->prepare(drag.get()));
+        EXPECT_EQ(handler->canMove(), each.source.filename() != "locked.txt");
+        ASSERT_TRUE(handler->setTarget(*target));
+        EXPECT_EQ(handler->decideResult(each.keys), each.result);
+    }
+    fs::remove_all(other, error);
+    if (!haveOther || !haveLocked)
+        GTEST_SKIP() << "rows left out: " << (haveOther ? "" : "another volume ") << (haveLocked ? "" : "a write-protected file");
 }
