@@ -6,6 +6,7 @@
 #include "framework/browser/browsermodels.h"
 #include "framework/browser/files/filedraghandler.h"
 #include "framework/browser/files/fileicons.h"
+#include "framework/browser/files/pathlist.h"
 #include "framework/browser/files/volumeinfo.h"
 #include "framework/browser/nodes/filenodes.h"
 #include "framework/browser/search/searchdescription.h"
@@ -963,4 +964,38 @@ TEST_F(FileNodesTest, TheDragDecidesByVolumeKeysAndWhetherTheSourceMayChange)
     fs::remove_all(other, error);
     if (!haveOther || !haveLocked)
         GTEST_SKIP() << "rows left out: " << (haveOther ? "" : "another volume ") << (haveLocked ? "" : "a write-protected file");
+}
+
+TEST_F(FileNodesTest, ThePathListKeepsItsFoldersInInsertionOrderWithoutDuplicates)
+{
+    struct Counter final : Uncounted<IObserver>
+    {
+        int changes = 0;
+        void notify(ISubject*, IMessage& message) override { changes += message.getID() == CString("changed"); }
+    } counter;
+    auto list = makeShared<PathList>();
+    list->addObserver(&counter);
+    const Url b = native(folder / "b", IUrl::kFolder), a = native(folder / "a", IUrl::kFolder);
+    // Changes heard one pump at a time: the signal handler merges those of one turn.
+    auto changed = [&](bool done)
+    {
+        const int before = counter.changes;
+        GetMainLoop().pump(0);
+        return done && counter.changes == before + 1;
+    };
+    EXPECT_TRUE(changed(list->addPath(b)));
+    EXPECT_TRUE(changed(list->addPath(a)));
+    EXPECT_FALSE(list->addPath(native(folder / "b", IUrl::kFolder)));
+    GetMainLoop().pump(0);
+    EXPECT_EQ(counter.changes, 2) << "a folder already listed changes nothing";
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_TRUE(list->at(0)->isEqualUrl(b, true));
+    EXPECT_TRUE(list->at(1)->isEqualUrl(a, true));
+    EXPECT_FALSE(list->removePathAt(2));
+    EXPECT_TRUE(changed(list->removePathAt(0)));
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_TRUE(list->at(0)->isEqualUrl(a, true));
+    EXPECT_TRUE(list->addPath(b)) << "a removed folder may come back, at the end";
+    EXPECT_TRUE(list->at(1)->isEqualUrl(b, true));
+    list->removeObserver(&counter);
 }
