@@ -7,6 +7,9 @@
 #include "framework/browser/files/filedraghandler.h"
 #include "framework/browser/files/fileicons.h"
 #include "framework/browser/files/pathlist.h"
+#include "framework/browser/files/pathselector.h"
+#include "framework/components/listparam.h"
+#include "platform/base/iparameter.h"
 #include "framework/browser/files/volumeinfo.h"
 #include "framework/browser/nodes/filenodes.h"
 #include "framework/browser/search/searchdescription.h"
@@ -998,4 +1001,28 @@ TEST_F(FileNodesTest, ThePathListKeepsItsFoldersInInsertionOrderWithoutDuplicate
     EXPECT_TRUE(list->addPath(b)) << "a removed folder may come back, at the end";
     EXPECT_TRUE(list->at(1)->isEqualUrl(b, true));
     list->removeObserver(&counter);
+}
+
+TEST_F(FileNodesTest, PickingAFolderTwiceInTheSelectorLeavesOneHistoryEntryAndSelectsIt)
+{
+    auto selector = SharedPtr<PathSelectorWithHistory>::adopt(new PathSelectorWithHistory);
+    IParameter* history = selector->getParameterByTag(PathSelectorWithHistory::kPathHistoryTag);
+    const Url a = native(folder / "a", IUrl::kFolder), b = native(folder / "b", IUrl::kFolder);
+    selector->setPath(a);
+    selector->setPath(b);
+    selector->setPath(a);
+    auto& menu = *static_cast<MenuParam*>(history);
+    EXPECT_EQ(menu.countEntries(), 2);
+    Variant selected;
+    history->getValue(selected);
+    EXPECT_EQ(selected.asInt(), 0);
+    EXPECT_TRUE(selector->getPath().isEqualUrl(a, true));
+    Variant shown;
+    selector->getParameterByTag(PathSelector::kPathStringTag)->getValue(shown);
+    EXPECT_EQ(shown.asString().toUtf8(), (folder / "a").string());
+
+    // A pick in the menu becomes the path.
+    history->setValue(Variant(int32(1)), true);
+    EXPECT_TRUE(selector->getPath().isEqualUrl(b, true));
+    EXPECT_EQ(menu.countEntries(), 2);
 }
