@@ -46,6 +46,9 @@ struct IPackageFile : IUnknown
     {
         kRead = 0,
         kCreate = 1, // a new package; an existing file is replaced only when writeOut succeeds
+        // Reading for extraction: a member whose name would leave the package does not refuse
+        // the package; it is set aside (never listed, never read) and reported as refused.
+        kExtract = 2,
     };
 
     virtual int32 getState() = 0;
@@ -61,6 +64,17 @@ struct IPackageFile : IUnknown
     // The member's name (UTF-8, terminated); false for an index out of range or a short buffer.
     virtual bool getMemberName(int32 index, char* buffer, int32 size) = 0;
     virtual int64 getMemberSize(int32 index) = 0;
+
+    // Extracting: writes every member below folder (a URL of the file system; made when
+    // missing). Each name is made legal segment by segment and resolved below the folder
+    // through the confined-path walk, so no member reaches outside it, not through a symbolic
+    // link either. Answers how many files it wrote, or -1 when the folder cannot be opened or
+    // the package is not open for reading. A member that could not be written joins the
+    // refused members. progress (may be null) gets the share done and may cancel.
+    virtual int32 extractContents(const SystemUrl& folder, IProgressNotify* progress) = 0;
+    // The members set aside when opened (kExtract) or not written by extractContents, by name.
+    virtual int32 countRefusedMembers() = 0;
+    virtual bool getRefusedMemberName(int32 index, char* buffer, int32 size) = 0;
 
     // Writing: runs the deferred tasks in member order and writes the zip file. kResultFailed
     // when a task or the file fails, or when there is no member; the file at the package's

@@ -2,11 +2,19 @@
 
 #include "platform/zyksystem/confinedpath.h"
 #include "platform/zyksystem/filesystem.h"
+#include "platform/zyksystem/fileutilities.h"
+#include "platform/zyksystem/iprogressnotify.h"
 
 #include <zip.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 namespace Zyk
@@ -176,7 +184,7 @@ tresult PackageFile::queryInterface(const UIDBytes& iid, void** object)
 }
 
 bool PackageFile::openForReading(const std::string& packagePath, std::vector<char> bytes,
-                                 const PackageLimits& limits, std::string& reason)
+                                 const PackageLimits& limits, std::string& reason, bool setAside)
 {
     path = packagePath;
     memory = std::move(bytes);
@@ -223,6 +231,11 @@ bool PackageFile::openForReading(const std::string& packagePath, std::vector<cha
             return false;
         }
         std::string name(stat.name);
+        if (!isConfinedMemberName(name) && setAside)
+        {
+            refused.push_back(name);
+            continue;
+        }
         if (!isConfinedMemberName(name))
         {
             reason = "member name leaves the package: \"" + name + "\"";
@@ -313,6 +326,77 @@ IStream* PackageFile::readMember(const ReadMember& member)
     ok = ok && zip_fread(file, &extra, 1) == 0;
     zip_fclose(file);
     return ok ? new MemberStream(std::move(bytes)) : nullptr;
+}
+
+bool PackageFile::getRefusedMemberName(int32 index, char* buffer, int32 size)
+{
+    if (index < 0 || index >= int32(refused.size()) || !buffer || size <= int32(refused[index].size()))
+        return false;
+    std::memcpy(buffer, refused[index].c_str(), refused[index].size() + 1);
+    return true;
+}
+
+int32 PackageFile::extractContents(const SystemUrl& folder, IProgressNotify* progress)
+{
+    std::string target;
+    if (state != kOpen || writing || !FileSystem::resolve(target, folder))
+        return -1;
+    std::error_code error;
+    std::filesystem::create_directories(target, error);
+    const int root = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (root < 0)
+        return -1;
+    int32 written = 0;
+    for (std::size_t i = 0; i < members.size(); ++i)
+    {
+        if (progress)
+        {
+            if (progress->isCanceled())
+                break;
+            progress->updateProgress(double(i) / double(members.size()), 0);
+        }
+        const ReadMember& member = members[i];
+        if (!extractMember(root, member))
+            refused.push_back(member.name);
+        else if (member.name.back() != '/')
+            ++written;
+    }
+    ::close(root);
+    return written;
+}
+
+bool PackageFile::extractMember(int root, const ReadMember& member)
+{
+    // The name as it will stand on disk: each segment legal here, so that a name from another
+    // system ("a:b", control characters) still lands where its folder says.
+    const bool isFolder = member.name.back() == '/';
+    std::string name;
+    for (std::size_t start = 0; start < member.name.size();)
+    {
+        std::size_t slash = member.name.find('/', start);
+        if (slash == std::string::npos)
+            slash = member.name.size();
+        if (!name.empty())
+            name += '/';
+        name += legalFileNameUtf8(member.name.substr(start, slash - start));
+        start = slash + 1;
+    }
+    if (isFolder)
+    {
+        std::size_t leaf = 0;
+        const int parent = openConfinedParent(root, name.data(), name.size(), true, &leaf);
+        if (parent < 0)
+            return false;
+        const bool made = ::mkdirat(parent, name.c_str() + leaf, 0777) == 0 || errno == EEXIST;
+        ::close(parent);
+        return made;
+    }
+    auto source = SharedPtr<IStream>::adopt(readMember(member));
+    if (!source)
+        return false;
+    auto file = SharedPtr<IFileStream>::adopt(
+        openConfinedStream(root, name.data(), name.size(), IFileSystem::kOpenCreate | IFileSystem::kOpenWrite));
+    return file && FileUtilities::instance().copyStream(*file, *source) == kResultOk;
 }
 
 bool PackageFile::fileExists(const SystemUrl& url)
@@ -464,7 +548,7 @@ tresult OpenPackageFile(IPackageFile** package, const SystemUrl& url, int32 mode
     else
     {
         std::string why;
-        if (!file->openForReading(path, {}, limits ? *limits : PackageLimits(), why))
+        if (!file->openForReading(path, {}, limits ? *limits : PackageLimits(), why, mode == IPackageFile::kExtract))
         {
             copyReason(reason, reasonSize, why);
             return kResultFailed;

@@ -22,8 +22,9 @@ class PackageFile final : public RefCounted<IPackageFile, IFileSystem, IDeferred
 public:
     // Reads and checks the central directory of a zip file on disk or in memory (bytes not
     // empty); false with reason set when the package is refused.
+    // With setAside, members whose names would leave the package are kept as refused instead.
     bool openForReading(const std::string& path, std::vector<char> bytes, const PackageLimits& limits,
-                        std::string& reason);
+                        std::string& reason, bool setAside = false);
     void createForWriting(const std::string& path);
 
     // Answers IDeferredStreamWriter only while members are collected.
@@ -37,6 +38,9 @@ public:
     int32 countMembers() override { return int32(members.size()); }
     bool getMemberName(int32 index, char* buffer, int32 size) override;
     int64 getMemberSize(int32 index) override;
+    int32 extractContents(const SystemUrl& folder, IProgressNotify* progress) override;
+    int32 countRefusedMembers() override { return int32(refused.size()); }
+    bool getRefusedMemberName(int32 index, char* buffer, int32 size) override;
     tresult writeOut() override;
     void close() override;
 
@@ -98,6 +102,7 @@ private:
     zip_t* archive = nullptr;
     std::vector<ReadMember> members;
     std::map<std::string, std::size_t> memberIndex;
+    std::vector<std::string> refused;
     std::vector<WriteMember> pending;
     // Members that arrive while the package is written out; they follow in a second pass.
     std::vector<WriteMember> late;
@@ -108,6 +113,7 @@ private:
     bool memberName(std::string& name, const SystemUrl& url);
     void queueMember(WriteMember member);
     IStream* readMember(const ReadMember& member);
+    bool extractMember(int root, const ReadMember& member);
     bool writeMembers(std::vector<WriteMember>& list, int flags);
 };
 

@@ -4,7 +4,13 @@
 // it, drawn into the build folder; and the icons by kind of item, as tables.
 #include "framework/browser/browser.h"
 #include "framework/browser/browsermodels.h"
+#include "framework/browser/files/filedraghandler.h"
 #include "framework/browser/files/fileicons.h"
+#include "framework/browser/files/pathlist.h"
+#include "framework/browser/files/pathselector.h"
+#include "framework/components/listparam.h"
+#include "platform/base/iparameter.h"
+#include "framework/browser/files/volumeinfo.h"
 #include "framework/browser/nodes/filenodes.h"
 #include "framework/browser/search/searchdescription.h"
 #include "framework/browser/search/searchresultlist.h"
@@ -913,4 +919,110 @@ TEST_F(FileNodesTest, TypesTheThemeHasNoImageForShowTheDesktopsIconOnceLookedUp)
     EXPECT_EQ(iconName(provider->getFileTypeIcon(type("bin", "application/x-zyk"), 0)), "FileIcon:unknown");
     EXPECT_EQ(iconName(provider->getFileTypeIcon(type("bin", "application/x-zyk"), 0)), "FileIcon:unknown");
     EXPECT_EQ(DesktopIcons::asked, 2) << "once per MIME type";
+}
+
+TEST_F(FileNodesTest, TheDragDecidesByVolumeKeysAndWhetherTheSourceMayChange)
+{
+    // Another volume: the shared-memory file system, when this machine has it apart from ours.
+    const fs::path other = fs::path("/dev/shm") / ("zyk-drag-" + std::to_string(::getpid()));
+    std::error_code error;
+    fs::create_directories(other, error);
+    const bool haveOther = !error && !isSameVolume(native(other, IUrl::kFolder), native(folder, IUrl::kFolder));
+    std::ofstream(other / "far.txt") << "x";
+    makeFile("near.txt");
+    makeFile("locked.txt");
+    fs::permissions(folder / "locked.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // Root may write whatever the mode says: then no source here is write-protected.
+    const bool haveLocked = ::access((folder / "locked.txt").c_str(), W_OK) != 0;
+    fs::create_directories(folder / "T");
+    const Url targetUrl = native(folder / "T", IUrl::kFolder);
+    auto target = makeShared<DirectoryNode>(&targetUrl);
+
+    struct Case
+    {
+        fs::path source;
+        int32 keys;
+        int32 result;
+    };
+    const int32 kCopy = IDragSession::kDropCopy, kMove = IDragSession::kDropMove;
+    for (const Case& each :
+         {Case{folder / "near.txt", 0, kMove}, Case{folder / "near.txt", kShiftKey, kCopy},
+          Case{folder / "near.txt", kCommandKey, kCopy}, Case{other / "far.txt", 0, kCopy},
+          Case{other / "far.txt", kShiftKey, kMove}, Case{other / "far.txt", kCommandKey, kMove},
+          Case{folder / "locked.txt", 0, kCopy}, Case{folder / "locked.txt", kShiftKey, kCopy},
+          Case{folder / "locked.txt", kCommandKey, kCopy}})
+    {
+        if ((each.source.parent_path() == other && !haveOther) ||
+            (each.source.filename() == "locked.txt" && !haveLocked))
+            continue;
+        SCOPED_TRACE(each.source.string() + " with keys " + std::to_string(each.keys));
+        auto drag = makeShared<DragSession>();
+        drag->addItem(static_cast<IUrl*>(makeShared<Url>(native(each.source, IUrl::kFile)).get()));
+        auto handler = SharedPtr<FileDraghandler>::adopt(new FileDraghandler);
+        ASSERT_TRUE(handler->prepare(drag.get()));
+        EXPECT_EQ(handler->canMove(), each.source.filename() != "locked.txt");
+        ASSERT_TRUE(handler->setTarget(*target));
+        EXPECT_EQ(handler->decideResult(each.keys), each.result);
+    }
+    fs::remove_all(other, error);
+    if (!haveOther || !haveLocked)
+        GTEST_SKIP() << "rows left out: " << (haveOther ? "" : "another volume ") << (haveLocked ? "" : "a write-protected file");
+}
+
+TEST_F(FileNodesTest, ThePathListKeepsItsFoldersInInsertionOrderWithoutDuplicates)
+{
+    struct Counter final : Uncounted<IObserver>
+    {
+        int changes = 0;
+        void notify(ISubject*, IMessage& message) override { changes += message.getID() == CString("changed"); }
+    } counter;
+    auto list = makeShared<PathList>();
+    list->addObserver(&counter);
+    const Url b = native(folder / "b", IUrl::kFolder), a = native(folder / "a", IUrl::kFolder);
+    // Changes heard one pump at a time: the signal handler merges those of one turn.
+    auto changed = [&](bool done)
+    {
+        const int before = counter.changes;
+        GetMainLoop().pump(0);
+        return done && counter.changes == before + 1;
+    };
+    EXPECT_TRUE(changed(list->addPath(b)));
+    EXPECT_TRUE(changed(list->addPath(a)));
+    EXPECT_FALSE(list->addPath(native(folder / "b", IUrl::kFolder)));
+    GetMainLoop().pump(0);
+    EXPECT_EQ(counter.changes, 2) << "a folder already listed changes nothing";
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_TRUE(list->at(0)->isEqualUrl(b, true));
+    EXPECT_TRUE(list->at(1)->isEqualUrl(a, true));
+    EXPECT_FALSE(list->removePathAt(2));
+    EXPECT_TRUE(changed(list->removePathAt(0)));
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_TRUE(list->at(0)->isEqualUrl(a, true));
+    EXPECT_TRUE(list->addPath(b)) << "a removed folder may come back, at the end";
+    EXPECT_TRUE(list->at(1)->isEqualUrl(b, true));
+    list->removeObserver(&counter);
+}
+
+TEST_F(FileNodesTest, PickingAFolderTwiceInTheSelectorLeavesOneHistoryEntryAndSelectsIt)
+{
+    auto selector = SharedPtr<PathSelectorWithHistory>::adopt(new PathSelectorWithHistory);
+    IParameter* history = selector->getParameterByTag(PathSelectorWithHistory::kPathHistoryTag);
+    const Url a = native(folder / "a", IUrl::kFolder), b = native(folder / "b", IUrl::kFolder);
+    selector->setPath(a);
+    selector->setPath(b);
+    selector->setPath(a);
+    auto& menu = *static_cast<MenuParam*>(history);
+    EXPECT_EQ(menu.countEntries(), 2);
+    Variant selected;
+    history->getValue(selected);
+    EXPECT_EQ(selected.asInt(), 0);
+    EXPECT_TRUE(selector->getPath().isEqualUrl(a, true));
+    Variant shown;
+    selector->getParameterByTag(PathSelector::kPathStringTag)->getValue(shown);
+    EXPECT_EQ(shown.asString().toUtf8(), (folder / "a").string());
+
+    // A pick in the menu becomes the path.
+    history->setValue(Variant(int32(1)), true);
+    EXPECT_TRUE(selector->getPath().isEqualUrl(b, true));
+    EXPECT_EQ(menu.countEntries(), 2);
 }

@@ -5,11 +5,13 @@
 // locations, volume names, package folders and same-volume answers as tables.
 #include "framework/browser/browser.h"
 #include "framework/browser/deletenodesoperation.h"
+#include "framework/browser/files/fileexporter.h"
 #include "framework/browser/files/fileoperation.h"
 #include "framework/browser/files/fileoperationtexts.h"
 #include "framework/browser/files/renamer.h"
 #include "framework/browser/files/volumeinfo.h"
 #include "framework/browser/nodes/filenodes.h"
+#include "framework/browser/nodes/packagenodes.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/components/tests/scriptedhelpers.h"
 #include "framework/core/messaging/atomobserver.h"
@@ -26,10 +28,12 @@
 #include "platform/zyksystem/gio/tests/temporaryhome.h"
 #include "platform/zyksystem/idesktopfiles.h"
 #include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/ifiletyperegistry.h"
 #include "platform/zyksystem/ipackagefile.h"
 #include "platform/zyksystem/zyksystem.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <cstring>
@@ -454,6 +458,119 @@ TEST_F(FileOperationsTest, NewFolderIsMadeUniqueAndAnnounced)
         name.assign(each.name.data(), int32(each.name.size()));
         EXPECT_EQ(FileOperation::isAllowedName(name), each.allowed);
     }
+}
+
+TEST_F(FileOperationsTest, ExtractHereWritesOnlyTheSafeMembersBesideThePackageAndNamesTheRest)
+{
+    // A package as a hostile sender would craft it.
+    const fs::path path = folder / "a.zip";
+    {
+        int error = 0;
+        zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_NE(archive, nullptr);
+        for (const char* name : {"ok.txt", "../evil", "/abs", "sub/in.txt"})
+            ASSERT_GE(zip_file_add(archive, name, zip_source_buffer(archive, "data", 4, 0), ZIP_FL_ENC_UTF_8), 0);
+        ASSERT_EQ(zip_close(archive), 0);
+    }
+    fs::create_directories(folder / "a"); // taken: the new folder gets a free name
+    const Url url = native(path);
+    auto node = makeShared<PackageNode>(&url);
+    EXPECT_FALSE(node->extractHere(true)) << "only a node with the extract flag extracts";
+    node->setFlags(node->getFlags() | FileNode::kCanExtractPackage);
+    EXPECT_TRUE(node->extractHere(true));
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"a", "a.zip"})) << "asking writes nothing";
+
+    FileSystemListener listener;
+    ASSERT_TRUE(node->extractHere(false));
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"a", "a (2)", "a.zip"}));
+    EXPECT_EQ(namesIn(folder / "a (2)"), (std::vector<std::string>{"ok.txt", "sub"}));
+    EXPECT_EQ(namesIn(folder / "a (2)" / "sub"), std::vector<std::string>{"in.txt"});
+    EXPECT_FALSE(fs::exists(folder.parent_path() / "evil"));
+    EXPECT_FALSE(fs::exists("/abs"));
+    EXPECT_EQ(listener.heard, std::vector<std::string>{"FileCreated " + (folder / "a (2)").string()});
+    EXPECT_EQ(alerts.requests(),
+              (std::vector<Request>{{IAlertService::kError, "Some files could not be extracted.\n../evil\n/abs"}}));
+}
+
+// An export item that writes its text, or fails after writing part of it.
+class TextItem final : public RefCounted<IExportItem>
+{
+public:
+    TextItem(const char* name, bool fails = false, bool remote = false) : name(name), fails(fails), remote(remote) {}
+    bool getName(String& text) override
+    {
+        text = String::fromUTF8(name);
+        return name != nullptr;
+    }
+    bool getFileType(FileType& type) override
+    {
+        type = FileType(String("Sound"), String("wav"), String("audio/wav"));
+        return true;
+    }
+    bool isRemote() override { return remote; }
+    tresult exportTo(const IUrl& destination, IProgressNotify*) override
+    {
+        String path;
+        destination.getNativePath(path);
+        TemporaryHome::writeFile(text(path), "partial");
+        return fails ? kResultFailed : kResultOk;
+    }
+
+private:
+    const char* name;
+    bool fails, remote;
+};
+
+TEST_F(FileOperationsTest, TheExporterNamesFilesByTypeAndFreeNames)
+{
+    FileTypeInfo plain;
+    plain.description = "Text";
+    plain.extension = "txt";
+    plain.mimeType = "text/plain";
+    GetFileTypeRegistry().registerFileType(plain);
+    make("Exported.wav");
+    struct Case
+    {
+        const char* name;
+        const char* file;
+    };
+    for (const Case& each : {Case{"", "Exported (2).wav"}, Case{"", "Exported (3).wav"},
+                             Case{"take1.txt", "take1.wav"}, Case{"take1.zqx", "take1.zqx.wav"},
+                             Case{"a/b:c", "a_b_c.wav"}})
+    {
+        FileExporter exporter(native(folder, IUrl::kFolder));
+        auto item = makeShared<TextItem>(each.name);
+        ASSERT_TRUE(exporter.addItem(*item));
+        FileSystemListener listener;
+        EXPECT_TRUE(exporter.run(String()));
+        EXPECT_TRUE(fs::exists(folder / each.file)) << each.name;
+        EXPECT_EQ(listener.heard, std::vector<std::string>{"FileCreated " + (folder / each.file).string()});
+    }
+    FileExporter exporter(native(folder, IUrl::kFolder));
+    auto nameless = makeShared<TextItem>(nullptr);
+    EXPECT_FALSE(exporter.addItem(*nameless));
+    EXPECT_EQ(exporter.countTasks(), 0);
+}
+
+TEST_F(FileOperationsTest, AFailedExportRemovesOnlyTheFileItWrote)
+{
+    const fs::path kept = make("song.wav", "the user's");
+    FileExporter exporter(native(folder, IUrl::kFolder));
+    auto failing = makeShared<TextItem>("song", true);
+    auto remote = makeShared<TextItem>("download", true, true);
+    ASSERT_TRUE(exporter.addItem(*failing));
+    ASSERT_TRUE(exporter.addItem(*remote));
+    FileSystemListener listener;
+    EXPECT_FALSE(exporter.run(String("Exporting")));
+    EXPECT_EQ(TemporaryHome::readFile(kept), "the user's");
+    EXPECT_FALSE(fs::exists(folder / "song (2).wav")) << "its own partial file goes";
+    EXPECT_TRUE(fs::exists(folder / "download.wav")) << "a download is left alone";
+    EXPECT_TRUE(listener.heard.empty());
+    const std::vector<Url> results = exporter.getResults();
+    ASSERT_EQ(results.size(), 2u);
+    String path;
+    results[0].getNativePath(path);
+    EXPECT_EQ(text(path), (folder / "song (2).wav").string());
 }
 
 TEST_F(FileOperationsTest, DeletingPermanentlyRemovesFoldersWithWhatTheyHold)

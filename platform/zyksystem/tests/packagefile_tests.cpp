@@ -253,6 +253,57 @@ TEST_F(PackageTest, CraftedZipWithALeavingMemberNameIsRefusedAndWritesNothing)
     }
 }
 
+TEST_F(PackageTest, ExtractingWritesOnlyTheConfinedMembersBelowTheFolderAndReportsTheRest)
+{
+    const std::string path = packagePath("mixed.zip");
+    craftZip(path, {{"good.txt", "fine"},
+                    {"../evil", "evil"},
+                    {"/abs", "evil"},
+                    {"sub/", ""},
+                    {"sub/deep.txt", "deep"},
+                    {"odd:name?.txt", "odd"},
+                    {"..\\evil2", "evil"}});
+    auto package = open(path, IPackageFile::kExtract);
+    ASSERT_TRUE(package);
+    EXPECT_EQ(package->countMembers(), 4);
+
+    // A symbolic link already inside the target must not carry a member out of it either.
+    const std::string target = root + "/pkg/mixed";
+    fs::create_directories(target);
+    fs::create_directory(root + "/outside");
+    fs::create_directory_symlink(root + "/outside", target + "/linked");
+    craftZip(path + ".2", {{"linked/x.txt", "through the link"}});
+    auto linked = open(path + ".2", IPackageFile::kExtract);
+    ASSERT_TRUE(linked);
+
+    SystemUrl folder;
+    folder.protocol = "file";
+    folder.path = target.c_str() + 1;
+    folder.type = SystemUrl::kFolder;
+    EXPECT_EQ(package->extractContents(folder, nullptr), 3);
+    EXPECT_EQ(linked->extractContents(folder, nullptr), 0);
+
+    std::vector<std::string> extracted;
+    for (const auto& entry : fs::recursive_directory_iterator(target))
+        extracted.push_back(entry.path().lexically_relative(target).string());
+    std::sort(extracted.begin(), extracted.end());
+    EXPECT_EQ(extracted, (std::vector<std::string>{"good.txt", "linked", "odd_name_.txt", "sub", "sub/deep.txt"}));
+    EXPECT_TRUE(fs::is_empty(root + "/outside"));
+    EXPECT_FALSE(fs::exists(root + "/evil"));
+    EXPECT_FALSE(fs::exists(root + "/pkg/evil"));
+    EXPECT_FALSE(fs::exists("/abs"));
+    std::vector<std::string> refused;
+    char name[64];
+    for (int32 i = 0; package->getRefusedMemberName(i, name, sizeof(name)); ++i)
+        refused.push_back(name);
+    EXPECT_EQ(refused, (std::vector<std::string>{"../evil", "/abs", "..\\evil2"}));
+    ASSERT_EQ(linked->countRefusedMembers(), 1);
+    ASSERT_TRUE(linked->getRefusedMemberName(0, name, sizeof(name)));
+    EXPECT_STREQ(name, "linked/x.txt");
+    // A package opened for plain reading still refuses such a file as a whole.
+    EXPECT_FALSE(open(path, IPackageFile::kRead));
+}
+
 TEST_F(PackageTest, AWrittenPackageRefusesLeavingMemberNames)
 {
     auto package = open(packagePath(), IPackageFile::kCreate);
