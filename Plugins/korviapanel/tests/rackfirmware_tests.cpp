@@ -155,3 +155,40 @@ TEST(RackFirmwareUpdate, TheRackTemplatesBuildItAsFirmwareupdate)
         EXPECT_NE(update->findParameter(name), nullptr) << name;
     r32->terminate();
 }
+
+// The R32 demo performs the update a panel starts and ends it with its own texts: the panel
+// shows the failure title as the mixer sent it.
+TEST_F(RackDemoTest, TheDemoUpdateEndsFinishedOrWithItsFailureTitle)
+{
+    connectPanel();
+    auto* update = unknown_cast<Update>(static_cast<IObjectNode*>(panel->lookupChild(String("firmwareupdate"))));
+    ASSERT_NE(update, nullptr);
+    struct Case
+    {
+        bool fails;
+        const char* title;
+        const char* msg1;
+    };
+    const Case cases[] = {{false, VelkDemoServerComponent::kUpdateTitle, "Firmware is up to date"},
+                          {true, VelkDemoServerComponent::kUpdateFailedTitle, "No firmware image found"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        demo->setFirmwareUpdateFails(c.fails);
+        press(*update, Update::kCheckUpdateTag);
+        press(*update, Update::kExecuteTag);
+        EXPECT_EQ(update->getState(), Update::kInProgress);
+        ASSERT_TRUE(pumpUntil([&] { return demo->isUpdating(); }));
+        for (int32 step = 0; step < VelkDemoServerComponent::kUpdateSteps && demo->isUpdating(); ++step)
+        {
+            advance(VelkDemoServerComponent::kUpdateStepMs);
+            settle();
+        }
+        ASSERT_TRUE(pumpUntil([&] { return update->getState() == Update::kFinished; }));
+        EXPECT_EQ(textOf(update->getParameterByTag(Update::kTitleTag)), c.title);
+        EXPECT_EQ(textOf(update->getParameterByTag(Update::kMsg1Tag)), c.msg1);
+        EXPECT_EQ(doUpgrade(*update), 0);
+        press(*update, Update::kResetTag);
+        EXPECT_EQ(update->getState(), Update::kNone);
+    }
+}
