@@ -1,6 +1,9 @@
 #include "Plugins/korviapanel/rack/kvrackdemo.h"
 
 #include "Plugins/korviapanel/rack/kvnextfirmwareupdatecomponent.h"
+#include "Plugins/korviapanel/rack/kvnextmixercomponent.h"
+#include "componenttree/wire/messageattributes.h"
+#include "platform/base/iparamtypes.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
@@ -17,6 +20,25 @@ namespace
 {
 
 constexpr char kUpdateComponent[] = "firmwareupdate";
+constexpr char kNetworkComponent[] = "network";
+
+struct DemoNetwork
+{
+    const char* name;
+    const char* strength;
+    const char* lock;
+};
+// In no order: the panel sorts them.
+constexpr DemoNetwork kDemoNetworks[] = {{"Stage Left", "82", "locked"},
+                                         {"FOH Office", "47", "locked"},
+                                         {"Backline Guest", "23", "open"},
+                                         {"Catering", "64", "no"}};
+
+void appendEntry(IParameter* list, const char* text, int32 index)
+{
+    if (UnknownPtr<IListParam> entries{list})
+        entries->appendString(String::fromUTF8(text), index);
+}
 
 } // namespace
 
@@ -26,6 +48,57 @@ const DemoModel VelkDemoServerComponent::kModel{"Korvia R32 NX Demo",
 VelkDemoServerComponent::VelkDemoServerComponent()
     : KVDemoServerComponent(kModel.title, kModel.panelClassID, kModel.templateName)
 {
+    listNetworks();
+}
+
+void VelkDemoServerComponent::listNetworks()
+{
+    ObjectNode* node = findChild(String(kNetworkComponent));
+    if (!node || !node->isKindOf(QX::ConsoloComponent::kClass))
+        return;
+    auto& network = *static_cast<QX::ConsoloComponent*>(node);
+    int32 index = 0;
+    for (const DemoNetwork& wifi : kDemoNetworks)
+    {
+        appendEntry(network.findParameter("WIFIlist"), wifi.name, index);
+        appendEntry(network.findParameter("WIFIstrengthlist"), wifi.strength, index);
+        appendEntry(network.findParameter("WIFIlocklist"), wifi.lock, index);
+        ++index;
+    }
+}
+
+void VelkDemoServerComponent::publishNetworks()
+{
+    ObjectNode* node = findChild(String(kNetworkComponent));
+    if (!node || !node->isKindOf(QX::ConsoloComponent::kClass))
+        return;
+    auto& network = *static_cast<QX::ConsoloComponent*>(node);
+    for (const char* name : {"WIFIlist", "WIFIstrengthlist", "WIFIlocklist"})
+        if (IParameter* list = network.findParameter(name))
+            broadcastParameter(*list, "rangeChanged");
+}
+
+void VelkDemoServerComponent::onMessage(const QX::Packet& packet)
+{
+    auto message = SharedPtr<QX::MessageAttributes>::adopt(new QX::MessageAttributes(packet));
+    if (CString(message->getId()) != KVNextMixerComponent::kNetworkChangeRequest ||
+        message->getUrl() != String(kNetworkComponent))
+        return KVDemoServerComponent::onMessage(packet);
+    // Only a subscribed panel that addressed this mixer may move it to another network.
+    if (!findClient(int32(packet.sourceId)) || int32(packet.destinationId) != getServerId())
+        return;
+    String ssid;
+    String password;
+    message->getString(CString("requestNetworkSSID"), ssid);
+    message->getString(CString("requestNetworkPw"), password);
+    ObjectNode* node = findChild(String(kNetworkComponent));
+    if (ssid.isEmpty() || !node || !node->isKindOf(QX::ConsoloComponent::kClass))
+        return;
+    auto& network = *static_cast<QX::ConsoloComponent*>(node);
+    if (IParameter* kept = network.findParameter("password"))
+        kept->setValue(Variant(password), false);
+    if (IParameter* active = network.findParameter("activenetwork"))
+        active->setValue(Variant(ssid), false);
 }
 
 bool VelkDemoServerComponent::paramChanged(IParameter* parameter)
@@ -48,6 +121,9 @@ bool VelkDemoServerComponent::paramChanged(IParameter* parameter)
 void VelkDemoServerComponent::onIdle()
 {
     KVDemoServerComponent::onIdle();
+    if (countClients() > clientsScannedFor)
+        publishNetworks();
+    clientsScannedFor = countClients();
     if (updateStep > 0 && GetMainLoop().getTicks() >= nextStepAt)
         takeUpdateStep();
 }

@@ -3,7 +3,11 @@
 // Like a rack mixer it performs a firmware update when a panel sets "do_upgrade": it reports
 // its steps through "title", "msg1", "msg2" and "progress" every 500 ms of the main loop's
 // clock and clears "do_upgrade" at the end, either finished or with the title "Update failed"
-// (there is no image to install; setFirmwareUpdateFails chooses which).
+// (there is no image to install; setFirmwareUpdateFails chooses which). It lists a few made-up
+// wireless networks (published as a scan result at the first tick after a panel subscribed,
+// since a tree's synchronisation carries no list entries) and joins the one a panel asks for ("requestNetworkChange" addressed to
+// it): the name becomes "activenetwork", the password goes into its own private
+// "network/password", which it never publishes.
 // Created by the class factory (category "DemoServer") or by class name; main thread.
 #pragma once
 
@@ -34,12 +38,19 @@ class VelkDemoServerComponent : public KVDemoServerComponent
     // The update's next step when it is due.
     void onIdle() override;
 
+protected:
+    // "requestNetworkChange" for "network" from a subscribed panel; the rest as every server.
+    void onMessage(const QX::Packet& packet) override;
+
 private:
     bool updateFails = false;
     Zyk::int32 updateStep = 0; // 0: not updating
     Zyk::uint64 nextStepAt = 0;
+    Zyk::int32 clientsScannedFor = 0;
 
     QX::ConsoloComponent* updateComponent();
+    void listNetworks();
+    void publishNetworks();
     void setUpdateText(Zyk::int32 tag, const char* text);
     void takeUpdateStep();
 };
