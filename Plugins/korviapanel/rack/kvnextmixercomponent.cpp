@@ -10,6 +10,9 @@
 #include "framework/core/messaging/message.h"
 #include "platform/base/iparamtypes.h"
 #include "platform/zykgui/views/controls.h"
+#include "componenttree/wire/messageattributes.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
 #include <functional>
@@ -119,6 +122,10 @@ KVNextMixerComponent::KVNextMixerComponent(const char* templateName)
         flexSource->setValue(Variant(FlexSource::kMainMix), false);
     flexSourceList = getParams().addList("flexSourceList", kFlexSourceListTag);
     fillFlexSourceList();
+    auto manager = makeShared<NetworkSetupManager>();
+    // The panel takes over the manager's reference.
+    if (addChild(manager.get()))
+        networkSetup = manager.detach();
 }
 
 // The copy's tree is its own: it refers to its own parameters, so that a copy that outlives the
@@ -128,12 +135,17 @@ KVNextMixerComponent::KVNextMixerComponent(const KVNextMixerComponent& other)
       flexSourceList(findParameter("flexSourceList"))
 {
     findMixerParameters();
+    ObjectNode* manager = findChild(String("NetworkSetupManager"));
+    networkSetup = manager && manager->isKindOf(NetworkSetupManager::kClass) ? static_cast<NetworkSetupManager*>(manager)
+                                                                           : nullptr;
 }
 
 KVNextMixerComponent::~KVNextMixerComponent()
 {
     if (!observing)
         return;
+    if (networkSetup && networkSetup->getDelegate() == this)
+        networkSetup->setDelegate(nullptr);
     observe(wifiList, false);
     observeChannels(false);
     observe(muteAllOn, false);
@@ -269,7 +281,9 @@ tresult KVNextMixerComponent::initialize(IUnknown* context)
         if (parameter)
             parameter->setState(IParameter::kNotifyController, true);
     observe(wifiList, true);
-    // The preset clipboards and the Wi-Fi setup come with their own classes.
+    // The preset clipboards come with their own classes.
+    if (networkSetup)
+        networkSetup->setDelegate(this);
     observeChannels(true);
     observe(muteAllOn, true);
     selectFirstChannel();
@@ -378,7 +392,11 @@ void KVNextMixerComponent::notify(ISubject* subject, IMessage& message)
     else if (!isMessage(message, "changed") || !subject)
         return;
     else if (subject == subjectOf(wifiList) || subject == subjectOf(activeNetwork))
-        signalPropertyChanged(); // the Wi-Fi setup's refresh comes with its manager
+    {
+        if (subject == subjectOf(wifiList) && networkSetup && networkSetup->getRefreshDue() == 0)
+            networkSetup->setRefreshDue(int64(GetMainLoop().getTicks()) + kWifiRefreshDelayMs);
+        signalPropertyChanged();
+    }
     else if (subject == subjectOf(muteAllOn))
         onMuteAllChanged();
     else if (auto* global = asComponent(findChild(String("global")));
@@ -579,6 +597,68 @@ IView* KVNextMixerComponent::createView(const CString& name, const Variant& data
         if (flexSource)
             FlexControlFollower::follow(*control, *channel, *flexSource, counts.auxSends, counts.fxSends);
     return made;
+}
+
+} // namespace Vantorin::Quillon
+
+namespace Vantorin::Quillon
+{
+
+namespace
+{
+
+String entryOf(IParameter* list, int32 index)
+{
+    String text;
+    if (list)
+        list->toString(text, Variant(index));
+    return text;
+}
+
+bool isLocked(const String& lock)
+{
+    for (const char* word : {"locked", "true", "yes"})
+        if (lock.compare(String(word), false) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool KVNextMixerComponent::fillNetworks(NetworkSetupManager&, NetworkSetupManager::WifiMap& networks,
+                                        int32& commonMark)
+{
+    constexpr int32 kUsable = 1;
+    commonMark = kUsable;
+    if (!wifiList)
+        return true;
+    Variant max;
+    wifiList->getMax(max);
+    for (int32 i = 0; i <= max.asInt(); ++i)
+    {
+        const String name = entryOf(wifiList, i);
+        if (name.isEmpty())
+            continue;
+        double strength = 0;
+        if (!entryOf(wifiStrengthList, i).getFloatValue(strength))
+            strength = 0;
+        networks[name.toUtf8()] = makeShared<NetworkSetupManager::Wifi>(
+            name, float(strength), isLocked(entryOf(wifiLockList, i)), kUsable);
+    }
+    return true;
+}
+
+bool KVNextMixerComponent::joinNetwork(NetworkSetupManager&, const String& ssid, const String& password)
+{
+    // The password is for this mixer alone: without one to address, nothing goes out.
+    if (getServerId() == 0)
+        return false;
+    auto message = makeShared<QX::MessageAttributes>(kNetworkChangeRequest);
+    message->setUrl(String("network"));
+    message->setAttribute(CString("requestNetworkSSID"), Variant(ssid), 0);
+    message->setAttribute(CString("requestNetworkPw"), Variant(password), 0);
+    sendMessage(*message);
+    return true;
 }
 
 } // namespace Vantorin::Quillon

@@ -4,18 +4,22 @@
 // own channel inspectors, the selection and link rules of its strips, and the mixer's
 // permission record applied (renaming channels is allowed or not by the record).
 //
-// The R32 and R16 models (kvrackmodels.h) derive from it. The Wi-Fi setup, the filter groups,
-// the preset clipboards and the rack preset browser join with their own classes; until then the
-// steps that would create them do nothing. Created by the class factory; main thread only.
+// It is the delegate of its Wi-Fi setup (the child "NetworkSetupManager"): it lists the networks
+// the mixer reports and sends the mixer's join request, with the password, to its own mixer only.
+//
+// The R32 and R16 models (kvrackmodels.h) derive from it. The preset clipboards and the rack
+// preset browser join with their own classes; until then the steps that would create them do
+// nothing. Created by the class factory; main thread only.
 #pragma once
 
 #include "Plugins/korviapanel/mixer/kvmixercomponent.h"
 #include "Plugins/korviapanel/rack/flexsource.h"
+#include "Plugins/korviapanel/setup/networksetupmanager.h"
 
 namespace Vantorin::Quillon
 {
 
-class KVNextMixerComponent : public KVMixerComponent
+class KVNextMixerComponent : public KVMixerComponent, public NetworkSetupManager::Delegate
 {
     ZYK_DECLARE_CLASS(KVNextMixerComponent, KVMixerComponent)
 
@@ -28,6 +32,9 @@ class KVNextMixerComponent : public KVMixerComponent
     static constexpr Zyk::int32 kSelectTag = 12;
     static constexpr Zyk::int32 kMuteTag = 17;
     static constexpr Zyk::int32 kLinkTag = 20;
+    // The mixer's list changed: the Wi-Fi setup rebuilds its list this much later.
+    static constexpr Zyk::int64 kWifiRefreshDelayMs = 10000;
+    static constexpr const char* kNetworkChangeRequest = "requestNetworkChange";
 
     explicit KVNextMixerComponent(const char* templateName = "");
     // Refers to its own copies of the mixer parameters, observing none of them.
@@ -69,6 +76,14 @@ class KVNextMixerComponent : public KVMixerComponent
     Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
                            const Zyk::Rect& bounds) override;
 
+    NetworkSetupManager* getNetworkSetup() const { return networkSetup; }
+    // NetworkSetupManager::Delegate: every network with a name that the mixer lists, all
+    // usable; the join request to this panel's mixer (false while not connected to one).
+    bool fillNetworks(NetworkSetupManager& manager, NetworkSetupManager::WifiMap& networks,
+                      Zyk::int32& commonMark) override;
+    bool joinNetwork(NetworkSetupManager& manager, const Zyk::String& ssid, const Zyk::String& password) override;
+    bool endJoin(NetworkSetupManager&) override { return true; }
+
 private:
     Zyk::IParameter* flexSource = nullptr;
     Zyk::IParameter* flexSourceList = nullptr;
@@ -77,6 +92,7 @@ private:
     Zyk::IParameter* wifiList = nullptr;
     Zyk::IParameter* wifiStrengthList = nullptr;
     Zyk::IParameter* wifiLockList = nullptr;
+    NetworkSetupManager* networkSetup = nullptr; // a child
     bool observing = false; // the original panel, not a copy
 
     // The mixer's parameters the panel keeps, found in its own tree.
