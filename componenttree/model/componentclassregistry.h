@@ -29,6 +29,12 @@ class ComponentClassRegistry : public Zyk::Object
     static ComponentClassRegistry& instance();
 
     void registerClass(const Zyk::CString& className, CreateFunction create);
+    // The create function of a class made by its default constructor.
+    template <class ComponentClass>
+    static Zyk::Object* createNew(const Zyk::CString&, ConsoloComponent*, Zyk::int32)
+    {
+        return new ComponentClass;
+    }
     // Null for an empty or unregistered name, or when the create function makes nothing.
     Zyk::Object* createComponent(const Zyk::CString& className, ConsoloComponent* parent,
                                  Zyk::int32 flags) const;

@@ -15,12 +15,6 @@ using namespace Zyk;
 namespace
 {
 
-template <class ComponentClass>
-Object* create(const CString&, QX::ConsoloComponent*, int32)
-{
-    return new ComponentClass;
-}
-
 struct ClassEntry
 {
     const char* name;
@@ -30,13 +24,13 @@ struct ClassEntry
 // In registration order; the display kit's processing blocks follow (the panel's own, the EQ
 // with spectrum and the high-pass filter, are entered beside them in processing/).
 constexpr ClassEntry kClasses[] = {
-    {"KVChannelGroupComponent", create<KVChannelGroupComponent>},
-    {"KVMicLineComponent", create<KVMicLineComponent>},
-    {"KVStereoLineComponent", create<KVStereoLineComponent>},
-    {"KVMonoBusComponent", create<KVMonoBusComponent>},
-    {"KVFXBusComponent", create<KVFXBusComponent>},
-    {"KVSubGroupComponent", create<KVSubGroupComponent>},
-    {"KVStereoMainComponent", create<KVStereoMainComponent>},
+    {"KVChannelGroupComponent", QX::ComponentClassRegistry::createNew<KVChannelGroupComponent>},
+    {"KVMicLineComponent", QX::ComponentClassRegistry::createNew<KVMicLineComponent>},
+    {"KVStereoLineComponent", QX::ComponentClassRegistry::createNew<KVStereoLineComponent>},
+    {"KVMonoBusComponent", QX::ComponentClassRegistry::createNew<KVMonoBusComponent>},
+    {"KVFXBusComponent", QX::ComponentClassRegistry::createNew<KVFXBusComponent>},
+    {"KVSubGroupComponent", QX::ComponentClassRegistry::createNew<KVSubGroupComponent>},
+    {"KVStereoMainComponent", QX::ComponentClassRegistry::createNew<KVStereoMainComponent>},
 };
 
 constexpr int32 kRegistrationPriority = 100;

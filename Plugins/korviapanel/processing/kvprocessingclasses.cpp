@@ -18,21 +18,19 @@ using namespace Zyk;
 namespace
 {
 
-template <class ComponentClass>
-Object* create(const CString&, QX::ConsoloComponent*, int32)
-{
-    return new ComponentClass;
-}
-
 bool registerProcessingClasses()
 {
     QX::ComponentClassRegistry& registry = QX::ComponentClassRegistry::instance();
-    registry.registerClass(CString("EQSpectrumComponent"), create<EQSpectrumComponent>);
-    registry.registerClass(CString("FilterComponent"), create<FilterComponent>);
-    registry.registerClass(CString("GEQComponent"), create<GEQComponent>);
-    registry.registerClass(CString("GEQContainer"), create<GEQContainer>);
-    registry.registerClass(CString("FXReverbComponent"), create<FXReverbComponent>);
-    registry.registerClass(CString("FXDelayComponent"), create<FXDelayComponent>);
+    registry.registerClass(CString("EQSpectrumComponent"),
+                           QX::ComponentClassRegistry::createNew<EQSpectrumComponent>);
+    registry.registerClass(CString("FilterComponent"),
+                           QX::ComponentClassRegistry::createNew<FilterComponent>);
+    registry.registerClass(CString("GEQComponent"), QX::ComponentClassRegistry::createNew<GEQComponent>);
+    registry.registerClass(CString("GEQContainer"), QX::ComponentClassRegistry::createNew<GEQContainer>);
+    registry.registerClass(CString("FXReverbComponent"),
+                           QX::ComponentClassRegistry::createNew<FXReverbComponent>);
+    registry.registerClass(CString("FXDelayComponent"),
+                           QX::ComponentClassRegistry::createNew<FXDelayComponent>);
     return true;
 }
 

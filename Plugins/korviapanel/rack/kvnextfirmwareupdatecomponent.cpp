@@ -44,15 +44,11 @@ const String& powerCycleText()
     return text;
 }
 
-Object* createFirmwareUpdate(const CString&, QX::ConsoloComponent*, int32)
-{
-    return new KVNextFirmwareUpdateComponent;
-}
-
 bool registerFirmwareUpdate()
 {
-    QX::ComponentClassRegistry::instance().registerClass(CString("KVNextFirmwareUpdateComponent"),
-                                                         createFirmwareUpdate);
+    QX::ComponentClassRegistry::instance().registerClass(
+        CString("KVNextFirmwareUpdateComponent"),
+        QX::ComponentClassRegistry::createNew<KVNextFirmwareUpdateComponent>);
     return true;
 }
 

@@ -13,12 +13,6 @@ using namespace Zyk;
 namespace
 {
 
-template <class ComponentClass>
-Object* createStrip(const CString&, QX::ConsoloComponent*, int32)
-{
-    return new ComponentClass;
-}
-
 struct RackClass
 {
     const char* name;
@@ -27,18 +21,18 @@ struct RackClass
 
 // In the rack templates' registration order.
 constexpr RackClass kRackClasses[] = {
-    {"KVRackMicLineComponent", createStrip<KVRackMicLineComponent>},
-    {"KVRackDigitalLineComponent", createStrip<KVRackDigitalLineComponent>},
-    {"KVRackStereoLineComponent", createStrip<KVRackStereoLineComponent>},
-    {"KVRackMonoBusComponent", createStrip<KVRackMonoBusComponent>},
-    {"KVRackDigitalMonoBusComponent", createStrip<KVRackDigitalMonoBusComponent>},
-    {"KVRackFXBusComponent", createStrip<KVRackFXBusComponent>},
-    {"KVRackMonoMainComponent", createStrip<KVRackMonoMainComponent>},
-    {"KVRackStereoMainComponent", createStrip<KVRackStereoMainComponent>},
-    {"KVRackFXReturnComponent", createStrip<KVRackFXReturnComponent>},
-    {"KVRackTalkbackComponent", createStrip<KVRackTalkbackComponent>},
-    {"KVFilterGroupComponent", createStrip<KVFilterGroupComponent>},
-    {"KVAutoFilterGroupComponent", createStrip<KVAutoFilterGroupComponent>},
+    {"KVRackMicLineComponent", QX::ComponentClassRegistry::createNew<KVRackMicLineComponent>},
+    {"KVRackDigitalLineComponent", QX::ComponentClassRegistry::createNew<KVRackDigitalLineComponent>},
+    {"KVRackStereoLineComponent", QX::ComponentClassRegistry::createNew<KVRackStereoLineComponent>},
+    {"KVRackMonoBusComponent", QX::ComponentClassRegistry::createNew<KVRackMonoBusComponent>},
+    {"KVRackDigitalMonoBusComponent", QX::ComponentClassRegistry::createNew<KVRackDigitalMonoBusComponent>},
+    {"KVRackFXBusComponent", QX::ComponentClassRegistry::createNew<KVRackFXBusComponent>},
+    {"KVRackMonoMainComponent", QX::ComponentClassRegistry::createNew<KVRackMonoMainComponent>},
+    {"KVRackStereoMainComponent", QX::ComponentClassRegistry::createNew<KVRackStereoMainComponent>},
+    {"KVRackFXReturnComponent", QX::ComponentClassRegistry::createNew<KVRackFXReturnComponent>},
+    {"KVRackTalkbackComponent", QX::ComponentClassRegistry::createNew<KVRackTalkbackComponent>},
+    {"KVFilterGroupComponent", QX::ComponentClassRegistry::createNew<KVFilterGroupComponent>},
+    {"KVAutoFilterGroupComponent", QX::ComponentClassRegistry::createNew<KVAutoFilterGroupComponent>},
 };
 
 constexpr int32 kRegistrationPriority = 100;

@@ -13,17 +13,13 @@ using namespace Zyk;
 namespace
 {
 
-template <class ComponentClass>
-Object* create(const CString&, QX::ConsoloComponent*, int32)
-{
-    return new ComponentClass;
-}
-
 bool registerSetupClasses()
 {
     QX::ComponentClassRegistry& registry = QX::ComponentClassRegistry::instance();
-    registry.registerClass(CString("MasterSectionComponent"), create<MasterSectionComponent>);
-    registry.registerClass(CString("KVMuteGroupComponent"), create<KVMuteGroupComponent>);
+    registry.registerClass(CString("MasterSectionComponent"),
+                           QX::ComponentClassRegistry::createNew<MasterSectionComponent>);
+    registry.registerClass(CString("KVMuteGroupComponent"),
+                           QX::ComponentClassRegistry::createNew<KVMuteGroupComponent>);
     return true;
 }
 
