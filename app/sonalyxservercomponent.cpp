@@ -415,9 +415,7 @@ void SonalyxServerComponent::notify(ISubject* subject, IMessage& message)
 void SonalyxServerComponent::onIdle()
 {
     ServerRootComponent::onIdle();
-    const DSPKit::LevelMeter::ValueBuffer<float>& ring = levelMeter->getFloatValues(0);
-    const float level = ring.getSize() > 1 ? ring.getItem(ring.getWriteIndex()) : ring.getCurrent();
-    setValue(kInputMeter, level, false);
+    setValue(kInputMeter, levelMeter->getFloatValues(0).getCurrent(), false);
 }
 
 void SonalyxServerComponent::clientsChanged()

@@ -479,8 +479,7 @@ tresult FileSystem::getFileInfo(FileInfo& info, const SystemUrl& url)
 tresult FileSystem::moveToTrash(const std::string& path)
 {
     // A path the trash would take as something else ("/", an empty one) is never handed over.
-    struct stat status;
-    if (isRootPath(path) || lstat(path.c_str(), &status) != 0)
+    if (isRootPath(path) || !existsAnything(path))
         return kResultFailed;
     return GetDesktopFileServices().moveToTrash(path.c_str());
 }

@@ -166,6 +166,15 @@ void copyReason(char* reason, int32 size, const std::string& text)
     reason[count] = '\0';
 }
 
+// A name goes out whole or not at all; the buffer is left alone when it is too small.
+bool copyName(const std::string& name, char* buffer, int32 size)
+{
+    if (!buffer || size <= int32(name.size()))
+        return false;
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    return true;
+}
+
 } // namespace
 
 PackageFile::~PackageFile()
@@ -231,13 +240,13 @@ bool PackageFile::openForReading(const std::string& packagePath, std::vector<cha
             return false;
         }
         std::string name(stat.name);
-        if (!isConfinedMemberName(name) && setAside)
-        {
-            refused.push_back(name);
-            continue;
-        }
         if (!isConfinedMemberName(name))
         {
+            if (setAside)
+            {
+                refused.push_back(name);
+                continue;
+            }
             reason = "member name leaves the package: \"" + name + "\"";
             return false;
         }
@@ -268,10 +277,7 @@ void PackageFile::createForWriting(const std::string& packagePath)
 
 bool PackageFile::getMemberName(int32 index, char* buffer, int32 size)
 {
-    if (index < 0 || index >= int32(members.size()) || !buffer || size <= int32(members[index].name.size()))
-        return false;
-    std::memcpy(buffer, members[index].name.c_str(), members[index].name.size() + 1);
-    return true;
+    return index >= 0 && index < int32(members.size()) && copyName(members[index].name, buffer, size);
 }
 
 int64 PackageFile::getMemberSize(int32 index)
@@ -330,10 +336,7 @@ IStream* PackageFile::readMember(const ReadMember& member)
 
 bool PackageFile::getRefusedMemberName(int32 index, char* buffer, int32 size)
 {
-    if (index < 0 || index >= int32(refused.size()) || !buffer || size <= int32(refused[index].size()))
-        return false;
-    std::memcpy(buffer, refused[index].c_str(), refused[index].size() + 1);
-    return true;
+    return index >= 0 && index < int32(refused.size()) && copyName(refused[index], buffer, size);
 }
 
 int32 PackageFile::extractContents(const SystemUrl& folder, IProgressNotify* progress)
@@ -394,8 +397,8 @@ bool PackageFile::extractMember(int root, const ReadMember& member)
     auto source = SharedPtr<IStream>::adopt(readMember(member));
     if (!source)
         return false;
-    auto file = SharedPtr<IFileStream>::adopt(
-        openConfinedStream(root, name.data(), name.size(), IFileSystem::kOpenCreate | IFileSystem::kOpenWrite));
+    auto file = SharedPtr<IFileStream>::adopt(openConfinedStream(
+        root, name.data(), name.size(), IFileSystem::kOpenCreate | IFileSystem::kOpenWrite));
     return file && FileUtilities::instance().copyStream(*file, *source) == kResultOk;
 }
 
@@ -548,7 +551,8 @@ tresult OpenPackageFile(IPackageFile** package, const SystemUrl& url, int32 mode
     else
     {
         std::string why;
-        if (!file->openForReading(path, {}, limits ? *limits : PackageLimits(), why, mode == IPackageFile::kExtract))
+        if (!file->openForReading(path, {}, limits ? *limits : PackageLimits(), why,
+                                  mode == IPackageFile::kExtract))
         {
             copyReason(reason, reasonSize, why);
             return kResultFailed;

@@ -444,9 +444,8 @@ bool KVChannelComponent::paramChanged(IParameter* parameter)
     }
     else if (parameter && parameter == channelCategory)
     {
+        // Filling the list selects the channel's icon in it.
         rebuildIconList(textOf(channelCategory));
-        if (iconList)
-            iconList->selectCurrentIcon();
     }
     else if (parameter && parameter == selectParam)
     {

@@ -16,16 +16,6 @@ using namespace Zyk;
 
 ZYK_DEFINE_CLASS(SonalyxSpectrumComponent, Component)
 
-namespace
-{
-
-bool isMessage(IMessage& message, const char* id)
-{
-    return std::strcmp(message.getID().str(), id) == 0;
-}
-
-} // namespace
-
 SonalyxSpectrumComponent::SonalyxSpectrumComponent() : Component(String("SonalyxSpectrum"))
 {
     // The child list takes the creation reference.

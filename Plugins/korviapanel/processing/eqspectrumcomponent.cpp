@@ -26,11 +26,6 @@ namespace
 // Display points of the spectrum behind the curve; a scrolling picture takes its own.
 constexpr int32 kOutputPoints = 628;
 
-bool isMessage(IMessage& message, const char* id)
-{
-    return std::strcmp(message.getID().str(), id) == 0;
-}
-
 bool isSubject(ISubject* subject, IParameter* parameter)
 {
     return parameter && subject && UnknownPtr<IParameter>(subject).get() == parameter;

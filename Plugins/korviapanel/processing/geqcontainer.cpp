@@ -6,6 +6,7 @@
 #include "Plugins/korviapanel/processing/spectrumdisplay.h"
 #include "dspkit/spectrumcomponent.h"
 #include "framework/components/listparam.h"
+#include "framework/core/messaging/message.h"
 #include "platform/base/observer.h"
 #include "platform/zyktext/variant.h"
 
@@ -33,11 +34,6 @@ struct Averaging
 };
 constexpr Averaging kAveraging[] = {
     {"None", 0.f, 0.f}, {"Fast", 8.f, 2.6f}, {"Medium", 15.f, 1.f}, {"Slow", 28.f, 0.35f}};
-
-bool isMessage(IMessage& message, const char* id)
-{
-    return std::strcmp(message.getID().str(), id) == 0;
-}
 
 int32 intOf(IParameter* parameter)
 {

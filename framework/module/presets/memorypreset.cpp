@@ -31,12 +31,6 @@ T* objectAs(Object* object)
     return object && object->isKindOf(T::kClass) ? static_cast<T*>(object) : nullptr;
 }
 
-constexpr uint32 fourCC(const char (&code)[5])
-{
-    return (uint32(uint8(code[0])) << 24) | (uint32(uint8(code[1])) << 16) | (uint32(uint8(code[2])) << 8) |
-           uint32(uint8(code[3]));
-}
-
 } // namespace
 
 // --- MemoryPreset ---
@@ -215,7 +209,7 @@ MemoryPresetHandler* MemoryPresetHandler::peekInstance()
 
 FileType& MemoryPresetHandler::getMemoryPresetFileType()
 {
-    static FileType type(String("Memory Preset"), String("mempreset"), String(kMimeType), fourCC("TEXT"));
+    static FileType type(String("Memory Preset"), String("mempreset"), String(kMimeType), FourCC("TEXT"));
     return type;
 }
 

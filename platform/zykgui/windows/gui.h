@@ -47,8 +47,7 @@ public:
     void noteActivity()
     {
         active = true;
-        if (period != kTimerPeriodMilliseconds)
-            setPeriod(kTimerPeriodMilliseconds);
+        setPeriod(kTimerPeriodMilliseconds);
     }
 
 private:
