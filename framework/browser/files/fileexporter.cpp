@@ -74,11 +74,7 @@ void ExportTask::getDescription(String& text) const
 
 bool ExportTask::prepare()
 {
-    Url destination(getDestinationUrl());
-    if (!makeUniqueUrl(destination))
-        return false;
-    setDestinationUrl(destination);
-    return true;
+    return makeDestinationUnique();
 }
 
 bool ExportTask::run(IProgressNotify* progress)

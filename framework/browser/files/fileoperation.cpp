@@ -145,16 +145,6 @@ bool FileOperation::isAllowedName(const String& name)
     return true;
 }
 
-bool makeUniqueUrl(Url& url)
-{
-    char name[IFileUtilities::kNameBufferSize];
-    if (GetFileUtilities().makeUniqueName(name, sizeof(name), GetFileSystem(), NativeUrl(url), false) !=
-        kResultOk)
-        return false;
-    url.setName(String::fromUTF8(name), IUrl::kKeep);
-    return true;
-}
-
 void signalFileSystem(const char* message, const IUrl& url)
 {
     Message signal(message, Variant::borrowedObject(const_cast<IUrl*>(&url)));
@@ -174,7 +164,7 @@ bool createNewFolder(const IUrl& parentUrl, Url* created)
 {
     Url proposal(parentUrl);
     proposal.descend(FileOperationTexts::newFolderName(), IUrl::kFolder);
-    makeUniqueUrl(proposal);
+    proposal.makeUnique();
     String entered;
     proposal.getName(entered, true);
 
@@ -196,7 +186,7 @@ bool createNewFolder(const IUrl& parentUrl, Url* created)
 
     Url folder(parentUrl);
     folder.descend(LegalFileName(name), IUrl::kFolder);
-    if (!makeUniqueUrl(folder) || GetFileSystem().createFolder(NativeUrl(folder)) != kResultOk)
+    if (!folder.makeUnique() || GetFileSystem().createFolder(NativeUrl(folder)) != kResultOk)
         return false;
     signalFileSystem("FileCreated", folder);
     if (created)

@@ -71,10 +71,6 @@ private:
     bool deletesPermanently = false;
 };
 
-// Renames the last segment of url, through the system's file utilities, to a name under which
-// nothing exists yet in its folder. False, and url unchanged, when no such name is found.
-bool makeUniqueUrl(Url& url);
-
 // Sends a message ("ReleaseFile", "FileRemoved", "FileCreated") with url on "Zyk.FileSystem".
 void signalFileSystem(const char* message, const IUrl& url);
 

@@ -12,15 +12,6 @@ namespace Zyk
 namespace
 {
 
-bool makeDestinationUnique(FileTask& task)
-{
-    Url destination(task.getDestinationUrl());
-    if (!makeUniqueUrl(destination))
-        return false;
-    task.setDestinationUrl(destination);
-    return true;
-}
-
 tresult removeItem(const IUrl& url, int32 flags)
 {
     IFileSystem& files = GetFileSystem();
@@ -37,7 +28,7 @@ void CopyFileTask::getDescription(String& text) const
 
 bool CopyFileTask::prepare()
 {
-    return makeDestinationUnique(*this);
+    return makeDestinationUnique();
 }
 
 bool CopyFileTask::run(IProgressNotify*)
@@ -65,7 +56,7 @@ void MoveFileTask::getDescription(String& text) const
 
 bool MoveFileTask::prepare()
 {
-    return makeDestinationUnique(*this);
+    return makeDestinationUnique();
 }
 
 bool MoveFileTask::run(IProgressNotify*)

@@ -105,7 +105,7 @@ bool PackageNode::extractHere(bool checkOnly)
     url.getName(name, false);
     Url target(parentFolder);
     target.descend(LegalFileName(name), IUrl::kFolder);
-    if (!makeUniqueUrl(target))
+    if (!target.makeUnique())
         return true;
 
     ExtractProgress progress;

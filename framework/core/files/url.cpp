@@ -464,6 +464,16 @@ bool Url::makeAbsolute(const IUrl& base)
     return true;
 }
 
+bool Url::makeUnique(bool forceSuffix)
+{
+    char name[IFileUtilities::kNameBufferSize];
+    if (GetFileUtilities().makeUniqueName(name, sizeof(name), GetFileSystem(), NativeUrl(*this),
+                                          forceSuffix) != kResultOk)
+        return false;
+    setName(String::fromUTF8(name), kKeep);
+    return true;
+}
+
 bool Url::resolveConfined(const IUrl& base, const String& relativePath, int32 newType)
 {
     String text = relativePath;
@@ -629,11 +639,7 @@ bool Url::invokeMethod(Variant& result, IMessage& call)
     }
     if (call.getID() == "makeUnique")
     {
-        bool forceSuffix = call.getArgCount() > 0 && call.getArg(0).asInt() != 0;
-        char name[IFileUtilities::kNameBufferSize];
-        if (GetFileUtilities().makeUniqueName(name, sizeof(name), GetFileSystem(), NativeUrl(*this),
-                                              forceSuffix) == kResultOk)
-            setName(String::fromUTF8(name), kKeep);
+        makeUnique(call.getArgCount() > 0 && call.getArg(0).asInt() != 0);
         return true;
     }
     return Object::invokeMethod(result, call);

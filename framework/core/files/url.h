@@ -110,6 +110,10 @@ public:
     // False, and this URL unchanged, when the path is empty or absolute, carries a scheme
     // ("://") or a NUL, or when a ".." would climb above base's path.
     bool resolveConfined(const IUrl& base, const String& relativePath, int32 type = kFile);
+    // Renames this URL's last segment to a name nothing in its folder has yet ("Take (2).wav");
+    // forceSuffix numbers it even when the name is free. False, and this URL unchanged, when no
+    // free name is found.
+    bool makeUnique(bool forceSuffix = false);
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
     ZYK_FORWARD_RETAIN_RELEASE(Object)

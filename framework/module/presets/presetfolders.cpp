@@ -128,14 +128,8 @@ bool PresetFolders::descendPresetFile(Url& url, const String& name, const FileTy
     if (fileName.isEmpty() || !file.resolveConfined(url, fileName, IUrl::kFile))
         return false;
     file.setFileType(fileType, false);
-    if (unique)
-    {
-        char buffer[IFileUtilities::kNameBufferSize];
-        if (GetFileUtilities().makeUniqueName(buffer, sizeof(buffer), GetFileSystem(), NativeUrl(file),
-                                              false) != kResultOk)
-            return false;
-        file.setName(String::fromUTF8(buffer), IUrl::kFile);
-    }
+    if (unique && !file.makeUnique())
+        return false;
     url.assign(file);
     return true;
 }

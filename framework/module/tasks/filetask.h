@@ -34,6 +34,8 @@ public:
     void setSourceUrl(const IUrl& url) { sourceUrl.assign(url); }
     const Url& getDestinationUrl() const { return destinationUrl; }
     void setDestinationUrl(const IUrl& url) { destinationUrl.assign(url); }
+    // Gives the destination a name its folder does not hold yet; false when none is found.
+    bool makeDestinationUnique() { return destinationUrl.makeUnique(); }
     int32 getState() const { return state; }
     void setState(int32 newState) { state = newState; }
     const String& getErrorText() const { return errorText; }
