@@ -488,8 +488,7 @@ void KVDCAGroupManager::deleteGroup()
 {
     if (KVFilterGroupComponent* current = getCurrentGroup())
         current->resetToDefaults(1, true, nullptr);
-    leaveEdit();
-    setLocal(kTagManagementView, 0, true);
+    cancelEdit();
 }
 
 } // namespace Vantorin::Quillon
