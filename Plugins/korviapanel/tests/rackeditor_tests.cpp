@@ -393,7 +393,7 @@ TEST_F(RackEditorTest, EditingAGroupOpensItsEditorWindowUntilDone)
     EXPECT_EQ(manager->getEditWindow(), nullptr);
     click(*edit);
     click(*edit);
-    HeadlessWindow* editor = manager->getEditWindow();
+    auto* editor = dynamic_cast<HeadlessWindow*>(manager->getEditWindow());
     ASSERT_NE(editor, nullptr);
     std::map<std::string, IParameter*> bound = boundParameters(*editor->getContent());
     for (const char* name : {"name", "volume", "mute", "line1", "line32", "return4", "fxreturn4"})
