@@ -881,7 +881,8 @@ TEST_F(EditorViewTest, ASecondChannelsDspButtonReusesThePlenstripWindow)
 }
 
 // An aux bus's GEQ button opens its graphic EQ (the third of the container, after the main
-// bus's sides), an FX send's FX button its effect unit; both walk to their parameters.
+// bus's sides), an FX send's FX button its effect unit (a delay with its tap button); both walk
+// to their parameters.
 TEST_F(EditorViewTest, TheGeqAndFxButtonsOpenTheGraphicEqAndTheEffectEditorOfTheirChannel)
 {
     HeadlessWindow* geqWindow = pressEditorButton("aux", 0, "openGeqChannel", "GeqMonoPanel");
@@ -904,8 +905,9 @@ TEST_F(EditorViewTest, TheGeqAndFxButtonsOpenTheGraphicEqAndTheEffectEditorOfThe
     ASSERT_NE(fxWindow, nullptr);
     expectBound(*fxWindow->getContent(), *componentAtPath("fx/ch1"),
                 {"slot_typename", "loaded_type", "param0_name", "param0_val", "param5_name", "param5_val"});
+    EXPECT_EQ(boundControls(*fxWindow->getContent()).count("tap"), 0u); // a reverb has none
     EXPECT_EQ(pressEditorButton("fxbus", 2, "openFxEditor", "FxEditor"), fxWindow);
-    expectBound(*fxWindow->getContent(), *componentAtPath("fx/ch3"), {"loaded_type", "param0_val"});
+    expectBound(*fxWindow->getContent(), *componentAtPath("fx/ch3"), {"loaded_type", "param0_val", "tap"});
     expectNoThemeWarnings();
     ASSERT_TRUE(fxWindow->renderToPng(pngPath("c32-fx3-editor.png").c_str()));
 }
