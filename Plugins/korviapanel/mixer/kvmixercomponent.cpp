@@ -15,9 +15,13 @@
 #include "componenttree/model/channelgroup.h"
 #include "componenttree/model/channelinspector.h"
 #include "framework/components/intparam.h"
+#include "framework/components/runtimeenvironment.h"
+#include "framework/core/archives/iattributes.h"
 #include "framework/core/containers/memorystream.h"
 #include "framework/core/messaging/message.h"
+#include "platform/zykgui/themes/theme.h"
 #include "platform/zykgui/views/view.h"
+#include "platform/zykgui/windows/windowmanager.h"
 #include "platform/zyktext/variant.h"
 
 #include <string>
@@ -48,6 +52,12 @@ constexpr char kAccessCodeParam[] = "access_code";
 constexpr int32 kMeterModeMax = 3;
 constexpr int32 kSpectrumModeMax = 3;
 constexpr int32 kPlenScrollMax = 100;
+// The channel editor's perspectives and what their opening carries and answers.
+constexpr char kPlenstripPerspective[] = "Plenstrip";
+constexpr char kPlenstripAuxPerspective[] = "PlenstripAux";
+constexpr char kScrollOffsetArgument[] = "scrollOffset";
+constexpr char kDurationAnswer[] = "duration";
+constexpr double kPerspectiveAnimationSeconds = 0.4;
 constexpr char kEditorView[] = "Editor";
 // Where a loaded scene goes on the mixer, which then loads it and synchronises the panel.
 constexpr char kSceneUploadPath[] = "presets/load.scene";
@@ -127,6 +137,44 @@ KVMixerComponent::~KVMixerComponent()
     }
     observe(plenScroll, false);
     observe(highDef, false);
+}
+
+Window* KVMixerComponent::openWorkspaceWindow(const char* className, IController* root,
+                                              const IAttributes* arguments)
+{
+    auto* theme = static_cast<Theme*>(RuntimeEnvironment::instance().getTheme());
+    if (!theme || !className)
+        return nullptr;
+    if (!workspaceWindows)
+        workspaceWindows = std::make_unique<WindowManager>(theme);
+    Window* window = workspaceWindows->openWindow(className, root);
+    if (window)
+        handleWorkspaceEvent(kPerspectiveOpens, className, arguments, nullptr);
+    return window;
+}
+
+bool KVMixerComponent::closeWorkspaceWindow(const char* className)
+{
+    return workspaceWindows && className && workspaceWindows->closeWindow(className);
+}
+
+Window* KVMixerComponent::getWorkspaceWindow(const char* className) const
+{
+    return workspaceWindows && className ? workspaceWindows->findWindow(className) : nullptr;
+}
+
+bool KVMixerComponent::handleWorkspaceEvent(int32 kind, const char* perspective, const IAttributes* arguments,
+                                            IAttributes* answer)
+{
+    const std::string name(perspective ? perspective : "");
+    if (kind != kPerspectiveOpens || (name != kPlenstripPerspective && name != kPlenstripAuxPerspective))
+        return false;
+    Variant offset;
+    if (arguments && plenScroll && arguments->getAttribute(offset, CString(kScrollOffsetArgument)))
+        plenScroll->setValue(Variant(offset.asInt()), true);
+    if (answer)
+        answer->setAttribute(CString(kDurationAnswer), Variant(kPerspectiveAnimationSeconds), 0);
+    return true;
 }
 
 void KVMixerComponent::observe(IParameter* parameter, bool on)

@@ -414,11 +414,11 @@ TEST_F(FormTest, ViewsNestedTooDeepAreLeftOutWithAWarning)
 TEST_F(FormTest, WindowClassesOpenTheirFormsOnceAndKeepAlwaysOnTopInFront)
 {
     WindowManager manager(theme.get());
-    HeadlessWindow* strip = manager.openWindow("StripWindow", controller.get());
+    auto* strip = dynamic_cast<HeadlessWindow*>(manager.openWindow("StripWindow", controller.get()));
     ASSERT_TRUE(strip);
     EXPECT_EQ(strip->getTitle(), "Consolo NX Strip");
     EXPECT_EQ(strip->getWidth(), 80);
-    HeadlessWindow* footerWindow = manager.openWindow("FooterWindow", controller.get());
+    auto* footerWindow = dynamic_cast<HeadlessWindow*>(manager.openWindow("FooterWindow", controller.get()));
     ASSERT_TRUE(footerWindow);
     // The footer's form binds to the class's controller path below the root controller.
     footerWindow->click({20, 15});
@@ -427,7 +427,7 @@ TEST_F(FormTest, WindowClassesOpenTheirFormsOnceAndKeepAlwaysOnTopInFront)
     EXPECT_EQ(value.asInt(), 1);
     // Opening again brings the open window forward, behind the always-on-top one.
     EXPECT_EQ(manager.openWindow("StripWindow", controller.get()), strip);
-    EXPECT_EQ(manager.getWindowOrder(), (std::vector<HeadlessWindow*>{footerWindow, strip}));
+    EXPECT_EQ(manager.getWindowOrder(), (std::vector<Window*>{footerWindow, strip}));
     EXPECT_TRUE(footerWindow->isKeepAbove());
     EXPECT_FALSE(strip->isKeepAbove());
     EXPECT_EQ(manager.getWindowClass(strip), "StripWindow");
