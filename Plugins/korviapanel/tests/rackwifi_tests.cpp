@@ -1,12 +1,21 @@
 // The rack panel's Wi-Fi setup against the R32 demo: the networks the demo lists, sorted by name,
 // and a join that takes the password to the demo alone, shows the join message for 10 s of the
-// fake clock and leaves no password behind on the panel.
+// fake clock and leaves no password behind on the panel; the Wi-Fi page from the module's theme
+// rendered headless with the demo's networks.
 #include "Plugins/korviapanel/setup/networksetupmanager.h"
 #include "Plugins/korviapanel/tests/racktestsupport.h"
+#include "framework/components/runtimeenvironment.h"
+#include "framework/core/files/url.h"
+#include "platform/zykgui/itemviews/listview.h"
+#include "platform/zykgui/themes/itheme.h"
+#include "platform/zykgui/themes/theme.h"
+#include "platform/zykgui/views/controls.h"
+#include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,6 +32,102 @@ std::string valueOfProperty(NetworkSetupManager& manager, const char* name)
     Variant value;
     manager.getProperty(value, CString(name));
     return std::to_string(value.asInt());
+}
+
+// The page's views from the module's theme, in a headless window.
+class WifiPageTest : public RackDemoTest
+{
+protected:
+    HeadlessWindow window{640, 420};
+    SharedPtr<IView> page;
+
+    void prepare() override
+    {
+        RuntimeEnvironment::instance().setApplicationId("korviapanelwifitest");
+        ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
+            Url(String::fromUTF8("file://" KORVIAPANEL_THEME_SOURCE "/"), Url::kFolder)));
+    }
+    void TearDown() override
+    {
+        window.setContent(nullptr);
+        page = nullptr;
+        RackDemoTest::TearDown();
+    }
+    // The R32 demo's networks listed on the panel, as they are 10 s after the demo's scan result.
+    NetworkSetupManager* listDemoNetworks()
+    {
+        NetworkSetupManager* manager = panel->getNetworkSetup();
+        if (!manager || !pumpUntil([&] { return propertyText(*panel, "anyWifiVisible") == "1"; }))
+            return nullptr;
+        manager->refresh();
+        return manager->countNetworks() == 4 ? manager : nullptr;
+    }
+    void openPage(NetworkSetupManager& manager)
+    {
+        page = SharedPtr<IView>::adopt(RuntimeEnvironment::instance().getTheme()->createView(
+            "KorviaNext/WifiSetup", static_cast<IController*>(&manager)));
+        ASSERT_NE(View::fromIView(page.get()), nullptr);
+        window.setContent(View::fromIView(page.get()));
+    }
+    View* find(const char* name) const { return View::fromIView(page.get())->findChild(name); }
+    // The control bound to the manager's parameter of that name; null when none shows it.
+    Control* controlFor(IParameter* parameter, View* from = nullptr) const
+    {
+        View& view = from ? *from : *View::fromIView(page.get());
+        if (auto* control = dynamic_cast<Control*>(&view); control && control->getParameter() == parameter)
+            return control;
+        for (int32 i = 0; i < view.countChildren(); i++)
+            if (Control* found = controlFor(parameter, view.getChild(i)))
+                return found;
+        return nullptr;
+    }
+    // Whether a pixel of the cell, as rendered, matches.
+    template <class Match>
+    bool cellHas(ListView& list, int32 row, int32 column, Match&& match)
+    {
+        window.render();
+        const Rect place = list.getWindowRect();
+        const Rect cell = list.getCellRect(row, column);
+        for (int32 y = place.top + cell.top; y < place.top + cell.bottom; ++y)
+            for (int32 x = place.left + cell.left; x < place.left + cell.right; ++x)
+                if (match(window.getBitmap().getPixel(x, y)))
+                    return true;
+        return false;
+    }
+    static void writePng(HeadlessWindow& shown, const char* name)
+    {
+        const std::filesystem::path file = std::filesystem::path(KORVIAPANEL_EDITOR_PNG_DIR) / name;
+        std::filesystem::create_directories(file.parent_path());
+        std::filesystem::remove(file);
+        ASSERT_TRUE(shown.renderToPng(file.c_str()));
+        EXPECT_GT(std::filesystem::file_size(file), 1000u);
+    }
+};
+
+Point middleOf(const Rect& rect)
+{
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+// The view and every view it lies in are visible.
+bool isShown(View& view)
+{
+    for (View* at = &view; at; at = at->getParent())
+        if (!at->isVisible())
+            return false;
+    return true;
+}
+
+// The pictures' own colours: the lock's light grey, the usable mark's green.
+bool isLockPixel(uint32 argb)
+{
+    return (argb >> 24) > 0xC0 && ((argb >> 16) & 0xFF) > 0xD0 && ((argb >> 8) & 0xFF) > 0xD0 &&
+           (argb & 0xFF) > 0xD0;
+}
+bool isArrowPixel(uint32 argb)
+{
+    const uint32 red = (argb >> 16) & 0xFF, green = (argb >> 8) & 0xFF, blue = argb & 0xFF;
+    return green > 0x90 && green > red + 0x30 && green > blue + 0x30;
 }
 
 } // namespace
@@ -118,4 +223,78 @@ TEST_F(RackDemoTest, AJoinWithoutAMixerSendsNothingAndOnlyClosesThePopup)
     EXPECT_EQ(valueOfProperty(*manager, "networkChanging"), "0");
     EXPECT_EQ(textOf(manager->getParameterByTag(NetworkSetupManager::kPasswordTag)), "");
     offline->terminate();
+}
+
+TEST(NetworkSetupList, TheStrengthPictureShowsTheFrameOfItsShareOfTheFrames)
+{
+    struct Case
+    {
+        float strength;
+        int32 frames;
+        int32 frame;
+    };
+    const Case cases[] = {{100, 4, 3}, {49, 4, 1}, {50, 4, 2},  {24.9f, 4, 0}, {0, 4, 0},  {-5, 4, 0},
+                          {250, 4, 3}, {99, 4, 3}, {100, 1, 0}, {60, 0, 0},    {75, 10, 7}};
+    for (const Case& c : cases)
+        EXPECT_EQ(NetworkSetupManager::ListModel::strengthFrame(c.strength, c.frames), c.frame)
+            << c.strength << " of " << c.frames;
+}
+
+// The Wi-Fi page as a user meets it on the R32 demo: the demo's networks by name, a lock on the
+// secured ones and the usable mark on each; picking a secured one opens the pop-up, whose
+// password box shows dots; the join message shows while the mixer changes networks. The
+// pictures stay in the build folder.
+TEST_F(WifiPageTest, ThePageListsTheDemosNetworksAndItsPopupHidesThePasswordAndRendersToPng)
+{
+    connectPanel();
+    advance(KVDemoServerComponent::kIdlePeriodMs);
+    NetworkSetupManager* manager = listDemoNetworks();
+    ASSERT_NE(manager, nullptr);
+    openPage(*manager);
+    auto* list = dynamic_cast<ListView*>(find("wifiList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    ASSERT_EQ(list->countRows(), 4);
+    const bool secured[] = {false, false, true, true}; // Backline Guest, Catering, FOH Office, Stage Left
+    for (int32 row = 0; row < 4; ++row)
+    {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(cellHas(*list, row, NetworkSetupManager::kLockColumn, isLockPixel), secured[row]);
+        EXPECT_TRUE(cellHas(*list, row, NetworkSetupManager::kCommonColumn, isArrowPixel));
+        EXPECT_FALSE(cellHas(*list, row, NetworkSetupManager::kMarginColumn, isArrowPixel));
+    }
+    IParameter* password = manager->getParameterByTag(NetworkSetupManager::kPasswordTag);
+    Control* passwordBox = controlFor(password);
+    ASSERT_NE(passwordBox, nullptr);
+    EXPECT_FALSE(isShown(*passwordBox));
+    for (const std::string& warning :
+         static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
+        ADD_FAILURE() << warning;
+    writePng(window, "r32-wifi.png");
+
+    // A click on "FOH Office" opens the pop-up with the password box.
+    const Rect place = list->getWindowRect();
+    const Rect cell = list->getCellRect(2, NetworkSetupManager::kNameColumn);
+    window.click(middleOf(
+        {place.left + cell.left, place.top + cell.top, place.left + cell.right, place.top + cell.bottom}));
+    settle();
+    EXPECT_EQ(textOf(manager->getParameterByTag(NetworkSetupManager::kSsidTag)), "FOH Office");
+    EXPECT_EQ(valueOf(manager->getParameterByTag(NetworkSetupManager::kShowPasswordTag)), 1);
+    password->setValue(Variant(String("hunter2")), true);
+    settle();
+    EXPECT_TRUE(isShown(*passwordBox));
+    writePng(window, "r32-wifi-password.png");
+
+    // Join: the message shows until the first tick after 10 s, and no password stays behind.
+    Control* join = controlFor(manager->findParameter("passwordJoin"));
+    ASSERT_NE(join, nullptr);
+    window.click(middleOf(join->getWindowRect()));
+    settle();
+    EXPECT_EQ(textOf(password), "");
+    Control* message = controlFor(manager->getParameterByTag(NetworkSetupManager::kJoinNetworkMessageTag));
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(isShown(*message));
+    writePng(window, "r32-wifi-joining.png");
+    advance(NetworkSetupManager::kJoinShownMs + NetworkSetupManager::kTimerPeriodMs);
+    ASSERT_TRUE(pumpUntil([&] { return !isShown(*message); }));
 }
