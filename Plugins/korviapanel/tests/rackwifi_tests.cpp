@@ -4,18 +4,12 @@
 // rendered headless with the demo's networks.
 #include "Plugins/korviapanel/setup/networksetupmanager.h"
 #include "Plugins/korviapanel/tests/racktestsupport.h"
-#include "framework/components/runtimeenvironment.h"
-#include "framework/core/files/url.h"
 #include "platform/zykgui/itemviews/listview.h"
-#include "platform/zykgui/themes/itheme.h"
-#include "platform/zykgui/themes/theme.h"
 #include "platform/zykgui/views/controls.h"
-#include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,25 +28,10 @@ std::string valueOfProperty(NetworkSetupManager& manager, const char* name)
     return std::to_string(value.asInt());
 }
 
-// The page's views from the module's theme, in a headless window.
-class WifiPageTest : public RackDemoTest
+// The Wi-Fi page bound to the panel's manager.
+class WifiPageTest : public RackPageTest
 {
 protected:
-    HeadlessWindow window{640, 420};
-    SharedPtr<IView> page;
-
-    void prepare() override
-    {
-        RuntimeEnvironment::instance().setApplicationId("korviapanelwifitest");
-        ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
-            Url(String::fromUTF8("file://" KORVIAPANEL_THEME_SOURCE "/"), Url::kFolder)));
-    }
-    void TearDown() override
-    {
-        window.setContent(nullptr);
-        page = nullptr;
-        RackDemoTest::TearDown();
-    }
     // The R32 demo's networks listed on the panel, as they are 10 s after the demo's scan result.
     NetworkSetupManager* listDemoNetworks()
     {
@@ -61,25 +40,6 @@ protected:
             return nullptr;
         manager->refresh();
         return manager->countNetworks() == 4 ? manager : nullptr;
-    }
-    void openPage(NetworkSetupManager& manager)
-    {
-        page = SharedPtr<IView>::adopt(RuntimeEnvironment::instance().getTheme()->createView(
-            "KorviaNext/WifiSetup", static_cast<IController*>(&manager)));
-        ASSERT_NE(View::fromIView(page.get()), nullptr);
-        window.setContent(View::fromIView(page.get()));
-    }
-    View* find(const char* name) const { return View::fromIView(page.get())->findChild(name); }
-    // The control bound to the manager's parameter of that name; null when none shows it.
-    Control* controlFor(IParameter* parameter, View* from = nullptr) const
-    {
-        View& view = from ? *from : *View::fromIView(page.get());
-        if (auto* control = dynamic_cast<Control*>(&view); control && control->getParameter() == parameter)
-            return control;
-        for (int32 i = 0; i < view.countChildren(); i++)
-            if (Control* found = controlFor(parameter, view.getChild(i)))
-                return found;
-        return nullptr;
     }
     // Whether a pixel of the cell, as rendered, matches.
     template <class Match>
@@ -94,29 +54,7 @@ protected:
                     return true;
         return false;
     }
-    static void writePng(HeadlessWindow& shown, const char* name)
-    {
-        const std::filesystem::path file = std::filesystem::path(KORVIAPANEL_EDITOR_PNG_DIR) / name;
-        std::filesystem::create_directories(file.parent_path());
-        std::filesystem::remove(file);
-        ASSERT_TRUE(shown.renderToPng(file.c_str()));
-        EXPECT_GT(std::filesystem::file_size(file), 1000u);
-    }
 };
-
-Point middleOf(const Rect& rect)
-{
-    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-}
-
-// The view and every view it lies in are visible.
-bool isShown(View& view)
-{
-    for (View* at = &view; at; at = at->getParent())
-        if (!at->isVisible())
-            return false;
-    return true;
-}
 
 // The pictures' own colours: the lock's light grey, the usable mark's green.
 bool isLockPixel(uint32 argb)
@@ -250,7 +188,7 @@ TEST_F(WifiPageTest, ThePageListsTheDemosNetworksAndItsPopupHidesThePasswordAndR
     advance(KVDemoServerComponent::kIdlePeriodMs);
     NetworkSetupManager* manager = listDemoNetworks();
     ASSERT_NE(manager, nullptr);
-    openPage(*manager);
+    openPage("KorviaNext/WifiSetup", *manager);
     auto* list = dynamic_cast<ListView*>(find("wifiList"));
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isVisible());
@@ -267,10 +205,8 @@ TEST_F(WifiPageTest, ThePageListsTheDemosNetworksAndItsPopupHidesThePasswordAndR
     Control* passwordBox = controlFor(password);
     ASSERT_NE(passwordBox, nullptr);
     EXPECT_FALSE(isShown(*passwordBox));
-    for (const std::string& warning :
-         static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
-        ADD_FAILURE() << warning;
-    writePng(window, "r32-wifi.png");
+    expectNoThemeWarnings();
+    writePng("r32-wifi.png");
 
     // A click on "FOH Office" opens the pop-up with the password box.
     const Rect place = list->getWindowRect();
@@ -283,7 +219,7 @@ TEST_F(WifiPageTest, ThePageListsTheDemosNetworksAndItsPopupHidesThePasswordAndR
     password->setValue(Variant(String("hunter2")), true);
     settle();
     EXPECT_TRUE(isShown(*passwordBox));
-    writePng(window, "r32-wifi-password.png");
+    writePng("r32-wifi-password.png");
 
     // Join: the message shows until the first tick after 10 s, and no password stays behind.
     Control* join = controlFor(manager->findParameter("passwordJoin"));
@@ -294,7 +230,7 @@ TEST_F(WifiPageTest, ThePageListsTheDemosNetworksAndItsPopupHidesThePasswordAndR
     Control* message = controlFor(manager->getParameterByTag(NetworkSetupManager::kJoinNetworkMessageTag));
     ASSERT_NE(message, nullptr);
     EXPECT_TRUE(isShown(*message));
-    writePng(window, "r32-wifi-joining.png");
+    writePng("r32-wifi-joining.png");
     advance(NetworkSetupManager::kJoinShownMs + NetworkSetupManager::kTimerPeriodMs);
     ASSERT_TRUE(pumpUntil([&] { return !isShown(*message); }));
 }
