@@ -6,6 +6,7 @@
 #include "Plugins/korviapanel/tests/racktestsupport.h"
 #include "platform/zykgui/itemviews/listview.h"
 #include "platform/zykgui/views/controls.h"
+#include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,36 @@ TEST_F(RackDemoTest, AJoinWithoutAMixerSendsNothingAndOnlyClosesThePopup)
     EXPECT_EQ(valueOfProperty(*manager, "networkChanging"), "0");
     EXPECT_EQ(textOf(manager->getParameterByTag(NetworkSetupManager::kPasswordTag)), "");
     offline->terminate();
+}
+
+// The mixer went away just before the join: the request could not go out, so the debug output
+// names it, with the password masked, and the page shows no join message and keeps no password.
+TEST_F(RackDemoTest, AJoinThatCannotGoOutIsLoggedWithThePasswordMaskedAndShowsNoJoinMessage)
+{
+    connectPanel();
+    NetworkSetupManager* manager = panel->getNetworkSetup();
+    ASSERT_NE(manager, nullptr);
+    const int32 server = panel->getServerId();
+    demo->terminate();
+    ASSERT_EQ(panel->getServerId(), server);
+    DebugClearWarnings();
+    manager->getParameterByTag(NetworkSetupManager::kSsidTag)->setValue(Variant(String("FOH Office")), true);
+    manager->getParameterByTag(NetworkSetupManager::kPasswordTag)->setValue(Variant(String("hunter2")), true);
+    manager->join();
+
+    std::vector<std::string> told;
+    for (int32 i = 0; i < DebugCountWarnings(); ++i)
+    {
+        char text[1024] = {};
+        ASSERT_EQ(DebugGetWarning(i, text, sizeof(text), nullptr), kResultOk);
+        told.emplace_back(text);
+    }
+    EXPECT_EQ(told, std::vector<std::string>{"Message to server " + std::to_string(server) +
+                                             " not sent: requestNetworkChange network {requestNetworkSSID: "
+                                             "\"FOH Office\", requestNetworkPw: \"****\"}"});
+    EXPECT_EQ(valueOfProperty(*manager, "networkChanging"), "0");
+    EXPECT_EQ(textOf(manager->getParameterByTag(NetworkSetupManager::kJoinNetworkMessageTag)), "");
+    EXPECT_EQ(textOf(manager->getParameterByTag(NetworkSetupManager::kPasswordTag)), "");
 }
 
 TEST(NetworkSetupList, TheStrengthPictureShowsTheFrameOfItsShareOfTheFrames)
