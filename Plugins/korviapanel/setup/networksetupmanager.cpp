@@ -1,5 +1,6 @@
 #include "Plugins/korviapanel/setup/networksetupmanager.h"
 
+#include "framework/components/application/commanddispatcher.h"
 #include "framework/components/gui/itemmodel.h"
 #include "framework/core/messaging/message.h"
 #include "platform/zykgui/commands/commandmsg.h"
@@ -23,6 +24,17 @@ namespace
 
 constexpr char kJoinCommand[] = "Join";
 constexpr char kCancelCommand[] = "Cancel";
+
+using Dispatcher = CommandDispatcher<NetworkSetupManager>;
+constexpr Dispatcher::Row kCommandRows[] = {
+    {NetworkSetupManager::kCommandCategory, kJoinCommand, &NetworkSetupManager::onJoinCommand, 0, nullptr},
+    {NetworkSetupManager::kCommandCategory, kCancelCommand, &NetworkSetupManager::onCancelCommand, 0,
+     nullptr},
+    {nullptr, nullptr, nullptr, 0, nullptr},
+};
+constexpr Dispatcher kDispatcher(kCommandRows);
+
+[[maybe_unused]] const bool commandsDefined = (kDispatcher.addDefinitions(), true);
 constexpr char kHasWifi[] = "hasWifi";
 constexpr char kNetworkChanging[] = "networkChanging";
 
@@ -280,11 +292,20 @@ bool NetworkSetupManager::interpretCommand(const CommandMsg& message)
 {
     if (message.category != kCommandCategory)
         return Component::interpretCommand(message);
-    const bool isJoin = message.name == kJoinCommand;
-    if (!isJoin && message.name != kCancelCommand)
-        return false;
+    return kDispatcher.dispatch(*this, message);
+}
+
+bool NetworkSetupManager::onJoinCommand(const CommandMsg& message)
+{
     if (!message.checkOnly())
-        isJoin ? join() : endJoin();
+        join();
+    return true;
+}
+
+bool NetworkSetupManager::onCancelCommand(const CommandMsg& message)
+{
+    if (!message.checkOnly())
+        endJoin();
     return true;
 }
 

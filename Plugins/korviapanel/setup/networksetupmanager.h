@@ -146,9 +146,12 @@ class NetworkSetupManager : public Zyk::Component, public Zyk::IdleClient, publi
     bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
     // IController: the manager's parameters, then "hasWifi" and "networkChanging".
     Zyk::IParameter* findParameter(const Zyk::CString& name) override;
-    // "NetworkSetupManager": "Join" and "Cancel".
+    // "NetworkSetupManager": "Join" and "Cancel", which the module defines at its start.
     bool checkCommandCategory(const Zyk::CommandMsg& message) override;
     bool interpretCommand(const Zyk::CommandMsg& message) override;
+    // The commands' handlers: join, endJoin (nothing for a check-only request).
+    bool onJoinCommand(const Zyk::CommandMsg& message);
+    bool onCancelCommand(const Zyk::CommandMsg& message);
     // Return in the "password" box joins while it holds text.
     bool onEditControlEvent(const Zyk::EditControlEvent& event, const Zyk::CString& controlName) override;
 

@@ -4,6 +4,7 @@
 // rendered headless with the demo's networks.
 #include "Plugins/korviapanel/setup/networksetupmanager.h"
 #include "Plugins/korviapanel/tests/racktestsupport.h"
+#include "framework/components/application/commanddefinitionlist.h"
 #include "platform/zykgui/itemviews/listview.h"
 #include "platform/zykgui/views/controls.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -192,6 +193,16 @@ TEST_F(RackDemoTest, AJoinThatCannotGoOutIsLoggedWithThePasswordMaskedAndShowsNo
     EXPECT_EQ(valueOfProperty(*manager, "networkChanging"), "0");
     EXPECT_EQ(textOf(manager->getParameterByTag(NetworkSetupManager::kJoinNetworkMessageTag)), "");
     EXPECT_EQ(textOf(manager->getParameterByTag(NetworkSetupManager::kPasswordTag)), "");
+}
+
+TEST(NetworkSetupCommands, JoinAndCancelAreDefinedByTheModule)
+{
+    std::vector<std::string> defined;
+    for (const CommandDefinitionList::Entry* entry = CommandDefinitionList::instance().getFirst(); entry;
+         entry = entry->next)
+        if (std::string(entry->category) == NetworkSetupManager::kCommandCategory)
+            defined.push_back(entry->name);
+    EXPECT_EQ(defined, (std::vector<std::string>{"Join", "Cancel"}));
 }
 
 TEST(NetworkSetupList, TheStrengthPictureShowsTheFrameOfItsShareOfTheFrames)
