@@ -112,6 +112,11 @@ TEST_F(RackDemoTest, TheWifiListShowsTheDemosNetworksSortedByNameTenSecondsAfter
 TEST_F(RackDemoTest, AJoinTakesThePasswordToTheDemoAloneAndLeavesNoneOnThePanel)
 {
     connectPanel();
+    // A second mixer serves beside the panel's: the request is not for it.
+    auto bystander = makeShared<VelkDemoServerComponent>();
+    ASSERT_EQ(bystander->initialize(nullptr), kResultOk);
+    ASSERT_TRUE(bystander->isServing());
+    ASSERT_NE(bystander->getServerId(), demo->getServerId());
     NetworkSetupManager* manager = panel->getNetworkSetup();
     ASSERT_NE(manager, nullptr);
     advance(KVDemoServerComponent::kIdlePeriodMs);
@@ -133,6 +138,10 @@ TEST_F(RackDemoTest, AJoinTakesThePasswordToTheDemoAloneAndLeavesNoneOnThePanel)
     ASSERT_TRUE(
         pumpUntil([&] { return textOf(parameterAt(*demo, "network/activenetwork")) == "FOH Office"; }));
     EXPECT_EQ(textOf(parameterAt(*demo, "network/password")), "hunter2");
+    settle();
+    EXPECT_EQ(textOf(parameterAt(*bystander, "network/password")), "");
+    EXPECT_NE(textOf(parameterAt(*bystander, "network/activenetwork")), "FOH Office");
+    switchOff(nullptr, bystander.get());
     // The mixer keeps the password to itself; the panel holds none once the pop-up closed.
     ASSERT_TRUE(
         pumpUntil([&] { return textOf(parameterAt(*panel, "network/activenetwork")) == "FOH Office"; }));
