@@ -51,10 +51,15 @@ void signalOn(ISubject* subject, const char* id)
     subject->signal(message);
 }
 
-// The style's picture of that name, centred in the cell.
-void drawPicture(const ItemDrawInfo& info, const char* name, float opacity, int32 frame = 0)
+// The picture the list style names under that key; null when it names none.
+SharedPtr<Image> pictureOf(const ItemDrawInfo& info, const char* key)
 {
-    SharedPtr<Image> image = info.style ? info.style->getImage(name, 1.f) : nullptr;
+    return info.style ? info.style->getImage(key, 1.f) : nullptr;
+}
+
+// The picture's frame, centred in the cell.
+void drawPicture(const ItemDrawInfo& info, const SharedPtr<Image>& image, float opacity, int32 frame = 0)
+{
     if (!image)
         return;
     const int32 width = image->getWidth();
@@ -123,16 +128,16 @@ bool NetworkSetupManager::ListModel::drawCell(const ItemIndex& index, int32 colu
         break;
     case kLockColumn:
         if (wifi->secured)
-            drawPicture(info, "wifiLock", kOpaque);
+            drawPicture(info, pictureOf(info, "wifiLock"), kOpaque);
         break;
     case kStrengthColumn:
-        if (SharedPtr<Image> image = info.style ? info.style->getImage("wifiStrength", 1.f) : nullptr)
-            drawPicture(info, "wifiStrength", wifi->common ? kOpaque : kDimmed,
+        if (SharedPtr<Image> image = pictureOf(info, "wifiStrength"))
+            drawPicture(info, image, wifi->common ? kOpaque : kDimmed,
                         strengthFrame(wifi->strength, image->getFrameCount()));
         break;
     case kCommonColumn:
         if (wifi->common)
-            drawPicture(info, "wifiArrow", kOpaque);
+            drawPicture(info, pictureOf(info, "wifiArrow"), kOpaque);
         break;
     default:
         break;
