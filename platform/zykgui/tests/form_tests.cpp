@@ -177,6 +177,28 @@ TEST_F(FormTest, AVariantShowsTheChildItsPropertyNames)
     EXPECT_EQ(value.asDouble(), -12.0);
 }
 
+// A masked box shows a dot for each character typed, as a label of three dots shows them.
+TEST_F(FormTest, AMaskedTextBoxShowsADotPerCharacterTyped)
+{
+    ASSERT_TRUE(show("Test/Secret"));
+    window->click({40, 8});
+    for (char c : std::string("abc"))
+        window->dispatchKey({KeyEvent::kKeyDown, KeyEvent::kKeyNone, uint32(c), 0});
+    window->render();
+    int32 differing = 0;
+    int32 inked = 0;
+    const uint32 back = window->getBitmap().getPixel(2, 18);
+    for (int32 y = 2; y < 14; ++y)
+        for (int32 x = 2; x < 78; ++x)
+        {
+            const uint32 boxPixel = window->getBitmap().getPixel(x, y);
+            differing += boxPixel != window->getBitmap().getPixel(x, y + 16) ? 1 : 0;
+            inked += boxPixel != back ? 1 : 0;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(inked, 0);
+}
+
 TEST_F(FormTest, ControllerPathsAndObjectUrlsBindTheirSubtrees)
 {
     ASSERT_TRUE(show("Test/Strip"));
