@@ -404,6 +404,7 @@ bool DirectoryNode::getSubNodes(Container& result, int32 nodeFlags)
 
     if (IFileIterator* iterator = createIterator())
     {
+        const Url listed = getListedFolder();
         const bool wantFolders = (nodeFlags & kFolders) != 0;
         const bool wantFiles = (nodeFlags & kLeaves) != 0;
         const char* name = nullptr;
@@ -414,7 +415,7 @@ bool DirectoryNode::getSubNodes(Container& result, int32 nodeFlags)
             const bool folder = type == IFileIterator::kFolderEntry;
             if (folder ? !wantFolders : !wantFiles)
                 continue;
-            Url entry(url);
+            Url entry(listed);
             entry.descend(String::fromUTF8(name), folder ? IUrl::kFolder : IUrl::kFile);
             if ((filter && !filter->matches(&entry)) || isHiddenEntry(entry))
                 continue;
