@@ -37,7 +37,7 @@ bool FileDraghandler::prepare(IUnknown* data)
     for (int32 i = 0; session && i < session->countItems(); ++i)
     {
         UnknownPtr<IUrl> url{session->getItem(i)};
-        if (!url || url->isEmpty() || !url->isNativePath())
+        if (!url || url->isEmpty() || !(url->isNativePath() || hasPackageOption(*url.get())))
             continue;
         Url item(*url.get());
         bool known = false;

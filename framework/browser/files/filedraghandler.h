@@ -30,7 +30,8 @@ class FileDraghandler : public DragHandler
     explicit FileDraghandler(IView* view = nullptr, Browser* browser = nullptr);
     Object* clone() const override { return new FileDraghandler(*this); }
 
-    // Takes the dragged urls of a drag session (native paths only); false when there are none.
+    // Takes the dragged urls of a drag session (native paths and the members of packages the
+    // user opened); false when there are none.
     bool prepare(IUnknown* data);
     int32 countUrls() const { return int32(urls.size()); }
     bool canMove() const { return movable; }
