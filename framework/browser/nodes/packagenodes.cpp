@@ -107,10 +107,14 @@ PackageNode::PackageNode(const IUrl* url, BrowserNode* parent, IUrlFilter* filte
     : DirectoryNode(url, parent, filter)
 {
     flags = kCanShowInExplorer | kOpenWithMode4 | kCanRenameAndDelete;
-    isOpen = !this->url.isEmpty() && findRemembered(getRememberedPaths(), this->url) >= 0;
 }
 
-PackageNode::PackageNode(const PackageNode& other) : DirectoryNode(other), isOpen(other.isOpen) {}
+PackageNode::PackageNode(const PackageNode& other) : DirectoryNode(other) {}
+
+bool PackageNode::isContentsShown() const
+{
+    return !url.isEmpty() && findRemembered(getRememberedPaths(), url) >= 0;
+}
 
 PackageNode::~PackageNode()
 {
@@ -165,8 +169,10 @@ bool PackageNode::getContentsUrl(Url& contents)
 Url PackageNode::getListedFolder() const
 {
     Url contents;
-    if (isOpen)
+    if (isContentsShown())
         const_cast<PackageNode*>(this)->getContentsUrl(contents);
+    else
+        const_cast<PackageNode*>(this)->unmount(); // hidden through another node of the package
     return contents;
 }
 
@@ -187,24 +193,18 @@ IUnknown* PackageNode::getSearchProvider() const
     return nullptr;
 }
 
-void PackageNode::rememberOpenState()
+void PackageNode::setContentsShown(bool state)
 {
     if (url.isEmpty())
         return;
+    if (!state)
+        unmount();
     ObjectArray& paths = getRememberedPaths();
     const int32 index = findRemembered(paths, url);
-    if (isOpen && index < 0)
+    if (state && index < 0)
         paths.add(new Url(url));
-    else if (!isOpen && index >= 0)
+    else if (!state && index >= 0)
         paths.remove(paths.at(index));
-}
-
-void PackageNode::setContentsShown(bool state)
-{
-    isOpen = state;
-    if (!isOpen)
-        unmount();
-    rememberOpenState();
     if (Browser* browser = getBrowser())
         browser->refreshNode(this, false);
 }
@@ -236,7 +236,7 @@ bool PackageNode::interpretCommand(const CommandMsg& command, Container* context
         if (command.checkOnly())
         {
             if (UnknownPtr<IMenuItem> item{command.invoker})
-                item->setItemProperty(IMenuItem::kChecked, Variant(int32(isOpen)));
+                item->setItemProperty(IMenuItem::kChecked, Variant(int32(isContentsShown())));
             return true;
         }
         // Every selected package follows the one whose menu was used.
@@ -244,7 +244,7 @@ bool PackageNode::interpretCommand(const CommandMsg& command, Container* context
         for (int32 i = 0; context && i < context->count(); ++i)
             if (Object* each = context->at(i); each && each != this && each->isKindOf(PackageNode::kClass))
                 packages.emplace_back(static_cast<PackageNode*>(each));
-        const bool state = !isOpen;
+        const bool state = !isContentsShown();
         for (const SharedPtr<PackageNode>& node : packages)
             node->setContentsShown(state);
         return true;
@@ -307,6 +307,26 @@ bool PackageNode::extractHere(bool checkOnly)
         Alert::error(message);
     }
     return true;
+}
+
+bool PackageNodeFactory::canCreateNode(const IUrl& url)
+{
+    if (url.getType() == IUrl::kFolder)
+        return false;
+    String name;
+    url.getName(name, true);
+    const String extension = String(".").append(String(kExtension));
+    return name.length() > extension.length() &&
+           name.subString(name.length() - extension.length()).compare(extension, false) == 0;
+}
+
+BrowserNode* PackageNodeFactory::createNode(const IUrl& url)
+{
+    if (!canCreateNode(url))
+        return nullptr;
+    auto* node = new PackageNode(&url);
+    node->setFlags(node->getFlags() | FileNode::kCanExtractPackage);
+    return node;
 }
 
 } // namespace Zyk

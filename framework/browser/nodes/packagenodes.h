@@ -31,18 +31,19 @@ class PackageNode : public DirectoryNode
     static constexpr const char* kSettingsSection = "PackageNode";
     static constexpr const char* kSettingsPaths = "paths";
 
-    // Shows its contents at once when the URL is among the remembered ones.
     explicit PackageNode(const IUrl* url = nullptr, BrowserNode* parent = nullptr,
                          IUrlFilter* filter = nullptr);
-    // The copy shows the same state but mounts under a name of its own.
+    // The copy mounts under a name of its own.
     PackageNode(const PackageNode& other);
     ~PackageNode() override;
     Object* clone() const override { return new PackageNode(*this); }
 
     // Never counted among a folder's sub-folders, whatever its state.
     bool isFolder() const override { return false; }
-    bool hasSubNodes() const override { return isOpen; }
-    bool isContentsShown() const { return isOpen; }
+    bool hasSubNodes() const override { return isContentsShown(); }
+    // The contents are shown while the package is among the remembered ones, so every node of
+    // the package (the tree's and the list's) agrees, in this session and the next.
+    bool isContentsShown() const;
     // The search of the folder that holds the package.
     IUnknown* getSearchProvider() const override;
     // Extracts the package; without the extract flag (or in a write-protected folder) the file
@@ -66,9 +67,8 @@ class PackageNode : public DirectoryNode
     const String& getMountName() const { return mountName; }
     // "package://<mount name>/" after mounting.
     bool getContentsUrl(Url& contents);
-    // Adds the URL to the remembered packages while the contents are shown, removes it else.
-    void rememberOpenState();
-    // Shows or hides the contents and remembers the state.
+    // Shows or hides the contents (hiding lets the package go), remembers the state and has
+    // the browser list the node again.
     void setContentsShown(bool state);
 
     // Extracts the package into a new folder beside it, named as the package without its
@@ -81,13 +81,19 @@ class PackageNode : public DirectoryNode
     // another kind is replaced).
     static ObjectArray& getRememberedPaths();
 
-protected:
-    bool isOpen = false;
-
 private:
     IPackageFile* package = nullptr; // counted while mounted
     String mountName;
     std::unique_ptr<AtomObserver> fileObserver; // while mounted
+};
+
+// Shows zip files inside folder listings as package nodes that may be extracted.
+class PackageNodeFactory : public FileNodeFactory
+{
+public:
+    static constexpr const char* kExtension = "zip";
+    bool canCreateNode(const IUrl& url) override;
+    BrowserNode* createNode(const IUrl& url) override;
 };
 
 } // namespace Zyk
