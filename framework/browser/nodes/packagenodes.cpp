@@ -204,7 +204,10 @@ void PackageNode::setContentsShown(bool state)
     if (state && index < 0)
         paths.add(new Url(url));
     else if (!state && index >= 0)
-        paths.remove(paths.at(index));
+    {
+        SharedPtr<Object> gone = SharedPtr<Object>::adopt(paths.at(index)); // taken out unreleased
+        paths.removeAt(index);
+    }
     if (Browser* browser = getBrowser())
         browser->refreshNode(this, false);
 }

@@ -12,6 +12,7 @@
 #include "framework/browser/files/fileoperation.h"
 #include "framework/browser/files/volumeinfo.h"
 #include "framework/browser/nodes/filenodes.h"
+#include "framework/browser/nodes/locationnodes.h"
 #include "framework/browser/nodes/packagenodes.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/archives/attributes.h"
@@ -26,6 +27,7 @@
 #include "platform/zyksystem/idesktopservices.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/ipackagefile.h"
+#include "platform/zyksystem/isystem.h"
 #include "platform/zyksystem/zyksystem.h"
 
 #include <gtest/gtest.h>
@@ -272,4 +274,52 @@ TEST_F(FileBrowserTest, TheFileBrowserDrawsAMountedPackageAndThePreviewOfTheFocu
         browser->findNodeForUrl(static_cast<IUrl*>(makeShared<Url>(native(folder / "new.txt")).get())));
     window->setContent(nullptr);
     static_cast<PackageNode*>(package)->setContentsShown(false);
+}
+
+TEST_F(FileBrowserTest, LocationNodesListTheMountedPackagesTheVolumesAndTheContentFolder)
+{
+    writePackage(folder / "a.zip", {"x.txt"});
+    const Url packageUrl = native(folder / "a.zip");
+    auto package = makeShared<PackageNode>(&packageUrl);
+    package->setContentsShown(true);
+    Url contents;
+    ASSERT_TRUE(package->getContentsUrl(contents));
+
+    auto packages = makeShared<PackageRootNode>();
+    ObjectArray listed;
+    listed.setOwnsObjects(true);
+    packages->getSubNodes(listed, BrowserNode::kAllNodes);
+    ASSERT_EQ(listed.count(), 1) << "one volume per mounted package";
+    ASSERT_TRUE(listed.at(0)->isKindOf(VolumeNode::kClass));
+    MutableCString name;
+    static_cast<VolumeNode*>(listed.at(0))->getNodeName(name);
+    EXPECT_EQ(std::string(name.str()), package->getMountName().toUtf8()) << "named after its mount";
+    MutableCString listName;
+    packages->getNodeName(listName);
+    EXPECT_EQ(std::string(listName.str()), "Packages");
+
+    // Volumes sort by their paths; a volume without a name or host is named as it is shown.
+    const Url c(String("file:///C:/"), IUrl::kFolder), d(String("file:///D:/"), IUrl::kFolder);
+    auto first = makeShared<VolumeNode>(&c), second = makeShared<VolumeNode>(&d);
+    EXPECT_LT(first->compare(*second), 0);
+    EXPECT_GT(second->compare(*first), 0);
+    MutableCString driveName;
+    first->getNodeName(driveName);
+    EXPECT_EQ(std::string(driveName.str()), "C:") << "a volume is named by its place";
+    auto volumes = makeShared<VolumeListNode>();
+    EXPECT_FALSE(volumes->isHiddenEntry(Url(String("file:///.hidden"), IUrl::kFolder)))
+        << "every volume is listed";
+    EXPECT_TRUE(volumes->getIcon());
+
+    auto content = makeShared<UserContentNode>();
+    char path[4096];
+    ASSERT_EQ(GetSystem().getLocation(path, sizeof(path), ISystem::kContentFolder), kResultOk);
+    String shown;
+    content->getUrlObject().getNativePath(shown);
+    EXPECT_EQ(text(shown), fs::path(path).lexically_normal().string());
+    EXPECT_EQ(text(content->getTitle()), "Content");
+    package->setContentsShown(false);
+    listed.removeAll();
+    packages->getSubNodes(listed, BrowserNode::kAllNodes);
+    EXPECT_EQ(listed.count(), 0) << "hidden, the package is let go";
 }
