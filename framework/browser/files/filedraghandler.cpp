@@ -52,10 +52,15 @@ bool FileDraghandler::prepare(IUnknown* data)
     return !urls.empty();
 }
 
+bool FileDraghandler::isDropFolder(const Url& folder)
+{
+    return !folder.isEmpty() && folder.getType() == IUrl::kFolder && folder.isNativePath() &&
+           !isWriteProtected(folder);
+}
+
 bool FileDraghandler::acceptsTarget(const Url& folder) const
 {
-    if (folder.isEmpty() || folder.getType() != IUrl::kFolder || !folder.isNativePath() ||
-        isWriteProtected(folder))
+    if (!isDropFolder(folder))
         return false;
     for (const Url& item : urls)
     {

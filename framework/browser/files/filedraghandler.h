@@ -43,6 +43,9 @@ class FileDraghandler : public DragHandler
     // kDropNone without a target of this step, else kDropCopy or kDropMove for the keys held.
     int32 decideResult(int32 keys) const;
 
+    // A folder that may take dropped files: a local folder this user may write into.
+    static bool isDropFolder(const Url& folder);
+
     bool dragOver(const GUIDragEvent& event) override;
     bool dragLeave(const GUIDragEvent& event) override;
     // Copies or moves the items into the target folder under one progress window.

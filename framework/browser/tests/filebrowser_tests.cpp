@@ -9,6 +9,7 @@
 #include "framework/browser/fileinfo/fileinforegistry.h"
 #include "framework/browser/fileinfo/filepreview.h"
 #include "framework/browser/fileinfo/presetfileinfo.h"
+#include "framework/browser/files/fileexportdraghandler.h"
 #include "framework/browser/files/fileoperation.h"
 #include "framework/browser/files/volumeinfo.h"
 #include "framework/browser/nodes/filenodes.h"
@@ -22,6 +23,7 @@
 #include "framework/module/presets/presetmetaattributes.h"
 #include "framework/module/tests/fakepresetmanager.h"
 #include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/views/dragsession.h"
 #include "platform/zykgui/views/view.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zyksystem/idesktopservices.h"
@@ -322,4 +324,83 @@ TEST_F(FileBrowserTest, LocationNodesListTheMountedPackagesTheVolumesAndTheConte
     listed.removeAll();
     packages->getSubNodes(listed, BrowserNode::kAllNodes);
     EXPECT_EQ(listed.count(), 0) << "hidden, the package is let go";
+}
+
+namespace
+{
+
+// A sound that writes itself, from this computer or from a peer.
+class SoundItem final : public RefCounted<IExportItem>
+{
+public:
+    SoundItem(const char* name, bool remote = false) : name(name), remote(remote) {}
+    bool getName(String& text) override
+    {
+        text = String::fromUTF8(name);
+        return true;
+    }
+    bool getFileType(FileType& type) override
+    {
+        type = FileType(String("Sound"), String("wav"), String("audio/wav"));
+        return true;
+    }
+    bool isRemote() override { return remote; }
+    tresult exportTo(const IUrl& destination, IProgressNotify*) override
+    {
+        String path;
+        destination.getNativePath(path);
+        std::ofstream(text(path)) << "RIFF";
+        return kResultOk;
+    }
+
+private:
+    const char* name;
+    bool remote;
+};
+
+std::vector<std::string> texts(const std::vector<String>& lines)
+{
+    std::vector<std::string> result;
+    for (const String& line : lines)
+        result.push_back(text(line));
+    return result;
+}
+
+} // namespace
+
+TEST_F(FileBrowserTest, ExportItemsDroppedOnAFolderAreWrittenThereAsFilesOfTheirType)
+{
+    fs::create_directories(folder / "Exports");
+    const Url target = native(folder / "Exports", IUrl::kFolder);
+    auto node = makeShared<DirectoryNode>(&target);
+    auto drag = makeShared<DragSession>();
+    auto song = makeShared<SoundItem>("song.wav"), take = makeShared<SoundItem>("take1");
+    drag->addItem(static_cast<IExportItem*>(song.get()));
+    drag->addItem(static_cast<IExportItem*>(take.get()));
+    ASSERT_TRUE(node->canInsertData(drag.get(), drag.get(), nullptr, DataTargetIndex()));
+    auto* handler = unknown_cast<FileExportDraghandler>(drag->getDragHandler());
+    ASSERT_TRUE(handler) << "what is no file but can be one is exported";
+    EXPECT_EQ(texts(handler->getSpriteLines()), (std::vector<std::string>{"Export", "song.wav", "take1.wav"}))
+        << "the extension once";
+    EXPECT_EQ(text(handler->getTargetText()), "Export to \"Exports\"");
+    EXPECT_EQ(handler->decideResult(), IDragSession::kDropCopy);
+
+    GUIDragEvent drop;
+    drop.session = drag.get();
+    ASSERT_TRUE(handler->drop(drop));
+    EXPECT_TRUE(fs::is_regular_file(folder / "Exports" / "song.wav"));
+    EXPECT_TRUE(fs::is_regular_file(folder / "Exports" / "take1.wav"));
+
+    // A peer's item is downloaded; a write-protected place takes nothing.
+    auto download = makeShared<DragSession>();
+    auto far = makeShared<SoundItem>("live", true);
+    download->addItem(static_cast<IExportItem*>(far.get()));
+    auto fetching = SharedPtr<FileExportDraghandler>::adopt(new FileExportDraghandler);
+    ASSERT_TRUE(fetching->prepare(download.get()));
+    EXPECT_EQ(texts(fetching->getSpriteLines()), (std::vector<std::string>{"Download", "live.wav"}));
+    EXPECT_EQ(text(fetching->getTargetText()), "Download");
+    EXPECT_EQ(fetching->decideResult(), IDragSession::kDropNone) << "no target yet";
+    const Url packaged(String("package://{p}/"), IUrl::kFolder);
+    auto inPackage = makeShared<DirectoryNode>(&packaged);
+    EXPECT_FALSE(fetching->setTarget(*inPackage));
 }
