@@ -3,7 +3,11 @@
 #include "framework/browser/fileinfo/filepreview.h"
 #include "framework/browser/files/volumeinfo.h"
 #include "framework/browser/nodes/filenodes.h"
+#include "framework/browser/tabsdroptarget.h"
+#include "framework/core/files/nativeurl.h"
 #include "framework/core/files/url.h"
+#include "platform/zykgui/views/idraghandler.h"
+#include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
 #include <vector>
@@ -13,12 +17,46 @@ namespace Zyk
 
 ZYK_DEFINE_CLASS(FileBrowser, Browser)
 
+namespace
+{
+
+// The first dropped object: the session's first item, or the data itself.
+IUnknown* firstObject(IUnknown* data)
+{
+    if (UnknownPtr<IDragSession> session{data})
+        return session->countItems() > 0 ? session->getItem(0) : nullptr;
+    return data;
+}
+
+// A folder dropped onto the tabs opens in a new tab, as its node.
+class FolderTabsDropTarget final : public TabsDropTarget
+{
+public:
+    explicit FolderTabsDropTarget(FileBrowser* browser) : TabsDropTarget(browser) {}
+
+    bool acceptsData(Browser&, IUnknown* data) override
+    {
+        UnknownPtr<IUrl> url{firstObject(data)};
+        return url && url->getType() == IUrl::kFolder && GetFileSystem().fileExists(NativeUrl(*url.get()));
+    }
+    BrowserNode* createNodeForData(Browser& owner, IUnknown* data) override
+    {
+        BrowserNode* found = owner.findNodeForUrl(firstObject(data));
+        if (found)
+            found->retain();
+        return found;
+    }
+};
+
+} // namespace
+
 FileBrowser::FileBrowser(const String& name, const String& title, FilePreviewComponent* givenPreview)
     : Browser(name, title),
       preview(givenPreview ? givenPreview : new FilePreviewComponent(String(kPreviewName)))
 {
     setFormName(kFormName);
     addChild(preview);
+    addChild(new FolderTabsDropTarget(this));
     fileSystem.setObserver(this);
     fileSystem.enable(true);
 }

@@ -3,8 +3,8 @@
 // preview (a FilePreviewComponent child named "Preview", offered to the form as the object
 // "Preview"), keeps its tree in step with the file-system signals ("FileCreated" lists the
 // folder that got the item again, "FileRemoved" takes the item's node out) and finds the node
-// that shows a URL. Files dragged onto its folders are copied or moved by the folders' own
-// drag handling (DirectoryNode).
+// that shows a URL. A folder dropped onto its tabs opens in a new tab. Files dragged onto its folders are
+// copied or moved by the folders' own drag handling (DirectoryNode).
 //
 // Owned as a component; it owns its preview. Main thread only.
 #pragma once

@@ -10,6 +10,7 @@
 
 #include "framework/components/gui/draghandler.h"
 #include "framework/core/files/url.h"
+#include "platform/zyktext/string.h"
 
 #include <vector>
 
@@ -42,6 +43,19 @@ class FileDraghandler : public DragHandler
     const Url& getTargetFolder() const { return targetFolder; }
     // kDropNone without a target of this step, else kDropCopy or kDropMove for the keys held.
     int32 decideResult(int32 keys) const;
+    // What the drop would do with the keys held: "Copy to \"<folder>\"" or "Move to ..."; empty
+    // without a target.
+    String getTargetText(int32 keys) const;
+
+    // A line of the drag picture: what holding the keys does.
+    struct Hint
+    {
+        int32 keys;
+        String text;
+    };
+    // The default first ("Copy" or "Move", keys 0), then the other for each key that turns it
+    // round; a drag that may only copy has the one hint "Copy".
+    std::vector<Hint> getHints() const;
 
     // A folder that may take dropped files: a local folder this user may write into.
     static bool isDropFolder(const Url& folder);

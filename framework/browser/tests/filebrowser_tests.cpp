@@ -274,8 +274,29 @@ TEST_F(FileBrowserTest, TheFileBrowserDrawsAMountedPackageAndThePreviewOfTheFocu
     signalFileSystem("FileCreated", native(folder / "new.txt"));
     EXPECT_TRUE(
         browser->findNodeForUrl(static_cast<IUrl*>(makeShared<Url>(native(folder / "new.txt")).get())));
+
+    // A folder dropped onto the tabs opens in a new tab; one that does not exist is refused.
+    UnknownPtr<IDataTarget> tabs{browser->getObject("tabsDropTarget")};
+    ASSERT_TRUE(tabs);
+    auto dropOf = [](const Url& url)
+    {
+        auto session = makeShared<DragSession>();
+        session->addItem(static_cast<IUrl*>(makeShared<Url>(url).get()));
+        return session;
+    };
+    EXPECT_FALSE(tabs->canInsertData(dropOf(native(folder / "Gone", IUrl::kFolder)).get(), nullptr, nullptr,
+                                     DataTargetIndex()));
+    auto takes = dropOf(native(folder / "Takes", IUrl::kFolder));
+    ASSERT_TRUE(tabs->canInsertData(takes.get(), nullptr, nullptr, DataTargetIndex()));
+    const int32 tabsBefore = browser->countStates();
+    ASSERT_TRUE(tabs->insertData(takes.get(), nullptr, DataTargetIndex()));
+    EXPECT_EQ(browser->countStates(), tabsBefore + 1);
+    EXPECT_EQ(text(browser->getCurrentRoot()->getTitle()), "Takes");
+
     window->setContent(nullptr);
-    static_cast<PackageNode*>(package)->setContentsShown(false);
+    // Any node of the package hides it (the tree's went with the old tab).
+    const Url packageUrl = native(folder / "Live Show.zip");
+    makeShared<PackageNode>(&packageUrl)->setContentsShown(false);
 }
 
 TEST_F(FileBrowserTest, LocationNodesListTheMountedPackagesTheVolumesAndTheContentFolder)

@@ -984,9 +984,9 @@ TEST_F(FileNodesTest, TheDragDecidesByVolumeKeysAndWhetherTheSourceMayChange)
         if ((each.source.isEqualUrl(far, true) && !haveOther) ||
             (each.source.isEqualUrl(locked, true) && !haveLocked))
             continue;
-        String text;
-        each.source.getUrl(text, false);
-        SCOPED_TRACE(text.toUtf8() + " with keys " + std::to_string(each.keys));
+        String source;
+        each.source.getUrl(source, false);
+        SCOPED_TRACE(source.toUtf8() + " with keys " + std::to_string(each.keys));
         auto drag = makeShared<DragSession>();
         drag->addItem(static_cast<IUrl*>(makeShared<Url>(each.source).get()));
         auto handler = SharedPtr<FileDraghandler>::adopt(new FileDraghandler);
@@ -994,6 +994,20 @@ TEST_F(FileNodesTest, TheDragDecidesByVolumeKeysAndWhetherTheSourceMayChange)
         EXPECT_EQ(handler->canMove(), each.movable);
         ASSERT_TRUE(handler->setTarget(*target));
         EXPECT_EQ(handler->decideResult(each.keys), each.result);
+        EXPECT_EQ(text(handler->getTargetText(each.keys)),
+                  each.result == kCopy ? "Copy to \"T\"" : "Move to \"T\"");
+        // The picture's hints: the default, then the other for each key; "Copy" alone when the
+        // source may not change.
+        std::vector<std::string> hints;
+        for (const FileDraghandler::Hint& hint : handler->getHints())
+            hints.push_back(std::to_string(hint.keys) + " " + text(hint.text));
+        const std::string byDefault =
+            each.keys ? (each.result == kCopy ? "Move" : "Copy") : (each.result == kCopy ? "Copy" : "Move");
+        const std::string turned = byDefault == "Copy" ? "Move" : "Copy";
+        const std::vector<std::string> expected =
+            each.movable ? std::vector<std::string>{"0 " + byDefault, "32 " + turned, "16 " + turned}
+                         : std::vector<std::string>{"0 Copy"};
+        EXPECT_EQ(hints, expected);
     }
 
     // Dropping the package's member copies it out as a plain file.
