@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,44 @@ TEST_F(MeasurementClientTest, KeepAlivesAreSentNoMoreOftenThanEvery1500Ms)
     const std::size_t sent = server.count(Vantorin::QX::kKeepAlive) - before;
     EXPECT_GE(sent, 1u);
     EXPECT_LE(sent, 2u);
+    server.leave();
+    ASSERT_TRUE(pumpUntil([&] { return manager().countClients() == 0; }));
+}
+
+// The network's report that a session was lost (1002) for the server's address makes its client
+// subscribe again; other reports, and reports for other addresses, change nothing.
+TEST_F(MeasurementClientTest, ALostSubscriptionReportedForTheServerSubscribesAgain)
+{
+    connectPanel();
+    StandInServer server(std::string(kDemoTitle) + ".vqe");
+    ASSERT_TRUE(pumpUntil([&] { return panel->getSonalyxClient() != nullptr && !server.messages.empty(); }));
+    const std::string address = panel->getSonalyxClient()->getAddress().toUtf8();
+    const std::string name = address.substr(0, address.rfind(':'));
+    const auto key = Zyk::uint16(std::stoi(address.substr(address.rfind(':') + 1)));
+    auto subscribes = [&] { return std::count(server.messages.begin(), server.messages.end(), "Subscribe"); };
+    struct Report
+    {
+        int32 code;
+        std::string name;
+        Zyk::uint16 key;
+        long subscribesAfter;
+    };
+    const Report reports[] = {{1001, name, key, 1},
+                              {1002, name + "x", key, 1},
+                              {1002, name, Zyk::uint16(key + 1), 1},
+                              {1002, name, key, 2}};
+    for (const Report& report : reports)
+    {
+        Vantorin::QX::NetworkErrorReport error;
+        error.code = report.code;
+        error.text = report.name.c_str();
+        error.key = report.key;
+        manager().reportError(&error);
+        settle();
+        settle();
+        EXPECT_EQ(subscribes(), report.subscribesAfter)
+            << report.code << " " << report.name << " " << report.key;
+    }
     server.leave();
     ASSERT_TRUE(pumpUntil([&] { return manager().countClients() == 0; }));
 }
