@@ -7,6 +7,7 @@
 #include "componenttree/wire/messageattributes.h"
 #include "dspkit/meterdisplaymodel.h"
 #include "dspkit/views/levelmeterdisplay.h"
+#include "framework/components/gui/usercontrol.h"
 
 #include <algorithm>
 #include <cstring>
@@ -67,11 +68,7 @@ IView* SonalyxClientComponent::createMeterView(const Rect& bounds)
         if (!meterModel->getParameter(1, 0))
             meterModel->addDefaultParameter(1, 0);
     }
-    auto* display = new DSPKit::LevelMeterDisplay(meterModel.get(), bounds, false);
-    IView* view = display->getView();
-    if (!view)
-        display->release();
-    return view;
+    return UserControl::handOverView(new DSPKit::LevelMeterDisplay(meterModel.get(), bounds, false));
 }
 
 bool SonalyxClientComponent::setProperty(const CString& name, const Variant& value)
