@@ -459,9 +459,9 @@ tresult KVMixerComponent::disconnect(bool sendUnsubscribe)
 
 String KVMixerComponent::getDeviceName() const
 {
-    if (auto* server = unknown_cast<QX::ServerDescription>(getServerDescription()))
-        return server->getTitle();
-    return String();
+    // The description comes from the host: only its interface is shared with this module.
+    QX::IServerDescription* device = getServerDescription();
+    return device ? device->getTitle() : String();
 }
 
 ObjectNode* KVMixerComponent::findChild(const String& name) const
