@@ -37,6 +37,7 @@ namespace Vantorin::Quillon
 
 class KVChannelComponent;
 class KVPermisssionsComponent;
+class SonalyxClientComponent;
 
 class KVMixerComponent : public QX::ControlPanel
 {
@@ -101,6 +102,21 @@ class KVMixerComponent : public QX::ControlPanel
     // the faders ('fdrs').
     void dispatchMeters(const void* record, std::size_t length);
 
+    // The measurement client that serves this mixer, or null; set by the measurement client
+    // manager (not held: the manager clears it before the client goes). Each descendant of the
+    // panel, breadth first, is told with "SetSonalyxClient"; the panel signals "propertyChanged"
+    // ("isSonalyxAvailable").
+    void setSonalyxClient(SonalyxClientComponent* client);
+    SonalyxClientComponent* getSonalyxClient() const { return sonalyxClient; }
+    // The name of the mixer connected, as its measurement server is named after it; empty when
+    // not connected.
+    Zyk::String getDeviceName() const;
+    // IControlPanel: the panel registers with the measurement client manager while connected.
+    Zyk::tresult connect(QX::IServerDescription* description) override;
+    Zyk::tresult disconnect(bool sendUnsubscribe) override;
+    // "sonalyxClient" answers the measurement client (none without one); other names as the panel.
+    Zyk::ObjectNode* findChild(const Zyk::String& name) const override;
+
     // IComponent
     Zyk::tresult initialize(Zyk::IUnknown* context) override;
     // IObserver
@@ -161,6 +177,7 @@ private:
     Zyk::IParameter* highDef = nullptr; // of the child "global"; observed, not counted
     Zyk::IParameter* plenScroll = nullptr;
     std::unique_ptr<Zyk::WindowManager> workspaceWindows; // made when the first window opens
+    SonalyxClientComponent* sonalyxClient = nullptr;
 
     void buildTree();
     void findGroups();
