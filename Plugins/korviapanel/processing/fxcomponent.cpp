@@ -1,5 +1,6 @@
 #include "Plugins/korviapanel/processing/fxcomponent.h"
 
+#include "Plugins/korviapanel/presets/kvpresetmediator.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/messaging/message.h"
 #include "platform/zyksystem/imainloop.h"
@@ -55,6 +56,16 @@ void FXComponent::notify(ISubject* subject, IMessage& message)
     if (std::strcmp(message.getID().str(), kSendValues) == 0)
         RemoteComponent::load(Storage(*savedValues));
     RemoteComponent::notify(subject, message);
+}
+
+FXReverbComponent::FXReverbComponent()
+{
+    addChild(new KVPresetMediator(this, KVPresetType::kReverb));
+}
+
+FXDelayComponent::FXDelayComponent()
+{
+    addChild(new KVPresetMediator(this, KVPresetType::kDelay));
 }
 
 FXDelayComponent::FXDelayComponent(const FXDelayComponent& other)

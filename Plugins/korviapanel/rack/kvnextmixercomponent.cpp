@@ -3,14 +3,16 @@
 #include "Plugins/korviapanel/channels/kvchannelcomponent.h"
 #include "Plugins/korviapanel/channels/kvchannelkinds.h"
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
+#include "Plugins/korviapanel/presets/kvcustompresettarget.h"
+#include "Plugins/korviapanel/presets/kvpresetclipboard.h"
 #include "Plugins/korviapanel/rack/flexcontrolfollower.h"
 #include "Plugins/korviapanel/rack/kvdcagroupmanager.h"
 #include "componenttree/model/channelgroup.h"
 #include "componenttree/model/channelinspector.h"
+#include "componenttree/wire/messageattributes.h"
 #include "framework/core/messaging/message.h"
 #include "platform/base/iparamtypes.h"
 #include "platform/zykgui/views/controls.h"
-#include "componenttree/wire/messageattributes.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
@@ -136,8 +138,9 @@ KVNextMixerComponent::KVNextMixerComponent(const KVNextMixerComponent& other)
 {
     findMixerParameters();
     ObjectNode* manager = findChild(String("NetworkSetupManager"));
-    networkSetup = manager && manager->isKindOf(NetworkSetupManager::kClass) ? static_cast<NetworkSetupManager*>(manager)
-                                                                           : nullptr;
+    networkSetup = manager && manager->isKindOf(NetworkSetupManager::kClass)
+                       ? static_cast<NetworkSetupManager*>(manager)
+                       : nullptr;
 }
 
 KVNextMixerComponent::~KVNextMixerComponent()
@@ -281,7 +284,7 @@ tresult KVNextMixerComponent::initialize(IUnknown* context)
         if (parameter)
             parameter->setState(IParameter::kNotifyController, true);
     observe(wifiList, true);
-    // The preset clipboards come with their own classes.
+    createClipboards();
     if (networkSetup)
         networkSetup->setDelegate(this);
     observeChannels(true);
@@ -289,6 +292,24 @@ tresult KVNextMixerComponent::initialize(IUnknown* context)
     selectFirstChannel();
     createGroupManager();
     return result;
+}
+
+void KVNextMixerComponent::createClipboards()
+{
+    if (findChild(String("ChannelClipboardNext")))
+        return;
+    ChannelInspector* mixBus = findChannelInspector(String(kMixBusInspector));
+    auto flex = makeShared<KVPresetClipboard>(String("FlexChannelClipboard"), mixBus);
+    flex->setMediatorName(String(KVAuxPresetTarget::kName));
+    SharedPtr<Component> clipboards[] = {
+        flex, makeShared<KVGEQPresetClipboard>(String("GEQClipboard"), mixBus, this),
+        makeShared<KVFXPresetClipboard>(String("FXClipboard"), mixBus, this),
+        makeShared<KVPresetClipboard>(String("ChannelClipboardNext"),
+                                      findChannelInspector(String(kChannelInspector)))};
+    // The panel takes over each clipboard's reference.
+    for (SharedPtr<Component>& clipboard : clipboards)
+        if (addChild(clipboard.get()))
+            clipboard.detach();
 }
 
 void KVNextMixerComponent::createGroupManager()

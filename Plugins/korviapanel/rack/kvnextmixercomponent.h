@@ -81,7 +81,8 @@ class KVNextMixerComponent : public KVMixerComponent, public NetworkSetupManager
     // usable; the join request to this panel's mixer (false while not connected to one).
     bool fillNetworks(NetworkSetupManager& manager, NetworkSetupManager::WifiMap& networks,
                       Zyk::int32& commonMark) override;
-    bool joinNetwork(NetworkSetupManager& manager, const Zyk::String& ssid, const Zyk::String& password) override;
+    bool joinNetwork(NetworkSetupManager& manager, const Zyk::String& ssid,
+                     const Zyk::String& password) override;
     bool endJoin(NetworkSetupManager&) override { return true; }
 
 private:
@@ -93,7 +94,7 @@ private:
     Zyk::IParameter* wifiStrengthList = nullptr;
     Zyk::IParameter* wifiLockList = nullptr;
     NetworkSetupManager* networkSetup = nullptr; // a child
-    bool observing = false; // the original panel, not a copy
+    bool observing = false;                      // the original panel, not a copy
 
     // The mixer's parameters the panel keeps, found in its own tree.
     void findMixerParameters();
@@ -105,6 +106,8 @@ private:
     void setFlexSource(Zyk::int32 value);
     void selectFirstChannel();
     // The DCA filter groups' manager, "DCAGroupManager", once.
+    // The rack's four preset clipboards: the mix of a bus, its graphic EQ, its effect, a channel.
+    void createClipboards();
     void createGroupManager();
 
     void onFlexSourceChanged();
