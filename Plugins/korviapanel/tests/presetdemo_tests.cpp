@@ -1,0 +1,161 @@
+// The panel's presets on the C32 demo with a C32 panel connected to it: a channel's settings
+// copied and pasted onto marked channels, and a channel preset dropped onto a strip of the
+// panel's editor.
+#include "Plugins/korviapanel/demo/kvdemomodels.h"
+#include "Plugins/korviapanel/mixer/kvmixermodels.h"
+#include "Plugins/korviapanel/presets/kvpresetclipboard.h"
+#include "Plugins/korviapanel/presets/kvpresetmediator.h"
+#include "Plugins/korviapanel/tests/demotestsupport.h"
+#include "Plugins/korviapanel/tests/mixertestsupport.h"
+#include "componenttree/client/icontrolpanel.h"
+#include "componenttree/client/serverdescription.h"
+#include "componenttree/model/channelcomponent.h"
+#include "componenttree/model/channelinspector.h"
+#include "framework/core/messaging/message.h"
+#include "platform/zyktext/variant.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using namespace Zyk;
+using namespace Vantorin::Quillon;
+using namespace Vantorin::Quillon::Test;
+namespace QX = Vantorin::QX;
+
+namespace
+{
+
+constexpr int32 kInputs = 32;
+
+double numberOf(IParameter& parameter)
+{
+    Variant value;
+    parameter.getValue(value);
+    return value.asDouble();
+}
+
+std::string input(int32 n, const char* rest)
+{
+    return "line/ch" + std::to_string(n) + "/" + rest;
+}
+
+class PresetDemoTest : public DemoTest
+{
+protected:
+    SharedPtr<ZarnDemoServerComponent> demo;
+    SharedPtr<ZarnMixerComponent> panel;
+
+    void SetUp() override
+    {
+        DemoTest::SetUp();
+        demo = makeShared<ZarnDemoServerComponent>();
+        panel = makeShared<ZarnMixerComponent>();
+        ASSERT_EQ(panel->initialize(nullptr), kResultOk);
+        ASSERT_EQ(demo->initialize(nullptr), kResultOk);
+        const std::string title = std::string(demo->getTitle().str()) + KVDemoServerComponent::kTitleVersion;
+        ASSERT_TRUE(pumpUntil([&] { return discovered.find(title) != nullptr; }));
+        auto device = makeShared<QX::ServerDescription>();
+        device->setServerId(discovered.find(title)->id);
+        ASSERT_EQ(panel->connect(device.get()), kResultOk);
+        ASSERT_TRUE(pumpUntil([&] { return panel->getSyncState() == QX::IControlPanel::kSyncCompleted; }));
+        settle();
+    }
+    void TearDown() override
+    {
+        switchOff(panel.get(), demo.get());
+        panel.reset();
+        demo.reset();
+        DemoTest::TearDown();
+    }
+
+    IParameter& onDemo(const std::string& path)
+    {
+        IParameter* parameter = parameterAt(*demo, path.c_str());
+        EXPECT_NE(parameter, nullptr) << path;
+        return parameter ? *parameter : *parameterAt(*demo, "line/ch1/name");
+    }
+    IParameter& onPanel(const std::string& path)
+    {
+        IParameter* parameter = parameterAt(*panel, path.c_str());
+        EXPECT_NE(parameter, nullptr) << path;
+        return parameter ? *parameter : *parameterAt(*panel, "line/ch1/name");
+    }
+    // A change the user makes on the panel, and its arrival on the demo.
+    void setOnPanel(const std::string& path, double value)
+    {
+        IParameter& parameter = onPanel(path);
+        parameter.beginEdit();
+        parameter.setValue(Variant(value), true);
+        parameter.endEdit();
+        ASSERT_TRUE(pumpUntil([&] { return std::fabs(numberOf(onDemo(path)) - value) < 1e-3; })) << path;
+    }
+    QX::ChannelComponent& channel(int32 n)
+    {
+        return *unknown_cast<QX::ChannelComponent>(
+            static_cast<IObjectNode*>(panel->lookupChild(String(("line/ch" + std::to_string(n)).c_str()))));
+    }
+};
+
+} // namespace
+
+TEST_F(PresetDemoTest, CopyOnInput1AndPasteOnInputs2To4ChangesTheirProcessingOnTheDemoToTheCopiedState)
+{
+    setOnPanel(input(1, "eq/eqgain2"), 6.0);
+    setOnPanel(input(1, "comp/threshold"), -20.0);
+    const double volume3 = numberOf(onDemo(input(3, "volume")));
+    const double threshold5 = numberOf(onDemo(input(5, "comp/threshold")));
+
+    auto* clipboard = unknown_cast<KVPresetClipboard>(
+        static_cast<IObjectNode*>(panel->findChild(String("ChannelClipboard"))));
+    ASSERT_NE(clipboard, nullptr);
+    QX::ChannelInspector* inspector = clipboard->getInspector();
+    ASSERT_NE(inspector, nullptr);
+    inspector->setFocusChannel(&channel(1));
+    IParameter* copy = clipboard->findParameter("copy");
+    IParameter* paste = clipboard->findParameter("paste");
+    ASSERT_TRUE(copy && paste);
+    EXPECT_FALSE(paste->isEnabled());
+
+    // Copy mode: the other channels are candidates, no "select" can be switched.
+    copy->setValue(Variant(int32(1)), true);
+    EXPECT_TRUE(paste->isEnabled());
+    EXPECT_EQ(KVPresetClipboard::getMark(channel(1)), KVPresetClipboard::kNoMark);
+    for (int32 n = 2; n <= kInputs; ++n)
+        EXPECT_EQ(KVPresetClipboard::getMark(channel(n)), KVPresetClipboard::kCandidate) << n;
+    EXPECT_FALSE(onPanel(input(7, "select")).isEnabled());
+
+    // The copy is the state at the time of the copy.
+    setOnPanel(input(1, "eq/eqgain2"), -3.0);
+    for (int32 n : {2, 3, 4, 3, 3})
+    {
+        Message toggle("togglePasteTarget", Variant::borrowedObject(static_cast<IObject*>(&channel(n))));
+        Variant result;
+        ASSERT_TRUE(clipboard->invokeMethod(result, toggle));
+    }
+    EXPECT_EQ(KVPresetClipboard::getMark(channel(3)), KVPresetClipboard::kChosen);
+    EXPECT_EQ(KVPresetClipboard::getMark(channel(5)), KVPresetClipboard::kCandidate);
+
+    paste->setValue(Variant(int32(0)), true);
+    for (int32 n = 2; n <= 4; ++n)
+    {
+        ASSERT_TRUE(
+            pumpUntil([&] { return std::fabs(numberOf(onDemo(input(n, "eq/eqgain2"))) - 6.0) < 1e-3; }))
+            << n << ": " << numberOf(onDemo(input(n, "eq/eqgain2")));
+        EXPECT_NEAR(numberOf(onDemo(input(n, "comp/threshold"))), -20.0, 1e-3) << n;
+    }
+    settle();
+    EXPECT_NEAR(numberOf(onDemo(input(1, "eq/eqgain2"))), -3.0, 1e-3);
+    EXPECT_NEAR(numberOf(onDemo(input(3, "volume"))), volume3, 1e-6);
+    for (int32 n = 5; n <= kInputs; ++n)
+        EXPECT_NEAR(numberOf(onDemo(input(n, "eq/eqgain2"))), 0.0, 1e-6) << n;
+    EXPECT_NEAR(numberOf(onDemo(input(5, "comp/threshold"))), threshold5, 1e-6);
+
+    // Pasting ended copy mode: no marks, every "select" back.
+    EXPECT_EQ(numberOf(*copy), 0);
+    EXPECT_FALSE(paste->isEnabled());
+    for (int32 n = 1; n <= kInputs; ++n)
+        EXPECT_EQ(KVPresetClipboard::getMark(channel(n)), KVPresetClipboard::kNoMark) << n;
+    EXPECT_TRUE(onPanel(input(7, "select")).isEnabled());
+}
