@@ -3,21 +3,32 @@
 // panel's editor.
 #include "Plugins/korviapanel/demo/kvdemomodels.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
+#include "Plugins/korviapanel/presets/kvpreset.h"
 #include "Plugins/korviapanel/presets/kvpresetclipboard.h"
+#include "Plugins/korviapanel/presets/kvpresethandler.h"
 #include "Plugins/korviapanel/presets/kvpresetmediator.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
+#include "Plugins/korviapanel/views/kvchannelstripsview.h"
 #include "componenttree/client/icontrolpanel.h"
 #include "componenttree/client/serverdescription.h"
 #include "componenttree/model/channelcomponent.h"
 #include "componenttree/model/channelinspector.h"
+#include "framework/components/runtimeenvironment.h"
+#include "framework/core/files/url.h"
 #include "framework/core/messaging/message.h"
+#include "platform/zykgui/views/dragsession.h"
+#include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 using namespace Zyk;
 using namespace Vantorin::Quillon;
@@ -158,4 +169,89 @@ TEST_F(PresetDemoTest, CopyOnInput1AndPasteOnInputs2To4ChangesTheirProcessingOnT
     for (int32 n = 1; n <= kInputs; ++n)
         EXPECT_EQ(KVPresetClipboard::getMark(channel(n)), KVPresetClipboard::kNoMark) << n;
     EXPECT_TRUE(onPanel(input(7, "select")).isEnabled());
+}
+
+namespace
+{
+
+// The same, with the panel's editor in a headless window and the documents folder pointed at a
+// folder of the test's own.
+class PresetDropTest : public PresetDemoTest
+{
+protected:
+    static constexpr int32 kWidth = 1280;
+    static constexpr int32 kHeight = 800;
+    std::filesystem::path documents =
+        std::filesystem::temp_directory_path() / ("kvpresets-drop-" + std::to_string(::getpid()));
+    HeadlessWindow window{kWidth, kHeight};
+    SharedPtr<IView> editor;
+    KVChannelStripsView* strips = nullptr;
+
+    void SetUp() override
+    {
+        std::filesystem::create_directories(documents);
+        ::setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+        RuntimeEnvironment::instance().setApplicationId("korviapanelpresettest");
+        ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
+            Url(String::fromUTF8("file://" KORVIAPANEL_THEME_SOURCE "/"), Url::kFolder)));
+        PresetDemoTest::SetUp();
+        editor = SharedPtr<IView>::adopt(panel->createView("Editor", Variant(), Rect()));
+        ASSERT_NE(editor, nullptr);
+        window.setContent(View::fromIView(editor.get()));
+        strips = dynamic_cast<KVChannelStripsView*>(
+            View::fromIView(editor.get())->findChild(KVChannelStripsView::kViewName));
+        ASSERT_NE(strips, nullptr);
+    }
+    void TearDown() override
+    {
+        window.setContent(nullptr);
+        editor = nullptr;
+        PresetDemoTest::TearDown();
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+        std::error_code ignored;
+        std::filesystem::remove_all(documents, ignored);
+    }
+    // The middle of the input strip n, in window coordinates.
+    Point middleOfInput(int32 n)
+    {
+        const Rect place = stripsOfGroup(*strips, "line").at(std::size_t(n - 1))->getWindowRect();
+        return {(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+    }
+};
+
+} // namespace
+
+TEST_F(PresetDropTest, AChannelPresetDroppedOnStrip5RestoresItsProcessingThereOnTheDemo)
+{
+    setOnPanel(input(1, "eq/eqgain2"), 4.5);
+    const double volume5 = numberOf(onDemo(input(5, "volume")));
+    KVPresetHandler handler(getPresetType(KVPresetType::kChannel));
+    Url location;
+    ASSERT_TRUE(handler.makePresetLocation(location, String("Lead"), false));
+    auto preset = SharedPtr<IPreset>::adopt(handler.createPreset(location, nullptr));
+    ASSERT_TRUE(preset->store(static_cast<IObject*>(&channel(1))));
+
+    auto session = SharedPtr<DragSession>::adopt(new DragSession);
+    session->addItem(preset.get());
+    const Point target = middleOfInput(5);
+    EXPECT_TRUE(session->follow(window, target));
+    EXPECT_EQ(session->getResult(), IDragSession::kDropCopy);
+    EXPECT_TRUE(session->finish(window, target));
+
+    ASSERT_TRUE(pumpUntil([&] { return std::fabs(numberOf(onDemo(input(5, "eq/eqgain2"))) - 4.5) < 1e-3; }))
+        << numberOf(onDemo(input(5, "eq/eqgain2")));
+    settle();
+    EXPECT_NEAR(numberOf(onDemo(input(5, "volume"))), volume5, 1e-6);
+    for (int32 n : {4, 6})
+        EXPECT_NEAR(numberOf(onDemo(input(n, "eq/eqgain2"))), 0.0, 1e-6) << n;
+
+    // A scene is no channel preset: a strip refuses it.
+    const std::filesystem::path scene = documents / "Whole.scene";
+    std::ofstream(scene) << "{}";
+    Url sceneUrl;
+    sceneUrl.fromUtf8Path(scene.c_str(), IUrl::kFile);
+    auto refused = SharedPtr<DragSession>::adopt(new DragSession);
+    refused->addItem(static_cast<IPreset*>(createPresetForLocation(sceneUrl).get()));
+    EXPECT_FALSE(refused->follow(window, middleOfInput(6)));
+    EXPECT_FALSE(refused->finish(window, middleOfInput(6)));
 }
