@@ -5,6 +5,7 @@
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
 #include "Plugins/korviapanel/presets/kvpreset.h"
 #include "Plugins/korviapanel/presets/kvpresetclipboard.h"
+#include "Plugins/korviapanel/presets/kvpresetdraghandler.h"
 #include "Plugins/korviapanel/presets/kvpresethandler.h"
 #include "Plugins/korviapanel/presets/kvpresetmediator.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
@@ -18,6 +19,7 @@
 #include "framework/core/files/url.h"
 #include "framework/core/messaging/message.h"
 #include "platform/zykgui/views/dragsession.h"
+#include "platform/zykgui/windows/guiclasses.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zyktext/variant.h"
 
@@ -101,6 +103,11 @@ protected:
         parameter.setValue(Variant(value), true);
         parameter.endEdit();
         ASSERT_TRUE(pumpUntil([&] { return std::fabs(numberOf(onDemo(path)) - value) < 1e-3; })) << path;
+    }
+    static KVPresetMediator& mediatorOf(Component& component)
+    {
+        return *unknown_cast<KVPresetMediator>(
+            static_cast<IObjectNode*>(component.findChild(String(KVPresetMediator::kName))));
     }
     QX::ChannelComponent& channel(int32 n)
     {
@@ -236,7 +243,20 @@ TEST_F(PresetDropTest, AChannelPresetDroppedOnStrip5RestoresItsProcessingThereOn
     const Point target = middleOfInput(5);
     EXPECT_TRUE(session->follow(window, target));
     EXPECT_EQ(session->getResult(), IDragSession::kDropCopy);
+    // The whole strip is framed while the preset is over it.
+    auto* dragHandler = unknown_cast<KVPresetDragHandler>(session->getDragHandler());
+    ASSERT_NE(dragHandler, nullptr);
+    EXPECT_TRUE(dragHandler->isHighlightShown());
+    EXPECT_EQ(dragHandler->getDropTarget(), &mediatorOf(channel(5)));
+    const HeadlessGuiLog& sprites = GetHeadlessGuiLog();
+    const Rect strip5 = stripsOfGroup(*strips, "line").at(4)->getRect();
+    EXPECT_TRUE(sprites.spriteVisible);
+    EXPECT_EQ(sprites.spriteWidth, strip5.getWidth());
+    EXPECT_EQ(sprites.spriteHeight, strip5.getHeight());
+    EXPECT_EQ(sprites.spriteX, 0);
+    EXPECT_EQ(sprites.spriteY, 0);
     EXPECT_TRUE(session->finish(window, target));
+    EXPECT_FALSE(sprites.spriteVisible);
 
     ASSERT_TRUE(pumpUntil([&] { return std::fabs(numberOf(onDemo(input(5, "eq/eqgain2"))) - 4.5) < 1e-3; }))
         << numberOf(onDemo(input(5, "eq/eqgain2")));

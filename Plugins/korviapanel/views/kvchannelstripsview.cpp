@@ -1,6 +1,7 @@
 #include "Plugins/korviapanel/views/kvchannelstripsview.h"
 
 #include "Plugins/korviapanel/mixer/kvmixercomponent.h"
+#include "Plugins/korviapanel/presets/kvpresetdraghandler.h"
 #include "Plugins/korviapanel/presets/kvpresetmediator.h"
 #include "componenttree/model/channelgroup.h"
 #include "framework/components/runtimeenvironment.h"
@@ -217,7 +218,13 @@ bool KVChannelStripsView::onDataDrag(const GUIDragEvent& event, View& over)
         UnknownPtr<IDataTarget> target(mediator ? mediator->getObject(KVPresetMediator::kDataTargetName)
                                                 : nullptr);
         if (target && target->canInsertData(event.session, event.session, &over, DataTargetIndex()))
+        {
             dropTarget = SharedPtr<IUnknown>(static_cast<IUnknown*>(target.get()));
+            // The whole strip takes the drop, whichever of its controls is under the pointer.
+            IDragHandler* handler = session ? session->getDragHandler() : nullptr;
+            if (auto* presets = handler ? unknown_cast<KVPresetDragHandler>(handler) : nullptr)
+                presets->showHighlight(strip->view, strip->view.getLocalRect());
+        }
         else if (session)
             session->setResult(IDragSession::kDropNone);
         break;
