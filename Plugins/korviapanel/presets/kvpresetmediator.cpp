@@ -2,9 +2,10 @@
 
 #include "Plugins/korviapanel/presets/kvpresetdraghandler.h"
 #include "componenttree/client/remotecomponent.h"
+#include "componenttree/presets/clipboarditem.h"
 #include "framework/core/files/url.h"
 #include "framework/core/text/localstring.h"
-#include "framework/module/presets/memorypreset.h"
+#include "framework/module/gui/dragcontrol.h"
 #include "framework/module/presets/preset.h"
 #include "platform/zykgui/views/idraghandler.h"
 #include "platform/zyktext/variant.h"
@@ -21,27 +22,57 @@ namespace
 
 ZYK_BEGIN_LOCAL_STRINGS("Korvia")
 LocalString kCopyText("Copy %(1)");
+LocalString kDragTitle("Click+Drag Preset");
 ZYK_END_LOCAL_STRINGS
 
-// The state of a mediator's component as a preset of the mediator's kind: a memory preset whose
-// location carries the kind's file type, so that the panel's drop targets take it.
-class KVMediatorPreset final : public MemoryPreset
+// The state of a mediator's component as a preset of the mediator's kind, held in memory: the
+// component's state as a clipboard copy takes it (a channel through its channel preset filter),
+// named by the mediator, at a location that carries the kind's file type so that the panel's drop
+// targets take it.
+class KVMediatorPreset final : public Preset
 {
 public:
     KVMediatorPreset(const String& name, const KVPresetType& type)
+        : Preset(name, 0), state(makeShared<QX::ClipboardItem>())
     {
-        setName(name);
         location.setPath(name, IUrl::kFile);
         location.setFileType(type.fileType, false);
     }
+    Object* clone() const override { return new KVMediatorPreset(*this); }
+
     bool getUrl(Url& url) const override
     {
         url = location;
         return true;
     }
+    bool store(IUnknown* target) override { return target && state->store(target); }
+    bool restore(IUnknown* target) override { return target && state->restore(target); }
 
 private:
+    SharedPtr<QX::ClipboardItem> state;
     Url location;
+};
+
+// The grip from which a mediator's current state is dragged out as a preset: the drag's source is
+// the component, its one item the mediator, which the module's converter turns into a preset.
+class KVPresetDragControl final : public DragControl
+{
+public:
+    KVPresetDragControl(KVPresetMediator& mediator, const Rect& size) : DragControl(size), mediator(&mediator)
+    {
+        setTitle(kDragTitle.getText());
+    }
+
+protected:
+    bool isOverGrabArea(const GUIMouseEvent&) override { return true; }
+    void startDrag(IDragSession& session) override
+    {
+        session.setSource(mediator->getPresetTarget());
+        session.addItem(static_cast<IPresetMediator*>(mediator.get()));
+    }
+
+private:
+    SharedPtr<KVPresetMediator> mediator;
 };
 
 } // namespace
@@ -180,6 +211,13 @@ bool KVPresetMediator::insertData(IUnknown*, IUnknown* session, const DataTarget
     if (UnknownPtr<IPreset> preset{handler->countItems() > 0 ? handler->getItem(0) : nullptr})
         preset->restore(getPresetTarget());
     return true;
+}
+
+IView* KVPresetMediator::createView(const CString& name, const Variant& data, const Rect& bounds)
+{
+    if (name == CString(kDragControlName))
+        return UserControl::handOverView(new KVPresetDragControl(*this, bounds));
+    return Component::createView(name, data, bounds);
 }
 
 IUnknown* KVPresetMediator::getObject(const CString& name)

@@ -10,7 +10,8 @@
 // (kvcustompresettarget.h) serves no component and stores itself instead.
 //
 // KVPresetMediatorToPresetFilter lets a dragged mediator stand for a preset of its component's
-// current state (a memory preset named by the mediator).
+// current state (held in memory, named by the mediator), so that the state dragged from one
+// component's grip can be dropped on another of the same kind.
 //
 // Owned by its component as a child; main thread only.
 #pragma once
@@ -37,6 +38,7 @@ class KVPresetMediator : public Zyk::Component, public Zyk::IPresetMediator, pub
 
     static constexpr const char* kName = "Presets";
     static constexpr const char* kDataTargetName = "dataTarget";
+    static constexpr const char* kDragControlName = "DragControl";
 
     explicit KVPresetMediator(QX::RemoteComponent* target = nullptr, Zyk::int32 presetType = 0,
                               const Zyk::String& name = Zyk::String(kName));
@@ -77,6 +79,10 @@ class KVPresetMediator : public Zyk::Component, public Zyk::IPresetMediator, pub
 
     // IController: "dataTarget" is the mediator itself.
     Zyk::IUnknown* getObject(const Zyk::CString& name) override;
+    // IViewFactory: "DragControl" is the grip that drags the component's current state out as a
+    // preset of the mediator's kind.
+    Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
+                           const Zyk::Rect& bounds) override;
 
 protected:
     Zyk::int32 presetType;

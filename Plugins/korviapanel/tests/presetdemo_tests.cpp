@@ -18,7 +18,10 @@
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/files/url.h"
 #include "framework/core/messaging/message.h"
+#include "framework/module/gui/dragcontrol.h"
+#include "framework/module/presets/presetmediator.h"
 #include "platform/zykgui/views/dragsession.h"
+#include "platform/zykgui/views/iusercontrol.h"
 #include "platform/zykgui/windows/guiclasses.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zyktext/variant.h"
@@ -274,4 +277,32 @@ TEST_F(PresetDropTest, AChannelPresetDroppedOnStrip5RestoresItsProcessingThereOn
     refused->addItem(static_cast<IPreset*>(createPresetForLocation(sceneUrl).get()));
     EXPECT_FALSE(refused->follow(window, middleOfInput(6)));
     EXPECT_FALSE(refused->finish(window, middleOfInput(6)));
+}
+
+TEST_F(PresetDropTest, AChannelsStateDraggedFromItsGripOntoAnotherStripIsCopiedThereButNotOntoItself)
+{
+    setOnPanel(input(1, "eq/eqgain2"), -4.5);
+    const double volume6 = numberOf(onDemo(input(6, "volume")));
+    KVPresetMediator& source = mediatorOf(channel(1));
+    auto grip = SharedPtr<IView>::adopt(
+        source.createView(CString(KVPresetMediator::kDragControlName), Variant(), Rect{0, 0, 16, 16}));
+    ASSERT_NE(grip, nullptr);
+    UnknownPtr<IUserControlHost> host(grip.get());
+    ASSERT_TRUE(host && unknown_cast<DragControl>(host->getUserControl()));
+
+    // What the grip puts into its drag: the channel as the source, its mediator as the item.
+    auto onItself = SharedPtr<DragSession>::adopt(new DragSession);
+    onItself->addItem(static_cast<IPresetMediator*>(&source));
+    EXPECT_FALSE(onItself->follow(window, middleOfInput(1)));
+    EXPECT_FALSE(onItself->finish(window, middleOfInput(1)));
+
+    auto session = SharedPtr<DragSession>::adopt(new DragSession);
+    session->setSource(static_cast<IObject*>(&channel(1)));
+    session->addItem(static_cast<IPresetMediator*>(&source));
+    EXPECT_TRUE(session->follow(window, middleOfInput(6)));
+    EXPECT_TRUE(session->finish(window, middleOfInput(6)));
+    ASSERT_TRUE(pumpUntil([&] { return std::fabs(numberOf(onDemo(input(6, "eq/eqgain2"))) + 4.5) < 1e-3; }))
+        << numberOf(onDemo(input(6, "eq/eqgain2")));
+    settle();
+    EXPECT_NEAR(numberOf(onDemo(input(6, "volume"))), volume6, 1e-6);
 }
