@@ -78,15 +78,14 @@ private:
 } // namespace
 
 KVPresetMediator::KVPresetMediator(QX::RemoteComponent* target, int32 presetType, const String& name)
-    : Component(name), presetType(presetType), target(target)
+    : Component(name), presetType(presetType), servesParent(target != nullptr)
 {
     // The mediator is the panel's: a scene or a synchronisation of the tree leaves it out.
     setPersistent(false);
 }
 
 KVPresetMediator::KVPresetMediator(const KVPresetMediator& other)
-    : Component(other), presetType(other.presetType), target(nullptr),
-      targetIsParent(other.target != nullptr && static_cast<ObjectNode*>(other.target) == other.getParent())
+    : Component(other), presetType(other.presetType), servesParent(other.servesParent)
 {
 }
 
@@ -100,9 +99,8 @@ tresult KVPresetMediator::queryInterface(const UIDBytes& iid, void** object)
 
 QX::RemoteComponent* KVPresetMediator::getTarget() const
 {
-    if (targetIsParent)
-        return unknown_cast<QX::RemoteComponent>(static_cast<IObjectNode*>(getParent()));
-    return target;
+    // The component it was made for owns it: its parent, for as long as it has one.
+    return servesParent ? unknown_cast<QX::RemoteComponent>(static_cast<IObjectNode*>(getParent())) : nullptr;
 }
 
 KVPresetMediator* KVPresetMediator::findChildMediator(const Component& component, const String& name,

@@ -5,9 +5,9 @@
 // component's views ("dataTarget", IDataTarget), restoring the first one that is of its kind
 // (a gate, compressor or EQ also takes a channel preset, the channel names a scene).
 //
-// The target is the component the mediator serves (not counted: it owns the mediator); a copy
-// of a tree serves the copied component, its parent. KVCustomPresetTarget
-// (kvcustompresettarget.h) serves no component and stores itself instead.
+// The target is the component the mediator is made for, which adds it as its child and owns it;
+// a copy of a tree serves the copied component. KVCustomPresetTarget (kvcustompresettarget.h)
+// serves no component and stores itself instead.
 //
 // KVPresetMediatorToPresetFilter lets a dragged mediator stand for a preset of its component's
 // current state (held in memory, named by the mediator), so that the state dragged from one
@@ -40,6 +40,7 @@ class KVPresetMediator : public Zyk::Component, public Zyk::IPresetMediator, pub
     static constexpr const char* kDataTargetName = "dataTarget";
     static constexpr const char* kDragControlName = "DragControl";
 
+    // target: the component that adds the mediator as its child; null for none.
     explicit KVPresetMediator(QX::RemoteComponent* target = nullptr, Zyk::int32 presetType = 0,
                               const Zyk::String& name = Zyk::String(kName));
     KVPresetMediator(const KVPresetMediator& other);
@@ -88,9 +89,10 @@ protected:
     Zyk::int32 presetType;
 
 private:
-    QX::RemoteComponent* target; // not counted
-    // A copy serves its parent (the copied component) rather than the original's component.
-    bool targetIsParent = false;
+    // Made for a component, which then owns it: the target is always its parent, so that a
+    // copied tree's mediator serves the copied component and a mediator that outlives its
+    // component (held by a drag) serves none.
+    bool servesParent;
     Zyk::String presetTypeName;
 };
 

@@ -6,12 +6,16 @@
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
 #include "Plugins/korviapanel/presets/kvcustompresettarget.h"
 #include "Plugins/korviapanel/presets/kvpreset.h"
+#include "Plugins/korviapanel/presets/kvpresetclipboard.h"
 #include "Plugins/korviapanel/presets/kvpresethandler.h"
 #include "Plugins/korviapanel/presets/kvpresetmediator.h"
 #include "Plugins/korviapanel/presets/kvpresetmessages.h"
+#include "Plugins/korviapanel/rack/kvrackmodels.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
 #include "componenttree/client/serverdescription.h"
+#include "componenttree/model/channelcomponent.h"
+#include "componenttree/model/channelinspector.h"
 #include "componenttree/wire/remoteparamvalue.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/archives/jsonarchive.h"
@@ -19,7 +23,9 @@
 #include "framework/core/files/url.h"
 #include "framework/module/presets/presetfileregistry.h"
 #include "platform/qxnet/tests/testsupport.h"
+#include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zyksystem/ifilesystem.h"
+#include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
@@ -254,6 +260,23 @@ TEST_F(PresetTest, AStoredChannelPresetIsNamedAfterItsFileAndRestoresOnlyTheProc
     ASSERT_TRUE(mediatorOf("line/ch2").restorePreset(*reopened));
     EXPECT_NEAR(numberOf(at("line/ch2/eq/eqgain2")), 6.0, 1e-4);
     EXPECT_NEAR(numberOf(at("line/ch2/volume")), 0.75, 1e-6);
+}
+
+TEST_F(PresetTest, ASceneStoredLocallyIsTheWholePanelNamedAfterItsFile)
+{
+    set("line/ch9/volume", 0.125);
+    KVPresetHandler scenes(getPresetType(KVPresetType::kScene));
+    Url location;
+    ASSERT_TRUE(scenes.makePresetLocation(location, String("Show"), false));
+    auto preset = SharedPtr<IPreset>::adopt(scenes.createPreset(location, nullptr));
+    ASSERT_TRUE(mediatorOf("").storePreset(*preset));
+    const fs::path file = documents / "Vantorin/Library/Presets/Scene/Show.scene";
+    SharedPtr<Attributes> json = readJson(file);
+    ASSERT_NE(json, nullptr) << readFile(file);
+    String name;
+    EXPECT_TRUE(json->getString("preset_name", name));
+    EXPECT_EQ(name.toUtf8(), "Show");
+    EXPECT_NE(json->getObject("line"), nullptr);
 }
 
 TEST_F(PresetTest, ASceneRestoredIntoOneBlockAppliesThePartNamedAfterIt)
@@ -515,4 +538,119 @@ TEST_F(RemotePresetTest, StoreRestoreAndReorderGoToTheMixersPresetComponentAsJso
     EXPECT_EQ(
         mixer.messages[3],
         R"({"id":"ReorderPreset","url":"presets","presetFile":"scene/A.scene","presetTarget":"scene/B.scene"})");
+}
+
+namespace
+{
+
+class RackClipboardTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        GetMainLoop().setMainThread(); // the parameters then change at once
+        ASSERT_TRUE(loadDefinitions());
+    }
+
+    SharedPtr<VelkMixerComponent> r32 = makeShared<VelkMixerComponent>();
+    QX::ChannelInspector* mixBus = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_EQ(r32->initialize(nullptr), kResultOk);
+        mixBus = r32->findChannelInspector(String("ChannelInspectorMixBus"));
+        ASSERT_NE(mixBus, nullptr);
+    }
+    void TearDown() override { r32->terminate(); }
+
+    Component* child(const char* path)
+    {
+        return unknown_cast<Component>(static_cast<IObjectNode*>(r32->lookupChild(String(path))));
+    }
+    KVPresetClipboard& clipboard(const char* name)
+    {
+        auto* found =
+            unknown_cast<KVPresetClipboard>(static_cast<IObjectNode*>(r32->findChild(String(name))));
+        EXPECT_NE(found, nullptr) << name;
+        return *found;
+    }
+    void focus(const char* path)
+    {
+        mixBus->setFocusChannel(unknown_cast<QX::ChannelComponent>(static_cast<IObjectNode*>(child(path))));
+    }
+    static bool command(KVPresetClipboard& board, const char* name, bool checkOnly = false)
+    {
+        CommandMsg message{CString("Edit"), CString(name), nullptr, checkOnly ? CommandMsg::kCheckOnly : 0u};
+        return board.interpretCommand(message);
+    }
+    // The first storable number of a component.
+    static IParameter* firstNumber(Component& component)
+    {
+        for (int32 i = 0; i < component.countParameters(); ++i)
+        {
+            IParameter* parameter = component.getParameterAt(i);
+            if (parameter->getState(IParameter::kStorable) && parameter->getType() == IParameter::kFloat)
+                return parameter;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(RackClipboardTest, TheRackCopiesABussGraphicEqAndMixOntoAnotherBusAndFindsTheEffectOfAnFxBus)
+{
+    KVPresetClipboard& geqs = clipboard("GEQClipboard");
+    KVPresetClipboard& effects = clipboard("FXClipboard");
+    KVPresetClipboard& mixes = clipboard("FlexChannelClipboard");
+    EXPECT_EQ(mixes.getMediatorName().toUtf8(), KVAuxPresetTarget::kName);
+    EXPECT_EQ(clipboard("ChannelClipboardNext").getInspector(),
+              r32->findChannelInspector(String("ChannelInspector")));
+
+    // The main bus's graphic EQ onto aux 1's.
+    focus("main/ch1");
+    ASSERT_EQ(geqs.getSource(), child("geq/ch1"));
+    IParameter* mainGain = firstNumber(*child("geq/ch1"));
+    IParameter* auxGain = firstNumber(*child("geq/ch3"));
+    ASSERT_TRUE(mainGain && auxGain);
+    Variant low;
+    mainGain->getMin(low);
+    mainGain->setValue(low, false);
+    ASSERT_TRUE(command(geqs, "Copy"));
+    ASSERT_NE(KVClipboardItem::getCurrent(), nullptr);
+    EXPECT_EQ(KVClipboardItem::getCurrent()->getPresetType(), KVPresetType::kGEQ);
+    focus("aux/ch1");
+    EXPECT_EQ(geqs.getSource(), child("geq/ch3"));
+    ASSERT_TRUE(command(geqs, "Paste"));
+    Variant pasted;
+    auxGain->getValue(pasted);
+    EXPECT_NEAR(pasted.asDouble(), low.asDouble(), 1e-4);
+    // A graphic EQ's state is no aux mix: the mix clipboard does not paste it.
+    EXPECT_FALSE(command(mixes, "Paste", true));
+
+    // An FX bus has no graphic EQ but an effect.
+    focus("fxbus/ch1");
+    EXPECT_EQ(geqs.getSource(), nullptr);
+    EXPECT_FALSE(command(geqs, "Copy", true));
+    EXPECT_EQ(effects.getSource(), child("fx/ch1"));
+    EXPECT_TRUE(command(effects, "Copy", true));
+
+    // Aux 2's mix onto aux 4.
+    const int32 inputs = child("line")->countChildren();
+    for (int32 k = 1; k <= inputs; ++k)
+        child(("line/ch" + std::to_string(k)).c_str())
+            ->findParameter(CString("aux2"))
+            ->setNormalized(float(k) / float(inputs + 1), false);
+    focus("aux/ch2");
+    ASSERT_TRUE(command(mixes, "Copy"));
+    EXPECT_EQ(KVClipboardItem::getCurrent()->getPresetType(), KVPresetType::kAuxMix);
+    focus("aux/ch4");
+    ASSERT_TRUE(command(mixes, "Paste"));
+    for (int32 k = 1; k <= inputs; ++k)
+    {
+        Component& input = *child(("line/ch" + std::to_string(k)).c_str());
+        EXPECT_NEAR(input.findParameter(CString("aux4"))->getNormalized(),
+                    input.findParameter(CString("aux2"))->getNormalized(), 1e-5)
+            << k;
+    }
 }

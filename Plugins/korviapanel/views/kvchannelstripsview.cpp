@@ -235,7 +235,10 @@ bool KVChannelStripsView::onDataDrag(const GUIDragEvent& event, View& over)
         dropTarget = nullptr;
         break;
     case GUIDragEvent::kDragLeave:
+        // Off the strips nothing takes the drop until another strip does.
         dropTarget = nullptr;
+        if (session)
+            session->setResult(IDragSession::kDropNone);
         break;
     default:
         break;
