@@ -2,6 +2,7 @@
 
 #include "Plugins/korviapanel/channels/kvchannelicons.h"
 #include "Plugins/korviapanel/mixer/kvmixercomponent.h"
+#include "Plugins/korviapanel/presets/kvpresetmediator.h"
 #include "Plugins/korviapanel/setup/kvmixersettings.h"
 
 #include "componenttree/client/clientroot.h"
@@ -82,6 +83,7 @@ KVChannelComponent::KVChannelComponent(int32 kindCode)
     setupMeterBallistics();
     addOwnParameters();
     addFormParameters();
+    addChild(new KVPresetMediator(this, KVPresetType::kChannel));
 }
 
 KVChannelComponent::KVChannelComponent(const KVChannelComponent& other)
@@ -259,7 +261,21 @@ tresult KVChannelComponent::initialize(IUnknown* context)
 
 void KVChannelComponent::bindDynamicsAndEq()
 {
-    // The processing blocks' preset mediators come with the panel's presets.
+    struct Block
+    {
+        const char* name;
+        int32 presetType;
+    };
+    static constexpr Block kBlocks[] = {
+        {"gate", KVPresetType::kGate}, {"comp", KVPresetType::kCompressor}, {"eq", KVPresetType::kEQ}};
+    for (const Block& block : kBlocks)
+    {
+        auto* component =
+            unknown_cast<QX::RemoteComponent>(static_cast<IObjectNode*>(findChild(String(block.name))));
+        // A copied channel's blocks brought their mediators along.
+        if (component && !component->findChild(String(KVPresetMediator::kName)))
+            component->addChild(new KVPresetMediator(component, block.presetType));
+    }
 }
 
 void KVChannelComponent::createIconLists()

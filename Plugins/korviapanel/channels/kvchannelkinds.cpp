@@ -1,6 +1,7 @@
 #include "Plugins/korviapanel/channels/kvchannelkinds.h"
 
 #include "Plugins/korviapanel/channels/kvmeterscales.h"
+#include "Plugins/korviapanel/presets/kvcustompresettarget.h"
 #include "dspkit/meterdisplaymodel.h"
 #include "platform/zyktext/variant.h"
 
@@ -82,6 +83,7 @@ KVStereoLineComponent::KVStereoLineComponent() : KVStereoChannelComponent(kStere
 KVStereoMainComponent::KVStereoMainComponent() : KVStereoChannelComponent(kMain)
 {
     setStrip("Korvia/MainChannelView", "Main", kPrefixOnly);
+    addChild(new KVAuxPresetTarget(1));
 }
 
 void KVStereoMainComponent::createMeterModel(int32)
@@ -94,6 +96,7 @@ void KVStereoMainComponent::createMeterModel(int32)
 KVMonoBusComponent::KVMonoBusComponent() : KVChannelComponent(kMonoBus)
 {
     setStrip("Korvia/AuxChannelView", "Aux", kPrefixNumber);
+    addChild(new KVAuxPresetTarget(0));
 }
 
 bool KVMonoBusComponent::getProperty(Variant& value, const CString& name)

@@ -3,6 +3,7 @@
 #include "Plugins/korviapanel/channels/kvchannelcomponent.h"
 
 #include "Plugins/korviapanel/channels/kvchannelpresetfilter.h"
+#include "Plugins/korviapanel/presets/kvpresetfilestream.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/archives/jsonarchive.h"
 #include "framework/core/archives/storage.h"
@@ -49,6 +50,7 @@ bool KVChannelComponent::saveToStream(IStream& stream) const
     SharedPtr<Attributes> context = presetContext();
     JsonArchive archive(stream, context.get(), CString());
     auto state = makeShared<Attributes>();
+    storePresetNameAttribute(&stream, *state);
     save(Storage(*state, &archive));
     return archive.saveAttributes(CString(), *state);
 }

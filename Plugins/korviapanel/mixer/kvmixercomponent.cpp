@@ -7,6 +7,9 @@
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
 #include "Plugins/korviapanel/mixer/meterdispatcher.h"
 #include "Plugins/korviapanel/mixer/quillondefinitions.h"
+#include "Plugins/korviapanel/presets/kvcustompresettarget.h"
+#include "Plugins/korviapanel/presets/kvpresetclipboard.h"
+#include "Plugins/korviapanel/presets/kvpresetfilestream.h"
 #include "Plugins/korviapanel/setup/kvmixersettings.h"
 #include "Plugins/korviapanel/views/kvmixerviews.h"
 #include "componenttree/client/serverdescription.h"
@@ -19,6 +22,9 @@
 #include "framework/components/intparam.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/archives/iattributes.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/archives/jsonarchive.h"
+#include "framework/core/archives/storage.h"
 #include "framework/core/containers/memorystream.h"
 #include "framework/core/messaging/message.h"
 #include "platform/zykgui/themes/theme.h"
@@ -319,6 +325,11 @@ tresult KVMixerComponent::initialize(IUnknown* context)
         highDef = global->findParameter(kHighDefParam);
         observe(highDef, true);
     }
+    // The panel's presets: copying channel settings, scenes and the channel names.
+    adoptChild(*this, makeShared<KVPresetClipboard>(String("ChannelClipboard"),
+                                                    findChannelInspector(String("ChannelInspector"))));
+    adoptChild(*this, makeShared<KVPresetMediator>(this, KVPresetType::kScene));
+    adoptChild(*this, makeShared<KVChannelNamesPresetTarget>());
     adoptChild(*this, makeShared<KVMixerSettings>());
     permissions = adoptChild(*this, makeShared<KVPermisssionsComponent>());
     if (permissions)
@@ -554,6 +565,15 @@ std::string KVMixerComponent::getOpenFailure() const
     if (!model.empty())
         return "the mixer model cannot be read: " + model;
     return ControlPanel::getOpenFailure();
+}
+
+bool KVMixerComponent::saveToStream(IStream& stream) const
+{
+    auto state = makeShared<Attributes>();
+    storePresetNameAttribute(&stream, *state);
+    save(Storage(*state));
+    JsonArchive archive(stream, nullptr, CString());
+    return archive.saveAttributes(CString(), *state);
 }
 
 bool KVMixerComponent::loadFromStream(IStream& stream)

@@ -153,6 +153,8 @@ class KVMixerComponent : public QX::ControlPanel
     bool handleWorkspaceEvent(Zyk::int32 kind, const char* perspective, const Zyk::IAttributes* arguments,
                               Zyk::IAttributes* answer);
 
+    // IStorable: the scene, named after its file ("preset_name") when it is saved into one.
+    bool saveToStream(Zyk::IStream& stream) const override;
     // IStorable: without a device or on a demo mixer the mirror loads the scene; a real mixer
     // is sent it as "presets/load.scene" and resynchronises (false when the upload cannot start).
     bool loadFromStream(Zyk::IStream& stream) override;

@@ -1,6 +1,9 @@
 #include "Plugins/korviapanel/processing/fxcomponent.h"
 
 #include "componenttree/model/themeview.h"
+}
+
+#include "Plugins/korviapanel/presets/kvpresetmediator.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/messaging/message.h"
 #include "platform/zyksystem/imainloop.h"
@@ -63,6 +66,16 @@ IView* FXComponent::createView(const CString& name, const Variant& data, const R
     if (name == "FxUnit" && getUnitForm())
         return QX::createThemeView(getUnitForm(), static_cast<IController*>(this));
     return QX::RemoteComponent::createView(name, data, bounds);
+}
+
+FXReverbComponent::FXReverbComponent()
+{
+    addChild(new KVPresetMediator(this, KVPresetType::kReverb));
+}
+
+FXDelayComponent::FXDelayComponent()
+{
+    addChild(new KVPresetMediator(this, KVPresetType::kDelay));
 }
 
 FXDelayComponent::FXDelayComponent(const FXDelayComponent& other)

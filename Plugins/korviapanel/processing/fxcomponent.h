@@ -63,6 +63,9 @@ class FXReverbComponent : public FXComponent
 {
     ZYK_DECLARE_CLASS(FXReverbComponent, FXComponent)
 
+    // With its preset mediator ("Presets", the reverb preset kind).
+    FXReverbComponent();
+    FXReverbComponent(const FXReverbComponent& other) = default;
     Object* clone() const override { return new FXReverbComponent(*this); }
 
 protected:
@@ -77,7 +80,8 @@ class FXDelayComponent : public FXComponent
     static constexpr Zyk::int32 kTagTime = 11;
     static constexpr Zyk::int32 kTagTap = 18;
 
-    FXDelayComponent() = default;
+    // With its preset mediator ("Presets", the delay preset kind).
+    FXDelayComponent();
     // The tap run goes with the copy; the time is the copy's own parameter.
     FXDelayComponent(const FXDelayComponent& other);
     Object* clone() const override { return new FXDelayComponent(*this); }

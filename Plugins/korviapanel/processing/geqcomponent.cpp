@@ -1,5 +1,6 @@
 #include "Plugins/korviapanel/processing/geqcomponent.h"
 
+#include "Plugins/korviapanel/presets/kvpresetmediator.h"
 #include "platform/zyktext/variant.h"
 
 #include <cstring>
@@ -15,6 +16,7 @@ ZYK_DEFINE_CLASS(GEQPresetFilter, QX::StorageFilter)
 GEQComponent::GEQComponent()
 {
     resetParam = getParams().addParam(CString("reset"), kTagReset);
+    addChild(new KVPresetMediator(this, KVPresetType::kGEQ));
 }
 
 GEQComponent::GEQComponent(const GEQComponent& other) : RemoteComponent(other)

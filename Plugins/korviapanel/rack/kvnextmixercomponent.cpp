@@ -3,6 +3,8 @@
 #include "Plugins/korviapanel/channels/kvchannelcomponent.h"
 #include "Plugins/korviapanel/channels/kvchannelkinds.h"
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
+#include "Plugins/korviapanel/presets/kvcustompresettarget.h"
+#include "Plugins/korviapanel/presets/kvpresetclipboard.h"
 #include "Plugins/korviapanel/rack/flexcontrolfollower.h"
 #include "Plugins/korviapanel/rack/kvdcagroupmanager.h"
 #include "componenttree/model/channelgroup.h"
@@ -282,7 +284,7 @@ tresult KVNextMixerComponent::initialize(IUnknown* context)
         if (parameter)
             parameter->setState(IParameter::kNotifyController, true);
     observe(wifiList, true);
-    // The preset clipboards come with their own classes.
+    createClipboards();
     if (networkSetup)
         networkSetup->setDelegate(this);
     observeChannels(true);
@@ -290,6 +292,24 @@ tresult KVNextMixerComponent::initialize(IUnknown* context)
     selectFirstChannel();
     createGroupManager();
     return result;
+}
+
+void KVNextMixerComponent::createClipboards()
+{
+    if (findChild(String("ChannelClipboardNext")))
+        return;
+    ChannelInspector* mixBus = findChannelInspector(String(kMixBusInspector));
+    auto flex = makeShared<KVPresetClipboard>(String("FlexChannelClipboard"), mixBus);
+    flex->setMediatorName(String(KVAuxPresetTarget::kName));
+    SharedPtr<Component> clipboards[] = {
+        flex, makeShared<KVGEQPresetClipboard>(String("GEQClipboard"), mixBus, this),
+        makeShared<KVFXPresetClipboard>(String("FXClipboard"), mixBus, this),
+        makeShared<KVPresetClipboard>(String("ChannelClipboardNext"),
+                                      findChannelInspector(String(kChannelInspector)))};
+    // The panel takes over each clipboard's reference.
+    for (SharedPtr<Component>& clipboard : clipboards)
+        if (addChild(clipboard.get()))
+            clipboard.detach();
 }
 
 void KVNextMixerComponent::createGroupManager()

@@ -107,6 +107,8 @@ private:
     void setFlexSource(Zyk::int32 value);
     void selectFirstChannel();
     // The DCA filter groups' manager, "DCAGroupManager", once.
+    // The rack's four preset clipboards: the mix of a bus, its graphic EQ, its effect, a channel.
+    void createClipboards();
     void createGroupManager();
 
     void onFlexSourceChanged();

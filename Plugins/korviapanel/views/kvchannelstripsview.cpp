@@ -1,6 +1,8 @@
 #include "Plugins/korviapanel/views/kvchannelstripsview.h"
 
 #include "Plugins/korviapanel/mixer/kvmixercomponent.h"
+#include "Plugins/korviapanel/presets/kvpresetdraghandler.h"
+#include "Plugins/korviapanel/presets/kvpresetmediator.h"
 #include "componenttree/model/channelgroup.h"
 #include "framework/components/runtimeenvironment.h"
 #include "platform/zykgui/themes/itheme.h"
@@ -8,6 +10,8 @@
 #include "platform/zykgui/themes/visualstyle.h"
 #include "platform/zykgui/views/controls.h"
 #include "platform/zykgui/views/hostview.h"
+#include "platform/zykgui/views/idatatarget.h"
+#include "platform/zykgui/views/idraghandler.h"
 #include "platform/zykgui/views/iusercontrol.h"
 #include "platform/zykgui/views/parambinding.h"
 #include "platform/zyktext/cstring.h"
@@ -56,7 +60,10 @@ SharedPtr<View> makeStrip(Component& channel, ITheme& theme)
 // A strip and its channel's "visible", which it follows.
 struct KVChannelStripsView::Strip final : ParamBinding::Listener
 {
-    Strip(KVChannelStripsView& owner, View& view) : owner(owner), view(view) {}
+    Strip(KVChannelStripsView& owner, View& view, Component& channel)
+        : owner(owner), view(view), channel(channel)
+    {
+    }
     void paramChanged(ParamBinding&) override
     {
         view.setVisible(shown());
@@ -73,6 +80,7 @@ struct KVChannelStripsView::Strip final : ParamBinding::Listener
 
     KVChannelStripsView& owner;
     View& view;
+    Component& channel; // the panel's, which outlives its editor
     ParamBinding visible{*this};
 };
 
@@ -158,7 +166,7 @@ void KVChannelStripsView::addGroup(Component& group, ITheme& theme)
         strip->setRect({width, kHeaderHeight, width + stripWidth, kHeaderHeight + stripHeight});
         box->addChild(strip.get());
         AttachUserControls(*strip);
-        auto entry = std::make_unique<Strip>(*this, *strip);
+        auto entry = std::make_unique<Strip>(*this, *strip, *channel);
         entry->visible.bind(static_cast<IController*>(channel), CString("visible"));
         strips.push_back(std::move(entry));
         width += stripWidth;
@@ -168,6 +176,59 @@ void KVChannelStripsView::addGroup(Component& group, ITheme& theme)
         return;
     box->setRect({0, 0, width, height});
     content->addChild(box.get());
+}
+
+KVChannelStripsView::Strip* KVChannelStripsView::findStrip(const View& view) const
+{
+    for (const View* up = &view; up && up != this; up = up->getParent())
+        for (const auto& entry : strips)
+            if (&entry->view == up)
+                return entry.get();
+    return nullptr;
+}
+
+bool KVChannelStripsView::onDataDrag(const GUIDragEvent& event, View& over)
+{
+    Strip* strip = findStrip(over);
+    if (!strip)
+        return false;
+    UnknownPtr<IDragSession> session(static_cast<IUnknown*>(event.session));
+    switch (event.type)
+    {
+    case GUIDragEvent::kDragEnter:
+    {
+        dropTarget = nullptr;
+        auto* mediator = unknown_cast<Component>(
+            static_cast<IObjectNode*>(strip->channel.findChild(String(KVPresetMediator::kName))));
+        UnknownPtr<IDataTarget> target(mediator ? mediator->getObject(KVPresetMediator::kDataTargetName)
+                                                : nullptr);
+        if (target && target->canInsertData(event.session, event.session, &over, DataTargetIndex()))
+        {
+            dropTarget = SharedPtr<IUnknown>(static_cast<IUnknown*>(target.get()));
+            // The whole strip takes the drop, whichever of its controls is under the pointer.
+            IDragHandler* handler = session ? session->getDragHandler() : nullptr;
+            if (auto* presets = handler ? unknown_cast<KVPresetDragHandler>(handler) : nullptr)
+                presets->showHighlight(strip->view, strip->view.getLocalRect());
+        }
+        else if (session)
+            session->setResult(IDragSession::kDropNone);
+        break;
+    }
+    case GUIDragEvent::kDrop:
+        if (UnknownPtr<IDataTarget> target{dropTarget.get()})
+            target->insertData(event.session, event.session, DataTargetIndex());
+        dropTarget = nullptr;
+        break;
+    case GUIDragEvent::kDragLeave:
+        // Off the strips nothing takes the drop until another strip does.
+        dropTarget = nullptr;
+        if (session)
+            session->setResult(IDragSession::kDropNone);
+        break;
+    default:
+        break;
+    }
+    return true;
 }
 
 int32 KVChannelStripsView::getContentWidth() const

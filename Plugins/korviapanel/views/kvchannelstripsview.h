@@ -66,6 +66,9 @@ public:
     bool onMouseDown(const Zyk::MouseEvent& event) override;
     bool onMouseMove(const Zyk::MouseEvent& event) override;
     bool onMouseUp(const Zyk::MouseEvent& event) override;
+    // Data dragged over a strip goes to its channel's drop target (the "dataTarget" of its
+    // preset mediator): a preset of the channel's kind is restored onto the channel.
+    bool onDataDrag(const Zyk::GUIDragEvent& event, Zyk::View& over) override;
 
     // The bar's track and thumb in the view's coordinates; empty while the strips fit.
     Zyk::Rect getBarTrack() const;
@@ -89,6 +92,8 @@ private:
     bool draggingVertically = false;   // which bar's thumb the drag moves
     Zyk::SharedPtr<Zyk::View> content; // the groups, moved by the scroll offset
     std::vector<std::unique_ptr<Strip>> strips;
+    // The drop target that took the drag over the current strip, while it is over it.
+    Zyk::SharedPtr<Zyk::IUnknown> dropTarget;
 
     // Scrolls so that the (vertical) thumb starts at x (y) along its track.
     void moveThumbTo(Zyk::int32 x);
@@ -107,6 +112,8 @@ private:
     // The shown strips side by side in their boxes, the boxes side by side; the content's width.
     void pack();
     bool isShown(const Zyk::View& strip) const;
+    // The strip that view lies in, or null.
+    Strip* findStrip(const Zyk::View& view) const;
 };
 
 } // namespace Vantorin::Quillon

@@ -327,3 +327,57 @@ TEST_F(CursorTest, AHostViewsCursorComesFromTheThemeItWasGivenAndFollowsItsContr
 }
 
 } // namespace
+
+namespace
+{
+
+// A view that takes drags over its area, recording each step with the view under the pointer.
+class DataDropView final : public View
+{
+public:
+    std::vector<std::pair<int32, View*>> steps;
+    bool takes = true;
+
+    bool onDataDrag(const GUIDragEvent& event, View& over) override
+    {
+        steps.emplace_back(event.type, &over);
+        return takes;
+    }
+};
+
+} // namespace
+
+TEST(DataDropViewTest, AViewHearsTheDragOverThePlainViewsInsideItUntilOneNearerTheDragTakesIt)
+{
+    HeadlessWindow window(200, 100);
+    auto outer = SharedPtr<DataDropView>::adopt(new DataDropView);
+    outer->setRect({0, 0, 200, 100});
+    auto inner = SharedPtr<DataDropView>::adopt(new DataDropView);
+    inner->setRect({0, 0, 100, 100});
+    auto label = SharedPtr<View>::adopt(new View);
+    label->setRect({10, 10, 50, 50});
+    inner->addChild(label.get());
+    outer->addChild(inner.get());
+    window.setContent(outer.get());
+
+    auto session = SharedPtr<DragSession>::adopt(new DragSession);
+    session->follow(window, {20, 20});
+    session->finish(window, {20, 20});
+    using Steps = std::vector<std::pair<int32, View*>>;
+    EXPECT_EQ(inner->steps, (Steps{{GUIDragEvent::kDragEnter, label.get()},
+                                   {GUIDragEvent::kDragOver, label.get()},
+                                   {GUIDragEvent::kDragOver, label.get()},
+                                   {GUIDragEvent::kDrop, label.get()}}));
+    EXPECT_TRUE(outer->steps.empty());
+
+    // One that leaves the step lets it go on to the view around it.
+    inner->takes = false;
+    inner->steps.clear();
+    auto again = SharedPtr<DragSession>::adopt(new DragSession);
+    again->follow(window, {20, 20});
+    EXPECT_EQ(outer->steps,
+              (Steps{{GUIDragEvent::kDragEnter, label.get()}, {GUIDragEvent::kDragOver, label.get()}}));
+    again->finish(window, {150, 20});
+    EXPECT_EQ(outer->steps.back(), (std::pair<int32, View*>{GUIDragEvent::kDrop, outer.get()}));
+    window.setContent(nullptr);
+}

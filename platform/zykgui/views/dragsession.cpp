@@ -137,16 +137,23 @@ GUIDragEvent DragSession::makeEvent(int32 type, View* view, Point where)
 }
 
 // The view's own handling first (a host view hands the step to its control, a tree or list view
-// asks its model), then the session's handler.
+// asks its model, any other view and a control that leaves it offer it to the drop zones
+// around them), then the session's handler.
 bool DragSession::step(int32 type, View* view, Point where)
 {
     GUIDragEvent event = makeEvent(type, view, where);
+    bool taken = true;
     if (HostView* host = dynamic_cast<HostView*>(view))
-        host->onDrag(event);
+        taken = host->onDrag(event);
     else if (TreeView* tree = dynamic_cast<TreeView*>(view))
         tree->onDrag(event);
     else if (ListView* list = dynamic_cast<ListView*>(view))
         list->onDrag(event);
+    else
+        taken = false;
+    for (View* up = taken ? nullptr : view; up; up = up->getParent())
+        if (up->onDataDrag(makeEvent(type, up, where), *view))
+            break;
     SharedPtr<IDragHandler> handler = dragHandler;
     if (!handler)
         return false;

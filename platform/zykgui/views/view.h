@@ -16,6 +16,7 @@
 namespace Zyk
 {
 
+struct GUIDragEvent;
 class ThemeTables;
 class VisualStyle;
 class Window;
@@ -216,6 +217,16 @@ public:
     virtual bool onDragDetected(const MouseEvent& press)
     {
         (void)press;
+        return false;
+    }
+    // A drag step (idraghandler.h) over over, this view or one below it, that no item view
+    // took, with where in this view's coordinates. A view that takes dropped data over its area
+    // (a drop zone for a whole panel of controls) handles it and answers true; else the step
+    // goes on to its parent.
+    virtual bool onDataDrag(const GUIDragEvent& event, View& over)
+    {
+        (void)event;
+        (void)over;
         return false;
     }
 
