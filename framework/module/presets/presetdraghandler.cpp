@@ -2,12 +2,16 @@
 
 #include "framework/core/archives/attributes.h"
 #include "framework/core/files/url.h"
+#include "framework/module/pluginclass.h"
 #include "framework/module/presets/preset.h"
 #include "framework/module/presets/presetcomponent.h"
 #include "framework/module/presets/presetfileregistry.h"
 #include "framework/module/presets/presetmanager.h"
 #include "framework/module/presets/presetmediator.h"
 #include "framework/module/presets/presetmetaattributes.h"
+#include "platform/zyksystem/iclassfactory.h"
+#include "platform/zyksystem/ipluginmanager.h"
+#include "platform/zyksystem/zyksystem.h"
 
 namespace Zyk
 {
@@ -64,12 +68,18 @@ bool PresetClassFilter::accept(IUnknown* object)
 
 // PresetDragHandler
 
-PresetDragHandler::PresetDragHandler(IView* view) : DragHandler(view) {}
+PresetDragHandler::PresetDragHandler(IView* view) : DragHandler(view)
+{
+    sprite.setView(view);
+}
 
 bool PresetDragHandler::dragPreset(IDragSession& session, IObjectFilter* newFilter, const String& helpText)
 {
     if (!helpText.isEmpty())
+    {
         labels.push_back(helpText);
+        sprite.addHeader(helpText, 0);
+    }
     filter = newFilter;
     const bool taken = prepare(session);
     filter = nullptr;
@@ -94,8 +104,16 @@ SharedPtr<IPreset> PresetDragHandler::resolvePreset(IUnknown* item)
         preset = reopenAccepted(*preset, *filter, getPresetFileRegistry());
     if (!preset)
         return nullptr;
+    PlugInClass description;
+    const bool described = describeClass(description, preset->getMetaInfo());
     labels.push_back(makeLabel(*preset, showsClassName()));
+    sprite.addItem(described ? description.getIcon(true) : nullptr, labels.back(), 1);
     return preset;
+}
+
+void PresetDragHandler::finishPrepare()
+{
+    sprite.createDragSprite(*this, 0);
 }
 
 SharedPtr<IPreset> PresetDragHandler::reopenAccepted(IPreset& preset, IObjectFilter& filter,
@@ -122,12 +140,15 @@ SharedPtr<IPreset> PresetDragHandler::reopenAccepted(IPreset& preset, IObjectFil
 
 String PresetDragHandler::makeLabel(IPreset& preset, bool withClassName)
 {
-    IAttributes* metaInfo = preset.getMetaInfo();
-    const String className = metaInfo ? PresetMetaAttributes(*metaInfo).getClassName() : String();
-    if (className.isEmpty())
+    PlugInClass description;
+    if (!describeClass(description, preset.getMetaInfo()))
         return preset.getName();
-    String label = withClassName ? className : String();
-    const String& name = preset.getName();
+    return makeLabel(withClassName ? description.getName() : String(), preset.getName());
+}
+
+String PresetDragHandler::makeLabel(const String& className, const String& name)
+{
+    String label = className;
     if (!name.isEmpty() && name.compare(label, false) != 0)
     {
         if (!label.isEmpty())
@@ -135,6 +156,24 @@ String PresetDragHandler::makeLabel(IPreset& preset, bool withClassName)
         label.append(name);
     }
     return label;
+}
+
+bool PresetDragHandler::describeClass(PlugInClass& description, IAttributes* metaInfo)
+{
+    if (!metaInfo)
+        return false;
+    const UID classID = PresetClassFilter::readClassID(metaInfo);
+    ClassDesc known;
+    if (classID == UID() || !GetPlugInManager().findClassDescription(known, classID))
+    {
+        PresetMetaAttributes meta(*metaInfo);
+        known.classID = classID;
+        known.name = meta.getClassName();
+        known.category = meta.getClassCategory();
+        known.subCategory = meta.getString(PresetMetaAttributes::kClassSubCategoryKey);
+    }
+    description.assign(known);
+    return !description.getName().isEmpty();
 }
 
 // PresetComponentDropHandler

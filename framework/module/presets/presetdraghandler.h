@@ -9,6 +9,7 @@
 #include "framework/components/application/iobjectfilter.h"
 #include "framework/components/gui/draghandler.h"
 #include "framework/core/objects/uid.h"
+#include "framework/module/gui/spritebuilder.h"
 #include "platform/base/unknown.h"
 #include "platform/zyktext/string.h"
 
@@ -17,6 +18,7 @@
 namespace Zyk
 {
 
+class PlugInClass;
 class PresetComponent;
 struct IAttributes;
 struct IPreset;
@@ -65,15 +67,23 @@ class PresetDragHandler : public DragHandler
                                              IPresetFileRegistry& registry);
     // The class name, then ": " and the name when it says more than the class name.
     static String makeLabel(IPreset& preset, bool withClassName);
+    static String makeLabel(const String& className, const String& name);
+    // The class the meta information names: the plug-in manager's description of the class of
+    // its "Class:ID" when it knows that class, else the meta information's own class texts.
+    // False when it names no class.
+    static bool describeClass(PlugInClass& description, IAttributes* metaInfo);
 
 protected:
     // Labels leave out the class name when false.
     virtual bool showsClassName() { return true; }
     SharedPtr<IUnknown> prepareItem(IUnknown* item, IDragSession& session) override;
+    // The drag's picture from the labels (none without a view).
+    void finishPrepare() override;
 
 private:
     IObjectFilter* filter = nullptr; // while dragPreset prepares; not counted
     std::vector<String> labels;
+    SpriteBuilder sprite;
 };
 
 class PresetComponentDropHandler : public PresetDragHandler
