@@ -16,6 +16,7 @@
 #include "framework/module/presets/presetmanager.h"
 #include "framework/module/presets/presetmediator.h"
 #include "framework/module/presets/presetmetaattributes.h"
+#include "framework/module/presets/presettrader.h"
 #include "framework/module/presets/storepresetdialog.h"
 #include "platform/base/iparameter.h"
 #include "platform/zykgui/commands/commandmsg.h"
@@ -102,12 +103,15 @@ PresetComponent::PresetComponent(IPresetMediator* mediator)
     : Component(String(kComponentName)), mediator(mediator)
 {
     addParameters();
+    addChild(new PresetTrader(this));
 }
 
+// The original's trader does not copy itself: it would trade for the original.
 PresetComponent::PresetComponent(const PresetComponent& other)
     : Component(other), mimeType(other.mimeType), flags(other.flags), mediator(other.mediator),
       url(other.url), lastMetaInfo(other.lastMetaInfo), dirty(other.dirty)
 {
+    addChild(new PresetTrader(this));
 }
 
 PresetComponent::~PresetComponent() = default;

@@ -4,7 +4,8 @@
 // Preset", "Store as Default Preset", then its children's items, then those of the listeners of
 // "ExtendPresetMenu" on "Zyk.PresetManager"), stores the target as a new, replacing or default
 // preset, restores presets, shows a transfer while a preset fetches its data from elsewhere, and
-// saves its own state with the document.
+// saves its own state with the document. Its child, a PresetTrader, loads, imports and exports
+// preset files through the same menu.
 //
 // Everything that depends on the target goes through the mediator, which the owner sets as the
 // script property "mediator" (or with setMediator) and keeps alive while the component uses it;
