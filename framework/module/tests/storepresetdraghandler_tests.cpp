@@ -2,12 +2,14 @@
 // of its own, never over another, and the browsers hear which one to reveal.
 #include "framework/components/gui/usercontrol.h"
 #include "framework/core/messaging/atomobserver.h"
+#include "framework/module/gui/sprite.h"
 #include "framework/module/presets/presetmanager.h"
 #include "framework/module/presets/storepresetdraghandler.h"
 #include "framework/module/tests/presetcomponenttestsupport.h"
 #include "platform/base/refcounted.h"
 #include "platform/zykgui/views/dragsession.h"
 #include "platform/zykgui/views/hostview.h"
+#include "platform/zykgui/views/isprite.h"
 
 namespace
 {
@@ -206,7 +208,21 @@ TEST_F(StorePresetDropTest, DroppedSettingsBecomeANewPresetNamedByTitleProposalO
         EXPECT_EQ(first->getLabels().size(), 2u);
         EXPECT_EQ(first->getLabels()[0].toUtf8(), "Store Preset");
         EXPECT_EQ(first->getLabels()[1].toUtf8(), c.label);
-        EXPECT_TRUE(first->hasSprite());
+        ASSERT_TRUE(first->hasSprite());
+        // The picture beside the pointer: the header above the settings' label.
+        UnknownPtr<ISpriteImage> image(first->getSprite());
+        auto* picture = image ? dynamic_cast<Sprite*>(image->getContent()) : nullptr;
+        ASSERT_NE(picture, nullptr);
+        std::vector<std::string> shown;
+        for (const SpriteEntry& entry : picture->getEntries())
+            shown.push_back(entry.text.toUtf8());
+        EXPECT_EQ(shown, (std::vector<std::string>{"Store Preset", c.label}));
+        auto bitmap = makeShared<Bitmap>(picture->getWidth(), picture->getHeight());
+        {
+            Graphics graphics(*bitmap);
+            picture->draw(graphics, Rect{0, 0, picture->getWidth(), picture->getHeight()});
+        }
+        bitmap->writePng(pngPath("store-preset-drag.png").c_str());
         const Url firstUrl = first->getFirstStored();
         EXPECT_EQ(pathOf(firstUrl).filename().string(), name + ".preset");
         EXPECT_EQ(storedTitle(firstUrl), name);
