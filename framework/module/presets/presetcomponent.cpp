@@ -10,6 +10,7 @@
 #include "framework/module/commandregistration.h"
 #include "framework/module/presets/memorypreset.h"
 #include "framework/module/presets/preset.h"
+#include "framework/module/presets/presetdragcontrol.h"
 #include "framework/module/presets/presetfileregistry.h"
 #include "framework/module/presets/presetfolders.h"
 #include "framework/module/presets/presethandler.h"
@@ -454,6 +455,13 @@ void PresetComponent::extendMenu(ISubject* subject, IMessage& message, IUnknown*
     Message extend(kExtendPresetMenu, Variant::borrowedObject(menuObject),
                    Variant::borrowedObject(static_cast<IComponent*>(this)));
     AtomSignal(kPresetManagerAtom).signal(extend);
+}
+
+IView* PresetComponent::createView(const CString& name, const Variant& data, const Rect& bounds)
+{
+    if (name == PresetDragControl::kViewName)
+        return UserControl::handOverView(new PresetDragControl(*this, bounds));
+    return Component::createView(name, data, bounds);
 }
 
 bool PresetComponent::setProperty(const CString& name, const Variant& value)

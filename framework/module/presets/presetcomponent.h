@@ -120,6 +120,8 @@ public:
     bool save(const Storage& storage) const override;
     // "extendMenu" of "presetMenu" fills the menu.
     void notify(ISubject* subject, IMessage& message) override;
+    // "DragControl": the grip that drags the target's current settings (PresetDragControl).
+    IView* createView(const CString& name, const Variant& data, const Rect& bounds) override;
     // "mediator": the value's IPresetMediator, held without a reference.
     bool setProperty(const CString& name, const Variant& value) override;
 

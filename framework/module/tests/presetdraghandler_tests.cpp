@@ -238,3 +238,26 @@ TEST_F(PresetDropTest, TheComponentsGripDragsTheComponentAndItsMediator)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(PresetDropTest, ThePresetBarsGripDragsTheCurrentSettings)
+{
+    openBar();
+    View* grip = bar->findChild(PresetDragControl::kViewName);
+    ASSERT_NE(grip, nullptr);
+    const Point centre = centreOf(*grip);
+    window->dispatchMouseMove(centre);
+    EXPECT_EQ(window->getCursorName(), "GrabCursor");
+    window->renderToPng(pngPath("preset-bar-grip.png").c_str());
+    window->dispatchMouseDown(centre);
+    window->dispatchMouseMove({centre.x + Window::kDefaultDragThreshold + 1, centre.y});
+    DragSession* drag = window->getDrag();
+    ASSERT_TRUE(drag);
+    ASSERT_EQ(drag->countItems(), 1);
+    EXPECT_EQ(drag->getItem(0), static_cast<IPresetMediator*>(mediator.get()));
+    window->dispatchMouseUp({centre.x + 20, centre.y});
+}
+
+} // namespace
