@@ -66,6 +66,28 @@ bool PresetClassFilter::accept(IUnknown* object)
     return presetClass != UID() && presetClass == classID;
 }
 
+// PresetFileTypeFilter
+
+tresult PresetFileTypeFilter::queryInterface(const UIDBytes& iid, void** object)
+{
+    ZYK_QUERY_INTERFACE(IObjectFilter, iid, object)
+    return FileTypeFilter::queryInterface(iid, object);
+}
+
+bool PresetFileTypeFilter::accept(IUnknown* object)
+{
+    Url url;
+    if (UnknownPtr<IPreset> preset{object})
+        return preset->getUrl(url) && matches(&url);
+    UnknownPtr<IPresetMediator> mediator{object};
+    if (!mediator)
+        return false;
+    // A file of the type the mediator's presets are written as.
+    url.setPath(String("preset"), IUrl::kFile);
+    url.setFileType(PresetFileRegistry::getHandlerForMediator(mediator.get()).getFileType(), false);
+    return matches(&url);
+}
+
 // PresetDragHandler
 
 PresetDragHandler::PresetDragHandler(IView* view) : DragHandler(view)

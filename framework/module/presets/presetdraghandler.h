@@ -3,13 +3,15 @@
 // a preset the filter refuses may still be taken as another handler reads the same file.
 // PresetComponentDropHandler is what a preset component's view gives a drag that enters it:
 // only presets of the component's class are taken, and a drop restores the first of them.
-// PresetClassFilter accepts the presets of one class. A handler lives for one drag; main thread.
+// PresetClassFilter accepts the presets of one class, PresetFileTypeFilter the presets and
+// mediators whose files are of its types. A handler lives for one drag; main thread.
 #pragma once
 
 #include "framework/components/application/iobjectfilter.h"
 #include "framework/components/gui/draghandler.h"
 #include "framework/core/objects/uid.h"
 #include "framework/module/gui/spritebuilder.h"
+#include "framework/module/urlfilter.h"
 #include "platform/base/unknown.h"
 #include "platform/zyktext/string.h"
 
@@ -44,6 +46,17 @@ public:
 
 private:
     UID classID;
+};
+
+class PresetFileTypeFilter : public FileTypeFilter, public IObjectFilter
+{
+public:
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+    ZYK_FORWARD_RETAIN_RELEASE(FileTypeFilter)
+
+    // A preset by its url; a mediator by the file type its preset file handler writes; nothing
+    // else.
+    bool accept(IUnknown* object) override;
 };
 
 class PresetDragHandler : public DragHandler

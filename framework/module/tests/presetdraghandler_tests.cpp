@@ -129,6 +129,40 @@ TEST(PresetDragHandler, TheLabelNamesTheClassThenThePresetUnlessTheNameSaysNoMor
     EXPECT_EQ(PresetDragHandler::makeLabel(*channel, true).toUtf8(), "Channel");
 }
 
+TEST(PresetFileTypeFilter, PresetsAreJudgedByTheirFileAndMediatorsByTheTypeTheirHandlerWrites)
+{
+    auto filter = SharedPtr<PresetFileTypeFilter>::adopt(new PresetFileTypeFilter);
+    filter->addFileType(PresetPackageHandler::getPresetFileType());
+    struct Case
+    {
+        const char* what;
+        SharedPtr<IUnknown> object;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a preset file",
+         SharedPtr<IUnknown>::adopt(
+             static_cast<IPreset*>(new ClassPreset(kSynthClass, "Synth", "Warm", "/tmp/warm.preset"))),
+         true},
+        {"a file of another type",
+         SharedPtr<IUnknown>::adopt(
+             static_cast<IPreset*>(new ClassPreset(kSynthClass, "Synth", "Warm", "/tmp/warm.txt"))),
+         false},
+        {"a mediator of the package type",
+         SharedPtr<IUnknown>::adopt(static_cast<IPresetMediator*>(new AbstractPresetMediator)), true},
+        {"anything else", SharedPtr<IUnknown>::adopt(static_cast<IAttributes*>(new Attributes)), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(filter->accept(c.object.get()), c.accepted) << c.what;
+
+    // Only collections: a mediator of single presets is refused.
+    auto collections = SharedPtr<PresetFileTypeFilter>::adopt(new PresetFileTypeFilter);
+    collections->addFileType(PresetCollectionHandler::getCollectionFileType());
+    EXPECT_FALSE(collections->accept(cases[2].object.get()));
+    UnknownPtr<IObjectFilter> asked(static_cast<IUrlFilter*>(collections.get()));
+    EXPECT_TRUE(asked);
+}
+
 // The view of a preset component that a drag enters: it gives the drag the component's handler.
 class PresetDropZone final : public UserControl
 {
