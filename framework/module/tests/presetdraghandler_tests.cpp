@@ -113,7 +113,9 @@ TEST(PresetDragHandler, ARefusedPresetIsReadAgainByTheOtherHandlersOfItsTypeFrom
         SharedPtr<IPreset> taken = PresetDragHandler::reopenAccepted(*preset, *filter, *registry);
         EXPECT_EQ(taken != nullptr, c.taken);
         if (taken)
+        {
             EXPECT_TRUE(filter->accept(taken.get()));
+        }
         for (size_t i = 0; i < handlers.size(); ++i)
             EXPECT_EQ(handlers[i]->opened, c.opened[i]) << "handler " << i;
     }

@@ -72,7 +72,7 @@ protected:
         CommandMsg command;
         command.category = CString("Presets");
         command.name = CString(name);
-        command.flags = checkOnly ? CommandMsg::kCheckOnly : 0;
+        command.flags = checkOnly ? uint32(CommandMsg::kCheckOnly) : 0u;
         return component.checkCommandCategory(command) && component.interpretCommand(command);
     }
     // What the file selector was asked: "mode:title|name|extensions[|folder]".
