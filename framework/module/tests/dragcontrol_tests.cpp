@@ -276,10 +276,7 @@ TEST(DragControlKeys, EveryRequiredModifierMustBeHeldAndButtonsDoNotCount)
 // A theme whose grip image is 10 by 10 per frame: "normal" red above, "mouseover" blue below.
 SharedPtr<Theme> loadGripTheme()
 {
-    const char* home = std::getenv("HOME");
-    const std::filesystem::path root = std::filesystem::path(home ? home : "/tmp") / "themes" / "grip.theme";
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root / "images");
+    const std::filesystem::path root = makeThemeFolder("grip");
     std::ofstream(root / "theme.xml") << R"(<Theme name="grips">
   <Images> <Image name="Grip" file="images/grip.png" frames="normal mouseover"/> </Images>
   <Styles> <Style name="Grip" background="Grip"/> <Style name="Plain" image="Grip"/> </Styles>
@@ -288,15 +285,7 @@ SharedPtr<Theme> loadGripTheme()
     Graphics(image).fillRect({0, 0, 10, 10}, SolidBrush{Color(255, 0, 0)});
     Graphics(image).fillRect({0, 10, 10, 20}, SolidBrush{Color(0, 0, 255)});
     EXPECT_TRUE(image.writePng((root / "images" / "grip.png").string().c_str()));
-    const std::string path = root.string().substr(1);
-    SystemUrl url;
-    url.protocol = "file";
-    url.path = path.c_str();
-    url.type = SystemUrl::kFolder;
-    std::string error;
-    SharedPtr<Theme> theme = Theme::load(ThemeSource::openFolder(url).get(), "en", error);
-    EXPECT_TRUE(theme) << error;
-    return theme;
+    return loadThemeFolder(root);
 }
 
 TEST(DragControlLook, TheBackgroundImageIsCentredInTheFrameThePointerPicksAndWithoutItNothingIsAdded)
