@@ -19,6 +19,7 @@
 #include "framework/components/component.h"
 #include "framework/core/files/url.h"
 #include "platform/base/sharedptr.h"
+#include "platform/zykgui/views/idatatarget.h"
 #include "platform/zyktext/cstring.h"
 
 namespace Zyk
@@ -30,7 +31,7 @@ struct IPreset;
 struct IPresetFileHandler;
 struct IPresetMediator;
 
-class PresetComponent : public Component
+class PresetComponent : public Component, public IDataTarget
 {
     ZYK_DECLARE_CLASS(PresetComponent, Component)
 
@@ -78,6 +79,15 @@ public:
     ~PresetComponent() override;
 
     Object* clone() const override { return new PresetComponent(*this); }
+
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+    ZYK_FORWARD_RETAIN_RELEASE(Component)
+
+    // IDataTarget: a drag (session) of presets of the target's class may be dropped here, shown
+    // as "Load Preset"; settings dragged from this component's own grip may not. The drop
+    // restores the first preset of the data (a preset, a list of them or a drag session).
+    bool canInsertData(IUnknown* data, IUnknown* session, IView* view, const DataTargetIndex& index) override;
+    bool insertData(IUnknown* data, IUnknown* session, const DataTargetIndex& index) override;
 
     void setMediator(IPresetMediator* newMediator) { mediator = newMediator; }
     IPresetMediator* getMediator() const { return mediator; }

@@ -1,6 +1,7 @@
 #include "framework/module/presets/presetdraghandler.h"
 
 #include "framework/core/archives/attributes.h"
+#include "framework/core/containers/unknownlist.h"
 #include "framework/core/files/url.h"
 #include "framework/module/pluginclass.h"
 #include "framework/module/presets/preset.h"
@@ -205,14 +206,16 @@ PresetComponentDropHandler::PresetComponentDropHandler(PresetComponent& componen
 {
 }
 
-bool PresetComponentDropHandler::attach(PresetComponent& component, IDragSession& session, IView* view)
+bool PresetComponentDropHandler::attach(PresetComponent& component, IDragSession& session, IView* view,
+                                        const String& helpText, int32 effect)
 {
     auto filter = SharedPtr<PresetClassFilter>::adopt(new PresetClassFilter(component));
     auto handler =
         SharedPtr<PresetComponentDropHandler>::adopt(new PresetComponentDropHandler(component, view));
-    if (handler->dragPreset(session, filter.get(), String()))
+    if (handler->dragPreset(session, filter.get(), helpText))
     {
         session.setDragHandler(handler.get());
+        session.setResult(effect);
         return true;
     }
     auto refusal = SharedPtr<NullDragHandler>::adopt(new NullDragHandler(view));
@@ -224,8 +227,12 @@ bool PresetComponentDropHandler::attach(PresetComponent& component, IDragSession
 bool PresetComponentDropHandler::afterDrop(const GUIDragEvent& event)
 {
     if (event.session && event.session->getResult() != IDragSession::kDropNone)
-        if (UnknownPtr<IPreset> preset{getItem(0)})
-            component.restorePreset(preset.get());
+    {
+        auto taken = SharedPtr<UnknownList>::adopt(new UnknownList);
+        for (int32 i = 0; i < countItems(); ++i)
+            taken->add(getItem(i), true);
+        component.insertData(static_cast<IUnknownList*>(taken.get()), event.session, DataTargetIndex());
+    }
     return PresetDragHandler::afterDrop(event);
 }
 

@@ -106,12 +106,15 @@ public:
     explicit PresetComponentDropHandler(PresetComponent& component, IView* view = nullptr);
     Object* clone() const override { return new PresetComponentDropHandler(*this); }
 
-    // What the component's view does when a drag enters it: a handler that took presets of the
-    // component's class becomes the session's; with none taken the session gets a handler
-    // that refuses the drop. True when the drop would be taken.
-    static bool attach(PresetComponent& component, IDragSession& session, IView* view = nullptr);
+    // What the component does when a drag enters its view: a handler that took presets of the
+    // component's class, its labels headed by the help text, becomes the session's with the drop
+    // effect; with none taken the session gets a handler that refuses the drop. True when the
+    // presets were taken.
+    static bool attach(PresetComponent& component, IDragSession& session, IView* view = nullptr,
+                       const String& helpText = String(), int32 effect = IDragSession::kDropMove);
 
-    // A drop that ended with a result restores the first preset taken.
+    // A drop that ended with a result hands the presets taken to the component, which restores
+    // the first.
     bool afterDrop(const GUIDragEvent& event) override;
 
 private:

@@ -1,6 +1,7 @@
 // Preset drag and drop: which presets a drag hands over to a preset component, reading a
 // refused file again through the other handlers of its type, and the drop that restores.
 #include "framework/components/gui/usercontrol.h"
+#include "framework/core/containers/unknownlist.h"
 #include "framework/module/presets/preset.h"
 #include "framework/module/presets/presetdragcontrol.h"
 #include "framework/module/presets/presetdraghandler.h"
@@ -165,7 +166,8 @@ TEST(PresetFileTypeFilter, PresetsAreJudgedByTheirFileAndMediatorsByTheTypeTheir
     EXPECT_TRUE(asked);
 }
 
-// The view of a preset component that a drag enters: it gives the drag the component's handler.
+// The view of a preset component that a drag enters: it asks the component whether the drag
+// may drop there, and the component gives the drag its handler.
 class PresetDropZone final : public UserControl
 {
 public:
@@ -175,7 +177,8 @@ public:
 protected:
     bool onDragEnter(GUIEvent& event) override
     {
-        accepted = PresetComponentDropHandler::attach(component, *static_cast<GUIDragEvent&>(event).session);
+        IDragSession* session = static_cast<GUIDragEvent&>(event).session;
+        accepted = component.canInsertData(session, session, getView(), DataTargetIndex());
         return true;
     }
 
@@ -188,12 +191,13 @@ class PresetDropTest : public PresetComponentFixture
 protected:
     // Drags the items onto the component's view and drops them there; true when a preset was
     // taken.
-    bool dropOnComponent(std::vector<IUnknown*> dragged)
+    bool dropOnComponent(std::vector<IUnknown*> dragged, IUnknown* source = nullptr)
     {
         auto* zone = new PresetDropZone(*presets);
         auto zoneView = SharedPtr<IView>::adopt(zone->getView());
         View* view = View::fromIView(zoneView.get());
         auto session = makeShared<DragSession>();
+        session->setSource(source);
         for (IUnknown* item : dragged)
             session->addItem(item);
         session->dragTo(view, {5, 5});
@@ -241,6 +245,14 @@ TEST_F(PresetDropTest, APresetOfTheComponentsClassIsRestoredAndOneOfAnotherClass
     EXPECT_TRUE(dropOnComponent({foreign.get(), lead.get()}));
     EXPECT_EQ(target->value("cutoff"), 440.);
     EXPECT_EQ(presetName(), "Lead");
+
+    // What starts at the component's own grip is not dropped back on it.
+    target->edit("cutoff", 1000.);
+    EXPECT_FALSE(dropOnComponent({lead.get()}, static_cast<IObject*>(presets.get())));
+    EXPECT_EQ(target->value("cutoff"), 1000.);
+    // Data that holds no preset first restores nothing.
+    auto nothing = makeShared<UnknownList>();
+    EXPECT_FALSE(presets->insertData(static_cast<IUnknownList*>(nothing.get()), nullptr, DataTargetIndex()));
 }
 
 } // namespace
