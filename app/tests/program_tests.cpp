@@ -349,6 +349,25 @@ TEST_F(ProgramTest, TheDemoHasAMeasurementServerWhileItRuns)
     EXPECT_TRUE(pumpUntil([&] { return network.servers.empty(); }));
 }
 
+// The demo's panel finds the demo's measurement server through the panel module's measurement
+// client, and loses it when the demo goes.
+TEST_F(ProgramTest, TheDemosPanelHasAMeasurementClientWhileTheDemoRuns)
+{
+    ControlPanelItem* item = switchDemoOn();
+    ASSERT_NE(item, nullptr);
+    item->open();
+    ASSERT_NE(item->getPanel(), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return item->getSyncState() == IControlPanel::kSyncCompleted; }));
+    EXPECT_TRUE(pumpUntil([&] { return propertyOf(item->getPanel(), "isSonalyxAvailable") == 1; }));
+    UnknownPtr<IObjectNode> panel{item->getPanel()};
+    ASSERT_TRUE(panel);
+    EXPECT_NE(panel->findChild(String("sonalyxClient")), nullptr);
+
+    item->close(true);
+    EXPECT_TRUE(chooseMenuEntry(QXApplication::kDemoMenu, kC32DemoEntry));
+    EXPECT_TRUE(pumpUntil([] { return findEntry(kC32DemoName) == nullptr; }));
+}
+
 TEST_F(ProgramTest, DeviceOfAnotherVersionIsListedIncompatibleAndDoesNotOpen)
 {
     TestDevice device("Korvia C32NX Old", "7");

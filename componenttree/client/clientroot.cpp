@@ -66,14 +66,18 @@ IParamObserver* ClientRootComponent::getRemoteRoot()
     return this;
 }
 
-void ClientRootComponent::sendMessage(MessageAttributes& message)
+tresult ClientRootComponent::sendMessage(MessageAttributes& message)
 {
     ZYK_ASSERT(GetMainLoop().isMainThread());
     message.setSenderId(Variant(getClientId()));
     message.setReceiverId(Variant(getServerId()));
     MessagePacket packet(message, MessagePacket::isSentCompressed(message.getId(), false));
-    if (packet.isValid())
-        network().send(&packet, kSendReliable);
+    const tresult result = packet.isValid() ? network().send(&packet, kSendReliable) : kResultFailed;
+    // Without a server the message was meant for nobody: nothing failed that a log should tell.
+    if (result != kResultOk && getServerId() != 0)
+        debugWarning("Message to server %d not sent: %s\n", int(getServerId()),
+                     message.getDebugText().c_str());
+    return result;
 }
 
 void ClientRootComponent::subscribe(int32 serverId)

@@ -81,8 +81,11 @@ class ClientRootComponent : public RemoteComponent, public ClientImplementation
                           Zyk::FlatAttributes::Index level);
     bool buildSynchronize(ConsoloComponent& component, Zyk::Attributes& level);
 
-    // Sends a message to the server (stamped, compressed as its name asks).
-    void sendMessage(MessageAttributes& message);
+    // Sends a message to the server (stamped, compressed as its name asks). A message that
+    // cannot go out to the server is named on the debug output with its keys, secrets masked
+    // (MessageAttributes::getDebugText), and its failure answered; without a server it only
+    // fails.
+    Zyk::tresult sendMessage(MessageAttributes& message);
 
 protected:
     virtual void onSynchronize(MessageAttributes& message);

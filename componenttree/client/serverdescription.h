@@ -22,6 +22,8 @@ struct IServerDescription : Zyk::IUnknown
     virtual Zyk::int32 getInterfaceType() const = 0;
     virtual const Zyk::String& getIdentifier() const = 0;
     virtual Zyk::uint32 getInfoFlags() const = 0;
+    // The device's name: the server's title without its version.
+    virtual const Zyk::String& getTitle() const = 0;
 
     // {D09022EC-F588-4825-9CA8-A0E72F467E5E}
     ZYK_DECLARE_IID(0xD09022EC, 0xF588, 0x4825, 0x9C, 0xA8, 0xA0, 0xE7, 0x2F, 0x46, 0x7E, 0x5E)
@@ -59,7 +61,7 @@ class ServerDescription : public Zyk::Object, public IServerDescription
     const Zyk::String& getName() const { return name; }
     const Zyk::String& getHostName() const { return hostName; }
     Zyk::uint16 getServerKey() const { return serverKey; }
-    const Zyk::String& getTitle() const { return title; }
+    const Zyk::String& getTitle() const override { return title; }
     const Zyk::String& getVersion() const { return version; }
     const Zyk::String& getType() const { return type; }
     const Zyk::UID& getModelClassId() const { return modelClassId; }

@@ -187,6 +187,41 @@ TEST(MessageAttributes, CopiesKeepTheListTheIdsAndTheName)
     EXPECT_STREQ(MutableCString(clone->getUrl()).str(), "line/ch1");
 }
 
+// What the debug output shows of a message: every key but its address, a secret's value masked
+// wherever the key stands.
+TEST(MessageAttributes, TheDebugTextShowsEveryValueButSecrets)
+{
+    auto inner = makeShared<Attributes>();
+    inner->setAttribute("ssid", Variant::held(String("Stage")), 0);
+    inner->setAttribute("Password", Variant::held(String("hunter2")), 0);
+    struct Case
+    {
+        const char* key;
+        Variant value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"requestNetworkSSID", Variant::held(String("FOH Office")), "requestNetworkSSID: \"FOH Office\""},
+        {"requestNetworkPw", Variant::held(String("hunter2")), "requestNetworkPw: \"****\""},
+        {"REQUESTNETWORKPW", Variant::held(String("hunter2")), "REQUESTNETWORKPW: \"****\""},
+        {"password", Variant::held(String("hunter2")), "password: \"****\""},
+        {"network/password", Variant::held(String("hunter2")), "network/password: \"****\""},
+        {"passwordHint", Variant::held(String("pet")), "passwordHint: \"pet\""},
+        {"level", Variant(int32(3)), "level: 3"},
+        {"network", Variant::borrowedObject(static_cast<IAttributes*>(inner.get())),
+         "network: {ssid: \"Stage\", Password: \"****\"}"},
+    };
+    for (const Case& c : cases)
+    {
+        MessageAttributes message("requestNetworkChange");
+        message.setUrl(String("network"));
+        message.setAttribute(c.key, c.value, 0);
+        EXPECT_EQ(message.getDebugText(), std::string("requestNetworkChange network {") + c.shown + "}")
+            << c.key;
+    }
+    EXPECT_EQ(MessageAttributes("Subscribe").getDebugText(), "Subscribe {}");
+}
+
 TEST(MessagePacket, TheHeaderIdsAreTheMessageIdsAsIntegers)
 {
     String twelve("12");

@@ -1,5 +1,6 @@
 #include "componenttree/wire/messageattributes.h"
 
+#include "framework/core/archives/attribute.h"
 #include "framework/core/archives/jsonarchive.h"
 #include "platform/base/istream.h"
 #include "platform/qxnet/messagecodec.h"
@@ -7,6 +8,7 @@
 #include "platform/zyktext/string.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -243,6 +245,83 @@ String MessageAttributes::getUrl() const
 void MessageAttributes::setUrl(const String& url)
 {
     setAttribute("url", Variant(url), 0);
+}
+
+namespace
+{
+
+// Lists nested deeper than this show as "{...}".
+constexpr int32 kMaxDebugDepth = 8;
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char x, char y) { return std::tolower(uint8(x)) == std::tolower(uint8(y)); });
+}
+
+void appendDebugList(std::string& out, const Attributes& list, int32 depth, bool skipAddress);
+
+void appendDebugValue(std::string& out, const Variant& value, int32 depth)
+{
+    if (value.getType() == Variant::kObject)
+    {
+        if (auto* list = unknown_cast<Attributes>(value.getObject()))
+            depth < kMaxDebugDepth ? appendDebugList(out, *list, depth + 1, false) : void(out += "{...}");
+        else
+            out += "[OBJECT]";
+        return;
+    }
+    String text;
+    value.toString(text);
+    const bool quoted = value.getType() == Variant::kString;
+    if (quoted)
+        out += '"';
+    out += text.toUtf8();
+    if (quoted)
+        out += '"';
+}
+
+void appendDebugList(std::string& out, const Attributes& list, int32 depth, bool skipAddress)
+{
+    out += '{';
+    bool first = true;
+    for (int32 i = 0; i < list.countAttributes(); ++i)
+    {
+        const Attribute* entry = list.getAttributeAt(i);
+        const std::string_view key = entry->getID().str() ? entry->getID().str() : "";
+        if (skipAddress && (key == "id" || key == "url"))
+            continue;
+        out += first ? "" : ", ";
+        first = false;
+        out.append(key).append(": ");
+        if (MessageAttributes::isSecretKey(key))
+            out.append("\"").append(MessageAttributes::kMaskedValue).append("\"");
+        else
+            appendDebugValue(out, entry->getValue(), depth);
+    }
+    out += '}';
+}
+
+} // namespace
+
+bool MessageAttributes::isSecretKey(std::string_view key)
+{
+    constexpr std::string_view kPassword = "password";
+    const std::string_view leaf =
+        key.substr(key.rfind('/') == std::string_view::npos ? 0 : key.rfind('/') + 1);
+    return equalsIgnoringCase(key, "requestNetworkPw") || equalsIgnoringCase(leaf, kPassword);
+}
+
+std::string MessageAttributes::getDebugText() const
+{
+    std::string text = getId();
+    const std::string url = getUrl().toUtf8();
+    if (!url.empty())
+        text.append(" ").append(url);
+    text += ' ';
+    appendDebugList(text, *this, 0, true);
+    return text;
 }
 
 MessageAttributes* MessageAttributes::fromMessage(IMessage* message)

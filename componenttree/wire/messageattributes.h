@@ -17,6 +17,9 @@
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
 
+#include <string>
+#include <string_view>
+
 namespace Zyk
 {
 struct IStream;
@@ -84,6 +87,16 @@ class MessageAttributes : public Zyk::Attributes, public Zyk::IMessage
     MessageBodyStatus getBodyStatus() const { return bodyStatus; }
     // The members read flat (see the packet constructor); empty for any other message.
     const Zyk::FlatAttributes& getRecord() const { return recorded; }
+
+    // The message for the debug output: its name, its url and its other keys with their values
+    // (nested lists in braces), as "requestNetworkChange network {requestNetworkSSID: \"Stage\",
+    // requestNetworkPw: \"****\"}". A secret's value shows as kMaskedValue, so a password never
+    // reaches a log; the members read flat (getRecord) are left out.
+    std::string getDebugText() const;
+    static constexpr const char* kMaskedValue = "****";
+    // A key whose value is a secret: "requestNetworkPw", "password" or a path ending in
+    // "/password", in any case.
+    static bool isSecretKey(std::string_view key);
 
     // The MessageAttributes behind a message of this module; null for any other message.
     static MessageAttributes* fromMessage(Zyk::IMessage* message);

@@ -257,10 +257,14 @@ bool BrowserTreeModel::getRootItem(ItemIndex& index)
 bool BrowserTreeModel::canExpandItem(const ItemIndex& index)
 {
     BrowserNode* node = nodeOf(index);
-    if (!node || !node->isFolder() || !node->hasSubNodes())
+    if (!node || !node->hasSubNodes())
         return false;
+    // A leaf with contents of its own (a package showing its members) opens where the tree
+    // shows leaves.
     if (!browser || browser->hasOption(Browser::kShowLeavesInTree))
         return true;
+    if (!node->isFolder())
+        return false;
     // Folders only: a folder of leaves has nothing to show.
     ObjectArray folders;
     folders.setOwnsObjects(true);

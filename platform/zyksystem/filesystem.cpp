@@ -1,7 +1,10 @@
 #include "platform/zyksystem/filesystem.h"
 
+#include "platform/base/sharedptr.h"
 #include "platform/zyksystem/confinedpath.h"
+#include "platform/zyksystem/fileutilities.h"
 #include "platform/zyksystem/idesktopfiles.h"
+#include "platform/zyksystem/packagehandler.h"
 #include "platform/zyksystem/systeminfo.h"
 #include "platform/zyksystem/zyksystem.h"
 
@@ -330,6 +333,8 @@ IFileStream* FileSystem::streamOnFile(int descriptor)
 
 IStream* FileSystem::openStream(const SystemUrl& url, int32 mode)
 {
+    if (PackageHandler::isPackageUrl(url))
+        return PackageHandler::instance().openStream(url, mode);
     std::string path;
     const int flags = openFlags(mode);
     if (flags < 0 || !resolve(path, url))
@@ -341,6 +346,8 @@ IStream* FileSystem::openStream(const SystemUrl& url, int32 mode)
 
 bool FileSystem::fileExists(const SystemUrl& url)
 {
+    if (PackageHandler::isPackageUrl(url))
+        return PackageHandler::instance().fileExists(url);
     std::string path;
     if (!resolve(path, url))
         return false;
@@ -428,6 +435,8 @@ tresult FileSystem::moveFile(const SystemUrl& destination, const SystemUrl& sour
 
 tresult FileSystem::copyFile(const SystemUrl& destination, const SystemUrl& source, int32 flags)
 {
+    if (PackageHandler::isPackageUrl(source))
+        return copyOutOfPackage(destination, source, flags);
     std::string from, to;
     if (!resolve(from, source) || !resolve(to, destination) || !existsAnything(from))
         return kResultFailed;
@@ -451,6 +460,8 @@ tresult FileSystem::copyFile(const SystemUrl& destination, const SystemUrl& sour
 tresult FileSystem::newIterator(IFileIterator*& iterator, const SystemUrl& folder)
 {
     iterator = nullptr;
+    if (PackageHandler::isPackageUrl(folder))
+        return PackageHandler::instance().newIterator(iterator, folder);
     std::string path;
     if (!resolve(path, folder))
         return kResultFailed;
@@ -463,6 +474,8 @@ tresult FileSystem::newIterator(IFileIterator*& iterator, const SystemUrl& folde
 
 tresult FileSystem::getFileInfo(FileInfo& info, const SystemUrl& url)
 {
+    if (PackageHandler::isPackageUrl(url))
+        return PackageHandler::instance().getFileInfo(info, url);
     std::string path;
     struct stat status;
     if (!resolve(path, url) || stat(path.c_str(), &status) != 0)
@@ -473,6 +486,28 @@ tresult FileSystem::getFileInfo(FileInfo& info, const SystemUrl& url)
     info.fileSize = int64(status.st_size);
     info.modifiedSeconds = int64(status.st_mtim.tv_sec);
     info.modifiedMilliseconds = int32(status.st_mtim.tv_nsec / 1000000);
+    return kResultOk;
+}
+
+tresult FileSystem::copyOutOfPackage(const SystemUrl& destination, const SystemUrl& source, int32 flags)
+{
+    std::string to;
+    if (source.type == SystemUrl::kFolder || !resolve(to, destination))
+        return kResultFailed;
+    const bool existed = existsAnything(to);
+    if (existed && !(flags & kReplaceExisting))
+        return kResultFailed;
+    auto from = SharedPtr<IStream>::adopt(openStream(source, kOpenModeRead));
+    if (!from)
+        return kResultFailed;
+    auto into = SharedPtr<IStream>::adopt(openStream(destination, kOpenModeCreate));
+    if (!into || FileUtilities::instance().copyStream(*into, *from) != kResultOk)
+    {
+        into = nullptr;
+        if (!existed)
+            unlink(to.c_str()); // a part-written copy; a file replaced is not brought back
+        return kResultFailed;
+    }
     return kResultOk;
 }
 

@@ -66,6 +66,8 @@ public:
     static constexpr int kNewFolderMode = 0700;
 
 private:
+    // A member of a mounted package copied into a file (packages hold no folders to copy).
+    tresult copyOutOfPackage(const SystemUrl& destination, const SystemUrl& source, int32 flags);
     // kRemoveToTrash: through the desktop's file services.
     static tresult moveToTrash(const std::string& path);
 };

@@ -402,6 +402,74 @@ bool PackageFile::extractMember(int root, const ReadMember& member)
     return file && FileUtilities::instance().copyStream(*file, *source) == kResultOk;
 }
 
+namespace
+{
+
+// A listing made in one go: the package does not change while it is open for reading.
+class EntryIterator final : public RefCounted<IFileIterator>
+{
+public:
+    std::vector<std::pair<std::string, int32>> entries;
+
+    tresult next(const char*& name, int32& type) override
+    {
+        if (position >= entries.size())
+            return kResultFalse;
+        name = entries[position].first.c_str();
+        type = entries[position].second;
+        ++position;
+        return kResultOk;
+    }
+
+private:
+    std::size_t position = 0;
+};
+
+} // namespace
+
+tresult PackageFile::newIterator(IFileIterator*& iterator, const SystemUrl& folder)
+{
+    iterator = nullptr;
+    std::string prefix;
+    if (state == kClosed || writing)
+        return kResultFailed;
+    if (*folder.path)
+    {
+        SystemUrl asFolder = folder;
+        asFolder.type = SystemUrl::kFolder;
+        if (!memberName(prefix, asFolder))
+            return kResultFalse;
+    }
+    else if (*folder.protocol &&
+             (std::strcmp(folder.protocol, kPackageProtocol) != 0 || packageID != folder.host))
+        return kResultFalse; // another package's root
+    auto listing = SharedPtr<EntryIterator>::adopt(new EntryIterator);
+    std::string lastFolder;
+    bool found = prefix.empty();
+    for (auto it = memberIndex.lower_bound(prefix); it != memberIndex.end(); ++it)
+    {
+        if (it->first.compare(0, prefix.size(), prefix) != 0)
+            break;
+        found = true;
+        const std::string rest = it->first.substr(prefix.size());
+        if (rest.empty())
+            continue; // the folder's own entry
+        const std::size_t slash = rest.find('/');
+        if (slash == std::string::npos)
+            listing->entries.emplace_back(rest, IFileIterator::kFileEntry);
+        else if (rest.compare(0, slash, lastFolder) != 0 || lastFolder.size() != slash)
+        {
+            // Names sort with their folder's members together, so one folder follows another.
+            lastFolder = rest.substr(0, slash);
+            listing->entries.emplace_back(lastFolder, IFileIterator::kFolderEntry);
+        }
+    }
+    if (!found)
+        return kResultFalse;
+    iterator = listing.detach();
+    return kResultOk;
+}
+
 bool PackageFile::fileExists(const SystemUrl& url)
 {
     std::string name;

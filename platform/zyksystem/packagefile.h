@@ -55,11 +55,9 @@ public:
     tresult copyFile(const SystemUrl&, const SystemUrl&, int32) override { return kNotImplemented; }
     bool isCaseSensitive() override { return true; }
     tresult getNativePath(char*, int32, const SystemUrl&) override { return kResultFailed; }
-    tresult newIterator(IFileIterator*& iterator, const SystemUrl&) override
-    {
-        iterator = nullptr;
-        return kNotImplemented;
-    }
+    // The entries right below a folder of the package (its root for an empty path): the
+    // members there, and one folder for each name that members below it imply. Reading only.
+    tresult newIterator(IFileIterator*& iterator, const SystemUrl& folder) override;
     // A member's size, or a folder: one that has an entry of its own or members below it. No
     // times: packages keep none that this system reads. Reading only.
     tresult getFileInfo(FileInfo& info, const SystemUrl& url) override;

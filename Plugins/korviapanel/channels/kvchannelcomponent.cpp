@@ -1,6 +1,7 @@
 #include "Plugins/korviapanel/channels/kvchannelcomponent.h"
 
 #include "Plugins/korviapanel/channels/kvchannelicons.h"
+#include "Plugins/korviapanel/mixer/kvmixercomponent.h"
 #include "Plugins/korviapanel/setup/kvmixersettings.h"
 
 #include "componenttree/client/clientroot.h"
@@ -16,6 +17,8 @@
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
+
+#include <string>
 
 namespace Vantorin::Quillon
 {
@@ -33,6 +36,19 @@ const MethodDefinition kChannelMethods[] = {{"select", nullptr, nullptr},
                                             {"openPlenstrip", nullptr, nullptr},
                                             {nullptr, nullptr, nullptr}};
 
+// The editor windows of the panel's workspace besides the channel's own, and where their
+// components are in the panel.
+constexpr char kGeqWindow[] = "GeqMonoPanel";
+constexpr char kFxWindow[] = "FxEditor";
+constexpr char kGeqContainer[] = "geq";
+constexpr char kFxUnits[] = "fx";
+constexpr int32 kGeqFirstAux = 2; // after "Main L" and "Main R"
+
+Component* childOf(Component* parent, const char* name)
+{
+    return parent ? unknown_cast<Component>(static_cast<IObjectNode*>(parent->findChild(String(name))))
+                  : nullptr;
+}
 constexpr const char* kWorkspaceParamsUrl = "://Workspace/KorviaNext/KorviaNext/CustomParams";
 constexpr int32 kEditValueTag = int32(FourCC("EVal"));
 constexpr int32 kChannelIconTag = int32(FourCC("Icon"));
@@ -540,6 +556,46 @@ bool KVChannelComponent::getProperty(Variant& value, const CString& name)
     return QX::ChannelComponent::getProperty(value, name);
 }
 
+IUnknown* KVChannelComponent::getObject(const CString& name)
+{
+    if (IUnknown* named = QX::ChannelComponent::getObject(name))
+        return named;
+    auto* block = unknown_cast<Component>(static_cast<IObjectNode*>(findChild(String(name.str()))));
+    return block ? static_cast<IController*>(block) : nullptr;
+}
+
+void KVChannelComponent::openEditor(const char* windowClass, IController* root)
+{
+    auto* mixer = unknown_cast<KVMixerComponent>(static_cast<IObjectNode*>(getMixer()));
+    if (!mixer || !root)
+        return;
+    // The editor shows the selected channel, as the strips' SEL does.
+    select();
+    mixer->openWorkspaceWindow(windowClass, root);
+}
+
+Component* KVChannelComponent::getGraphicEq() const
+{
+    // The graphic EQs are the main bus's two sides, then one per aux bus.
+    int32 number = 0;
+    if (kindCode == kMain)
+        number = 1;
+    else if (kindCode == kMonoBus)
+        number = kGeqFirstAux + getChannelNumber();
+    Component* container = childOf(getMixer(), kGeqContainer);
+    Component* geq = number > 0 ? childOf(container, ("ch" + std::to_string(number)).c_str()) : nullptr;
+    if (IParameter* selected = geq ? container->findParameter("selected") : nullptr)
+        selected->setValue(Variant(number), true);
+    return geq;
+}
+
+Component* KVChannelComponent::getEffect() const
+{
+    if (kindCode != kFXBus)
+        return nullptr;
+    return childOf(childOf(getMixer(), kFxUnits), ("ch" + std::to_string(getChannelNumber())).c_str());
+}
+
 void KVChannelComponent::raiseWorkspaceFlag(const char* name)
 {
     // The panel's workspace publishes the parameters that switch its info panel's pages.
@@ -562,10 +618,21 @@ bool KVChannelComponent::invokeMethod(Variant& result, IMessage& call)
         static_cast<ISubject*>(static_cast<Object*>(this))->signal(focus);
         return true;
     }
-    // The editor windows (the plenstrip, the graphic EQ, the effects editor) come with their
-    // forms; until then the calls end here.
-    if (id == "openPlenstrip" || id == "openPlenstripNext" || id == "openGeqChannel" || id == "openFxEditor")
+    if (id == "openPlenstrip" || id == "openPlenstripNext")
+    {
+        openEditor(MutableCString(plenstripForm).str(), static_cast<IController*>(this));
         return true;
+    }
+    if (id == "openGeqChannel")
+    {
+        openEditor(kGeqWindow, getGraphicEq());
+        return true;
+    }
+    if (id == "openFxEditor")
+    {
+        openEditor(kFxWindow, getEffect());
+        return true;
+    }
     if (id == "openNameEdit" && userNameParam)
     {
         Message focus("requestFocus");

@@ -166,6 +166,9 @@ class KVChannelComponent : public QX::ChannelComponent, public Zyk::IStorable
     // "iconPicker" (the strip shows its icon picker while it is 1) and the invokers of the
     // script methods. None of these travels to the mixer.
     Zyk::IParameter* findParameter(const Zyk::CString& name) override;
+    // IController: the channel's named objects, then its processing blocks ("filter", "gate",
+    // "comp", "eq", "limit") as the controllers of its editor's sections.
+    Zyk::IUnknown* getObject(const Zyk::CString& name) override;
     // ICommandHandler: an invoker's command runs the script method of its name.
     bool interpretCommand(const Zyk::CommandMsg& message) override;
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
@@ -269,6 +272,13 @@ private:
     // A fader edit begins or ends on the link partner too.
     void forwardFaderLinkEdit(bool begin);
     Zyk::IParameter* getPartnerVolume() const;
+    // Selects the channel and opens the panel's workspace window of the class on root.
+    void openEditor(const char* windowClass, Zyk::IController* root);
+    // The graphic EQ of an aux bus or of the main bus (its left side), selected in its
+    // container; null for other kinds.
+    Zyk::Component* getGraphicEq() const;
+    // The effect unit of an FX send; null for other kinds.
+    Zyk::Component* getEffect() const;
     // Sets a parameter of the workspace's published parameters to 1, without notification.
     static void raiseWorkspaceFlag(const char* name);
     static bool isEditDisplayTag(Zyk::int32 tag);

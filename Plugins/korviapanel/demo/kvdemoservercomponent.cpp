@@ -48,6 +48,20 @@ constexpr FixedName kFixedNames[] = {{"return", 3, "Tape In"}, {"return", 4, "Di
 // Groups whose selection is exclusive, as the start of a selected channel's path (any case).
 constexpr const char* kExclusiveSelection[] = {"line/ch", "sub/ch", "aux/ch", "fxbus/ch", "return/ch"};
 
+// What an effect unit reports out of the box for the six controls of its loaded effect: each
+// control's name (an index into the list "FxParamList") and its value.
+struct EffectControls
+{
+    int32 names[6];
+    float values[6];
+};
+// Decay, pre-delay, early reflections and the tone filter's frequency, gain and Q.
+constexpr EffectControls kReverbControls = {{1, 2, 3, 7, 8, 9}, {0.45f, 0.2f, 0.5f, 0.6f, 0.5f, 0.3f}};
+// Time, time multiplier, feedback and the tone filter's frequency, gain and Q.
+constexpr EffectControls kDelayControls = {{4, 5, 6, 7, 8, 9}, {0.35f, 0.5f, 0.4f, 0.6f, 0.5f, 0.3f}};
+// Only a delay unit has a tap button.
+constexpr char kTapParam[] = "tap";
+
 constexpr char kSelectParam[] = "select";
 constexpr char kNameParam[] = "name";
 constexpr char kUserNameParam[] = "username";
@@ -71,6 +85,12 @@ void setText(ConsoloComponent& channel, const char* parameterName, const String&
 {
     if (IParameter* parameter = channel.getParams().lookup(parameterName))
         parameter->setValue(Variant(text), false);
+}
+
+void setNumber(ConsoloComponent& component, const MutableCString& parameterName, const Variant& value)
+{
+    if (IParameter* parameter = component.getParams().lookup(parameterName.str()))
+        parameter->setValue(value, false);
 }
 
 ConsoloComponent* componentAt(const ObjectNode& group, int32 index)
@@ -108,6 +128,7 @@ KVDemoServerComponent::KVDemoServerComponent(const char* serverTitle, const char
 {
     buildDemoTree(*this, templateName);
     nameChannels();
+    describeEffects();
     if (ObjectNode* line = findChild(String("line")))
         inputCount = line->countChildren();
 }
@@ -142,6 +163,29 @@ void KVDemoServerComponent::nameChannels()
             MutableCString number;
             number.appendFormat("%02d", int(j));
             setText(*channel, kNumberParam, String(number.str()));
+        }
+    }
+}
+
+void KVDemoServerComponent::describeEffects()
+{
+    ObjectNode* units = findChild(String("fx"));
+    if (!units)
+        return;
+    for (int32 i = 0; i < units->countChildren(); ++i)
+    {
+        ConsoloComponent* unit = componentAt(*units, i);
+        if (!unit)
+            continue;
+        const EffectControls& controls = unit->getParams().lookup(kTapParam) ? kDelayControls : kReverbControls;
+        for (int32 k = 0; k < 6; ++k)
+        {
+            MutableCString name;
+            name.appendFormat("param%d_name", int(k));
+            setNumber(*unit, name, Variant(controls.names[k]));
+            MutableCString value;
+            value.appendFormat("param%d_val", int(k));
+            setNumber(*unit, value, Variant(controls.values[k]));
         }
     }
 }

@@ -8,7 +8,7 @@
 //
 // It names its channels the way a mixer out of the box does, tells every subscribing panel
 // its permissions (all mixes, renaming allowed) before the tree, and keeps the selection of a
-// channel group exclusive. Each start serves a new random five-digit access code for the
+// channel group exclusive. Its effect units name their controls as the mixer's do. Each start serves a new random five-digit access code for the
 // permissions page instead of the model's printed one. Otherwise it holds whatever values its panels send;
 // there is no audio, no meter traffic and nothing is stored. A new instance starts from the template's
 // defaults with a new identifier.
@@ -78,6 +78,8 @@ private:
     Zyk::PluginInstance instancePart;
 
     void nameChannels();
+    // Gives each effect unit the control names and values a mixer reports for its loaded effect.
+    void describeEffects();
     void newAccessCode();
     void sendPermissions(const QX::ClientSubscription& client);
     void deselectSiblings(Zyk::IParameter& select);

@@ -1,8 +1,13 @@
 #include "Plugins/korviapanel/measurement/sonalyxclientcomponent.h"
 
+#include "Plugins/korviapanel/measurement/sonalyxdefinitions.h"
 #include "Plugins/korviapanel/measurement/sonalyxspectrumcomponent.h"
 #include "Plugins/korviapanel/measurement/sonalyxtracedisplay.h"
+#include "Plugins/korviapanel/mixer/kvmixercomponent.h"
 #include "componenttree/wire/messageattributes.h"
+#include "dspkit/meterdisplaymodel.h"
+#include "dspkit/views/levelmeterdisplay.h"
+#include "framework/components/gui/usercontrol.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +22,7 @@ ZYK_DEFINE_CLASS(SonalyxClientComponent, QX::ClientRootComponent)
 SonalyxClientComponent::SonalyxClientComponent(KVMixerComponent* panel)
     : ClientRootComponent(String("sonalyxClient")), panel(panel)
 {
+    buildSonalyxClientTemplate(*this);
 }
 
 SonalyxClientComponent::~SonalyxClientComponent()
@@ -32,6 +38,8 @@ SonalyxClientComponent::~SonalyxClientComponent()
 
 IView* SonalyxClientComponent::createView(const CString& name, const Variant& data, const Rect& bounds)
 {
+    if (std::strcmp(name.str(), "MeterDisplay") == 0)
+        return createMeterView(bounds);
     if (std::strcmp(name.str(), "TraceDisplay") != 0)
         return ClientRootComponent::createView(name, data, bounds);
     if (traceDisplay)
@@ -45,6 +53,56 @@ IView* SonalyxClientComponent::createView(const CString& name, const Variant& da
         traceDisplay = nullptr;
     }
     return view;
+}
+
+IView* SonalyxClientComponent::createMeterView(const Rect& bounds)
+{
+    if (!meterModel)
+    {
+        meterModel = makeShared<DSPKit::MeterDisplayModel>();
+        meterModel->setChannelCount(1);
+        meterModel->setThresholds(-12.f, -6.f);
+        meterModel->setFlags(meterModel->getFlags() | DSPKit::MeterDisplayModel::kLevelBar |
+                             DSPKit::MeterDisplayModel::kPeakLine);
+        meterModel->setParameter(0, 0, getParameterByTag(kInputMeterTag));
+        if (!meterModel->getParameter(1, 0))
+            meterModel->addDefaultParameter(1, 0);
+    }
+    return UserControl::handOverView(new DSPKit::LevelMeterDisplay(meterModel.get(), bounds, false));
+}
+
+bool SonalyxClientComponent::setProperty(const CString& name, const Variant& value)
+{
+    if (std::strcmp(name.str(), "pageVisible") != 0)
+        return false;
+    if (value.asInt() != 0)
+        return true;
+    if (IParameter* active = findParameter(CString("active")))
+        active->setValue(Variant(int32(0)), true);
+    auto* global =
+        panel ? unknown_cast<Component>(static_cast<IObjectNode*>(panel->findChild(String("global"))))
+              : nullptr;
+    if (IParameter* wizard = global ? global->findParameter(CString("sonalyxwizardactive")) : nullptr)
+    {
+        Variant running;
+        wizard->getValue(running);
+        if (running.asDouble() > 0)
+            wizard->setValue(Variant(int32(0)), true);
+    }
+    return true;
+}
+
+void SonalyxClientComponent::subscriptionLost()
+{
+    QX::MessageAttributes lost("SubscriptionLost");
+    onSubscriptionLost(lost);
+}
+
+void SonalyxClientComponent::onIdle()
+{
+    if (meterModel)
+        meterModel->update();
+    ClientRootComponent::onIdle();
 }
 
 void SonalyxClientComponent::traceDisplayGone(SonalyxTraceDisplay* display)

@@ -1,14 +1,18 @@
 // SonalyxClientComponent: the panel's side of the mixer's measurement server, one component-tree
-// session with it. The panel blocks attach their spectrum components to it; it counts their
-// subscriptions per port, so that one port is subscribed once however many views show it, and
-// hands the server's spectrum payloads and "SubscribeSpectrumReply" to them.
+// session with it. Its parameters mirror the server's wizard state (the template
+// "SonalyxComponent" of the measurement model). The panel blocks attach their spectrum
+// components to it; it counts their subscriptions per port, so that one port is subscribed once
+// however many views show it, and hands the server's spectrum payloads and
+// "SubscribeSpectrumReply" to them. It makes the wizard's trace and microphone meter views.
 //
-// Created for a panel by the measurement client manager (tests hand one to a panel directly);
-// main thread only: the network library delivers every packet there, so the payload hooks reach
-// the displays on the main thread and take no lock.
+// Created and owned by the measurement client manager, one per server, linked to the panel of
+// the same mixer while that panel is open (tests make one themselves); main thread only: the
+// network library delivers every packet there, so the payload hooks reach the displays on the
+// main thread and take no lock.
 #pragma once
 
 #include "componenttree/client/clientroot.h"
+#include "platform/base/sharedptr.h"
 
 #include <vector>
 
@@ -22,6 +26,11 @@ namespace Vantorin
 class SonalyxTraceDisplay;
 }
 
+namespace DSPKit
+{
+class MeterDisplayModel;
+}
+
 namespace Vantorin::Quillon
 {
 
@@ -32,11 +41,22 @@ class SonalyxClientComponent : public QX::ClientRootComponent
 {
     ZYK_DECLARE_CLASS(SonalyxClientComponent, QX::ClientRootComponent)
 
+    static constexpr const char* kServerSuffix = ".vqe";
+    static constexpr Zyk::int32 kInputMeterTag = 16;
+
+    // Builds the measurement model's parameters when the model can be read.
     explicit SonalyxClientComponent(KVMixerComponent* panel = nullptr);
     // Every spectrum still attached is detached (client null, not subscribed): none may call a
     // client that is gone.
     ~SonalyxClientComponent() override;
     Object* clone() const override { return new SonalyxClientComponent(panel); }
+
+    // The server's address as the network library names it in error reports ("name:key"), and
+    // the name of the mixer it measures (its identifier without ".vqe").
+    const Zyk::String& getAddress() const { return address; }
+    void setAddress(const Zyk::String& text) { address = text; }
+    const Zyk::String& getServerName() const { return serverName; }
+    void setServerName(const Zyk::String& name) { serverName = name; }
 
     // The linked panel, cleared by the panel when it drops the client.
     KVMixerComponent* getPanel() const { return panel; }
@@ -59,12 +79,22 @@ class SonalyxClientComponent : public QX::ClientRootComponent
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
 
     // "TraceDisplay": the room-analysis trace view, kept as the trace display until its view
-    // goes. Other names as the root makes them.
+    // goes. "MeterDisplay": a meter of the microphone's "inputMeter" (every such view shares one
+    // model). Other names as the root makes them.
     Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
                            const Zyk::Rect& bounds) override;
     SonalyxTraceDisplay* getTraceDisplay() const { return traceDisplay; }
     // The trace display's view went.
     void traceDisplayGone(SonalyxTraceDisplay* display);
+
+    // The network reported the session lost: the client subscribes again.
+    void subscriptionLost();
+
+    // "pageVisible" 0: the wizard's page was hidden, so the wizard stops here ("active" 0, sent
+    // to the server) and on the linked panel ("sonalyxwizardactive" 0). Other names: not taken.
+    bool setProperty(const Zyk::CString& name, const Zyk::Variant& value) override;
+    // The meter model's update, then the root's idle work (the keep-alive every 1500 ms).
+    void onIdle() override;
 
     // A payload of the server: spectra ('SpcP', 'SpcC') to every spectrum component, traces
     // ('TrcA', 'TrcD') to the trace display while it is there; other subtypes are dropped.
@@ -83,11 +113,15 @@ private:
     };
 
     KVMixerComponent* panel;
-    std::vector<SonalyxSpectrumComponent*> spectra; // attached, not held
+    Zyk::String address;
+    Zyk::String serverName;
+    Zyk::SharedPtr<DSPKit::MeterDisplayModel> meterModel; // made with the first meter view
+    std::vector<SonalyxSpectrumComponent*> spectra;       // attached, not held
     std::vector<ActivePort> activePorts;
     SonalyxTraceDisplay* traceDisplay = nullptr; // held by its view, which tells when it goes
 
     void sendSpectrumRequest(const char* id, Zyk::int32 port);
+    Zyk::IView* createMeterView(const Zyk::Rect& bounds);
 };
 
 } // namespace Vantorin::Quillon

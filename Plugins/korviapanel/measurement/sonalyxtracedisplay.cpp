@@ -3,6 +3,8 @@
 #include "Plugins/korviapanel/measurement/sonalyxclientcomponent.h"
 #include "Plugins/korviapanel/measurement/sonalyxpayload.h"
 
+#include "platform/zykgui/views/view.h"
+
 #include <algorithm>
 
 namespace Vantorin
@@ -17,6 +19,14 @@ namespace
 {
 
 constexpr uint8 kFadedAlpha = 102;
+// The pens' colours and widths where the style names none.
+const Pen kDefaultPens[SonalyxTraceDisplay::kPenCount] = {
+    {Color(134, 134, 134, 255), 1.f}, // live
+    {Color(255, 255, 0, 255), 1.f},   // stored 1
+    {Color(0, 0, 255, 255), 1.f},     // stored 2
+    {Color(0, 255, 0, 255), 1.f},     // stored 3
+    {Color(255, 255, 255, 255), 2.f}, // average
+};
 
 bool isMarker(float value, const float markers[2])
 {
@@ -28,11 +38,24 @@ bool isMarker(float value, const float markers[2])
 SonalyxTraceDisplay::SonalyxTraceDisplay(const Rect& size, Quillon::SonalyxClientComponent* client)
     : UserControl(size), client(client)
 {
-    pens[kLivePen] = Pen{Color(134, 134, 134, 255), 1.f};
-    pens[kStoredPen1] = Pen{Color(255, 255, 0, 255), 1.f};
-    pens[kStoredPen2] = Pen{Color(0, 0, 255, 255), 1.f};
-    pens[kStoredPen3] = Pen{Color(0, 255, 0, 255), 1.f};
-    pens[kAveragePen] = Pen{Color(255, 255, 255, 255), 2.f};
+    std::copy(std::begin(kDefaultPens), std::end(kDefaultPens), pens.begin());
+}
+
+void SonalyxTraceDisplay::onAttached(const GUIViewEvent& event)
+{
+    UserControl::onAttached(event);
+    if (View* host = View::fromIView(getView()); host && host->getStyle())
+        applyStyle(*host->getStyle());
+}
+
+void SonalyxTraceDisplay::applyStyle(const VisualStyle& style)
+{
+    pens[kLivePen] = {style.getColor("curve", kDefaultPens[kLivePen].color),
+                      style.getMetric("curvewidth", kDefaultPens[kLivePen].width)};
+    for (int32 i = kStoredPen1; i <= kStoredPen3; i++)
+        pens[size_t(i)] = {style.getColor("shade", kDefaultPens[i].color), kDefaultPens[i].width};
+    pens[kAveragePen] = {style.getColor("curve", kDefaultPens[kAveragePen].color),
+                         style.getMetric("averagewidth", kDefaultPens[kAveragePen].width)};
 }
 
 SonalyxTraceDisplay::~SonalyxTraceDisplay()

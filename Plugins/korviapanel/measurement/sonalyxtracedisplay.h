@@ -9,6 +9,7 @@
 #pragma once
 
 #include "framework/components/gui/usercontrol.h"
+#include "platform/zykgui/themes/visualstyle.h"
 #include "platform/zykgui/views/graphics.h"
 
 #include <array>
@@ -67,9 +68,14 @@ class SonalyxTraceDisplay : public Zyk::UserControl
 
     // The segments the view draws at the given height, in drawing order.
     void collectLines(Zyk::int32 height, std::vector<Line>& lines) const;
+    const Zyk::Pen& getPen(PenIndex index) const { return pens[index]; }
 
 protected:
     bool draw(Zyk::GUIViewEvent& event) override;
+    // The pens from the view's style: "curve" and "curvewidth" for the live trace, "curve" and
+    // "averagewidth" for the average, "shade" for the stored traces; each keeps its default
+    // where the style is silent.
+    void onAttached(const Zyk::GUIViewEvent& event) override;
 
 private:
     Quillon::SonalyxClientComponent* client; // not held: the client detaches it when it goes
@@ -79,6 +85,7 @@ private:
     std::vector<StoredTrace> stored;
     std::array<Zyk::Pen, kPenCount> pens;
 
+    void applyStyle(const Zyk::VisualStyle& style);
     void collectTrace(Zyk::int32 height, const float markers[2], const std::vector<float>& values,
                       const Zyk::Pen& pen, std::vector<Line>& lines) const;
     void redraw();

@@ -1,6 +1,8 @@
 #include "Plugins/korviapanel/mixer/kvmixercomponent.h"
 
 #include "Plugins/korviapanel/channels/kvchannelcomponent.h"
+#include "Plugins/korviapanel/measurement/sonalyxclientcomponent.h"
+#include "Plugins/korviapanel/measurement/sonalyxclientmanager.h"
 #include "Plugins/korviapanel/mixer/kvmixerwindowsizeguard.h"
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
 #include "Plugins/korviapanel/mixer/meterdispatcher.h"
@@ -15,11 +17,16 @@
 #include "componenttree/model/channelgroup.h"
 #include "componenttree/model/channelinspector.h"
 #include "framework/components/intparam.h"
+#include "framework/components/runtimeenvironment.h"
+#include "framework/core/archives/iattributes.h"
 #include "framework/core/containers/memorystream.h"
 #include "framework/core/messaging/message.h"
+#include "platform/zykgui/themes/theme.h"
 #include "platform/zykgui/views/view.h"
+#include "platform/zykgui/windows/windowmanager.h"
 #include "platform/zyktext/variant.h"
 
+#include <deque>
 #include <string>
 
 namespace Vantorin::Quillon
@@ -48,6 +55,12 @@ constexpr char kAccessCodeParam[] = "access_code";
 constexpr int32 kMeterModeMax = 3;
 constexpr int32 kSpectrumModeMax = 3;
 constexpr int32 kPlenScrollMax = 100;
+// The channel editor's perspectives and what their opening carries and answers.
+constexpr char kPlenstripPerspective[] = "Plenstrip";
+constexpr char kPlenstripAuxPerspective[] = "PlenstripAux";
+constexpr char kScrollOffsetArgument[] = "scrollOffset";
+constexpr char kDurationAnswer[] = "duration";
+constexpr double kPerspectiveAnimationSeconds = 0.4;
 constexpr char kEditorView[] = "Editor";
 // Where a loaded scene goes on the mixer, which then loads it and synchronises the panel.
 constexpr char kSceneUploadPath[] = "presets/load.scene";
@@ -120,6 +133,9 @@ KVMixerComponent::KVMixerComponent(const KVMixerComponent& other)
 
 KVMixerComponent::~KVMixerComponent()
 {
+    // A panel released without a disconnect must not stay registered.
+    if (SonalyxClientManager* manager = SonalyxClientManager::peekInstance())
+        manager->removeClient(this);
     if (permissions)
     {
         permissions->bindAccessCode(nullptr);
@@ -127,6 +143,44 @@ KVMixerComponent::~KVMixerComponent()
     }
     observe(plenScroll, false);
     observe(highDef, false);
+}
+
+Window* KVMixerComponent::openWorkspaceWindow(const char* className, IController* root,
+                                              const IAttributes* arguments)
+{
+    auto* theme = static_cast<Theme*>(RuntimeEnvironment::instance().getTheme());
+    if (!theme || !className)
+        return nullptr;
+    if (!workspaceWindows)
+        workspaceWindows = std::make_unique<WindowManager>(theme);
+    Window* window = workspaceWindows->openWindow(className, root);
+    if (window)
+        handleWorkspaceEvent(kPerspectiveOpens, className, arguments, nullptr);
+    return window;
+}
+
+bool KVMixerComponent::closeWorkspaceWindow(const char* className)
+{
+    return workspaceWindows && className && workspaceWindows->closeWindow(className);
+}
+
+Window* KVMixerComponent::getWorkspaceWindow(const char* className) const
+{
+    return workspaceWindows && className ? workspaceWindows->findWindow(className) : nullptr;
+}
+
+bool KVMixerComponent::handleWorkspaceEvent(int32 kind, const char* perspective, const IAttributes* arguments,
+                                            IAttributes* answer)
+{
+    const std::string name(perspective ? perspective : "");
+    if (kind != kPerspectiveOpens || (name != kPlenstripPerspective && name != kPlenstripAuxPerspective))
+        return false;
+    Variant offset;
+    if (arguments && plenScroll && arguments->getAttribute(offset, CString(kScrollOffsetArgument)))
+        plenScroll->setValue(Variant(offset.asInt()), true);
+    if (answer)
+        answer->setAttribute(CString(kDurationAnswer), Variant(kPerspectiveAnimationSeconds), 0);
+    return true;
 }
 
 void KVMixerComponent::observe(IParameter* parameter, bool on)
@@ -316,7 +370,7 @@ bool KVMixerComponent::getProperty(Variant& value, const CString& name)
     if (name == "mixerType")
         value = Variant::held(String(templateName.str()));
     else if (name == "isSonalyxAvailable")
-        value = Variant(int32(0)); // no measurement client serves the panel yet
+        value = Variant(int32(sonalyxClient ? 1 : 0));
     else if (name == "scrimPlench")
         value = Variant(int32(focusedChannelIsBus() ? 1 : 0));
     else if (name == "deviceType")
@@ -434,6 +488,64 @@ IView* KVMixerComponent::createView(const CString& name, const Variant& data, co
     editor->release(); // the guard holds the editor now
     ViewBox(guard).setSizeMode(kFollowAllEdges);
     return guard;
+}
+
+// The measurement client: registration in connect and disconnect, and handing the client on.
+
+tresult KVMixerComponent::connect(QX::IServerDescription* description)
+{
+    const tresult result = ControlPanel::connect(description);
+    SonalyxClientManager::instance().addClient(this);
+    return result;
+}
+
+tresult KVMixerComponent::disconnect(bool sendUnsubscribe)
+{
+    SonalyxClientManager::instance().removeClient(this);
+    return ControlPanel::disconnect(sendUnsubscribe);
+}
+
+String KVMixerComponent::getDeviceName() const
+{
+    // The description comes from the host: only its interface is shared with this module.
+    QX::IServerDescription* device = getServerDescription();
+    return device ? device->getTitle() : String();
+}
+
+ObjectNode* KVMixerComponent::findChild(const String& name) const
+{
+    if (name == String("sonalyxClient"))
+        return sonalyxClient;
+    return ControlPanel::findChild(name);
+}
+
+void KVMixerComponent::setSonalyxClient(SonalyxClientComponent* client)
+{
+    if (client == sonalyxClient)
+        return;
+    if (!client && sonalyxClient && sonalyxClient->getPanel() == this)
+        sonalyxClient->setPanel(nullptr);
+    sonalyxClient = client;
+    Message message("SetSonalyxClient",
+                    client ? Variant::borrowedObject(static_cast<IObjectNode*>(client)) : Variant());
+    std::deque<ObjectNode*> pending;
+    auto queueChildren = [&pending](ObjectNode& node)
+    {
+        for (int32 i = 0; i < node.countChildren(); i++)
+            if (ObjectNode* child = node.getChild(i))
+                pending.push_back(child);
+    };
+    queueChildren(*this);
+    while (!pending.empty())
+    {
+        ObjectNode* node = pending.front();
+        pending.pop_front();
+        if (UnknownPtr<IObserver> observer{static_cast<IObjectNode*>(node)})
+            observer->notify(nullptr, message);
+        queueChildren(*node);
+    }
+    Message changed("propertyChanged");
+    static_cast<ISubject*>(static_cast<Object*>(this))->signal(changed);
 }
 
 std::string KVMixerComponent::getOpenFailure() const

@@ -3,7 +3,9 @@
 // the panel's own children (channel inspectors, the permissions component), decodes the
 // mixer's meter packets onto the channel strips and its fader positions onto the faders,
 // applies the permission record the mixer sends, and uploads a loaded scene to a real mixer
-// rather than changing the mirror (the mixer's next synchronisation brings it in).
+// rather than changing the mirror (the mixer's next synchronisation brings it in). It keeps the
+// windows of its workspace, the channel editors its strips open ("Plenstrip", "GeqMonoPanel",
+// "FxEditor"): one window per window class, which the next channel opened in it reuses.
 //
 // The console models (kvmixermodels.h) and the rack panel derive from it. Created by the class
 // factory; the host connects it, shows its "Editor" view and releases it. Main thread only:
@@ -13,7 +15,15 @@
 #include "Plugins/korviapanel/mixer/permissionrecord.h"
 #include "componenttree/client/controlpanel.h"
 
+#include <memory>
 #include <vector>
+
+namespace Zyk
+{
+struct IAttributes;
+class Window;
+class WindowManager;
+} // namespace Zyk
 
 namespace Vantorin::QX
 {
@@ -27,6 +37,7 @@ namespace Vantorin::Quillon
 
 class KVChannelComponent;
 class KVPermisssionsComponent;
+class SonalyxClientComponent;
 
 class KVMixerComponent : public QX::ControlPanel
 {
@@ -91,6 +102,21 @@ class KVMixerComponent : public QX::ControlPanel
     // the faders ('fdrs').
     void dispatchMeters(const void* record, std::size_t length);
 
+    // The measurement client that serves this mixer, or null; set by the measurement client
+    // manager (not held: the manager clears it before the client goes). Each descendant of the
+    // panel, breadth first, is told with "SetSonalyxClient"; the panel signals "propertyChanged"
+    // ("isSonalyxAvailable").
+    void setSonalyxClient(SonalyxClientComponent* client);
+    SonalyxClientComponent* getSonalyxClient() const { return sonalyxClient; }
+    // The name of the mixer connected, as its measurement server is named after it; empty when
+    // not connected.
+    Zyk::String getDeviceName() const;
+    // IControlPanel: the panel registers with the measurement client manager while connected.
+    Zyk::tresult connect(QX::IServerDescription* description) override;
+    Zyk::tresult disconnect(bool sendUnsubscribe) override;
+    // "sonalyxClient" answers the measurement client (none without one); other names as the panel.
+    Zyk::ObjectNode* findChild(const Zyk::String& name) const override;
+
     // IComponent
     Zyk::tresult initialize(Zyk::IUnknown* context) override;
     // IObserver
@@ -109,6 +135,24 @@ class KVMixerComponent : public QX::ControlPanel
     // the panel's.
     Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
                            const Zyk::Rect& bounds) override;
+    // The window of one of the workspace's window classes (the panel's theme), showing its form
+    // bound to root: made on the first call, afterwards brought to the front and bound to the
+    // root given. Opening a perspective of the channel editor ("Plenstrip", "PlenstripAux") is
+    // a workspace event of kind kPerspectiveOpens with the arguments. Null when the theme has no
+    // such class or its form cannot be made.
+    Zyk::Window* openWorkspaceWindow(const char* className, Zyk::IController* root,
+                                     const Zyk::IAttributes* arguments = nullptr);
+    bool closeWorkspaceWindow(const char* className);
+    // The open window of the class; null while none is open.
+    Zyk::Window* getWorkspaceWindow(const char* className) const;
+
+    static constexpr Zyk::int32 kPerspectiveOpens = 1;
+    // A workspace event of the channel editor's perspectives: as it opens, its "scrollOffset"
+    // argument scrolls the editor ("plenChannelScroll"); answers "duration", the seconds its
+    // opening animation takes. Other perspectives and kinds are not the panel's.
+    bool handleWorkspaceEvent(Zyk::int32 kind, const char* perspective, const Zyk::IAttributes* arguments,
+                              Zyk::IAttributes* answer);
+
     // IStorable: without a device or on a demo mixer the mirror loads the scene; a real mixer
     // is sent it as "presets/load.scene" and resynchronises (false when the upload cannot start).
     bool loadFromStream(Zyk::IStream& stream) override;
@@ -132,6 +176,8 @@ private:
     Zyk::int32 plenScrollRange = 0;
     Zyk::IParameter* highDef = nullptr; // of the child "global"; observed, not counted
     Zyk::IParameter* plenScroll = nullptr;
+    std::unique_ptr<Zyk::WindowManager> workspaceWindows; // made when the first window opens
+    SonalyxClientComponent* sonalyxClient = nullptr;
 
     void buildTree();
     void findGroups();

@@ -19,37 +19,21 @@ using namespace Zyk;
 namespace
 {
 
-struct Definitions
+ModuleModel& definitions()
 {
-    SharedPtr<QX::ConsoloComponentBuilder> builder;
-    bool loaded = false;
-    bool looked = false; // beside the module, once: a document that failed is not read again
-};
-
-Definitions& sharedDefinitions()
-{
-    static Definitions shared;
+    static ModuleModel shared(kQuillonDefinitionsFile);
     return shared;
 }
 
-Definitions& definitions()
-{
-    Definitions& shared = sharedDefinitions();
-    if (!shared.builder)
-        shared.builder = makeShared<QX::ConsoloComponentBuilder>();
-    return shared;
-}
-
-// The builder goes with the module's kernel, before the class registry it was made from.
 void releaseDefinitions()
 {
-    sharedDefinitions() = Definitions();
+    definitions().release();
 }
 const KernelTerminator releaseAtStop(releaseDefinitions, 100);
 
 // The model document in the resources folder beside the file of the module that carries this
 // code; empty when the module's file is unknown.
-std::string besideModule()
+std::string besideModule(const char* file)
 {
     Dl_info info{};
     static const int anchor = 0;
@@ -57,40 +41,68 @@ std::string besideModule()
         return {};
     std::string path = info.dli_fname;
     path.resize(path.rfind('/') + 1);
-    return path + kModuleResourcesFolder + "/" + kQuillonDefinitionsFile;
+    return path + kModuleResourcesFolder + "/" + file;
 }
 
 } // namespace
 
-bool loadQuillonDefinitions(const IUrl& url)
+ModuleModel::ModuleModel(const char* file) : file(file) {}
+
+ModuleModel::~ModuleModel() = default;
+
+QX::ConsoloComponentBuilder& ModuleModel::made()
 {
-    Definitions& shared = definitions();
-    if (!shared.loaded)
-        shared.loaded = shared.builder->getModel().load(url);
-    return shared.loaded;
+    if (!builder)
+        builder = makeShared<QX::ConsoloComponentBuilder>();
+    return *builder;
 }
 
-QX::ConsoloComponentBuilder& getQuillonDefinitions()
+bool ModuleModel::load(const IUrl& url)
 {
-    Definitions& shared = definitions();
-    if (!shared.loaded && !shared.looked)
+    QX::ConsoloComponentBuilder& reader = made();
+    if (!loaded)
+        loaded = reader.getModel().load(url);
+    return loaded;
+}
+
+QX::ConsoloComponentBuilder& ModuleModel::getBuilder()
+{
+    QX::ConsoloComponentBuilder& reader = made();
+    if (!loaded && !looked)
     {
-        shared.looked = true;
-        const std::string path = besideModule();
+        looked = true;
+        const std::string path = besideModule(file);
         if (!path.empty())
         {
             Url url;
             url.fromUtf8Path(path.c_str(), IUrl::kFile);
-            loadQuillonDefinitions(url);
+            load(url);
         }
     }
-    return *shared.builder;
+    return reader;
+}
+
+void ModuleModel::release()
+{
+    builder = nullptr;
+    loaded = false;
+    looked = false;
+}
+
+bool loadQuillonDefinitions(const IUrl& url)
+{
+    return definitions().load(url);
+}
+
+QX::ConsoloComponentBuilder& getQuillonDefinitions()
+{
+    return definitions().getBuilder();
 }
 
 std::string getQuillonDefinitionsError()
 {
     QX::ConsoloComponentBuilder& builder = getQuillonDefinitions();
-    if (definitions().loaded)
+    if (definitions().isLoaded())
         return {};
     const std::string& error = builder.getModel().getLoadError();
     return error.empty() ? std::string(kQuillonDefinitionsFile) + " was not found beside the panel module"

@@ -1,5 +1,6 @@
 #include "Plugins/korviapanel/processing/fxcomponent.h"
 
+#include "componenttree/model/themeview.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/messaging/message.h"
 #include "platform/zyksystem/imainloop.h"
@@ -55,6 +56,13 @@ void FXComponent::notify(ISubject* subject, IMessage& message)
     if (std::strcmp(message.getID().str(), kSendValues) == 0)
         RemoteComponent::load(Storage(*savedValues));
     RemoteComponent::notify(subject, message);
+}
+
+IView* FXComponent::createView(const CString& name, const Variant& data, const Rect& bounds)
+{
+    if (name == "FxUnit" && getUnitForm())
+        return QX::createThemeView(getUnitForm(), static_cast<IController*>(this));
+    return QX::RemoteComponent::createView(name, data, bounds);
 }
 
 FXDelayComponent::FXDelayComponent(const FXDelayComponent& other)

@@ -11,6 +11,9 @@
 // tap moving it a quarter of the way towards the newest interval; a pause longer than the time
 // can be starts a new run.
 //
+// In the effects editor each unit shows its kind's own controls (the view "FxUnit": a delay's tap
+// button).
+//
 // KVFXTypeFilter is the first phase's rule as a storage filter.
 //
 // Created by the component-model builder for the templates; owned by the "fx" node; main thread
@@ -44,6 +47,13 @@ class FXComponent : public QX::RemoteComponent
     bool load(const Zyk::Storage& storage) override;
     // "sendFXValues" restores every storable parameter from the saved data.
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
+    // IViewFactory: "FxUnit" is the form of the unit's kind, bound to the unit.
+    Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
+                           const Zyk::Rect& bounds) override;
+
+protected:
+    // The form of the kind's own controls in the effects editor; none for a plain unit.
+    virtual const char* getUnitForm() const { return nullptr; }
 
 private:
     Zyk::SharedPtr<Zyk::Attributes> savedValues;
@@ -54,6 +64,9 @@ class FXReverbComponent : public FXComponent
     ZYK_DECLARE_CLASS(FXReverbComponent, FXComponent)
 
     Object* clone() const override { return new FXReverbComponent(*this); }
+
+protected:
+    const char* getUnitForm() const override { return "Korvia/FxEditor.Reverb"; }
 };
 
 class FXDelayComponent : public FXComponent
@@ -74,6 +87,9 @@ class FXDelayComponent : public FXComponent
     bool paramChanged(Zyk::IParameter* parameter) override;
     // One tap at the main loop's clock; nothing without a delay time.
     void tap();
+
+protected:
+    const char* getUnitForm() const override { return "Korvia/FxEditor.Delay"; }
 
 private:
     Zyk::IParameter* timeParam = nullptr;

@@ -430,7 +430,7 @@ void KVDCAGroupManager::closeEditWindow()
         windows->closeWindow(kEditWindow);
 }
 
-HeadlessWindow* KVDCAGroupManager::getEditWindow() const
+Window* KVDCAGroupManager::getEditWindow() const
 {
     return windows ? windows->findWindow(kEditWindow) : nullptr;
 }

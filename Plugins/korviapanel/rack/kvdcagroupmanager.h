@@ -21,7 +21,7 @@
 
 namespace Zyk
 {
-class HeadlessWindow;
+class Window;
 class WindowManager;
 } // namespace Zyk
 
@@ -131,7 +131,7 @@ class KVDCAGroupManager : public Zyk::Component
     // The first user group without a name; null when all are in use.
     KVFilterGroupComponent* findFreeGroup() const;
     // The open group editor; null while none is open.
-    Zyk::HeadlessWindow* getEditWindow() const;
+    Zyk::Window* getEditWindow() const;
 
     // "hasSelection": a management view is open.
     bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;

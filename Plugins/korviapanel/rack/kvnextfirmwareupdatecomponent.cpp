@@ -53,6 +53,7 @@ bool registerFirmwareUpdate()
 }
 
 constexpr int32 kRegistrationPriority = 100;
+constexpr char kGlobalComponent[] = "global";
 
 const KernelInitializer firmwareUpdateInitializer(&registerFirmwareUpdate, kRegistrationPriority,
                                                   "KVNextFirmwareUpdateComponent");
@@ -147,6 +148,16 @@ bool KVNextFirmwareUpdateComponent::paramChanged(IParameter* parameter)
         break;
     }
     return RemoteComponent::paramChanged(parameter);
+}
+
+IUnknown* KVNextFirmwareUpdateComponent::getObject(const CString& name)
+{
+    ObjectNode* parent = name == kGlobalComponent ? getParent() : nullptr;
+    if (auto* global = parent ? unknown_cast<Component>(
+                                    static_cast<IObjectNode*>(parent->findChild(String(kGlobalComponent))))
+                              : nullptr)
+        return static_cast<IController*>(global);
+    return RemoteComponent::getObject(name);
 }
 
 void KVNextFirmwareUpdateComponent::notify(ISubject* subject, IMessage& message)

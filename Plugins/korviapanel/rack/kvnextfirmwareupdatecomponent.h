@@ -65,6 +65,9 @@ class KVNextFirmwareUpdateComponent : public QX::RemoteComponent
     // "checkUpdate", "reset" and "execute" move the state; every change then goes to the root.
     bool paramChanged(Zyk::IParameter* parameter) override;
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
+    // IController: "global", the mixer's component beside this one, whose "dspversion" the
+    // update page shows; then the component's objects.
+    Zyk::IUnknown* getObject(const Zyk::CString& name) override;
 
 private:
     bool powerCycleSeen = false;

@@ -7,10 +7,10 @@
 #include "Plugins/korviapanel/rack/kvdcagroupmanager.h"
 #include "componenttree/model/channelgroup.h"
 #include "componenttree/model/channelinspector.h"
+#include "componenttree/wire/messageattributes.h"
 #include "framework/core/messaging/message.h"
 #include "platform/base/iparamtypes.h"
 #include "platform/zykgui/views/controls.h"
-#include "componenttree/wire/messageattributes.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
@@ -136,8 +136,9 @@ KVNextMixerComponent::KVNextMixerComponent(const KVNextMixerComponent& other)
 {
     findMixerParameters();
     ObjectNode* manager = findChild(String("NetworkSetupManager"));
-    networkSetup = manager && manager->isKindOf(NetworkSetupManager::kClass) ? static_cast<NetworkSetupManager*>(manager)
-                                                                           : nullptr;
+    networkSetup = manager && manager->isKindOf(NetworkSetupManager::kClass)
+                       ? static_cast<NetworkSetupManager*>(manager)
+                       : nullptr;
 }
 
 KVNextMixerComponent::~KVNextMixerComponent()
@@ -657,8 +658,8 @@ bool KVNextMixerComponent::joinNetwork(NetworkSetupManager&, const String& ssid,
     message->setUrl(String("network"));
     message->setAttribute(CString("requestNetworkSSID"), Variant(ssid), 0);
     message->setAttribute(CString("requestNetworkPw"), Variant(password), 0);
-    sendMessage(*message);
-    return true;
+    // A request that did not go out must not show "Joining network".
+    return sendMessage(*message) == kResultOk;
 }
 
 } // namespace Vantorin::Quillon

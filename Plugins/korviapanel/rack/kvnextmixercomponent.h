@@ -78,10 +78,12 @@ class KVNextMixerComponent : public KVMixerComponent, public NetworkSetupManager
 
     NetworkSetupManager* getNetworkSetup() const { return networkSetup; }
     // NetworkSetupManager::Delegate: every network with a name that the mixer lists, all
-    // usable; the join request to this panel's mixer (false while not connected to one).
+    // usable; the join request to this panel's mixer (false when it did not go out: not
+    // connected to one, or the network library refused it).
     bool fillNetworks(NetworkSetupManager& manager, NetworkSetupManager::WifiMap& networks,
                       Zyk::int32& commonMark) override;
-    bool joinNetwork(NetworkSetupManager& manager, const Zyk::String& ssid, const Zyk::String& password) override;
+    bool joinNetwork(NetworkSetupManager& manager, const Zyk::String& ssid,
+                     const Zyk::String& password) override;
     bool endJoin(NetworkSetupManager&) override { return true; }
 
 private:
@@ -93,7 +95,7 @@ private:
     Zyk::IParameter* wifiStrengthList = nullptr;
     Zyk::IParameter* wifiLockList = nullptr;
     NetworkSetupManager* networkSetup = nullptr; // a child
-    bool observing = false; // the original panel, not a copy
+    bool observing = false;                      // the original panel, not a copy
 
     // The mixer's parameters the panel keeps, found in its own tree.
     void findMixerParameters();

@@ -1,12 +1,16 @@
 #include "Plugins/korviapanel/setup/networksetupmanager.h"
 
+#include "framework/components/application/commanddispatcher.h"
+#include "framework/components/gui/itemmodel.h"
 #include "framework/core/messaging/message.h"
 #include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/themes/visualstyle.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Vantorin
 {
@@ -21,6 +25,19 @@ namespace
 constexpr char kJoinCommand[] = "Join";
 constexpr char kCancelCommand[] = "Cancel";
 
+using Dispatcher = CommandDispatcher<NetworkSetupManager>;
+constexpr Dispatcher::Row kCommandRows[] = {
+    {NetworkSetupManager::kCommandCategory, kJoinCommand, &NetworkSetupManager::onJoinCommand, 0, nullptr},
+    {NetworkSetupManager::kCommandCategory, kCancelCommand, &NetworkSetupManager::onCancelCommand, 0,
+     nullptr},
+    {nullptr, nullptr, nullptr, 0, nullptr},
+};
+constexpr Dispatcher kDispatcher(kCommandRows);
+
+[[maybe_unused]] const bool commandsDefined = (kDispatcher.addDefinitions(), true);
+constexpr char kHasWifi[] = "hasWifi";
+constexpr char kNetworkChanging[] = "networkChanging";
+
 int64 now()
 {
     return int64(GetMainLoop().getTicks());
@@ -34,12 +51,40 @@ void signalOn(ISubject* subject, const char* id)
     subject->signal(message);
 }
 
+// The picture the list style names under that key; null when it names none.
+SharedPtr<Image> pictureOf(const ItemDrawInfo& info, const char* key)
+{
+    return info.style ? info.style->getImage(key, 1.f) : nullptr;
+}
+
+// The picture's frame, centred in the cell.
+void drawPicture(const ItemDrawInfo& info, const SharedPtr<Image>& image, float opacity, int32 frame = 0)
+{
+    if (!image)
+        return;
+    const int32 width = image->getWidth();
+    const int32 height = image->getFrameHeight();
+    const int32 left = info.rect.left + (info.rect.getWidth() - width) / 2;
+    const int32 top = info.rect.top + (info.rect.getHeight() - height) / 2;
+    info.graphics->drawImage(*image, {left, top, left + width, top + height}, opacity, frame);
+}
+
 } // namespace
 
 int32 NetworkSetupManager::Wifi::compare(const Object& other) const
 {
     const auto* wifi = dynamic_cast<const Wifi*>(&other);
     return wifi ? name.compare(wifi->name) : Object::compare(other);
+}
+
+NetworkSetupManager::ListModel::ListModel(NetworkSetupManager& owner) : owner(&owner)
+{
+    if (IColumnHeaderList* columns = getColumns())
+    {
+        const char* ids[] = {"margin", "title", "lock", "strength", "common"};
+        for (int32 column = kMarginColumn; column <= kCommonColumn; ++column)
+            columns->addColumn(kColumnWidths[column], "", ids[column], 0);
+    }
 }
 
 void NetworkSetupManager::ListModel::rebuild()
@@ -69,6 +114,45 @@ void NetworkSetupManager::ListModel::onSelectionChanged()
         owner->selectNetwork(*wifi);
 }
 
+bool NetworkSetupManager::ListModel::drawCell(const ItemIndex& index, int32 column, const ItemDrawInfo& info)
+{
+    Wifi* wifi = getWifiAt(index.getRow());
+    if (!wifi || !info.graphics)
+        return false;
+    constexpr float kOpaque = 1.f;
+    constexpr float kDimmed = 0.5f;
+    switch (column)
+    {
+    case kNameColumn:
+        ItemModelPainter::drawTitle(info, wifi->name, wifi->common);
+        break;
+    case kLockColumn:
+        if (wifi->secured)
+            drawPicture(info, pictureOf(info, "wifiLock"), kOpaque);
+        break;
+    case kStrengthColumn:
+        if (SharedPtr<Image> image = pictureOf(info, "wifiStrength"))
+            drawPicture(info, image, wifi->common ? kOpaque : kDimmed,
+                        strengthFrame(wifi->strength, image->getFrameCount()));
+        break;
+    case kCommonColumn:
+        if (wifi->common)
+            drawPicture(info, pictureOf(info, "wifiArrow"), kOpaque);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+int32 NetworkSetupManager::ListModel::strengthFrame(float strength, int32 frameCount)
+{
+    if (frameCount <= 0 || !(strength > 0))
+        return 0;
+    const double frame = std::floor(double(frameCount) * double(strength) / 100.0);
+    return frame >= frameCount - 1 ? frameCount - 1 : int32(frame);
+}
+
 NetworkSetupManager::NetworkSetupManager()
     : Component(String("NetworkSetupManager")), list(makeShared<ListModel>(*this))
 {
@@ -81,6 +165,8 @@ NetworkSetupManager::NetworkSetupManager()
     params.addCommand(kCommandCategory, kJoinCommand, "passwordJoin", 0);
     params.addCommand(kCommandCategory, kCancelCommand, "passwordCancel", 0);
     addObject("wifiList", static_cast<IItemModel*>(list.get()));
+    formParams.addInteger(0, 1, kHasWifi, 0);
+    formParams.addInteger(0, 1, kNetworkChanging, 0);
 }
 
 NetworkSetupManager::~NetworkSetupManager()
@@ -196,6 +282,12 @@ bool NetworkSetupManager::getProperty(Variant& value, const CString& name)
     return true;
 }
 
+IParameter* NetworkSetupManager::findParameter(const CString& name)
+{
+    IParameter* own = Component::findParameter(name);
+    return own ? own : formParams.lookup(name);
+}
+
 bool NetworkSetupManager::checkCommandCategory(const CommandMsg& message)
 {
     return message.category == kCommandCategory || Component::checkCommandCategory(message);
@@ -205,11 +297,20 @@ bool NetworkSetupManager::interpretCommand(const CommandMsg& message)
 {
     if (message.category != kCommandCategory)
         return Component::interpretCommand(message);
-    const bool isJoin = message.name == kJoinCommand;
-    if (!isJoin && message.name != kCancelCommand)
-        return false;
+    return kDispatcher.dispatch(*this, message);
+}
+
+bool NetworkSetupManager::onJoinCommand(const CommandMsg& message)
+{
     if (!message.checkOnly())
-        isJoin ? join() : endJoin();
+        join();
+    return true;
+}
+
+bool NetworkSetupManager::onCancelCommand(const CommandMsg& message)
+{
+    if (!message.checkOnly())
+        endJoin();
     return true;
 }
 
@@ -242,6 +343,12 @@ void NetworkSetupManager::setValue(int32 tag, const Variant& value, bool notify)
 
 void NetworkSetupManager::signalPropertyChanged()
 {
+    for (const char* name : {kHasWifi, kNetworkChanging})
+    {
+        Variant value;
+        getProperty(value, CString(name));
+        formParams.lookup(CString(name))->setValue(value, false);
+    }
     signalOn(static_cast<ISubject*>(static_cast<Object*>(this)), "propertyChanged");
 }
 

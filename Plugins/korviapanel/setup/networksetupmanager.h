@@ -8,6 +8,9 @@
 // The typed password lives only in "password" (never stored), goes to the delegate once and is
 // cleared when the pop-up closes, whether the join went out or not.
 //
+// The page's form reads "hasWifi" and "networkChanging" as integer parameters (0 or 1) that
+// follow the properties of those names; they never leave the panel.
+//
 // Owned by its panel as the child "NetworkSetupManager"; the owner sets the delegate and clears
 // it before it goes. Main thread only: timer ticks, commands, list and edit-box events.
 #pragma once
@@ -16,6 +19,7 @@
 #include "framework/components/component.h"
 #include "framework/components/gui/listviewmodel.h"
 #include "framework/components/idleclient.h"
+#include "framework/components/paramcontainer.h"
 
 #include <map>
 #include <string>
@@ -39,6 +43,17 @@ class NetworkSetupManager : public Zyk::Component, public Zyk::IdleClient, publi
     static constexpr Zyk::int64 kJoinShownMs = 10000;
     static constexpr const char* kCommandCategory = "NetworkSetupManager";
     static constexpr const char* kJoinMessage = "Joining network: ";
+
+    // The list's columns: a margin, the name, the lock, the strength and the usable mark.
+    enum Column : Zyk::int32
+    {
+        kMarginColumn,
+        kNameColumn,
+        kLockColumn,
+        kStrengthColumn,
+        kCommonColumn
+    };
+    static constexpr Zyk::int32 kColumnWidths[] = {20, 476, 40, 40, 40};
 
     class Wifi : public Zyk::Object
     {
@@ -74,10 +89,13 @@ class NetworkSetupManager : public Zyk::Component, public Zyk::IdleClient, publi
         virtual bool endJoin(NetworkSetupManager& manager) = 0;
     };
 
+    // The list's cells take their pictures by name from the list view's style: "wifiLock" (a
+    // secured network), "wifiStrength" (frames from no signal to full, top to bottom) and
+    // "wifiArrow" (a network the mixer can join).
     class ListModel : public Zyk::ListViewModel
     {
     public:
-        explicit ListModel(NetworkSetupManager& owner) : owner(&owner) {}
+        explicit ListModel(NetworkSetupManager& owner);
         // A row per network in the manager's order.
         void rebuild();
         bool isAnyCommon() const { return anyCommon; }
@@ -86,6 +104,11 @@ class NetworkSetupManager : public Zyk::Component, public Zyk::IdleClient, publi
         // Opens the password pop-up for the selected network.
         void onSelectionChanged() override;
         void detach() { owner = nullptr; }
+        // The name, dimmed unless the network is usable; the lock; the strength (half opaque
+        // unless usable); the usable mark.
+        bool drawCell(const Zyk::ItemIndex& index, Zyk::int32 column, const Zyk::ItemDrawInfo& info) override;
+        // The strength picture's frame for a strength in percent.
+        static Zyk::int32 strengthFrame(float strength, Zyk::int32 frameCount);
 
     private:
         NetworkSetupManager* owner;
@@ -121,9 +144,14 @@ class NetworkSetupManager : public Zyk::Component, public Zyk::IdleClient, publi
 
     // "hasWifi", "hasContent", "anyCommonWifi", "networkChanging"; then the component's.
     bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
-    // "NetworkSetupManager": "Join" and "Cancel".
+    // IController: the manager's parameters, then "hasWifi" and "networkChanging".
+    Zyk::IParameter* findParameter(const Zyk::CString& name) override;
+    // "NetworkSetupManager": "Join" and "Cancel", which the module defines at its start.
     bool checkCommandCategory(const Zyk::CommandMsg& message) override;
     bool interpretCommand(const Zyk::CommandMsg& message) override;
+    // The commands' handlers: join, endJoin (nothing for a check-only request).
+    bool onJoinCommand(const Zyk::CommandMsg& message);
+    bool onCancelCommand(const Zyk::CommandMsg& message);
     // Return in the "password" box joins while it holds text.
     bool onEditControlEvent(const Zyk::EditControlEvent& event, const Zyk::CString& controlName) override;
 
@@ -136,6 +164,7 @@ private:
     std::vector<Zyk::SharedPtr<Wifi>> networks;
     Zyk::int64 refreshDue = 0;
     Zyk::int64 joinStarted = 0;
+    Zyk::ParamContainer formParams;
 
     Zyk::String textOf(Zyk::int32 tag);
     void setValue(Zyk::int32 tag, const Zyk::Variant& value, bool notify);

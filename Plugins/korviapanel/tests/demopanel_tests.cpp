@@ -49,31 +49,6 @@ namespace
 constexpr const char* kDemoTitle = "Korvia C32NX Demo";
 constexpr int32 kInputs = 32;
 
-// What the host's network presentation learns: every server the library announces, as the
-// description a panel connects to.
-class Discovery : public Vantorin::QX::NetworkListener
-{
-public:
-    std::vector<SharedPtr<ServerDescription>> servers;
-
-    ServerDescription* find(const char* title) const
-    {
-        for (const SharedPtr<ServerDescription>& server : servers)
-            if (server->getTitle().toUtf8() == title)
-                return server.get();
-        return nullptr;
-    }
-
-protected:
-    void onServerAvailable(ServerDescription* description) override
-    {
-        if (description)
-            servers.emplace_back(description);
-    }
-    void onServerUnavailable(int32) override {}
-    void onErrorReported(int32, const String&, uint16) override {}
-};
-
 // The C32 panel, keeping a line for every packet the demo sends it.
 class TracedPanel : public ZarnMixerComponent
 {

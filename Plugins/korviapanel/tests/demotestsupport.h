@@ -3,6 +3,9 @@
 // own, a log of the servers it announces inside this process, and walks over a mirrored tree.
 #pragma once
 
+#include "componenttree/client/networklistener.h"
+#include "componenttree/client/serverdescription.h"
+#include "platform/base/sharedptr.h"
 #include "platform/qxnet/tests/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +33,31 @@ class KVDemoServerComponent;
 
 namespace Vantorin::Quillon::Test
 {
+
+// What the host's network presentation learns: every server the library announces, as the
+// description a panel connects to.
+class Discovery : public QX::NetworkListener
+{
+public:
+    std::vector<Zyk::SharedPtr<QX::ServerDescription>> servers;
+
+    QX::ServerDescription* find(const char* title) const
+    {
+        for (const Zyk::SharedPtr<QX::ServerDescription>& server : servers)
+            if (server->getTitle().toUtf8() == title)
+                return server.get();
+        return nullptr;
+    }
+
+protected:
+    void onServerAvailable(QX::ServerDescription* description) override
+    {
+        if (description)
+            servers.emplace_back(description);
+    }
+    void onServerUnavailable(Zyk::int32) override {}
+    void onErrorReported(Zyk::int32, const Zyk::String&, Zyk::uint16) override {}
+};
 
 // The C32 template's channel groups and their sizes.
 struct GroupSize

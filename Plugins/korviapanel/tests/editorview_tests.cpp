@@ -9,6 +9,7 @@
 #include "Plugins/korviapanel/channels/kvchannelicons.h"
 #include "Plugins/korviapanel/demo/kvdemomodels.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
+#include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
 #include "Plugins/korviapanel/views/kvchanneliconview.h"
@@ -16,7 +17,9 @@
 #include "Plugins/korviapanel/views/kvdeviceiconview.h"
 #include "componenttree/client/icontrolpanel.h"
 #include "componenttree/client/serverdescription.h"
+#include "dspkit/views/dynamicscurvedisplay.h"
 #include "dspkit/views/levelmeterdisplay.h"
+#include "dspkit/views/parameqcurvedisplay.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/files/url.h"
 #include "platform/zykgui/themes/itheme.h"
@@ -24,6 +27,7 @@
 #include "platform/zykgui/views/controls.h"
 #include "platform/zykgui/views/iusercontrol.h"
 #include "platform/zykgui/windows/headlesswindow.h"
+#include "platform/zykgui/windows/window.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
@@ -87,6 +91,26 @@ DSPKit::LevelMeterDisplay* meterOf(View& strip)
     return found;
 }
 
+// The first user control of the class below view, and the view that hosts it.
+template <class Display>
+Display* displayIn(View& view, View** host = nullptr)
+{
+    Display* found = nullptr;
+    forEachView(view,
+                [&](View& each)
+                {
+                    UnknownPtr<IUserControlHost> holder(static_cast<IView*>(&each));
+                    auto* display = holder ? unknown_cast<Display>(holder->getUserControl()) : nullptr;
+                    if (display && !found)
+                    {
+                        found = display;
+                        if (host)
+                            *host = &each;
+                    }
+                });
+    return found;
+}
+
 double valueOf(IParameter& parameter)
 {
     Variant value;
@@ -146,6 +170,54 @@ protected:
         made = nullptr;
         switchOff(panel.get(), demo.get());
         DemoTest::TearDown();
+    }
+
+    // Presses the strip's button bound to the method's invoker (a click where the strip is in
+    // view, else its command as a press gives it: strips out of view are not laid out); the window the panel
+    // then shows for the class, headless.
+    HeadlessWindow* pressEditorButton(const char* groupName, int32 index, const char* method,
+                                      const char* windowClass)
+    {
+        Control* button = boundControls(*stripsOf(groupName).at(size_t(index)))[method];
+        if (!button)
+            return nullptr;
+        const Rect place = button->getWindowRect();
+        if (place.getWidth() > 0 && place.left >= 0 && place.right <= window.getWidth())
+            window.click(centreOf(place));
+        else
+            button->getParameter()->setValue(Variant(int32(1)), true);
+        settle(); // the command runs from the main loop
+        return dynamic_cast<HeadlessWindow*>(panel->getWorkspaceWindow(windowClass));
+    }
+
+    Component* componentAtPath(const char* path) const
+    {
+        return unknown_cast<Component>(static_cast<IObjectNode*>(panel->lookupChild(String(path))));
+    }
+
+    // Every control of the section bound to its parameter of the component.
+    static void expectBound(View& section, Component& component, const std::vector<const char*>& names)
+    {
+        std::map<std::string, Control*> bound = boundControls(section);
+        for (const char* name : names)
+        {
+            ASSERT_TRUE(bound.count(name)) << name;
+            EXPECT_EQ(bound[name]->getParameter(), component.findParameter(name)) << name;
+        }
+    }
+
+    static void expectNoThemeWarnings()
+    {
+        for (const std::string& warning :
+             static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
+            ADD_FAILURE() << warning;
+    }
+
+    static std::filesystem::path pngPath(const char* name)
+    {
+        const std::filesystem::path file = std::filesystem::path(KORVIAPANEL_EDITOR_PNG_DIR) / name;
+        std::filesystem::create_directories(file.parent_path());
+        return file;
     }
 
     std::string demoTitle() const
@@ -720,4 +792,144 @@ TEST_F(EditorViewTest, AStripsIconPickerChoosesTheIconTheDemoHolds)
     window.click({rows.left + 30, rows.bottom - 4});
     EXPECT_EQ(textOf(iconId), "");
     EXPECT_TRUE(pumpUntil([&] { return valueText(*parameterAt(*demo, "line/ch3/iconid")).empty(); }));
+}
+
+// The DSP button of input 1 opens its Plenstrip: the channel's strip, its input and sends, and
+// each processing block's section bound to that block, with the gate's and compressor's
+// transfer curves and the EQ's curve on the blocks themselves. A band dragged up on the EQ's
+// curve reaches the demo.
+TEST_F(EditorViewTest, TheDspButtonOpensThePlenstripOfInput1WithEachBlockBoundAndADraggedBandReachesTheDemo)
+{
+    for (const auto& [name, value] : {std::pair{"eqbandon2", 1.0}, {"eqgain2", 0.0}, {"eqfreq2", 1000.0}})
+        parameterAt(*demo, (std::string("line/ch1/eq/") + name).c_str())->setValue(Variant(value), true);
+    ASSERT_TRUE(pumpUntil([&] { return valueOf(*parameterAt(*panel, "line/ch1/eq/eqbandon2")) == 1.0; }));
+
+    HeadlessWindow* plenstrip = pressEditorButton("line", 0, "openPlenstrip", "Plenstrip");
+    ASSERT_NE(plenstrip, nullptr);
+    Component* channel = componentAtPath("line/ch1");
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(valueOf(*channel->findParameter("select")), 1.0);
+    View& content = *plenstrip->getContent();
+    expectBound(content, *channel,
+                {"username", "volume", "mute", "pan", "preampgain", "48v", "polarity", "aux1", "aux14", "FXA",
+                 "FXD"});
+    const struct
+    {
+        const char* section;
+        const char* block;
+        std::vector<const char*> names;
+    } sections[] = {
+        {"gate", "line/ch1/gate", {"on", "threshold", "range", "attack", "release", "reduction"}},
+        {"comp", "line/ch1/comp", {"on", "threshold", "ratio", "attack", "release", "gain", "reduction"}},
+        {"eq",
+         "line/ch1/eq",
+         {"eqallon", "eqbandon1", "eqgain1", "eqfreq4", "eqq4", "psspectrumdisplaymode"}},
+        {"limit", "line/ch1/limit", {"limiteron", "threshold", "reduction"}}};
+    for (const auto& expected : sections)
+    {
+        SCOPED_TRACE(expected.section);
+        View* section = content.findChild(expected.section);
+        Component* block = componentAtPath(expected.block);
+        ASSERT_NE(section, nullptr);
+        ASSERT_NE(block, nullptr);
+        expectBound(*section, *block, expected.names);
+    }
+    expectBound(content, *componentAtPath("line/ch1/filter"), {"hpf"});
+    auto* gateCurve = displayIn<DSPKit::DynamicsCurveDisplay>(*content.findChild("gate"));
+    auto* compCurve = displayIn<DSPKit::DynamicsCurveDisplay>(*content.findChild("comp"));
+    ASSERT_NE(gateCurve, nullptr);
+    ASSERT_NE(compCurve, nullptr);
+    EXPECT_NE(gateCurve, compCurve);
+    View* curveHost = nullptr;
+    auto* eqCurve = displayIn<DSPKit::ParamEqCurveDisplay>(*content.findChild("eq"), &curveHost);
+    ASSERT_NE(eqCurve, nullptr);
+    auto* eq = unknown_cast<EQSpectrumComponent>(static_cast<IObjectNode*>(componentAtPath("line/ch1/eq")));
+    EXPECT_EQ(eqCurve->getEq(), static_cast<DSPKit::IEqEditor*>(eq));
+    expectNoThemeWarnings();
+    ASSERT_TRUE(plenstrip->renderToPng(pngPath("c32-line1-plenstrip.png").c_str()));
+
+    // Band 2's handle dragged 40 pixels up lifts its gain, on the panel and on the demo.
+    const Rect place = curveHost->getWindowRect();
+    const Point handle{place.left + int32(eqCurve->xOf(eq->getBandFreq(1)) + 0.5f),
+                       place.top + int32(eqCurve->yOf(eq->getBandGain(1)) + 0.5f)};
+    plenstrip->drag(handle, {handle.x, handle.y - 40});
+    const double lifted = valueOf(*parameterAt(*panel, "line/ch1/eq/eqgain2"));
+    EXPECT_GT(lifted, 2.0);
+    EXPECT_TRUE(pumpUntil(
+        [&] { return std::abs(valueOf(*parameterAt(*demo, "line/ch1/eq/eqgain2")) - lifted) < 1e-3; }));
+    ASSERT_TRUE(plenstrip->renderToPng(pngPath("c32-line1-plenstrip-band2.png").c_str()));
+}
+
+// The Plenstrip is one window of the workspace: another channel's DSP button shows that
+// channel in it, the main bus (which has no high-pass filter) too.
+TEST_F(EditorViewTest, ASecondChannelsDspButtonReusesThePlenstripWindow)
+{
+    HeadlessWindow* first = pressEditorButton("line", 0, "openPlenstrip", "Plenstrip");
+    ASSERT_NE(first, nullptr);
+    HeadlessWindow* second = pressEditorButton("line", 1, "openPlenstrip", "Plenstrip");
+    EXPECT_EQ(second, first);
+    Component* channel = componentAtPath("line/ch2");
+    expectBound(*first->getContent(), *channel, {"username", "volume", "preampgain"});
+    expectBound(*first->getContent()->findChild("eq"), *componentAtPath("line/ch2/eq"), {"eqgain1"});
+    EXPECT_EQ(valueOf(*channel->findParameter("select")), 1.0);
+
+    EXPECT_EQ(pressEditorButton("main", 0, "openPlenstrip", "Plenstrip"), first);
+    expectBound(*first->getContent(), *componentAtPath("main/ch1"), {"username", "volume", "stereopan"});
+    expectBound(*first->getContent()->findChild("comp"), *componentAtPath("main/ch1/comp"), {"threshold"});
+    expectNoThemeWarnings();
+    ASSERT_TRUE(first->renderToPng(pngPath("c32-main-plenstrip.png").c_str()));
+}
+
+// An aux bus's GEQ button opens its graphic EQ (the third of the container, after the main
+// bus's sides), an FX send's FX button its effect unit (a delay with its tap button); both walk
+// to their parameters.
+TEST_F(EditorViewTest, TheGeqAndFxButtonsOpenTheGraphicEqAndTheEffectEditorOfTheirChannel)
+{
+    HeadlessWindow* geqWindow = pressEditorButton("aux", 0, "openGeqChannel", "GeqMonoPanel");
+    ASSERT_NE(geqWindow, nullptr);
+    Component* geq = componentAtPath("geq/ch3");
+    ASSERT_NE(geq, nullptr);
+    std::vector<std::string> gains;
+    for (int32 band = 1; band <= 31; band++)
+        gains.push_back("gain" + std::to_string(band));
+    std::vector<const char*> names = {"name", "on", "reset"};
+    for (const std::string& gain : gains)
+        names.push_back(gain.c_str());
+    expectBound(*geqWindow->getContent(), *geq, names);
+    EXPECT_EQ(valueOf(*componentAtPath("geq")->findParameter("selected")), 3.0);
+    parameterAt(*demo, "geq/ch3/gain5")->setValue(Variant(6.0), true);
+    ASSERT_TRUE(pumpUntil([&] { return valueOf(*geq->findParameter("gain5")) == 6.0; }));
+    ASSERT_TRUE(geqWindow->renderToPng(pngPath("c32-aux1-geq.png").c_str()));
+
+    HeadlessWindow* fxWindow = pressEditorButton("fxbus", 0, "openFxEditor", "FxEditor");
+    ASSERT_NE(fxWindow, nullptr);
+    expectBound(*fxWindow->getContent(), *componentAtPath("fx/ch1"),
+                {"slot_typename", "loaded_type", "param0_name", "param0_val", "param5_name", "param5_val"});
+    EXPECT_EQ(boundControls(*fxWindow->getContent()).count("tap"), 0u); // a reverb has none
+    EXPECT_EQ(pressEditorButton("fxbus", 2, "openFxEditor", "FxEditor"), fxWindow);
+    expectBound(*fxWindow->getContent(), *componentAtPath("fx/ch3"), {"loaded_type", "param0_val", "tap"});
+    expectNoThemeWarnings();
+    ASSERT_TRUE(fxWindow->renderToPng(pngPath("c32-fx3-editor.png").c_str()));
+}
+
+// On a double-density display the Plenstrip's curves are drawn at twice the pixels.
+TEST_F(EditorViewTest, APlenstripAtScale2DrawsItsCurvesAtThatScale)
+{
+    HeadlessWindow* plenstrip = pressEditorButton("line", 0, "openPlenstrip", "Plenstrip");
+    ASSERT_NE(plenstrip, nullptr);
+    plenstrip->setContentScale(2.f);
+    plenstrip->render();
+    View& content = *plenstrip->getContent();
+    auto* eqCurve = displayIn<DSPKit::ParamEqCurveDisplay>(*content.findChild("eq"));
+    auto* gateCurve = displayIn<DSPKit::DynamicsCurveDisplay>(*content.findChild("gate"));
+    ASSERT_NE(eqCurve, nullptr);
+    ASSERT_NE(gateCurve, nullptr);
+    for (Bitmap* bitmap : {eqCurve->getGridBitmap(), eqCurve->getCurveBitmap(), gateCurve->getCurveBitmap()})
+    {
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(bitmap->getScale(), 2.f);
+        EXPECT_EQ(bitmap->getPixelWidth(), 2 * bitmap->getWidth());
+    }
+    EXPECT_EQ(plenstrip->getBitmap().getPixelWidth(), 2 * plenstrip->getWidth());
+    ASSERT_TRUE(plenstrip->renderToPng(pngPath("c32-line1-plenstrip@2x.png").c_str()));
 }

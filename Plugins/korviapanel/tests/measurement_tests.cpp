@@ -5,9 +5,16 @@
 #include "Plugins/korviapanel/measurement/sonalyxspectrumcomponent.h"
 #include "Plugins/korviapanel/measurement/sonalyxtracedisplay.h"
 
+#include "Plugins/korviapanel/measurement/sonalyxdefinitions.h"
 #include "componenttree/wire/messageattributes.h"
+#include "dspkit/meterdisplaymodel.h"
 #include "dspkit/spectrumcomponent.h"
 #include "dspkit/spectrumoutput.h"
+#include "dspkit/tests/viewtesthelpers.h"
+#include "dspkit/views/levelmeterdisplay.h"
+#include "framework/core/files/url.h"
+#include "platform/zykgui/themes/visualstyle.h"
+#include "platform/zykgui/views/iusercontrol.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 
@@ -386,6 +393,98 @@ TEST(SonalyxTraceDisplayTest, TheClientFeedsItsTraceViewUntilEitherGoes)
     client = nullptr;
     EXPECT_EQ(display->getClient(), nullptr);
     view = nullptr;
+}
+
+// The pens come from the view's style: the live trace and the average take "curve", their
+// widths "curvewidth" and "averagewidth"; the stored traces keep their colours until the style
+// sets "shade".
+TEST(SonalyxTraceDisplayTest, PensFollowTheViewsStyle)
+{
+    struct StyleCase
+    {
+        std::vector<std::pair<const char*, const char*>> attributes;
+        Zyk::Color live, stored1, stored3, average;
+        float liveWidth, averageWidth;
+    };
+    const Zyk::Color orange(255, 128, 0, 255), grey(17, 34, 51, 255);
+    const StyleCase cases[] = {
+        {{},
+         Zyk::Color(134, 134, 134, 255),
+         Zyk::Color(255, 255, 0, 255),
+         Zyk::Color(0, 255, 0, 255),
+         Zyk::Color(255, 255, 255, 255),
+         1.f,
+         2.f},
+        {{{"curve", "#FF8000"}, {"curvewidth", "2"}},
+         orange,
+         Zyk::Color(255, 255, 0, 255),
+         Zyk::Color(0, 255, 0, 255),
+         orange,
+         2.f,
+         2.f},
+        {{{"curve", "#FF8000"}, {"shade", "#112233"}, {"averagewidth", "3"}},
+         orange,
+         grey,
+         grey,
+         orange,
+         1.f,
+         3.f},
+    };
+    for (const StyleCase& c : cases)
+    {
+        auto tables = Zyk::makeShared<Zyk::ThemeTables>(nullptr);
+        auto style = Zyk::makeShared<Zyk::VisualStyle>("traceDisplay", tables.get());
+        for (const auto& [key, value] : c.attributes)
+            style->setAttribute(key, value);
+        auto* display = new Vantorin::SonalyxTraceDisplay();
+        Zyk::SharedPtr<Zyk::IView> view;
+        Zyk::SharedPtr<Zyk::HeadlessWindow> window;
+        DSPKitTest::showInWindow(display, view, window, 820, 286, style.get());
+        using Display = Vantorin::SonalyxTraceDisplay;
+        EXPECT_EQ(display->getPen(Display::kLivePen).color.toArgb(), c.live.toArgb());
+        EXPECT_EQ(display->getPen(Display::kLivePen).width, c.liveWidth);
+        EXPECT_EQ(display->getPen(Display::kStoredPen1).color.toArgb(), c.stored1.toArgb());
+        EXPECT_EQ(display->getPen(Display::kStoredPen3).color.toArgb(), c.stored3.toArgb());
+        EXPECT_EQ(display->getPen(Display::kStoredPen3).width, 1.f);
+        EXPECT_EQ(display->getPen(Display::kAveragePen).color.toArgb(), c.average.toArgb());
+        EXPECT_EQ(display->getPen(Display::kAveragePen).width, c.averageWidth);
+        window->setContent(nullptr);
+    }
+}
+
+// Every microphone meter view of a client shows one model, bound to the mirrored "inputMeter".
+TEST(SonalyxClientMeterTest, MeterViewsShareOneModelOfTheInputMeter)
+{
+    Zyk::Url url;
+    url.fromUtf8Path(SONALYX_DEFINITIONS, Zyk::IUrl::kFile);
+    ASSERT_TRUE(loadSonalyxDefinitions(url));
+    auto client = Zyk::makeShared<RecordingClient>();
+    Zyk::IParameter* inputMeter = client->getParameterByTag(SonalyxClientComponent::kInputMeterTag);
+    ASSERT_NE(inputMeter, nullptr);
+    EXPECT_STREQ(inputMeter->getName().str(), "inputMeter");
+    auto first = Zyk::SharedPtr<Zyk::IView>::adopt(
+        client->createView("MeterDisplay", Zyk::Variant(), {0, 0, 12, 120}));
+    auto second = Zyk::SharedPtr<Zyk::IView>::adopt(
+        client->createView("MeterDisplay", Zyk::Variant(), {0, 0, 12, 120}));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    auto modelOf = [](Zyk::IView* view)
+    {
+        Zyk::UnknownPtr<Zyk::IUserControlHost> host(view);
+        auto* meter = host ? unknown_cast<DSPKit::LevelMeterDisplay>(host->getUserControl()) : nullptr;
+        return meter ? meter->getModel() : nullptr;
+    };
+    DSPKit::MeterDisplayModel* model = modelOf(first.get());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(modelOf(second.get()), model);
+    EXPECT_EQ(model->getChannelCount(), 1);
+    EXPECT_EQ(model->getParameter(0, 0), inputMeter);
+    EXPECT_NE(model->getParameter(1, 0), nullptr);
+    EXPECT_EQ(model->getWarnThreshold(), -12.f);
+    EXPECT_EQ(model->getClipThreshold(), -6.f);
+    EXPECT_EQ(model->getFlags() &
+                  (DSPKit::MeterDisplayModel::kLevelBar | DSPKit::MeterDisplayModel::kPeakLine),
+              DSPKit::MeterDisplayModel::kLevelBar | DSPKit::MeterDisplayModel::kPeakLine);
 }
 
 } // namespace

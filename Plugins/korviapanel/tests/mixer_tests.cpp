@@ -11,6 +11,7 @@
 #include "componenttree/model/channelgroup.h"
 #include "componenttree/model/channelinspector.h"
 #include "framework/components/runtimeenvironment.h"
+#include "framework/core/archives/attributes.h"
 #include "framework/core/containers/memorystream.h"
 #include "framework/core/files/url.h"
 #include "framework/core/objects/kernel.h"
@@ -126,6 +127,41 @@ TEST_F(MixerTest, ThePanelsOwnParametersAreThere)
     ASSERT_NE(spectrumMode, nullptr);
     EXPECT_FALSE(spectrumMode->isEnabled());
     EXPECT_NE(zarn->findParameter("plenChannelScroll"), nullptr);
+}
+
+// Opening the channel editor's perspectives scrolls the editor to the offset the strip passed and
+// answers how long the opening takes; other perspectives and other events are not the panel's.
+TEST_F(MixerTest, OpeningAPlenstripPerspectiveScrollsItsEditorAndAnswersTheDuration)
+{
+    IParameter* scroll = zarn->findParameter("plenChannelScroll");
+    ASSERT_NE(scroll, nullptr);
+    constexpr int32 kOffset = 40;
+    const struct
+    {
+        const char* perspective;
+        int32 kind;
+        bool handled;
+    } cases[] = {{"Plenstrip", KVMixerComponent::kPerspectiveOpens, true},
+                 {"PlenstripAux", KVMixerComponent::kPerspectiveOpens, true},
+                 {"Mixer", KVMixerComponent::kPerspectiveOpens, false},
+                 {"Plenstrip", KVMixerComponent::kPerspectiveOpens + 1, false}};
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(std::string(each.perspective) + " " + std::to_string(each.kind));
+        scroll->setValue(Variant(int32(0)), false);
+        auto arguments = makeShared<Attributes>();
+        arguments->setAttribute(CString("scrollOffset"), Variant(kOffset), 0);
+        auto answer = makeShared<Attributes>();
+        EXPECT_EQ(zarn->handleWorkspaceEvent(each.kind, each.perspective, arguments.get(), answer.get()),
+                  each.handled);
+        Variant value;
+        scroll->getValue(value);
+        EXPECT_EQ(value.asInt(), each.handled ? kOffset : 0);
+        Variant duration;
+        EXPECT_EQ(answer->getAttribute(duration, CString("duration")), each.handled);
+        if (each.handled)
+            EXPECT_DOUBLE_EQ(duration.asDouble(), 0.4);
+    }
 }
 
 TEST_F(MixerTest, AnUnknownTemplateBuildsNothingAndStillMakesAPanel)

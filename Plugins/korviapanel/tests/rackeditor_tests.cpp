@@ -393,7 +393,7 @@ TEST_F(RackEditorTest, EditingAGroupOpensItsEditorWindowUntilDone)
     EXPECT_EQ(manager->getEditWindow(), nullptr);
     click(*edit);
     click(*edit);
-    HeadlessWindow* editor = manager->getEditWindow();
+    auto* editor = dynamic_cast<HeadlessWindow*>(manager->getEditWindow());
     ASSERT_NE(editor, nullptr);
     std::map<std::string, IParameter*> bound = boundParameters(*editor->getContent());
     for (const char* name : {"name", "volume", "mute", "line1", "line32", "return4", "fxreturn4"})
@@ -405,4 +405,39 @@ TEST_F(RackEditorTest, EditingAGroupOpensItsEditorWindowUntilDone)
     click(*controlFor("groupStore"));
     EXPECT_EQ(manager->getEditWindow(), nullptr);
     EXPECT_EQ(valueOf(controlFor("groupEdit")->getParameter()), 0);
+}
+
+// A rack strip's DSP button opens the racks' Plenstrip of its channel; a stereo line, which has
+// no processing blocks, shows its strip in the same window.
+TEST_F(RackEditorTest, ARackStripsDspButtonOpensTheRacksPlenstripOfItsChannel)
+{
+    openEditor();
+    Component* input = channelAt("line", 0);
+    ASSERT_NE(input, nullptr);
+    std::map<std::string, Control*> strip;
+    collectControls(*stripsOf("line").at(0), strip);
+    ASSERT_TRUE(strip.count("openPlenstripNext"));
+    click(*strip["openPlenstripNext"]);
+    auto* plenstrip = dynamic_cast<HeadlessWindow*>(panel->getWorkspaceWindow("PlenstripNext"));
+    ASSERT_NE(plenstrip, nullptr);
+    std::map<std::string, IParameter*> bound = boundParameters(*plenstrip->getContent());
+    for (const char* name : {"username", "volume", "mute"})
+        EXPECT_EQ(bound[name], input->findParameter(name)) << name;
+    View* eqSection = plenstrip->getContent()->findChild("eq");
+    ASSERT_NE(eqSection, nullptr);
+    auto* eq = unknown_cast<Component>(static_cast<IObjectNode*>(input->findChild(String("eq"))));
+    ASSERT_NE(eq, nullptr);
+    EXPECT_EQ(boundParameters(*eqSection)["eqgain1"], eq->findParameter("eqgain1"));
+    writePng(*plenstrip, "r32-line1-plenstrip.png");
+
+    Component* stereo = channelAt("return", 0);
+    ASSERT_NE(stereo, nullptr);
+    stereo->findParameter("openPlenstripNext")->setValue(Variant(int32(1)), true);
+    settle();
+    EXPECT_EQ(panel->getWorkspaceWindow("PlenstripNext"), plenstrip);
+    EXPECT_EQ(boundParameters(*plenstrip->getContent())["volume"], stereo->findParameter("volume"));
+    EXPECT_EQ(plenstrip->getContent()->findChild("eq"), nullptr);
+    for (const std::string& warning :
+         static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
+        ADD_FAILURE() << warning;
 }

@@ -5,6 +5,7 @@
 #include "Plugins/korviapanel/rack/kvrackmodels.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
 #include "Plugins/korviapanel/tests/racktestsupport.h"
+#include "platform/zykgui/views/controls.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
@@ -44,6 +45,15 @@ void press(Update& update, int32 tag)
 void fromMixer(Update& update, int32 tag, const Variant& value)
 {
     update.getParameterByTag(tag)->setValue(value, false);
+}
+
+// Every control of the view that shows the text, bound or titled.
+void collectShowing(View& view, const std::string& text, std::vector<Control*>& found)
+{
+    if (auto* control = dynamic_cast<Control*>(&view); control && control->displayText() == text)
+        found.push_back(control);
+    for (int32 i = 0; i < view.countChildren(); i++)
+        collectShowing(*view.getChild(i), text, found);
 }
 
 int32 doUpgrade(Update& update)
@@ -161,7 +171,8 @@ TEST(RackFirmwareUpdate, TheRackTemplatesBuildItAsFirmwareupdate)
 TEST_F(RackDemoTest, TheDemoUpdateEndsFinishedOrWithItsFailureTitle)
 {
     connectPanel();
-    auto* update = unknown_cast<Update>(static_cast<IObjectNode*>(panel->lookupChild(String("firmwareupdate"))));
+    auto* update =
+        unknown_cast<Update>(static_cast<IObjectNode*>(panel->lookupChild(String("firmwareupdate"))));
     ASSERT_NE(update, nullptr);
     struct Case
     {
@@ -191,4 +202,97 @@ TEST_F(RackDemoTest, TheDemoUpdateEndsFinishedOrWithItsFailureTitle)
         press(*update, Update::kResetTag);
         EXPECT_EQ(update->getState(), Update::kNone);
     }
+}
+
+class FirmwarePageTest : public RackPageTest
+{
+protected:
+    Update* update = nullptr;
+
+    void openUpdatePage()
+    {
+        update =
+            unknown_cast<Update>(static_cast<IObjectNode*>(panel->lookupChild(String("firmwareupdate"))));
+        ASSERT_NE(update, nullptr);
+        openPage("KorviaNext/SettingsNextFirmwareUpgrade", *update);
+    }
+    // Whether the page shows the text where the user can see it.
+    bool shows(const std::string& text)
+    {
+        settle();
+        std::vector<Control*> found;
+        collectShowing(*View::fromIView(page.get()), text, found);
+        for (Control* control : found)
+            if (isShown(*control))
+                return true;
+        return false;
+    }
+    void click(int32 tag)
+    {
+        Control* button = nullptr;
+        // The button of the state shown: the first visible one bound to the parameter.
+        std::vector<View*> pending{View::fromIView(page.get())};
+        while (!pending.empty() && !button)
+        {
+            View* view = pending.back();
+            pending.pop_back();
+            if (auto* control = dynamic_cast<Control*>(view);
+                control && control->getParameter() == update->getParameterByTag(tag) && isShown(*control))
+                button = control;
+            for (int32 i = 0; i < view->countChildren(); i++)
+                pending.push_back(view->getChild(i));
+        }
+        ASSERT_NE(button, nullptr) << tag;
+        window.click(middleOf(button->getWindowRect()));
+        settle();
+    }
+};
+
+// The update page on the R32 demo as a user goes through it: the mixer's firmware version and
+// the check, the confirmation, the mixer's progress, and at the end the failure title as the
+// mixer sent it under the neutral heading "Update finished". Each look's picture stays in the
+// build folder.
+TEST_F(FirmwarePageTest, EachStateShowsItsLookAndAFailedUpdateItsOwnTitleUnderTheNeutralHeading)
+{
+    connectPanel();
+    panel->findParameterByPath(String("global/dspversion"))->fromString(String("2.4.1"), false);
+    openUpdatePage();
+    expectNoThemeWarnings();
+    EXPECT_TRUE(shows("Firmware Version:"));
+    EXPECT_TRUE(shows("2.4.1"));
+    EXPECT_FALSE(shows("Proceed?"));
+    writePng("r32-firmware-none.png");
+
+    click(Update::kCheckUpdateTag);
+    EXPECT_EQ(update->getState(), Update::kConfirm);
+    EXPECT_TRUE(shows("Proceed?"));
+    EXPECT_FALSE(shows("Firmware Version:"));
+    writePng("r32-firmware-confirm.png");
+
+    demo->setFirmwareUpdateFails(true);
+    click(Update::kExecuteTag);
+    EXPECT_EQ(update->getState(), Update::kInProgress);
+    ASSERT_TRUE(pumpUntil([&] { return demo->isUpdating(); }));
+    advance(VelkDemoServerComponent::kUpdateStepMs);
+    ASSERT_TRUE(pumpUntil([&] { return shows("Installing firmware"); }));
+    EXPECT_TRUE(shows(VelkDemoServerComponent::kUpdateTitle));
+    EXPECT_FALSE(shows("Update finished"));
+    writePng("r32-firmware-progress.png");
+
+    for (int32 step = 0; step < VelkDemoServerComponent::kUpdateSteps && demo->isUpdating(); ++step)
+    {
+        advance(VelkDemoServerComponent::kUpdateStepMs);
+        settle();
+    }
+    ASSERT_TRUE(pumpUntil([&] { return update->getState() == Update::kFinished; }));
+    EXPECT_TRUE(shows("Update finished"));
+    EXPECT_TRUE(shows(VelkDemoServerComponent::kUpdateFailedTitle));
+    EXPECT_TRUE(shows("No firmware image found"));
+    EXPECT_TRUE(shows("The mixer keeps its firmware"));
+    writePng("r32-firmware-finished.png");
+
+    click(Update::kResetTag);
+    EXPECT_EQ(update->getState(), Update::kNone);
+    EXPECT_TRUE(shows("Firmware Version:"));
+    EXPECT_FALSE(shows("Update finished"));
 }

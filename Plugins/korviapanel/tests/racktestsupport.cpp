@@ -2,7 +2,16 @@
 
 #include "componenttree/client/icontrolpanel.h"
 #include "componenttree/client/serverdescription.h"
+#include "framework/components/runtimeenvironment.h"
+#include "framework/core/files/url.h"
+#include "platform/zykgui/themes/itheme.h"
+#include "platform/zykgui/themes/theme.h"
+#include "platform/zykgui/views/controls.h"
 #include "platform/zyksystem/zyksystem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace Vantorin::Quillon::Test
 {
@@ -57,6 +66,82 @@ void RackDemoTest::connectPanel()
     ASSERT_EQ(panel->connect(device.get()), kResultOk);
     ASSERT_TRUE(pumpUntil([&] { return panel->getSyncState() == QX::IControlPanel::kSyncCompleted; }));
     settle();
+}
+
+void RackPageTest::prepare()
+{
+    RuntimeEnvironment::instance().setApplicationId("korviapanelracktest");
+    ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
+        Url(String::fromUTF8("file://" KORVIAPANEL_THEME_SOURCE "/"), Url::kFolder)));
+}
+
+void RackPageTest::TearDown()
+{
+    window.setContent(nullptr);
+    page = nullptr;
+    RackDemoTest::TearDown();
+}
+
+void RackPageTest::openPage(const char* formName, IController& controller)
+{
+    page =
+        SharedPtr<IView>::adopt(RuntimeEnvironment::instance().getTheme()->createView(formName, &controller));
+    ASSERT_NE(View::fromIView(page.get()), nullptr);
+    window.setContent(View::fromIView(page.get()));
+}
+
+View* RackPageTest::find(const char* name) const
+{
+    return View::fromIView(page.get())->findChild(name);
+}
+
+namespace
+{
+
+Control* findControl(View& view, IParameter* parameter)
+{
+    if (auto* control = dynamic_cast<Control*>(&view); control && control->getParameter() == parameter)
+        return control;
+    for (int32 i = 0; i < view.countChildren(); i++)
+        if (Control* found = findControl(*view.getChild(i), parameter))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+Control* RackPageTest::controlFor(IParameter* parameter) const
+{
+    return parameter ? findControl(*View::fromIView(page.get()), parameter) : nullptr;
+}
+
+void RackPageTest::writePng(const char* name)
+{
+    const std::filesystem::path file = std::filesystem::path(KORVIAPANEL_EDITOR_PNG_DIR) / name;
+    std::filesystem::create_directories(file.parent_path());
+    std::filesystem::remove(file);
+    ASSERT_TRUE(window.renderToPng(file.c_str()));
+    EXPECT_GT(std::filesystem::file_size(file), 1000u);
+}
+
+void RackPageTest::expectNoThemeWarnings() const
+{
+    for (const std::string& warning :
+         static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
+        ADD_FAILURE() << warning;
+}
+
+bool isShown(View& view)
+{
+    for (View* at = &view; at; at = at->getParent())
+        if (!at->isVisible())
+            return false;
+    return true;
+}
+
+Point middleOf(const Rect& rect)
+{
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
 } // namespace Vantorin::Quillon::Test

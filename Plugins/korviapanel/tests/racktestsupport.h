@@ -7,6 +7,8 @@
 #include "Plugins/korviapanel/rack/kvrackmodels.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
+#include "platform/zykgui/views/controls.h"
+#include "platform/zykgui/windows/headlesswindow.h"
 
 #include <string>
 
@@ -42,5 +44,30 @@ protected:
     // The panel connected to the announced demo and synchronised.
     void connectPanel();
 };
+
+// A page of the module's theme bound to a component of the connected panel, in a headless
+// window; its pictures go to the build folder.
+class RackPageTest : public RackDemoTest
+{
+protected:
+    Zyk::HeadlessWindow window{640, 420};
+    Zyk::SharedPtr<Zyk::IView> page;
+
+    void prepare() override;
+    void TearDown() override;
+    void openPage(const char* formName, Zyk::IController& controller);
+    // The page's view of that name; null when none.
+    Zyk::View* find(const char* name) const;
+    // The page's control bound to the parameter; null when none shows it.
+    Zyk::Control* controlFor(Zyk::IParameter* parameter) const;
+    // Renders the window into the build folder under that name.
+    void writePng(const char* name);
+    // Fails the test with every warning the theme gave.
+    void expectNoThemeWarnings() const;
+};
+
+// The view and every view it lies in are visible.
+bool isShown(Zyk::View& view);
+Zyk::Point middleOf(const Zyk::Rect& rect);
 
 } // namespace Vantorin::Quillon::Test

@@ -7,6 +7,7 @@
 #include "platform/zykgui/themes/theme.h"
 #include "platform/zykgui/themes/visualstyle.h"
 #include "platform/zykgui/views/controls.h"
+#include "platform/zykgui/views/hostview.h"
 #include "platform/zykgui/views/iusercontrol.h"
 #include "platform/zykgui/views/parambinding.h"
 #include "platform/zyktext/cstring.h"
@@ -48,22 +49,6 @@ SharedPtr<View> makeStrip(Component& channel, ITheme& theme)
         made = SharedPtr<IView>::adopt(
             theme.createView(KVChannelStripsView::kPlainStripForm, static_cast<IController*>(&channel)));
     return SharedPtr<View>(View::fromIView(made.get()));
-}
-
-// The GUI library tells a user control nothing when its host view joins a view tree, and the
-// strips' level meters build their images and start following their models only once they are
-// told they are attached: the strip tells them when it is placed.
-void attachUserControls(View& view)
-{
-    UnknownPtr<IUserControlHost> host(static_cast<IView*>(&view));
-    if (IUserControl* control = host ? host->getUserControl() : nullptr)
-    {
-        GUIViewEvent attached;
-        attached.type = GUIViewEvent::kAttached;
-        control->handleEvent(attached);
-    }
-    for (int32 i = 0; i < view.countChildren(); i++)
-        attachUserControls(*view.getChild(i));
 }
 
 } // namespace
@@ -172,7 +157,7 @@ void KVChannelStripsView::addGroup(Component& group, ITheme& theme)
         const int32 stripWidth = strip->getWidth(), stripHeight = strip->getHeight();
         strip->setRect({width, kHeaderHeight, width + stripWidth, kHeaderHeight + stripHeight});
         box->addChild(strip.get());
-        attachUserControls(*strip);
+        AttachUserControls(*strip);
         auto entry = std::make_unique<Strip>(*this, *strip);
         entry->visible.bind(static_cast<IController*>(channel), CString("visible"));
         strips.push_back(std::move(entry));

@@ -4,10 +4,20 @@
 #include "framework/browser/files/fileoperationtexts.h"
 #include "framework/browser/files/volumeinfo.h"
 #include "framework/browser/nodes/filenodes.h"
+#include "framework/core/text/localstring.h"
+#include "framework/module/tasks/filetask.h"
 #include "platform/base/sharedptr.h"
+#include "platform/zykgui/views/view.h"
 
 namespace Zyk
 {
+
+ZYK_BEGIN_LOCAL_STRINGS("FileDraghandler")
+static LocalString kCopy("Copy");
+static LocalString kCopyTo("Copy to \"%(1)\"");
+static LocalString kMove("Move");
+static LocalString kMoveTo("Move to \"%(1)\"");
+ZYK_END_LOCAL_STRINGS
 
 ZYK_DEFINE_CLASS_ABSTRACT(FileDraghandler, DragHandler)
 
@@ -37,7 +47,7 @@ bool FileDraghandler::prepare(IUnknown* data)
     for (int32 i = 0; session && i < session->countItems(); ++i)
     {
         UnknownPtr<IUrl> url{session->getItem(i)};
-        if (!url || url->isEmpty() || !url->isNativePath())
+        if (!url || url->isEmpty() || !(url->isNativePath() || hasPackageOption(*url.get())))
             continue;
         Url item(*url.get());
         bool known = false;
@@ -52,10 +62,15 @@ bool FileDraghandler::prepare(IUnknown* data)
     return !urls.empty();
 }
 
+bool FileDraghandler::isDropFolder(const Url& folder)
+{
+    return !folder.isEmpty() && folder.getType() == IUrl::kFolder && folder.isNativePath() &&
+           !isWriteProtected(folder);
+}
+
 bool FileDraghandler::acceptsTarget(const Url& folder) const
 {
-    if (folder.isEmpty() || folder.getType() != IUrl::kFolder || !folder.isNativePath() ||
-        isWriteProtected(folder))
+    if (!isDropFolder(folder))
         return false;
     for (const Url& item : urls)
     {
@@ -86,6 +101,31 @@ int32 FileDraghandler::decideResult(int32 keys) const
     const bool sameVolume = isSameVolume(targetFolder, urls.front());
     const bool toggled = (keys & kToggleKeys) != 0;
     return toggled == sameVolume ? IDragSession::kDropCopy : IDragSession::kDropMove;
+}
+
+String FileDraghandler::getTargetText(int32 keys) const
+{
+    switch (decideResult(keys))
+    {
+    case IDragSession::kDropCopy:
+        return formatWithItemName(kCopyTo.getText(), targetFolder);
+    case IDragSession::kDropMove:
+        return formatWithItemName(kMoveTo.getText(), targetFolder);
+    default:
+        return String();
+    }
+}
+
+std::vector<FileDraghandler::Hint> FileDraghandler::getHints() const
+{
+    if (!movable)
+        return {{0, kCopy.getText()}};
+    // Across volumes the default copies.
+    const bool copyByDefault =
+        !targetFolder.isEmpty() && !urls.empty() && !isSameVolume(targetFolder, urls.front());
+    const String& byDefault = copyByDefault ? kCopy.getText() : kMove.getText();
+    const String& turned = copyByDefault ? kMove.getText() : kCopy.getText();
+    return {{0, byDefault}, {kCommandKey, turned}, {kShiftKey, turned}};
 }
 
 bool FileDraghandler::dragOver(const GUIDragEvent& event)

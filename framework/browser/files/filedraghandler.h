@@ -10,6 +10,7 @@
 
 #include "framework/components/gui/draghandler.h"
 #include "framework/core/files/url.h"
+#include "platform/zyktext/string.h"
 
 #include <vector>
 
@@ -30,7 +31,8 @@ class FileDraghandler : public DragHandler
     explicit FileDraghandler(IView* view = nullptr, Browser* browser = nullptr);
     Object* clone() const override { return new FileDraghandler(*this); }
 
-    // Takes the dragged urls of a drag session (native paths only); false when there are none.
+    // Takes the dragged urls of a drag session (native paths and the members of packages the
+    // user opened); false when there are none.
     bool prepare(IUnknown* data);
     int32 countUrls() const { return int32(urls.size()); }
     bool canMove() const { return movable; }
@@ -41,6 +43,22 @@ class FileDraghandler : public DragHandler
     const Url& getTargetFolder() const { return targetFolder; }
     // kDropNone without a target of this step, else kDropCopy or kDropMove for the keys held.
     int32 decideResult(int32 keys) const;
+    // What the drop would do with the keys held: "Copy to \"<folder>\"" or "Move to ..."; empty
+    // without a target.
+    String getTargetText(int32 keys) const;
+
+    // A line of the drag picture: what holding the keys does.
+    struct Hint
+    {
+        int32 keys;
+        String text;
+    };
+    // The default first ("Copy" or "Move", keys 0), then the other for each key that turns it
+    // round; a drag that may only copy has the one hint "Copy".
+    std::vector<Hint> getHints() const;
+
+    // A folder that may take dropped files: a local folder this user may write into.
+    static bool isDropFolder(const Url& folder);
 
     bool dragOver(const GUIDragEvent& event) override;
     bool dragLeave(const GUIDragEvent& event) override;

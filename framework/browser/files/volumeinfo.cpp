@@ -2,7 +2,9 @@
 
 #include "framework/core/files/nativeurl.h"
 #include "framework/core/text/localstring.h"
+#include "platform/base/sharedptr.h"
 #include "platform/zyksystem/idesktopfiles.h"
+#include "platform/zyksystem/ipackagehandler.h"
 #include "platform/zyksystem/zyksystem.h"
 
 #include <memory>
@@ -133,6 +135,19 @@ bool isPackageFolder(const IUrl& url, IFileSystem& files)
         return false;
     FileInfo info;
     return files.getFileInfo(info, NativeUrl(url)) == kResultOk && (info.flags & FileInfo::kFolder) != 0;
+}
+
+bool hasPackageOption(const IUrl& url)
+{
+    if (!isPackageUrl(url))
+        return false;
+    MutableCString host(url.getHostName());
+    IPackageFile* package = nullptr;
+    int32 options = 0;
+    if (GetPackageHandler().findPackage(&package, &options, host.str()) != kResultOk)
+        return false;
+    package->release();
+    return (options & IPackageHandler::kMountForUser) != 0;
 }
 
 bool isWriteProtected(const IUrl& url)

@@ -57,6 +57,9 @@ void volumeDisplayName(MutableCString& name, const IUrl& url, const VolumeInfo& 
 // A "package" URL that names a folder inside a package, asked of the file system that reads
 // the package's members (files).
 bool isPackageFolder(const IUrl& url, IFileSystem& files);
+// A "package" URL of a package that the user mounted to browse (IPackageHandler::kMountForUser):
+// its members may leave it like files.
+bool hasPackageOption(const IUrl& url);
 // The file system reports that this user may not change url (write into it, for a folder).
 bool isWriteProtected(const IUrl& url);
 // Both locations are read; the same volume has the same type, label, size and mount path.

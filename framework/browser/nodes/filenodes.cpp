@@ -3,6 +3,7 @@
 #include "framework/browser/browser.h"
 #include "framework/browser/deletenodesoperation.h"
 #include "framework/browser/files/filedraghandler.h"
+#include "framework/browser/files/fileexportdraghandler.h"
 #include "framework/browser/files/fileicons.h"
 #include "framework/browser/files/fileoperation.h"
 #include "framework/browser/files/fileoperationtexts.h"
@@ -319,13 +320,23 @@ bool DirectoryNode::canInsertData(IUnknown* data, IUnknown* session, IView* view
     UnknownPtr<IDragSession> drag{session};
     if (!drag || url.isEmpty() || isWriteProtected(url))
         return false;
-    // One handler for the whole drag: the dragged items are read once.
+    // One handler for the whole drag: the dragged items are read once. Files are copied or
+    // moved; what is no file but can be written as one is exported.
+    if (auto* exporting = unknown_cast<FileExportDraghandler>(drag->getDragHandler()))
+        return exporting->setTarget(*this);
     SharedPtr<FileDraghandler> handler(unknown_cast<FileDraghandler>(drag->getDragHandler()));
     if (!handler)
     {
         handler = SharedPtr<FileDraghandler>::adopt(new FileDraghandler(view, getBrowser()));
         if (!handler->prepare(data))
-            return false;
+        {
+            auto exporter =
+                SharedPtr<FileExportDraghandler>::adopt(new FileExportDraghandler(view, getBrowser()));
+            if (!exporter->prepare(data) || !exporter->setTarget(*this))
+                return false;
+            drag->setDragHandler(exporter.get());
+            return true;
+        }
     }
     if (!handler->setTarget(*this))
         return false;
@@ -404,6 +415,7 @@ bool DirectoryNode::getSubNodes(Container& result, int32 nodeFlags)
 
     if (IFileIterator* iterator = createIterator())
     {
+        const Url listed = getListedFolder();
         const bool wantFolders = (nodeFlags & kFolders) != 0;
         const bool wantFiles = (nodeFlags & kLeaves) != 0;
         const char* name = nullptr;
@@ -414,7 +426,7 @@ bool DirectoryNode::getSubNodes(Container& result, int32 nodeFlags)
             const bool folder = type == IFileIterator::kFolderEntry;
             if (folder ? !wantFolders : !wantFiles)
                 continue;
-            Url entry(url);
+            Url entry(listed);
             entry.descend(String::fromUTF8(name), folder ? IUrl::kFolder : IUrl::kFile);
             if ((filter && !filter->matches(&entry)) || isHiddenEntry(entry))
                 continue;

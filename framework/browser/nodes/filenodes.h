@@ -124,6 +124,9 @@ class DirectoryNode : public FileNode, public IDataTarget
     // An iterator over the folder's entries (a new reference), null when the URL is no folder
     // or the folder cannot be read.
     virtual IFileIterator* createIterator() const;
+    // The folder whose entries createIterator lists (the entries' URLs are made below it): the
+    // node's URL, unless the node shows another place's contents.
+    virtual Url getListedFolder() const { return url; }
 
 private:
     IUrlFilter* filter;

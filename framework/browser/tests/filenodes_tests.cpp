@@ -8,20 +8,22 @@
 #include "framework/browser/files/fileicons.h"
 #include "framework/browser/files/pathlist.h"
 #include "framework/browser/files/pathselector.h"
-#include "framework/components/listparam.h"
-#include "platform/base/iparameter.h"
 #include "framework/browser/files/volumeinfo.h"
 #include "framework/browser/nodes/filenodes.h"
+#include "framework/browser/nodes/packagenodes.h"
 #include "framework/browser/search/searchdescription.h"
 #include "framework/browser/search/searchresultlist.h"
+#include "framework/components/listparam.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/components/tests/scriptedhelpers.h"
 #include "framework/core/containers/objectarray.h"
+#include "framework/core/files/nativeurl.h"
 #include "framework/core/files/url.h"
 #include "framework/core/messaging/atomobserver.h"
 #include "framework/core/messaging/message.h"
 #include "framework/core/text/localstring.h"
 #include "framework/module/urlfilter.h"
+#include "platform/base/iparameter.h"
 #include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zykgui/commands/commandmsg.h"
@@ -37,6 +39,7 @@
 #include "platform/zyksystem/iclassfactory.h"
 #include "platform/zyksystem/idesktopservices.h"
 #include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/ipackagefile.h"
 #include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/isystem.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -927,46 +930,102 @@ TEST_F(FileNodesTest, TheDragDecidesByVolumeKeysAndWhetherTheSourceMayChange)
     const fs::path other = fs::path("/dev/shm") / ("zyk-drag-" + std::to_string(::getpid()));
     std::error_code error;
     fs::create_directories(other, error);
-    const bool haveOther = !error && !isSameVolume(native(other, IUrl::kFolder), native(folder, IUrl::kFolder));
+    const bool haveOther =
+        !error && !isSameVolume(native(other, IUrl::kFolder), native(folder, IUrl::kFolder));
     std::ofstream(other / "far.txt") << "x";
     makeFile("near.txt");
     makeFile("locked.txt");
-    fs::permissions(folder / "locked.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    // Root may write whatever the mode says: then no source here is write-protected.
+    fs::permissions(folder / "locked.txt",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // Root may write whatever the mode says: then the file's rows are left to the package's.
     const bool haveLocked = ::access((folder / "locked.txt").c_str(), W_OK) != 0;
     fs::create_directories(folder / "T");
     const Url targetUrl = native(folder / "T", IUrl::kFolder);
     auto target = makeShared<DirectoryNode>(&targetUrl);
 
+    // A member of a package the user opened: nothing may change it, whoever runs the test.
+    {
+        IPackageFile* created = nullptr;
+        ASSERT_EQ(OpenPackageFile(&created, NativeUrl(native(folder / "p.zip", IUrl::kFile)),
+                                  IPackageFile::kCreate, nullptr),
+                  kResultOk);
+        auto package = SharedPtr<IPackageFile>::adopt(created);
+        auto member = SharedPtr<IStream>::adopt(package->getFileSystem()->openStream(
+            SystemUrl{"", "", "inside.txt"}, IFileSystem::kOpenModeCreate));
+        ASSERT_TRUE(member);
+        ASSERT_EQ(member->write("x", 1), 1);
+        member = nullptr;
+        ASSERT_EQ(package->writeOut(), kResultOk);
+    }
+    const Url packageUrl = native(folder / "p.zip", IUrl::kFile);
+    auto packageNode = makeShared<PackageNode>(&packageUrl);
+    packageNode->setContentsShown(true);
+    Url inside;
+    ASSERT_TRUE(packageNode->getContentsUrl(inside));
+    inside.descend(String("inside.txt"), IUrl::kFile);
+
     struct Case
     {
-        fs::path source;
+        Url source;
         int32 keys;
         int32 result;
+        bool movable;
     };
     const int32 kCopy = IDragSession::kDropCopy, kMove = IDragSession::kDropMove;
-    for (const Case& each :
-         {Case{folder / "near.txt", 0, kMove}, Case{folder / "near.txt", kShiftKey, kCopy},
-          Case{folder / "near.txt", kCommandKey, kCopy}, Case{other / "far.txt", 0, kCopy},
-          Case{other / "far.txt", kShiftKey, kMove}, Case{other / "far.txt", kCommandKey, kMove},
-          Case{folder / "locked.txt", 0, kCopy}, Case{folder / "locked.txt", kShiftKey, kCopy},
-          Case{folder / "locked.txt", kCommandKey, kCopy}})
+    const Url near = native(folder / "near.txt", IUrl::kFile), far = native(other / "far.txt", IUrl::kFile),
+              locked = native(folder / "locked.txt", IUrl::kFile);
+    for (const Case& each : {Case{near, 0, kMove, true}, Case{near, kShiftKey, kCopy, true},
+                             Case{near, kCommandKey, kCopy, true}, Case{far, 0, kCopy, true},
+                             Case{far, kShiftKey, kMove, true}, Case{far, kCommandKey, kMove, true},
+                             Case{locked, 0, kCopy, false}, Case{locked, kShiftKey, kCopy, false},
+                             Case{locked, kCommandKey, kCopy, false}, Case{inside, 0, kCopy, false},
+                             Case{inside, kShiftKey, kCopy, false}, Case{inside, kCommandKey, kCopy, false}})
     {
-        if ((each.source.parent_path() == other && !haveOther) ||
-            (each.source.filename() == "locked.txt" && !haveLocked))
+        if ((each.source.isEqualUrl(far, true) && !haveOther) ||
+            (each.source.isEqualUrl(locked, true) && !haveLocked))
             continue;
-        SCOPED_TRACE(each.source.string() + " with keys " + std::to_string(each.keys));
+        String source;
+        each.source.getUrl(source, false);
+        SCOPED_TRACE(source.toUtf8() + " with keys " + std::to_string(each.keys));
         auto drag = makeShared<DragSession>();
-        drag->addItem(static_cast<IUrl*>(makeShared<Url>(native(each.source, IUrl::kFile)).get()));
+        drag->addItem(static_cast<IUrl*>(makeShared<Url>(each.source).get()));
         auto handler = SharedPtr<FileDraghandler>::adopt(new FileDraghandler);
         ASSERT_TRUE(handler->prepare(drag.get()));
-        EXPECT_EQ(handler->canMove(), each.source.filename() != "locked.txt");
+        EXPECT_EQ(handler->canMove(), each.movable);
         ASSERT_TRUE(handler->setTarget(*target));
         EXPECT_EQ(handler->decideResult(each.keys), each.result);
+        EXPECT_EQ(text(handler->getTargetText(each.keys)),
+                  each.result == kCopy ? "Copy to \"T\"" : "Move to \"T\"");
+        // The picture's hints: the default, then the other for each key; "Copy" alone when the
+        // source may not change.
+        std::vector<std::string> hints;
+        for (const FileDraghandler::Hint& hint : handler->getHints())
+            hints.push_back(std::to_string(hint.keys) + " " + text(hint.text));
+        const std::string byDefault =
+            each.keys ? (each.result == kCopy ? "Move" : "Copy") : (each.result == kCopy ? "Copy" : "Move");
+        const std::string turned = byDefault == "Copy" ? "Move" : "Copy";
+        const std::vector<std::string> expected =
+            each.movable ? std::vector<std::string>{"0 " + byDefault, "32 " + turned, "16 " + turned}
+                         : std::vector<std::string>{"0 Copy"};
+        EXPECT_EQ(hints, expected);
     }
+
+    // Dropping the package's member copies it out as a plain file.
+    {
+        auto drag = makeShared<DragSession>();
+        drag->addItem(static_cast<IUrl*>(makeShared<Url>(inside).get()));
+        auto handler = SharedPtr<FileDraghandler>::adopt(new FileDraghandler);
+        ASSERT_TRUE(handler->prepare(drag.get()));
+        ASSERT_TRUE(handler->setTarget(*target));
+        GUIDragEvent drop;
+        drop.session = drag.get();
+        EXPECT_TRUE(handler->drop(drop));
+        EXPECT_TRUE(fs::is_regular_file(folder / "T" / "inside.txt"));
+    }
+    packageNode->setContentsShown(false);
     fs::remove_all(other, error);
-    if (!haveOther || !haveLocked)
-        GTEST_SKIP() << "rows left out: " << (haveOther ? "" : "another volume ") << (haveLocked ? "" : "a write-protected file");
+    if (!haveOther)
+        GTEST_SKIP() << "rows left out: another volume";
 }
 
 TEST_F(FileNodesTest, ThePathListKeepsItsFoldersInInsertionOrderWithoutDuplicates)
@@ -974,7 +1033,10 @@ TEST_F(FileNodesTest, ThePathListKeepsItsFoldersInInsertionOrderWithoutDuplicate
     struct Counter final : Uncounted<IObserver>
     {
         int changes = 0;
-        void notify(ISubject*, IMessage& message) override { changes += message.getID() == CString("changed"); }
+        void notify(ISubject*, IMessage& message) override
+        {
+            changes += message.getID() == CString("changed");
+        }
     } counter;
     auto list = makeShared<PathList>();
     list->addObserver(&counter);

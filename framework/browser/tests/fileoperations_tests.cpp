@@ -14,10 +14,16 @@
 #include "framework/browser/nodes/packagenodes.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/components/tests/scriptedhelpers.h"
+#include "framework/core/containers/objectarray.h"
+#include "framework/core/files/nativeurl.h"
 #include "framework/core/messaging/atomobserver.h"
 #include "framework/core/messaging/message.h"
+#include "framework/core/objects/uid.h"
+#include "framework/core/settings/settings.h"
 #include "framework/module/tasks/filetask.h"
 #include "platform/base/refcounted.h"
+#include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/commands/imenu.h"
 #include "platform/zykgui/dialogs/headlessdialogs.h"
 #include "platform/zykgui/dialogs/ialertservice.h"
 #include "platform/zykgui/views/controls.h"
@@ -27,9 +33,10 @@
 #include "platform/zyksystem/gio/giodesktopfiles.h"
 #include "platform/zyksystem/gio/tests/temporaryhome.h"
 #include "platform/zyksystem/idesktopfiles.h"
-#include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/ifiletyperegistry.h"
+#include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/ipackagefile.h"
+#include "platform/zyksystem/ipackagehandler.h"
 #include "platform/zyksystem/zyksystem.h"
 
 #include <gtest/gtest.h>
@@ -469,7 +476,8 @@ TEST_F(FileOperationsTest, ExtractHereWritesOnlyTheSafeMembersBesideThePackageAn
         zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
         ASSERT_NE(archive, nullptr);
         for (const char* name : {"ok.txt", "../evil", "/abs", "sub/in.txt"})
-            ASSERT_GE(zip_file_add(archive, name, zip_source_buffer(archive, "data", 4, 0), ZIP_FL_ENC_UTF_8), 0);
+            ASSERT_GE(zip_file_add(archive, name, zip_source_buffer(archive, "data", 4, 0), ZIP_FL_ENC_UTF_8),
+                      0);
         ASSERT_EQ(zip_close(archive), 0);
     }
     fs::create_directories(folder / "a"); // taken: the new folder gets a free name
@@ -488,15 +496,101 @@ TEST_F(FileOperationsTest, ExtractHereWritesOnlyTheSafeMembersBesideThePackageAn
     EXPECT_FALSE(fs::exists(folder.parent_path() / "evil"));
     EXPECT_FALSE(fs::exists("/abs"));
     EXPECT_EQ(listener.heard, std::vector<std::string>{"FileCreated " + (folder / "a (2)").string()});
-    EXPECT_EQ(alerts.requests(),
-              (std::vector<Request>{{IAlertService::kError, "Some files could not be extracted.\n../evil\n/abs"}}));
+    EXPECT_EQ(
+        alerts.requests(),
+        (std::vector<Request>{{IAlertService::kError, "Some files could not be extracted.\n../evil\n/abs"}}));
+}
+
+// Writes a zip of the members (name, content) with libzip.
+void writeZip(const fs::path& path, std::initializer_list<const char*> names)
+{
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const char* name : names)
+        ASSERT_GE(zip_file_add(archive, name, zip_source_buffer(archive, "data", 4, 0), ZIP_FL_ENC_UTF_8), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+// The menu item of a check-only command: keeps the check mark it is given.
+struct CheckItem final : Uncounted<IMenuItem>
+{
+    int32 checked = -1;
+    tresult setItemProperty(int32 property, const Variant& value) override
+    {
+        if (property != kChecked)
+            return kResultFailed;
+        checked = value.asInt();
+        return kResultOk;
+    }
+};
+
+TEST_F(FileOperationsTest, APackageOpensAsAFolderUnderItsMountNameIsRememberedAndLetGoOnRelease)
+{
+    const fs::path path = folder / "b.zip";
+    writeZip(path, {"x.txt", "docs/y.txt"});
+    const Url url = native(path);
+    auto node = makeShared<PackageNode>(&url);
+    EXPECT_FALSE(node->hasSubNodes());
+    CheckItem item;
+    CommandMsg show{"Browser", "Show Package Contents", static_cast<IMenuItem*>(&item),
+                    CommandMsg::kCheckOnly};
+    ASSERT_TRUE(node->interpretCommand(show, nullptr));
+    EXPECT_EQ(item.checked, 0);
+
+    show.flags = 0;
+    ASSERT_TRUE(node->interpretCommand(show, nullptr));
+    EXPECT_TRUE(node->hasSubNodes());
+    EXPECT_FALSE(node->isFolder()) << "never listed among a folder's sub-folders";
+    show.flags = CommandMsg::kCheckOnly;
+    node->interpretCommand(show, nullptr);
+    EXPECT_EQ(item.checked, 1);
+
+    // The first listing mounts the package.
+    ObjectArray children;
+    children.setOwnsObjects(true);
+    ASSERT_TRUE(node->getSubNodes(children, BrowserNode::kAllNodes));
+    ASSERT_TRUE(node->isMounted());
+    UID name;
+    EXPECT_TRUE(name.fromString(node->getMountName())) << "mounted under a new UID's braced text";
+    std::vector<std::string> listed;
+    for (Object* child : children)
+    {
+        const Url& member = static_cast<FileNode*>(child)->getUrlObject();
+        EXPECT_EQ(member.getHostName(), node->getMountName());
+        String text;
+        member.getUrl(text, false);
+        listed.push_back(text.toUtf8());
+    }
+    const std::string prefix = "package://" + node->getMountName().toUtf8() + "/";
+    EXPECT_EQ(listed, (std::vector<std::string>{prefix + "docs/", prefix + "x.txt"}));
+
+    ObjectArray& remembered = PackageNode::getRememberedPaths();
+    ASSERT_EQ(remembered.count(), 1);
+    EXPECT_TRUE(static_cast<Url*>(remembered.at(0))->isEqualUrl(url, true));
+    auto again = makeShared<PackageNode>(&url);
+    EXPECT_TRUE(again->hasSubNodes()) << "a remembered package shows its contents in the next session";
+    EXPECT_FALSE(again->isMounted()) << "mounted on its first listing only";
+
+    // Whoever needs the file asks everybody to let it go.
+    signalFileSystem("ReleaseFile", url);
+    EXPECT_FALSE(node->isMounted());
+    EXPECT_FALSE(node->hasSubNodes());
+    EXPECT_EQ(remembered.count(), 0);
+    MutableCString mounted(node->getMountName());
+    IPackageFile* found = nullptr;
+    EXPECT_EQ(GetPackageHandler().findPackage(&found, nullptr, mounted.str()), kResultFalse);
+    EXPECT_FALSE(GetFileSystem().fileExists(NativeUrl(Url(String::fromUTF8((prefix + "x.txt").c_str())))));
 }
 
 // An export item that writes its text, or fails after writing part of it.
 class TextItem final : public RefCounted<IExportItem>
 {
 public:
-    TextItem(const char* name, bool fails = false, bool remote = false) : name(name), fails(fails), remote(remote) {}
+    TextItem(const char* name, bool fails = false, bool remote = false)
+        : name(name), fails(fails), remote(remote)
+    {
+    }
     bool getName(String& text) override
     {
         text = String::fromUTF8(name);
@@ -534,9 +628,9 @@ TEST_F(FileOperationsTest, TheExporterNamesFilesByTypeAndFreeNames)
         const char* name;
         const char* file;
     };
-    for (const Case& each : {Case{"", "Exported (2).wav"}, Case{"", "Exported (3).wav"},
-                             Case{"take1.txt", "take1.wav"}, Case{"take1.zqx", "take1.zqx.wav"},
-                             Case{"a/b:c", "a_b_c.wav"}})
+    for (const Case& each :
+         {Case{"", "Exported (2).wav"}, Case{"", "Exported (3).wav"}, Case{"take1.txt", "take1.wav"},
+          Case{"take1.zqx", "take1.zqx.wav"}, Case{"a/b:c", "a_b_c.wav"}})
     {
         FileExporter exporter(native(folder, IUrl::kFolder));
         auto item = makeShared<TextItem>(each.name);

@@ -115,7 +115,12 @@ public:
     SharedPtr<IPreset> opened;
     IPreset* openPreset(const IUrl&) override { return SharedPtr<IPreset>(opened).detach(); }
     IPreset* openDefaultPreset(IPresetFileHandler&, IAttributes*) override { return nullptr; }
-    bool isPresetFileType(const FileType&) override { return false; }
+    // The extension of the files taken for presets; empty: no file is one.
+    String presetExtension;
+    bool isPresetFileType(const FileType& type) override
+    {
+        return !presetExtension.isEmpty() && type.getExtension().compare(presetExtension, false) == 0;
+    }
     void rescan(bool) override {}
     void onPresetCreated(const IUrl&, IPreset&) override {}
     void onPresetRemoved(const IUrl&, IPreset&) override {}

@@ -3,6 +3,7 @@
 #include "platform/zykgui/gtk/gtkdesktop.h"
 #include "platform/zykgui/gtk/gtkguiclasses.h"
 #include "platform/zykgui/gtk/gtkloop.h"
+#include "platform/zykgui/gtk/gtkwindowhost.h"
 #include "platform/zykgui/zykgui.h"
 
 #include <gtk/gtk.h>
@@ -50,6 +51,7 @@ bool start(int& argc, char**& argv)
     GtkLoop::attach();
     SetDesktop(&GtkDesktop::instance());
     GtkGuiClasses::install();
+    SetWindowHost(&GtkWindowHost::instance());
     return true;
 }
 

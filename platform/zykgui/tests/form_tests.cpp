@@ -177,6 +177,28 @@ TEST_F(FormTest, AVariantShowsTheChildItsPropertyNames)
     EXPECT_EQ(value.asDouble(), -12.0);
 }
 
+// A masked box shows a dot for each character typed, as a label of three dots shows them.
+TEST_F(FormTest, AMaskedTextBoxShowsADotPerCharacterTyped)
+{
+    ASSERT_TRUE(show("Test/Secret"));
+    window->click({40, 8});
+    for (char c : std::string("abc"))
+        window->dispatchKey({KeyEvent::kKeyDown, KeyEvent::kKeyNone, uint32(c), 0});
+    window->render();
+    int32 differing = 0;
+    int32 inked = 0;
+    const uint32 back = window->getBitmap().getPixel(2, 18);
+    for (int32 y = 2; y < 14; ++y)
+        for (int32 x = 2; x < 78; ++x)
+        {
+            const uint32 boxPixel = window->getBitmap().getPixel(x, y);
+            differing += boxPixel != window->getBitmap().getPixel(x, y + 16) ? 1 : 0;
+            inked += boxPixel != back ? 1 : 0;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(inked, 0);
+}
+
 TEST_F(FormTest, ControllerPathsAndObjectUrlsBindTheirSubtrees)
 {
     ASSERT_TRUE(show("Test/Strip"));
@@ -414,11 +436,11 @@ TEST_F(FormTest, ViewsNestedTooDeepAreLeftOutWithAWarning)
 TEST_F(FormTest, WindowClassesOpenTheirFormsOnceAndKeepAlwaysOnTopInFront)
 {
     WindowManager manager(theme.get());
-    HeadlessWindow* strip = manager.openWindow("StripWindow", controller.get());
+    auto* strip = dynamic_cast<HeadlessWindow*>(manager.openWindow("StripWindow", controller.get()));
     ASSERT_TRUE(strip);
     EXPECT_EQ(strip->getTitle(), "Consolo NX Strip");
     EXPECT_EQ(strip->getWidth(), 80);
-    HeadlessWindow* footerWindow = manager.openWindow("FooterWindow", controller.get());
+    auto* footerWindow = dynamic_cast<HeadlessWindow*>(manager.openWindow("FooterWindow", controller.get()));
     ASSERT_TRUE(footerWindow);
     // The footer's form binds to the class's controller path below the root controller.
     footerWindow->click({20, 15});
@@ -427,7 +449,7 @@ TEST_F(FormTest, WindowClassesOpenTheirFormsOnceAndKeepAlwaysOnTopInFront)
     EXPECT_EQ(value.asInt(), 1);
     // Opening again brings the open window forward, behind the always-on-top one.
     EXPECT_EQ(manager.openWindow("StripWindow", controller.get()), strip);
-    EXPECT_EQ(manager.getWindowOrder(), (std::vector<HeadlessWindow*>{footerWindow, strip}));
+    EXPECT_EQ(manager.getWindowOrder(), (std::vector<Window*>{footerWindow, strip}));
     EXPECT_TRUE(footerWindow->isKeepAbove());
     EXPECT_FALSE(strip->isKeepAbove());
     EXPECT_EQ(manager.getWindowClass(strip), "StripWindow");

@@ -330,6 +330,10 @@ inline void writeTestTheme(const ThemeFolder& folder)
       <Toggle name="power" rect="0,0,40,20" param="power"/>
     </Container>
   </Form>
+  <Form name="Test/Secret" size="80,32">
+    <TextBox name="secret" rect="0,0,80,16" param="pan" masked="1" textfont="@small"/>
+    <Label name="dots" rect="0,16,80,16" title="•••" textfont="@small"/>
+  </Form>
   <Form name="Test/Bad" size="60,40">
     <Gizmo rect="0,0,10,10"> <Toggle name="inside" rect="0,0,10,10" param="mute"/> </Gizmo>
     <Label name="label" rect="10,0,50,20" style="NoStyle" title="still here"/>

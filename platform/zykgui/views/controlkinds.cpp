@@ -68,6 +68,14 @@ protected:
     virtual int32 currentFrame() const { return intValue(); }
     bool drawImage(Graphics& graphics)
     {
+        // Bound to an image parameter, the control shows the parameter's image.
+        if (UnknownPtr<IImageProvider> provider{getParameter()})
+        {
+            auto* shown = dynamic_cast<Image*>(provider->getImage());
+            if (shown)
+                graphics.drawImage(*shown, getLocalRect(), isEnabled() ? 1.f : 0.5f);
+            return shown != nullptr;
+        }
         VisualStyle* style = getStyle();
         Window* window = getWindow();
         SharedPtr<Image> image =

@@ -307,4 +307,16 @@ SharedPtr<IUnknown> createHostView()
     return SharedPtr<IUnknown>::adopt(static_cast<IView*>(new HostView));
 }
 
+void AttachUserControls(View& view)
+{
+    if (auto* host = dynamic_cast<HostView*>(&view); host && host->getUserControl())
+    {
+        GUIViewEvent attached;
+        attached.type = GUIViewEvent::kAttached;
+        host->getUserControl()->handleEvent(attached);
+    }
+    for (int32 i = 0; i < view.countChildren(); i++)
+        AttachUserControls(*view.getChild(i));
+}
+
 } // namespace Zyk

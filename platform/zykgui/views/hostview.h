@@ -95,4 +95,9 @@ private:
     static GUIMouseEvent mouseEvent(const MouseEvent& event);
 };
 
+// Tells every user control hosted in the tree below view (view included) that it is attached:
+// a control builds its drawing and starts following its model only then, and a view tree does
+// not tell it when it joins a window. Whoever places a tree holding user controls calls it once.
+ZYKGUI_API void AttachUserControls(View& view);
+
 } // namespace Zyk

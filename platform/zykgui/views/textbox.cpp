@@ -9,6 +9,21 @@
 namespace Zyk
 {
 
+namespace
+{
+
+// One dot per character: a secret shows how much was typed and nothing of what.
+std::string maskedText(const std::string& text)
+{
+    std::string dots;
+    for (const char byte : text)
+        if ((uint8(byte) & 0xC0) != 0x80)
+            dots += "\u2022";
+    return dots;
+}
+
+} // namespace
+
 bool TextBox::onKey(const KeyEvent& event)
 {
     if (event.type != KeyEvent::kKeyDown || !canEdit())
@@ -61,7 +76,8 @@ void TextBox::onFocus(bool gained)
 void TextBox::draw(Graphics& graphics)
 {
     drawBackground(graphics);
-    drawLabel(graphics, getLocalRect(), typing ? buffer : displayText());
+    const std::string text = typing ? buffer : displayText();
+    drawLabel(graphics, getLocalRect(), styleMetric("masked", 0.f) != 0.f ? maskedText(text) : text);
     if (getWindow() && getWindow()->getFocusView() == this)
         graphics.drawRect(getLocalRect(), Pen{styleColor("hilitecolor", ControlLook::kDefaultHilite), 1.f});
 }

@@ -1,5 +1,6 @@
 // The "TextBox" control kind: shows its parameter's text; with the focus, typed characters
-// replace it until Return sets the parameter from the text (Escape drops the edit). Made by
+// replace it until Return sets the parameter from the text (Escape drops the edit). With the
+// look attribute "masked" not 0 it shows a dot for each character instead of the text. Made by
 // createControl; internal to the GUI library. Main thread only.
 #pragma once
 

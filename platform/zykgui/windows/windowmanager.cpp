@@ -2,24 +2,35 @@
 
 #include "platform/base/icontroller.h"
 #include "platform/zykgui/themes/formbuilder.h"
+#include "platform/zykgui/views/hostview.h"
+#include "platform/zykgui/windows/windowhost.h"
 
 namespace Zyk
 {
 
 WindowManager::WindowManager(Theme* theme) : theme(theme) {}
 
-WindowManager::~WindowManager() = default;
-
-HeadlessWindow* WindowManager::openWindow(const std::string& className, IController* root)
+WindowManager::~WindowManager()
 {
+    for (Entry& entry : windows)
+        GetWindowHost().dismiss(*entry.window);
+}
+
+Window* WindowManager::openWindow(const std::string& className, IController* root)
+{
+    const Theme::WindowClass* windowClass = theme ? theme->getWindowClass(className) : nullptr;
     for (size_t i = 0; i < windows.size(); ++i)
         if (windows[i].className == className)
         {
-            HeadlessWindow* open = windows[i].window.get();
+            Entry& open = windows[i];
+            if (windowClass && windowClass->controller.empty() && root && root != open.root &&
+                !rebind(open, *windowClass, root))
+                return nullptr;
+            Window* window = open.window.get();
             toFront(i);
-            return open;
+            GetWindowHost().present(*window);
+            return window;
         }
-    const Theme::WindowClass* windowClass = theme ? theme->getWindowClass(className) : nullptr;
     if (!windowClass)
     {
         if (theme)
@@ -39,15 +50,27 @@ HeadlessWindow* WindowManager::openWindow(const std::string& className, IControl
     SharedPtr<View> content = theme->createFormView(windowClass->form, controller);
     if (!content)
         return nullptr;
-    auto window =
-        SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(content->getWidth(), content->getHeight()));
-    window->setTitle(windowClass->title);
-    window->setContent(content.get());
+    SharedPtr<Window> window = GetWindowHost().createWindow(content.get(), windowClass->title);
+    if (!window)
+        return nullptr;
+    AttachUserControls(*content);
     window->setKeepAbove(windowClass->alwaysOnTop);
-    Entry entry{className, windowClass->alwaysOnTop, window, holder};
+    Entry entry{className, windowClass->alwaysOnTop, window, holder, root};
     windows.insert(windows.begin(), std::move(entry));
     toFront(0);
+    GetWindowHost().present(*window);
     return window.get();
+}
+
+bool WindowManager::rebind(Entry& entry, const Theme::WindowClass& windowClass, IController* controller)
+{
+    SharedPtr<View> content = theme->createFormView(windowClass.form, controller);
+    if (!content)
+        return false;
+    entry.window->setContent(content.get());
+    AttachUserControls(*content);
+    entry.root = controller;
+    return true;
 }
 
 bool WindowManager::closeWindow(const std::string& className)
@@ -55,13 +78,14 @@ bool WindowManager::closeWindow(const std::string& className)
     for (auto it = windows.begin(); it != windows.end(); ++it)
         if (it->className == className)
         {
+            GetWindowHost().dismiss(*it->window);
             windows.erase(it);
             return true;
         }
     return false;
 }
 
-HeadlessWindow* WindowManager::findWindow(const std::string& className) const
+Window* WindowManager::findWindow(const std::string& className) const
 {
     for (const Entry& entry : windows)
         if (entry.className == className)
@@ -69,7 +93,7 @@ HeadlessWindow* WindowManager::findWindow(const std::string& className) const
     return nullptr;
 }
 
-std::string WindowManager::getWindowClass(const HeadlessWindow* window) const
+std::string WindowManager::getWindowClass(const Window* window) const
 {
     for (const Entry& entry : windows)
         if (entry.window.get() == window)
@@ -77,9 +101,9 @@ std::string WindowManager::getWindowClass(const HeadlessWindow* window) const
     return {};
 }
 
-std::vector<HeadlessWindow*> WindowManager::getWindowOrder() const
+std::vector<Window*> WindowManager::getWindowOrder() const
 {
-    std::vector<HeadlessWindow*> order;
+    std::vector<Window*> order;
     for (const Entry& entry : windows)
         order.push_back(entry.window.get());
     return order;

@@ -1,12 +1,15 @@
-// WindowManager: the windows of a theme's window classes, in the headless back end. Opening a
-// class makes its window once (its form bound to its controller, titled by the class) and
-// afterwards brings the open one to the front. Windows of a class marked always-on-top stay in
-// front of the others (and are kept above, Window::setKeepAbove). The manager holds its windows
-// and the theme; main thread only.
+// WindowManager: the windows of a theme's window classes. Opening a class makes its window once
+// (its form bound to its controller, titled by the class) and afterwards brings the open one to
+// the front; a class without a controller of its own that is opened for another root shows its
+// form bound to that root in the same window (an editor window that follows the object it is
+// opened for). Windows of a class marked always-on-top stay in front of the others (and are
+// kept above, Window::setKeepAbove). The windows appear where the process's window host puts
+// them (windowhost.h): offscreen, or on the desktop. The manager holds its windows and the
+// theme; main thread only.
 #pragma once
 
 #include "platform/zykgui/themes/theme.h"
-#include "platform/zykgui/windows/headlesswindow.h"
+#include "platform/zykgui/windows/window.h"
 
 #include <string>
 #include <vector>
@@ -27,24 +30,27 @@ public:
     // The window of the class, made on the first call. The class's controller is an object URL,
     // or a path below root; without one the form binds to root. Null, with a warning of the
     // theme naming it, when the class, its form or its controller names nothing.
-    HeadlessWindow* openWindow(const std::string& className, IController* root = nullptr);
+    Window* openWindow(const std::string& className, IController* root = nullptr);
     // False when the class has no open window.
     bool closeWindow(const std::string& className);
-    HeadlessWindow* findWindow(const std::string& className) const;
+    Window* findWindow(const std::string& className) const;
     // The class of an open window; empty for a window that is not the manager's.
-    std::string getWindowClass(const HeadlessWindow* window) const;
+    std::string getWindowClass(const Window* window) const;
     // Front to back.
-    std::vector<HeadlessWindow*> getWindowOrder() const;
+    std::vector<Window*> getWindowOrder() const;
 
 private:
     struct Entry
     {
         std::string className;
         bool alwaysOnTop;
-        SharedPtr<HeadlessWindow> window;
+        SharedPtr<Window> window;
         SharedPtr<IUnknown> controller;
+        IController* root; // the form's controller when the class names none
     };
     void toFront(size_t index);
+    // The class's form bound to controller in the open window.
+    bool rebind(Entry& entry, const Theme::WindowClass& windowClass, IController* controller);
 
     SharedPtr<Theme> theme;
     std::vector<Entry> windows; // front to back

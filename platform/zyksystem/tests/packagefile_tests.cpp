@@ -3,6 +3,8 @@
 #include "platform/zyksystem/confinedpath.h"
 #include "platform/zyksystem/ierrorhandler.h"
 #include "platform/zyksystem/ipackagefile.h"
+#include "platform/zyksystem/ipackagehandler.h"
+#include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/string.h"
 
 #include <gtest/gtest.h>
@@ -287,7 +289,8 @@ TEST_F(PackageTest, ExtractingWritesOnlyTheConfinedMembersBelowTheFolderAndRepor
     for (const auto& entry : fs::recursive_directory_iterator(target))
         extracted.push_back(entry.path().lexically_relative(target).string());
     std::sort(extracted.begin(), extracted.end());
-    EXPECT_EQ(extracted, (std::vector<std::string>{"good.txt", "linked", "odd_name_.txt", "sub", "sub/deep.txt"}));
+    EXPECT_EQ(extracted,
+              (std::vector<std::string>{"good.txt", "linked", "odd_name_.txt", "sub", "sub/deep.txt"}));
     EXPECT_TRUE(fs::is_empty(root + "/outside"));
     EXPECT_FALSE(fs::exists(root + "/evil"));
     EXPECT_FALSE(fs::exists(root + "/pkg/evil"));
@@ -445,6 +448,76 @@ TEST_F(PackageTest, BytesThatAreNoZipAreRefusedWithAReason)
               kResultFailed);
     EXPECT_EQ(package, nullptr);
     EXPECT_NE(std::string(reason).find("not a readable zip"), std::string::npos) << reason;
+}
+
+TEST_F(PackageTest, AMountedPackageIsAReadOnlyFolderOfTheFileSystemUntilItIsUnmounted)
+{
+    const std::string path = packagePath();
+    craftZip(path, {{"a.txt", "A"}, {"docs/", ""}, {"docs/b.txt", "BB"}, {"sub/deep/c.txt", "C"}});
+    auto package = open(path, IPackageFile::kRead);
+    ASSERT_TRUE(package);
+    IPackageHandler& handler = GetPackageHandler();
+    IFileSystem& files = GetFileSystem();
+    ASSERT_EQ(handler.mountPackage(package.get(), "{mount-1}", IPackageHandler::kMountForUser), kResultOk);
+    EXPECT_EQ(handler.mountPackage(package.get(), "{mount-2}", 0), kResultFailed) << "mounted once";
+    EXPECT_STREQ(package->getPackageID(), "{mount-1}");
+
+    auto url = [](const char* host, const char* path, int32 type) {
+        return SystemUrl{"package", host, path, type};
+    };
+    auto list = [&](const SystemUrl& folder)
+    {
+        std::vector<std::string> names;
+        IFileIterator* iterator = nullptr;
+        if (files.newIterator(iterator, folder) != kResultOk)
+            return names;
+        const char* name = nullptr;
+        int32 type = 0;
+        while (iterator->next(name, type) == kResultOk)
+            names.push_back(std::string(name) + (type == SystemUrl::kFolder ? "/" : ""));
+        iterator->release();
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(list(url("", "", SystemUrl::kFolder)), std::vector<std::string>{"{mount-1}/"});
+    EXPECT_EQ(list(url("{mount-1}", "", SystemUrl::kFolder)),
+              (std::vector<std::string>{"a.txt", "docs/", "sub/"}));
+    EXPECT_EQ(list(url("{mount-1}", "sub", SystemUrl::kFolder)), std::vector<std::string>{"deep/"});
+    EXPECT_EQ(list(url("{mount-1}", "docs", SystemUrl::kFolder)), std::vector<std::string>{"b.txt"});
+
+    FileInfo info;
+    ASSERT_EQ(files.getFileInfo(info, url("{mount-1}", "docs/b.txt", SystemUrl::kFile)), kResultOk);
+    EXPECT_EQ(info.flags, FileInfo::kWriteProtected);
+    EXPECT_EQ(info.fileSize, 2);
+    ASSERT_EQ(files.getFileInfo(info, url("{mount-1}", "sub", SystemUrl::kFolder)), kResultOk);
+    EXPECT_EQ(info.flags, FileInfo::kFolder | FileInfo::kWriteProtected);
+    EXPECT_TRUE(files.fileExists(url("{mount-1}", "sub/deep", SystemUrl::kFolder)));
+    EXPECT_FALSE(files.fileExists(url("{mount-1}", "sub/deep", SystemUrl::kFile)));
+    EXPECT_FALSE(files.fileExists(url("{other}", "a.txt", SystemUrl::kFile)));
+    auto stream = SharedPtr<IStream>::adopt(files.openStream(url("{mount-1}", "a.txt", SystemUrl::kFile), 6));
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(readAll(stream.get()), "A");
+    EXPECT_EQ(files.openStream(url("{mount-1}", "new.txt", SystemUrl::kFile), 19), nullptr);
+
+    // A member copied out of the package is an ordinary file.
+    const std::string copy = root + "/copy.txt";
+    const SystemUrl target{"file", "", copy.c_str() + 1, SystemUrl::kFile};
+    ASSERT_EQ(files.copyFile(target, url("{mount-1}", "docs/b.txt", SystemUrl::kFile), 0), kResultOk);
+    std::ifstream copied(copy);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "BB");
+
+    IPackageFile* found = nullptr;
+    int32 options = 0;
+    ASSERT_EQ(handler.findPackage(&found, &options, "{mount-1}"), kResultOk);
+    EXPECT_EQ(found, package.get());
+    EXPECT_EQ(options, IPackageHandler::kMountForUser);
+    found->release();
+
+    EXPECT_EQ(handler.unmountPackage(package.get()), kResultOk);
+    EXPECT_EQ(handler.unmountPackage(package.get()), kResultFalse);
+    EXPECT_FALSE(files.fileExists(url("{mount-1}", "a.txt", SystemUrl::kFile)));
+    EXPECT_TRUE(list(url("", "", SystemUrl::kFolder)).empty());
+    EXPECT_EQ(handler.findPackage(&found, &options, "{mount-1}"), kResultFalse);
 }
 
 TEST(ErrorHandler, ContextsNestAndAClosedOneHandsItsErrorsOutward)

@@ -4,6 +4,8 @@
 #include "platform/zykgui/gtk/gtkaboutbox.h"
 #include "platform/zykgui/gtk/gtkscreenshot.h"
 #include "platform/zykgui/gtk/tests/gtktestapp.h"
+#include "platform/zykgui/views/controls.h"
+#include "platform/zykgui/windows/windowmanager.h"
 
 using namespace GtkTest;
 
@@ -285,4 +287,47 @@ TEST_F(GtkScaleTest, AtScale1TheScreenshotHasTheWindowsSizeAndTheSingleResolutio
 TEST_F(GtkScaleTest, Scale2ScreenshotIsTwiceTheSizeAndDrawsTheDoubleResolutionImage)
 {
     checkScreenshot(2, kMuteOn2x, "strip-scale2.png");
+}
+
+// A window manager's windows (a plug-in's editor windows) are toplevel GTK windows once the back
+// end started: opened they show, opened again for another controller they show its form in the
+// same window, closed by the user they show again when opened, and closing the class hides them.
+TEST_F(GtkAppTest, AWindowManagersWindowIsAToplevelThatShowsAgainWhenOpenedAndFollowsItsRoot)
+{
+    WindowManager manager(app->theme.get());
+    Window* opened = manager.openWindow("StripWindow", app->controller.get());
+    flushEvents();
+    auto* host = dynamic_cast<GtkHostWindow*>(opened);
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(host->getToplevel(), nullptr);
+    EXPECT_TRUE(gtk_widget_get_visible(host->getToplevel()));
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(host->getToplevel())), "Consolo NX Strip");
+    GtkScreenshot::Size size;
+    ASSERT_TRUE(GtkScreenshot::saveToplevelPng(host->getToplevel(),
+                                               screenshotPath("windowmanager-strip.png").c_str(), &size));
+    EXPECT_GE(size.width, 80);
+
+    auto other = SharedPtr<TestController>::adopt(new TestController);
+    TestParam* otherMute = other->add("mute");
+    other->add("fader", -60, 10, false);
+    other->add("pan", 0, 1, false);
+    other->add("isValueEditing");
+    gtk_widget_hide(host->getToplevel()); // the user closes it
+    flushEvents();
+    EXPECT_EQ(manager.openWindow("StripWindow", other.get()), opened);
+    flushEvents();
+    EXPECT_TRUE(gtk_widget_get_visible(host->getToplevel()));
+    bool boundToOther = false;
+    std::function<void(View&)> walk = [&](View& view)
+    {
+        if (auto* control = dynamic_cast<Control*>(&view); control && control->getParameter() == otherMute)
+            boundToOther = true;
+        for (int32 i = 0; i < view.countChildren(); i++)
+            walk(*view.getChild(i));
+    };
+    walk(*opened->getContent());
+    EXPECT_TRUE(boundToOther);
+
+    EXPECT_TRUE(manager.closeWindow("StripWindow"));
+    EXPECT_EQ(manager.findWindow("StripWindow"), nullptr);
 }

@@ -1,0 +1,259 @@
+// The C32 demo, its measurement server and a C32 panel in one process, as the program puts them
+// together: the audio engine streams the loopback driver (ticked block by block here), whose
+// microphone input plays back the server's noise generator; the panel's measurement client
+// finds the server on the network and links itself to the panel; the EQ of input 1 shows the
+// microphone's spectrum in a headless window, which is written to a PNG in the build folder.
+#include "audioenginetestsupport.h"
+
+#include "Plugins/korviapanel/demo/kvdemomodels.h"
+#include "Plugins/korviapanel/measurement/sonalyxclientcomponent.h"
+#include "Plugins/korviapanel/measurement/sonalyxclientmanager.h"
+#include "Plugins/korviapanel/measurement/sonalyxdefinitions.h"
+#include "Plugins/korviapanel/measurement/sonalyxspectrumcomponent.h"
+#include "Plugins/korviapanel/mixer/kvmixermodels.h"
+#include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
+#include "Plugins/korviapanel/tests/demotestsupport.h"
+#include "app/sonalyxservercomponent.h"
+#include "componenttree/client/networkitem.h"
+#include "dspkit/spectrumcomponent.h"
+#include "dspkit/views/spectrummeterdisplay.h"
+#include "framework/core/files/url.h"
+#include "platform/zykgui/themes/visualstyle.h"
+#include "platform/zykgui/views/iusercontrol.h"
+#include "platform/zykgui/views/view.h"
+#include "platform/zykgui/windows/headlesswindow.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+using namespace Zyk;
+using namespace Vantorin::Quillon;
+using namespace Vantorin::Quillon::Test;
+using Vantorin::QX::IControlPanel;
+using Vantorin::QX::NetworkItem;
+using Vantorin::QX::SonalyxServerComponent;
+
+namespace
+{
+
+constexpr const char* kDemoTitle = "Korvia C32NX Demo";
+constexpr int32 kInputs = 32;
+// The microphone of a C32: the first input past its channels and the twelve fixed ones.
+constexpr int32 kMicrophonePort = kInputs + SonalyxServerComponent::kMicrophonePortOffset;
+constexpr int32 kBlockFrames = 512;
+constexpr int32 kWidth = 640;
+constexpr int32 kHeight = 240;
+// A guard against a hang, far beyond the blocks a spectrum needs; no measure of speed.
+constexpr int32 kGiveUpBlocks = 3000;
+
+// The loopback driver on a manual clock: output 0 (the measurement server's noise generator)
+// comes back on the microphone input.
+std::string driverList()
+{
+    const std::string values = "ManualClock = 1\nInputs = " + std::to_string(kMicrophonePort + 1) +
+                               "\nOutputs = 2\nBufferSize = " + std::to_string(kBlockFrames) +
+                               "\nSampleRate = 48000\nInput" + std::to_string(kMicrophonePort) +
+                               "Output = 0\n";
+    return EngineTest::loopbackEntry(EngineTest::kLoopbackA, "Vantorin Loop A", values);
+}
+
+// The view below root whose user control is the spectrum display; null when none.
+DSPKit::SpectrumMeterDisplay* findSpectrumDisplay(View& root)
+{
+    UnknownPtr<IUserControlHost> host(static_cast<IView*>(&root));
+    if (auto* display = host ? unknown_cast<DSPKit::SpectrumMeterDisplay>(host->getUserControl()) : nullptr)
+        return display;
+    for (int32 i = 0; i < root.countChildren(); i++)
+        if (DSPKit::SpectrumMeterDisplay* display = findSpectrumDisplay(*root.getChild(i)))
+            return display;
+    return nullptr;
+}
+
+class SonalyxPanelTest : public DemoTest
+{
+protected:
+    Unknown serviceContext;
+    SharedPtr<Discovery> discovery;
+    SharedPtr<ZarnDemoServerComponent> demo;
+    SharedPtr<NetworkItem> item;
+    SharedPtr<SonalyxServerComponent> server;
+    SharedPtr<ZarnMixerComponent> panel;
+
+    void SetUp() override
+    {
+        DemoTest::SetUp();
+        Url url;
+        url.fromUtf8Path(SONALYX_DEFINITIONS, IUrl::kFile);
+        ASSERT_TRUE(loadSonalyxDefinitions(url));
+        startAudioService();
+
+        discovery = makeShared<Discovery>();
+        QXGetNetworkManager()->addListener(discovery.get());
+        demo = makeShared<ZarnDemoServerComponent>();
+        ASSERT_EQ(demo->initialize(nullptr), kResultOk);
+        ASSERT_TRUE(pumpUntil([&] { return discovery->find(kDemoTitle) != nullptr; }));
+
+        // The launcher's item of the demo, carrying its input channels as the program's does.
+        item = makeShared<NetworkItem>(discovery->find(kDemoTitle));
+        auto* line = new Component(String("line"));
+        for (int32 i = 0; i < kInputs; ++i)
+            line->addChild(new Component(String(std::to_string(i + 1).c_str())));
+        item->addChild(line);
+        server = makeShared<SonalyxServerComponent>(item.get());
+        ASSERT_TRUE(server->isBuilt()) << "the server's model was not read";
+        ASSERT_EQ(server->initialize(nullptr), kResultOk);
+
+        panel = makeShared<ZarnMixerComponent>();
+        ASSERT_EQ(panel->initialize(nullptr), kResultOk);
+    }
+    void TearDown() override
+    {
+        switchOff(panel.get(), demo.get());
+        if (server)
+            server->terminate();
+        settle();
+        if (discovery)
+            QXGetNetworkManager()->removeListener(discovery.get());
+        panel.reset();
+        server.reset();
+        item.reset();
+        demo.reset();
+        discovery.reset();
+        if (Vantorin::QX::AudioEngine* engine = Vantorin::QX::AudioEngine::peekInstance())
+        {
+            engine->terminate();
+            RuntimeEnvironment::instance().removeChild(engine);
+            engine->release();
+        }
+        GetServiceManager().stopServices();
+        AsioDriverManager::setDriverList(nullptr);
+        DemoTest::TearDown();
+    }
+
+    void startAudioService()
+    {
+        static const bool registered = []
+        {
+            auto factory = SharedPtr<ClassFactory>::adopt(ClassFactory::createRegistry());
+            factory->registerClass({0, AsioDriverService::kClassID, String(AsioDriverService::kCategory),
+                                    String(AsioDriverService::kClassName), String(), String()},
+                                   AsioDriverService::create, nullptr, nullptr);
+            GetPlugInManager().registerFactory(factory.get());
+            return true;
+        }();
+        ASSERT_TRUE(registered);
+        auto list = std::make_unique<Asio::AsioDriverList>();
+        std::vector<std::string> errors;
+        list->applySettings(driverList(), &errors);
+        ASSERT_TRUE(errors.empty()) << errors.front();
+        AsioDriverManager::destroyInstance();
+        AsioDriverManager::setDriverList(std::move(list));
+        ASSERT_EQ(GetServiceManager().startServices(&serviceContext), kResultOk);
+    }
+
+    // Blocks of the device, the main loop's clock moved with them, until done holds.
+    bool runBlocksUntil(const std::function<bool()>& done)
+    {
+        for (int32 block = 0; block < kGiveUpBlocks; ++block)
+        {
+            AsioDriverDescription* driver =
+                AsioDriverManager::instance().findDriver(EngineTest::uidOf(EngineTest::kLoopbackA));
+            if (driver && driver->openInstance)
+                static_cast<Asio::LoopbackDriver*>(driver->openInstance)->tick();
+            advance(kBlockFrames * 1000 / 48000);
+            settle();
+            if (done())
+                return true;
+        }
+        return false;
+    }
+
+    void setOnClient(SonalyxClientComponent& client, const char* name, double value)
+    {
+        IParameter* parameter = client.findParameter(CString(name));
+        ASSERT_NE(parameter, nullptr) << name;
+        parameter->setValue(Variant(value), true);
+    }
+};
+
+} // namespace
+
+TEST_F(SonalyxPanelTest, TheC32PanelShowsTheMicrophonesSpectrumFromTheMeasurementServer)
+{
+    // The panel connects to the demo; its measurement client is linked to it.
+    ASSERT_EQ(panel->connect(discovery->find(kDemoTitle)), kResultOk);
+    ASSERT_TRUE(pumpUntil([&] { return panel->getSyncState() == IControlPanel::kSyncCompleted; }));
+    ASSERT_TRUE(pumpUntil([&] { return panel->getSonalyxClient() != nullptr; }));
+    SonalyxClientComponent& client = *panel->getSonalyxClient();
+    Variant available;
+    ASSERT_TRUE(panel->getProperty(available, "isSonalyxAvailable"));
+    EXPECT_EQ(available.asInt(), 1);
+
+    // The wizard plays its noise into the room, where the microphone hears it.
+    setOnClient(client, "active", 1);
+    ASSERT_TRUE(pumpUntil([&] { return server->isWizardActive(); }));
+    setOnClient(client, "generatorGain", 0.5);
+    setOnClient(client, "generatorMute", 0);
+
+    // The EQ of input 1 shows the spectrum behind its curve; its view in a window.
+    auto* eq = unknown_cast<EQSpectrumComponent>(
+        static_cast<IObjectNode*>(panel->lookupChild(String("line/ch1/eq"))));
+    ASSERT_NE(eq, nullptr);
+    IParameter* mode = panel->findParameter(CString("psspectrumdisplaymode"));
+    ASSERT_NE(mode, nullptr);
+    mode->setValue(Variant(int32(2)), true);
+    settle();
+    SonalyxSpectrumComponent& spectrum = *eq->getSonalyxSpectrum();
+    EXPECT_EQ(spectrum.getPortIndex(), kMicrophonePort);
+    auto view = SharedPtr<IView>::adopt(
+        spectrum.getSpectrum()->createView(CString("spectrumDisplay"), Variant(), {0, 0, kWidth, kHeight}));
+    ASSERT_NE(view, nullptr);
+    auto tables = makeShared<ThemeTables>(nullptr);
+    auto style = makeShared<VisualStyle>("SpectrumDisplay", tables.get());
+    const std::pair<const char*, const char*> looks[] = {{"displayback", "#101820"},
+                                                         {"gridColor", "#3A4650"},
+                                                         {"fft.fillColor", "#2860B0"},
+                                                         {"fft.frameColor", "#70A8F0"}};
+    for (const auto& [key, value] : looks)
+        style->setAttribute(key, value);
+    View* host = View::fromIView(view.get());
+    host->setStyle(style.get());
+    auto window = makeShared<HeadlessWindow>(kWidth, kHeight);
+    window->setContent(host);
+    GUIViewEvent attach;
+    attach.type = GUIViewEvent::kAttached;
+    UnknownPtr<IUserControlHost>(view.get())->getUserControl()->handleEvent(attach);
+
+    // The display subscribes through the client; the server streams the microphone's spectra.
+    ASSERT_TRUE(pumpUntil([&] { return spectrum.isSubscribed(); }));
+    EXPECT_EQ(client.countSubscriptions(kMicrophonePort), 1);
+    const int64 before = spectrum.getSpectrum()->getFrameCounter();
+    ASSERT_TRUE(runBlocksUntil([&] { return spectrum.getSpectrum()->getFrameCounter() >= before + 20; }))
+        << "spectra received: " << spectrum.getSpectrum()->getFrameCounter() - before;
+    window->invalidateAll();
+    window->render();
+
+    // Walking the window's views finds the spectrum, with a level in every band.
+    DSPKit::SpectrumMeterDisplay* display = findSpectrumDisplay(*host);
+    ASSERT_NE(display, nullptr);
+    DSPKit::SpectrumData data;
+    ASSERT_TRUE(display->getOutput().getData(data, 0));
+    EXPECT_GE(data.count, 28) << "third-octave bands from 18 Hz to 22.4 kHz";
+    const float floor = spectrum.getSpectrum()->getConfig().minLevel;
+    int32 heard = 0;
+    for (int32 band = 0; band < data.count; ++band)
+        heard += data.values[band] > floor ? 1 : 0;
+    EXPECT_GE(heard, data.count / 2) << "the noise reaches most bands";
+
+    const std::filesystem::path file = std::filesystem::path(SONALYX_PNG_DIR) / "c32-microphone-spectrum.png";
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_TRUE(window->renderToPng(file.c_str()));
+
+    window->setContent(nullptr);
+    view = nullptr;
+    settle();
+    EXPECT_FALSE(spectrum.isSubscribed());
+}

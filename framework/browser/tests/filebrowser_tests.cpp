@@ -1,0 +1,427 @@
+// The file information frames and the file browser: the preset frame reads the preset's meta
+// information, the registry picks a frame by the kind of item, the preview reuses a frame of
+// the same kind and lets a released file go, and the file browser with a package shown and a
+// preset in its preview is drawn into the build folder.
+
+#include "framework/browser/browsermodels.h"
+#include "framework/browser/fileinfo/filebrowser.h"
+#include "framework/browser/fileinfo/fileinfocomponents.h"
+#include "framework/browser/fileinfo/fileinforegistry.h"
+#include "framework/browser/fileinfo/filepreview.h"
+#include "framework/browser/fileinfo/presetfileinfo.h"
+#include "framework/browser/files/fileexportdraghandler.h"
+#include "framework/browser/files/fileoperation.h"
+#include "framework/browser/files/volumeinfo.h"
+#include "framework/browser/nodes/filenodes.h"
+#include "framework/browser/nodes/locationnodes.h"
+#include "framework/browser/nodes/packagenodes.h"
+#include "framework/components/runtimeenvironment.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/containers/objectarray.h"
+#include "framework/core/files/nativeurl.h"
+#include "framework/module/presets/memorypreset.h"
+#include "framework/module/presets/presetmetaattributes.h"
+#include "framework/module/tests/fakepresetmanager.h"
+#include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/views/dragsession.h"
+#include "platform/zykgui/views/view.h"
+#include "platform/zykgui/windows/headlesswindow.h"
+#include "platform/zyksystem/idesktopservices.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/ipackagefile.h"
+#include "platform/zyksystem/isystem.h"
+#include "platform/zyksystem/zyksystem.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace Zyk;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+Url native(const fs::path& path, int32 type = IUrl::kFile)
+{
+    return Url(String::fromUTF8(("file://" + path.string()).c_str()), type);
+}
+
+std::string text(const String& value)
+{
+    return value.toUtf8();
+}
+
+// A preset manager that opens every ".preset" file as the same preset: a channel preset with a
+// type description and a class name, but no description and no creator.
+PresetTest::FakePresetManager& presetManager()
+{
+    static PresetTest::FakePresetManager* manager = []
+    {
+        auto* made = new PresetTest::FakePresetManager;
+        made->presetExtension = String("preset");
+        Attributes meta;
+        PresetMetaAttributes info(meta);
+        info.setTitle(String("Warm Pad"));
+        info.setText(PresetMetaAttributes::kTypeDescriptionKey, String("Channel Preset"));
+        info.setText(PresetMetaAttributes::kClassNameKey, String("Input Channel"));
+        made->opened = SharedPtr<IPreset>::adopt(new MemoryPreset(static_cast<IAttributes*>(&meta)));
+        return made;
+    }();
+    return *manager;
+}
+
+void writePackage(const fs::path& path, std::initializer_list<const char*> members)
+{
+    IPackageFile* created = nullptr;
+    ASSERT_EQ(OpenPackageFile(&created, NativeUrl(native(path)), IPackageFile::kCreate, nullptr), kResultOk);
+    auto package = SharedPtr<IPackageFile>::adopt(created);
+    for (const char* member : members)
+    {
+        auto stream = SharedPtr<IStream>::adopt(
+            package->getFileSystem()->openStream(SystemUrl{"", "", member}, IFileSystem::kOpenModeCreate));
+        ASSERT_TRUE(stream) << member;
+        ASSERT_EQ(stream->write("data", 4), 4);
+    }
+    ASSERT_EQ(package->writeOut(), kResultOk);
+}
+
+class FileBrowserTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        UseHeadlessDesktopServices(true);
+        RuntimeEnvironment& root = RuntimeEnvironment::instance();
+        root.setApplicationId("zyk.filebrowsertests");
+        ASSERT_TRUE(
+            root.loadTheme(Url(String::fromUTF8("file://" ZYK_FRAMEWORK_THEME_DIR "/"), Url::kFolder)));
+        // Files of the preset type get the preset frame in every preview of this program.
+        FileInfoRegistry::instance().addFactory(new PresetFileInfoFactory(&presetManager()));
+        FileNodeFactoryList::instance().addFactory(new PackageNodeFactory);
+    }
+    static void TearDownTestSuite() { UseHeadlessDesktopServices(false); }
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() / ("zyk-filebrowser-" + std::to_string(::getpid()) + "-" +
+                                              testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    fs::path makeFile(const char* name)
+    {
+        std::ofstream(folder / name) << "x";
+        return folder / name;
+    }
+
+    fs::path folder;
+};
+
+std::string textOf(IFileInfo* info, const char* name)
+{
+    auto* component = unknown_cast<StandardFileInfo>(info);
+    return component ? text(component->getText(name)) : "<none>";
+}
+
+int32 valueOf(IFileInfo* info, const char* name)
+{
+    Variant value;
+    unknown_cast<Component>(info)->findParameter(name)->getValue(value);
+    return value.asInt();
+}
+
+} // namespace
+
+TEST_F(FileBrowserTest, ThePresetFrameShowsThePresetsTypeDescription)
+{
+    const Url preset = native(makeFile("Warm Pad.preset"));
+    auto info = SharedPtr<IFileInfo>::adopt(FileInfoRegistry::instance().createFileInfo(preset));
+    ASSERT_TRUE(unknown_cast<PresetFileInfo>(info.get())) << "a file of a preset type gets the preset frame";
+    EXPECT_EQ(textOf(info.get(), "presetName"), "Warm Pad");
+    EXPECT_EQ(textOf(info.get(), "typeDescription"), "Channel Preset");
+    EXPECT_EQ(textOf(info.get(), "className"), "Input Channel");
+    EXPECT_EQ(textOf(info.get(), "fileName"), "Warm Pad");
+    EXPECT_NE(textOf(info.get(), "dateModified"), "");
+    // Each line shows only when the preset has it.
+    EXPECT_EQ(valueOf(info.get(), "hasTypeDescription"), 1);
+    EXPECT_EQ(valueOf(info.get(), "hasClassName"), 1);
+    EXPECT_EQ(valueOf(info.get(), "hasDescription"), 0);
+    EXPECT_EQ(valueOf(info.get(), "hasCreator"), 0);
+
+    // The form binds the frame's parameters.
+    auto view = SharedPtr<IView>::adopt(
+        unknown_cast<FileInfoComponent>(info.get())->createView("FileInfo", Variant(), {0, 0, 240, 200}));
+    ASSERT_TRUE(View::fromIView(view.get()));
+    HeadlessWindow window(240, 200);
+    window.setContent(View::fromIView(view.get()));
+    const std::string png = std::string(ZYK_BROWSER_PNG_DIR) + "/preset-file-info.png";
+    fs::remove(png);
+    ASSERT_TRUE(window.renderToPng(png.c_str()));
+    EXPECT_TRUE(fs::exists(png));
+    window.setContent(nullptr);
+
+    // The preset factory serves files of this computer only; other items get their own kinds.
+    struct Case
+    {
+        Url url;
+        const MetaClass* kind;
+    };
+    for (const Case& each :
+         {Case{Url(String("package://{p}/Warm Pad.preset"), IUrl::kFile), &StandardFileInfo::kClass},
+          Case{native(folder, IUrl::kFolder), &StandardFileInfo::kClass},
+          Case{native(makeFile("notes.txt")), &StandardFileInfo::kClass},
+          Case{Url(String("package://{p}/"), IUrl::kFolder), &PackageVolumeInfo::kClass}})
+    {
+        auto made = SharedPtr<IFileInfo>::adopt(FileInfoRegistry::instance().createFileInfo(each.url));
+        ASSERT_TRUE(made);
+        String url;
+        each.url.getUrl(url, false);
+        EXPECT_EQ(&Object::castFrom(made.get())->getMetaClass(), each.kind) << text(url);
+    }
+}
+
+TEST_F(FileBrowserTest, ThePreviewKeepsAFrameOfTheSameKindAndLetsAReleasedFileGo)
+{
+    auto preview = makeShared<FilePreviewComponent>();
+    auto frame = SharedPtr<IView>::adopt(preview->createView("FileInfoFrame", Variant(), {0, 0, 240, 200}));
+    View* box = View::fromIView(frame.get());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->countChildren(), 0) << "nothing to show";
+
+    const Url first = native(makeFile("a.txt")), second = native(makeFile("b.txt"));
+    preview->setFile(first, nullptr, String());
+    IFileInfo* shown = preview->getFileInfo();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(box->countChildren(), 1);
+    View* form = box->getChild(0);
+    preview->setFile(second, nullptr, String("Second"));
+    EXPECT_EQ(preview->getFileInfo(), shown) << "the same frame, its fields updated";
+    EXPECT_EQ(box->getChild(0), form);
+    EXPECT_EQ(textOf(shown, "fileName"), "Second") << "the browser's title wins";
+
+    preview->setFile(native(makeFile("Warm Pad.preset")), nullptr, String());
+    EXPECT_TRUE(unknown_cast<PresetFileInfo>(preview->getFileInfo()))
+        << "a preset gets a frame of its own kind";
+
+    signalFileSystem("ReleaseFile", first);
+    EXPECT_TRUE(preview->getFileInfo()) << "another file: unchanged";
+    signalFileSystem("ReleaseFile", native(folder / "Warm Pad.preset"));
+    EXPECT_FALSE(preview->getFileInfo());
+    EXPECT_EQ(box->countChildren(), 0);
+}
+
+TEST_F(FileBrowserTest, TheFileBrowserDrawsAMountedPackageAndThePreviewOfTheFocusedPreset)
+{
+    writePackage(folder / "Live Show.zip", {"Scenes/Opening.txt", "Scenes/Encore.txt", "readme.txt"});
+    makeFile("Warm Pad.preset");
+    makeFile("notes.txt");
+    fs::create_directories(folder / "Takes");
+
+    struct Files final : FileBrowser
+    {
+        Url top;
+        explicit Files(const Url& top) : FileBrowser(String("Files"), String("Files")), top(top) {}
+        void onRootCreated() override { addToRoot(new DirectoryNode(&top)); }
+    };
+    auto browser = SharedPtr<Files>::adopt(new Files(native(folder, IUrl::kFolder)));
+    browser->setOptions(Browser::kShowLeavesInTree);
+    auto window = SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(720, 380));
+    auto view = SharedPtr<IView>::adopt(browser->createView("Browser", Variant(), {0, 0, 720, 380}));
+    ASSERT_TRUE(View::fromIView(view.get()));
+    window->setContent(View::fromIView(view.get()));
+
+    std::string top = "root/" + folder.filename().string();
+    BrowserNode* shownRoot = browser->findNode(CString(top.c_str()), true);
+    ASSERT_TRUE(shownRoot);
+    browser->setRootNode(shownRoot, false, true);
+    browser->setFocusNode(shownRoot, true);
+    GetMainLoop().pump(0);
+    BrowserNode* package = browser->findNode(CString((top + "/Live Show.zip").c_str()), true);
+    ASSERT_TRUE(package && package->isKindOf(PackageNode::kClass)) << "a zip file is a package node";
+    // "Show Package Contents" from the package's menu.
+    CommandMsg show{"Browser", "Show Package Contents", nullptr, 0};
+    ASSERT_TRUE(package->interpretCommand(show, nullptr));
+    GetMainLoop().pump(0);
+    package = browser->findNode(CString((top + "/Live Show.zip").c_str()), true);
+    ASSERT_TRUE(package);
+    BrowserNode* scenes = browser->findNode(CString((top + "/Live Show.zip/Scenes").c_str()), true);
+    ASSERT_TRUE(scenes) << "the package's folder shows below it";
+    EXPECT_TRUE(static_cast<PackageNode*>(package)->isMounted());
+    browser->findNode(CString((top + "/Live Show.zip/Scenes/Encore.txt").c_str()), true);
+
+    // The preset beside the package is found by its URL and focused.
+    const Url presetUrl = native(folder / "Warm Pad.preset");
+    BrowserNode* preset = browser->findNodeForUrl(static_cast<const IUrl*>(&presetUrl));
+    ASSERT_TRUE(preset);
+    browser->setFocusNode(preset, false);
+    GetMainLoop().pump(0);
+    IFileInfo* shown = browser->getPreview().getFileInfo();
+    ASSERT_TRUE(unknown_cast<PresetFileInfo>(shown));
+    EXPECT_EQ(textOf(shown, "typeDescription"), "Channel Preset");
+
+    const std::string png = std::string(ZYK_BROWSER_PNG_DIR) + "/file-browser.png";
+    fs::remove(png);
+    ASSERT_TRUE(window->renderToPng(png.c_str()));
+    EXPECT_TRUE(fs::exists(png));
+
+    // A file made in the shown folder appears without a refresh; a removed one goes.
+    makeFile("new.txt");
+    signalFileSystem("FileCreated", native(folder / "new.txt"));
+    EXPECT_TRUE(
+        browser->findNodeForUrl(static_cast<IUrl*>(makeShared<Url>(native(folder / "new.txt")).get())));
+
+    // A folder dropped onto the tabs opens in a new tab; one that does not exist is refused.
+    UnknownPtr<IDataTarget> tabs{browser->getObject("tabsDropTarget")};
+    ASSERT_TRUE(tabs);
+    auto dropOf = [](const Url& url)
+    {
+        auto session = makeShared<DragSession>();
+        session->addItem(static_cast<IUrl*>(makeShared<Url>(url).get()));
+        return session;
+    };
+    EXPECT_FALSE(tabs->canInsertData(dropOf(native(folder / "Gone", IUrl::kFolder)).get(), nullptr, nullptr,
+                                     DataTargetIndex()));
+    auto takes = dropOf(native(folder / "Takes", IUrl::kFolder));
+    ASSERT_TRUE(tabs->canInsertData(takes.get(), nullptr, nullptr, DataTargetIndex()));
+    const int32 tabsBefore = browser->countStates();
+    ASSERT_TRUE(tabs->insertData(takes.get(), nullptr, DataTargetIndex()));
+    EXPECT_EQ(browser->countStates(), tabsBefore + 1);
+    EXPECT_EQ(text(browser->getCurrentRoot()->getTitle()), "Takes");
+
+    window->setContent(nullptr);
+    // Any node of the package hides it (the tree's went with the old tab).
+    const Url packageUrl = native(folder / "Live Show.zip");
+    makeShared<PackageNode>(&packageUrl)->setContentsShown(false);
+}
+
+TEST_F(FileBrowserTest, LocationNodesListTheMountedPackagesTheVolumesAndTheContentFolder)
+{
+    writePackage(folder / "a.zip", {"x.txt"});
+    const Url packageUrl = native(folder / "a.zip");
+    auto package = makeShared<PackageNode>(&packageUrl);
+    package->setContentsShown(true);
+    Url contents;
+    ASSERT_TRUE(package->getContentsUrl(contents));
+
+    auto packages = makeShared<PackageRootNode>();
+    ObjectArray listed;
+    listed.setOwnsObjects(true);
+    packages->getSubNodes(listed, BrowserNode::kAllNodes);
+    ASSERT_EQ(listed.count(), 1) << "one volume per mounted package";
+    ASSERT_TRUE(listed.at(0)->isKindOf(VolumeNode::kClass));
+    MutableCString name;
+    static_cast<VolumeNode*>(listed.at(0))->getNodeName(name);
+    EXPECT_EQ(std::string(name.str()), package->getMountName().toUtf8()) << "named after its mount";
+    MutableCString listName;
+    packages->getNodeName(listName);
+    EXPECT_EQ(std::string(listName.str()), "Packages");
+
+    // Volumes sort by their paths; a volume without a name or host is named as it is shown.
+    const Url c(String("file:///C:/"), IUrl::kFolder), d(String("file:///D:/"), IUrl::kFolder);
+    auto first = makeShared<VolumeNode>(&c), second = makeShared<VolumeNode>(&d);
+    EXPECT_LT(first->compare(*second), 0);
+    EXPECT_GT(second->compare(*first), 0);
+    MutableCString driveName;
+    first->getNodeName(driveName);
+    EXPECT_EQ(std::string(driveName.str()), "C:") << "a volume is named by its place";
+    auto volumes = makeShared<VolumeListNode>();
+    EXPECT_FALSE(volumes->isHiddenEntry(Url(String("file:///.hidden"), IUrl::kFolder)))
+        << "every volume is listed";
+    EXPECT_TRUE(volumes->getIcon());
+
+    auto content = makeShared<UserContentNode>();
+    char path[4096];
+    ASSERT_EQ(GetSystem().getLocation(path, sizeof(path), ISystem::kContentFolder), kResultOk);
+    String shown;
+    content->getUrlObject().getNativePath(shown);
+    EXPECT_EQ(text(shown), fs::path(path).lexically_normal().string());
+    EXPECT_EQ(text(content->getTitle()), "Content");
+    package->setContentsShown(false);
+    listed.removeAll();
+    packages->getSubNodes(listed, BrowserNode::kAllNodes);
+    EXPECT_EQ(listed.count(), 0) << "hidden, the package is let go";
+}
+
+namespace
+{
+
+// A sound that writes itself, from this computer or from a peer.
+class SoundItem final : public RefCounted<IExportItem>
+{
+public:
+    SoundItem(const char* name, bool remote = false) : name(name), remote(remote) {}
+    bool getName(String& text) override
+    {
+        text = String::fromUTF8(name);
+        return true;
+    }
+    bool getFileType(FileType& type) override
+    {
+        type = FileType(String("Sound"), String("wav"), String("audio/wav"));
+        return true;
+    }
+    bool isRemote() override { return remote; }
+    tresult exportTo(const IUrl& destination, IProgressNotify*) override
+    {
+        String path;
+        destination.getNativePath(path);
+        std::ofstream(text(path)) << "RIFF";
+        return kResultOk;
+    }
+
+private:
+    const char* name;
+    bool remote;
+};
+
+std::vector<std::string> texts(const std::vector<String>& lines)
+{
+    std::vector<std::string> result;
+    for (const String& line : lines)
+        result.push_back(text(line));
+    return result;
+}
+
+} // namespace
+
+TEST_F(FileBrowserTest, ExportItemsDroppedOnAFolderAreWrittenThereAsFilesOfTheirType)
+{
+    fs::create_directories(folder / "Exports");
+    const Url target = native(folder / "Exports", IUrl::kFolder);
+    auto node = makeShared<DirectoryNode>(&target);
+    auto drag = makeShared<DragSession>();
+    auto song = makeShared<SoundItem>("song.wav"), take = makeShared<SoundItem>("take1");
+    drag->addItem(static_cast<IExportItem*>(song.get()));
+    drag->addItem(static_cast<IExportItem*>(take.get()));
+    ASSERT_TRUE(node->canInsertData(drag.get(), drag.get(), nullptr, DataTargetIndex()));
+    auto* handler = unknown_cast<FileExportDraghandler>(drag->getDragHandler());
+    ASSERT_TRUE(handler) << "what is no file but can be one is exported";
+    EXPECT_EQ(texts(handler->getSpriteLines()), (std::vector<std::string>{"Export", "song.wav", "take1.wav"}))
+        << "the extension once";
+    EXPECT_EQ(text(handler->getTargetText()), "Export to \"Exports\"");
+    EXPECT_EQ(handler->decideResult(), IDragSession::kDropCopy);
+
+    GUIDragEvent drop;
+    drop.session = drag.get();
+    ASSERT_TRUE(handler->drop(drop));
+    EXPECT_TRUE(fs::is_regular_file(folder / "Exports" / "song.wav"));
+    EXPECT_TRUE(fs::is_regular_file(folder / "Exports" / "take1.wav"));
+
+    // A peer's item is downloaded; a write-protected place takes nothing.
+    auto download = makeShared<DragSession>();
+    auto far = makeShared<SoundItem>("live", true);
+    download->addItem(static_cast<IExportItem*>(far.get()));
+    auto fetching = SharedPtr<FileExportDraghandler>::adopt(new FileExportDraghandler);
+    ASSERT_TRUE(fetching->prepare(download.get()));
+    EXPECT_EQ(texts(fetching->getSpriteLines()), (std::vector<std::string>{"Download", "live.wav"}));
+    EXPECT_EQ(text(fetching->getTargetText()), "Download");
+    EXPECT_EQ(fetching->decideResult(), IDragSession::kDropNone) << "no target yet";
+    const Url packaged(String("package://{p}/"), IUrl::kFolder);
+    auto inPackage = makeShared<DirectoryNode>(&packaged);
+    EXPECT_FALSE(fetching->setTarget(*inPackage));
+}
