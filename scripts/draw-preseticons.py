@@ -5,9 +5,13 @@ framework/resources/default.theme/images/presets/:
 - "preset.png", the image "FileIcon:preset": the icon of a preset that has no file icon of its
   own, a sheet with a folded corner and three slider knobs on it;
 - "pending.png", the image "OverlayIcon:PresetPending": drawn over the icon of a preset list
-  that is still loading, three dots on a translucent blue square.
+  that is still loading, three dots on a translucent blue square;
+- "grip.png", the image "PresetGrip": the background of a preset component's grip (its drag
+  control), two columns of dots, with the frames "normal" and, below it, "mouseover" (the dots
+  blue on a light plate).
 
-Both are 16 logical pixels square, the size of a tree row's icon. The build does not run this
+The icons are 16 logical pixels square, the size of a tree row's icon; each frame of the grip is
+10 by 18. The build does not run this
 script; its PNGs are committed. Needs Debian's python3-cairo (run it with /usr/bin/python3).
 
     scripts/draw-preseticons.py [output folder]
@@ -59,14 +63,43 @@ def draw_pending(cr):
         cr.fill()
 
 
+GRIP_WIDTH = 10
+GRIP_HEIGHT = 18  # one frame
+
+
+def draw_grip_frame(cr, over):
+    if over:
+        cr.rectangle(0.5, 0.5, GRIP_WIDTH - 1, GRIP_HEIGHT - 1)
+        cr.set_source_rgb(0.87, 0.91, 0.96)
+        cr.fill_preserve()
+        cr.set_source_rgb(0.66, 0.76, 0.89)
+        cr.set_line_width(1)
+        cr.stroke()
+        cr.set_source_rgb(0.24, 0.43, 0.65)
+    else:
+        cr.set_source_rgb(0.55, 0.55, 0.55)
+    for x in (3, 6):
+        for y in (2, 5, 8, 11, 14):
+            cr.rectangle(x, y, 2, 2)
+    cr.fill()
+
+
+def draw_grip(cr):
+    draw_grip_frame(cr, False)
+    cr.translate(0, GRIP_HEIGHT)
+    draw_grip_frame(cr, True)
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         root, "framework", "resources", "default.theme", "images", "presets")
     os.makedirs(folder, exist_ok=True)
-    for name, draw in (("preset", draw_preset), ("pending", draw_pending)):
+    pictures = (("preset", draw_preset, SIZE, SIZE), ("pending", draw_pending, SIZE, SIZE),
+                ("grip", draw_grip, GRIP_WIDTH, 2 * GRIP_HEIGHT))
+    for name, draw, width, height in pictures:
         for scale, suffix in ((1, ""), (2, "@2x")):
-            surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, SIZE * scale, SIZE * scale)
+            surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, width * scale, height * scale)
             cr = cairo.Context(surface)
             cr.scale(scale, scale)
             draw(cr)

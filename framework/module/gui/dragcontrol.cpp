@@ -2,7 +2,10 @@
 
 #include "framework/components/gui/draghandler.h"
 #include "platform/base/sharedptr.h"
+#include "platform/zykgui/themes/visualstyle.h"
+#include "platform/zykgui/views/graphics.h"
 #include "platform/zykgui/views/tooltippopup.h"
+#include "platform/zykgui/views/view.h"
 #include "platform/zyktext/variant.h"
 
 namespace Zyk
@@ -95,6 +98,26 @@ void DragControl::startDrag(IDragSession& session)
         session.setSource(source.get());
     if (item)
         session.addItem(item.get());
+}
+
+bool DragControl::draw(GUIViewEvent& event)
+{
+    const bool drawn = UserControl::draw(event);
+    View* host = View::fromIView(getView());
+    VisualStyle* style = host ? host->getStyle() : nullptr;
+    SharedPtr<Image> image = style ? style->getImage(kBackgroundImage, getContentScale()) : nullptr;
+    if (!image || !event.graphics)
+        return drawn;
+    const Rect client = getClientRect();
+    const int32 width = image->getWidth();
+    const int32 height = image->getFrameHeight();
+    const int32 left = client.left + client.getWidth() / 2 - width / 2;
+    const int32 top = client.top + client.getHeight() / 2 - height / 2;
+    const bool over = ViewBox(getView()).getMouseState() == kMouseOver;
+    const int32 frame = style->getImageFrame(kBackgroundImage, over ? kMouseOverFrame : kNormalFrame);
+    event.graphics->drawImage(*image, Rect{left, top, left + width, top + height}, 1.f,
+                              frame < 0 ? 0 : frame);
+    return true;
 }
 
 void DragControl::onAttached(const GUIViewEvent& event)

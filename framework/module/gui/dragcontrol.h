@@ -1,8 +1,9 @@
 // DragControl: a user control that starts a drag (of a preset, a file, a channel) when it is
-// clicked. While the pointer is over the part of it that can be grabbed it shows the theme's
-// grab cursor and, when it has a title, that title as its tooltip, shown at once; moving off
-// gives the view back its own tooltip. A press on the grab area that the pointer carries past the
-// drag threshold runs a drag session carrying the control's source and item (or what a subclass's
+// clicked. It shows its style's "background" image centred, the image's "mouseover" frame while
+// the pointer is over it and its "normal" frame otherwise. While the pointer is over the part of it that can
+// be grabbed it shows the theme's grab cursor and, when it has a title, that title as its tooltip, shown at
+// once; moving off gives the view back its own tooltip. A press on the grab area that the pointer carries
+// past the drag threshold runs a drag session carrying the control's source and item (or what a subclass's
 // startDrag puts in); the view shows itself as the drag's image. Which part can be grabbed, and
 // which modifier keys a drag needs, are the subclass's choice. Main thread only.
 #pragma once
@@ -27,6 +28,10 @@ class DragControl : public UserControl
     // The view's mouse state while the pointer is over it, and otherwise.
     static constexpr int32 kMouseOver = 2;
     static constexpr int32 kMouseNormal = 0;
+    // The style's image and its frames.
+    static constexpr const char* kBackgroundImage = "background";
+    static constexpr const char* kMouseOverFrame = "mouseover";
+    static constexpr const char* kNormalFrame = "normal";
 
     explicit DragControl(const Rect& size = {}, int32 commonStyle = 0, int32 ownStyle = 0,
                          const String* title = nullptr);
@@ -64,6 +69,9 @@ protected:
 
     // Keeps the view's own tooltip to give back when the pointer leaves the grab area.
     void onAttached(const GUIViewEvent& event) override;
+    // What the view draws by default, then the style's "background" image centred in the client
+    // rectangle.
+    bool draw(GUIViewEvent& event) override;
 
 private:
     String title;

@@ -3,6 +3,7 @@
 #include "framework/components/application/alert.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/archives/storage.h"
+#include "framework/core/containers/unknownlist.h"
 #include "framework/core/files/nativeurl.h"
 #include "framework/core/messaging/atomobserver.h"
 #include "framework/core/messaging/message.h"
@@ -10,16 +11,20 @@
 #include "framework/module/commandregistration.h"
 #include "framework/module/presets/memorypreset.h"
 #include "framework/module/presets/preset.h"
+#include "framework/module/presets/presetdragcontrol.h"
+#include "framework/module/presets/presetdraghandler.h"
 #include "framework/module/presets/presetfileregistry.h"
 #include "framework/module/presets/presetfolders.h"
 #include "framework/module/presets/presethandler.h"
 #include "framework/module/presets/presetmanager.h"
 #include "framework/module/presets/presetmediator.h"
 #include "framework/module/presets/presetmetaattributes.h"
+#include "framework/module/presets/presettrader.h"
 #include "framework/module/presets/storepresetdialog.h"
 #include "platform/base/iparameter.h"
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/commands/imenu.h"
+#include "platform/zykgui/views/idraghandler.h"
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
@@ -57,6 +62,8 @@ LocalString kNameMissing("A preset needs a name. Nothing was stored.");
 LocalString kReplaceQuestion("A preset named \"%(1)\" already exists. Do you want to replace it?");
 LocalString kNoStoreLocation("There is no place to store this preset.");
 LocalString kStoreFailed("The preset \"%(1)\" could not be stored.");
+LocalString kLoadHelp("Load Preset");
+LocalString kOwnDragHelp("Preset:");
 ZYK_END_LOCAL_STRINGS
 
 const CommandRegistration kStoreCommand(PresetComponent::kCommandCategory,
@@ -102,12 +109,15 @@ PresetComponent::PresetComponent(IPresetMediator* mediator)
     : Component(String(kComponentName)), mediator(mediator)
 {
     addParameters();
+    addChild(new PresetTrader(this));
 }
 
+// The original's trader does not copy itself: it would trade for the original.
 PresetComponent::PresetComponent(const PresetComponent& other)
     : Component(other), mimeType(other.mimeType), flags(other.flags), mediator(other.mediator),
       url(other.url), lastMetaInfo(other.lastMetaInfo), dirty(other.dirty)
 {
+    addChild(new PresetTrader(this));
 }
 
 PresetComponent::~PresetComponent() = default;
@@ -450,6 +460,42 @@ void PresetComponent::extendMenu(ISubject* subject, IMessage& message, IUnknown*
     Message extend(kExtendPresetMenu, Variant::borrowedObject(menuObject),
                    Variant::borrowedObject(static_cast<IComponent*>(this)));
     AtomSignal(kPresetManagerAtom).signal(extend);
+}
+
+tresult PresetComponent::queryInterface(const UIDBytes& iid, void** object)
+{
+    ZYK_QUERY_INTERFACE(IDataTarget, iid, object)
+    return Component::queryInterface(iid, object);
+}
+
+bool PresetComponent::canInsertData(IUnknown* data, IUnknown*, IView* view, const DataTargetIndex&)
+{
+    UnknownPtr<IDragSession> drag{data};
+    if (!drag)
+        return false;
+    UnknownPtr<IObject> source{drag->getSource()};
+    const bool own = source && source.get() == static_cast<IObject*>(this);
+    return PresetComponentDropHandler::attach(*this, *drag.get(), view,
+                                              own ? kOwnDragHelp.getText() : kLoadHelp.getText(),
+                                              own ? IDragSession::kDropNone : IDragSession::kDropMove);
+}
+
+bool PresetComponent::insertData(IUnknown* data, IUnknown*, const DataTargetIndex&)
+{
+    IUnknown* first = data;
+    if (UnknownPtr<IUnknownList> list{data})
+        first = list->getFirst();
+    else if (UnknownPtr<IDragSession> drag{data})
+        first = drag->getItem(0);
+    UnknownPtr<IPreset> preset{first};
+    return preset && restorePreset(preset.get());
+}
+
+IView* PresetComponent::createView(const CString& name, const Variant& data, const Rect& bounds)
+{
+    if (name == PresetDragControl::kViewName)
+        return UserControl::handOverView(new PresetDragControl(*this, bounds));
+    return Component::createView(name, data, bounds);
 }
 
 bool PresetComponent::setProperty(const CString& name, const Variant& value)

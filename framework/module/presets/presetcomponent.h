@@ -4,7 +4,8 @@
 // Preset", "Store as Default Preset", then its children's items, then those of the listeners of
 // "ExtendPresetMenu" on "Zyk.PresetManager"), stores the target as a new, replacing or default
 // preset, restores presets, shows a transfer while a preset fetches its data from elsewhere, and
-// saves its own state with the document.
+// saves its own state with the document. Its child, a PresetTrader, loads, imports and exports
+// preset files through the same menu.
 //
 // Everything that depends on the target goes through the mediator, which the owner sets as the
 // script property "mediator" (or with setMediator) and keeps alive while the component uses it;
@@ -18,6 +19,7 @@
 #include "framework/components/component.h"
 #include "framework/core/files/url.h"
 #include "platform/base/sharedptr.h"
+#include "platform/zykgui/views/idatatarget.h"
 #include "platform/zyktext/cstring.h"
 
 namespace Zyk
@@ -29,7 +31,7 @@ struct IPreset;
 struct IPresetFileHandler;
 struct IPresetMediator;
 
-class PresetComponent : public Component
+class PresetComponent : public Component, public IDataTarget
 {
     ZYK_DECLARE_CLASS(PresetComponent, Component)
 
@@ -78,6 +80,15 @@ public:
 
     Object* clone() const override { return new PresetComponent(*this); }
 
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+    ZYK_FORWARD_RETAIN_RELEASE(Component)
+
+    // IDataTarget: a drag (session) of presets of the target's class may be dropped here, shown
+    // as "Load Preset"; settings dragged from this component's own grip may not. The drop
+    // restores the first preset of the data (a preset, a list of them or a drag session).
+    bool canInsertData(IUnknown* data, IUnknown* session, IView* view, const DataTargetIndex& index) override;
+    bool insertData(IUnknown* data, IUnknown* session, const DataTargetIndex& index) override;
+
     void setMediator(IPresetMediator* newMediator) { mediator = newMediator; }
     IPresetMediator* getMediator() const { return mediator; }
     int32 getFlags() const { return flags; }
@@ -119,6 +130,8 @@ public:
     bool save(const Storage& storage) const override;
     // "extendMenu" of "presetMenu" fills the menu.
     void notify(ISubject* subject, IMessage& message) override;
+    // "DragControl": the grip that drags the target's current settings (PresetDragControl).
+    IView* createView(const CString& name, const Variant& data, const Rect& bounds) override;
     // "mediator": the value's IPresetMediator, held without a reference.
     bool setProperty(const CString& name, const Variant& value) override;
 

@@ -1,13 +1,18 @@
 #include "framework/module/presets/presetdraghandler.h"
 
 #include "framework/core/archives/attributes.h"
+#include "framework/core/containers/unknownlist.h"
 #include "framework/core/files/url.h"
+#include "framework/module/pluginclass.h"
 #include "framework/module/presets/preset.h"
 #include "framework/module/presets/presetcomponent.h"
 #include "framework/module/presets/presetfileregistry.h"
 #include "framework/module/presets/presetmanager.h"
 #include "framework/module/presets/presetmediator.h"
 #include "framework/module/presets/presetmetaattributes.h"
+#include "platform/zyksystem/iclassfactory.h"
+#include "platform/zyksystem/ipluginmanager.h"
+#include "platform/zyksystem/zyksystem.h"
 
 namespace Zyk
 {
@@ -62,14 +67,42 @@ bool PresetClassFilter::accept(IUnknown* object)
     return presetClass != UID() && presetClass == classID;
 }
 
+// PresetFileTypeFilter
+
+tresult PresetFileTypeFilter::queryInterface(const UIDBytes& iid, void** object)
+{
+    ZYK_QUERY_INTERFACE(IObjectFilter, iid, object)
+    return FileTypeFilter::queryInterface(iid, object);
+}
+
+bool PresetFileTypeFilter::accept(IUnknown* object)
+{
+    Url url;
+    if (UnknownPtr<IPreset> preset{object})
+        return preset->getUrl(url) && matches(&url);
+    UnknownPtr<IPresetMediator> mediator{object};
+    if (!mediator)
+        return false;
+    // A file of the type the mediator's presets are written as.
+    url.setPath(String("preset"), IUrl::kFile);
+    url.setFileType(PresetFileRegistry::getHandlerForMediator(mediator.get()).getFileType(), false);
+    return matches(&url);
+}
+
 // PresetDragHandler
 
-PresetDragHandler::PresetDragHandler(IView* view) : DragHandler(view) {}
+PresetDragHandler::PresetDragHandler(IView* view) : DragHandler(view)
+{
+    sprite.setView(view);
+}
 
 bool PresetDragHandler::dragPreset(IDragSession& session, IObjectFilter* newFilter, const String& helpText)
 {
     if (!helpText.isEmpty())
+    {
         labels.push_back(helpText);
+        sprite.addHeader(helpText, 0);
+    }
     filter = newFilter;
     const bool taken = prepare(session);
     filter = nullptr;
@@ -94,8 +127,16 @@ SharedPtr<IPreset> PresetDragHandler::resolvePreset(IUnknown* item)
         preset = reopenAccepted(*preset, *filter, getPresetFileRegistry());
     if (!preset)
         return nullptr;
+    PlugInClass description;
+    const bool described = describeClass(description, preset->getMetaInfo());
     labels.push_back(makeLabel(*preset, showsClassName()));
+    sprite.addItem(described ? description.getIcon(true) : nullptr, labels.back(), 1);
     return preset;
+}
+
+void PresetDragHandler::finishPrepare()
+{
+    sprite.createDragSprite(*this, 0);
 }
 
 SharedPtr<IPreset> PresetDragHandler::reopenAccepted(IPreset& preset, IObjectFilter& filter,
@@ -122,12 +163,15 @@ SharedPtr<IPreset> PresetDragHandler::reopenAccepted(IPreset& preset, IObjectFil
 
 String PresetDragHandler::makeLabel(IPreset& preset, bool withClassName)
 {
-    IAttributes* metaInfo = preset.getMetaInfo();
-    const String className = metaInfo ? PresetMetaAttributes(*metaInfo).getClassName() : String();
-    if (className.isEmpty())
+    PlugInClass description;
+    if (!describeClass(description, preset.getMetaInfo()))
         return preset.getName();
-    String label = withClassName ? className : String();
-    const String& name = preset.getName();
+    return makeLabel(withClassName ? description.getName() : String(), preset.getName());
+}
+
+String PresetDragHandler::makeLabel(const String& className, const String& name)
+{
+    String label = className;
     if (!name.isEmpty() && name.compare(label, false) != 0)
     {
         if (!label.isEmpty())
@@ -137,6 +181,24 @@ String PresetDragHandler::makeLabel(IPreset& preset, bool withClassName)
     return label;
 }
 
+bool PresetDragHandler::describeClass(PlugInClass& description, IAttributes* metaInfo)
+{
+    if (!metaInfo)
+        return false;
+    const UID classID = PresetClassFilter::readClassID(metaInfo);
+    ClassDesc known;
+    if (classID == UID() || !GetPlugInManager().findClassDescription(known, classID))
+    {
+        PresetMetaAttributes meta(*metaInfo);
+        known.classID = classID;
+        known.name = meta.getClassName();
+        known.category = meta.getClassCategory();
+        known.subCategory = meta.getString(PresetMetaAttributes::kClassSubCategoryKey);
+    }
+    description.assign(known);
+    return !description.getName().isEmpty();
+}
+
 // PresetComponentDropHandler
 
 PresetComponentDropHandler::PresetComponentDropHandler(PresetComponent& component, IView* view)
@@ -144,14 +206,16 @@ PresetComponentDropHandler::PresetComponentDropHandler(PresetComponent& componen
 {
 }
 
-bool PresetComponentDropHandler::attach(PresetComponent& component, IDragSession& session, IView* view)
+bool PresetComponentDropHandler::attach(PresetComponent& component, IDragSession& session, IView* view,
+                                        const String& helpText, int32 effect)
 {
     auto filter = SharedPtr<PresetClassFilter>::adopt(new PresetClassFilter(component));
     auto handler =
         SharedPtr<PresetComponentDropHandler>::adopt(new PresetComponentDropHandler(component, view));
-    if (handler->dragPreset(session, filter.get(), String()))
+    if (handler->dragPreset(session, filter.get(), helpText))
     {
         session.setDragHandler(handler.get());
+        session.setResult(effect);
         return true;
     }
     auto refusal = SharedPtr<NullDragHandler>::adopt(new NullDragHandler(view));
@@ -163,8 +227,12 @@ bool PresetComponentDropHandler::attach(PresetComponent& component, IDragSession
 bool PresetComponentDropHandler::afterDrop(const GUIDragEvent& event)
 {
     if (event.session && event.session->getResult() != IDragSession::kDropNone)
-        if (UnknownPtr<IPreset> preset{getItem(0)})
-            component.restorePreset(preset.get());
+    {
+        auto taken = SharedPtr<UnknownList>::adopt(new UnknownList);
+        for (int32 i = 0; i < countItems(); ++i)
+            taken->add(getItem(i), true);
+        component.insertData(static_cast<IUnknownList*>(taken.get()), event.session, DataTargetIndex());
+    }
     return PresetDragHandler::afterDrop(event);
 }
 

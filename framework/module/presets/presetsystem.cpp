@@ -3,6 +3,8 @@
 #include "framework/core/files/filetype.h"
 #include "framework/core/objects/kernel.h"
 #include "framework/core/text/localstring.h"
+#include "framework/module/objects/objectconverter.h"
+#include "framework/module/presets/presetfilepromise.h"
 #include "framework/module/presets/presetfileregistry.h"
 #include "framework/module/presets/presethandler.h"
 #include "framework/module/presets/presetstore.h"
@@ -37,20 +39,26 @@ IPresetFileRegistry* publishedRegistry = nullptr;
 // Scripted objects become mediators through the plug-in manager, which every module shares:
 // the factory goes again at shut-down, before this module's code can.
 SharedPtr<IExtensionFactory> mediatorExtension;
+// Current settings dragged where files are expected become preset files.
+SharedPtr<IImportFilter> mediatorDragProvider;
 
 bool startPresetComponent()
 {
     mediatorExtension = SharedPtr<IExtensionFactory>::adopt(ScriptPresetMediator::createFactory());
     GetPlugInManager().registerExtension(ScriptPresetMediator::kExtensionName, IPresetMediator::iid,
                                          mediatorExtension.get());
+    mediatorDragProvider = SharedPtr<IImportFilter>::adopt(new PresetMediatorDragProvider);
+    ObjectConverter::instance().addImportFilter(mediatorDragProvider.get());
     return true;
 }
 
+// The converter goes with the kernel's objects; the provider's reference goes with the module.
 void stopPresetComponent()
 {
     if (mediatorExtension)
         GetPlugInManager().unregisterExtension(mediatorExtension.get());
     mediatorExtension = {};
+    mediatorDragProvider = {};
 }
 
 bool startPresetSystem()

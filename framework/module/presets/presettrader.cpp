@@ -1,10 +1,12 @@
 #include "framework/module/presets/presettrader.h"
 
 #include "framework/components/application/alert.h"
+#include "framework/components/options/fileselection.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/containers/iterator.h"
 #include "framework/core/files/file.h"
 #include "framework/core/files/nativeurl.h"
+#include "framework/core/messaging/message.h"
 #include "framework/core/text/localstring.h"
 #include "framework/module/objects/textlistbuilder.h"
 #include "framework/module/presets/preset.h"
@@ -15,10 +17,16 @@
 #include "framework/module/presets/presetmetaattributes.h"
 #include "framework/module/tasks/filetask.h"
 #include "framework/module/tasks/tasklist.h"
+#include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/commands/imenu.h"
+#include "platform/zykgui/dialogs/ifileselector.h"
+#include "platform/zykgui/windows/idesktop.h"
+#include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
+#include <cstring>
 #include <memory>
 
 namespace Zyk
@@ -30,6 +38,11 @@ namespace
 {
 
 ZYK_BEGIN_LOCAL_STRINGS("Presets")
+LocalString kLoadItem("Load Preset File...");
+LocalString kImportItem("Import Preset...");
+LocalString kExportItem("Export Preset...");
+LocalString kExportTypeItem("Export %(1)...");
+LocalString kLoadTitle("Load Preset");
 LocalString kImportingTitle("Importing Preset");
 LocalString kOneImported("One preset file was imported.");
 LocalString kManyImported("%(1) preset files were imported.");
@@ -38,6 +51,31 @@ LocalString kNoneForOwner("But none of them is a preset for %(1)!");
 LocalString kOneFailed("This file could not be imported:");
 LocalString kManyFailed("These %(1) files could not be imported:");
 ZYK_END_LOCAL_STRINGS
+
+// Which handlers collectFileTypes lists.
+constexpr int32 kImportTypes = IPresetFileHandler::kCanImport;
+constexpr int32 kExportTypes = IPresetFileHandler::kCanExport;
+// An exported file is a store the target hears was asked for by URL.
+constexpr int32 kStoredForUrl = 1;
+// How far up from a handler's folder that is not there yet the export dialog looks for one.
+constexpr int32 kMaxFolderStepsUp = 2;
+
+// The file's name without its extension.
+String titleOf(const Url& url)
+{
+    String name;
+    url.getName(name, false);
+    return name;
+}
+
+// The command table, searched in order; an entry without a name takes every command of its
+// category.
+struct CommandEntry
+{
+    const char* category;
+    const char* name;
+    bool (PresetTrader::*handler)(const CommandMsg&);
+};
 
 constexpr int32 kInformation = 0;
 constexpr int32 kWarning = 1;
@@ -124,6 +162,169 @@ void expandFiles(std::vector<Url>& files, const Url& url)
 } // namespace
 
 PresetTrader::PresetTrader(PresetComponent* owner) : Component(String(kComponentName)), owner(owner) {}
+
+void PresetTrader::notify(ISubject* subject, IMessage& message)
+{
+    if (isMessage(message, "extendMenu") && message.getArgCount() > 0)
+        extendMenu(message.getArg(0).getObject());
+    else
+        Component::notify(subject, message);
+}
+
+void PresetTrader::extendMenu(IUnknown* menuObject)
+{
+    UnknownPtr<IContextMenu> menu(menuObject);
+    if (!menu)
+        return;
+    if (UnknownPtr<IMenu> items(menuObject); items && items->countItems() > 0)
+        menu->addSeparator();
+    auto* handler = static_cast<ICommandHandler*>(this);
+    if (collectFileTypes(kImportTypes) && !fileTypes->getFileTypes().empty())
+    {
+        menu->addCommandItem(kLoadItem.getText().getChars(), kCommandCategory, kLoadCommand, handler);
+        menu->addCommandItem(kImportItem.getText().getChars(), kCommandCategory, kImportCommand, handler);
+    }
+    if (!collectFileTypes(kExportTypes))
+        return;
+    for (const FileType& type : fileTypes->getFileTypes())
+    {
+        MutableCString name(kExportTypePrefix);
+        name.append(type.getExtension(), kEncodingASCII);
+        menu->addCommandItem(formatText(kExportTypeItem, Variant(type.getDescription())).getChars(),
+                             kCommandCategory, name.str(), handler);
+    }
+}
+
+bool PresetTrader::collectFileTypes(int32 required)
+{
+    IUnknown* target = owner ? owner->getPresetTarget() : nullptr;
+    if (!target)
+        return false;
+    fileTypes = makeShared<FileTypeFilter>();
+    getPresetFileRegistry().collectFileTypes(*fileTypes, target, required);
+    return true;
+}
+
+bool PresetTrader::checkCommandCategory(const CommandMsg& message)
+{
+    return message.category == CString(kCommandCategory) || Component::checkCommandCategory(message);
+}
+
+bool PresetTrader::interpretCommand(const CommandMsg& message)
+{
+    static const CommandEntry kCommands[] = {
+        {kCommandCategory, kImportCommand, &PresetTrader::onImport},
+        {kCommandCategory, kExportCommand, &PresetTrader::onExport},
+        {kCommandCategory, kLoadCommand, &PresetTrader::onLoad},
+        {kCommandCategory, "", &PresetTrader::onExportType},
+    };
+    for (const CommandEntry& entry : kCommands)
+        if (message.category == CString(entry.category) &&
+            (*entry.name == 0 || message.name == CString(entry.name)))
+            return (this->*entry.handler)(message);
+    return Component::interpretCommand(message);
+}
+
+bool PresetTrader::onImport(const CommandMsg& message)
+{
+    if (GetDesktop().offerCommand(message, static_cast<ICommandHandler*>(this)) || message.checkOnly())
+        return true;
+    collectFileTypes(kImportTypes);
+    std::vector<Url> chosen;
+    chooseFiles(chosen, IFileSelector::kImportFiles, kImportItem.getText(), nullptr, nullptr);
+    return importPresetFiles(chosen);
+}
+
+bool PresetTrader::onExport(const CommandMsg& message)
+{
+    if (GetDesktop().offerCommand(message, static_cast<ICommandHandler*>(this)) || message.checkOnly())
+        return true;
+    collectFileTypes(kExportTypes);
+    exportPreset(kExportItem.getText(), nullptr);
+    return true;
+}
+
+bool PresetTrader::onLoad(const CommandMsg& message)
+{
+    if (!owner || !owner->getPresetTarget())
+        return false;
+    if (message.checkOnly())
+        return true;
+    collectFileTypes(kImportTypes);
+    std::vector<Url> chosen;
+    if (FileSelection::choose(IFileSelector::kOpenFile, fileTypes->getFileTypes(), Url(), String(),
+                              kLoadTitle.getText(), chosen))
+        owner->restorePresetByUrl(chosen.front());
+    return true;
+}
+
+bool PresetTrader::onExportType(const CommandMsg& message)
+{
+    const char* name = message.name.str();
+    const size_t prefixLength = std::strlen(kExportTypePrefix);
+    if (!name || std::strncmp(name, kExportTypePrefix, prefixLength) != 0)
+        return false;
+    const String extension = String::fromUTF8(name + prefixLength);
+    collectFileTypes(kExportTypes);
+    for (const FileType& type : fileTypes->getFileTypes())
+        if (type.getExtension().compare(extension, false) == 0)
+        {
+            if (message.checkOnly())
+                return true;
+            const FileType chosenType = type; // the list is refilled while exporting
+            exportPreset(formatText(kExportTypeItem, Variant(chosenType.getDescription())), &chosenType);
+            return true;
+        }
+    return false;
+}
+
+bool PresetTrader::chooseFiles(std::vector<Url>& chosen, int32 mode, const String& title,
+                               const FileType* type, IAttributes* metaInfo)
+{
+    const std::vector<FileType>& listed = fileTypes->getFileTypes();
+    if (listed.empty())
+        return false;
+    const std::vector<FileType> offered = type ? std::vector<FileType>{*type} : listed;
+    Url folder;
+    if (metaInfo)
+        if (IPresetFileHandler* handler = getPresetFileRegistry().findHandlerForFileType(offered.front()))
+        {
+            const bool located = mode == IFileSelector::kSaveFile
+                                     ? handler->getWriteLocation(folder, metaInfo)
+                                     : handler->getReadLocation(folder, metaInfo, 0);
+            // A folder not made yet opens the dialog where it will be.
+            for (int32 up = 0;
+                 located && up < kMaxFolderStepsUp && !GetFileSystem().fileExists(NativeUrl(folder)); ++up)
+                folder.ascend();
+            if (!located)
+                folder = Url();
+        }
+    return FileSelection::choose(mode, offered, folder, String(), title, chosen);
+}
+
+bool PresetTrader::exportPreset(const String& title, const FileType* type)
+{
+    if (!owner)
+        return false;
+    auto metaInfo = SharedPtr<Attributes>::adopt(owner->makeMetaInfo());
+    std::vector<Url> chosen;
+    if (!chooseFiles(chosen, IFileSelector::kSaveFile, title, type, metaInfo.get()))
+        return false;
+    Url url = chosen.front();
+    PresetMetaAttributes(*metaInfo).setTitle(titleOf(url));
+    FileType fileType = type ? *type : url.getFileType();
+    IPresetFileRegistry& registry = getPresetFileRegistry();
+    IPresetFileHandler* handler = registry.findHandlerForFileType(fileType);
+    if (!handler)
+    {
+        handler = registry.getDefaultHandler();
+        if (!handler)
+            return false;
+        fileType = handler->getFileType();
+    }
+    url.setFileType(fileType, true);
+    return owner->storePresetToUrl(url, metaInfo.get(), *handler, kStoredForUrl);
+}
 
 bool PresetTrader::importPresetFiles(const std::vector<Url>& urls)
 {

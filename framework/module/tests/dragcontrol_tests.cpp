@@ -273,6 +273,59 @@ TEST(DragControlKeys, EveryRequiredModifierMustBeHeldAndButtonsDoNotCount)
     }
 }
 
+// A theme whose grip image is 10 by 10 per frame: "normal" red above, "mouseover" blue below.
+SharedPtr<Theme> loadGripTheme()
+{
+    const std::filesystem::path root = makeThemeFolder("grip");
+    std::ofstream(root / "theme.xml") << R"(<Theme name="grips">
+  <Images> <Image name="Grip" file="images/grip.png" frames="normal mouseover"/> </Images>
+  <Styles> <Style name="Grip" background="Grip"/> <Style name="Plain" image="Grip"/> </Styles>
+</Theme>)";
+    Bitmap image(10, 20);
+    Graphics(image).fillRect({0, 0, 10, 10}, SolidBrush{Color(255, 0, 0)});
+    Graphics(image).fillRect({0, 10, 10, 20}, SolidBrush{Color(0, 0, 255)});
+    EXPECT_TRUE(image.writePng((root / "images" / "grip.png").string().c_str()));
+    return loadThemeFolder(root);
+}
+
+TEST(DragControlLook, TheBackgroundImageIsCentredInTheFrameThePointerPicksAndWithoutItNothingIsAdded)
+{
+    SharedPtr<Theme> theme = loadGripTheme();
+    ASSERT_TRUE(theme);
+    struct Case
+    {
+        const char* style;
+        bool pointerOver;
+        uint32 inside;  // the colour at (7, 7) and (16, 16)
+        uint32 outside; // at (6, 6) and (17, 17)
+    };
+    const Case cases[] = {
+        {"Grip", false, 0xFF0000u, 0u},
+        {"Grip", true, 0x0000FFu, 0u},
+        {"Plain", false, 0u, 0u}, // only what the view draws itself: nothing
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.style) + (c.pointerOver ? " with the pointer over it" : ""));
+        auto* grip = new Grip(Rect{0, 0, 25, 25});
+        auto view = SharedPtr<IView>::adopt(grip->getView());
+        View* host = View::fromIView(view.get());
+        host->setStyle(static_cast<VisualStyle*>(theme->getVisualStyle(c.style)));
+        auto window = makeShared<HeadlessWindow>(25, 25);
+        window->setContent(host);
+        if (c.pointerOver)
+            window->dispatchMouseMove({20, 20});
+        window->render();
+        const Bitmap& drawn = window->getBitmap();
+        auto colour = [&](int32 x, int32 y) { return drawn.getPixel(x, y) & 0x00FFFFFFu; };
+        EXPECT_EQ(colour(7, 7), c.inside);
+        EXPECT_EQ(colour(16, 16), c.inside);
+        EXPECT_EQ(colour(6, 6), c.outside);
+        EXPECT_EQ(colour(17, 17), c.outside);
+        window->setContent(nullptr);
+    }
+}
+
 TEST(DragControlLife, IsNotMadeByName)
 {
     EXPECT_EQ(DragControl::kClass.createObject(), nullptr);

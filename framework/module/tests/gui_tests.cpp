@@ -462,11 +462,7 @@ TEST_F(SpriteTest, TheThemesSpriteStyleSetsTheLook)
 
 TEST_F(SpriteTest, ABackgroundImageOfTheStyleIsDrawnInPlaceOfTheBackground)
 {
-    const char* home = std::getenv("HOME");
-    const std::filesystem::path root =
-        std::filesystem::path(home ? home : "/tmp") / "themes" / "sprite.theme";
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root / "images");
+    const std::filesystem::path root = makeThemeFolder("sprite");
     std::ofstream(root / "theme.xml") << R"(<Theme name="sprites">
   <Images> <Image name="SpriteBack" file="images/back.png"/> </Images>
   <Styles> <Style name="Standard.Sprite" background="SpriteBack" backcolor="#0000ff"/> </Styles>
@@ -474,14 +470,8 @@ TEST_F(SpriteTest, ABackgroundImageOfTheStyleIsDrawnInPlaceOfTheBackground)
     Bitmap back(8, 8);
     Graphics(back).fillRect({0, 0, 8, 8}, SolidBrush{Color(255, 0, 0)});
     ASSERT_TRUE(back.writePng((root / "images" / "back.png").string().c_str()));
-    const std::string path = root.string().substr(1);
-    SystemUrl url;
-    url.protocol = "file";
-    url.path = path.c_str();
-    url.type = SystemUrl::kFolder;
-    std::string error;
-    SharedPtr<Theme> theme = Theme::load(ThemeSource::openFolder(url).get(), "en", error);
-    ASSERT_TRUE(theme) << error;
+    SharedPtr<Theme> theme = loadThemeFolder(root);
+    ASSERT_TRUE(theme);
 
     SpriteBuilder styled;
     styled.setView(view.get(), static_cast<ITheme*>(theme.get()));

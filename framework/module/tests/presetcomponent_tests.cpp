@@ -177,9 +177,13 @@ TEST_F(PresetComponentFixture, TheMenuListsTheStoreItemsByTheFlagsThenTheChildre
     };
     const Row rows[] = {
         {PresetComponent::kDefaultFlags,
-         "4:Store Preset...|Replace Preset|Store as Default Preset|(Child Item)|(Listener Item)"},
-        {PresetComponent::kReplaceItem, "4:Store Preset...|Replace Preset|(Child Item)|(Listener Item)"},
-        {0, "4:Store Preset...|(Child Item)|(Listener Item)"},
+         "4:Store Preset...|Replace Preset|Store as Default Preset|-|Load Preset File...|Import Preset...|"
+         "Export Preset...|(Child Item)|(Listener Item)"},
+        {PresetComponent::kReplaceItem,
+         "4:Store Preset...|Replace Preset|-|Load Preset File...|Import Preset...|"
+         "Export Preset...|(Child Item)|(Listener Item)"},
+        {0, "4:Store Preset...|-|Load Preset File...|Import Preset...|Export Preset...|(Child "
+            "Item)|(Listener Item)"},
     };
     for (const Row& row : rows)
     {

@@ -1,6 +1,7 @@
 // Preset drag and drop: which presets a drag hands over to a preset component, reading a
 // refused file again through the other handlers of its type, and the drop that restores.
 #include "framework/components/gui/usercontrol.h"
+#include "framework/core/containers/unknownlist.h"
 #include "framework/module/presets/preset.h"
 #include "framework/module/presets/presetdragcontrol.h"
 #include "framework/module/presets/presetdraghandler.h"
@@ -113,7 +114,9 @@ TEST(PresetDragHandler, ARefusedPresetIsReadAgainByTheOtherHandlersOfItsTypeFrom
         SharedPtr<IPreset> taken = PresetDragHandler::reopenAccepted(*preset, *filter, *registry);
         EXPECT_EQ(taken != nullptr, c.taken);
         if (taken)
+        {
             EXPECT_TRUE(filter->accept(taken.get()));
+        }
         for (size_t i = 0; i < handlers.size(); ++i)
             EXPECT_EQ(handlers[i]->opened, c.opened[i]) << "handler " << i;
     }
@@ -129,7 +132,42 @@ TEST(PresetDragHandler, TheLabelNamesTheClassThenThePresetUnlessTheNameSaysNoMor
     EXPECT_EQ(PresetDragHandler::makeLabel(*channel, true).toUtf8(), "Channel");
 }
 
-// The view of a preset component that a drag enters: it gives the drag the component's handler.
+TEST(PresetFileTypeFilter, PresetsAreJudgedByTheirFileAndMediatorsByTheTypeTheirHandlerWrites)
+{
+    auto filter = SharedPtr<PresetFileTypeFilter>::adopt(new PresetFileTypeFilter);
+    filter->addFileType(PresetPackageHandler::getPresetFileType());
+    struct Case
+    {
+        const char* what;
+        SharedPtr<IUnknown> object;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a preset file",
+         SharedPtr<IUnknown>::adopt(
+             static_cast<IPreset*>(new ClassPreset(kSynthClass, "Synth", "Warm", "/tmp/warm.preset"))),
+         true},
+        {"a file of another type",
+         SharedPtr<IUnknown>::adopt(
+             static_cast<IPreset*>(new ClassPreset(kSynthClass, "Synth", "Warm", "/tmp/warm.txt"))),
+         false},
+        {"a mediator of the package type",
+         SharedPtr<IUnknown>::adopt(static_cast<IPresetMediator*>(new AbstractPresetMediator)), true},
+        {"anything else", SharedPtr<IUnknown>::adopt(static_cast<IAttributes*>(new Attributes)), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(filter->accept(c.object.get()), c.accepted) << c.what;
+
+    // Only collections: a mediator of single presets is refused.
+    auto collections = SharedPtr<PresetFileTypeFilter>::adopt(new PresetFileTypeFilter);
+    collections->addFileType(PresetCollectionHandler::getCollectionFileType());
+    EXPECT_FALSE(collections->accept(cases[2].object.get()));
+    UnknownPtr<IObjectFilter> asked(static_cast<IUrlFilter*>(collections.get()));
+    EXPECT_TRUE(asked);
+}
+
+// The view of a preset component that a drag enters: it asks the component whether the drag
+// may drop there, and the component gives the drag its handler.
 class PresetDropZone final : public UserControl
 {
 public:
@@ -139,7 +177,8 @@ public:
 protected:
     bool onDragEnter(GUIEvent& event) override
     {
-        accepted = PresetComponentDropHandler::attach(component, *static_cast<GUIDragEvent&>(event).session);
+        IDragSession* session = static_cast<GUIDragEvent&>(event).session;
+        accepted = component.canInsertData(session, session, getView(), DataTargetIndex());
         return true;
     }
 
@@ -152,12 +191,13 @@ class PresetDropTest : public PresetComponentFixture
 protected:
     // Drags the items onto the component's view and drops them there; true when a preset was
     // taken.
-    bool dropOnComponent(std::vector<IUnknown*> dragged)
+    bool dropOnComponent(std::vector<IUnknown*> dragged, IUnknown* source = nullptr)
     {
         auto* zone = new PresetDropZone(*presets);
         auto zoneView = SharedPtr<IView>::adopt(zone->getView());
         View* view = View::fromIView(zoneView.get());
         auto session = makeShared<DragSession>();
+        session->setSource(source);
         for (IUnknown* item : dragged)
             session->addItem(item);
         session->dragTo(view, {5, 5});
@@ -205,6 +245,14 @@ TEST_F(PresetDropTest, APresetOfTheComponentsClassIsRestoredAndOneOfAnotherClass
     EXPECT_TRUE(dropOnComponent({foreign.get(), lead.get()}));
     EXPECT_EQ(target->value("cutoff"), 440.);
     EXPECT_EQ(presetName(), "Lead");
+
+    // What starts at the component's own grip is not dropped back on it.
+    target->edit("cutoff", 1000.);
+    EXPECT_FALSE(dropOnComponent({lead.get()}, static_cast<IObject*>(presets.get())));
+    EXPECT_EQ(target->value("cutoff"), 1000.);
+    // Data that holds no preset first restores nothing.
+    auto nothing = makeShared<UnknownList>();
+    EXPECT_FALSE(presets->insertData(static_cast<IUnknownList*>(nothing.get()), nullptr, DataTargetIndex()));
 }
 
 } // namespace
@@ -235,6 +283,29 @@ TEST_F(PresetDropTest, TheComponentsGripDragsTheComponentAndItsMediator)
     EXPECT_EQ(drag->getItem(0), static_cast<IPresetMediator*>(mediator.get()));
     window->dispatchMouseUp({30, 5});
     window->setContent(nullptr);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(PresetDropTest, ThePresetBarsGripDragsTheCurrentSettings)
+{
+    openBar();
+    View* grip = bar->findChild(PresetDragControl::kViewName);
+    ASSERT_NE(grip, nullptr);
+    const Point centre = centreOf(*grip);
+    window->dispatchMouseMove(centre);
+    EXPECT_EQ(window->getCursorName(), "GrabCursor");
+    window->renderToPng(pngPath("preset-bar-grip.png").c_str());
+    window->dispatchMouseDown(centre);
+    window->dispatchMouseMove({centre.x + Window::kDefaultDragThreshold + 1, centre.y});
+    DragSession* drag = window->getDrag();
+    ASSERT_TRUE(drag);
+    ASSERT_EQ(drag->countItems(), 1);
+    EXPECT_EQ(drag->getItem(0), static_cast<IPresetMediator*>(mediator.get()));
+    window->dispatchMouseUp({centre.x + 20, centre.y});
 }
 
 } // namespace

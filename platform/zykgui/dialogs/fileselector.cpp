@@ -3,6 +3,7 @@
 #include "platform/base/refcounted.h"
 #include "platform/zykgui/dialogs/ifileselector.h"
 #include "platform/zykgui/windows/guiclassfactory.h"
+#include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/ifiletyperegistry.h"
 #include "platform/zyksystem/scriptedservice.h"
 #include "platform/zyktext/cstring.h"
@@ -64,13 +65,15 @@ public:
     {
         extensions += (extensions.empty() ? "" : ",") + std::string(type.extension ? type.extension : "");
     }
-    void setInitialFolder(const SystemUrl&) override {}
+    void setInitialFolder(const SystemUrl& url) override { folder = std::string("/") + url.path; }
     void setFileName(const uchar16* name) override { fileName = String(name).toUtf8(); }
     bool run(int32 mode, const uchar16* title) override
     {
         chosen.clear();
-        std::string path = SelectorScript::instance().answer(mode, String(title).toUtf8() + "|" + fileName +
-                                                                       "|" + extensions);
+        std::string text = String(title).toUtf8() + "|" + fileName + "|" + extensions;
+        if (!folder.empty())
+            text += "|" + folder;
+        std::string path = SelectorScript::instance().answer(mode, text);
         if (path.empty())
             return false;
         chosen.push_back(std::move(path));
@@ -91,6 +94,7 @@ public:
 private:
     std::string extensions;
     std::string fileName;
+    std::string folder;
     std::vector<std::string> chosen;
 };
 

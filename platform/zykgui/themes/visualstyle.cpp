@@ -45,6 +45,12 @@ std::string doubleResolutionPath(const std::string& path)
     return path.substr(0, dot) + "@2x" + path.substr(dot);
 }
 
+// The image an attribute names, as "name" or "@name".
+std::string imageName(const std::string& value)
+{
+    return !value.empty() && value.front() == '@' ? value.substr(1) : value;
+}
+
 } // namespace
 
 //------------------------------------------------------------------------------------------------
@@ -229,8 +235,22 @@ SharedPtr<Image> VisualStyle::getImage(std::string_view key, float scale) const
     const std::string* value = findAttribute(key);
     if (!value || !tables)
         return nullptr;
-    const std::string name = !value->empty() && value->front() == '@' ? value->substr(1) : *value;
-    return tables->getImage(name, scale);
+    return tables->getImage(imageName(*value), scale);
+}
+
+int32 VisualStyle::getImageFrame(std::string_view key, std::string_view frame) const
+{
+    const std::string* value = findAttribute(key);
+    if (!value || !tables)
+        return -1;
+    auto entry = tables->images.find(imageName(*value));
+    if (entry == tables->images.end())
+        return -1;
+    const std::vector<std::string>& frames = entry->second.frames;
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (frames[i] == frame)
+            return int32(i);
+    return -1;
 }
 
 Color VisualStyle::getColor(const char* key, Color defaultColor) const

@@ -99,6 +99,9 @@ public:
     const std::string* findAttribute(std::string_view key) const;
     std::string getString(std::string_view key, std::string_view fallback = {}) const;
     SharedPtr<Image> getImage(std::string_view key, float scale) const;
+    // The index of the frame the theme names so in the image of the attribute; -1 when the
+    // image has no frame of that name.
+    int32 getImageFrame(std::string_view key, std::string_view frame) const;
     ThemeTables* getTables() const { return tables.get(); }
 
     // IVisualStyle

@@ -1,0 +1,85 @@
+#include "framework/module/presets/presetfilepromise.h"
+
+#include "framework/core/archives/attributes.h"
+#include "framework/core/containers/unknownlist.h"
+#include "framework/core/files/url.h"
+#include "framework/module/presets/presetfileregistry.h"
+#include "framework/module/presets/presetmediator.h"
+#include "framework/module/presets/storepresetdraghandler.h"
+
+namespace Zyk
+{
+
+ZYK_DEFINE_CLASS_ABSTRACT(PresetFilePromise, Object)
+
+namespace
+{
+
+// A promise's file is written as the store of an export, which the target hears so.
+constexpr int32 kStoredForUrl = 1;
+
+} // namespace
+
+PresetFilePromise::PresetFilePromise(IPresetMediator* mediator) : mediator(mediator) {}
+
+tresult PresetFilePromise::queryInterface(const UIDBytes& iid, void** object)
+{
+    ZYK_QUERY_INTERFACE(IFileDescriptor, iid, object)
+    ZYK_QUERY_INTERFACE(IExportItem, iid, object)
+    return Object::queryInterface(iid, object);
+}
+
+bool PresetFilePromise::getTitle(String& title) const
+{
+    title = String();
+    if (mediator)
+        mediator->makePresetName(title, true);
+    return !title.isEmpty();
+}
+
+bool PresetFilePromise::getFileName(String& name) const
+{
+    FileType type;
+    if (!getTitle(name) || !getFileType(type))
+        return false;
+    name.append(String("."));
+    name.append(type.getExtension());
+    return true;
+}
+
+bool PresetFilePromise::getFileType(FileType& type) const
+{
+    if (!mediator)
+        return false;
+    type = PresetFileRegistry::getHandlerForMediator(mediator.get()).getFileType();
+    return true;
+}
+
+tresult PresetFilePromise::exportTo(const IUrl& destination, IProgressNotify*)
+{
+    if (!mediator)
+        return kResultFailed;
+    auto metaInfo = SharedPtr<Attributes>::adopt(new Attributes);
+    mediator->getPresetMetaInfo(*metaInfo);
+    IPresetFileHandler& handler = PresetFileRegistry::getHandlerForMediator(mediator.get());
+    return PresetFileRegistry::storePresetToUrl(Url(destination), metaInfo.get(), handler, *mediator,
+                                                kStoredForUrl)
+               ? kResultOk
+               : kResultFailed;
+}
+
+tresult PresetMediatorDragProvider::queryInterface(const UIDBytes& iid, void** object)
+{
+    ZYK_QUERY_INTERFACE(IImportFilter, iid, object)
+    return Unknown::queryInterface(iid, object);
+}
+
+bool PresetMediatorDragProvider::collect(IUnknownList& result, IUnknown* data, int32)
+{
+    SharedPtr<IPresetMediator> mediator = StorePresetDragHandler::toPresetMediator(data);
+    if (!mediator || !mediator->getPresetTarget())
+        return false;
+    return result.add(static_cast<IExportItem*>(new PresetFilePromise(mediator.get())), false);
+}
+
+} // namespace Zyk
