@@ -1,9 +1,7 @@
 #include "Plugins/korviapanel/processing/fxcomponent.h"
 
-#include "componenttree/model/themeview.h"
-}
-
 #include "Plugins/korviapanel/presets/kvpresetmediator.h"
+#include "componenttree/model/themeview.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/messaging/message.h"
 #include "platform/zyksystem/imainloop.h"

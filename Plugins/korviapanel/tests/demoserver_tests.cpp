@@ -137,7 +137,7 @@ TEST_F(DemoServerTest, TreeHoldsTheTemplatesChannelsAsPlainServerNodesAndNoMore)
     EXPECT_TRUE(eq->isClass(ServerComponent::kClass));
 }
 
-TEST_F(DemoServerTest, EveryValueButTheChannelNamesIsTheTemplatesDefault)
+TEST_F(DemoServerTest, EveryValueButTheChannelNamesAndEffectControlsIsTheTemplatesDefault)
 {
     const std::set<std::string> named{"name", "username", "chnum"};
     int checked = 0;
@@ -146,11 +146,26 @@ TEST_F(DemoServerTest, EveryValueButTheChannelNamesIsTheTemplatesDefault)
                      {
                          if (named.count(parameter.getName().str()))
                              return;
+                         if (path.rfind("fx/ch", 0) == 0 && path.find("/param") != std::string::npos)
+                             return;
                          EXPECT_TRUE(holdsDefault(parameter)) << path << " " << valueText(parameter);
                          ++checked;
                      });
     EXPECT_GT(checked, 5000);
     EXPECT_EQ(text("line/ch1/volume"), "-84");
+}
+
+TEST_F(DemoServerTest, EachEffectUnitNamesTheControlsOfItsLoadedEffect)
+{
+    struct Case
+    {
+        const char* path;
+        const char* text;
+    };
+    const Case cases[] = {{"fx/ch1/param0_name", "Decay (s)"}, {"fx/ch2/param5_name", "F_Q"},
+                          {"fx/ch3/param0_name", "Time (ms)"}, {"fx/ch4/param2_name", "FeedBack"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(text(c.path), c.text) << c.path;
 }
 
 TEST_F(DemoServerTest, SelectingAChannelDeselectsTheOthersOfAnExclusiveGroupOnly)
