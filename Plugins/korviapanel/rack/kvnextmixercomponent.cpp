@@ -39,6 +39,8 @@ constexpr const char* kStripsView = "ChannelStrips";
 constexpr char kFlexInspector[] = "ChannelInspectorFlex";
 constexpr char kDcaGroupInspector[] = "ChannelInspectorDCAGroup";
 constexpr char kGroupManagerName[] = "DCAGroupManager";
+constexpr char kNetworkSetupName[] = "NetworkSetupManager";
+constexpr char kFirmwareUpdateName[] = "firmwareupdate";
 constexpr char kMixBusInspector[] = "ChannelInspectorMixBus";
 constexpr char kGeqInspector[] = "ChannelInspectorGEQs";
 constexpr char kChannelInspector[] = "ChannelInspector";
@@ -124,6 +126,7 @@ KVNextMixerComponent::KVNextMixerComponent(const char* templateName)
         flexSource->setValue(Variant(FlexSource::kMainMix), false);
     flexSourceList = getParams().addList("flexSourceList", kFlexSourceListTag);
     fillFlexSourceList();
+    addRackPages();
     auto manager = makeShared<NetworkSetupManager>();
     // The panel takes over the manager's reference.
     if (addChild(manager.get()))
@@ -137,7 +140,7 @@ KVNextMixerComponent::KVNextMixerComponent(const KVNextMixerComponent& other)
       flexSourceList(findParameter("flexSourceList"))
 {
     findMixerParameters();
-    ObjectNode* manager = findChild(String("NetworkSetupManager"));
+    ObjectNode* manager = findChild(String(kNetworkSetupName));
     networkSetup = manager && manager->isKindOf(NetworkSetupManager::kClass)
                        ? static_cast<NetworkSetupManager*>(manager)
                        : nullptr;
@@ -361,6 +364,17 @@ void KVNextMixerComponent::fillFlexSourceList()
         list->appendValue(Variant(value), String(mix.mixName().str()), -1);
     }
     list->selectValue(Variant(getFlexSource().mixValue()), false);
+}
+
+void KVNextMixerComponent::addRackPages()
+{
+    UnknownPtr<IListParam> pages{getParams().addList("rackPage", kRackPageTag)};
+    if (!pages)
+        return;
+    pages->appendValue(Variant(int32(kStripsPage)), String("Mixer"), -1);
+    pages->appendValue(Variant(int32(kWifiPage)), String("Wi-Fi"), -1);
+    pages->appendValue(Variant(int32(kFirmwarePage)), String("Firmware"), -1);
+    pages->selectValue(Variant(int32(kStripsPage)), false);
 }
 
 void KVNextMixerComponent::onFlexSourceChosen()
@@ -587,9 +601,10 @@ bool KVNextMixerComponent::getProperty(Variant& value, const CString& name)
 
 IUnknown* KVNextMixerComponent::getObject(const CString& name)
 {
-    if (name == kGroupManagerName)
-        if (Component* manager = asComponent(findChild(String(kGroupManagerName))))
-            return static_cast<IController*>(manager);
+    for (const char* pageController : {kGroupManagerName, kNetworkSetupName, kFirmwareUpdateName})
+        if (name == pageController)
+            if (Component* controller = asComponent(findChild(String(pageController))))
+                return static_cast<IController*>(controller);
     return KVMixerComponent::getObject(name);
 }
 

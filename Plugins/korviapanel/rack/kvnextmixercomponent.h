@@ -29,6 +29,16 @@ class KVNextMixerComponent : public KVMixerComponent, public NetworkSetupManager
     // "flexSourceList": the mixes by name, each entry's value that of "flexSource" choosing it;
     // the forms show and choose the flex source through it.
     static constexpr Zyk::int32 kFlexSourceListTag = 211;
+    // "rackPage": what the editor shows beside the group page, the strips or one of the
+    // mixer's setup pages (its Wi-Fi networks, its firmware update); the panel's own, never
+    // sent.
+    static constexpr Zyk::int32 kRackPageTag = 212;
+    enum RackPage : Zyk::int32
+    {
+        kStripsPage = 0,
+        kWifiPage = 1,
+        kFirmwarePage = 2
+    };
     static constexpr Zyk::int32 kSelectTag = 12;
     static constexpr Zyk::int32 kMuteTag = 17;
     static constexpr Zyk::int32 kLinkTag = 20;
@@ -70,7 +80,8 @@ class KVNextMixerComponent : public KVMixerComponent, public NetworkSetupManager
     bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
     // IParamObserver: the flex source and the graphic-EQ tab, then the mirror's handling.
     bool paramChanged(Zyk::IParameter* parameter) override;
-    // IController: "DCAGroupManager", the controller of the group page; then the console panel's.
+    // IController: "DCAGroupManager", "NetworkSetupManager" and "firmwareupdate", the
+    // controllers of the group page and the setup pages; then the console panel's.
     Zyk::IUnknown* getObject(const Zyk::CString& name) override;
     // IViewFactory: the channel strips' faders, pans and widths show the flex source's mix.
     Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
@@ -115,6 +126,7 @@ private:
     // The main mix, then the aux sends and the FX sends of the template, selecting the mix
     // that "flexSource" shows.
     void fillFlexSourceList();
+    void addRackPages();
     void onFlexSourceChosen();
     void onGeqTabChanged();
     void onHighDefOn();

@@ -5,6 +5,8 @@
 #include "Plugins/korviapanel/channels/kvchannelclasses.h"
 #include "Plugins/korviapanel/rack/kvdcagroupmanager.h"
 #include "Plugins/korviapanel/rack/kvfiltergroupcomponent.h"
+#include "Plugins/korviapanel/rack/kvnextfirmwareupdatecomponent.h"
+#include "Plugins/korviapanel/setup/networksetupmanager.h"
 #include "Plugins/korviapanel/tests/racktestsupport.h"
 #include "Plugins/korviapanel/views/kvchannelstripsview.h"
 #include "Plugins/korviapanel/views/kvdeviceiconview.h"
@@ -437,6 +439,77 @@ TEST_F(RackEditorTest, ARackStripsDspButtonOpensTheRacksPlenstripOfItsChannel)
     EXPECT_EQ(panel->getWorkspaceWindow("PlenstripNext"), plenstrip);
     EXPECT_EQ(boundParameters(*plenstrip->getContent())["volume"], stereo->findParameter("volume"));
     EXPECT_EQ(plenstrip->getContent()->findChild("eq"), nullptr);
+    for (const std::string& warning :
+         static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
+        ADD_FAILURE() << warning;
+}
+
+// The header's page buttons swap the strips for the mixer's setup pages: "Wi-Fi" shows the
+// networks the R32 demo lists, "Firmware" the update page with its check, "Mixer" the strips
+// again. The pictures of the panel with each page open stay in the build folder.
+TEST_F(RackEditorTest, ThePageButtonsShowTheWifiAndFirmwarePagesInPlaceOfTheStrips)
+{
+    using Vantorin::NetworkSetupManager;
+    openEditor();
+    NetworkSetupManager* wifi = panel->getNetworkSetup();
+    ASSERT_NE(wifi, nullptr);
+    advance(KVDemoServerComponent::kIdlePeriodMs);
+    ASSERT_TRUE(pumpUntil([&] { return propertyText(*panel, "anyWifiVisible") == "1"; }));
+    advance(KVNextMixerComponent::kWifiRefreshDelayMs + NetworkSetupManager::kTimerPeriodMs);
+    ASSERT_TRUE(pumpUntil([&] { return wifi->countNetworks() == 4; }));
+
+    // The header's buttons in their order: "Mixer", "Wi-Fi", "Firmware".
+    IParameter* page = panel->getParameterByTag(KVNextMixerComponent::kRackPageTag);
+    ASSERT_NE(page, nullptr);
+    std::vector<Control*> pageButtons;
+    std::vector<View*> pending{View::fromIView(made.get())};
+    while (!pending.empty())
+    {
+        View* view = pending.front();
+        pending.erase(pending.begin());
+        if (auto* control = dynamic_cast<Control*>(view); control && control->getParameter() == page)
+            pageButtons.push_back(control);
+        for (int32 i = 0; i < view->countChildren(); i++)
+            pending.push_back(view->getChild(i));
+    }
+    ASSERT_EQ(pageButtons.size(), 3u);
+    View* editor = View::fromIView(made.get());
+    auto* list = dynamic_cast<ListView*>(editor->findChild("wifiList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(isShown(*strips));
+    EXPECT_FALSE(isShown(*list));
+
+    click(*pageButtons[KVNextMixerComponent::kWifiPage]);
+    EXPECT_EQ(valueOf(page), KVNextMixerComponent::kWifiPage);
+    EXPECT_FALSE(isShown(*strips));
+    ASSERT_TRUE(isShown(*list));
+    ASSERT_EQ(list->countRows(), 4);
+    const char* names[] = {"Backline Guest", "Catering", "FOH Office", "Stage Left"};
+    for (int32 row = 0; row < 4; ++row)
+        EXPECT_EQ(wifi->getList().getItemAt(row)->getTitle().toUtf8(), names[row]);
+    // The page is the manager's: picking a network there opens its pop-up.
+    window.click(middleOfCell(*list, 2, NetworkSetupManager::kNameColumn));
+    settle();
+    EXPECT_EQ(textOf(wifi->getParameterByTag(NetworkSetupManager::kSsidTag)), "FOH Office");
+    writePng(window, "r32-editor-wifi.png");
+    click(*controlFor("passwordCancel"));
+    EXPECT_EQ(valueOf(wifi->getParameterByTag(NetworkSetupManager::kShowPasswordTag)), 0);
+
+    auto* update = unknown_cast<KVNextFirmwareUpdateComponent>(
+        static_cast<IObjectNode*>(panel->lookupChild(String("firmwareupdate"))));
+    ASSERT_NE(update, nullptr);
+    click(*pageButtons[KVNextMixerComponent::kFirmwarePage]);
+    EXPECT_FALSE(isShown(*list));
+    Control* check = controlFor("checkUpdate");
+    ASSERT_NE(check, nullptr);
+    ASSERT_TRUE(isShown(*check));
+    click(*check);
+    EXPECT_EQ(update->getState(), KVNextFirmwareUpdateComponent::kConfirm);
+    writePng(window, "r32-editor-firmware.png");
+
+    click(*pageButtons[KVNextMixerComponent::kStripsPage]);
+    EXPECT_TRUE(isShown(*strips));
+    EXPECT_FALSE(isShown(*check));
     for (const std::string& warning :
          static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
         ADD_FAILURE() << warning;

@@ -144,4 +144,12 @@ Point middleOf(const Rect& rect)
     return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
+Point middleOfCell(const ListView& list, int32 row, int32 column)
+{
+    const Rect place = list.getWindowRect();
+    const Rect cell = list.getCellRect(row, column);
+    return middleOf(
+        {place.left + cell.left, place.top + cell.top, place.left + cell.right, place.top + cell.bottom});
+}
+
 } // namespace Vantorin::Quillon::Test

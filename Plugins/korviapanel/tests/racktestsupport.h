@@ -7,6 +7,7 @@
 #include "Plugins/korviapanel/rack/kvrackmodels.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
+#include "platform/zykgui/itemviews/listview.h"
 #include "platform/zykgui/views/controls.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 
@@ -69,5 +70,7 @@ protected:
 // The view and every view it lies in are visible.
 bool isShown(Zyk::View& view);
 Zyk::Point middleOf(const Zyk::Rect& rect);
+// The middle of a cell of the list, in its window.
+Zyk::Point middleOfCell(const Zyk::ListView& list, Zyk::int32 row, Zyk::int32 column);
 
 } // namespace Vantorin::Quillon::Test

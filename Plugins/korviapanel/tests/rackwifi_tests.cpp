@@ -260,10 +260,7 @@ TEST_F(WifiPageTest, ThePageListsTheDemosNetworksAndItsPopupHidesThePasswordAndR
     writePng("r32-wifi.png");
 
     // A click on "FOH Office" opens the pop-up with the password box.
-    const Rect place = list->getWindowRect();
-    const Rect cell = list->getCellRect(2, NetworkSetupManager::kNameColumn);
-    window.click(middleOf(
-        {place.left + cell.left, place.top + cell.top, place.left + cell.right, place.top + cell.bottom}));
+    window.click(middleOfCell(*list, 2, NetworkSetupManager::kNameColumn));
     settle();
     EXPECT_EQ(textOf(manager->getParameterByTag(NetworkSetupManager::kSsidTag)), "FOH Office");
     EXPECT_EQ(valueOf(manager->getParameterByTag(NetworkSetupManager::kShowPasswordTag)), 1);
