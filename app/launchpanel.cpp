@@ -5,6 +5,7 @@
 #include "app/devicetabs.h"
 #include "app/networklistview.h"
 #include "app/ohcicomponent.h"
+#include "app/programfilebrowser.h"
 #include "app/programwindows.h"
 #include "app/qxapplication.h"
 #include "componenttree/client/networkitemcollection.h"
@@ -53,6 +54,7 @@ LaunchPanel::LaunchPanel() : ControlPanelManager(String(kName)), filter(new Devi
 {
     addChild(filter);
     addChild(new OhciComponent);
+    addChild(ProgramFileBrowser::create());
     getItems().setFilter(filter);
     DeviceTabsManager::instance().setFilter(filter);
 }

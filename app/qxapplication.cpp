@@ -36,6 +36,7 @@ ZYK_DEFINE_CLASS(QXApplication, Application)
 ZYK_BEGIN_LOCAL_STRINGS("QX")
 static const LocalString kShowAllDevices("Show All Devices");
 static const LocalString kCloseAllDevices("Close All Devices");
+static const LocalString kFileBrowser("File Browser");
 static const LocalString kAbout("About $APPNAME");
 static const LocalString kQuit("Quit");
 static const LocalString kWdmSetup("WDM Setup");
@@ -77,6 +78,8 @@ struct MenuEntry
 constexpr MenuEntry kFileMenuEntries[] = {
     {&kShowAllDevices, nullptr, "View", "Show All Devices"},
     {&kCloseAllDevices, nullptr, "View", "Close All Devices"},
+    {nullptr, nullptr, nullptr, nullptr},
+    {&kFileBrowser, nullptr, "View", "File Browser"},
     {nullptr, nullptr, nullptr, nullptr},
     {&kAbout, "...", "Help", "About"},
     {nullptr, nullptr, nullptr, nullptr},

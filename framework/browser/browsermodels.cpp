@@ -363,6 +363,9 @@ void BrowserListModel::setFolder(BrowserNode* node, Container* shown)
     if (node == folder.get())
         return;
     folder = SharedPtr<BrowserNode>(node);
+    folderParents.clear();
+    for (BrowserNode* up = node ? node->getParent() : nullptr; up; up = up->getParent())
+        folderParents.emplace_back(up);
     nodes.removeAll();
     if (shown)
         nodes.addAll(*shown, Container::kAddShared);
@@ -383,6 +386,7 @@ void BrowserListModel::setFolder(BrowserNode* node, Container* shown)
 void BrowserListModel::clear()
 {
     folder = nullptr;
+    folderParents.clear();
     nodes.removeAll();
     signalNow(*this, "changed");
 }

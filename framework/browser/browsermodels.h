@@ -9,6 +9,8 @@
 #include "framework/components/gui/itemmodel.h"
 #include "framework/core/containers/objectarray.h"
 
+#include <vector>
+
 namespace Zyk
 {
 
@@ -107,6 +109,9 @@ class BrowserListModel final : public BrowserItemModel
 
 private:
     SharedPtr<BrowserNode> folder;
+    // The folder's parents, counted: the tree may let them go (a package shown or hidden
+    // lists its folder anew) while the list still shows the folder and asks for its ancestors.
+    std::vector<SharedPtr<BrowserNode>> folderParents;
     ObjectArray nodes; // owning
 };
 

@@ -1,4 +1,5 @@
 #include "framework/module/objects/objectconverter.h"
+#include "framework/browser/files/iexportitem.h"
 
 #include "framework/core/containers/unknownlist.h"
 #include "framework/core/files/nativeurl.h"
@@ -174,7 +175,8 @@ IUnknown* ObjectConverter::getDescription()
 
 bool ObjectConverter::collect(IUnknownList& result, IUnknown* data, int32 argument)
 {
-    if (UnknownPtr<IImportItem> item(data); item)
+    // A file-producing item (a preset promise, a recording) is what an import wants already.
+    if (UnknownPtr<IExportItem> item(data); item)
         return result.add(data, true);
     const auto filters = importFilters;
     bool found = false;

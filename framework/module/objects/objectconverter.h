@@ -54,13 +54,6 @@ struct IImportFilter : IUnknown
     ZYK_DECLARE_IID(0x0F74F20C, 0xFAFC, 0x4E50, 0xB7, 0x14, 0x61, 0x52, 0x75, 0xC1, 0x0E, 0xBD)
 };
 
-// Data that is an import item already: the converter's collect takes it as it is.
-struct IImportItem : IUnknown
-{
-    // {06020167-C3DA-4456-A84C-7C29D0185C8B}
-    ZYK_DECLARE_IID(0x06020167, 0xC3DA, 0x4456, 0xA8, 0x4C, 0x7C, 0x29, 0xD0, 0x18, 0x5C, 0x8B)
-};
-
 struct IObjectConverter : IUnknown
 {
     virtual bool canConvert(IUnknown* object, const UID& target) = 0;

@@ -1,3 +1,4 @@
+#include "framework/browser/files/iexportitem.h"
 #include "framework/core/containers/unknownlist.h"
 #include "framework/core/messaging/message.h"
 #include "framework/core/objects/kernel.h"
@@ -315,8 +316,13 @@ private:
     tresult result;
 };
 
-class ImportItem final : public RefCounted<IImportItem>
+class ExportItem final : public RefCounted<IExportItem>
 {
+public:
+    bool getName(String&) override { return false; }
+    bool getFileType(FileType&) override { return false; }
+    bool isRemote() override { return false; }
+    tresult exportTo(const IUrl&, IProgressNotify*) override { return kResultOk; }
 };
 
 class ScriptedImport final : public RefCounted<IImportFilter>
@@ -401,7 +407,7 @@ TEST(ObjectConverter, ExportsThroughEveryFilterThatCanAndAnswersTheFirstFailure)
     EXPECT_EQ(log, (std::vector<std::string>{"export fine", "export failing"}));
 }
 
-TEST(ObjectConverter, ImportItemsAreTakenAsTheyAreAndOtherDataGoesToTheFilters)
+TEST(ObjectConverter, ExportItemsAreTakenAsTheyAreAndOtherDataGoesToTheFilters)
 {
     ObjectConverter converter;
     auto finding = makeShared<ScriptedImport>(true);
@@ -410,7 +416,7 @@ TEST(ObjectConverter, ImportItemsAreTakenAsTheyAreAndOtherDataGoesToTheFilters)
     converter.addImportFilter(finding.get());
     UnknownList result;
 
-    auto item = makeShared<ImportItem>();
+    auto item = makeShared<ExportItem>();
     EXPECT_TRUE(converter.collect(result, item.get(), 0));
     EXPECT_TRUE(result.contains(item.get()));
     EXPECT_EQ(empty->calls + finding->calls, 0);

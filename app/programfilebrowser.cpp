@@ -1,0 +1,40 @@
+#include "app/programfilebrowser.h"
+#include "framework/browser/fileinfo/filebrowser.h"
+#include "framework/browser/nodes/locationnodes.h"
+#include "framework/browser/nodes/packagenodes.h"
+
+using namespace Zyk;
+
+namespace
+{
+
+class PresetPlacesBrowser final : public FileBrowser
+{
+public:
+    PresetPlacesBrowser() : FileBrowser(String(ProgramFileBrowser::kName), String("File Browser"))
+    {
+        // Once per process: every file browser of the program then shows packages as folders.
+        static const bool packagesAsFolders = []
+        {
+            FileNodeFactoryList::instance().addFactory(new PackageNodeFactory);
+            return true;
+        }();
+        (void)packagesAsFolders;
+    }
+    Object* clone() const override { return new PresetPlacesBrowser; }
+
+protected:
+    void onRootCreated() override
+    {
+        addToRoot(new UserContentNode);
+        addToRoot(new PackageRootNode);
+        addToRoot(new VolumeListNode);
+    }
+};
+
+} // namespace
+
+Component* ProgramFileBrowser::create()
+{
+    return new PresetPlacesBrowser;
+}
