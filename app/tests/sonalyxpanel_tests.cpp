@@ -27,6 +27,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 using namespace Zyk;
@@ -177,6 +178,57 @@ protected:
         ASSERT_NE(parameter, nullptr) << name;
         parameter->setValue(Variant(value), true);
     }
+
+    // The panel connected to the demo and synchronized, its measurement client linked.
+    SonalyxClientComponent* connectPanel()
+    {
+        if (panel->connect(discovery->find(kDemoTitle)) != kResultOk ||
+            !pumpUntil([&] { return panel->getSyncState() == IControlPanel::kSyncCompleted; }) ||
+            !pumpUntil([&] { return panel->getSonalyxClient() != nullptr; }))
+            return nullptr;
+        return panel->getSonalyxClient();
+    }
+
+    double onPanel(const char* path)
+    {
+        IParameter* parameter = parameterAt(*panel, path);
+        EXPECT_NE(parameter, nullptr) << path;
+        Variant value;
+        if (parameter)
+            parameter->getValue(value);
+        return value.asDouble();
+    }
+    void setOnPanel(const char* path, double value)
+    {
+        IParameter* parameter = parameterAt(*panel, path);
+        ASSERT_NE(parameter, nullptr) << path;
+        parameter->setValue(Variant(value), true);
+    }
+    double onClient(SonalyxClientComponent& client, const char* name)
+    {
+        Variant value;
+        if (IParameter* parameter = client.findParameter(CString(name)))
+            parameter->getValue(value);
+        return value.asDouble();
+    }
+    // A press of a wizard button: on, then off again as the button lets go.
+    void press(SonalyxClientComponent& client, const char* name)
+    {
+        setOnClient(client, name, 1);
+        setOnClient(client, name, 0);
+    }
+    // The panel's storable parameters by path, with their values as text.
+    std::map<std::string, std::string> storableValues()
+    {
+        std::map<std::string, std::string> values;
+        forEachParameter(*panel,
+                         [&](const std::string& path, IParameter& parameter)
+                         {
+                             if (parameter.getState(Vantorin::QX::ConsoloComponent::kStorable))
+                                 values[path] = valueText(parameter);
+                         });
+        return values;
+    }
 };
 
 } // namespace
@@ -256,4 +308,85 @@ TEST_F(SonalyxPanelTest, TheC32PanelShowsTheMicrophonesSpectrumFromTheMeasuremen
     view = nullptr;
     settle();
     EXPECT_FALSE(spectrum.isSubscribed());
+}
+
+TEST_F(SonalyxPanelTest, TheOutputCheckRoutesTheGeneratorToItsOutputAndSwitchesItselfOffAfterThreeSeconds)
+{
+    SonalyxClientComponent* client = connectPanel();
+    ASSERT_NE(client, nullptr);
+
+    setOnClient(*client, "soc_sub2", 1);
+    EXPECT_EQ(onPanel("line/ch1/sub2"), 1);
+    EXPECT_EQ(onPanel("line/ch1/pan"), 1) << "Sub 2 is a right subgroup";
+    EXPECT_EQ(onPanel("line/ch1/digitalin"), 1);
+    EXPECT_EQ(onPanel("sub/ch2/volume"), -10);
+    EXPECT_EQ(onPanel("sub/ch2/mute"), 0);
+    EXPECT_EQ(onPanel("sub/ch2/sub2main"), 0);
+    EXPECT_EQ(onClient(*client, "generatorMute"), 0);
+    EXPECT_EQ(client->countTasks(), 1);
+
+    // The main loop's idle timer polls the step; it ends once 3000 ms have passed.
+    advance(2990);
+    settle();
+    EXPECT_EQ(onClient(*client, "soc_sub2"), 1);
+    EXPECT_GT(onClient(*client, "progress"), 0.9);
+    advance(100);
+    settle();
+    EXPECT_EQ(onClient(*client, "soc_sub2"), 0);
+    EXPECT_EQ(onClient(*client, "generatorMute"), 1);
+    EXPECT_EQ(onClient(*client, "progress"), 0);
+    EXPECT_EQ(client->countTasks(), 0);
+    auto* generator = unknown_cast<Vantorin::QX::ConsoloComponent>(
+        static_cast<IObjectNode*>(panel->lookupChild(String("line/ch1"))));
+    ASSERT_NE(generator, nullptr);
+    forEachParameter(*generator,
+                     [&](const std::string& path, IParameter& parameter)
+                     {
+                         if (parameter.getState(Vantorin::QX::ConsoloComponent::kStorable) && path != "lr")
+                             EXPECT_TRUE(holdsDefault(parameter)) << path << " " << valueText(parameter);
+                     });
+    EXPECT_EQ(onPanel("line/ch1/lr"), 0);
+}
+
+TEST_F(SonalyxPanelTest, CheckingTheSecondAuxOfALinkedPairSendsToItsMasterPannedRight)
+{
+    SonalyxClientComponent* client = connectPanel();
+    ASSERT_NE(client, nullptr);
+    setOnPanel("aux/ch3/link", 1);
+    setOnPanel("aux/ch4/link", 1);
+    setOnPanel("aux/ch3/linkmaster", 1);
+    setOnPanel("aux/ch4/linkmaster", 0);
+    settle();
+
+    setOnClient(*client, "soc_aux4", 1);
+    EXPECT_FLOAT_EQ(float(onPanel("line/ch1/aux3")), 0.7f);
+    EXPECT_EQ(onPanel("line/ch1/aux34_pan"), 1);
+    EXPECT_EQ(onPanel("aux/ch4/volume"), -10);
+
+    // Another check replaces the running one, which switches itself off first.
+    setOnClient(*client, "soc_mainleft", 1);
+    EXPECT_EQ(onClient(*client, "soc_aux4"), 0);
+    EXPECT_FLOAT_EQ(float(onPanel("line/ch1/aux3")), float(onPanel("line/ch1/aux4")))
+        << "the aux sends are back at their defaults";
+    EXPECT_EQ(onPanel("line/ch1/lr"), 1);
+    EXPECT_EQ(onPanel("main/ch1/volume"), -10);
+    EXPECT_EQ(client->countTasks(), 1);
+}
+
+TEST_F(SonalyxPanelTest, StepsBackOnTheRoomAnalysisTabSkipThePagesThatOnlyRepeatTheAnalysis)
+{
+    SonalyxClientComponent* client = connectPanel();
+    ASSERT_NE(client, nullptr);
+    setOnClient(*client, "currentTab", 0);
+    setOnClient(*client, "currentPage", 7);
+    press(*client, "pageDec");
+    EXPECT_EQ(onClient(*client, "currentPage"), 5);
+    press(*client, "pageDec");
+    EXPECT_EQ(onClient(*client, "currentPage"), 3);
+
+    setOnClient(*client, "currentTab", 1);
+    EXPECT_EQ(onClient(*client, "currentPage"), 0) << "a new tab starts at its first page";
+    setOnClient(*client, "currentPage", 3);
+    press(*client, "pageDec");
+    EXPECT_EQ(onClient(*client, "currentPage"), 2);
 }
