@@ -272,7 +272,8 @@ void SonalyxClientComponent::onActiveChanged(int32 value)
 {
     // A real mixer is asked for once per activation: the wizard mutes its line channels.
     if (value > 0 && panel && snapshot.empty() && !panel->isDemoDevice() &&
-        GetAlertService().ask(String(kPrepareQuestion).getChars(), kYesNoButtons) != IAlertService::kAnswerConfirm)
+        GetAlertService().ask(String(kPrepareQuestion).getChars(), kYesNoButtons) !=
+            IAlertService::kAnswerConfirm)
     {
         setValueOf(kActiveTag, 0);
         return;
@@ -527,7 +528,8 @@ void SonalyxClientComponent::route(int32 kind, int32 index)
         if (numberOf(parameterAt(*panel, aux + "/link")) > 0)
         {
             const int32 pair = index / 2;
-            setOnGenerator("aux" + std::to_string(2 * pair + 1) + std::to_string(2 * pair + 2) + "_pan", index % 2);
+            setOnGenerator("aux" + std::to_string(2 * pair + 1) + std::to_string(2 * pair + 2) + "_pan",
+                           index % 2);
             if (!(numberOf(parameterAt(*panel, aux + "/linkmaster")) > 0))
                 send = index ^ 1;
         }
