@@ -18,10 +18,13 @@
 #include "dspkit/spectrumcomponent.h"
 #include "dspkit/views/spectrummeterdisplay.h"
 #include "framework/core/files/url.h"
+#include "platform/zykgui/dialogs/ialertservice.h"
 #include "platform/zykgui/themes/visualstyle.h"
 #include "platform/zykgui/views/iusercontrol.h"
 #include "platform/zykgui/views/view.h"
 #include "platform/zykgui/windows/headlesswindow.h"
+#include "platform/zykgui/zykgui.h"
+#include "platform/zyksystem/iscriptedservice.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,7 @@ using namespace Vantorin::Quillon;
 using namespace Vantorin::Quillon::Test;
 using Vantorin::QX::IControlPanel;
 using Vantorin::QX::NetworkItem;
+using Vantorin::QX::ServerDescription;
 using Vantorin::QX::SonalyxServerComponent;
 
 namespace
@@ -72,6 +76,14 @@ DSPKit::SpectrumMeterDisplay* findSpectrumDisplay(View& root)
             return display;
     return nullptr;
 }
+
+// The demo as a mixer on the network would announce itself: not served by this process.
+class RemoteDescription : public ServerDescription
+{
+public:
+    explicit RemoteDescription(const ServerDescription& demo) : ServerDescription(demo) {}
+    uint32 getInfoFlags() const override { return 0; }
+};
 
 class SonalyxPanelTest : public DemoTest
 {
@@ -179,10 +191,11 @@ protected:
         parameter->setValue(Variant(value), true);
     }
 
-    // The panel connected to the demo and synchronized, its measurement client linked.
-    SonalyxClientComponent* connectPanel()
+    // The panel connected to the demo (or to the mixer the description names) and synchronized,
+    // its measurement client linked.
+    SonalyxClientComponent* connectPanel(Vantorin::QX::IServerDescription* description = nullptr)
     {
-        if (panel->connect(discovery->find(kDemoTitle)) != kResultOk ||
+        if (panel->connect(description ? description : discovery->find(kDemoTitle)) != kResultOk ||
             !pumpUntil([&] { return panel->getSyncState() == IControlPanel::kSyncCompleted; }) ||
             !pumpUntil([&] { return panel->getSonalyxClient() != nullptr; }))
             return nullptr;
@@ -389,4 +402,71 @@ TEST_F(SonalyxPanelTest, StepsBackOnTheRoomAnalysisTabSkipThePagesThatOnlyRepeat
     setOnClient(*client, "currentPage", 3);
     press(*client, "pageDec");
     EXPECT_EQ(onClient(*client, "currentPage"), 2);
+}
+
+TEST_F(SonalyxPanelTest, LeavingTheWizardRestoresWhatItChangedOnTheMixerButKeepsTheAppliedDelay)
+{
+    SonalyxClientComponent* client = connectPanel();
+    ASSERT_NE(client, nullptr);
+    settle();
+    const std::map<std::string, std::string> before = storableValues();
+
+    setOnClient(*client, "active", 1);
+    ASSERT_TRUE(pumpUntil([&] { return server->isWizardActive(); }));
+    EXPECT_EQ(onPanel("line/ch7/mute"), 1) << "the line channels are muted";
+    EXPECT_EQ(onPanel("mastersection/talkpressed"), 0);
+    setOnClient(*client, "soc_sub2", 1);
+    setOnClient(*client, "soc_aux4", 1);
+    setOnClient(*client, "delayTargetList", 2);
+    setOnClient(*client, "delayValue", 8.5);
+    press(*client, "applyDelay");
+    const std::string delayPath =
+        "sub/ch" + std::to_string(int32(onClient(*client, "delayTargetList")) + 1) + "/subdelay";
+    EXPECT_EQ(onPanel(delayPath.c_str()), 8.5);
+
+    // Hiding the wizard's page ends it.
+    client->setProperty(CString("pageVisible"), Variant(int32(0)));
+    settle();
+    EXPECT_EQ(onClient(*client, "active"), 0);
+    EXPECT_EQ(client->countTasks(), 0);
+    const std::map<std::string, std::string> after = storableValues();
+    for (const auto& [path, value] : before)
+    {
+        if (path == delayPath)
+            EXPECT_EQ(after.at(path), "8.5");
+        else
+            EXPECT_EQ(after.at(path), value) << path;
+    }
+}
+
+TEST_F(SonalyxPanelTest, DecliningTheQuestionOfARealMixerLeavesItAndTheServerAlone)
+{
+    auto remote = makeShared<RemoteDescription>(*discovery->find(kDemoTitle));
+    SonalyxClientComponent* client = connectPanel(remote.get());
+    ASSERT_NE(client, nullptr);
+    settle();
+    const std::map<std::string, std::string> before = storableValues();
+    UnknownPtr<IScriptedService> alerts{&GetAlertService()};
+    ASSERT_TRUE(alerts);
+    alerts->resetScript();
+    alerts->queueAnswer(IAlertService::kAnswerDecline);
+
+    setOnClient(*client, "active", 1);
+    settle();
+    ASSERT_EQ(alerts->countRequests(), 1);
+    int32 kind = 0;
+    char text[200] = {};
+    ASSERT_EQ(alerts->getRequest(0, kind, text, sizeof(text)), kResultOk);
+    EXPECT_STREQ(text,
+                 "The room analysis will change the mixer's routing and mute the line channels. Continue?");
+    EXPECT_EQ(onClient(*client, "active"), 0);
+    EXPECT_FALSE(server->isWizardActive());
+    EXPECT_EQ(storableValues(), before);
+
+    // Yes prepares the mixer.
+    alerts->queueAnswer(IAlertService::kAnswerConfirm);
+    setOnClient(*client, "active", 1);
+    ASSERT_TRUE(pumpUntil([&] { return server->isWizardActive(); }));
+    EXPECT_EQ(onPanel("line/ch7/mute"), 1);
+    alerts->resetScript();
 }
