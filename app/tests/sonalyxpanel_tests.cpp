@@ -224,6 +224,17 @@ protected:
             parameter->getValue(value);
         return value.asDouble();
     }
+    // The server's delay measurement ends with these times (-1: failed).
+    void measureDelay(double reference, double remote)
+    {
+        for (const auto& [name, value] :
+             {std::pair{"delayTimeReference", reference}, std::pair{"delayTimeRemote", remote}})
+        {
+            IParameter* parameter = server->findParameter(CString(name));
+            ASSERT_NE(parameter, nullptr) << name;
+            parameter->setValue(Variant(value), true);
+        }
+    }
     // A press of a wizard button: on, then off again as the button lets go.
     void press(SonalyxClientComponent& client, const char* name)
     {
@@ -418,7 +429,8 @@ TEST_F(SonalyxPanelTest, LeavingTheWizardRestoresWhatItChangedOnTheMixerButKeeps
     setOnClient(*client, "soc_sub2", 1);
     setOnClient(*client, "soc_aux4", 1);
     setOnClient(*client, "delayTargetList", 2);
-    setOnClient(*client, "delayValue", 8.5);
+    measureDelay(12.0, 3.5);
+    ASSERT_TRUE(pumpUntil([&] { return onClient(*client, "delayValue") == 8.5; }));
     press(*client, "applyDelay");
     const std::string delayPath =
         "sub/ch" + std::to_string(int32(onClient(*client, "delayTargetList")) + 1) + "/subdelay";
@@ -469,4 +481,42 @@ TEST_F(SonalyxPanelTest, DecliningTheQuestionOfARealMixerLeavesItAndTheServerAlo
     ASSERT_TRUE(pumpUntil([&] { return server->isWizardActive(); }));
     EXPECT_EQ(onPanel("line/ch7/mute"), 1);
     alerts->resetScript();
+}
+
+TEST_F(SonalyxPanelTest, AFailedDelayMeasurementShowsAsSuchAndCannotBeApplied)
+{
+    SonalyxClientComponent* client = connectPanel();
+    ASSERT_NE(client, nullptr);
+    setOnClient(*client, "active", 1);
+    ASSERT_TRUE(pumpUntil([&] { return server->isWizardActive(); }));
+    IParameter* delay = client->findParameter(CString("delayValue"));
+    IParameter* apply = client->findParameter(CString("applyDelay"));
+    ASSERT_NE(delay, nullptr);
+    ASSERT_NE(apply, nullptr);
+    auto delayText = [&]
+    {
+        String text;
+        delay->getString(text);
+        return text.toUtf8();
+    };
+
+    measureDelay(12.0, 3.5);
+    ASSERT_TRUE(pumpUntil([&] { return onClient(*client, "delayValue") == 8.5; }));
+    EXPECT_EQ(delayText(), "8.50 ms");
+    EXPECT_TRUE(apply->isEnabled());
+
+    // Either side failing fails the measurement.
+    for (const auto& [reference, remote] : {std::pair{-1.0, 3.5}, std::pair{12.0, -1.0}})
+    {
+        measureDelay(12.0, 3.5);
+        ASSERT_TRUE(pumpUntil([&] { return apply->isEnabled(); }));
+        measureDelay(reference, remote);
+        ASSERT_TRUE(pumpUntil([&] { return onClient(*client, "delayValue") < 0; }));
+        EXPECT_EQ(delayText(), "Measurement failed");
+        EXPECT_FALSE(apply->isEnabled());
+        const double before = onPanel("sub/ch1/subdelay");
+        apply->setValue(Variant(int32(1)), true);
+        apply->setValue(Variant(int32(0)), true);
+        EXPECT_EQ(onPanel("sub/ch1/subdelay"), before) << "no delay of -1 reaches the mixer";
+    }
 }

@@ -1,6 +1,7 @@
 #include "Plugins/korviapanel/measurement/sonalyxclientcomponent.h"
 
 #include "Plugins/korviapanel/measurement/sonalyxdefinitions.h"
+#include "Plugins/korviapanel/measurement/sonalyxdelayformatter.h"
 #include "Plugins/korviapanel/measurement/sonalyxspectrumcomponent.h"
 #include "Plugins/korviapanel/measurement/sonalyxtracedisplay.h"
 #include "Plugins/korviapanel/measurement/sonalyxwizardtask.h"
@@ -116,6 +117,12 @@ SonalyxClientComponent::SonalyxClientComponent(KVMixerComponent* panel)
     : ClientRootComponent(String("sonalyxClient")), panel(panel)
 {
     buildSonalyxClientTemplate(*this);
+    if (IParameter* delay = getParameterByTag(kDelayValueTag))
+    {
+        auto formatter = SharedPtr<IFormatter>::adopt(new SonalyxDelayFormatter);
+        delay->setFormatter(formatter.get());
+    }
+    updateApplyDelay();
 }
 
 SonalyxClientComponent::~SonalyxClientComponent()
@@ -387,9 +394,37 @@ void SonalyxClientComponent::checkOutput(int32 tag, bool on)
                                                     getParameterByTag(kProgressTag), getParameterByTag(tag)));
 }
 
+bool SonalyxClientComponent::isDelayMeasured() const
+{
+    auto* self = const_cast<SonalyxClientComponent*>(this);
+    return numberOf(self->getParameterByTag(kDelayTimeReferenceTag)) >= 0 &&
+           numberOf(self->getParameterByTag(kDelayTimeRemoteTag)) >= 0 &&
+           numberOf(self->getParameterByTag(kDelayValueTag)) >= 0;
+}
+
+void SonalyxClientComponent::updateApplyDelay()
+{
+    IParameter* apply = getParameterByTag(kApplyDelayTag);
+    if (apply && !isDelayMeasured())
+        apply->enable(false);
+}
+
+void SonalyxClientComponent::onParamPacket(const QX::ParamPacket& packet)
+{
+    ClientRootComponent::onParamPacket(packet);
+    updateApplyDelay();
+}
+
+void SonalyxClientComponent::onSynchronize(QX::MessageAttributes& message)
+{
+    ClientRootComponent::onSynchronize(message);
+    updateApplyDelay();
+}
+
 void SonalyxClientComponent::applyDelay()
 {
-    if (!panel)
+    // A failed measurement (-1) is no delay to write into the mixer.
+    if (!panel || !isDelayMeasured())
         return;
     IParameter* value = getParameterByTag(kDelayValueTag);
     setAt(*panel, channelPath("sub", valueOf(kDelayTargetListTag) + 1) + "/subdelay", numberOf(value));

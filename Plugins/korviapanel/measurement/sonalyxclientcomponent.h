@@ -65,6 +65,8 @@ class SonalyxClientComponent : public QX::ClientRootComponent
         kGeneratorMuteTag = 15,
         kInputMeterTag = 16,
         kDelayValueTag = 17,
+        kDelayTimeReferenceTag = 18,
+        kDelayTimeRemoteTag = 19,
         kApplyDelayTag = 20,
         kResetDelayTag = 21,
         kFirstOutputCheckTag = 22, // main left, main right, the four subgroups, then the auxes
@@ -87,7 +89,8 @@ class SonalyxClientComponent : public QX::ClientRootComponent
         kAuxOutput = 2,
     };
 
-    // Builds the measurement model's parameters when the model can be read.
+    // Builds the measurement model's parameters when the model can be read; the delay shows as
+    // "Measurement failed" while it could not be measured.
     explicit SonalyxClientComponent(KVMixerComponent* panel = nullptr);
     // Every spectrum still attached is detached (client null, not subscribed): none may call a
     // client that is gone.
@@ -163,6 +166,10 @@ class SonalyxClientComponent : public QX::ClientRootComponent
 
 protected:
     void onBinaryPacket(const QX::Packet& packet) override;
+    // The server's values as the root applies them; "applyDelay" then stays disabled while a
+    // delay time failed (-1), whatever the server says.
+    void onParamPacket(const QX::ParamPacket& packet) override;
+    void onSynchronize(QX::MessageAttributes& message) override;
     // Where the spectrum requests leave; the session's message path.
     virtual void sendSpectrumMessage(QX::MessageAttributes& message);
 
@@ -197,6 +204,9 @@ private:
     void startAnalysis(Zyk::int32 value);
     void checkOutput(Zyk::int32 tag, bool on);
     void applyDelay();
+    // Both delay times measured (neither is -1).
+    bool isDelayMeasured() const;
+    void updateApplyDelay();
     void resetDelay();
     // The output that a list entry names: "Sub n", "Aux n", else main.
     std::pair<Zyk::int32, Zyk::int32> readOutputChoice() const;
