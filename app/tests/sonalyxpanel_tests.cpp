@@ -10,6 +10,7 @@
 #include "Plugins/korviapanel/measurement/sonalyxclientmanager.h"
 #include "Plugins/korviapanel/measurement/sonalyxdefinitions.h"
 #include "Plugins/korviapanel/measurement/sonalyxspectrumcomponent.h"
+#include "Plugins/korviapanel/measurement/sonalyxtracedisplay.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
 #include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
@@ -65,15 +66,16 @@ std::string driverList()
     return EngineTest::loopbackEntry(EngineTest::kLoopbackA, "Vantorin Loop A", values);
 }
 
-// The view below root whose user control is the spectrum display; null when none.
-DSPKit::SpectrumMeterDisplay* findSpectrumDisplay(View& root)
+// The user control of class T of a view below root; null when none.
+template <class T>
+T* findControl(View& root)
 {
     UnknownPtr<IUserControlHost> host(static_cast<IView*>(&root));
-    if (auto* display = host ? unknown_cast<DSPKit::SpectrumMeterDisplay>(host->getUserControl()) : nullptr)
-        return display;
+    if (auto* control = host ? unknown_cast<T>(host->getUserControl()) : nullptr)
+        return control;
     for (int32 i = 0; i < root.countChildren(); i++)
-        if (DSPKit::SpectrumMeterDisplay* display = findSpectrumDisplay(*root.getChild(i)))
-            return display;
+        if (T* control = findControl<T>(*root.getChild(i)))
+            return control;
     return nullptr;
 }
 
@@ -224,6 +226,30 @@ protected:
             parameter->getValue(value);
         return value.asDouble();
     }
+    // The spectrum's display view in the look of the panel's spectrum displays.
+    SharedPtr<IView> makeSpectrumView(SonalyxSpectrumComponent& spectrum, const Rect& bounds)
+    {
+        auto view = SharedPtr<IView>::adopt(
+            spectrum.getSpectrum()->createView(CString("spectrumDisplay"), Variant(), bounds));
+        if (!view)
+            return view;
+        auto tables = makeShared<ThemeTables>(nullptr);
+        auto style = makeShared<VisualStyle>("SpectrumDisplay", tables.get());
+        const std::pair<const char*, const char*> looks[] = {{"displayback", "#101820"},
+                                                             {"gridColor", "#3A4650"},
+                                                             {"fft.fillColor", "#2860B0"},
+                                                             {"fft.frameColor", "#70A8F0"}};
+        for (const auto& [key, value] : looks)
+            style->setAttribute(key, value);
+        View::fromIView(view.get())->setStyle(style.get());
+        return view;
+    }
+    static void attach(IView* view)
+    {
+        GUIViewEvent attached;
+        attached.type = GUIViewEvent::kAttached;
+        UnknownPtr<IUserControlHost>(view)->getUserControl()->handleEvent(attached);
+    }
     // The server's delay measurement ends with these times (-1: failed).
     void measureDelay(double reference, double remote)
     {
@@ -284,24 +310,12 @@ TEST_F(SonalyxPanelTest, TheC32PanelShowsTheMicrophonesSpectrumFromTheMeasuremen
     settle();
     SonalyxSpectrumComponent& spectrum = *eq->getSonalyxSpectrum();
     EXPECT_EQ(spectrum.getPortIndex(), kMicrophonePort);
-    auto view = SharedPtr<IView>::adopt(
-        spectrum.getSpectrum()->createView(CString("spectrumDisplay"), Variant(), {0, 0, kWidth, kHeight}));
+    SharedPtr<IView> view = makeSpectrumView(spectrum, {0, 0, kWidth, kHeight});
     ASSERT_NE(view, nullptr);
-    auto tables = makeShared<ThemeTables>(nullptr);
-    auto style = makeShared<VisualStyle>("SpectrumDisplay", tables.get());
-    const std::pair<const char*, const char*> looks[] = {{"displayback", "#101820"},
-                                                         {"gridColor", "#3A4650"},
-                                                         {"fft.fillColor", "#2860B0"},
-                                                         {"fft.frameColor", "#70A8F0"}};
-    for (const auto& [key, value] : looks)
-        style->setAttribute(key, value);
     View* host = View::fromIView(view.get());
-    host->setStyle(style.get());
     auto window = makeShared<HeadlessWindow>(kWidth, kHeight);
     window->setContent(host);
-    GUIViewEvent attach;
-    attach.type = GUIViewEvent::kAttached;
-    UnknownPtr<IUserControlHost>(view.get())->getUserControl()->handleEvent(attach);
+    attach(view.get());
 
     // The display subscribes through the client; the server streams the microphone's spectra.
     ASSERT_TRUE(pumpUntil([&] { return spectrum.isSubscribed(); }));
@@ -313,7 +327,7 @@ TEST_F(SonalyxPanelTest, TheC32PanelShowsTheMicrophonesSpectrumFromTheMeasuremen
     window->render();
 
     // Walking the window's views finds the spectrum, with a level in every band.
-    DSPKit::SpectrumMeterDisplay* display = findSpectrumDisplay(*host);
+    DSPKit::SpectrumMeterDisplay* display = findControl<DSPKit::SpectrumMeterDisplay>(*host);
     ASSERT_NE(display, nullptr);
     DSPKit::SpectrumData data;
     ASSERT_TRUE(display->getOutput().getData(data, 0));
@@ -519,4 +533,67 @@ TEST_F(SonalyxPanelTest, AFailedDelayMeasurementShowsAsSuchAndCannotBeApplied)
         apply->setValue(Variant(int32(0)), true);
         EXPECT_EQ(onPanel("sub/ch1/subdelay"), before) << "no delay of -1 reaches the mixer";
     }
+}
+
+TEST_F(SonalyxPanelTest, TheRoomAnalysisShowsTheMicrophonesSpectrumAndTheTransferFunctionOfTheLoopback)
+{
+    SonalyxClientComponent* client = connectPanel();
+    ASSERT_NE(client, nullptr);
+    setOnClient(*client, "active", 1);
+    ASSERT_TRUE(pumpUntil([&] { return server->isWizardActive(); }));
+
+    // The room analysis's window: the microphone's spectrum above the trace.
+    constexpr int32 kTraceHeight = 286;
+    auto root = makeShared<View>();
+    root->setRect({0, 0, kWidth, kHeight + kTraceHeight});
+    auto* eq = unknown_cast<EQSpectrumComponent>(
+        static_cast<IObjectNode*>(panel->lookupChild(String("line/ch1/eq"))));
+    ASSERT_NE(eq, nullptr);
+    setOnPanel("psspectrumdisplaymode", 2);
+    settle();
+    SonalyxSpectrumComponent& spectrum = *eq->getSonalyxSpectrum();
+    SharedPtr<IView> spectrumView = makeSpectrumView(spectrum, {0, 0, kWidth, kHeight});
+    ASSERT_NE(spectrumView, nullptr);
+    auto traceView = SharedPtr<IView>::adopt(
+        client->createView(CString("TraceDisplay"), Variant(), {0, kHeight, kWidth, kHeight + kTraceHeight}));
+    ASSERT_NE(traceView, nullptr);
+    root->addChild(View::fromIView(spectrumView.get()));
+    root->addChild(View::fromIView(traceView.get()));
+    auto window = makeShared<HeadlessWindow>(kWidth, kHeight + kTraceHeight);
+    window->setContent(root.get());
+    attach(spectrumView.get());
+    attach(traceView.get());
+    ASSERT_NE(client->getTraceDisplay(), nullptr);
+
+    // Page 2 plays the noise; Analyze measures the loop's delay, then streams the trace.
+    setOnClient(*client, "currentTab", 0);
+    setOnClient(*client, "currentPage", 2);
+    ASSERT_TRUE(pumpUntil([&] { return onClient(*client, "generatorMute") == 0; }));
+    // The user sets the noise's level on its page.
+    setOnClient(*client, "generatorGain", 0.5);
+    // A second of noise in the loop first, as a user waits for the level.
+    int32 blocks = 0;
+    runBlocksUntil([&] { return ++blocks * kBlockFrames >= 48000; });
+    setOnClient(*client, "analyze", 1);
+    settle();
+    ASSERT_TRUE(server->getDelayFinder().isMeasuring());
+    ASSERT_TRUE(runBlocksUntil([&] { return !server->getDelayFinder().isMeasuring(); }));
+    ASSERT_TRUE(server->getTransferFunction().isRunning());
+    std::vector<Vantorin::SonalyxTraceDisplay::Line> lines;
+    auto traced = [&]
+    {
+        lines.clear();
+        if (auto* trace = findControl<Vantorin::SonalyxTraceDisplay>(*root))
+            trace->collectLines(kTraceHeight, lines);
+        return lines.size() >= 100;
+    };
+    ASSERT_TRUE(runBlocksUntil([&] { return spectrum.isSubscribed() && traced(); }))
+        << "trace segments: " << lines.size();
+    window->invalidateAll();
+    window->render();
+
+    const std::filesystem::path file = std::filesystem::path(SONALYX_PNG_DIR) / "c32-room-analysis.png";
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_TRUE(window->renderToPng(file.c_str()));
+    window->setContent(nullptr);
 }
