@@ -597,3 +597,62 @@ TEST_F(SonalyxPanelTest, TheRoomAnalysisShowsTheMicrophonesSpectrumAndTheTransfe
     ASSERT_TRUE(window->renderToPng(file.c_str()));
     window->setContent(nullptr);
 }
+
+// The advanced analysis measures three times, each a timed step that turns the page, and the
+// pages between switch Analyze on again by themselves; every measured page stores a trace.
+TEST_F(SonalyxPanelTest, TheAdvancedAnalysisTurnsItsPagesByItselfAndStoresThreeTraces)
+{
+    SonalyxClientComponent* client = connectPanel();
+    ASSERT_NE(client, nullptr);
+    auto traceView =
+        SharedPtr<IView>::adopt(client->createView(CString("TraceDisplay"), Variant(), {0, 0, 400, 200}));
+    ASSERT_NE(client->getTraceDisplay(), nullptr);
+    Vantorin::SonalyxTraceDisplay& trace = *client->getTraceDisplay();
+    IParameter* analyze = client->findParameter(CString("analyze"));
+    ASSERT_NE(analyze, nullptr);
+    setOnClient(*client, "analysisType", 1);
+    setOnClient(*client, "currentTab", 0);
+    setOnClient(*client, "currentPage", 2);
+    setOnClient(*client, "generatorGain", 0.5);
+    settle();
+
+    setOnClient(*client, "analyze", 1);
+    EXPECT_FALSE(analyze->isEnabled());
+    advance(4950);
+    settle();
+    EXPECT_EQ(onClient(*client, "currentPage"), 2);
+    EXPECT_GT(onClient(*client, "progress"), 0.98);
+    // The idle timer comes every 50 ms.
+    advance(60);
+    settle();
+    EXPECT_EQ(onClient(*client, "currentPage"), 3);
+    EXPECT_EQ(onClient(*client, "progress"), 0);
+    EXPECT_EQ(trace.countStoredTraces(), 1);
+
+    for (int32 measured : {2, 3})
+    {
+        press(*client, "pageInc");
+        ASSERT_EQ(client->countTasks(), 1) << "Analyze is due again";
+        EXPECT_FALSE(analyze->isEnabled());
+        advance(310);
+        settle();
+        ASSERT_EQ(client->countTasks(), 1) << "the measurement runs";
+        advance(5010);
+        settle();
+        EXPECT_EQ(onClient(*client, "currentPage"), 2 * measured + 1);
+        EXPECT_EQ(trace.countStoredTraces(), measured);
+    }
+
+    // A step back ends the running steps without finishing them.
+    press(*client, "pageDec");
+    EXPECT_EQ(onClient(*client, "currentPage"), 5);
+    settle();
+    press(*client, "pageInc");
+    ASSERT_EQ(client->countTasks(), 1);
+    press(*client, "pageDec");
+    EXPECT_EQ(client->countTasks(), 0);
+    advance(400);
+    settle();
+    EXPECT_EQ(onClient(*client, "currentPage"), 5);
+    EXPECT_EQ(onClient(*client, "analyze"), 0);
+}
