@@ -10,6 +10,7 @@
 #include "Plugins/korviapanel/measurement/sonalyxclientmanager.h"
 #include "Plugins/korviapanel/measurement/sonalyxdefinitions.h"
 #include "Plugins/korviapanel/measurement/sonalyxspectrumcomponent.h"
+#include "Plugins/korviapanel/measurement/sonalyxtracedisplay.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
 #include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
@@ -18,15 +19,19 @@
 #include "dspkit/spectrumcomponent.h"
 #include "dspkit/views/spectrummeterdisplay.h"
 #include "framework/core/files/url.h"
+#include "platform/zykgui/dialogs/ialertservice.h"
 #include "platform/zykgui/themes/visualstyle.h"
 #include "platform/zykgui/views/iusercontrol.h"
 #include "platform/zykgui/views/view.h"
 #include "platform/zykgui/windows/headlesswindow.h"
+#include "platform/zykgui/zykgui.h"
+#include "platform/zyksystem/iscriptedservice.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 using namespace Zyk;
@@ -34,6 +39,7 @@ using namespace Vantorin::Quillon;
 using namespace Vantorin::Quillon::Test;
 using Vantorin::QX::IControlPanel;
 using Vantorin::QX::NetworkItem;
+using Vantorin::QX::ServerDescription;
 using Vantorin::QX::SonalyxServerComponent;
 
 namespace
@@ -60,17 +66,26 @@ std::string driverList()
     return EngineTest::loopbackEntry(EngineTest::kLoopbackA, "Vantorin Loop A", values);
 }
 
-// The view below root whose user control is the spectrum display; null when none.
-DSPKit::SpectrumMeterDisplay* findSpectrumDisplay(View& root)
+// The user control of class T of a view below root; null when none.
+template <class T>
+T* findControl(View& root)
 {
     UnknownPtr<IUserControlHost> host(static_cast<IView*>(&root));
-    if (auto* display = host ? unknown_cast<DSPKit::SpectrumMeterDisplay>(host->getUserControl()) : nullptr)
-        return display;
+    if (auto* control = host ? unknown_cast<T>(host->getUserControl()) : nullptr)
+        return control;
     for (int32 i = 0; i < root.countChildren(); i++)
-        if (DSPKit::SpectrumMeterDisplay* display = findSpectrumDisplay(*root.getChild(i)))
-            return display;
+        if (T* control = findControl<T>(*root.getChild(i)))
+            return control;
     return nullptr;
 }
+
+// The demo as a mixer on the network would announce itself: not served by this process.
+class RemoteDescription : public ServerDescription
+{
+public:
+    explicit RemoteDescription(const ServerDescription& demo) : ServerDescription(demo) {}
+    uint32 getInfoFlags() const override { return 0; }
+};
 
 class SonalyxPanelTest : public DemoTest
 {
@@ -177,6 +192,93 @@ protected:
         ASSERT_NE(parameter, nullptr) << name;
         parameter->setValue(Variant(value), true);
     }
+
+    // The panel connected to the demo (or to the mixer the description names) and synchronized,
+    // its measurement client linked.
+    SonalyxClientComponent* connectPanel(Vantorin::QX::IServerDescription* description = nullptr)
+    {
+        if (panel->connect(description ? description : discovery->find(kDemoTitle)) != kResultOk ||
+            !pumpUntil([&] { return panel->getSyncState() == IControlPanel::kSyncCompleted; }) ||
+            !pumpUntil([&] { return panel->getSonalyxClient() != nullptr; }))
+            return nullptr;
+        return panel->getSonalyxClient();
+    }
+
+    double onPanel(const char* path)
+    {
+        IParameter* parameter = parameterAt(*panel, path);
+        EXPECT_NE(parameter, nullptr) << path;
+        Variant value;
+        if (parameter)
+            parameter->getValue(value);
+        return value.asDouble();
+    }
+    void setOnPanel(const char* path, double value)
+    {
+        IParameter* parameter = parameterAt(*panel, path);
+        ASSERT_NE(parameter, nullptr) << path;
+        parameter->setValue(Variant(value), true);
+    }
+    double onClient(SonalyxClientComponent& client, const char* name)
+    {
+        Variant value;
+        if (IParameter* parameter = client.findParameter(CString(name)))
+            parameter->getValue(value);
+        return value.asDouble();
+    }
+    // The spectrum's display view in the look of the panel's spectrum displays.
+    SharedPtr<IView> makeSpectrumView(SonalyxSpectrumComponent& spectrum, const Rect& bounds)
+    {
+        auto view = SharedPtr<IView>::adopt(
+            spectrum.getSpectrum()->createView(CString("spectrumDisplay"), Variant(), bounds));
+        if (!view)
+            return view;
+        auto tables = makeShared<ThemeTables>(nullptr);
+        auto style = makeShared<VisualStyle>("SpectrumDisplay", tables.get());
+        const std::pair<const char*, const char*> looks[] = {{"displayback", "#101820"},
+                                                             {"gridColor", "#3A4650"},
+                                                             {"fft.fillColor", "#2860B0"},
+                                                             {"fft.frameColor", "#70A8F0"}};
+        for (const auto& [key, value] : looks)
+            style->setAttribute(key, value);
+        View::fromIView(view.get())->setStyle(style.get());
+        return view;
+    }
+    static void attach(IView* view)
+    {
+        GUIViewEvent attached;
+        attached.type = GUIViewEvent::kAttached;
+        UnknownPtr<IUserControlHost>(view)->getUserControl()->handleEvent(attached);
+    }
+    // The server's delay measurement ends with these times (-1: failed).
+    void measureDelay(double reference, double remote)
+    {
+        for (const auto& [name, value] :
+             {std::pair{"delayTimeReference", reference}, std::pair{"delayTimeRemote", remote}})
+        {
+            IParameter* parameter = server->findParameter(CString(name));
+            ASSERT_NE(parameter, nullptr) << name;
+            parameter->setValue(Variant(value), true);
+        }
+    }
+    // A press of a wizard button: on, then off again as the button lets go.
+    void press(SonalyxClientComponent& client, const char* name)
+    {
+        setOnClient(client, name, 1);
+        setOnClient(client, name, 0);
+    }
+    // The panel's storable parameters by path, with their values as text.
+    std::map<std::string, std::string> storableValues()
+    {
+        std::map<std::string, std::string> values;
+        forEachParameter(*panel,
+                         [&](const std::string& path, IParameter& parameter)
+                         {
+                             if (parameter.getState(Vantorin::QX::ConsoloComponent::kStorable))
+                                 values[path] = valueText(parameter);
+                         });
+        return values;
+    }
 };
 
 } // namespace
@@ -208,24 +310,12 @@ TEST_F(SonalyxPanelTest, TheC32PanelShowsTheMicrophonesSpectrumFromTheMeasuremen
     settle();
     SonalyxSpectrumComponent& spectrum = *eq->getSonalyxSpectrum();
     EXPECT_EQ(spectrum.getPortIndex(), kMicrophonePort);
-    auto view = SharedPtr<IView>::adopt(
-        spectrum.getSpectrum()->createView(CString("spectrumDisplay"), Variant(), {0, 0, kWidth, kHeight}));
+    SharedPtr<IView> view = makeSpectrumView(spectrum, {0, 0, kWidth, kHeight});
     ASSERT_NE(view, nullptr);
-    auto tables = makeShared<ThemeTables>(nullptr);
-    auto style = makeShared<VisualStyle>("SpectrumDisplay", tables.get());
-    const std::pair<const char*, const char*> looks[] = {{"displayback", "#101820"},
-                                                         {"gridColor", "#3A4650"},
-                                                         {"fft.fillColor", "#2860B0"},
-                                                         {"fft.frameColor", "#70A8F0"}};
-    for (const auto& [key, value] : looks)
-        style->setAttribute(key, value);
     View* host = View::fromIView(view.get());
-    host->setStyle(style.get());
     auto window = makeShared<HeadlessWindow>(kWidth, kHeight);
     window->setContent(host);
-    GUIViewEvent attach;
-    attach.type = GUIViewEvent::kAttached;
-    UnknownPtr<IUserControlHost>(view.get())->getUserControl()->handleEvent(attach);
+    attach(view.get());
 
     // The display subscribes through the client; the server streams the microphone's spectra.
     ASSERT_TRUE(pumpUntil([&] { return spectrum.isSubscribed(); }));
@@ -237,7 +327,7 @@ TEST_F(SonalyxPanelTest, TheC32PanelShowsTheMicrophonesSpectrumFromTheMeasuremen
     window->render();
 
     // Walking the window's views finds the spectrum, with a level in every band.
-    DSPKit::SpectrumMeterDisplay* display = findSpectrumDisplay(*host);
+    DSPKit::SpectrumMeterDisplay* display = findControl<DSPKit::SpectrumMeterDisplay>(*host);
     ASSERT_NE(display, nullptr);
     DSPKit::SpectrumData data;
     ASSERT_TRUE(display->getOutput().getData(data, 0));
@@ -256,4 +346,313 @@ TEST_F(SonalyxPanelTest, TheC32PanelShowsTheMicrophonesSpectrumFromTheMeasuremen
     view = nullptr;
     settle();
     EXPECT_FALSE(spectrum.isSubscribed());
+}
+
+TEST_F(SonalyxPanelTest, TheOutputCheckRoutesTheGeneratorToItsOutputAndSwitchesItselfOffAfterThreeSeconds)
+{
+    SonalyxClientComponent* client = connectPanel();
+    ASSERT_NE(client, nullptr);
+
+    setOnClient(*client, "soc_sub2", 1);
+    EXPECT_EQ(onPanel("line/ch1/sub2"), 1);
+    EXPECT_EQ(onPanel("line/ch1/pan"), 1) << "Sub 2 is a right subgroup";
+    EXPECT_EQ(onPanel("line/ch1/digitalin"), 1);
+    EXPECT_EQ(onPanel("sub/ch2/volume"), -10);
+    EXPECT_EQ(onPanel("sub/ch2/mute"), 0);
+    EXPECT_EQ(onPanel("sub/ch2/sub2main"), 0);
+    EXPECT_EQ(onClient(*client, "generatorMute"), 0);
+    EXPECT_EQ(client->countTasks(), 1);
+
+    // The main loop's idle timer polls the step; it ends once 3000 ms have passed.
+    advance(2990);
+    settle();
+    EXPECT_EQ(onClient(*client, "soc_sub2"), 1);
+    EXPECT_GT(onClient(*client, "progress"), 0.9);
+    advance(100);
+    settle();
+    EXPECT_EQ(onClient(*client, "soc_sub2"), 0);
+    EXPECT_EQ(onClient(*client, "generatorMute"), 1);
+    EXPECT_EQ(onClient(*client, "progress"), 0);
+    EXPECT_EQ(client->countTasks(), 0);
+    auto* generator = unknown_cast<Vantorin::QX::ConsoloComponent>(
+        static_cast<IObjectNode*>(panel->lookupChild(String("line/ch1"))));
+    ASSERT_NE(generator, nullptr);
+    forEachParameter(*generator,
+                     [&](const std::string& path, IParameter& parameter)
+                     {
+                         if (parameter.getState(Vantorin::QX::ConsoloComponent::kStorable) && path != "lr")
+                             EXPECT_TRUE(holdsDefault(parameter)) << path << " " << valueText(parameter);
+                     });
+    EXPECT_EQ(onPanel("line/ch1/lr"), 0);
+}
+
+TEST_F(SonalyxPanelTest, CheckingTheSecondAuxOfALinkedPairSendsToItsMasterPannedRight)
+{
+    SonalyxClientComponent* client = connectPanel();
+    ASSERT_NE(client, nullptr);
+    setOnPanel("aux/ch3/link", 1);
+    setOnPanel("aux/ch4/link", 1);
+    setOnPanel("aux/ch3/linkmaster", 1);
+    setOnPanel("aux/ch4/linkmaster", 0);
+    settle();
+
+    setOnClient(*client, "soc_aux4", 1);
+    EXPECT_FLOAT_EQ(float(onPanel("line/ch1/aux3")), 0.7f);
+    EXPECT_EQ(onPanel("line/ch1/aux34_pan"), 1);
+    EXPECT_EQ(onPanel("aux/ch4/volume"), -10);
+
+    // Another check replaces the running one, which switches itself off first.
+    setOnClient(*client, "soc_mainleft", 1);
+    EXPECT_EQ(onClient(*client, "soc_aux4"), 0);
+    EXPECT_FLOAT_EQ(float(onPanel("line/ch1/aux3")), float(onPanel("line/ch1/aux4")))
+        << "the aux sends are back at their defaults";
+    EXPECT_EQ(onPanel("line/ch1/lr"), 1);
+    EXPECT_EQ(onPanel("main/ch1/volume"), -10);
+    EXPECT_EQ(client->countTasks(), 1);
+}
+
+TEST_F(SonalyxPanelTest, StepsBackOnTheRoomAnalysisTabSkipThePagesThatOnlyRepeatTheAnalysis)
+{
+    SonalyxClientComponent* client = connectPanel();
+    ASSERT_NE(client, nullptr);
+    setOnClient(*client, "currentTab", 0);
+    setOnClient(*client, "currentPage", 7);
+    press(*client, "pageDec");
+    EXPECT_EQ(onClient(*client, "currentPage"), 5);
+    press(*client, "pageDec");
+    EXPECT_EQ(onClient(*client, "currentPage"), 3);
+
+    setOnClient(*client, "currentTab", 1);
+    EXPECT_EQ(onClient(*client, "currentPage"), 0) << "a new tab starts at its first page";
+    setOnClient(*client, "currentPage", 3);
+    press(*client, "pageDec");
+    EXPECT_EQ(onClient(*client, "currentPage"), 2);
+}
+
+TEST_F(SonalyxPanelTest, LeavingTheWizardRestoresWhatItChangedOnTheMixerButKeepsTheAppliedDelay)
+{
+    SonalyxClientComponent* client = connectPanel();
+    ASSERT_NE(client, nullptr);
+    settle();
+    const std::map<std::string, std::string> before = storableValues();
+
+    setOnClient(*client, "active", 1);
+    ASSERT_TRUE(pumpUntil([&] { return server->isWizardActive(); }));
+    EXPECT_EQ(onPanel("line/ch7/mute"), 1) << "the line channels are muted";
+    EXPECT_EQ(onPanel("mastersection/talkpressed"), 0);
+    setOnClient(*client, "soc_sub2", 1);
+    setOnClient(*client, "soc_aux4", 1);
+    setOnClient(*client, "delayTargetList", 2);
+    measureDelay(12.0, 3.5);
+    ASSERT_TRUE(pumpUntil([&] { return onClient(*client, "delayValue") == 8.5; }));
+    press(*client, "applyDelay");
+    const std::string delayPath =
+        "sub/ch" + std::to_string(int32(onClient(*client, "delayTargetList")) + 1) + "/subdelay";
+    EXPECT_EQ(onPanel(delayPath.c_str()), 8.5);
+
+    // Hiding the wizard's page ends it.
+    client->setProperty(CString("pageVisible"), Variant(int32(0)));
+    settle();
+    EXPECT_EQ(onClient(*client, "active"), 0);
+    EXPECT_EQ(client->countTasks(), 0);
+    const std::map<std::string, std::string> after = storableValues();
+    for (const auto& [path, value] : before)
+    {
+        if (path == delayPath)
+            EXPECT_EQ(after.at(path), "8.5");
+        else
+            EXPECT_EQ(after.at(path), value) << path;
+    }
+}
+
+TEST_F(SonalyxPanelTest, DecliningTheQuestionOfARealMixerLeavesItAndTheServerAlone)
+{
+    auto remote = makeShared<RemoteDescription>(*discovery->find(kDemoTitle));
+    SonalyxClientComponent* client = connectPanel(remote.get());
+    ASSERT_NE(client, nullptr);
+    settle();
+    const std::map<std::string, std::string> before = storableValues();
+    UnknownPtr<IScriptedService> alerts{&GetAlertService()};
+    ASSERT_TRUE(alerts);
+    alerts->resetScript();
+    alerts->queueAnswer(IAlertService::kAnswerDecline);
+
+    setOnClient(*client, "active", 1);
+    settle();
+    ASSERT_EQ(alerts->countRequests(), 1);
+    int32 kind = 0;
+    char text[200] = {};
+    ASSERT_EQ(alerts->getRequest(0, kind, text, sizeof(text)), kResultOk);
+    EXPECT_STREQ(text,
+                 "The room analysis will change the mixer's routing and mute the line channels. Continue?");
+    EXPECT_EQ(onClient(*client, "active"), 0);
+    EXPECT_FALSE(server->isWizardActive());
+    EXPECT_EQ(storableValues(), before);
+
+    // Yes prepares the mixer.
+    alerts->queueAnswer(IAlertService::kAnswerConfirm);
+    setOnClient(*client, "active", 1);
+    ASSERT_TRUE(pumpUntil([&] { return server->isWizardActive(); }));
+    EXPECT_EQ(onPanel("line/ch7/mute"), 1);
+    alerts->resetScript();
+}
+
+TEST_F(SonalyxPanelTest, AFailedDelayMeasurementShowsAsSuchAndCannotBeApplied)
+{
+    SonalyxClientComponent* client = connectPanel();
+    ASSERT_NE(client, nullptr);
+    setOnClient(*client, "active", 1);
+    ASSERT_TRUE(pumpUntil([&] { return server->isWizardActive(); }));
+    IParameter* delay = client->findParameter(CString("delayValue"));
+    IParameter* apply = client->findParameter(CString("applyDelay"));
+    ASSERT_NE(delay, nullptr);
+    ASSERT_NE(apply, nullptr);
+    auto delayText = [&]
+    {
+        String text;
+        delay->getString(text);
+        return text.toUtf8();
+    };
+
+    measureDelay(12.0, 3.5);
+    ASSERT_TRUE(pumpUntil([&] { return onClient(*client, "delayValue") == 8.5; }));
+    EXPECT_EQ(delayText(), "8.50 ms");
+    EXPECT_TRUE(apply->isEnabled());
+
+    // Either side failing fails the measurement.
+    for (const auto& [reference, remote] : {std::pair{-1.0, 3.5}, std::pair{12.0, -1.0}})
+    {
+        measureDelay(12.0, 3.5);
+        ASSERT_TRUE(pumpUntil([&] { return apply->isEnabled(); }));
+        measureDelay(reference, remote);
+        ASSERT_TRUE(pumpUntil([&] { return onClient(*client, "delayValue") < 0; }));
+        EXPECT_EQ(delayText(), "Measurement failed");
+        EXPECT_FALSE(apply->isEnabled());
+        const double before = onPanel("sub/ch1/subdelay");
+        apply->setValue(Variant(int32(1)), true);
+        apply->setValue(Variant(int32(0)), true);
+        EXPECT_EQ(onPanel("sub/ch1/subdelay"), before) << "no delay of -1 reaches the mixer";
+    }
+}
+
+TEST_F(SonalyxPanelTest, TheRoomAnalysisShowsTheMicrophonesSpectrumAndTheTransferFunctionOfTheLoopback)
+{
+    SonalyxClientComponent* client = connectPanel();
+    ASSERT_NE(client, nullptr);
+    setOnClient(*client, "active", 1);
+    ASSERT_TRUE(pumpUntil([&] { return server->isWizardActive(); }));
+
+    // The room analysis's window: the microphone's spectrum above the trace.
+    constexpr int32 kTraceHeight = 286;
+    auto root = makeShared<View>();
+    root->setRect({0, 0, kWidth, kHeight + kTraceHeight});
+    auto* eq = unknown_cast<EQSpectrumComponent>(
+        static_cast<IObjectNode*>(panel->lookupChild(String("line/ch1/eq"))));
+    ASSERT_NE(eq, nullptr);
+    setOnPanel("psspectrumdisplaymode", 2);
+    settle();
+    SonalyxSpectrumComponent& spectrum = *eq->getSonalyxSpectrum();
+    SharedPtr<IView> spectrumView = makeSpectrumView(spectrum, {0, 0, kWidth, kHeight});
+    ASSERT_NE(spectrumView, nullptr);
+    auto traceView = SharedPtr<IView>::adopt(
+        client->createView(CString("TraceDisplay"), Variant(), {0, kHeight, kWidth, kHeight + kTraceHeight}));
+    ASSERT_NE(traceView, nullptr);
+    root->addChild(View::fromIView(spectrumView.get()));
+    root->addChild(View::fromIView(traceView.get()));
+    auto window = makeShared<HeadlessWindow>(kWidth, kHeight + kTraceHeight);
+    window->setContent(root.get());
+    attach(spectrumView.get());
+    attach(traceView.get());
+    ASSERT_NE(client->getTraceDisplay(), nullptr);
+
+    // Page 2 plays the noise; Analyze measures the loop's delay, then streams the trace.
+    setOnClient(*client, "currentTab", 0);
+    setOnClient(*client, "currentPage", 2);
+    ASSERT_TRUE(pumpUntil([&] { return onClient(*client, "generatorMute") == 0; }));
+    // The user sets the noise's level on its page.
+    setOnClient(*client, "generatorGain", 0.5);
+    // A second of noise in the loop first, as a user waits for the level.
+    int32 blocks = 0;
+    runBlocksUntil([&] { return ++blocks * kBlockFrames >= 48000; });
+    setOnClient(*client, "analyze", 1);
+    settle();
+    ASSERT_TRUE(server->getDelayFinder().isMeasuring());
+    ASSERT_TRUE(runBlocksUntil([&] { return !server->getDelayFinder().isMeasuring(); }));
+    ASSERT_TRUE(server->getTransferFunction().isRunning());
+    std::vector<Vantorin::SonalyxTraceDisplay::Line> lines;
+    auto traced = [&]
+    {
+        lines.clear();
+        if (auto* trace = findControl<Vantorin::SonalyxTraceDisplay>(*root))
+            trace->collectLines(kTraceHeight, lines);
+        return lines.size() >= 100;
+    };
+    ASSERT_TRUE(runBlocksUntil([&] { return spectrum.isSubscribed() && traced(); }))
+        << "trace segments: " << lines.size();
+    window->invalidateAll();
+    window->render();
+
+    const std::filesystem::path file = std::filesystem::path(SONALYX_PNG_DIR) / "c32-room-analysis.png";
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_TRUE(window->renderToPng(file.c_str()));
+    window->setContent(nullptr);
+}
+
+// The advanced analysis measures three times, each a timed step that turns the page, and the
+// pages between switch Analyze on again by themselves; every measured page stores a trace.
+TEST_F(SonalyxPanelTest, TheAdvancedAnalysisTurnsItsPagesByItselfAndStoresThreeTraces)
+{
+    SonalyxClientComponent* client = connectPanel();
+    ASSERT_NE(client, nullptr);
+    auto traceView =
+        SharedPtr<IView>::adopt(client->createView(CString("TraceDisplay"), Variant(), {0, 0, 400, 200}));
+    ASSERT_NE(client->getTraceDisplay(), nullptr);
+    Vantorin::SonalyxTraceDisplay& trace = *client->getTraceDisplay();
+    IParameter* analyze = client->findParameter(CString("analyze"));
+    ASSERT_NE(analyze, nullptr);
+    setOnClient(*client, "analysisType", 1);
+    setOnClient(*client, "currentTab", 0);
+    setOnClient(*client, "currentPage", 2);
+    setOnClient(*client, "generatorGain", 0.5);
+    settle();
+
+    setOnClient(*client, "analyze", 1);
+    EXPECT_FALSE(analyze->isEnabled());
+    advance(4950);
+    settle();
+    EXPECT_EQ(onClient(*client, "currentPage"), 2);
+    EXPECT_GT(onClient(*client, "progress"), 0.98);
+    // The idle timer comes every 50 ms.
+    advance(60);
+    settle();
+    EXPECT_EQ(onClient(*client, "currentPage"), 3);
+    EXPECT_EQ(onClient(*client, "progress"), 0);
+    EXPECT_EQ(trace.countStoredTraces(), 1);
+
+    for (int32 measured : {2, 3})
+    {
+        press(*client, "pageInc");
+        ASSERT_EQ(client->countTasks(), 1) << "Analyze is due again";
+        EXPECT_FALSE(analyze->isEnabled());
+        advance(310);
+        settle();
+        ASSERT_EQ(client->countTasks(), 1) << "the measurement runs";
+        advance(5010);
+        settle();
+        EXPECT_EQ(onClient(*client, "currentPage"), 2 * measured + 1);
+        EXPECT_EQ(trace.countStoredTraces(), measured);
+    }
+
+    // A step back ends the running steps without finishing them.
+    press(*client, "pageDec");
+    EXPECT_EQ(onClient(*client, "currentPage"), 5);
+    settle();
+    press(*client, "pageInc");
+    ASSERT_EQ(client->countTasks(), 1);
+    press(*client, "pageDec");
+    EXPECT_EQ(client->countTasks(), 0);
+    advance(400);
+    settle();
+    EXPECT_EQ(onClient(*client, "currentPage"), 5);
+    EXPECT_EQ(onClient(*client, "analyze"), 0);
 }

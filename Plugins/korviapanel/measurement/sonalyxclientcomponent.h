@@ -13,7 +13,11 @@
 
 #include "componenttree/client/clientroot.h"
 #include "platform/base/sharedptr.h"
+#include "platform/zyktext/variant.h"
 
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace Vantorin::QX
@@ -36,18 +40,61 @@ namespace Vantorin::Quillon
 
 class KVMixerComponent;
 class SonalyxSpectrumComponent;
+class SonalyxWizardTask;
 
 class SonalyxClientComponent : public QX::ClientRootComponent
 {
     ZYK_DECLARE_CLASS(SonalyxClientComponent, QX::ClientRootComponent)
 
     static constexpr const char* kServerSuffix = ".vqe";
-    static constexpr Zyk::int32 kInputMeterTag = 16;
+    // The wizard's parameters by their place in the measurement model.
+    enum WizardTag : Zyk::int32
+    {
+        kActiveTag = 0,
+        kCurrentTabTag = 2,
+        kCurrentPageTag = 3,
+        kAnalysisTypeTag = 4,
+        kPageIncTag = 5,
+        kPageDecTag = 6,
+        kExitWizardTag = 7,
+        kAnalyzeTag = 9,
+        kOutputListTag = 10,
+        kDelayReferenceListTag = 11,
+        kDelayTargetListTag = 12,
+        kProgressTag = 13,
+        kGeneratorMuteTag = 15,
+        kInputMeterTag = 16,
+        kDelayValueTag = 17,
+        kDelayTimeReferenceTag = 18,
+        kDelayTimeRemoteTag = 19,
+        kApplyDelayTag = 20,
+        kResetDelayTag = 21,
+        kFirstOutputCheckTag = 22, // main left, main right, the four subgroups, then the auxes
+        kFirstSubCheckTag = 24,
+        kFirstAuxCheckTag = 28,
+        kLastOutputCheckTag = 41,
+    };
+    // The wizard's tabs.
+    enum WizardTab : Zyk::int32
+    {
+        kRoomAnalysisTab = 0,
+        kSystemDelayTab = 1,
+        kOutputCheckTab = 2,
+    };
+    // Where route() sends the generator.
+    enum OutputKind : Zyk::int32
+    {
+        kMainOutput = 0,
+        kSubgroupOutput = 1,
+        kAuxOutput = 2,
+    };
 
-    // Builds the measurement model's parameters when the model can be read.
+    // Builds the measurement model's parameters when the model can be read; the delay shows as
+    // "Measurement failed" while it could not be measured.
     explicit SonalyxClientComponent(KVMixerComponent* panel = nullptr);
     // Every spectrum still attached is detached (client null, not subscribed): none may call a
     // client that is gone.
+    // The mixer parameters the wizard changed go back as they were before it started.
     ~SonalyxClientComponent() override;
     Object* clone() const override { return new SonalyxClientComponent(panel); }
 
@@ -60,7 +107,8 @@ class SonalyxClientComponent : public QX::ClientRootComponent
 
     // The linked panel, cleared by the panel when it drops the client.
     KVMixerComponent* getPanel() const { return panel; }
-    void setPanel(KVMixerComponent* newPanel) { panel = newPanel; }
+    // Another panel (or none) forgets what the wizard remembered of the earlier one's mixer.
+    void setPanel(KVMixerComponent* newPanel);
     KVMixerComponent* getMixerComponent() const { return panel; }
 
     // Makes this the spectrum's client (an earlier client is left first, its subscription
@@ -93,8 +141,24 @@ class SonalyxClientComponent : public QX::ClientRootComponent
     // "pageVisible" 0: the wizard's page was hidden, so the wizard stops here ("active" 0, sent
     // to the server) and on the linked panel ("sonalyxwizardactive" 0). Other names: not taken.
     bool setProperty(const Zyk::CString& name, const Zyk::Variant& value) override;
-    // The meter model's update, then the root's idle work (the keep-alive every 1500 ms).
+    // The meter model's update, the wizard's timed steps, then the root's idle work (the
+    // keep-alive every 1500 ms).
     void onIdle() override;
+
+    // The wizard's reactions to its own parameters (the user's changes), then the change goes to
+    // the server as the root sends it.
+    bool paramChanged(Zyk::IParameter* parameter) override;
+
+    // Routes the generator (on the linked mixer's line/ch1, which carries it) to an output: main
+    // (index 0 left, 1 right, -1 both), a subgroup or an aux (index from 0). Every value goes to
+    // the mixer; what the mixer lacks is skipped; nothing without a linked panel.
+    void route(Zyk::int32 kind, Zyk::int32 index);
+    // line/ch1 back at the defaults of its storable parameters, and off the main bus.
+    void resetRouting();
+    // The running timed steps of the wizard.
+    Zyk::int32 countTasks() const { return Zyk::int32(tasks.size()); }
+    // Finishes every step whose time is up (the idle tick calls it).
+    void pollTasks();
 
     // A payload of the server: spectra ('SpcP', 'SpcC') to every spectrum component, traces
     // ('TrcA', 'TrcD') to the trace display while it is there; other subtypes are dropped.
@@ -102,6 +166,10 @@ class SonalyxClientComponent : public QX::ClientRootComponent
 
 protected:
     void onBinaryPacket(const QX::Packet& packet) override;
+    // The server's values as the root applies them; "applyDelay" then stays disabled while a
+    // delay time failed (-1), whatever the server says.
+    void onParamPacket(const QX::ParamPacket& packet) override;
+    void onSynchronize(QX::MessageAttributes& message) override;
     // Where the spectrum requests leave; the session's message path.
     virtual void sendSpectrumMessage(QX::MessageAttributes& message);
 
@@ -119,9 +187,35 @@ private:
     std::vector<SonalyxSpectrumComponent*> spectra;       // attached, not held
     std::vector<ActivePort> activePorts;
     SonalyxTraceDisplay* traceDisplay = nullptr; // held by its view, which tells when it goes
+    std::vector<std::unique_ptr<SonalyxWizardTask>> tasks;
+    // The mixer parameters (paths below the panel) the preparation and routing change, with
+    // their values at activation; empty while the wizard has not prepared the mixer.
+    std::vector<std::pair<std::string, Zyk::Variant>> snapshot;
 
     void sendSpectrumRequest(const char* id, Zyk::int32 port);
     Zyk::IView* createMeterView(const Zyk::Rect& bounds);
+
+    Zyk::int32 valueOf(Zyk::int32 tag) const;
+    void setValueOf(Zyk::int32 tag, double value);
+    // The wizard's page steps and their side effects.
+    void onActiveChanged(Zyk::int32 value);
+    void enterPage(Zyk::int32 page);
+    void stepPageDown();
+    void startAnalysis(Zyk::int32 value);
+    void checkOutput(Zyk::int32 tag, bool on);
+    void applyDelay();
+    // Both delay times measured (neither is -1).
+    bool isDelayMeasured() const;
+    void updateApplyDelay();
+    void resetDelay();
+    // The output that a list entry names: "Sub n", "Aux n", else main.
+    std::pair<Zyk::int32, Zyk::int32> readOutputChoice() const;
+    void prepareMixer();
+    void takeSnapshot();
+    void restoreSnapshot();
+    void addTask(std::unique_ptr<SonalyxWizardTask> task);
+    // Deletes every running step, finished first when asked.
+    void endTasks(bool finish);
 };
 
 } // namespace Vantorin::Quillon
