@@ -41,6 +41,8 @@ public:
     void reserve(std::size_t count);
 
     bool isEmpty() const { return entries.empty(); }
+    // Entries that fit before the arrays grow.
+    std::size_t capacity() const { return entries.capacity(); }
 
     // Reading. The contents of a container c run from begin(c) to end(c), stepping by after():
     //   for (Index i = flat.begin(c); i < flat.end(c); i = flat.after(i)) ...
@@ -73,8 +75,9 @@ private:
     struct Entry
     {
         Variant value;
-        uint32 name = 0; // offset into names
-        Index after = 0; // the index past the entry and its contents
+        uint32 name = 0;       // offset into names
+        uint32 nameLength = 0; // compared before the bytes when searching
+        Index after = 0;       // the index past the entry and its contents
         Kind kind = kValue;
     };
 
