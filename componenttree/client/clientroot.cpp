@@ -250,9 +250,6 @@ void ClientRootComponent::onSynchronize(MessageAttributes& message)
     if (!hasLists)
     {
         applySynchronize(*this, message.getRecord(), FlatAttributes::kNone);
-        // Applied, the record is done with; its room serves the next tree. (Overrides read the
-        // message before calling this.)
-        message.releaseRecord();
         return;
     }
     FlatAttributes levels;

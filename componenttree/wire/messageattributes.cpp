@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 namespace Vantorin::QX
@@ -138,13 +137,6 @@ MessageBodyStatus readJsonInto(Attributes& target, IStream& stream,
                         { return archive.loadAttributes(CString(), list); });
 }
 
-// The room of the largest record released on this thread, for the next one read.
-FlatAttributes& keptRecord()
-{
-    thread_local FlatAttributes kept;
-    return kept;
-}
-
 } // namespace
 
 MessageAttributes::MessageAttributes(const char* name)
@@ -232,11 +224,7 @@ MessageBodyStatus MessageAttributes::decode(const Packet& packet, const char* re
             // and the punctuation); growing by copies costs more than the room, which the entry
             // cap bounds.
             if (recorded.isEmpty())
-            {
-                if (recorded.capacity() < keptRecord().capacity())
-                    std::swap(recorded, keptRecord());
                 recorded.reserve(std::min<std::size_t>(length / 8, kMaxMessageEntries + 1));
-            }
             return &recorded;
         };
     // The inflated text is the codec's own, so it is parsed where it stands, after a terminating
@@ -261,13 +249,6 @@ MessageBodyStatus MessageAttributes::decode(const Packet& packet, const char* re
         recorded.clear();
     }
     return status;
-}
-
-void MessageAttributes::releaseRecord()
-{
-    recorded.clear();
-    if (recorded.capacity() > keptRecord().capacity())
-        std::swap(recorded, keptRecord());
 }
 
 const char* MessageAttributes::getId() const

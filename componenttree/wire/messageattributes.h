@@ -84,10 +84,6 @@ class MessageAttributes : public Zyk::Attributes, public Zyk::IMessage
     MessageBodyStatus getBodyStatus() const { return bodyStatus; }
     // The members read flat (see the packet constructor); empty for any other message.
     const Zyk::FlatAttributes& getRecord() const { return recorded; }
-    // Empties the record and keeps its room for the next message that this thread reads flat:
-    // a whole tree arrives again and again, and its few hundred kilobytes are then not
-    // allocated anew each time. For the handler that has applied the record.
-    void releaseRecord();
 
     // The MessageAttributes behind a message of this module; null for any other message.
     static MessageAttributes* fromMessage(Zyk::IMessage* message);

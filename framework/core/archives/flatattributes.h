@@ -41,8 +41,6 @@ public:
     void reserve(std::size_t count);
 
     bool isEmpty() const { return entries.empty(); }
-    // Entries that fit before the arrays grow.
-    std::size_t capacity() const { return entries.capacity(); }
 
     // Reading. The contents of a container c run from begin(c) to end(c), stepping by after():
     //   for (Index i = flat.begin(c); i < flat.end(c); i = flat.after(i)) ...
