@@ -302,8 +302,9 @@ void ClientRootComponent::applySynchronize(ConsoloComponent& component, const Fl
     constexpr Index kUnseen = -2;
     Index parts[] = {kUnseen, kUnseen, kUnseen, kUnseen, kUnseen};
     for (Index member = levels.begin(level); member < levels.end(level); member = levels.after(member))
-        for (std::size_t k = 0; k < std::size(kParts); ++k)
-            if (parts[k] == kUnseen && std::strcmp(levels.name(member), kParts[k]) == 0)
+        for (std::size_t k = 0, first = uint8(levels.name(member)[0]); k < std::size(kParts); ++k)
+            if (parts[k] == kUnseen && first == uint8(kParts[k][0]) &&
+                std::strcmp(levels.name(member), kParts[k]) == 0)
             {
                 parts[k] = levels.isList(member) ? member : FlatAttributes::kNone;
                 break;

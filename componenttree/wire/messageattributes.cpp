@@ -108,14 +108,15 @@ private:
 
 // One pass over the text: the archive itself counts entries and nesting as it reads, so a
 // refused body still says why. target is left with whatever the archive read; callers empty it
-// on any outcome but kBodyOk.
-MessageBodyStatus readJsonInto(Attributes& target, IStream& stream,
-                               JsonArchive::MemberRecorder recorder = nullptr)
+// on any outcome but kBodyOk. load runs the archive's load from the stream or from memory.
+template <class Load>
+MessageBodyStatus readJsonInto(Attributes& target, IStream& stream, JsonArchive::MemberRecorder recorder,
+                               Load load)
 {
     JsonArchive archive(stream, nullptr, CString());
     archive.setMaxEntries(kMaxMessageEntries);
     archive.setMemberRecorder(std::move(recorder));
-    const bool loaded = archive.loadAttributes(CString(), target);
+    const bool loaded = load(archive, target);
     switch (archive.getLoadOutcome())
     {
     case JsonArchive::kTooManyEntries:
@@ -128,6 +129,14 @@ MessageBodyStatus readJsonInto(Attributes& target, IStream& stream,
     if (!loaded)
         return kBodyNotJson;
     return archive.loadedAnObject() ? kBodyOk : kBodyNotAnObject;
+}
+
+MessageBodyStatus readJsonInto(Attributes& target, IStream& stream,
+                               JsonArchive::MemberRecorder recorder = nullptr)
+{
+    return readJsonInto(target, stream, std::move(recorder),
+                        [](JsonArchive& archive, Attributes& list)
+                        { return archive.loadAttributes(CString(), list); });
 }
 
 } // namespace
@@ -203,25 +212,39 @@ MessageBodyStatus MessageAttributes::decode(const Packet& packet, const char* re
     {
         if (!codec->inflate(bytes, record.bodyLength, codec->room(), kMaxMessageJsonBytes))
             return kBodyBadCompression;
-        bytes = codec->room().data();
     }
     else if (record.bodyLength > kMaxMessageJsonBytes)
         return kBodyTooLarge;
     const auto length = uint32(codec ? codec->room().size() : record.bodyLength);
-    SharedPtr<ByteReader> reader = SharedPtr<ByteReader>::adopt(new ByteReader(bytes, length));
     JsonArchive::MemberRecorder recorder;
     if (recordedName)
         recorder = [this, recordedName, length](const Attributes& root, const char*, int32) -> FlatAttributes*
         {
             if (root.getCString("id", kEncodingASCII) != recordedName)
                 return nullptr;
-            // A tree's text spends some twenty bytes on each entry; growing by copies would
-            // cost more than the room.
+            // Compact text spends about eleven bytes on each entry of a tree (a name, a number
+            // and the punctuation); growing by copies costs more than the room, which the entry
+            // cap bounds.
             if (recorded.isEmpty())
-                recorded.reserve(length / 20);
+                recorded.reserve(std::min<std::size_t>(length / 8, kMaxMessageEntries + 1));
             return &recorded;
         };
-    const MessageBodyStatus status = readJsonInto(*this, *reader, std::move(recorder));
+    // The inflated text is the codec's own, so it is parsed where it stands, after a terminating
+    // 0; a JM body belongs to the packet and is read through a copy.
+    char* ownText = nullptr;
+    if (codec)
+    {
+        const uint8 terminator = 0;
+        codec->room().append(&terminator, 1);
+        ownText = reinterpret_cast<char*>(codec->room().data());
+        bytes = codec->room().data();
+    }
+    SharedPtr<ByteReader> reader = SharedPtr<ByteReader>::adopt(new ByteReader(bytes, length));
+    const MessageBodyStatus status =
+        ownText ? readJsonInto(*this, *reader, std::move(recorder),
+                               [&](JsonArchive& archive, Attributes& list)
+                               { return archive.loadAttributesInPlace(ownText, length, list); })
+                : readJsonInto(*this, *reader, std::move(recorder));
     if (status != kBodyOk)
     {
         removeAll();

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <locale.h>
 #include <string>
@@ -136,8 +137,10 @@ public:
     }
     bool Key(const char* text, rapidjson::SizeType length, bool)
     {
-        // The next value's text may overwrite it in place; the copy reuses its capacity.
-        key.assign(text, length);
+        // Parsed in place, the key's terminated text stays where it is until the parse ends:
+        // what follows is unescaped within its own quotes.
+        key = text;
+        keyLength = length;
         hasKey = true;
         return true;
     }
@@ -174,7 +177,8 @@ private:
     IJsonHandler& handler;
     IJsonUtf8Handler* utf8Handler = nullptr;
     std::vector<bool> inObject;
-    std::string key;
+    const char* key = "";
+    rapidjson::SizeType keyLength = 0;
     bool hasKey = false;
 
     static SharedPtr<IString> makeText(const char* utf8, std::size_t bytes)
@@ -192,11 +196,11 @@ private:
         hasKey = false;
         return named;
     }
-    const char* nameText(bool named) const { return named ? key.c_str() : ""; }
-    int32 nameLength(bool named) const { return named ? int32(key.size()) : 0; }
+    const char* nameText(bool named) const { return named ? key : ""; }
+    int32 nameLength(bool named) const { return named ? int32(keyLength) : 0; }
     SharedPtr<IString> makeName(bool named) const
     {
-        return named ? makeText(key.data(), key.size()) : SharedPtr<IString>(GetEmptyString());
+        return named ? makeText(key, keyLength) : SharedPtr<IString>(GetEmptyString());
     }
 
     bool enter(bool object)
@@ -225,6 +229,75 @@ private:
     }
 };
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points past
+// U+10FFFF), runs of ASCII taken eight bytes at a time. The parser's own check decodes every
+// character of every string; text that passes here is parsed without it.
+bool isValidUtf8(const char* text, std::size_t length)
+{
+    const auto* byte = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* const end = byte + length;
+    while (byte < end)
+    {
+        if (end - byte >= 8)
+        {
+            uint64_t word;
+            std::memcpy(&word, byte, sizeof(word));
+            if ((word & 0x8080808080808080ull) == 0)
+            {
+                byte += 8;
+                continue;
+            }
+        }
+        const unsigned char lead = *byte;
+        if (lead < 0x80)
+        {
+            ++byte;
+            continue;
+        }
+        // The second byte's range depends on the lead; the others are plain continuations.
+        int count = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            count = 1;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+        {
+            count = 2;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        }
+        else if (lead >= 0xF0 && lead <= 0xF4)
+        {
+            count = 3;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        else
+            return false;
+        if (end - byte <= count || byte[1] < low || byte[1] > high)
+            return false;
+        for (int k = 2; k <= count; ++k)
+            if ((byte[k] & 0xC0) != 0x80)
+                return false;
+        byte += count + 1;
+    }
+    return true;
+}
+
+template <unsigned kFlags>
+tresult parseWith(char* text, std::size_t length, IJsonHandler& handler, IJsonUtf8Handler* utf8Handler)
+{
+    rapidjson::InsituStringStream input(text);
+    EventAdapter adapter(handler, utf8Handler);
+    rapidjson::Reader reader;
+    rapidjson::ParseResult result = reader.Parse<kFlags>(input, adapter);
+    if (result)
+        return input.Tell() == length ? kResultOk : kResultFailed; // not cut short by a NUL
+    if (result.Code() == rapidjson::kParseErrorTermination && adapter.handlerStopped &&
+        !adapter.depthExceeded)
+        return kResultAborted;
+    return kResultFailed;
+}
+
 } // namespace
 
 tresult JsonParse(IStream* stream, IJsonHandler* handler)
@@ -234,10 +307,15 @@ tresult JsonParse(IStream* stream, IJsonHandler* handler)
     std::string text;
     if (!readAll(*stream, text))
         return kResultFailed;
-    // In place: strings are unescaped and numbers handed over where they stand, never copied.
-    // (Parsing the caller's bytes where they stand instead, without this copy, costs more: every
-    // string and number is then copied piece by piece.)
-    rapidjson::InsituStringStream input(text.data());
+    // The stream's bytes are copied to be parsed in place: a parse that leaves its input as it
+    // is copies every string and number piece by piece instead, which costs more.
+    return JsonParseInPlace(text.data(), text.size(), handler);
+}
+
+tresult JsonParseInPlace(char* text, std::size_t length, IJsonHandler* handler)
+{
+    if (!text || !handler || text[length] != '\0')
+        return kResultFailed;
     // Not retained: the caller holds the handler for the whole parse.
     IJsonUtf8Handler* utf8Handler = nullptr;
     if (handler->queryInterface(IJsonUtf8Handler::iid, reinterpret_cast<void**>(&utf8Handler)) == kResultOk &&
@@ -245,19 +323,15 @@ tresult JsonParse(IStream* stream, IJsonHandler* handler)
         utf8Handler->release();
     else
         utf8Handler = nullptr;
-    EventAdapter adapter(*handler, utf8Handler);
-    rapidjson::Reader reader;
+    // In place: strings are unescaped and numbers handed over where they stand, never copied.
     // Recursive descent, which is faster than the iterative parser: its depth stays bounded,
     // since the adapter refuses a container past kJsonMaxDepth before the parser descends.
-    constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag |
-                                rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
-    rapidjson::ParseResult result = reader.Parse<kFlags>(input, adapter);
-    if (result)
-        return input.Tell() == text.size() ? kResultOk : kResultFailed; // not cut short by a NUL
-    if (result.Code() == rapidjson::kParseErrorTermination && adapter.handlerStopped &&
-        !adapter.depthExceeded)
-        return kResultAborted;
-    return kResultFailed;
+    constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
+    // Text that is not valid UTF-8 goes through the parser's own check, so that what the handler
+    // hears before the parse fails, and how it fails, stay the same.
+    if (isValidUtf8(text, length))
+        return parseWith<kFlags>(text, length, *handler, utf8Handler);
+    return parseWith<kFlags | rapidjson::kParseValidateEncodingFlag>(text, length, *handler, utf8Handler);
 }
 
 } // namespace Zyk

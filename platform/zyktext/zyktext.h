@@ -66,6 +66,10 @@ ZYKTEXT_API IJsonWriter* JsonStringify(IStream* stream, int32 options);
 // kResultFailed for malformed text (invalid UTF-8 included), nesting beyond kJsonMaxDepth,
 // trailing text after the root value, a stream that cannot be read, or no handler.
 ZYKTEXT_API tresult JsonParse(IStream* stream, IJsonHandler* handler);
+// The same for text in memory that the parse may overwrite (strings are unescaped where they
+// stand): length bytes, and text[length] must be 0 (kResultFailed otherwise). Spares the copy
+// that JsonParse reads the stream into.
+ZYKTEXT_API tresult JsonParseInPlace(char* text, std::size_t length, IJsonHandler* handler);
 
 // A new text streamer (count 1) over the stream, which it retains: mode ITextStreamer::kRead
 // or kWrite (see itextstreamer.h). Null without a stream or for an unknown encoding.

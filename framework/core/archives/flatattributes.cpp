@@ -19,6 +19,7 @@ FlatAttributes::Entry& FlatAttributes::add(const char* name, int32 length, Kind 
     if (length > 0)
     {
         entry.name = uint32(names.size());
+        entry.nameLength = uint32(length);
         names.append(name, std::size_t(length));
         names.push_back('\0');
     }
@@ -117,7 +118,9 @@ FlatAttributes::Index FlatAttributes::find(Index container, const char* wanted, 
     if (container != kNone && at(container).kind == kValue)
         return kNone;
     const Index first = begin(container), last = end(container);
-    auto matches = [&](Index i) { return std::strcmp(name(i), wanted) == 0; };
+    const std::size_t length = std::strlen(wanted);
+    auto matches = [&](Index i)
+    { return at(i).nameLength == length && std::memcmp(name(i), wanted, length) == 0; };
     const Index start = from >= first && from < last ? from : first;
     for (Index i = start; i < last; i = after(i))
         if (matches(i))

@@ -73,8 +73,9 @@ private:
     struct Entry
     {
         Variant value;
-        uint32 name = 0; // offset into names
-        Index after = 0; // the index past the entry and its contents
+        uint32 name = 0;       // offset into names
+        uint32 nameLength = 0; // compared before the bytes when searching
+        Index after = 0;       // the index past the entry and its contents
         Kind kind = kValue;
     };
 

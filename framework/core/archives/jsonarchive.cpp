@@ -370,9 +370,20 @@ bool JsonArchive::saveAttributes(const CString&, const Attributes& attributes)
 
 bool JsonArchive::loadAttributes(const CString&, Attributes& attributes)
 {
+    return load(attributes, [&](IJsonHandler& reader) { return JsonParse(&getStream(), &reader); });
+}
+
+bool JsonArchive::loadAttributesInPlace(char* text, std::size_t length, Attributes& attributes)
+{
+    return load(attributes, [&](IJsonHandler& reader) { return JsonParseInPlace(text, length, &reader); });
+}
+
+template <class Parse>
+bool JsonArchive::load(Attributes& attributes, Parse parse)
+{
     Reader reader(*this, attributes, recorder);
     reader.maxEntries = maxEntries;
-    const bool loaded = JsonParse(&getStream(), &reader) == kResultOk;
+    const bool loaded = parse(reader) == kResultOk;
     rootIsObject = reader.rootIsObject;
     outcome = loaded                  ? kLoaded
               : reader.tooManyEntries ? kTooManyEntries

@@ -29,6 +29,10 @@ public:
 
     bool saveAttributes(const CString& rootName, const Attributes& attributes) override;
     bool loadAttributes(const CString& rootName, Attributes& attributes) override;
+    // Loads from text in memory instead of the stream, as loadAttributes would: length bytes
+    // followed by a 0, which the load may overwrite (strings are unescaped where they stand).
+    // Spares reading the text into a copy first.
+    bool loadAttributesInPlace(char* text, std::size_t length, Attributes& attributes);
 
     // What became of the last loadAttributes.
     enum LoadOutcome : int32
@@ -62,6 +66,9 @@ private:
     uint32 maxEntries = 0;
     LoadOutcome outcome = kLoaded;
     bool rootIsObject = false;
+
+    template <class Parse>
+    bool load(Attributes& attributes, Parse parse);
 };
 
 } // namespace Zyk

@@ -422,6 +422,72 @@ TEST(Json, RefusesMalformedText)
     EXPECT_EQ(JsonParse(nullptr, &deepest), kResultFailed);
 }
 
+// Each string padded past eight bytes on both sides, so that its bytes are judged one by one
+// and not only in runs of ASCII. The well-formed ones read back as the same characters.
+TEST(Json, AcceptsWellFormedUtf8AndRefusesTheRest)
+{
+    const struct
+    {
+        const char* bytes;
+        bool wellFormed;
+    } cases[] = {
+        {"\xC2\x80", true},
+        {"\xDF\xBF", true},
+        {"\xE0\xA0\x80", true},
+        {"\xED\x9F\xBF", true},
+        {"\xEE\x80\x80", true},
+        {"\xEF\xBF\xBF", true},
+        {"\xF0\x90\x80\x80", true},
+        {"\xF4\x8F\xBF\xBF", true},
+        {"\xC0\x80", false},
+        {"\xC1\xBF", false},
+        {"\xE0\x9F\xBF", false},
+        {"\xED\xA0\x80", false},
+        {"\xF0\x8F\xBF\xBF", false},
+        {"\xF4\x90\x80\x80", false},
+        {"\xF5\x80\x80\x80", false},
+        {"\x80", false},
+        {"\xC3(", false},
+        {"\xE2\x82", false},
+        {"\xF0\x9F\x8E", false},
+        {"\xFE", false},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string padding = "ascii text ";
+        Recorder recorder;
+        const tresult result = parse("[\"" + padding + c.bytes + padding + "\"]", recorder);
+        EXPECT_EQ(result, c.wellFormed ? kResultOk : kResultFailed) << c.bytes;
+        if (c.wellFormed)
+            EXPECT_EQ(recorder.events.at(1),
+                      string(u"", String::fromUTF8((padding + c.bytes + padding).c_str(), -1).getChars()))
+                << c.bytes;
+    }
+    // Malformed text after the point where the handler stops still reads as stopped.
+    Recorder recorder;
+    recorder.stopAt = 2;
+    EXPECT_EQ(parse("[1,2,3,\"\xFF\"]", recorder), kResultAborted);
+}
+
+// Text in memory is read where it stands, with the same events as through a stream, and only
+// when it is terminated where its length says.
+TEST(Json, ParsesTextInPlace)
+{
+    const std::string json = "{\"a\":[1,2.5,\"x\\ny\"],\"b\":{\"c\":null}}";
+    Recorder streamed;
+    ASSERT_EQ(parse(json, streamed), kResultOk);
+    std::string text = json;
+    Recorder inPlace;
+    EXPECT_EQ(JsonParseInPlace(text.data(), text.size(), &inPlace), kResultOk);
+    EXPECT_EQ(inPlace.events, streamed.events);
+
+    std::string unterminated = json + "}";
+    Recorder refused;
+    EXPECT_EQ(JsonParseInPlace(unterminated.data(), json.size(), &refused), kResultFailed);
+    EXPECT_TRUE(refused.events.empty());
+    EXPECT_EQ(JsonParseInPlace(nullptr, 0, &refused), kResultFailed);
+}
+
 TEST(Json, AHandlerThatAnswersFalseStopsTheParse)
 {
     Recorder recorder;
