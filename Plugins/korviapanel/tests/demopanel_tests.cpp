@@ -459,11 +459,14 @@ TEST_F(DemoPanelTest, ARestoredReverbPresetSendsTheTypeAtOnceAndTheValuesThreeHu
     data->setAttribute("loaded_type", Variant(int32(3)), 0);
     for (int32 i = 0; i < 6; ++i)
         data->setAttribute(("param" + std::to_string(i) + "_val").c_str(), Variant(0.5 + 0.05 * i), 0);
+    double before[6];
+    for (int32 i = 0; i < 6; ++i)
+        before[i] = numberOf(onDemo("fx/ch1/param" + std::to_string(i) + "_val"));
     ASSERT_TRUE(reverb->load(Storage(*data)));
     ASSERT_TRUE(pumpUntil([&] { return numberOf(onDemo("fx/ch1/loaded_type")) == 3; }));
     settle();
     for (int32 i = 0; i < 6; ++i)
-        EXPECT_EQ(numberOf(onDemo("fx/ch1/param" + std::to_string(i) + "_val")), 0) << i;
+        EXPECT_EQ(numberOf(onDemo("fx/ch1/param" + std::to_string(i) + "_val")), before[i]) << i;
     advance(FXComponent::kValuesDelay);
     ASSERT_TRUE(pumpUntil([&] { return std::fabs(numberOf(onDemo("fx/ch1/param5_val")) - 0.75) < 1e-5; }));
     for (int32 i = 0; i < 6; ++i)

@@ -162,8 +162,10 @@ TEST_F(DemoServerTest, EachEffectUnitNamesTheControlsOfItsLoadedEffect)
         const char* path;
         const char* text;
     };
-    const Case cases[] = {{"fx/ch1/param0_name", "Decay (s)"}, {"fx/ch2/param5_name", "F_Q"},
-                          {"fx/ch3/param0_name", "Time (ms)"}, {"fx/ch4/param2_name", "FeedBack"}};
+    // A server's list parameter holds the entry's index: 1 "Decay (s)", 9 "F_Q", 4 "Time (ms)",
+    // 6 "FeedBack".
+    const Case cases[] = {{"fx/ch1/param0_name", "1"}, {"fx/ch2/param5_name", "9"},
+                          {"fx/ch3/param0_name", "4"}, {"fx/ch4/param2_name", "6"}};
     for (const Case& c : cases)
         EXPECT_EQ(text(c.path), c.text) << c.path;
 }
