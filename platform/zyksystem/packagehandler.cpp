@@ -26,7 +26,7 @@ public:
     int32 getArgCount() const override { return 0; }
     const Variant& getArg(int32) const override
     {
-        static const Variant none;
+        static const Variant none{};
         return none;
     }
 };
