@@ -183,7 +183,9 @@ TEST_F(RackStripTest, TheR16MarksItsDigitalOnlyInputsAndAuxBuses)
         Variant value;
         EXPECT_EQ(channel->getProperty(value, CString("isDigitalOnly")), row.digitalOnly);
         if (row.digitalOnly)
+        {
             EXPECT_EQ(value.asInt(), 1);
+        }
     }
     r16->terminate();
 }
