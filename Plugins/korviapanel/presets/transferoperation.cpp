@@ -177,14 +177,15 @@ void TransferOperation::runTasks(SharedPtr<TaskList> list)
     }
     // The handler holds the operation alive until the run ends; a run that ended already
     // calls it at once.
-    operation->setCompletionHandler(
-        makeShared<LambdaCompletionHandler<std::function<void(IAsyncOperation*)>>>(
-            [self](IAsyncOperation* finished)
-            {
-                if (self->running)
-                    self->phaseEnded(finished->getState());
-            })
-            .get());
+    TaskList* phase = list.get();
+    auto handler = makeShared<LambdaCompletionHandler<std::function<void(IAsyncOperation*)>>>(
+        [self, phase](IAsyncOperation* finished)
+        {
+            // Only the end of the phase now running moves the operation on.
+            if (self->running.get() == phase)
+                self->phaseEnded(finished->getState());
+        });
+    operation->setCompletionHandler(handler.get());
 }
 
 void TransferOperation::cancel()

@@ -7,6 +7,8 @@
 #include "componenttree/files/remotefileservice.h"
 #include "framework/core/files/nativeurl.h"
 #include "framework/core/files/url.h"
+#include "framework/core/messaging/atomobserver.h"
+#include "framework/module/presets/presetmanager.h"
 #include "platform/qxnet/tests/testsupport.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/ipackagefile.h"
@@ -105,6 +107,35 @@ void craftZip(const fs::path& path, const std::vector<std::pair<std::string, std
     }
     ASSERT_EQ(zip_close(archive), 0);
 }
+
+// The preset files announced on the preset system's atom, by name.
+class PresetAnnouncements final : public RefCounted<IObserver>
+{
+public:
+    std::vector<std::string> created;
+
+    PresetAnnouncements()
+    {
+        atom.setObserver(this);
+        atom.enable(true);
+    }
+    ~PresetAnnouncements() { atom.enable(false); }
+
+    void notify(ISubject*, IMessage& message) override
+    {
+        Url location;
+        UnknownPtr<IPreset> preset(message.getArg(0).getObject());
+        if (message.getID() == CString(PresetManager::kPresetCreated) && preset && preset->getUrl(location))
+        {
+            String name;
+            location.getName(name, true);
+            created.push_back(name.toUtf8());
+        }
+    }
+
+private:
+    AtomObserver atom{PresetManager::kSignalAtom};
+};
 
 // A mixer that only serves files: requests and blocks go to its file service.
 struct FileMixer final : QX::IEventHandler
@@ -270,6 +301,7 @@ TEST_F(BackupTest, ABackupHoldsThePresetsOfEveryKindUnderTheMixersNamesAndLeaves
     EXPECT_EQ(one->makeBackupName().toUtf8(), "FOHDesk20_2014-03-05");
 
     // Two panels backing up at once.
+    auto announcements = makeShared<PresetAnnouncements>();
     ASSERT_TRUE(one->start());
     ASSERT_TRUE(two->start());
     EXPECT_EQ(firstBusy.get(), one.get());
@@ -285,6 +317,9 @@ TEST_F(BackupTest, ABackupHoldsThePresetsOfEveryKindUnderTheMixersNamesAndLeaves
                                                           "FOHDesk20_2014-03-05 (2).bak", "temp/mine.txt"}));
     EXPECT_EQ(readFile(backups / "temp/mine.txt"), "mine");
     EXPECT_TRUE(fs::is_empty(temp)) << "the runs' own folders are gone";
+    std::sort(announcements->created.begin(), announcements->created.end());
+    EXPECT_EQ(announcements->created,
+              (std::vector<std::string>{"FOHDesk20_2014-03-05 (2).bak", "FOHDesk20_2014-03-05.bak"}));
     const std::map<std::string, std::string> expected{{"Scene/01.A.scene", "scene A"},
                                                       {"Plen/05.Lead Vox.Vocal.channel", "vox"},
                                                       {"FX/Reverb/01.Hall.reverb", "hall"}};
