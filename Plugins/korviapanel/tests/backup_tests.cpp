@@ -395,3 +395,20 @@ TEST_F(BackupTest, ARestoreOfAFileThatIsNoPackageDoesNothing)
     EXPECT_EQ(filesBelow(device), std::set<std::string>{});
     panel->disconnect(false);
 }
+
+TEST_F(BackupTest, ACanceledBackupWritesNoFileAndRemovesItsFolder)
+{
+    for (const char* key : {"scene", "channel", "geq", "reverb", "delay", "mixscene", "mutegroup"})
+        writeFile(device / "presets" / key / (std::string("01.A.") + key), "preset");
+    auto panel = connectPanel("Desk");
+    TransferBusy busy;
+    auto backup = makeBackup(panel.get(), &busy);
+    ASSERT_TRUE(backup->start());
+    backup->cancel();
+    ASSERT_TRUE(runUntilFinal({backup.get()}));
+    EXPECT_EQ(backup->getState(), IAsyncInfo::kCanceled);
+    EXPECT_FALSE(busy.isBusy());
+    EXPECT_EQ(filesBelow(backups), std::set<std::string>{});
+    EXPECT_TRUE(fs::is_empty(temp));
+    panel->disconnect(false);
+}
