@@ -23,7 +23,7 @@ bool readRemoteFileEntry(Zyk::Attributes& listing, RemoteFileEntry& entry)
     return true;
 }
 
-bool makeLocalUrlForListedName(Zyk::Url& local, const Zyk::IUrl& folder, const Zyk::String& name)
+bool isPlainRemoteName(const Zyk::String& name)
 {
     if (name.isEmpty() || name == Zyk::String(".") || name == Zyk::String(".."))
         return false;
@@ -33,6 +33,13 @@ bool makeLocalUrlForListedName(Zyk::Url& local, const Zyk::IUrl& folder, const Z
         if (c == u'/' || c == u'\\' || c == 0)
             return false;
     }
+    return true;
+}
+
+bool makeLocalUrlForListedName(Zyk::Url& local, const Zyk::IUrl& folder, const Zyk::String& name)
+{
+    if (!isPlainRemoteName(name))
+        return false;
     // One plain segment cannot climb; the confined join checks it once more.
     return local.resolveConfined(folder, name, Zyk::IUrl::kFile);
 }

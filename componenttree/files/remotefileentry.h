@@ -27,9 +27,12 @@ struct RemoteFileEntry
 // into entry; false when none is left (an empty or missing array, or a value that is no object).
 bool readRemoteFileEntry(Zyk::Attributes& listing, RemoteFileEntry& entry);
 
+// Whether a name is one plain file name: not empty, not "." or "..", without "/", "\" or NUL.
+bool isPlainRemoteName(const Zyk::String& name);
+
 // Sets local to the file that a name from a device listing names inside folder. False, with
-// local unchanged, for a name that is not one plain file name: empty, ".", "..", holding "/",
-// "\" or NUL. Nothing outside folder is ever named.
+// local unchanged, for a name that is not one plain file name (isPlainRemoteName). Nothing
+// outside folder is ever named.
 bool makeLocalUrlForListedName(Zyk::Url& local, const Zyk::IUrl& folder, const Zyk::String& name);
 
 } // namespace Vantorin::QX
