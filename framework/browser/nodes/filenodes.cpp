@@ -433,7 +433,7 @@ bool DirectoryNode::getSubNodes(Container& result, int32 nodeFlags)
             BrowserNode* node = createNodeForUrl(entry);
             if (!node)
                 continue;
-            node->setParent(this);
+            node->setListingParent(this);
             (folder ? folders : files).add(node);
         }
         iterator->release();

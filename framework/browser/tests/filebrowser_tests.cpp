@@ -425,3 +425,47 @@ TEST_F(FileBrowserTest, ExportItemsDroppedOnAFolderAreWrittenThereAsFilesOfTheir
     auto inPackage = makeShared<DirectoryNode>(&packaged);
     EXPECT_FALSE(fetching->setTarget(*inPackage));
 }
+
+TEST_F(FileBrowserTest, ANodeKeptPastARefreshStillReachesItsPackageAndBrowser)
+{
+    writePackage(folder / "Live Show.zip", {"Scenes/Opening.txt"});
+    struct Files final : FileBrowser
+    {
+        Url top;
+        explicit Files(const Url& top) : FileBrowser(String("Files"), String("Files")), top(top) {}
+        void onRootCreated() override { addToRoot(new DirectoryNode(&top)); }
+    };
+    auto browser = SharedPtr<Files>::adopt(new Files(native(folder, IUrl::kFolder)));
+    auto window = SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(480, 240));
+    auto view = SharedPtr<IView>::adopt(browser->createView("Browser", Variant(), {0, 0, 480, 240}));
+    window->setContent(View::fromIView(view.get()));
+
+    const std::string top = "root/" + folder.filename().string();
+    const std::string packagePath = top + "/Live Show.zip", scenesPath = packagePath + "/Scenes";
+    BrowserNode* package = browser->findNode(CString(packagePath.c_str()), true);
+    ASSERT_TRUE(package && package->isKindOf(PackageNode::kClass));
+    ASSERT_TRUE(
+        package->interpretCommand(CommandMsg{"Browser", "Show Package Contents", nullptr, 0}, nullptr));
+    GetMainLoop().pump(0);
+    BrowserNode* scenes = browser->findNode(CString(scenesPath.c_str()), true);
+    ASSERT_TRUE(scenes);
+    browser->setFocusNode(scenes, true);
+    // Kept as a menu's selection or a posted command keeps it, while the tree is listed anew.
+    SharedPtr<BrowserNode> kept(browser->getListFolder());
+    ASSERT_EQ(kept.get(), scenes);
+    browser->setFocusNode(browser->findNode(CString(top.c_str()), true), false);
+    browser->refreshAll(false);
+    GetMainLoop().pump(0);
+
+    EXPECT_EQ(kept->getBrowser(), browser.get());
+    auto* holder = static_cast<PackageNode*>(kept->findAncestor(PackageNode::kClass));
+    ASSERT_TRUE(holder) << "the package above the folder";
+    MutableCString path;
+    browser->makeNodePath(path, kept.get());
+    EXPECT_EQ(std::string(path.str()), scenesPath);
+    // Hiding the contents through the kept node still reaches the package and its browser.
+    EXPECT_TRUE(
+        holder->interpretCommand(CommandMsg{"Browser", "Show Package Contents", nullptr, 0}, nullptr));
+    GetMainLoop().pump(0);
+    window->setContent(nullptr);
+}
