@@ -18,8 +18,11 @@
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/containers/objectarray.h"
+#include "framework/core/containers/unknownlist.h"
 #include "framework/core/files/nativeurl.h"
+#include "framework/module/objects/objectconverter.h"
 #include "framework/module/presets/memorypreset.h"
+#include "framework/module/presets/presetfilepromise.h"
 #include "framework/module/presets/presetmetaattributes.h"
 #include "framework/module/tests/fakepresetmanager.h"
 #include "platform/zykgui/commands/commandmsg.h"
@@ -354,7 +357,10 @@ namespace
 class SoundItem final : public RefCounted<IExportItem>
 {
 public:
-    SoundItem(const char* name, bool remote = false) : name(name), remote(remote) {}
+    SoundItem(const char* name, bool remote = false, const char* extension = "wav")
+        : name(name), remote(remote), extension(extension)
+    {
+    }
     bool getName(String& text) override
     {
         text = String::fromUTF8(name);
@@ -362,7 +368,7 @@ public:
     }
     bool getFileType(FileType& type) override
     {
-        type = FileType(String("Sound"), String("wav"), String("audio/wav"));
+        type = FileType(String("Sound"), String(extension), String("audio/wav"));
         return true;
     }
     bool isRemote() override { return remote; }
@@ -377,6 +383,58 @@ public:
 private:
     const char* name;
     bool remote;
+    const char* extension;
+};
+
+// A preset kept in a file.
+class FilePreset final : public Preset
+{
+public:
+    FilePreset(const char* name, const Url& file) : Preset(String(name), 0), file(file) {}
+    bool getUrl(Url& url) const override
+    {
+        url = file;
+        return true;
+    }
+
+private:
+    Url file;
+};
+
+// Writes every dragged preset in a format of its own: a group in the export drag.
+class FormatProvider final : public Unknown, public IImportFilter, public IObjectProviderInfo
+{
+public:
+    FormatProvider(const char* title, const char* format) : title(title), format(format) {}
+    tresult queryInterface(const UIDBytes& iid, void** object) override
+    {
+        ZYK_QUERY_INTERFACE(IImportFilter, iid, object)
+        ZYK_QUERY_INTERFACE(IObjectProviderInfo, iid, object)
+        return Unknown::queryInterface(iid, object);
+    }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
+    IUnknown* getDescription() override { return static_cast<IObjectProviderInfo*>(this); }
+    bool isReserved() override { return false; }
+    bool collect(IUnknownList& result, IUnknown* data, int32) override
+    {
+        UnknownPtr<IPreset> preset{data};
+        return preset &&
+               result.add(static_cast<IExportItem*>(new SoundItem("Warm Pad", false, format)), false);
+    }
+    bool getTitle(String& text) override
+    {
+        text = String::fromUTF8(title);
+        return true;
+    }
+    bool getFormatName(String& name) override
+    {
+        name = String::fromUTF8(format);
+        return true;
+    }
+
+private:
+    const char* title;
+    const char* format;
 };
 
 std::vector<std::string> texts(const std::vector<String>& lines)
@@ -468,4 +526,78 @@ TEST_F(FileBrowserTest, ANodeKeptPastARefreshStillReachesItsPackageAndBrowser)
         holder->interpretCommand(CommandMsg{"Browser", "Show Package Contents", nullptr, 0}, nullptr));
     GetMainLoop().pump(0);
     window->setContent(nullptr);
+}
+
+TEST_F(FileBrowserTest, DraggedPresetsAreExportedAndAModifierPicksAmongFormatGroups)
+{
+    fs::create_directories(folder / "Exports");
+    const Url target = native(folder / "Exports", IUrl::kFolder);
+    auto node = makeShared<DirectoryNode>(&target);
+    const Url presetFile = native(makeFile("Warm Pad.preset"));
+    auto preset = makeShared<FilePreset>("Warm Pad", presetFile);
+    auto dragOf = [&preset]
+    {
+        auto drag = makeShared<DragSession>();
+        drag->addItem(static_cast<IPreset*>(preset.get()));
+        return drag;
+    };
+
+    // The preset system's own provider: a preset is exported as a copy of its file.
+    auto own = SharedPtr<IImportFilter>::adopt(new PresetExportProvider);
+    ObjectConverter::instance().addImportFilter(own.get());
+    auto drag = dragOf();
+    ASSERT_TRUE(node->canInsertData(drag.get(), drag.get(), nullptr, DataTargetIndex()));
+    auto* handler = unknown_cast<FileExportDraghandler>(drag->getDragHandler());
+    ASSERT_TRUE(handler) << "a preset is no file but can be one";
+    EXPECT_EQ(handler->countGroups(), 0);
+    EXPECT_EQ(texts(handler->getSpriteLines()), (std::vector<std::string>{"Export", "Warm Pad.preset"}));
+    GUIDragEvent drop;
+    drop.session = drag.get();
+    ASSERT_TRUE(handler->drop(drop));
+    EXPECT_TRUE(fs::is_regular_file(folder / "Exports" / "Warm Pad.preset"));
+
+    // Two more formats: a group each, the first marked; each new press of a modifier picks the
+    // next, wrapping round; holding it picks nothing more.
+    auto midi = makeShared<FormatProvider>("Standard MIDI File", "mid");
+    auto sound = makeShared<FormatProvider>("Wave File", "wav");
+    ObjectConverter::instance().addImportFilter(midi.get());
+    ObjectConverter::instance().addImportFilter(sound.get());
+    auto formats = SharedPtr<FileExportDraghandler>::adopt(new FileExportDraghandler);
+    auto second = dragOf();
+    ASSERT_TRUE(formats->prepare(second.get()));
+    EXPECT_EQ(formats->countGroups(), 2);
+    EXPECT_EQ(texts(formats->getSpriteLines()),
+              (std::vector<std::string>{"Export", "Warm Pad.preset", "[x] Standard MIDI File", "Warm Pad.mid",
+                                        "[  ] Wave File", "Warm Pad.wav"}));
+    ASSERT_TRUE(formats->setTarget(*node));
+    struct Step
+    {
+        int32 keys;
+        int32 selected;
+    };
+    for (const Step& step : {Step{0x10, 1}, Step{0x10, 1}, Step{0, 1}, Step{0x20, 0}, Step{0x40, 1}})
+    {
+        GUIDragEvent over;
+        over.session = second.get();
+        over.keys = step.keys;
+        formats->setTarget(*node);
+        formats->dragOver(over);
+        EXPECT_EQ(formats->getSelectedGroup(), step.selected) << "keys " << step.keys;
+    }
+    EXPECT_EQ(texts(formats->getSpriteLines())[4], "[x] Wave File");
+    EXPECT_EQ(formats->countExportItems(), 2) << "the preset's own file and the chosen format";
+    ASSERT_TRUE(formats->setTarget(*node));
+    GUIDragEvent dropped;
+    dropped.session = second.get();
+    ASSERT_TRUE(formats->drop(dropped));
+    EXPECT_TRUE(fs::is_regular_file(folder / "Exports" / "Warm Pad.wav"));
+    EXPECT_FALSE(fs::exists(folder / "Exports" / "Warm Pad.mid")) << "only the chosen format";
+    int presets = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder / "Exports"))
+        presets += entry.path().extension() == ".preset";
+    EXPECT_EQ(presets, 2) << "the second copy under a free name";
+
+    for (IImportFilter* each :
+         {own.get(), static_cast<IImportFilter*>(midi.get()), static_cast<IImportFilter*>(sound.get())})
+        ObjectConverter::instance().removeImportFilter(each);
 }

@@ -4,7 +4,13 @@
 // write the preset file where it chose. PresetMediatorDragProvider is the module's import filter
 // that offers such a promise for every dragged object that stands for a mediator with a target.
 //
-// A promise holds its mediator (counted) until it goes. Main thread only.
+// PresetFileExportItem is a preset kept in a file, dragged out of a preset list: it is written
+// as a copy of that file. PresetExportProvider is the import filter that offers one for every
+// dragged preset with a file, so a preset dropped onto a folder of the file browser is exported
+// there.
+//
+// A promise holds its mediator (counted) until it goes, an export item its preset. Main thread
+// only.
 #pragma once
 
 #include "framework/browser/files/iexportitem.h"
@@ -16,6 +22,7 @@
 namespace Zyk
 {
 
+struct IPreset;
 struct IPresetMediator;
 
 class PresetFilePromise : public Object, public IFileDescriptor, public IExportItem
@@ -61,6 +68,39 @@ public:
     bool isReserved() override { return false; }
     // A promise for the mediator data converts to, when it has a preset target; false, and
     // nothing added, for anything else.
+    bool collect(IUnknownList& result, IUnknown* data, int32 argument) override;
+};
+
+class PresetFileExportItem : public Unknown, public IExportItem
+{
+public:
+    explicit PresetFileExportItem(IPreset& preset) : preset(&preset) {}
+
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
+
+    // The preset's name; the type of its file as the preset file handlers know it.
+    bool getName(String& name) override;
+    bool getFileType(FileType& type) override;
+    bool isRemote() override { return false; }
+    // Copies the preset's file to destination; kResultFailed when it has none or the copy fails.
+    tresult exportTo(const IUrl& destination, IProgressNotify* progress) override;
+
+private:
+    SharedPtr<IPreset> preset;
+};
+
+class PresetExportProvider : public Unknown, public IImportFilter
+{
+public:
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
+
+    // Its items write presets in their own format: no format group.
+    IUnknown* getDescription() override { return nullptr; }
+    bool isReserved() override { return false; }
+    // An export item for data that is a preset kept in an existing file; false for anything
+    // else.
     bool collect(IUnknownList& result, IUnknown* data, int32 argument) override;
 };
 

@@ -39,8 +39,10 @@ IPresetFileRegistry* publishedRegistry = nullptr;
 // Scripted objects become mediators through the plug-in manager, which every module shares:
 // the factory goes again at shut-down, before this module's code can.
 SharedPtr<IExtensionFactory> mediatorExtension;
-// Current settings dragged where files are expected become preset files.
+// Current settings dragged where files are expected become preset files; dragged presets are
+// copies of theirs.
 SharedPtr<IImportFilter> mediatorDragProvider;
+SharedPtr<IImportFilter> presetExportProvider;
 
 bool startPresetComponent()
 {
@@ -49,6 +51,8 @@ bool startPresetComponent()
                                          mediatorExtension.get());
     mediatorDragProvider = SharedPtr<IImportFilter>::adopt(new PresetMediatorDragProvider);
     ObjectConverter::instance().addImportFilter(mediatorDragProvider.get());
+    presetExportProvider = SharedPtr<IImportFilter>::adopt(new PresetExportProvider);
+    ObjectConverter::instance().addImportFilter(presetExportProvider.get());
     return true;
 }
 
@@ -59,6 +63,7 @@ void stopPresetComponent()
         GetPlugInManager().unregisterExtension(mediatorExtension.get());
     mediatorExtension = {};
     mediatorDragProvider = {};
+    presetExportProvider = {};
 }
 
 bool startPresetSystem()
