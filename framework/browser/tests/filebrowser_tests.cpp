@@ -9,8 +9,10 @@
 #include "framework/browser/fileinfo/fileinforegistry.h"
 #include "framework/browser/fileinfo/filepreview.h"
 #include "framework/browser/fileinfo/presetfileinfo.h"
+#include "framework/browser/files/filedraghandler.h"
 #include "framework/browser/files/fileexportdraghandler.h"
 #include "framework/browser/files/fileoperation.h"
+#include "framework/browser/files/renamer.h"
 #include "framework/browser/files/volumeinfo.h"
 #include "framework/browser/nodes/filenodes.h"
 #include "framework/browser/nodes/locationnodes.h"
@@ -600,4 +602,45 @@ TEST_F(FileBrowserTest, DraggedPresetsAreExportedAndAModifierPicksAmongFormatGro
     for (IImportFilter* each :
          {own.get(), static_cast<IImportFilter*>(midi.get()), static_cast<IImportFilter*>(sound.get())})
         ObjectConverter::instance().removeImportFilter(each);
+}
+
+TEST_F(FileBrowserTest, AFileRowTakesFilesIntoItsFolderAndTheBrowserMayGiveItsOwnRenamer)
+{
+    makeFile("notes.txt");
+    fs::create_directories(folder / "Elsewhere");
+    std::ofstream(folder / "Elsewhere" / "take.wav") << "x";
+    struct Files final : FileBrowser
+    {
+        Url top;
+        int32 renamers = 0;
+        explicit Files(const Url& top) : FileBrowser(String("Files"), String("Files")), top(top) {}
+        void onRootCreated() override { addToRoot(new DirectoryNode(&top)); }
+        FileRenamer* createRenamer(BrowserNode& node) override
+        {
+            ++renamers;
+            return new FileRenamer(static_cast<FileNode&>(node).getUrlObject(), false);
+        }
+    };
+    auto browser = SharedPtr<Files>::adopt(new Files(native(folder, IUrl::kFolder)));
+    browser->setOptions(Browser::kShowLeavesInTree);
+    auto window = SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(480, 240));
+    auto view = SharedPtr<IView>::adopt(browser->createView("Browser", Variant(), {0, 0, 480, 240}));
+    window->setContent(View::fromIView(view.get()));
+    const std::string notes = "root/" + folder.filename().string() + "/notes.txt";
+    BrowserNode* file = browser->findNode(CString(notes.c_str()), true);
+    ASSERT_TRUE(file);
+
+    auto drag = makeShared<DragSession>();
+    drag->addItem(static_cast<IUrl*>(makeShared<Url>(native(folder / "Elsewhere" / "take.wav")).get()));
+    ASSERT_TRUE(browser->canInsertData(file, drag.get(), drag.get(), nullptr)) << "dropped on a file";
+    auto* handler = unknown_cast<FileDraghandler>(drag->getDragHandler());
+    ASSERT_TRUE(handler);
+    EXPECT_TRUE(handler->getTargetFolder().isEqualUrl(native(folder, IUrl::kFolder), true))
+        << "into the folder that holds it";
+
+    // The dialog is cancelled: only who made the renamer counts.
+    ASSERT_TRUE(file->interpretCommand(CommandMsg{"Browser", "Rename File", nullptr, 0}, nullptr));
+    EXPECT_EQ(browser->renamers, 1);
+    EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+    window->setContent(nullptr);
 }
