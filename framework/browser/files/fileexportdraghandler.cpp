@@ -200,6 +200,7 @@ bool FileExportDraghandler::setTarget(DirectoryNode& node)
     Url folder;
     targetOfStep = node.getUrl(folder) && FileDraghandler::isDropFolder(folder);
     targetFolder = targetOfStep ? folder : Url();
+    targetNode = SharedPtr<DirectoryNode>(targetOfStep ? &node : nullptr);
     return targetOfStep;
 }
 
@@ -251,7 +252,10 @@ bool FileExportDraghandler::drop(const GUIDragEvent& event)
     auto exporter = makeShared<FileExporter>(targetFolder);
     for (const SharedPtr<IExportItem>& item : itemsToWrite())
         exporter->addItem(*item);
-    return exporter->run(String());
+    const bool succeeded = exporter->run(String());
+    if (succeeded && !remote)
+        FileDraghandler::offerToTarget(targetNode.get(), exporter->getResults());
+    return succeeded;
 }
 
 } // namespace Zyk

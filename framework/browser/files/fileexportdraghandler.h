@@ -83,6 +83,7 @@ private:
     int32 lastKeys = 0;
     bool remote = false;
     Url targetFolder;
+    SharedPtr<DirectoryNode> targetNode;
     bool targetOfStep = false;
     SpriteBuilder sprite;
 

@@ -29,6 +29,7 @@
 #include "framework/module/tests/fakepresetmanager.h"
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/views/dragsession.h"
+#include "platform/zykgui/views/iimage.h"
 #include "platform/zykgui/views/view.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zyksystem/idesktopservices.h"
@@ -42,7 +43,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Zyk;
@@ -91,6 +94,22 @@ void writePackage(const fs::path& path, std::initializer_list<const char*> membe
             package->getFileSystem()->openStream(SystemUrl{"", "", member}, IFileSystem::kOpenModeCreate));
         ASSERT_TRUE(stream) << member;
         ASSERT_EQ(stream->write("data", 4), 4);
+    }
+    ASSERT_EQ(package->writeOut(), kResultOk);
+}
+
+// A package whose members hold the given bytes.
+void writePackageBytes(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& members)
+{
+    IPackageFile* created = nullptr;
+    ASSERT_EQ(OpenPackageFile(&created, NativeUrl(native(path)), IPackageFile::kCreate, nullptr), kResultOk);
+    auto package = SharedPtr<IPackageFile>::adopt(created);
+    for (const auto& [name, bytes] : members)
+    {
+        auto stream = SharedPtr<IStream>::adopt(package->getFileSystem()->openStream(
+            SystemUrl{"", "", name.c_str()}, IFileSystem::kOpenModeCreate));
+        ASSERT_TRUE(stream) << name;
+        ASSERT_EQ(stream->write(bytes.data(), int32(bytes.size())), int32(bytes.size()));
     }
     ASSERT_EQ(package->writeOut(), kResultOk);
 }
@@ -453,7 +472,28 @@ TEST_F(FileBrowserTest, ExportItemsDroppedOnAFolderAreWrittenThereAsFilesOfTheir
 {
     fs::create_directories(folder / "Exports");
     const Url target = native(folder / "Exports", IUrl::kFolder);
-    auto node = makeShared<DirectoryNode>(&target);
+    // A folder that takes in what a drop wrote into it, as a node with a list of its own would.
+    struct Receiving final : DirectoryNode
+    {
+        using DirectoryNode::DirectoryNode;
+        std::vector<std::string> offered;
+        bool insertData(IUnknown* data, IUnknown* session, const DataTargetIndex& index) override
+        {
+            UnknownPtr<IUnknownList> list{data};
+            if (session || index.row != -1 || !list)
+                return DirectoryNode::insertData(data, session, index);
+            auto each = SharedPtr<IUnknownIterator>::adopt(list->createIterator());
+            while (!each->done())
+                if (UnknownPtr<IUrl> url{each->nextUnknown()})
+                {
+                    String name;
+                    url->getName(name, true);
+                    offered.push_back(text(name));
+                }
+            return true;
+        }
+    };
+    auto node = makeShared<Receiving>(&target);
     auto drag = makeShared<DragSession>();
     auto song = makeShared<SoundItem>("song.wav"), take = makeShared<SoundItem>("take1");
     drag->addItem(static_cast<IExportItem*>(song.get()));
@@ -471,6 +511,7 @@ TEST_F(FileBrowserTest, ExportItemsDroppedOnAFolderAreWrittenThereAsFilesOfTheir
     ASSERT_TRUE(handler->drop(drop));
     EXPECT_TRUE(fs::is_regular_file(folder / "Exports" / "song.wav"));
     EXPECT_TRUE(fs::is_regular_file(folder / "Exports" / "take1.wav"));
+    EXPECT_EQ(node->offered, (std::vector<std::string>{"song.wav", "take1.wav"})) << "offered to the folder";
 
     // A peer's item is downloaded; a write-protected place takes nothing.
     auto download = makeShared<DragSession>();
@@ -643,4 +684,30 @@ TEST_F(FileBrowserTest, AFileRowTakesFilesIntoItsFolderAndTheBrowserMayGiveItsOw
     EXPECT_EQ(browser->renamers, 1);
     EXPECT_TRUE(fs::exists(folder / "notes.txt"));
     window->setContent(nullptr);
+}
+
+TEST_F(FileBrowserTest, AMountedPackageIsShownWithThePictureItBrings)
+{
+    std::ifstream png(ZYK_FRAMEWORK_THEME_DIR "/images/fileicons/package@2x.png", std::ios::binary);
+    const std::string picture{std::istreambuf_iterator<char>(png), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(picture.empty());
+    writePackageBytes(folder / "Own.zip", {{"packageicon.png", picture}, {"a.txt", "x"}});
+    writePackageBytes(folder / "Plain.zip", {{"a.txt", "x"}});
+    struct Case
+    {
+        const char* file;
+        bool ownPicture;
+    };
+    for (const Case& each : {Case{"Own.zip", true}, Case{"Plain.zip", false}})
+    {
+        const Url packageUrl = native(folder / each.file);
+        auto package = makeShared<PackageNode>(&packageUrl);
+        Url contents;
+        ASSERT_TRUE(package->getContentsUrl(contents));
+        auto info = SharedPtr<IFileInfo>::adopt(FileInfoRegistry::instance().createFileInfo(contents));
+        auto* frame = unknown_cast<PackageVolumeInfo>(info.get());
+        ASSERT_TRUE(frame) << each.file;
+        UnknownPtr<IImage> icon{frame->getIcon()};
+        EXPECT_EQ(icon && icon->getWidth() == 32, each.ownPicture) << each.file;
+    }
 }
