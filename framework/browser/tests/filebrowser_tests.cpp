@@ -586,7 +586,7 @@ TEST_F(FileBrowserTest, DraggedPresetsAreExportedAndAModifierPicksAmongFormatGro
     };
 
     // The preset system's own provider: a preset is exported as a copy of its file.
-    auto own = SharedPtr<IImportFilter>::adopt(new PresetExportProvider);
+    auto own = SharedPtr<IImportFilter>::adopt(new PresetDragProvider);
     ObjectConverter::instance().addImportFilter(own.get());
     auto drag = dragOf();
     ASSERT_TRUE(node->canInsertData(drag.get(), drag.get(), nullptr, DataTargetIndex()));

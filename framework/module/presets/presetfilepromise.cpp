@@ -73,19 +73,9 @@ tresult PresetFilePromise::exportTo(const IUrl& destination, IProgressNotify*)
                : kResultFailed;
 }
 
-tresult PresetMediatorDragProvider::queryInterface(const UIDBytes& iid, void** object)
-{
-    ZYK_QUERY_INTERFACE(IImportFilter, iid, object)
-    return Unknown::queryInterface(iid, object);
-}
+PresetFileExportItem::PresetFileExportItem(IPreset& preset) : preset(&preset) {}
 
-bool PresetMediatorDragProvider::collect(IUnknownList& result, IUnknown* data, int32)
-{
-    SharedPtr<IPresetMediator> mediator = StorePresetDragHandler::toPresetMediator(data);
-    if (!mediator || !mediator->getPresetTarget())
-        return false;
-    return result.add(static_cast<IExportItem*>(new PresetFilePromise(mediator.get())), false);
-}
+PresetFileExportItem::~PresetFileExportItem() = default;
 
 tresult PresetFileExportItem::queryInterface(const UIDBytes& iid, void** object)
 {
@@ -119,14 +109,17 @@ tresult PresetFileExportItem::exportTo(const IUrl& destination, IProgressNotify*
     return GetFileSystem().copyFile(NativeUrl(Url(destination)), NativeUrl(file), 0);
 }
 
-tresult PresetExportProvider::queryInterface(const UIDBytes& iid, void** object)
+tresult PresetDragProvider::queryInterface(const UIDBytes& iid, void** object)
 {
     ZYK_QUERY_INTERFACE(IImportFilter, iid, object)
     return Unknown::queryInterface(iid, object);
 }
 
-bool PresetExportProvider::collect(IUnknownList& result, IUnknown* data, int32)
+bool PresetDragProvider::collect(IUnknownList& result, IUnknown* data, int32)
 {
+    if (SharedPtr<IPresetMediator> mediator = StorePresetDragHandler::toPresetMediator(data))
+        return mediator->getPresetTarget() &&
+               result.add(static_cast<IExportItem*>(new PresetFilePromise(mediator.get())), false);
     UnknownPtr<IPreset> preset{data};
     Url file;
     if (!preset || !preset->getUrl(file) || file.getType() == IUrl::kFolder ||
