@@ -22,6 +22,7 @@
 #include "framework/core/containers/objectarray.h"
 #include "framework/core/containers/unknownlist.h"
 #include "framework/core/files/nativeurl.h"
+#include "framework/module/gui/sprite.h"
 #include "framework/module/objects/objectconverter.h"
 #include "framework/module/presets/memorypreset.h"
 #include "framework/module/presets/presetfilepromise.h"
@@ -30,6 +31,7 @@
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/views/dragsession.h"
 #include "platform/zykgui/views/iimage.h"
+#include "platform/zykgui/views/isprite.h"
 #include "platform/zykgui/views/view.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zyksystem/idesktopservices.h"
@@ -605,9 +607,23 @@ TEST_F(FileBrowserTest, DraggedPresetsAreExportedAndAModifierPicksAmongFormatGro
     auto sound = makeShared<FormatProvider>("Wave File", "wav");
     ObjectConverter::instance().addImportFilter(midi.get());
     ObjectConverter::instance().addImportFilter(sound.get());
-    auto formats = SharedPtr<FileExportDraghandler>::adopt(new FileExportDraghandler);
+    auto source = makeShared<View>();
+    auto window = makeShared<HeadlessWindow>(200, 100);
+    window->setContent(source.get());
+    auto formats = SharedPtr<FileExportDraghandler>::adopt(new FileExportDraghandler(source.get()));
     auto second = dragOf();
     ASSERT_TRUE(formats->prepare(second.get()));
+    // The drag picture shows the lines; its group titles follow the choice.
+    UnknownPtr<ISpriteImage> picture{formats->getSprite()};
+    ASSERT_TRUE(picture);
+    auto pictureLine = [&picture](size_t line)
+    {
+        auto* shown = dynamic_cast<Sprite*>(picture->getContent());
+        if (!shown || line >= shown->getEntries().size())
+            return std::string();
+        return text(std::next(shown->getEntries().begin(), long(line))->text);
+    };
+    EXPECT_EQ(pictureLine(2), "[x] Standard MIDI File");
     EXPECT_EQ(formats->countGroups(), 2);
     EXPECT_EQ(texts(formats->getSpriteLines()),
               (std::vector<std::string>{"Export", "Warm Pad.preset", "[x] Standard MIDI File", "Warm Pad.mid",
@@ -628,6 +644,8 @@ TEST_F(FileBrowserTest, DraggedPresetsAreExportedAndAModifierPicksAmongFormatGro
         EXPECT_EQ(formats->getSelectedGroup(), step.selected) << "keys " << step.keys;
     }
     EXPECT_EQ(texts(formats->getSpriteLines())[4], "[x] Wave File");
+    EXPECT_EQ(pictureLine(2), "[  ] Standard MIDI File");
+    EXPECT_EQ(pictureLine(4), "[x] Wave File");
     EXPECT_EQ(formats->countExportItems(), 2) << "the preset's own file and the chosen format";
     ASSERT_TRUE(formats->setTarget(*node));
     GUIDragEvent dropped;
@@ -640,6 +658,7 @@ TEST_F(FileBrowserTest, DraggedPresetsAreExportedAndAModifierPicksAmongFormatGro
         presets += entry.path().extension() == ".preset";
     EXPECT_EQ(presets, 2) << "the second copy under a free name";
 
+    window->setContent(nullptr);
     for (IImportFilter* each :
          {own.get(), static_cast<IImportFilter*>(midi.get()), static_cast<IImportFilter*>(sound.get())})
         ObjectConverter::instance().removeImportFilter(each);
