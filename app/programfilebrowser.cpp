@@ -1,5 +1,6 @@
 #include "app/programfilebrowser.h"
 #include "framework/browser/fileinfo/filebrowser.h"
+#include "framework/browser/fileinfo/filepreview.h"
 #include "framework/browser/nodes/locationnodes.h"
 #include "framework/browser/nodes/packagenodes.h"
 
@@ -11,7 +12,10 @@ namespace
 class PresetPlacesBrowser final : public FileBrowser
 {
 public:
-    PresetPlacesBrowser() : FileBrowser(String(ProgramFileBrowser::kName), String("File Browser"))
+    // The preview's frames are the program's own forms ("QX/StandardFileInfo"...), in its look.
+    PresetPlacesBrowser()
+        : FileBrowser(String(ProgramFileBrowser::kName), String("File Browser"),
+                      new FilePreviewComponent(String(kPreviewName), CString(ProgramFileBrowser::kFormScope)))
     {
         // Once per process: every file browser of the program then shows packages as folders.
         static const bool packagesAsFolders = []

@@ -4,6 +4,8 @@
 #include "app/programwindows.h"
 #include "app/tests/programtestsupport.h"
 #include "framework/browser/fileinfo/filebrowser.h"
+#include "framework/browser/fileinfo/fileinfocomponents.h"
+#include "framework/browser/fileinfo/filepreview.h"
 #include "framework/browser/nodes/packagenodes.h"
 #include "framework/core/files/nativeurl.h"
 #include "platform/zykgui/commands/commandmsg.h"
@@ -81,9 +83,14 @@ TEST(FileBrowserWindow, TheFileMenuOpensThePresetPlacesAndAPackageInAPresetFolde
     package = browser->findNode(CString((folder + "/Live Show.zip").c_str()), true);
     ASSERT_TRUE(package && static_cast<PackageNode*>(package)->isContentsShown());
 
-    // The picture: the package open in its preset folder.
-    browser->setFocusNode(package, true);
+    // The picture: the preset folder focused, its package open, the folder described beside.
+    ASSERT_TRUE(browser->setFocusNode(browser->findNode(CString(folder.c_str()), true), true));
     settle();
+    auto* info = unknown_cast<StandardFileInfo>(browser->getPreview().getFileInfo());
+    ASSERT_TRUE(info) << "the focused folder is described";
+    EXPECT_EQ(info->getText("fileName").toUtf8(), "Scenes");
+    EXPECT_TRUE(window->window->getContent()->findChild("presetName") == nullptr);
+    EXPECT_TRUE(window->window->getContent()->findChild("fileName")) << "in the program's own form";
     fs::create_directories(ZYK_SCREENSHOT_DIR);
     EXPECT_TRUE(static_cast<HeadlessWindow*>(window->window.get())
                     ->renderToPng((std::string(ZYK_SCREENSHOT_DIR) + "/filebrowser.png").c_str()));

@@ -3,14 +3,18 @@
 // commands, the search provider and the sibling order; FolderNode holds children and RootNode
 // is the browser's top.
 //
-// Ownership: a folder owns its children (one reference each in its array); the parent link is
-// never counted, so a subtree lives exactly as long as its top node's owner keeps it. A node
-// taken out of a folder has its parent cleared before the folder's reference goes. Every
-// operation runs on the main thread; nodes take no locks.
+// Ownership: a folder owns its children (one reference each in its array) and its children's
+// link to it is not counted (a count would keep both alive for ever); a node taken out of a
+// folder has its parent cleared before the folder's reference goes. A node that a listing makes
+// anew on every request (a directory's entries, a preset's parts) belongs to whoever took it
+// from the listing, and counts its parent: a view, a menu's selection or a posted command may
+// keep it after the tree let its parent go, and its parent chain must stay valid as long as it.
+// Every operation runs on the main thread; nodes take no locks.
 #pragma once
 
 #include "framework/components/gui/listviewmodel.h"
 #include "framework/core/containers/objectarray.h"
+#include "platform/base/sharedptr.h"
 #include "platform/zykgui/commands/icommandtable.h"
 
 namespace Zyk
@@ -90,7 +94,18 @@ class BrowserNode : public TreeViewNode, public IBrowserNode, public ICommandHan
     ZYK_FORWARD_RETAIN_RELEASE(TreeViewNode)
 
     BrowserNode* getParent() const { return parent; }
-    void setParent(BrowserNode* node) { parent = node; }
+    // The link to a parent that keeps the node among its own children: not counted.
+    void setParent(BrowserNode* node)
+    {
+        parent = node;
+        listingParent = nullptr;
+    }
+    // The link to the parent whose listing made the node: counted.
+    void setListingParent(BrowserNode* node)
+    {
+        listingParent = SharedPtr<BrowserNode>(node);
+        parent = node;
+    }
 
     // The parent's browser, null without a parent.
     virtual Browser* getBrowser() const;
@@ -157,7 +172,8 @@ class BrowserNode : public TreeViewNode, public IBrowserNode, public ICommandHan
     bool interpretCommand(const CommandMsg& command) override { return interpretCommand(command, nullptr); }
 
 private:
-    BrowserNode* parent; // not counted
+    BrowserNode* parent;
+    SharedPtr<BrowserNode> listingParent; // the parent again, for a node a listing made
 };
 
 class FolderNode : public BrowserNode

@@ -173,4 +173,14 @@ void FileBrowser::notify(ISubject* subject, IMessage& message)
     Browser::notify(subject, message);
 }
 
+bool FileBrowser::canInsertData(BrowserNode* node, IUnknown* data, IDragSession* drag, IItemView* view)
+{
+    if (Browser::canInsertData(node, data, drag, view))
+        return true;
+    if (!node || unknown_cast<DirectoryNode>(static_cast<IBrowserNode*>(node)))
+        return false;
+    BrowserNode* folder = node->findAncestor(DirectoryNode::kClass);
+    return folder && Browser::canInsertData(folder, data, drag, view);
+}
+
 } // namespace Zyk

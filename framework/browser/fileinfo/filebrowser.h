@@ -4,7 +4,8 @@
 // "Preview"), keeps its tree in step with the file-system signals ("FileCreated" lists the
 // folder that got the item again, "FileRemoved" takes the item's node out) and finds the node
 // that shows a URL. A folder dropped onto its tabs opens in a new tab. Files dragged onto its folders are
-// copied or moved by the folders' own drag handling (DirectoryNode).
+// copied or moved by the folders' own drag handling (DirectoryNode); dropped onto a file, they
+// go into the folder that holds it.
 //
 // Owned as a component; it owns its preview. Main thread only.
 #pragma once
@@ -17,6 +18,7 @@ namespace Zyk
 {
 
 class FilePreviewComponent;
+class FileRenamer;
 
 class FileBrowser : public Browser
 {
@@ -40,6 +42,16 @@ class FileBrowser : public Browser
     IUnknown* getObject(const CString& name) override;
     // "FileCreated" and "FileRemoved" of the file system.
     void notify(ISubject* subject, IMessage& message) override;
+    // The node's own data target, else the nearest folder above it.
+    bool canInsertData(BrowserNode* node, IUnknown* data, IDragSession* drag, IItemView* view) override;
+    // The renamer a file node of this browser runs (a new reference); null lets the node make
+    // its own FileRenamer. A browser whose files need another rename (a name kept elsewhere
+    // too) answers its own.
+    virtual FileRenamer* createRenamer(BrowserNode& node)
+    {
+        (void)node;
+        return nullptr;
+    }
 
 private:
     FilePreviewComponent* preview; // a child

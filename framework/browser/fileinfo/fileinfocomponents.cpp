@@ -1,5 +1,7 @@
 #include "framework/browser/fileinfo/fileinfocomponents.h"
 
+#include "framework/components/gui/imagefile.h"
+
 #include "framework/browser/files/fileicons.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/files/nativeurl.h"
@@ -264,6 +266,9 @@ void PackageVolumeInfo::updateVolumeInfo()
     MutableCString host(volumeUrl->getHostName());
     IPackageFile* found = nullptr;
     auto info = makeShared<PackageInfo>();
+    // The package's own picture, when it brings one.
+    auto icon = makeShared<ImageFile>(ImageFile::kDefaultMimeType);
+    info->addResource(CString(kPackageIconKey), String(kPackageIconMember), icon.get());
     if (GetPackageHandler().findPackage(&found, nullptr, host.str()) == kResultOk)
     {
         auto package = SharedPtr<IPackageFile>::adopt(found);
@@ -280,6 +285,8 @@ void PackageVolumeInfo::updateVolumeInfo()
     setText("description", text("Package:Description"));
     setText("copyright", text("Package:Copyright"));
     setText("website", text("Package:Website"));
+    if (IImage* image = icon->getImage())
+        setIcon(image);
 }
 
 } // namespace Zyk

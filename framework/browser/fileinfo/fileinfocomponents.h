@@ -132,11 +132,16 @@ class PackageVolumeInfo : public VolumeInfoComponent
         kWebsiteTag = 203,
     };
 
+    // The package's picture: the member its meta information names under the key.
+    static constexpr const char* kPackageIconKey = "Package:Icon";
+    static constexpr const char* kPackageIconMember = "packageicon.png";
+
     PackageVolumeInfo();
 
     // The package shows its own icon and name.
     bool setData(IUnknown*, const String&) override { return false; }
-    // The volume's fields, then the package's meta information ("metainfo.xml").
+    // The volume's fields, then the package's meta information ("metainfo.xml") and its
+    // picture, which becomes the frame's icon.
     void updateVolumeInfo() override;
     // The root of a mounted package.
     bool acceptsLocation(const IUrl& url) const override;

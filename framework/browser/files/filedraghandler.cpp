@@ -4,6 +4,7 @@
 #include "framework/browser/files/fileoperationtexts.h"
 #include "framework/browser/files/volumeinfo.h"
 #include "framework/browser/nodes/filenodes.h"
+#include "framework/core/containers/unknownlist.h"
 #include "framework/core/text/localstring.h"
 #include "framework/module/tasks/filetask.h"
 #include "platform/base/sharedptr.h"
@@ -88,6 +89,7 @@ bool FileDraghandler::setTarget(DirectoryNode& node)
     Url folder;
     targetOfStep = node.getUrl(folder) && acceptsTarget(folder);
     targetFolder = targetOfStep ? folder : Url();
+    targetNode = SharedPtr<DirectoryNode>(targetOfStep ? &node : nullptr);
     return targetOfStep;
 }
 
@@ -159,7 +161,20 @@ bool FileDraghandler::drop(const GUIDragEvent& event)
     const bool succeeded =
         files->run(move ? FileOperationTexts::movingFiles() : FileOperationTexts::copyingFiles());
     files->reportResult(succeeded);
+    if (succeeded)
+        offerToTarget(targetNode.get(), getDestinations(*files));
     return succeeded;
+}
+
+void FileDraghandler::offerToTarget(DirectoryNode* target, const std::vector<Url>& written)
+{
+    if (!target || written.empty())
+        return;
+    auto list = makeShared<UnknownList>();
+    for (const Url& each : written)
+        list->add(static_cast<IUrl*>(new Url(each)), false);
+    DataTargetIndex nowhere;
+    static_cast<IDataTarget*>(target)->insertData(static_cast<IUnknownList*>(list.get()), nullptr, nowhere);
 }
 
 } // namespace Zyk

@@ -10,6 +10,7 @@
 
 #include "framework/components/gui/draghandler.h"
 #include "framework/core/files/url.h"
+#include "platform/base/sharedptr.h"
 #include "platform/zyktext/string.h"
 
 #include <vector>
@@ -59,6 +60,9 @@ class FileDraghandler : public DragHandler
 
     // A folder that may take dropped files: a local folder this user may write into.
     static bool isDropFolder(const Url& folder);
+    // After a drop: the files written are given to the target node's data target, without a
+    // session and at no row, so a node that keeps a list of its own may take them in.
+    static void offerToTarget(DirectoryNode* target, const std::vector<Url>& written);
 
     bool dragOver(const GUIDragEvent& event) override;
     bool dragLeave(const GUIDragEvent& event) override;
@@ -70,6 +74,7 @@ private:
     std::vector<Url> urls;
     bool movable = true;
     Url targetFolder;
+    SharedPtr<DirectoryNode> targetNode;
     bool targetOfStep = false; // a folder accepted the step now under way
 
     bool acceptsTarget(const Url& folder) const;

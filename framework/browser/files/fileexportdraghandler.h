@@ -4,6 +4,11 @@
 // the folder, or "Download to" it when an item comes from a peer. The sprite's lines are the
 // file names the items will get.
 //
+// A dragged object that is no export item itself is offered to the module's object providers
+// (the object converter's import filters), each in turn. Items of a provider that names a
+// format join that provider's format group; when there are several groups the drag picture
+// marks the one to be written ("[x] ") and each new press of a modifier key picks the next.
+//
 // The folder node under the pointer makes the handler when the file drag handler takes nothing
 // (or finds it on the session) and names itself the target on every step it accepts. The
 // session holds the handler for the length of the drag. Main thread only.
@@ -12,6 +17,7 @@
 #include "framework/browser/files/iexportitem.h"
 #include "framework/components/gui/draghandler.h"
 #include "framework/core/files/url.h"
+#include "framework/module/gui/spritebuilder.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyktext/string.h"
 
@@ -27,15 +33,23 @@ class FileExportDraghandler : public DragHandler
 {
     ZYK_DECLARE_CLASS(FileExportDraghandler, DragHandler)
 
+    // The keys whose new press picks the next format group.
+    static constexpr int32 kGroupKeys = 0x78;
+
     explicit FileExportDraghandler(IView* view = nullptr, Browser* browser = nullptr);
     Object* clone() const override { return new FileExportDraghandler(*this); }
 
-    // Takes the export items of a drag session; false when there are none.
+    // Takes the export items of a drag session, and those the object providers make for its
+    // other objects; false when there are none. With a view, the drag picture is made.
     bool prepare(IUnknown* data);
-    int32 countExportItems() const { return int32(exportItems.size()); }
+    // The items a drop writes: those that need no format, then the selected group's.
+    int32 countExportItems() const;
+    int32 countGroups() const { return int32(groups.size()); }
+    int32 getSelectedGroup() const { return selectedGroup; }
     bool isRemote() const { return remote; }
     // "Export" or "Download", then one line per item: its name with its type's extension
-    // (once: a name that ends with it keeps it as it is).
+    // (once: a name that ends with it keeps it as it is); then the groups' items, each group
+    // under its title with its mark when there are two or more.
     std::vector<String> getSpriteLines() const;
 
     // Makes node's folder the drop target of this step; false, and no target, when the folder
@@ -54,11 +68,33 @@ class FileExportDraghandler : public DragHandler
     bool drop(const GUIDragEvent& event) override;
 
 private:
+    using Items = std::vector<SharedPtr<IExportItem>>;
+    struct FormatGroup
+    {
+        String title;
+        SharedPtr<IUnknown> provider;
+        Items items;
+    };
+
     Browser* browser; // not counted
-    std::vector<SharedPtr<IExportItem>> exportItems;
+    Items directItems;
+    std::vector<FormatGroup> groups; // in the order their first items came
+    int32 selectedGroup = 0;
+    int32 lastKeys = 0;
     bool remote = false;
     Url targetFolder;
+    SharedPtr<DirectoryNode> targetNode;
     bool targetOfStep = false;
+    SpriteBuilder sprite;
+
+    void takeItem(IExportItem* item, IUnknown* provider);
+    void collectFromProviders(IUnknown* object);
+    Items itemsToWrite() const;
+    // The line of a group's title, with its mark.
+    String groupLine(int32 index) const;
+    // The line index of each group's title in getSpriteLines; empty with fewer than two groups.
+    std::vector<int32> groupLineIndexes() const;
+    void makeSprite();
 };
 
 } // namespace Zyk

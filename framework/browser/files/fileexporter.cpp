@@ -55,11 +55,7 @@ bool FileExporter::run(const String& title)
 
 std::vector<Url> FileExporter::getResults() const
 {
-    std::vector<Url> results;
-    auto each = SharedPtr<Iterator>::adopt(newTaskIterator());
-    while (Object* object = each->next())
-        results.push_back(static_cast<FileTask*>(object)->getDestinationUrl());
-    return results;
+    return getDestinations(*this);
 }
 
 ExportTask::ExportTask(IExportItem& item, const IUrl& destination) : item(&item), remote(item.isRemote())

@@ -10,6 +10,7 @@
 #include "framework/core/text/localstring.h"
 #include "framework/module/gui/dialogbuilder.h"
 #include "framework/module/gui/tasklistcomponent.h"
+#include "framework/module/tasks/filetask.h"
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/ifileutilities.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -143,6 +144,16 @@ bool FileOperation::isAllowedName(const String& name)
         if (name.charAt(i) == u'/' || name.charAt(i) == 0)
             return false;
     return true;
+}
+
+std::vector<Url> getDestinations(const TaskList& tasks)
+{
+    std::vector<Url> destinations;
+    auto each = SharedPtr<Iterator>::adopt(tasks.newTaskIterator());
+    while (Object* object = each->next())
+        if (object->isKindOf(FileTask::kClass))
+            destinations.push_back(static_cast<FileTask*>(object)->getDestinationUrl());
+    return destinations;
 }
 
 void signalFileSystem(const char* message, const IUrl& url)

@@ -12,6 +12,8 @@
 #include "framework/core/files/url.h"
 #include "framework/module/tasks/tasklist.h"
 
+#include <vector>
+
 namespace Zyk
 {
 
@@ -70,6 +72,9 @@ private:
     int32 trashDecision = kNotAsked;
     bool deletesPermanently = false;
 };
+
+// The files the file tasks of a list write (their destinations), in the order of the tasks.
+std::vector<Url> getDestinations(const TaskList& tasks);
 
 // Sends a message ("ReleaseFile", "FileRemoved", "FileCreated") with url on "Zyk.FileSystem".
 void signalFileSystem(const char* message, const IUrl& url);

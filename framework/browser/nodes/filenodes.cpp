@@ -2,6 +2,7 @@
 
 #include "framework/browser/browser.h"
 #include "framework/browser/deletenodesoperation.h"
+#include "framework/browser/fileinfo/filebrowser.h"
 #include "framework/browser/files/filedraghandler.h"
 #include "framework/browser/files/fileexportdraghandler.h"
 #include "framework/browser/files/fileicons.h"
@@ -236,7 +237,11 @@ bool FileNode::interpretCommand(const CommandMsg& command, Container* context)
 void FileNode::renameFile()
 {
     const bool folder = url.getType() == IUrl::kFolder;
-    auto renamer = makeShared<FileRenamer>(url, true);
+    SharedPtr<FileRenamer> renamer;
+    if (Browser* browser = getBrowser(); browser && browser->isKindOf(FileBrowser::kClass))
+        renamer = SharedPtr<FileRenamer>::adopt(static_cast<FileBrowser*>(browser)->createRenamer(*this));
+    if (!renamer)
+        renamer = makeShared<FileRenamer>(url, true);
     if (!renamer->runDialog(folder ? FileOperationTexts::renameFolder() : FileOperationTexts::renameFile()) ||
         !renamer->getResult())
         return;
@@ -433,7 +438,7 @@ bool DirectoryNode::getSubNodes(Container& result, int32 nodeFlags)
             BrowserNode* node = createNodeForUrl(entry);
             if (!node)
                 continue;
-            node->setParent(this);
+            node->setListingParent(this);
             (folder ? folders : files).add(node);
         }
         iterator->release();

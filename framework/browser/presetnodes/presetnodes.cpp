@@ -251,7 +251,8 @@ bool PresetNode::getSubNodes(Container& result, int32 flags)
     for (int32 index = 0; index < parts->countParts(); ++index)
         if (auto part = SharedPtr<IPreset>::adopt(parts->getPart(index)))
         {
-            auto* node = new PresetNode(part.get(), this, true);
+            auto* node = new PresetNode(part.get(), nullptr, true);
+            node->setListingParent(this);
             node->setPresetManager(presetManager);
             result.add(node);
         }

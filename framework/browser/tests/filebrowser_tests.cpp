@@ -9,8 +9,10 @@
 #include "framework/browser/fileinfo/fileinforegistry.h"
 #include "framework/browser/fileinfo/filepreview.h"
 #include "framework/browser/fileinfo/presetfileinfo.h"
+#include "framework/browser/files/filedraghandler.h"
 #include "framework/browser/files/fileexportdraghandler.h"
 #include "framework/browser/files/fileoperation.h"
+#include "framework/browser/files/renamer.h"
 #include "framework/browser/files/volumeinfo.h"
 #include "framework/browser/nodes/filenodes.h"
 #include "framework/browser/nodes/locationnodes.h"
@@ -18,12 +20,18 @@
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/containers/objectarray.h"
+#include "framework/core/containers/unknownlist.h"
 #include "framework/core/files/nativeurl.h"
+#include "framework/module/gui/sprite.h"
+#include "framework/module/objects/objectconverter.h"
 #include "framework/module/presets/memorypreset.h"
+#include "framework/module/presets/presetfilepromise.h"
 #include "framework/module/presets/presetmetaattributes.h"
 #include "framework/module/tests/fakepresetmanager.h"
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/views/dragsession.h"
+#include "platform/zykgui/views/iimage.h"
+#include "platform/zykgui/views/isprite.h"
 #include "platform/zykgui/views/view.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zyksystem/idesktopservices.h"
@@ -37,7 +45,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Zyk;
@@ -86,6 +96,22 @@ void writePackage(const fs::path& path, std::initializer_list<const char*> membe
             package->getFileSystem()->openStream(SystemUrl{"", "", member}, IFileSystem::kOpenModeCreate));
         ASSERT_TRUE(stream) << member;
         ASSERT_EQ(stream->write("data", 4), 4);
+    }
+    ASSERT_EQ(package->writeOut(), kResultOk);
+}
+
+// A package whose members hold the given bytes.
+void writePackageBytes(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& members)
+{
+    IPackageFile* created = nullptr;
+    ASSERT_EQ(OpenPackageFile(&created, NativeUrl(native(path)), IPackageFile::kCreate, nullptr), kResultOk);
+    auto package = SharedPtr<IPackageFile>::adopt(created);
+    for (const auto& [name, bytes] : members)
+    {
+        auto stream = SharedPtr<IStream>::adopt(package->getFileSystem()->openStream(
+            SystemUrl{"", "", name.c_str()}, IFileSystem::kOpenModeCreate));
+        ASSERT_TRUE(stream) << name;
+        ASSERT_EQ(stream->write(bytes.data(), int32(bytes.size())), int32(bytes.size()));
     }
     ASSERT_EQ(package->writeOut(), kResultOk);
 }
@@ -354,7 +380,10 @@ namespace
 class SoundItem final : public RefCounted<IExportItem>
 {
 public:
-    SoundItem(const char* name, bool remote = false) : name(name), remote(remote) {}
+    SoundItem(const char* name, bool remote = false, const char* extension = "wav")
+        : name(name), remote(remote), extension(extension)
+    {
+    }
     bool getName(String& text) override
     {
         text = String::fromUTF8(name);
@@ -362,7 +391,7 @@ public:
     }
     bool getFileType(FileType& type) override
     {
-        type = FileType(String("Sound"), String("wav"), String("audio/wav"));
+        type = FileType(String("Sound"), String(extension), String("audio/wav"));
         return true;
     }
     bool isRemote() override { return remote; }
@@ -377,6 +406,58 @@ public:
 private:
     const char* name;
     bool remote;
+    const char* extension;
+};
+
+// A preset kept in a file.
+class FilePreset final : public Preset
+{
+public:
+    FilePreset(const char* name, const Url& file) : Preset(String(name), 0), file(file) {}
+    bool getUrl(Url& url) const override
+    {
+        url = file;
+        return true;
+    }
+
+private:
+    Url file;
+};
+
+// Writes every dragged preset in a format of its own: a group in the export drag.
+class FormatProvider final : public Unknown, public IImportFilter, public IObjectProviderInfo
+{
+public:
+    FormatProvider(const char* title, const char* format) : title(title), format(format) {}
+    tresult queryInterface(const UIDBytes& iid, void** object) override
+    {
+        ZYK_QUERY_INTERFACE(IImportFilter, iid, object)
+        ZYK_QUERY_INTERFACE(IObjectProviderInfo, iid, object)
+        return Unknown::queryInterface(iid, object);
+    }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
+    IUnknown* getDescription() override { return static_cast<IObjectProviderInfo*>(this); }
+    bool isReserved() override { return false; }
+    bool collect(IUnknownList& result, IUnknown* data, int32) override
+    {
+        UnknownPtr<IPreset> preset{data};
+        return preset &&
+               result.add(static_cast<IExportItem*>(new SoundItem("Warm Pad", false, format)), false);
+    }
+    bool getTitle(String& text) override
+    {
+        text = String::fromUTF8(title);
+        return true;
+    }
+    bool getFormatName(String& name) override
+    {
+        name = String::fromUTF8(format);
+        return true;
+    }
+
+private:
+    const char* title;
+    const char* format;
 };
 
 std::vector<std::string> texts(const std::vector<String>& lines)
@@ -393,7 +474,28 @@ TEST_F(FileBrowserTest, ExportItemsDroppedOnAFolderAreWrittenThereAsFilesOfTheir
 {
     fs::create_directories(folder / "Exports");
     const Url target = native(folder / "Exports", IUrl::kFolder);
-    auto node = makeShared<DirectoryNode>(&target);
+    // A folder that takes in what a drop wrote into it, as a node with a list of its own would.
+    struct Receiving final : DirectoryNode
+    {
+        using DirectoryNode::DirectoryNode;
+        std::vector<std::string> offered;
+        bool insertData(IUnknown* data, IUnknown* session, const DataTargetIndex& index) override
+        {
+            UnknownPtr<IUnknownList> list{data};
+            if (session || index.row != -1 || !list)
+                return DirectoryNode::insertData(data, session, index);
+            auto each = SharedPtr<IUnknownIterator>::adopt(list->createIterator());
+            while (!each->done())
+                if (UnknownPtr<IUrl> url{each->nextUnknown()})
+                {
+                    String name;
+                    url->getName(name, true);
+                    offered.push_back(text(name));
+                }
+            return true;
+        }
+    };
+    auto node = makeShared<Receiving>(&target);
     auto drag = makeShared<DragSession>();
     auto song = makeShared<SoundItem>("song.wav"), take = makeShared<SoundItem>("take1");
     drag->addItem(static_cast<IExportItem*>(song.get()));
@@ -411,6 +513,7 @@ TEST_F(FileBrowserTest, ExportItemsDroppedOnAFolderAreWrittenThereAsFilesOfTheir
     ASSERT_TRUE(handler->drop(drop));
     EXPECT_TRUE(fs::is_regular_file(folder / "Exports" / "song.wav"));
     EXPECT_TRUE(fs::is_regular_file(folder / "Exports" / "take1.wav"));
+    EXPECT_EQ(node->offered, (std::vector<std::string>{"song.wav", "take1.wav"})) << "offered to the folder";
 
     // A peer's item is downloaded; a write-protected place takes nothing.
     auto download = makeShared<DragSession>();
@@ -424,4 +527,206 @@ TEST_F(FileBrowserTest, ExportItemsDroppedOnAFolderAreWrittenThereAsFilesOfTheir
     const Url packaged(String("package://{p}/"), IUrl::kFolder);
     auto inPackage = makeShared<DirectoryNode>(&packaged);
     EXPECT_FALSE(fetching->setTarget(*inPackage));
+}
+
+TEST_F(FileBrowserTest, ANodeKeptPastARefreshStillReachesItsPackageAndBrowser)
+{
+    writePackage(folder / "Live Show.zip", {"Scenes/Opening.txt"});
+    struct Files final : FileBrowser
+    {
+        Url top;
+        explicit Files(const Url& top) : FileBrowser(String("Files"), String("Files")), top(top) {}
+        void onRootCreated() override { addToRoot(new DirectoryNode(&top)); }
+    };
+    auto browser = SharedPtr<Files>::adopt(new Files(native(folder, IUrl::kFolder)));
+    auto window = SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(480, 240));
+    auto view = SharedPtr<IView>::adopt(browser->createView("Browser", Variant(), {0, 0, 480, 240}));
+    window->setContent(View::fromIView(view.get()));
+
+    const std::string top = "root/" + folder.filename().string();
+    const std::string packagePath = top + "/Live Show.zip", scenesPath = packagePath + "/Scenes";
+    BrowserNode* package = browser->findNode(CString(packagePath.c_str()), true);
+    ASSERT_TRUE(package && package->isKindOf(PackageNode::kClass));
+    ASSERT_TRUE(
+        package->interpretCommand(CommandMsg{"Browser", "Show Package Contents", nullptr, 0}, nullptr));
+    GetMainLoop().pump(0);
+    BrowserNode* scenes = browser->findNode(CString(scenesPath.c_str()), true);
+    ASSERT_TRUE(scenes);
+    browser->setFocusNode(scenes, true);
+    // Kept as a menu's selection or a posted command keeps it, while the tree is listed anew.
+    SharedPtr<BrowserNode> kept(browser->getListFolder());
+    ASSERT_EQ(kept.get(), scenes);
+    browser->setFocusNode(browser->findNode(CString(top.c_str()), true), false);
+    browser->refreshAll(false);
+    GetMainLoop().pump(0);
+
+    EXPECT_EQ(kept->getBrowser(), browser.get());
+    auto* holder = static_cast<PackageNode*>(kept->findAncestor(PackageNode::kClass));
+    ASSERT_TRUE(holder) << "the package above the folder";
+    MutableCString path;
+    browser->makeNodePath(path, kept.get());
+    EXPECT_EQ(std::string(path.str()), scenesPath);
+    // Hiding the contents through the kept node still reaches the package and its browser.
+    EXPECT_TRUE(
+        holder->interpretCommand(CommandMsg{"Browser", "Show Package Contents", nullptr, 0}, nullptr));
+    GetMainLoop().pump(0);
+    window->setContent(nullptr);
+}
+
+TEST_F(FileBrowserTest, DraggedPresetsAreExportedAndAModifierPicksAmongFormatGroups)
+{
+    fs::create_directories(folder / "Exports");
+    const Url target = native(folder / "Exports", IUrl::kFolder);
+    auto node = makeShared<DirectoryNode>(&target);
+    const Url presetFile = native(makeFile("Warm Pad.preset"));
+    auto preset = makeShared<FilePreset>("Warm Pad", presetFile);
+    auto dragOf = [&preset]
+    {
+        auto drag = makeShared<DragSession>();
+        drag->addItem(static_cast<IPreset*>(preset.get()));
+        return drag;
+    };
+
+    // The preset system's own provider: a preset is exported as a copy of its file.
+    auto own = SharedPtr<IImportFilter>::adopt(new PresetDragProvider);
+    ObjectConverter::instance().addImportFilter(own.get());
+    auto drag = dragOf();
+    ASSERT_TRUE(node->canInsertData(drag.get(), drag.get(), nullptr, DataTargetIndex()));
+    auto* handler = unknown_cast<FileExportDraghandler>(drag->getDragHandler());
+    ASSERT_TRUE(handler) << "a preset is no file but can be one";
+    EXPECT_EQ(handler->countGroups(), 0);
+    EXPECT_EQ(texts(handler->getSpriteLines()), (std::vector<std::string>{"Export", "Warm Pad.preset"}));
+    GUIDragEvent drop;
+    drop.session = drag.get();
+    ASSERT_TRUE(handler->drop(drop));
+    EXPECT_TRUE(fs::is_regular_file(folder / "Exports" / "Warm Pad.preset"));
+
+    // Two more formats: a group each, the first marked; each new press of a modifier picks the
+    // next, wrapping round; holding it picks nothing more.
+    auto midi = makeShared<FormatProvider>("Standard MIDI File", "mid");
+    auto sound = makeShared<FormatProvider>("Wave File", "wav");
+    ObjectConverter::instance().addImportFilter(midi.get());
+    ObjectConverter::instance().addImportFilter(sound.get());
+    auto source = makeShared<View>();
+    auto window = makeShared<HeadlessWindow>(200, 100);
+    window->setContent(source.get());
+    auto formats = SharedPtr<FileExportDraghandler>::adopt(new FileExportDraghandler(source.get()));
+    auto second = dragOf();
+    ASSERT_TRUE(formats->prepare(second.get()));
+    // The drag picture shows the lines; its group titles follow the choice.
+    UnknownPtr<ISpriteImage> picture{formats->getSprite()};
+    ASSERT_TRUE(picture);
+    auto pictureLine = [&picture](size_t line)
+    {
+        auto* shown = dynamic_cast<Sprite*>(picture->getContent());
+        if (!shown || line >= shown->getEntries().size())
+            return std::string();
+        return text(std::next(shown->getEntries().begin(), long(line))->text);
+    };
+    EXPECT_EQ(pictureLine(2), "[x] Standard MIDI File");
+    EXPECT_EQ(formats->countGroups(), 2);
+    EXPECT_EQ(texts(formats->getSpriteLines()),
+              (std::vector<std::string>{"Export", "Warm Pad.preset", "[x] Standard MIDI File", "Warm Pad.mid",
+                                        "[  ] Wave File", "Warm Pad.wav"}));
+    ASSERT_TRUE(formats->setTarget(*node));
+    struct Step
+    {
+        int32 keys;
+        int32 selected;
+    };
+    for (const Step& step : {Step{0x10, 1}, Step{0x10, 1}, Step{0, 1}, Step{0x20, 0}, Step{0x40, 1}})
+    {
+        GUIDragEvent over;
+        over.session = second.get();
+        over.keys = step.keys;
+        formats->setTarget(*node);
+        formats->dragOver(over);
+        EXPECT_EQ(formats->getSelectedGroup(), step.selected) << "keys " << step.keys;
+    }
+    EXPECT_EQ(texts(formats->getSpriteLines())[4], "[x] Wave File");
+    EXPECT_EQ(pictureLine(2), "[  ] Standard MIDI File");
+    EXPECT_EQ(pictureLine(4), "[x] Wave File");
+    EXPECT_EQ(formats->countExportItems(), 2) << "the preset's own file and the chosen format";
+    ASSERT_TRUE(formats->setTarget(*node));
+    GUIDragEvent dropped;
+    dropped.session = second.get();
+    ASSERT_TRUE(formats->drop(dropped));
+    EXPECT_TRUE(fs::is_regular_file(folder / "Exports" / "Warm Pad.wav"));
+    EXPECT_FALSE(fs::exists(folder / "Exports" / "Warm Pad.mid")) << "only the chosen format";
+    int presets = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder / "Exports"))
+        presets += entry.path().extension() == ".preset";
+    EXPECT_EQ(presets, 2) << "the second copy under a free name";
+
+    window->setContent(nullptr);
+    for (IImportFilter* each :
+         {own.get(), static_cast<IImportFilter*>(midi.get()), static_cast<IImportFilter*>(sound.get())})
+        ObjectConverter::instance().removeImportFilter(each);
+}
+
+TEST_F(FileBrowserTest, AFileRowTakesFilesIntoItsFolderAndTheBrowserMayGiveItsOwnRenamer)
+{
+    makeFile("notes.txt");
+    fs::create_directories(folder / "Elsewhere");
+    std::ofstream(folder / "Elsewhere" / "take.wav") << "x";
+    struct Files final : FileBrowser
+    {
+        Url top;
+        int32 renamers = 0;
+        explicit Files(const Url& top) : FileBrowser(String("Files"), String("Files")), top(top) {}
+        void onRootCreated() override { addToRoot(new DirectoryNode(&top)); }
+        FileRenamer* createRenamer(BrowserNode& node) override
+        {
+            ++renamers;
+            return new FileRenamer(static_cast<FileNode&>(node).getUrlObject(), false);
+        }
+    };
+    auto browser = SharedPtr<Files>::adopt(new Files(native(folder, IUrl::kFolder)));
+    browser->setOptions(Browser::kShowLeavesInTree);
+    auto window = SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(480, 240));
+    auto view = SharedPtr<IView>::adopt(browser->createView("Browser", Variant(), {0, 0, 480, 240}));
+    window->setContent(View::fromIView(view.get()));
+    const std::string notes = "root/" + folder.filename().string() + "/notes.txt";
+    BrowserNode* file = browser->findNode(CString(notes.c_str()), true);
+    ASSERT_TRUE(file);
+
+    auto drag = makeShared<DragSession>();
+    drag->addItem(static_cast<IUrl*>(makeShared<Url>(native(folder / "Elsewhere" / "take.wav")).get()));
+    ASSERT_TRUE(browser->canInsertData(file, drag.get(), drag.get(), nullptr)) << "dropped on a file";
+    auto* handler = unknown_cast<FileDraghandler>(drag->getDragHandler());
+    ASSERT_TRUE(handler);
+    EXPECT_TRUE(handler->getTargetFolder().isEqualUrl(native(folder, IUrl::kFolder), true))
+        << "into the folder that holds it";
+
+    // The dialog is cancelled: only who made the renamer counts.
+    ASSERT_TRUE(file->interpretCommand(CommandMsg{"Browser", "Rename File", nullptr, 0}, nullptr));
+    EXPECT_EQ(browser->renamers, 1);
+    EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+    window->setContent(nullptr);
+}
+
+TEST_F(FileBrowserTest, AMountedPackageIsShownWithThePictureItBrings)
+{
+    std::ifstream png(ZYK_FRAMEWORK_THEME_DIR "/images/fileicons/package@2x.png", std::ios::binary);
+    const std::string picture{std::istreambuf_iterator<char>(png), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(picture.empty());
+    writePackageBytes(folder / "Own.zip", {{"packageicon.png", picture}, {"a.txt", "x"}});
+    writePackageBytes(folder / "Plain.zip", {{"a.txt", "x"}});
+    struct Case
+    {
+        const char* file;
+        bool ownPicture;
+    };
+    for (const Case& each : {Case{"Own.zip", true}, Case{"Plain.zip", false}})
+    {
+        const Url packageUrl = native(folder / each.file);
+        auto package = makeShared<PackageNode>(&packageUrl);
+        Url contents;
+        ASSERT_TRUE(package->getContentsUrl(contents));
+        auto info = SharedPtr<IFileInfo>::adopt(FileInfoRegistry::instance().createFileInfo(contents));
+        auto* frame = unknown_cast<PackageVolumeInfo>(info.get());
+        ASSERT_TRUE(frame) << each.file;
+        UnknownPtr<IImage> icon{frame->getIcon()};
+        EXPECT_EQ(icon && icon->getWidth() == 32, each.ownPicture) << each.file;
+    }
 }

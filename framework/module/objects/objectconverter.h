@@ -16,6 +16,7 @@
 namespace Zyk
 {
 
+class String;
 struct IStream;
 struct IUnknownList;
 struct IUrl;
@@ -52,6 +53,21 @@ struct IImportFilter : IUnknown
 
     // {0F74F20C-FAFC-4E50-B714-615275C10EBD}
     ZYK_DECLARE_IID(0x0F74F20C, 0xFAFC, 0x4E50, 0xB7, 0x14, 0x61, 0x52, 0x75, 0xC1, 0x0E, 0xBD)
+};
+
+// What an import filter that offers export items for dragged objects (an object provider)
+// answers as its description: the format its items write. Items of a provider with a format
+// name form a group the user picks among other formats; a provider without one (or without
+// this description) offers items that need no choice.
+struct IObjectProviderInfo : IUnknown
+{
+    // The group's title in the drag picture ("Standard MIDI File").
+    virtual bool getTitle(String& title) = 0;
+    // Empty for items that write the object in its own form.
+    virtual bool getFormatName(String& name) = 0;
+
+    // {A3C1E5F2-6B47-4D8E-9F20-5C7B1A4E3D96}
+    ZYK_DECLARE_IID(0xA3C1E5F2, 0x6B47, 0x4D8E, 0x9F, 0x20, 0x5C, 0x7B, 0x1A, 0x4E, 0x3D, 0x96)
 };
 
 struct IObjectConverter : IUnknown
@@ -108,6 +124,9 @@ public:
     IUnknown* getDescription() override;
     bool isReserved() override { return false; }
     bool collect(IUnknownList& result, IUnknown* data, int32 argument) override;
+    // The import filters in the order they were added: the object providers an export drag
+    // asks one by one, to keep each item with the provider that made it.
+    std::vector<SharedPtr<IImportFilter>> getImportFilters() const { return importFilters; }
 
 private:
     std::vector<SharedPtr<IConvertFilter>> convertFilters;

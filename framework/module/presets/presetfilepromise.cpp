@@ -2,10 +2,15 @@
 
 #include "framework/core/archives/attributes.h"
 #include "framework/core/containers/unknownlist.h"
+#include "framework/core/files/nativeurl.h"
 #include "framework/core/files/url.h"
+#include "framework/module/presets/preset.h"
+#include "framework/module/presets/presetfilehandler.h"
 #include "framework/module/presets/presetfileregistry.h"
 #include "framework/module/presets/presetmediator.h"
 #include "framework/module/presets/storepresetdraghandler.h"
+#include "platform/zyksystem/ifilesystem.h"
+#include "platform/zyksystem/zyksystem.h"
 
 namespace Zyk
 {
@@ -68,18 +73,59 @@ tresult PresetFilePromise::exportTo(const IUrl& destination, IProgressNotify*)
                : kResultFailed;
 }
 
-tresult PresetMediatorDragProvider::queryInterface(const UIDBytes& iid, void** object)
+PresetFileExportItem::PresetFileExportItem(IPreset& preset) : preset(&preset) {}
+
+PresetFileExportItem::~PresetFileExportItem() = default;
+
+tresult PresetFileExportItem::queryInterface(const UIDBytes& iid, void** object)
+{
+    ZYK_QUERY_INTERFACE(IExportItem, iid, object)
+    return Unknown::queryInterface(iid, object);
+}
+
+bool PresetFileExportItem::getName(String& name)
+{
+    name = preset->getName();
+    return true;
+}
+
+bool PresetFileExportItem::getFileType(FileType& type)
+{
+    Url file;
+    if (!preset->getUrl(file))
+        return false;
+    if (IPresetFileHandler* handler = PresetFileRegistry::instance().findHandlerForUrl(file))
+        type = handler->getFileType();
+    else
+        type = file.getFileType();
+    return !type.getExtension().isEmpty();
+}
+
+tresult PresetFileExportItem::exportTo(const IUrl& destination, IProgressNotify*)
+{
+    Url file;
+    if (!preset->getUrl(file))
+        return kResultFailed;
+    return GetFileSystem().copyFile(NativeUrl(Url(destination)), NativeUrl(file), 0);
+}
+
+tresult PresetDragProvider::queryInterface(const UIDBytes& iid, void** object)
 {
     ZYK_QUERY_INTERFACE(IImportFilter, iid, object)
     return Unknown::queryInterface(iid, object);
 }
 
-bool PresetMediatorDragProvider::collect(IUnknownList& result, IUnknown* data, int32)
+bool PresetDragProvider::collect(IUnknownList& result, IUnknown* data, int32)
 {
-    SharedPtr<IPresetMediator> mediator = StorePresetDragHandler::toPresetMediator(data);
-    if (!mediator || !mediator->getPresetTarget())
+    if (SharedPtr<IPresetMediator> mediator = StorePresetDragHandler::toPresetMediator(data))
+        return mediator->getPresetTarget() &&
+               result.add(static_cast<IExportItem*>(new PresetFilePromise(mediator.get())), false);
+    UnknownPtr<IPreset> preset{data};
+    Url file;
+    if (!preset || !preset->getUrl(file) || file.getType() == IUrl::kFolder ||
+        !GetFileSystem().fileExists(NativeUrl(file)))
         return false;
-    return result.add(static_cast<IExportItem*>(new PresetFilePromise(mediator.get())), false);
+    return result.add(static_cast<IExportItem*>(new PresetFileExportItem(*preset.get())), false);
 }
 
 } // namespace Zyk

@@ -1,10 +1,16 @@
 // PresetFilePromise: the current settings of a preset target as a file not written yet. A drag
 // that carries a mediator can be dropped where files are expected (a folder of the file
 // browser, the desktop): the place asks the promise for the file's name and type and then has it
-// write the preset file where it chose. PresetMediatorDragProvider is the module's import filter
-// that offers such a promise for every dragged object that stands for a mediator with a target.
+// write the preset file where it chose. PresetFileExportItem is a preset kept in a file, dragged
+// out of a preset list: it is written as a copy of that file.
 //
-// A promise holds its mediator (counted) until it goes. Main thread only.
+// PresetDragProvider is the module's import filter that offers, for every dragged object, a
+// promise when it stands for a mediator with a target, and an export item when it is a preset
+// kept in an existing file; so either, dropped onto a folder of the file browser, becomes a file
+// there.
+//
+// A promise holds its mediator (counted) until it goes, an export item its preset. Main thread
+// only.
 #pragma once
 
 #include "framework/browser/files/iexportitem.h"
@@ -16,6 +22,7 @@
 namespace Zyk
 {
 
+struct IPreset;
 struct IPresetMediator;
 
 class PresetFilePromise : public Object, public IFileDescriptor, public IExportItem
@@ -51,16 +58,38 @@ private:
     SharedPtr<IPresetMediator> mediator;
 };
 
-class PresetMediatorDragProvider : public Unknown, public IImportFilter
+class PresetFileExportItem : public Unknown, public IExportItem
+{
+public:
+    explicit PresetFileExportItem(IPreset& preset);
+    ~PresetFileExportItem() override;
+
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
+
+    // The preset's name; the type of its file as the preset file handlers know it.
+    bool getName(String& name) override;
+    bool getFileType(FileType& type) override;
+    bool isRemote() override { return false; }
+    // Copies the preset's file to destination; kResultFailed when it has none or the copy fails.
+    tresult exportTo(const IUrl& destination, IProgressNotify* progress) override;
+
+private:
+    SharedPtr<IPreset> preset;
+};
+
+class PresetDragProvider : public Unknown, public IImportFilter
 {
 public:
     tresult queryInterface(const UIDBytes& iid, void** object) override;
     ZYK_FORWARD_RETAIN_RELEASE(Unknown)
 
+    // Its items write presets in their own format: no format group.
     IUnknown* getDescription() override { return nullptr; }
     bool isReserved() override { return false; }
-    // A promise for the mediator data converts to, when it has a preset target; false, and
-    // nothing added, for anything else.
+    // A promise for the mediator data converts to, when it has a preset target; else an export
+    // item when data is a preset kept in an existing file; false, and nothing added, for
+    // anything else.
     bool collect(IUnknownList& result, IUnknown* data, int32 argument) override;
 };
 

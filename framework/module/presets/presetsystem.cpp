@@ -39,16 +39,17 @@ IPresetFileRegistry* publishedRegistry = nullptr;
 // Scripted objects become mediators through the plug-in manager, which every module shares:
 // the factory goes again at shut-down, before this module's code can.
 SharedPtr<IExtensionFactory> mediatorExtension;
-// Current settings dragged where files are expected become preset files.
-SharedPtr<IImportFilter> mediatorDragProvider;
+// Current settings dragged where files are expected become preset files, and dragged presets
+// copies of theirs.
+SharedPtr<IImportFilter> presetDragProvider;
 
 bool startPresetComponent()
 {
     mediatorExtension = SharedPtr<IExtensionFactory>::adopt(ScriptPresetMediator::createFactory());
     GetPlugInManager().registerExtension(ScriptPresetMediator::kExtensionName, IPresetMediator::iid,
                                          mediatorExtension.get());
-    mediatorDragProvider = SharedPtr<IImportFilter>::adopt(new PresetMediatorDragProvider);
-    ObjectConverter::instance().addImportFilter(mediatorDragProvider.get());
+    presetDragProvider = SharedPtr<IImportFilter>::adopt(new PresetDragProvider);
+    ObjectConverter::instance().addImportFilter(presetDragProvider.get());
     return true;
 }
 
@@ -58,7 +59,7 @@ void stopPresetComponent()
     if (mediatorExtension)
         GetPlugInManager().unregisterExtension(mediatorExtension.get());
     mediatorExtension = {};
-    mediatorDragProvider = {};
+    presetDragProvider = {};
 }
 
 bool startPresetSystem()
