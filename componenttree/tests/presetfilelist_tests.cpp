@@ -108,7 +108,7 @@ class StripSettings : public Zyk::AbstractPresetMediator
 {
 public:
     StripSettings(const char* mimeType, const char* title, const char* values)
-        : mimeType(String::fromUTF8(mimeType)), title(String::fromUTF8(title)), values(values)
+        : values(values), mimeType(String::fromUTF8(mimeType)), title(String::fromUTF8(title))
     {
     }
     const std::string values;
@@ -424,11 +424,14 @@ TEST_F(PresetFolder, SettingsDroppedOnTheListViewAreStoredAsAPresetOfTheListsTyp
         auto* handler = Zyk::unknown_cast<Zyk::StorePresetDragHandler>(session->getDragHandler());
         EXPECT_EQ(handler != nullptr, c.stored);
         if (c.stored)
+        {
             EXPECT_EQ(shown.view->getDropRow(), -1) << "no row is framed below the rows";
-        if (c.stored)
             session->dropAt(shown.view.get(), over);
+        }
         else
+        {
             EXPECT_FALSE(session->finish(*shown.window, over));
+        }
     }
 
     EXPECT_EQ(readFile(stripFolder / "Lead Vocal.strip"), "Lead Vocal\neq=+3dB");
