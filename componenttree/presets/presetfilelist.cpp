@@ -1,11 +1,16 @@
 #include "componenttree/presets/presetfilelist.h"
 
+#include "framework/browser/files/fileicons.h"
+#include "framework/components/application/iobjectfilter.h"
 #include "framework/core/files/url.h"
 #include "framework/core/messaging/message.h"
 #include "framework/core/text/localstring.h"
 #include "framework/module/presets/presetfilehandler.h"
+#include "framework/module/presets/storepresetdraghandler.h"
 #include "framework/module/tasks/urltasklist.h"
 #include "platform/zykgui/commands/imenu.h"
+#include "platform/zykgui/views/graphics.h"
+#include "platform/zykgui/views/idraghandler.h"
 #include "platform/zyksystem/idesktopservices.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/cstring.h"
@@ -67,8 +72,14 @@ Zyk::SharedPtr<PresetItem> PresetFileList::makeItem(Zyk::IPreset& preset)
     auto item = Zyk::makeShared<PresetItem>(&preset);
     Zyk::String title = preset.getName();
     Zyk::Url url;
-    if (title.isEmpty() && preset.getUrl(url))
-        url.getName(title, false);
+    if (preset.getUrl(url) && !url.isEmpty())
+    {
+        // Asked only for a file: an empty location would answer the generic folder icon.
+        auto icon = Zyk::SharedPtr<Zyk::IUnknown>::adopt(Zyk::FileIcons::instance().getUrlIcon(url, 0));
+        item->setIcon(dynamic_cast<Zyk::Image*>(icon.get()));
+        if (title.isEmpty())
+            url.getName(title, false);
+    }
     item->setTitle(title);
     return item;
 }
@@ -124,6 +135,41 @@ bool PresetFileList::removeItems(const Zyk::ItemIndex& index, Zyk::IItemView* se
         rebuild();
     }
     return true;
+}
+
+bool PresetFileList::createDropHandler(Zyk::IDragSession& session, Zyk::IView* view)
+{
+    Zyk::UnknownPtr<Zyk::IObjectFilter> filter(storeTarget.get());
+    auto handler = Zyk::SharedPtr<Zyk::StorePresetDragHandler>::adopt(
+        new Zyk::StorePresetDragHandler(view, filter.get()));
+    if (!handler->prepare(session))
+        return false;
+    // The list view frames the row under the pointer itself while the list takes the drag, so
+    // the handler needs nothing of the view for that.
+    session.setDragHandler(handler.get());
+    session.setResult(Zyk::IDragSession::kDropCopy);
+    return true;
+}
+
+bool PresetFileList::canInsertData(const Zyk::ItemIndex&, Zyk::IDragSession& session,
+                                   Zyk::IItemView* itemView)
+{
+    Zyk::UnknownPtr<Zyk::IView> view(itemView);
+    // The store handler made when the drag entered this view holds until the drag leaves it:
+    // the dragged items are converted once.
+    auto* held = Zyk::unknown_cast<Zyk::StorePresetDragHandler>(session.getDragHandler());
+    if (held && held->getSourceView() == view.get())
+    {
+        session.setResult(Zyk::IDragSession::kDropCopy);
+        return true;
+    }
+    return createDropHandler(session, view.get());
+}
+
+bool PresetFileList::insertData(const Zyk::ItemIndex&, Zyk::IDragSession& session)
+{
+    // The handler stores in its afterDrop, which the session calls after the view's drop.
+    return Zyk::unknown_cast<Zyk::StorePresetDragHandler>(session.getDragHandler()) != nullptr;
 }
 
 bool PresetFileList::appendItemMenu(Zyk::IContextMenu& menu, const Zyk::ItemIndex& index)

@@ -1,7 +1,9 @@
 // PresetFileList: a list of preset rows that fills itself from the preset files of one preset
 // file handler (its first read location), and offers the file commands of a row: show the
 // file, rename and delete. Deleting runs a file task list in delete mode and fills the list
-// again. The on-mixer preset list keeps only rename and delete (appendPresetCommands).
+// again. The on-mixer preset list keeps only rename and delete (appendPresetCommands). A row
+// shows the file icon of its preset's file. Current settings dragged onto the list (a preset
+// component's grip) are stored as new presets when the drag is dropped there.
 //
 // The owner sets the handler and the store target; the list holds references to both. Main
 // thread only.
@@ -12,7 +14,9 @@
 namespace Zyk
 {
 struct IContextMenu;
+struct IDragSession;
 struct IPresetFileHandler;
+struct IView;
 } // namespace Zyk
 
 namespace Vantorin::QX
@@ -26,12 +30,13 @@ public:
     // No handler means an empty list.
     void setFileHandler(Zyk::IPresetFileHandler* handler);
     Zyk::IPresetFileHandler* getFileHandler() const { return fileHandler.get(); }
-    // What presets dropped on the list are stored to.
+    // What settings dropped on the list are stored for: when it is an object filter (the file
+    // types the list keeps), only the settings it accepts are taken; with none every one is.
     void setStoreTarget(Zyk::IUnknown* target) { storeTarget = Zyk::SharedPtr<Zyk::IUnknown>(target); }
     Zyk::IUnknown* getStoreTarget() const { return storeTarget.get(); }
 
     // A row for the preset: titled with its name or, without one, its file's name without the
-    // extension.
+    // extension; its icon is the process's file icon for the preset's file (none without a file).
     Zyk::SharedPtr<PresetItem> makeItem(Zyk::IPreset& preset);
     // Removes every row, adds one for each preset file of the handler's read location (in name
     // order) that the handler opens, then signals "changed".
@@ -40,6 +45,18 @@ public:
     // list titled "Delete", then rebuilds when there was any. True.
     bool removeItems(const Zyk::ItemIndex& index, Zyk::IItemView* selection) override;
     bool canDragItem(const Zyk::ItemIndex& index) { return resolveItem(index) != nullptr; }
+
+    // A drag that enters view: a store handler made for the view, with the store target as its
+    // filter, takes the dragged settings; when it took any it becomes the session's handler (it
+    // stores them when the drag is dropped) and the session's result a copy. Whether it took any.
+    bool createDropHandler(Zyk::IDragSession& session, Zyk::IView* view);
+    // A drag over the list's view: the store handler made when the drag entered answers for the
+    // rest of it, wherever the pointer is; otherwise createDropHandler.
+    bool canInsertData(const Zyk::ItemIndex& index, Zyk::IDragSession& session,
+                       Zyk::IItemView* view) override;
+    // The drop: the session's store handler stores what it took once the drop is done; true when
+    // the list's handler holds the drag.
+    bool insertData(const Zyk::ItemIndex& index, Zyk::IDragSession& session) override;
 
     // The show-the-file entry, then appendPresetCommands; nothing for an index without a row.
     bool appendItemMenu(Zyk::IContextMenu& menu, const Zyk::ItemIndex& index);

@@ -1,17 +1,31 @@
-// The preset file list over a folder of preset files: filling, titles, the row menu and the
-// delete that runs a file task list.
+// The preset file list over a folder of preset files: filling, titles, the row icons, the row
+// menu, the delete that runs a file task list and the settings dropped on its view.
 #include "componenttree/presets/presetfilelist.h"
 #include "componenttree/tests/remotefilesupport.h"
+#include "framework/browser/files/fileicons.h"
+#include "framework/components/runtimeenvironment.h"
+#include "framework/core/archives/attributes.h"
 #include "framework/core/files/filetype.h"
 #include "framework/core/files/nativeurl.h"
+#include "framework/module/presets/presetdraghandler.h"
 #include "framework/module/presets/presetfilehandler.h"
+#include "framework/module/presets/presetfileregistry.h"
+#include "framework/module/presets/presetmediator.h"
+#include "framework/module/presets/presetmetaattributes.h"
+#include "framework/module/presets/storepresetdraghandler.h"
 #include "platform/zykgui/commands/imenu.h"
+#include "platform/zykgui/itemviews/listview.h"
+#include "platform/zykgui/themes/itheme.h"
+#include "platform/zykgui/views/dragsession.h"
+#include "platform/zykgui/windows/headlesswindow.h"
+#include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/istring.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,22 +38,30 @@ using Zyk::String;
 namespace
 {
 
-// A preset kept in a file: its name is the file's first line (none for an empty file).
+std::string nativePath(const Zyk::IUrl& url)
+{
+    String native;
+    url.getNativePath(native);
+    return Zyk::MutableCString(native, Zyk::kEncodingUTF8).str();
+}
+
+// A preset kept in a file: its name is the file's first line (none for an empty file). Storing
+// writes the name and then what the settings hold.
 class FilePreset : public Zyk::Preset
 {
 public:
     explicit FilePreset(const Zyk::IUrl& file) : file(file)
     {
-        String native;
-        file.getNativePath(native);
-        std::string text = readFile(Zyk::MutableCString(native, Zyk::kEncodingUTF8).str());
+        std::string text = readFile(nativePath(file));
         setName(String::fromUTF8(text.substr(0, text.find('\n')).c_str()));
     }
+    FilePreset(const Zyk::IUrl& file, const String& name) : file(file) { setName(name); }
     bool getUrl(Zyk::Url& url) const override
     {
         url.assign(file);
         return !file.isEmpty();
     }
+    bool store(Zyk::IUnknown* target) override;
 
 private:
     Zyk::Url file;
@@ -48,7 +70,11 @@ private:
 class FolderHandler : public Zyk::RefCounted<Zyk::IPresetFileHandler>
 {
 public:
-    explicit FolderHandler(const fs::path& folder) : folder(localUrl(folder, Zyk::IUrl::kFolder)) {}
+    explicit FolderHandler(const fs::path& folder,
+                           const Zyk::FileType& type = {"Preset", "preset", "application/x-vantorin-preset"})
+        : folder(localUrl(folder, Zyk::IUrl::kFolder)), fileType(type)
+    {
+    }
 
     Zyk::int32 getFlags() override { return kCanImport | kCanExport; }
     bool canHandle(Zyk::IUnknown*) override { return false; }
@@ -66,12 +92,53 @@ public:
     bool getSubFolder(String&, Zyk::IAttributes*) override { return false; }
     const Zyk::FileType& getFileType() override { return fileType; }
     Zyk::IPreset* openPreset(const Zyk::IUrl& url, Zyk::IUnknown*) override { return new FilePreset(url); }
-    Zyk::IPreset* createPreset(const Zyk::IUrl&, Zyk::IAttributes*) override { return nullptr; }
+    Zyk::IPreset* createPreset(const Zyk::IUrl& url, Zyk::IAttributes* metaInfo) override
+    {
+        return new FilePreset(url, metaInfo ? Zyk::PresetMetaAttributes(*metaInfo).getTitle() : String());
+    }
 
 private:
     Zyk::Url folder;
-    Zyk::FileType fileType{"Preset", "preset", "application/x-vantorin-preset"};
+    Zyk::FileType fileType;
 };
+
+// The settings of a strip, as a preset component's grip drags them: kept in presets of the
+// MIME type given, titled by the name given.
+class StripSettings : public Zyk::AbstractPresetMediator
+{
+public:
+    StripSettings(const char* mimeType, const char* title, const char* values)
+        : values(values), mimeType(String::fromUTF8(mimeType)), title(String::fromUTF8(title))
+    {
+    }
+    const std::string values;
+
+    bool getPresetMetaInfo(Zyk::IAttributes& metaInfo) override
+    {
+        Zyk::PresetMetaAttributes(metaInfo).setTitle(title);
+        return true;
+    }
+    const String& getPresetTypeName() override { return mimeType; }
+    const String& makePresetName(String& name, bool) override
+    {
+        name = title;
+        return name;
+    }
+
+private:
+    String mimeType, title;
+};
+
+bool FilePreset::store(Zyk::IUnknown* target)
+{
+    auto* settings = dynamic_cast<StripSettings*>(
+        static_cast<Zyk::IPresetMediator*>(Zyk::UnknownPtr<Zyk::IPresetMediator>(target).get()));
+    if (!settings)
+        return false;
+    writeFile(nativePath(file), Zyk::MutableCString(getName(), Zyk::kEncodingUTF8).str() + std::string("\n") +
+                                    settings->values);
+    return true;
+}
 
 struct MenuEntry
 {
@@ -109,6 +176,14 @@ public:
 class PresetFolder : public ::testing::Test
 {
 protected:
+    // Rows take their icons from the framework's theme, read when the file icons are first made.
+    static void SetUpTestSuite()
+    {
+        Zyk::GetMainLoop().setMainThread();
+        ASSERT_TRUE(Zyk::RuntimeEnvironment::instance().loadTheme(
+            Zyk::Url(String::fromUTF8("file://" ZYK_FRAMEWORK_THEME_DIR "/"), Zyk::Url::kFolder)));
+    }
+
     fs::path folder = testFolder("presets") / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     SharedPtr<PresetFileList> list = Zyk::makeShared<PresetFileList>();
     SharedPtr<ChangeCounter> counter = Zyk::makeShared<ChangeCounter>();
@@ -209,4 +284,159 @@ TEST_F(PresetFolder, TheRowMenuOffersShowRenameAndDeleteInThisOrder)
     EXPECT_TRUE(empty->entries.empty());
     EXPECT_TRUE(list->interpretCommand("File", "Show in Explorer/Finder", true, ItemIndex::fromRow(0)));
     EXPECT_FALSE(list->interpretCommand("File", "Show in Explorer/Finder", true, ItemIndex::fromRow(7)));
+}
+
+namespace
+{
+
+// The image of that name in the loaded theme (not counted), or null.
+Zyk::IUnknown* themeImage(const char* name)
+{
+    Zyk::ITheme* theme = Zyk::RuntimeEnvironment::instance().getTheme();
+    return theme ? theme->getImage(name) : nullptr;
+}
+
+// A list view over the list in a headless window.
+struct ShownList
+{
+    SharedPtr<Zyk::HeadlessWindow> window = Zyk::makeShared<Zyk::HeadlessWindow>(220, 100);
+    SharedPtr<Zyk::ListView> view = Zyk::makeShared<Zyk::ListView>();
+
+    explicit ShownList(PresetFileList& list)
+    {
+        view->setRect({0, 0, 220, 100});
+        window->setContent(view.get());
+        view->setModel(&list);
+    }
+    ~ShownList() { view->setModel(nullptr); }
+};
+
+} // namespace
+
+TEST_F(PresetFolder, RowsShowTheFileIconOfTheirPresetsFileType)
+{
+    struct Case
+    {
+        Zyk::FileType type;
+        const char* icon; // the theme's image that the file icons give for the type
+    };
+    const Case cases[] = {
+        {{"Preset", "preset", "application/x-vantorin-preset"}, "FileIcon:unknown"},
+        {{"Take", "wav", "audio/x-wav"}, "FileIcon:WAV"},
+    };
+    writeFile(folder / "Take 1.wav", "Take 1\n");
+    writeFile(folder / "Take 2.WAV", "");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.icon);
+        list->setFileHandler(Zyk::makeShared<FolderHandler>(folder, c.type).get());
+        list->rebuild();
+        ASSERT_EQ(list->countItems(), c.type.getExtension() == String("wav") ? 2 : 3);
+        ASSERT_NE(themeImage(c.icon), nullptr);
+        for (Zyk::int32 row = 0; row < list->countItems(); row++)
+        {
+            Zyk::Url url;
+            ASSERT_TRUE(list->getPresetAt(ItemIndex::fromRow(row))->getUrl(url));
+            auto given = SharedPtr<Zyk::IUnknown>::adopt(Zyk::FileIcons::instance().getUrlIcon(url, 0));
+            Zyk::IUnknown* shown = list->getItemAt(row)->getIcon();
+            EXPECT_EQ(shown, given.get()) << "row " << row;
+            EXPECT_EQ(shown, themeImage(c.icon)) << "row " << row;
+        }
+    }
+
+    // A row whose preset has no file has no icon (not the folder icon of an empty location).
+    EXPECT_EQ(list->makeItem(*Zyk::makeShared<Zyk::Preset>(String("Loose"), 0))->getIcon(), nullptr);
+
+    // As the panel shows the list: icon, then title.
+    useFolder();
+    list->rebuild();
+    ShownList shown(*list);
+    const std::string png = std::string(ZYK_PRESETLIST_PNG_DIR) + "/preset-file-list.png";
+    fs::remove(png);
+    ASSERT_TRUE(shown.window->renderToPng(png.c_str()));
+    EXPECT_TRUE(fs::exists(png));
+}
+
+namespace
+{
+
+// The settings of strips are kept as files of this type in their own folder, which the panel's
+// preset list shows and where the settings dropped on it are stored.
+const Zyk::FileType kStripType{"Strip Preset", "strip", "application/x-vantorin-strip-preset"};
+
+Zyk::IPresetFileHandler& stripHandler()
+{
+    static Zyk::IPresetFileHandler* handler = []
+    {
+        fs::path strips = testFolder("presets") / "Strips";
+        auto* made = new FolderHandler(strips, kStripType);
+        Zyk::getPresetFileRegistry().addHandler(made, false); // the registry's reference
+        return made;
+    }();
+    return *handler;
+}
+
+} // namespace
+
+TEST_F(PresetFolder, SettingsDroppedOnTheListViewAreStoredAsAPresetOfTheListsType)
+{
+    Zyk::Url strips;
+    ASSERT_TRUE(stripHandler().getReadLocation(strips, nullptr, 0));
+    const fs::path stripFolder = nativePath(strips);
+    fs::remove_all(stripFolder);
+    fs::create_directories(stripFolder);
+    writeFile(stripFolder / "Drums.strip", "Drums\n");
+    list->setFileHandler(&stripHandler());
+    // The panel's store target: the file types the list keeps.
+    auto types = Zyk::makeShared<Zyk::PresetFileTypeFilter>();
+    types->addFileType(kStripType);
+    list->setStoreTarget(static_cast<Zyk::IObjectFilter*>(types.get()));
+    list->rebuild();
+    ShownList shown(*list);
+    ASSERT_EQ(list->countItems(), 1);
+
+    struct Case
+    {
+        const char* what;
+        SharedPtr<Zyk::IUnknown> dragged;
+        bool stored;
+    };
+    auto vocal =
+        Zyk::makeShared<StripSettings>(kStripType.getMimeType().toUtf8().c_str(), "Lead Vocal", "eq=+3dB");
+    auto other = Zyk::makeShared<StripSettings>("application/x-vantorin-preset", "Other", "gain=0");
+    const Case cases[] = {
+        // A preset row of the list itself is no settings to store.
+        {"a preset", SharedPtr<Zyk::IUnknown>::adopt(list->getItemObject(ItemIndex::fromRow(0))), false},
+        {"settings the list does not keep",
+         SharedPtr<Zyk::IUnknown>(static_cast<Zyk::IPresetMediator*>(other.get())), false},
+        {"strip settings", SharedPtr<Zyk::IUnknown>(static_cast<Zyk::IPresetMediator*>(vocal.get())), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto session = Zyk::makeShared<Zyk::DragSession>();
+        session->addItem(c.dragged.get());
+        const Zyk::Rect row = shown.view->getCellRect(0, 1);
+        const Zyk::Point over{row.left + 5, row.bottom + 30}; // below the rows: the list as a whole
+        session->dragTo(shown.view.get(), over);
+        session->dragTo(shown.view.get(), {over.x + 2, over.y + 2});
+        EXPECT_EQ(session->getResult() != Zyk::IDragSession::kDropNone, c.stored);
+        auto* handler = Zyk::unknown_cast<Zyk::StorePresetDragHandler>(session->getDragHandler());
+        EXPECT_EQ(handler != nullptr, c.stored);
+        if (c.stored)
+        {
+            EXPECT_EQ(shown.view->getDropRow(), -1) << "no row is framed below the rows";
+            session->dropAt(shown.view.get(), over);
+        }
+        else
+        {
+            EXPECT_FALSE(session->finish(*shown.window, over));
+        }
+    }
+
+    EXPECT_EQ(readFile(stripFolder / "Lead Vocal.strip"), "Lead Vocal\neq=+3dB");
+    EXPECT_EQ(std::distance(fs::directory_iterator(stripFolder), fs::directory_iterator()), 2)
+        << "nothing else was stored";
+    list->rebuild();
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Drums", "Lead Vocal"}));
 }

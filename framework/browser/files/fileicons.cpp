@@ -274,22 +274,45 @@ void FileIconProvider::setFolderIcon(const IUrl& folder, IUnknown* image)
 
 FileIcons::FileIcons(IFileIconProvider* local, IFileIconProvider* host) : local(local), host(host) {}
 
+namespace
+{
+// The module's instances while they live; the kernel releases them at termination, and a use
+// after that makes new ones rather than reaching the released ones.
+FileIconsPrivate* theFileIconsPrivate = nullptr;
+FileIcons* theFileIcons = nullptr;
+bool pluginProviderRegistered = false;
+} // namespace
+
+FileIconsPrivate::~FileIconsPrivate()
+{
+    if (theFileIconsPrivate == this)
+        theFileIconsPrivate = nullptr;
+}
+
 FileIconsPrivate& FileIconsPrivate::instance()
 {
-    static FileIconsPrivate* icons = []
+    if (!theFileIconsPrivate)
     {
-        auto* made = new FileIconsPrivate(RuntimeEnvironment::instance().getTheme());
-        Kernel::instance().addObject(made);
-        if (isMainModule())
+        theFileIconsPrivate = new FileIconsPrivate(RuntimeEnvironment::instance().getTheme());
+        Kernel::instance().addObject(theFileIconsPrivate);
+        if (isMainModule() && !pluginProviderRegistered)
+        {
+            pluginProviderRegistered = true;
             registerWithPlugInManager();
-        return made;
-    }();
-    return *icons;
+        }
+    }
+    return *theFileIconsPrivate;
+}
+
+FileIcons::~FileIcons()
+{
+    if (theFileIcons == this)
+        theFileIcons = nullptr;
 }
 
 FileIcons& FileIcons::instance()
 {
-    static FileIcons* icons = []
+    if (!theFileIcons)
     {
         // A plug-in asks the main program's provider second; the main program has none.
         SharedPtr<IFileIconProvider> host;
@@ -300,11 +323,10 @@ FileIcons& FileIcons::instance()
                                                   IFileIconProvider::iid, &created) == kResultOk)
                 host = SharedPtr<IFileIconProvider>::adopt(static_cast<IFileIconProvider*>(created));
         }
-        auto* made = new FileIcons(&FileIconsPrivate::instance(), host.get());
-        Kernel::instance().addObject(made);
-        return made;
-    }();
-    return *icons;
+        theFileIcons = new FileIcons(&FileIconsPrivate::instance(), host.get());
+        Kernel::instance().addObject(theFileIcons);
+    }
+    return *theFileIcons;
 }
 
 tresult FileIcons::queryInterface(const UIDBytes& iid, void** object)

@@ -111,7 +111,9 @@ class FileIconsPrivate : public FileIconProvider
     ZYK_DECLARE_CLASS(FileIconsPrivate, FileIconProvider)
 
     using FileIconProvider::FileIconProvider;
-    // The module's instance (not counted).
+    // Clears the module's instance when it is the one going.
+    ~FileIconsPrivate() override;
+    // The module's instance (not counted); made again when used after the kernel released it.
     static FileIconsPrivate& instance();
     Object* clone() const override { return nullptr; }
 };
@@ -123,10 +125,12 @@ class FileIcons : public Object, public IFileIconProvider
     // local answers first; host (the main program's provider, null in the main program) when
     // local has nothing.
     explicit FileIcons(IFileIconProvider* local = nullptr, IFileIconProvider* host = nullptr);
+    // Clears the module's instance when it is the one going.
+    ~FileIcons() override;
 
     // The module's FileIcons over its FileIconsPrivate, made on first use; in a plug-in with
     // the main program's provider, made through the plug-in manager, as host. The kernel
-    // releases it at termination.
+    // releases it at termination, which clears the instance: a later use makes a new one.
     static FileIcons& instance();
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
