@@ -12,6 +12,7 @@
 #include "componenttree/files/remoteurl.h"
 #include "componenttree/wire/messageattributes.h"
 #include "framework/core/archives/attributes.h"
+#include "framework/core/messaging/asyncoperation.h"
 #include "framework/core/messaging/message.h"
 #include "framework/core/text/localstring.h"
 #include "framework/module/asynccompletionhandler.h"
@@ -244,6 +245,11 @@ bool RemotePresetList::removeItems(const ItemIndex& index, IItemView* selection)
     return true;
 }
 
+IAsyncOperation* RemotePresetList::getUpload() const
+{
+    return uploads.empty() ? nullptr : uploads.back().operation.get();
+}
+
 bool RemotePresetList::dropPreset(KVPreset& dragged, const ItemIndex& onto)
 {
     KVPreset* slot = presetOfRow(onto);
@@ -264,11 +270,16 @@ bool RemotePresetList::dropPreset(KVPreset& dragged, const ItemIndex& onto)
     auto task = makeShared<QX::RemoteFileTask>(QX::kFileCommandStoreZipped, clientId());
     task->setSourceUrl(dragged.getLocation());
     task->setDestinationUrl(destination);
-    uploads = makeShared<TaskList>();
-    uploads->addTask(task.get());
-    task->retain(); // the list takes over this reference
-    upload = SharedPtr<IAsyncOperation>::adopt(uploads->runAsync(kTransferTitle.getText()));
-    return upload != nullptr;
+    // Uploads that ended are let go; a running one keeps its task list.
+    std::erase_if(uploads,
+                  [](const Upload& done) { return AsyncOperation::isFinal(done.operation->getState()); });
+    auto tasks = makeShared<TaskList>();
+    tasks->addTask(task.detach());
+    auto operation = SharedPtr<IAsyncOperation>::adopt(tasks->runAsync(kTransferTitle.getText()));
+    if (!operation)
+        return false;
+    uploads.push_back({tasks, operation});
+    return true;
 }
 
 KVPreset* RemotePresetList::draggedPreset(IDragSession& session)

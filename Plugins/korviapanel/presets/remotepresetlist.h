@@ -17,6 +17,8 @@
 #include "componenttree/presets/presetitem.h"
 #include "framework/core/files/url.h"
 
+#include <vector>
+
 namespace Zyk
 {
 class TaskList;
@@ -79,8 +81,8 @@ public:
     // A drop of the dragged preset onto the row: reorder (both on the mixer) or upload (a local
     // file onto an on-mixer row); false for anything else.
     bool dropPreset(KVPreset& dragged, const Zyk::ItemIndex& onto);
-    // The upload a drop started; null when none.
-    Zyk::IAsyncOperation* getUpload() const { return upload.get(); }
+    // The upload the last drop started; null when none.
+    Zyk::IAsyncOperation* getUpload() const;
 
     IconDeleteHandler& getDeleteIcon() { return deleteIcon; }
 
@@ -101,8 +103,12 @@ private:
     Zyk::String activeName;
     Zyk::String selectedName;
     Zyk::SharedPtr<QX::FileRequestOperation> listOperation;
-    Zyk::SharedPtr<Zyk::TaskList> uploads;
-    Zyk::SharedPtr<Zyk::IAsyncOperation> upload;
+    struct Upload
+    {
+        Zyk::SharedPtr<Zyk::TaskList> tasks;
+        Zyk::SharedPtr<Zyk::IAsyncOperation> operation;
+    };
+    std::vector<Upload> uploads;
     IconDeleteHandler deleteIcon;
 
     Zyk::int32 serverId() const;

@@ -15,7 +15,10 @@
 #include "framework/core/containers/memorystream.h"
 #include "framework/core/files/url.h"
 #include "framework/core/messaging/asyncoperation.h"
+#include "platform/base/refcounted.h"
 #include "platform/zykgui/dialogs/ialertservice.h"
+#include "platform/zykgui/itemviews/listview.h"
+#include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyktext/variant.h"
 
@@ -130,6 +133,38 @@ TEST(IconDeleteHandler, OnlyTheThirdClickOnTheIconOfOneRowDeletesAndOnlyWhenConf
               (std::vector<TestHelpers::Request>{{IAlertService::kQuestion, "Delete \"Outro\"?"},
                                                  {IAlertService::kQuestion, "Delete \"Outro\"?"}}));
 }
+
+// A list view that only keeps the focus and the selection its model sets.
+class FocusView final : public RefCounted<IItemView>
+{
+public:
+    int32 focus = -1;
+    int32 selections = 0;
+    int32 clearedSelections = 0;
+
+    bool getSelectedItem(ItemIndex& index, int32 n) override
+    {
+        if (n > 0 || focus < 0)
+            return false;
+        index = ItemIndex::fromRow(focus);
+        return true;
+    }
+    void selectItem(const ItemIndex&, bool) override {}
+    void selectAll(bool state) override
+    {
+        if (!state)
+            ++clearedSelections;
+    }
+    bool getFocusItem(ItemIndex& index) override { return getSelectedItem(index, 0); }
+    void setFocusItem(const ItemIndex& index, bool select) override
+    {
+        focus = index.getRow();
+        selections += select ? 1 : 0;
+    }
+    void invalidateItem(const ItemIndex&) override {}
+    void invalidateView() override {}
+    void setViewArgument(IUnknown*) override {}
+};
 
 double numberOf(IParameter& parameter)
 {
@@ -289,10 +324,21 @@ TEST_F(RemotePresetListTest, ASceneStoredInSlot1BringsTheFaderBackWhenLoadedAndS
     ASSERT_TRUE(scene->restore(static_cast<IObject*>(panel.get())));
     EXPECT_TRUE(served([&] { return std::fabs(numberOf(*fader) - stored) < 1e-6; }));
 
-    ASSERT_TRUE(reloaded());
+    // The row focused before a reload is focused again after it.
+    auto view = makeShared<FocusView>();
+    list->viewAttached(view.get());
+    view->focus = 5;
+    list->reload();
+    view->focus = -1;
+    ASSERT_TRUE(served([&] { return !list->isLoading(); }));
     ASSERT_EQ(list->countItems(), 16);
     EXPECT_EQ(fileAt(0), "01.Show.scene");
     EXPECT_EQ(prefaceAt(0), "S01 ");
+    EXPECT_EQ(view->focus, 5);
+    EXPECT_EQ(view->selections, 1);
+    list->setFolder(String("geq"));
+    EXPECT_EQ(view->clearedSelections, 1);
+    list->viewDetached(view.get());
 }
 
 TEST_F(RemotePresetListTest, ALocalSceneDroppedOnSlot7IsUploadedThereAndSlotsMoveAndGoOnTheMixer)
@@ -351,4 +397,36 @@ TEST_F(RemotePresetListTest, ARenameOnTheMixerRefusesTakenNamesAndNamesThatLeave
     ASSERT_TRUE(renamer.doRename(String("02.Verse.scene")));
     ASSERT_TRUE(served([&] { return fs::exists(onDemo("scene") / "02.Verse.scene"); }));
     EXPECT_FALSE(fs::exists(onDemo("scene") / "02.* Empty Location *.scene"));
+}
+
+// The list in a list view of a headless window, as the browser shows it: three clicks on the
+// delete icon of a row (the first focuses it) ask, and a yes deletes its file on the mixer.
+TEST_F(RemotePresetListTest, ThreeClicksOnTheDeleteIconOfAShownRowAskAndDeleteItsFileOnTheMixer)
+{
+    list->setFolder(String("scene"));
+    ASSERT_TRUE(reloaded());
+    ASSERT_EQ(list->countItems(), 16);
+    auto window = makeShared<HeadlessWindow>(300, 360);
+    auto view = makeShared<ListView>();
+    view->setRect({0, 0, 300, 360});
+    window->setContent(view.get());
+    view->setModel(list.get());
+    window->render();
+    EXPECT_TRUE(window->renderToPng((std::string(KORVIAPANEL_PRESETS_PNG_DIR) + "/scene-slots.png").c_str()));
+
+    constexpr int32 kTitleColumn = 2;
+    const Rect cell = view->getCellRect(3, kTitleColumn);
+    list->getDeleteIcon().setIconRect(
+        Rect{cell.getWidth() - 18, 2, cell.getWidth() - 2, cell.getHeight() - 2});
+    const Point icon{cell.right - 10, (cell.top + cell.bottom) / 2};
+    TestHelpers::Script script(GetAlertService());
+    script->queueAnswer(IAlertService::kAnswerConfirm);
+    window->click(icon);
+    window->click(icon);
+    EXPECT_EQ(script.requests().size(), 0u);
+    window->click(icon);
+    EXPECT_EQ(script.requests(), (std::vector<TestHelpers::Request>{
+                                     {IAlertService::kQuestion, "Delete \"04.* Empty Location *\"?"}}));
+    EXPECT_TRUE(served([&] { return !fs::exists(onDemo("scene") / "04.* Empty Location *.scene"); }));
+    view->setModel(nullptr);
 }
