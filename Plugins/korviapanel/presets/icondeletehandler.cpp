@@ -3,6 +3,7 @@
 #include "framework/components/application/alert.h"
 #include "framework/components/gui/listviewmodel.h"
 #include "platform/zykgui/themes/visualstyle.h"
+#include "platform/zykgui/views/iusercontrol.h"
 
 namespace Vantorin::Quillon
 {
@@ -15,6 +16,28 @@ void IconDeleteHandler::readIconRect(const IVisualStyle& style)
     const int32 top = style.getIntMetric("delete.top", 0);
     iconRect = Rect{left, top, left + style.getIntMetric("delete.width", 0),
                     top + style.getIntMetric("delete.height", 0)};
+}
+
+void IconDeleteHandler::cellDrawn(int32 row, const ItemDrawInfo& info)
+{
+    if (info.style)
+        readIconRect(*info.style);
+    noteCell(row, info.rect);
+}
+
+void IconDeleteHandler::viewFocusChanged(IItemView* view)
+{
+    ItemIndex focus;
+    if (view && view->getFocusItem(focus))
+        focusChanged(focus.getRow());
+}
+
+bool IconDeleteHandler::onColumnClick(const ItemIndex& index, const ColumnClick& click)
+{
+    const auto* mouse = click.event && click.event->category == GUIEvent::kMouseEvent
+                            ? static_cast<const GUIMouseEvent*>(click.event)
+                            : nullptr;
+    return mouse && onClick(index.getRow(), mouse->where);
 }
 
 void IconDeleteHandler::focusChanged(int32 row)

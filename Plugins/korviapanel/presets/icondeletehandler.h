@@ -7,6 +7,7 @@
 // Owned by its list; main thread.
 #pragma once
 
+#include "platform/zykgui/itemviews/iitemview.h"
 #include "platform/zykgui/views/graphics.h"
 
 #include <map>
@@ -37,11 +38,17 @@ public:
     // Where a row's cell was drawn last, in the view's coordinates: clicks are placed in it.
     void noteCell(Zyk::int32 row, const Zyk::Rect& cell) { cells[row] = cell; }
     void forgetCells() { cells.clear(); }
+    // The icon cell of the row was drawn: the icon's place from the cell's style and the cell.
+    void cellDrawn(Zyk::int32 row, const Zyk::ItemDrawInfo& info);
 
     // Another row took the focus: counting starts again.
     void focusChanged(Zyk::int32 row);
+    // The view's focus moved (its selection changed).
+    void viewFocusChanged(Zyk::IItemView* view);
     // A click on the row at where (view coordinates); true when it deleted the row.
     bool onClick(Zyk::int32 row, Zyk::Point where);
+    // A list's column click: a mouse click goes to onClick; true when it deleted the row.
+    bool onColumnClick(const Zyk::ItemIndex& index, const Zyk::ColumnClick& click);
     Zyk::int32 getClickCount() const { return clickCount; }
 
     // The question asked before an on-mixer preset is deleted.

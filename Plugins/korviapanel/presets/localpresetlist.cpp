@@ -4,7 +4,6 @@
 #include "framework/core/archives/attributes.h"
 #include "framework/module/presets/presetdraghandler.h"
 #include "platform/zykgui/themes/visualstyle.h"
-#include "platform/zykgui/views/iusercontrol.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
 
@@ -40,19 +39,12 @@ void LocalPresetList::setFileTypes(PresetFileTypeFilter* filter)
 
 void LocalPresetList::onSelectionChanged()
 {
-    ItemIndex focus;
-    if (itemView && itemView->getFocusItem(focus))
-        deleteIcon.focusChanged(focus.getRow());
+    deleteIcon.viewFocusChanged(itemView);
 }
 
 bool LocalPresetList::onColumnClick(const ItemIndex& index, int32 column, const ColumnClick& click)
 {
-    const auto* mouse = click.event && click.event->category == GUIEvent::kMouseEvent
-                            ? static_cast<const GUIMouseEvent*>(click.event)
-                            : nullptr;
-    if (mouse && deleteIcon.onClick(index.getRow(), mouse->where))
-        return true;
-    return PresetFileList::onColumnClick(index, column, click);
+    return deleteIcon.onColumnClick(index, click) || PresetFileList::onColumnClick(index, column, click);
 }
 
 bool LocalPresetList::drawCell(const ItemIndex& index, int32 column, const ItemDrawInfo& info)
@@ -61,9 +53,7 @@ bool LocalPresetList::drawCell(const ItemIndex& index, int32 column, const ItemD
     MutableCString columnID;
     if (!row || getColumnType(columnID, column) != kTitleColumn)
         return PresetFileList::drawCell(index, column, info);
-    if (info.style)
-        deleteIcon.readIconRect(*info.style);
-    deleteIcon.noteCell(index.getRow(), info.rect);
+    deleteIcon.cellDrawn(index.getRow(), info);
     drawTitleCell(info, *row, row == getFocusItem());
     return true;
 }

@@ -17,9 +17,7 @@
 #include "framework/core/text/localstring.h"
 #include "framework/module/asynccompletionhandler.h"
 #include "framework/module/tasks/tasklist.h"
-#include "platform/zykgui/themes/visualstyle.h"
 #include "platform/zykgui/views/idraghandler.h"
-#include "platform/zykgui/views/iusercontrol.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
 
@@ -305,20 +303,13 @@ bool RemotePresetList::insertData(const ItemIndex& index, IDragSession& session)
 
 void RemotePresetList::onSelectionChanged()
 {
-    ItemIndex focus;
-    if (itemView && itemView->getFocusItem(focus))
-        deleteIcon.focusChanged(focus.getRow());
+    deleteIcon.viewFocusChanged(itemView);
     tell(*this, kFocusChanged);
 }
 
 bool RemotePresetList::onColumnClick(const ItemIndex& index, int32 column, const ColumnClick& click)
 {
-    const auto* mouse = click.event && click.event->category == GUIEvent::kMouseEvent
-                            ? static_cast<const GUIMouseEvent*>(click.event)
-                            : nullptr;
-    if (mouse && deleteIcon.onClick(index.getRow(), mouse->where))
-        return true;
-    return PresetItemList::onColumnClick(index, column, click);
+    return deleteIcon.onColumnClick(index, click) || PresetItemList::onColumnClick(index, column, click);
 }
 
 bool RemotePresetList::drawCell(const ItemIndex& index, int32 column, const ItemDrawInfo& info)
@@ -327,9 +318,7 @@ bool RemotePresetList::drawCell(const ItemIndex& index, int32 column, const Item
     MutableCString columnID;
     if (!row || getColumnType(columnID, column) != kTitleColumn)
         return PresetItemList::drawCell(index, column, info);
-    if (info.style)
-        deleteIcon.readIconRect(*info.style);
-    deleteIcon.noteCell(index.getRow(), info.rect);
+    deleteIcon.cellDrawn(index.getRow(), info);
     LocalPresetList::drawTitleCell(info, *row, row == getFocusItem());
     return true;
 }
