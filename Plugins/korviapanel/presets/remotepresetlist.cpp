@@ -76,10 +76,12 @@ String slotFileName(const String& slotFile, const String& name, const String& ca
                     const String& extension)
 {
     const std::string slot = utf8(slotFile);
-    std::string result = slot.substr(0, slot.find('.')) + "." + utf8(name);
+    std::string result = slot.substr(0, slot.find('.'));
+    result.append(1, '.').append(utf8(name));
     if (!category.isEmpty())
-        result += "." + utf8(category);
-    return fromUtf8(result + "." + utf8(extension));
+        result.append(1, '.').append(utf8(category));
+    result.append(1, '.').append(utf8(extension));
+    return fromUtf8(result);
 }
 
 Url slotFileLocation(const Url& slotLocation, int32 serverId, const String& fileName)
