@@ -102,9 +102,21 @@ Zyk::SharedPtr<FileRequestOperation> RemoteFileClient::remove(const Zyk::IUrl& u
     return begin(kFileCommandDelete, url, nullptr);
 }
 
+bool RemoteFileClient::isPlainItemName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 Zyk::SharedPtr<FileRequestOperation> RemoteFileClient::rename(const Zyk::IUrl& url,
                                                               const Zyk::String& newName)
 {
+    if (!isPlainItemName(Zyk::MutableCString(newName, Zyk::kEncodingUTF8).str()))
+    {
+        auto refused = Zyk::makeShared<FileRequestOperation>(kTransferFromDevice, nullptr);
+        refused->setState(Zyk::IAsyncInfo::kFailed);
+        return refused;
+    }
     Zyk::Url request(url);
     request.getParameters().removeAll();
     request.getParameters().setEntry(*newName.getTextObject(), *Zyk::String().getTextObject());

@@ -7,6 +7,8 @@
 #include "platform/base/sharedptr.h"
 #include "platform/qxnet/packet.h"
 
+#include <string_view>
+
 namespace Zyk
 {
 struct IAsyncOperation;
@@ -51,8 +53,13 @@ public:
     // "List" into a new memory stream, the result on success.
     Zyk::SharedPtr<FileRequestOperation> list(const Zyk::IUrl& url);
     Zyk::SharedPtr<FileRequestOperation> remove(const Zyk::IUrl& url);
-    // newName travels as the request's query.
+    // newName travels as the request's query. A name that is no plain item name
+    // (isPlainItemName) fails the operation at once and sends nothing.
     Zyk::SharedPtr<FileRequestOperation> rename(const Zyk::IUrl& url, const Zyk::String& newName);
+
+    // A name a rename may give: not empty, no separator ("/" or "\\"), not "." or "..", no
+    // NUL. Anything else would move the item to another folder or name no item at all.
+    static bool isPlainItemName(std::string_view name);
 
     // The FR request for a command on the item the URL names: destination the URL's host as a
     // server id, path and query as UTF-8 (a query of one key without value is the key alone).

@@ -285,8 +285,7 @@ uint16 RemoteFileService::removeItem(std::string_view path) const
 uint16 RemoteFileService::renameItem(std::string_view path, const FileRequestPacket& request) const
 {
     std::string_view newName = request.getQuery();
-    if (hasInnerNul(request.query, sizeof(request.query)) || newName.empty() ||
-        newName.find('/') != std::string_view::npos || !Zyk::isConfinedPath(newName))
+    if (hasInnerNul(request.query, sizeof(request.query)) || !RemoteFileClient::isPlainItemName(newName))
         return kFileRefusedSubscribed;
     size_t leaf = 0;
     Descriptor parent(Zyk::openConfinedParent(rootDescriptor, path.data(), path.size(), false, &leaf));

@@ -7,7 +7,9 @@
 // segment, a leading "/" (absolute) or a NUL inside its field is refused with status 3, and so
 // is one that meets a symbolic link: the folder stays open, and each request opens its path
 // one segment at a time from it without following links (confinedpath.h), so a link, even one
-// made between two requests, never leads out. Listings leave links out. An upload is written
+// made between two requests, never leads out. Listings leave links out. A rename's new name
+// must be a plain item name (RemoteFileClient::isPlainItemName), else it is refused with
+// status 3: a separator, "." or ".." would move the item elsewhere. An upload is written
 // into a temporary file beside its target and replaces the target only when the last block
 // arrived whole.
 //

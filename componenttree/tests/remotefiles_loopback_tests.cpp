@@ -275,6 +275,29 @@ TEST_F(RemoteFilesOnLoopback, PathsThatLeaveTheServedFolderAreRefusedWithStatus3
     EXPECT_FALSE(fs::exists(session->deviceFolder.parent_path() / "stored.bin"));
 }
 
+// A rename's new name stays in the item's folder: a separator, "." or ".." is refused by the
+// service, and the client does not even send it.
+TEST_F(RemoteFilesOnLoopback, RenamesToNamesWithSeparatorsOrDotsAreRefused)
+{
+    const fs::path folder = session->deviceFolder / "renamed";
+    fs::remove_all(folder);
+    writeFile(folder / "a.bin", "kept");
+    for (const char* newName : {"../x", "..", ".", "sub/x", "..\\x"})
+    {
+        SCOPED_TRACE(newName);
+        SharedPtr<FileRequestOperation> sent = sendRequest(kFileCommandRename, "renamed/a.bin", newName);
+        EXPECT_EQ(sent->getState(), IAsyncInfo::kFailed);
+        EXPECT_EQ(sent->getLastStatus(), kFileRefusedSubscribed);
+
+        SharedPtr<FileRequestOperation> refused =
+            RemoteFileClient(session->clientId).rename(session->remote("renamed/a.bin"), String(newName));
+        EXPECT_EQ(refused->getState(), IAsyncInfo::kFailed);
+    }
+    EXPECT_EQ(readFile(folder / "a.bin"), "kept");
+    EXPECT_EQ(countEntries(folder), 1u);
+    EXPECT_FALSE(fs::exists(session->deviceFolder.parent_path() / "x"));
+}
+
 // Symbolic links inside the served folder, to a folder and to a file outside it: nothing
 // reaches through them, and listings leave them out.
 TEST_F(RemoteFilesOnLoopback, LinksOutOfTheServedFolderAreRefused)

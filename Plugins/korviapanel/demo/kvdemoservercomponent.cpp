@@ -126,7 +126,9 @@ KVDemoServerComponent::KVDemoServerComponent(const char* serverTitle, const char
                                              const char* templateName)
     : title(serverTitle), panelClassID(panelClass), instancePart(static_cast<IComponent&>(*this))
 {
-    buildDemoTree(*this, templateName);
+    // A demo without its mixer's tree has no preset memory either.
+    if (buildDemoTree(*this, templateName))
+        addChild(new KVDemoPresetStore);
     nameChannels();
     describeEffects();
     if (ObjectNode* line = findChild(String("line")))
@@ -137,6 +139,12 @@ KVDemoServerComponent::KVDemoServerComponent(const KVDemoServerComponent& other)
     : ServerRootComponent(other), title(other.title), panelClassID(other.panelClassID),
       inputCount(other.inputCount), instancePart(static_cast<IComponent&>(*this))
 {
+}
+
+KVDemoPresetStore* KVDemoServerComponent::getPresetStore() const
+{
+    return unknown_cast<KVDemoPresetStore>(
+        static_cast<IObjectNode*>(findChild(String(KVDemoPresetStore::kName))));
 }
 
 tresult KVDemoServerComponent::queryInterface(const UIDBytes& iid, void** object)
@@ -177,7 +185,8 @@ void KVDemoServerComponent::describeEffects()
         ConsoloComponent* unit = componentAt(*units, i);
         if (!unit)
             continue;
-        const EffectControls& controls = unit->getParams().lookup(kTapParam) ? kDelayControls : kReverbControls;
+        const EffectControls& controls =
+            unit->getParams().lookup(kTapParam) ? kDelayControls : kReverbControls;
         for (int32 k = 0; k < 6; ++k)
         {
             MutableCString name;
@@ -198,6 +207,9 @@ tresult KVDemoServerComponent::initialize(IUnknown* context)
     // A simulated mixer serves its demo tree through its own network, over its mailboxes.
     if (UnknownPtr<QX::IServerNetwork> given{context}; given && given->getServerNetwork())
         setNetworkManager(*given->getServerNetwork());
+    // Without its memory the demo still serves; its panels then find no presets on it.
+    if (KVDemoPresetStore* presets = getPresetStore())
+        presets->open(*this);
     MutableCString serverTitle(title);
     serverTitle.append(kTitleVersion);
     identifier = MutableCString(UID::createString(), kEncodingASCII);
@@ -227,6 +239,8 @@ tresult KVDemoServerComponent::terminate()
 {
     removeFromNetwork();
     setServerId(0);
+    if (KVDemoPresetStore* presets = getPresetStore())
+        presets->close(*this);
     return ServerRootComponent::terminate();
 }
 

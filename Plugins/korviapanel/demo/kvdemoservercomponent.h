@@ -8,16 +8,18 @@
 //
 // It names its channels the way a mixer out of the box does, tells every subscribing panel
 // its permissions (all mixes, renaming allowed) before the tree, and keeps the selection of a
-// channel group exclusive. Its effect units name their controls as the mixer's do. Each start serves a new random five-digit access code for the
-// permissions page instead of the model's printed one. Otherwise it holds whatever values its panels send;
-// there is no audio, no meter traffic and nothing is stored. A new instance starts from the template's
-// defaults with a new identifier.
+// channel group exclusive. Its effect units name their controls as the mixer's do. Each start serves a new
+// random five-digit access code for the permissions page instead of the model's printed one. Otherwise it
+// holds whatever values its panels send; there is no audio and no meter traffic. Its preset memory (the child
+// "presets", kvdemopresetstore.h) lives in a temporary folder from start to stop, and nothing else is stored.
+// A new instance starts from the template's defaults with a new identifier.
 //
 // The model classes (kvdemomodels.h) give the title, the panel class and the template. Created
 // by the class factory for the host, which initializes, terminates and releases it. Main thread
 // only: the network library delivers the server's packets there.
 #pragma once
 
+#include "Plugins/korviapanel/demo/kvdemopresetstore.h"
 #include "componenttree/server/serverroot.h"
 #include "framework/module/pluginmetaclass.h"
 
@@ -53,12 +55,14 @@ class KVDemoServerComponent : public QX::ServerRootComponent
     Zyk::int32 getInputCount() const { return inputCount; }
     // Registered and serving (initialize succeeded and terminate has not run).
     bool isServing() const { return getServerId() != 0; }
+    // The preset memory of the tree; null when the tree has none.
+    KVDemoPresetStore* getPresetStore() const;
 
-    // IComponent: starts the tree, then registers the server with a fresh identifier and
-    // access code and starts the idle tick; a refused registration leaves the demo silent (and answers the
-    // manager's result). A context that answers IServerNetwork names the network to serve on
-    // (a simulated mixer's); otherwise it is the process's. terminate leaves the network, then
-    // stops the tree.
+    // IComponent: starts the tree, opens the preset memory, then registers the server with a
+    // fresh identifier and access code and starts the idle tick; a refused registration leaves the demo
+    // silent (and answers the manager's result). A context that answers IServerNetwork names the network to
+    // serve on (a simulated mixer's); otherwise it is the process's. terminate leaves the network, closes the
+    // preset memory (its folder goes), then stops the tree.
     Zyk::tresult initialize(Zyk::IUnknown* context) override;
     Zyk::tresult terminate() override;
 

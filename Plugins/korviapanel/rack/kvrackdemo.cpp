@@ -48,6 +48,9 @@ const DemoModel VelkDemoServerComponent::kModel{"Korvia R32 NX Demo",
 VelkDemoServerComponent::VelkDemoServerComponent()
     : KVDemoServerComponent(kModel.title, kModel.panelClassID, kModel.templateName)
 {
+    // A rack mixer marks its empty preset slots in the file name itself.
+    if (KVDemoPresetStore* presets = getPresetStore())
+        presets->setEmptySlotName(KVDemoPresetStore::kRackEmptySlot);
     listNetworks();
 }
 
@@ -104,7 +107,8 @@ void VelkDemoServerComponent::onMessage(const QX::Packet& packet)
 bool VelkDemoServerComponent::paramChanged(IParameter* parameter)
 {
     QX::ConsoloComponent* update = updateComponent();
-    if (update && parameter && parameter == update->getParameterByTag(Update::kDoUpgradeTag) && updateStep == 0)
+    if (update && parameter && parameter == update->getParameterByTag(Update::kDoUpgradeTag) &&
+        updateStep == 0)
     {
         Variant value;
         parameter->getValue(value);
@@ -131,7 +135,8 @@ void VelkDemoServerComponent::onIdle()
 QX::ConsoloComponent* VelkDemoServerComponent::updateComponent()
 {
     ObjectNode* node = findChild(String(kUpdateComponent));
-    return node && node->isKindOf(QX::ConsoloComponent::kClass) ? static_cast<QX::ConsoloComponent*>(node) : nullptr;
+    return node && node->isKindOf(QX::ConsoloComponent::kClass) ? static_cast<QX::ConsoloComponent*>(node)
+                                                                : nullptr;
 }
 
 void VelkDemoServerComponent::setUpdateText(int32 tag, const char* text)

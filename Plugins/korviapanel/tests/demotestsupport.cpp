@@ -3,6 +3,7 @@
 #include "Plugins/korviapanel/demo/kvdemoservercomponent.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
 #include "componenttree/client/controlpanel.h"
+#include "componenttree/client/icontrolpanel.h"
 #include "componenttree/model/consolocomponent.h"
 #include "componenttree/model/modeltext.h"
 #include "componenttree/wire/messageattributes.h"
@@ -169,6 +170,18 @@ void forEachParameter(ConsoloComponent& root,
                       const std::function<void(const std::string&, IParameter&)>& visit)
 {
     visitNode(root, "", visit);
+}
+
+void DemoTest::switchOn(QX::ControlPanel& panel, KVDemoServerComponent& demo)
+{
+    ASSERT_EQ(panel.initialize(nullptr), kResultOk);
+    ASSERT_EQ(demo.initialize(nullptr), kResultOk);
+    const std::string title = std::string(demo.getTitle().str()) + KVDemoServerComponent::kTitleVersion;
+    ASSERT_TRUE(pumpUntil([&] { return discovered.find(title) != nullptr; }));
+    auto device = makeShared<QX::ServerDescription>();
+    device->setServerId(discovered.find(title)->id);
+    ASSERT_EQ(panel.connect(device.get()), kResultOk);
+    ASSERT_TRUE(pumpUntil([&] { return panel.getSyncState() == QX::IControlPanel::kSyncCompleted; }));
 }
 
 void DemoTest::switchOff(QX::ControlPanel* panel, KVDemoServerComponent* demo)

@@ -82,6 +82,9 @@ protected:
     static void settle();
     // The fake clock of the main loop.
     static void advance(Zyk::int64 milliseconds);
+    // Starts the panel and the demo, connects the panel to the demo once it is discovered and
+    // waits for the panel's synchronisation (a fatal failure on the way).
+    void switchOn(QX::ControlPanel& panel, KVDemoServerComponent& demo);
     // Disconnects and stops the panel (telling the demo), switches the demo off if it serves,
     // and lets both settle; either may be null.
     static void switchOff(QX::ControlPanel* panel, KVDemoServerComponent* demo);

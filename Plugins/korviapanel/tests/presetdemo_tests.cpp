@@ -68,14 +68,7 @@ protected:
         DemoTest::SetUp();
         demo = makeShared<ZarnDemoServerComponent>();
         panel = makeShared<ZarnMixerComponent>();
-        ASSERT_EQ(panel->initialize(nullptr), kResultOk);
-        ASSERT_EQ(demo->initialize(nullptr), kResultOk);
-        const std::string title = std::string(demo->getTitle().str()) + KVDemoServerComponent::kTitleVersion;
-        ASSERT_TRUE(pumpUntil([&] { return discovered.find(title) != nullptr; }));
-        auto device = makeShared<QX::ServerDescription>();
-        device->setServerId(discovered.find(title)->id);
-        ASSERT_EQ(panel->connect(device.get()), kResultOk);
-        ASSERT_TRUE(pumpUntil([&] { return panel->getSyncState() == QX::IControlPanel::kSyncCompleted; }));
+        ASSERT_NO_FATAL_FAILURE(switchOn(*panel, *demo));
         settle();
     }
     void TearDown() override
