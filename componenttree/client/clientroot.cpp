@@ -40,6 +40,15 @@ bool isMessage(IMessage& message, const char* name)
     return std::strcmp(message.getID().str(), name) == 0;
 }
 
+// Byte by byte where they stand: parameter names are a few bytes, shorter than a call to
+// strcmp costs.
+bool sameName(const char* a, const char* b)
+{
+    while (*a && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
+
 // Whether the node's name is the ASCII text; false for any other byte, which the caller then
 // looks up the long way.
 bool hasAsciiName(const ObjectNode& node, const char* ascii)
@@ -348,10 +357,9 @@ void ClientRootComponent::applySynchronize(ConsoloComponent& component, const Fl
         const ParamList& params = component.getParams();
         IParameter* parameter = nullptr;
         for (int32 i = nextParam; !parameter && i < std::min(params.count(), nextParam + 4); ++i)
-            if (const char* own = params.at(i)->getName().str();
-                own[0] == name[0] && std::strcmp(own, name) == 0)
+            if (IParameter* candidate = params.at(i); sameName(candidate->getName().str(), name))
             {
-                parameter = params.at(i);
+                parameter = candidate;
                 nextParam = i + 1;
             }
         if (!parameter)
