@@ -40,6 +40,26 @@ bool isMessage(IMessage& message, const char* name)
     return std::strcmp(message.getID().str(), name) == 0;
 }
 
+// Byte by byte where they stand: parameter names are a few bytes, shorter than a call to
+// strcmp costs.
+bool sameName(const char* a, const char* b)
+{
+    while (*a && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
+
+// Whether the node's name is the ASCII text; false for any other byte, which the caller then
+// looks up the long way.
+bool hasAsciiName(const ObjectNode& node, const char* ascii)
+{
+    const uchar16* chars = node.getName().getChars();
+    for (; *ascii; ++chars, ++ascii)
+        if (uint8(*ascii) >= 0x80 || *chars != uchar16(*ascii))
+            return false;
+    return *chars == 0;
+}
+
 } // namespace
 
 ClientRootComponent::ClientRootComponent(const String& name)
@@ -337,9 +357,9 @@ void ClientRootComponent::applySynchronize(ConsoloComponent& component, const Fl
         const ParamList& params = component.getParams();
         IParameter* parameter = nullptr;
         for (int32 i = nextParam; !parameter && i < std::min(params.count(), nextParam + 4); ++i)
-            if (params.at(i)->getName() == name)
+            if (IParameter* candidate = params.at(i); sameName(candidate->getName().str(), name))
             {
-                parameter = params.at(i);
+                parameter = candidate;
                 nextParam = i + 1;
             }
         if (!parameter)
@@ -361,10 +381,17 @@ void ClientRootComponent::applySynchronize(ConsoloComponent& component, const Fl
         const Index state = findIn(states, name, lastState);
         applyEnabled(*parameter, !(state != FlatAttributes::kNone && (levels.value(state).asInt() & 1)));
     }
+    // Children come in the order of the component's children too: the next one is tried first.
+    int32 nextChild = 0;
     for (Index entry = levels.begin(children);
          children != FlatAttributes::kNone && entry < levels.end(children); entry = levels.after(entry))
     {
-        ObjectNode* child = component.findChild(String(levels.name(entry)));
+        const char* name = levels.name(entry);
+        ObjectNode* child = nextChild < component.countChildren() ? component.getChild(nextChild) : nullptr;
+        if (child && hasAsciiName(*child, name))
+            ++nextChild;
+        else
+            child = component.findChild(String(name));
         if (child && child->isKindOf(RemoteComponent::kClass) && levels.isList(entry))
             applySynchronize(*static_cast<ConsoloComponent*>(child), levels, entry);
     }

@@ -8,6 +8,9 @@
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/variant.h"
 
+#include <string>
+#include <vector>
+
 namespace Vantorin::QX::Test
 {
 namespace
@@ -95,6 +98,34 @@ TEST_F(ClientPackets, ASynchronizeEnablesEveryParameterItDoesNotListAsDisabled)
         deliver(synchronize);
         EXPECT_EQ(gain->isEnabled(), !listed);
         EXPECT_NEAR(gain->getNormalized(), 0.5f, 1e-6f);
+    }
+}
+
+// Children are looked for in the component's own order first: a body that lists them in
+// another order, or names one the client does not have, still reaches each by its name.
+TEST_F(ClientPackets, ASynchronizeReachesChildrenInAnyOrder)
+{
+    IParameter* first = parameter(*client, "line/ch1/gain");
+    IParameter* second = parameter(*client, "line/ch2/gain");
+    struct Case
+    {
+        std::vector<std::string> children;
+        double value;
+    };
+    for (const Case& c :
+         {Case{{"ch2", "ch1"}, 0.25}, Case{{"ch9", "ch1", "ch2"}, 0.5}, Case{{"ch1", "ch2"}, 0.75}})
+    {
+        SCOPED_TRACE(c.children.front());
+        std::string text = R"({"id":"Synchronize","children":{"line":{"children":{)";
+        for (const std::string& child : c.children)
+            text += (child == c.children.front() ? "\"" : ",\"") + child + R"(":{"values":{"gain":)" +
+                    std::to_string(c.value) + "}}";
+        text += "}}}}";
+        BodyPacket packet;
+        packet.init(false, text.data(), uint32(text.size()));
+        deliver(packet);
+        EXPECT_NEAR(first->getNormalized(), c.value, 1e-6);
+        EXPECT_NEAR(second->getNormalized(), c.value, 1e-6);
     }
 }
 

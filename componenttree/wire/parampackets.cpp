@@ -350,7 +350,11 @@ void ParamPackets::applyListTexts(IParameter& parameter, const FlatAttributes& l
     for (FlatAttributes::Index i = levels.begin(texts); same && i < levels.end(texts); i = levels.after(i))
     {
         list->getValueAt(entry, count++);
-        same = entry.getType() == Variant::kString && entry.asString() == levels.value(i).asString();
+        const Variant& text = levels.value(i);
+        // The texts compared where they stand, without a String of each.
+        same = entry.getType() == Variant::kString && text.getType() == Variant::kString &&
+               (entry.string && text.string ? entry.string->compare(*text.string, 0) == 0
+                                            : entry.asString() == text.asString());
     }
     if (same)
         return;

@@ -60,13 +60,13 @@ uint32 RemoteParamValue::stateFlags() const
 
 double RemoteParamValue::toRemote(double normalized) const
 {
-    CurveBinding binding(parameter.get());
+    CurveBinding binding(parameter);
     return toRemoteValue(normalized, stateFlags(), binding.curve);
 }
 
 double RemoteParamValue::fromRemote(double value) const
 {
-    CurveBinding binding(parameter.get());
+    CurveBinding binding(parameter);
     return fromRemoteValue(value, stateFlags(), binding.curve);
 }
 

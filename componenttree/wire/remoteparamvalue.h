@@ -3,12 +3,13 @@
 // its curve (the mapping itself is qxnet's toRemoteValue and fromRemoteValue); client, server,
 // meters and "Synchronize" all read and write values through it.
 //
-// A small value object bound to one parameter, which it holds a reference on. Used on the
-// thread that may change the parameter.
+// A small value object bound to one parameter, which it borrows: the caller keeps the parameter
+// alive while it uses the value object (a "Synchronize" maps thousands, and a reference taken and
+// dropped for each costs more than the mapping). Used on the thread that may change the
+// parameter.
 #pragma once
 
 #include "platform/base/iparameter.h"
-#include "platform/base/sharedptr.h"
 
 namespace Vantorin::QX
 {
@@ -31,7 +32,7 @@ public:
     bool setRemote(double value, bool notify);
 
 private:
-    Zyk::SharedPtr<Zyk::IParameter> parameter;
+    Zyk::IParameter* parameter = nullptr;
 
     Zyk::uint32 stateFlags() const;
 };

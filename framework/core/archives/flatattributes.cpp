@@ -120,7 +120,10 @@ FlatAttributes::Index FlatAttributes::find(Index container, const char* wanted, 
     const Index first = begin(container), last = end(container);
     const std::size_t length = std::strlen(wanted);
     auto matches = [&](Index i)
-    { return at(i).nameLength == length && std::memcmp(name(i), wanted, length) == 0; };
+    {
+        return at(i).nameLength == length && (length == 0 || name(i)[0] == wanted[0]) &&
+               std::memcmp(name(i), wanted, length) == 0;
+    };
     const Index start = from >= first && from < last ? from : first;
     for (Index i = start; i < last; i = after(i))
         if (matches(i))

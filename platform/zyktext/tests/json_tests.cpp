@@ -488,6 +488,22 @@ TEST(Json, ParsesTextInPlace)
     EXPECT_EQ(JsonParseInPlace(nullptr, 0, &refused), kResultFailed);
 }
 
+// Equal string values are lent as one text: texts that share a slot of that table (same
+// length, same first and last byte) or differ only by an escape must still read as themselves.
+TEST(Json, RepeatedStringsReadAsThemselves)
+{
+    const std::string json =
+        R"(["axb","ayb","axb","","a\u0078b","ayb","",")" + std::string(300, 'z') + R"("])";
+    Recorder recorder;
+    ASSERT_EQ(parse(json, recorder), kResultOk);
+    const std::vector<Event> expected = {
+        container(Event::kBeginArray), string(u"", u"axb"), string(u"", u"ayb"),
+        string(u"", u"axb"),           string(u"", u""),    string(u"", u"axb"),
+        string(u"", u"ayb"),           string(u"", u""),    string(u"", std::u16string(300, u'z')),
+        container(Event::kEndArray)};
+    EXPECT_EQ(recorder.events, expected);
+}
+
 TEST(Json, AHandlerThatAnswersFalseStopsTheParse)
 {
     Recorder recorder;
