@@ -588,7 +588,8 @@ TEST_F(SonalyxPanelTest, TheRoomAnalysisShowsTheMicrophonesSpectrumAndTheTransfe
     auto* inspector = unknown_cast<Vantorin::QX::ChannelInspector>(
         static_cast<IObjectNode*>(panel->findChild(String(SonalyxClientComponent::kInspectorName))));
     ASSERT_NE(inspector, nullptr);
-    EXPECT_EQ(static_cast<IObjectNode*>(inspector->getFocusChannel()), panel->lookupChild(String("main/ch1")));
+    EXPECT_EQ(static_cast<IObjectNode*>(inspector->getFocusChannel()),
+              panel->lookupChild(String("main/ch1")));
 
     std::vector<Vantorin::SonalyxTraceDisplay::Line> lines;
     const int32 traceHeight = View::fromIView(trace->getView())->getLocalRect().getHeight();
@@ -599,7 +600,8 @@ TEST_F(SonalyxPanelTest, TheRoomAnalysisShowsTheMicrophonesSpectrumAndTheTransfe
         return lines.size() >= 100;
     };
     const int64 before = spectrum.getSpectrum()->getFrameCounter();
-    ASSERT_TRUE(runBlocksUntil([&] { return traced() && spectrum.getSpectrum()->getFrameCounter() >= before + 20; }))
+    ASSERT_TRUE(
+        runBlocksUntil([&] { return traced() && spectrum.getSpectrum()->getFrameCounter() >= before + 20; }))
         << "trace segments: " << lines.size();
     DSPKit::SpectrumData data;
     ASSERT_TRUE(findControl<DSPKit::SpectrumMeterDisplay>(root)->getOutput().getData(data, 0));

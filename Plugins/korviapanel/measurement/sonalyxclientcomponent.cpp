@@ -178,17 +178,17 @@ void SonalyxClientComponent::onWizardButton(int32 value)
 
 void SonalyxClientComponent::selectAnalysedChannel()
 {
-    auto* inspector =
-        panel ? unknown_cast<QX::ChannelInspector>(static_cast<IObjectNode*>(panel->findChild(String(kInspectorName))))
-              : nullptr;
+    auto* inspector = panel ? unknown_cast<QX::ChannelInspector>(
+                                  static_cast<IObjectNode*>(panel->findChild(String(kInspectorName))))
+                            : nullptr;
     if (!inspector)
         return;
     const auto [kind, index] = readOutputChoice();
     const std::string path = kind == kMainOutput       ? std::string("main/ch1")
                              : kind == kSubgroupOutput ? channelPath("sub", index + 1)
                                                        : channelPath("aux", index + 1);
-    auto* channel =
-        unknown_cast<QX::ChannelComponent>(static_cast<IObjectNode*>(panel->lookupChild(String(path.c_str()))));
+    auto* channel = unknown_cast<QX::ChannelComponent>(
+        static_cast<IObjectNode*>(panel->lookupChild(String(path.c_str()))));
     if (channel && inspector->containsChannel(channel))
         inspector->setFocusChannel(channel);
 }
