@@ -25,6 +25,7 @@
 #include "platform/zykgui/dialogs/ialertservice.h"
 #include "platform/zykgui/themes/theme.h"
 #include "platform/zykgui/themes/visualstyle.h"
+#include "platform/zykgui/views/controls.h"
 #include "platform/zykgui/views/iusercontrol.h"
 #include "platform/zykgui/views/view.h"
 #include "platform/zykgui/windows/headlesswindow.h"
@@ -81,6 +82,13 @@ T* findControl(View& root)
         if (T* control = findControl<T>(*root.getChild(i)))
             return control;
     return nullptr;
+}
+
+void forEachView(View& view, const std::function<void(View&)>& visit)
+{
+    visit(view);
+    for (int32 i = 0; i < view.countChildren(); i++)
+        forEachView(*view.getChild(i), visit);
 }
 
 // The demo as a mixer on the network would announce itself: not served by this process.
@@ -612,6 +620,36 @@ TEST_F(SonalyxPanelTest, TheRoomAnalysisShowsTheMicrophonesSpectrumAndTheTransfe
     const std::filesystem::path file = std::filesystem::path(SONALYX_PNG_DIR) / "c32-room-analysis.png";
     std::filesystem::create_directories(file.parent_path());
     ASSERT_TRUE(window->renderToPng(file.c_str()));
+
+    // The system-delay tab: a failed measurement reads as such, and its APPLY cannot be pressed.
+    setOnClient(*client, "analyze", 0);
+    setOnClient(*client, "currentTab", 1);
+    measureDelay(-1.0, 3.5);
+    ASSERT_TRUE(pumpUntil([&] { return onClient(*client, "delayValue") < 0; }));
+    const std::pair<const char*, const char*> delayControls[] = {{"delayValue", "Label"},
+                                                                 {"applyDelay", "Button"}};
+    std::map<std::string, Control*> shown;
+    for (const auto& [name, kind] : delayControls)
+        forEachView(root,
+                    [&, name = name](View& view)
+                    {
+                        auto* control = dynamic_cast<Control*>(&view);
+                        if (control && control->getParameter() == client->findParameter(CString(name)))
+                            shown[name] = control;
+                    });
+    ASSERT_EQ(shown.size(), 2u) << "the delay and its APPLY button";
+    EXPECT_EQ(shown["delayValue"]->displayText(), "Measurement failed");
+    EXPECT_FALSE(shown["applyDelay"]->getParameter()->isEnabled());
+    settle();
+    window->invalidateAll();
+    ASSERT_TRUE(window->renderToPng((file.parent_path() / "c32-room-analysis-delay.png").c_str()));
+
+    // The output-check tab while Sub 2 plays.
+    setOnClient(*client, "currentTab", 2);
+    setOnClient(*client, "soc_sub2", 1);
+    settle();
+    window->invalidateAll();
+    ASSERT_TRUE(window->renderToPng((file.parent_path() / "c32-room-analysis-outputs.png").c_str()));
 
     // The button again ends the wizard and closes its window.
     setOnPanel("global/sonalyxwizardactive", 0);
