@@ -153,7 +153,12 @@ SonalyxClientComponent::~SonalyxClientComponent()
 void SonalyxClientComponent::setPanel(KVMixerComponent* newPanel)
 {
     if (newPanel != panel)
+    {
         snapshot.clear();
+        // The window shows this client, which no longer drives that panel's mixer.
+        if (panel && panel->getWorkspaceWindow(kWindowClass))
+            panel->closeWorkspaceWindow(kWindowClass);
+    }
     panel = newPanel;
     // The server reads the microphone on the port past the mixer's line channels and its fixed
     // inputs, as the channel EQs show it.

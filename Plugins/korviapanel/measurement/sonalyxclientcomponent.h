@@ -111,8 +111,9 @@ class SonalyxClientComponent : public QX::ClientRootComponent
 
     // The linked panel, cleared by the panel when it drops the client.
     KVMixerComponent* getPanel() const { return panel; }
-    // Another panel (or none) forgets what the wizard remembered of the earlier one's mixer.
-    // The microphone spectrum shows the port of the panel's measurement microphone.
+    // Another panel (or none) forgets what the wizard remembered of the earlier one's mixer,
+    // and the earlier one's wizard window closes. The microphone spectrum shows the port of the
+    // panel's measurement microphone.
     void setPanel(KVMixerComponent* newPanel);
     // The panel's "sonalyxwizardactive" set by its user (the button that opens the room
     // analysis; the mixer's echo of it is no press): on while the wizard is inactive activates
@@ -228,7 +229,6 @@ private:
     void prepareMixer();
     // The output that "outputList" names, focused in the panel's inspector.
     void selectAnalysedChannel();
-
     void takeSnapshot();
     void restoreSnapshot();
     void addTask(std::unique_ptr<SonalyxWizardTask> task);
