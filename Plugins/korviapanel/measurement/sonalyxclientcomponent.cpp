@@ -127,7 +127,6 @@ SonalyxClientComponent::SonalyxClientComponent(KVMixerComponent* linked)
 {
     buildSonalyxClientTemplate(*this);
     SpectrumDisplay::applyMode(*microphone->getSpectrum(), kMicrophoneSpectrumMode);
-    addSpectrumComponent(microphone.get());
     setPanel(linked);
     if (IParameter* delay = getParameterByTag(kDelayValueTag))
     {
@@ -203,7 +202,11 @@ IView* SonalyxClientComponent::createView(const CString& name, const Variant& da
     if (std::strcmp(name.str(), "MeterDisplay") == 0)
         return createMeterView(bounds);
     if (std::strcmp(name.str(), "SpectrumDisplay") == 0)
+    {
+        // Attached with its first view: the client serves it from then on.
+        addSpectrumComponent(microphone.get());
         return microphone->getSpectrum()->createView(CString("spectrumDisplay"), data, bounds);
+    }
     if (std::strcmp(name.str(), "TraceDisplay") != 0)
         return ClientRootComponent::createView(name, data, bounds);
     if (traceDisplay)

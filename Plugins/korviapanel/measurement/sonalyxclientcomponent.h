@@ -205,7 +205,7 @@ private:
     // The mixer parameters (paths below the panel) the preparation and routing change, with
     // their values at activation; empty while the wizard has not prepared the mixer.
     std::vector<std::pair<std::string, Zyk::Variant>> snapshot;
-    // Attached to this client while it lives; its port follows the linked panel.
+    // Attached to this client with its first view; its port follows the linked panel.
     Zyk::SharedPtr<SonalyxSpectrumComponent> microphone;
 
     void sendSpectrumRequest(const char* id, Zyk::int32 port);
