@@ -393,7 +393,9 @@ TEST_F(SonalyxPanelTest, TheOutputCheckRoutesTheGeneratorToItsOutputAndSwitchesI
                      [&](const std::string& path, IParameter& parameter)
                      {
                          if (parameter.getState(Vantorin::QX::ConsoloComponent::kStorable) && path != "lr")
+                         {
                              EXPECT_TRUE(holdsDefault(parameter)) << path << " " << valueText(parameter);
+                         }
                      });
     EXPECT_EQ(onPanel("line/ch1/lr"), 0);
 }
