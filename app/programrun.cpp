@@ -4,12 +4,16 @@
 #include "app/controlpanelmanager.h"
 #include "app/programwindows.h"
 #include "app/qxapplication.h"
+#include "app/sonalyxservercomponent.h"
+#include "app/sonalyxservermanager.h"
 #include "componenttree/client/icontrolpanel.h"
 #include "framework/components/application/alert.h"
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/commands/icommandtable.h"
 #include "platform/zykgui/commands/imenu.h"
 #include "platform/zykgui/windows/idesktop.h"
+#include "platform/zykgui/windows/window.h"
+#include "platform/zykgui/windows/windowhost.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/iclassfactory.h"
 #include "platform/zyksystem/ipluginmanager.h"
@@ -44,7 +48,43 @@ constexpr const char* kUsage =
     "  --discovery-port <n>   the UDP port of the discovery\n"
     "  --network-activity     open the Network Activity window first; its snapshot is\n"
     "                         networkactivity.png\n"
+    "  --room-analysis        once the opened panel is synchronised, open its room analysis,\n"
+    "                         play the noise and analyse; its snapshot is roomanalysis.png\n"
     "  --help                 this text\n";
+
+// The process's window host as it was, with the windows it makes while the run lasts remembered
+// by their titles, so that the run finds a window that a plug-in opens.
+class WindowRecorder final : public WindowHost
+{
+public:
+    WindowRecorder() : inner(GetWindowHost()) { SetWindowHost(this); }
+    ~WindowRecorder() override { SetWindowHost(&inner); }
+
+    SharedPtr<Window> createWindow(View* content, const std::string& title) override
+    {
+        SharedPtr<Window> window = inner.createWindow(content, title);
+        if (window)
+            made.emplace_back(title, window.get());
+        return window;
+    }
+    void present(Window& window) override { inner.present(window); }
+    void dismiss(Window& window) override
+    {
+        std::erase_if(made, [&](const auto& entry) { return entry.second == &window; });
+        inner.dismiss(window);
+    }
+    Window* find(const std::string& title) const
+    {
+        for (const auto& [made_title, window] : made)
+            if (made_title == title)
+                return window;
+        return nullptr;
+    }
+
+private:
+    WindowHost& inner;
+    std::vector<std::pair<std::string, Window*>> made; // held by their managers until dismissed
+};
 
 // A new folder for the PNGs: $TMPDIR (else /tmp)/consolo-XXXXXX.
 std::string makeSnapshotFolder()
@@ -105,6 +145,8 @@ ProgramOptions ProgramOptions::parse(int argc, const char* const* argv)
             options.help = true;
         else if (option == "--network-activity")
             options.networkActivity = true;
+        else if (option == "--room-analysis")
+            options.roomAnalysis = true;
         else if (option == "/restart")
             continue;
         else if ((option == "--demo" || option == "--open" || option == "--snapshot-dir" ||
@@ -162,6 +204,8 @@ bool ProgramRun::begin()
         return false;
     deadline = GetMainLoop().getTicks() + uint64(kSyncTimeoutMs);
     step = options.demo.empty() ? kFindEntry : kEnableDemo;
+    if (options.roomAnalysis)
+        windowRecorder = std::make_unique<WindowRecorder>();
     // The steps run from the loop, which a failure ends.
     GetMainLoop().addTimerTask(this, kTickMs);
     timerRunning = true;
@@ -270,6 +314,17 @@ void ProgramRun::onTimer()
             return fail("synchronise", "the device refused the panel");
         if (state != IControlPanel::kSyncCompleted)
             return late ? fail("synchronise", "the panel did not reach sync state 2 within 60 s") : void();
+        step = options.roomAnalysis ? kRoomAnalysis : options.takesSnapshots() ? kSnapshot : kRunning;
+        if (step == kRunning)
+            stopTimer();
+        if (step == kRoomAnalysis)
+            deadline = GetMainLoop().getTicks() + uint64(kSyncTimeoutMs);
+    }
+    if (step == kRoomAnalysis)
+    {
+        if (!runRoomAnalysis())
+            return late ? fail("room analysis", "the room analysis did not show a trace within 60 s")
+                        : void();
         step = options.takesSnapshots() ? kSnapshot : kRunning;
         if (step == kRunning)
             stopTimer();
@@ -281,6 +336,87 @@ void ProgramRun::onTimer()
         if (writeSnapshots())
             finish(0);
     }
+}
+
+Window* ProgramRun::findRoomAnalysisWindow() const
+{
+    return windowRecorder ? static_cast<WindowRecorder&>(*windowRecorder).find(kRoomAnalysisTitle) : nullptr;
+}
+
+bool ProgramRun::runRoomAnalysis()
+{
+    IControlPanel* panel = opened ? opened->getPanel() : nullptr;
+    SonalyxServerManager* servers = SonalyxServerManager::peekInstance();
+    SonalyxServerComponent* server = servers && opened ? servers->findServer(opened) : nullptr;
+    if (!panel || !server)
+        return false;
+    const uint64 now = GetMainLoop().getTicks();
+    auto setOnServer = [server](const char* name, double value)
+    {
+        if (IParameter* parameter = server->findParameter(CString(name)))
+            parameter->setValue(Variant(value), true);
+    };
+    if (analysisPhase == 0)
+    {
+        // The panel's measurement client is linked once the panel says the measurement serves.
+        Variant available;
+        UnknownPtr<IObject> object{panel};
+        if (!object || !object->getProperty(available, CString("isSonalyxAvailable")) ||
+            available.asInt() == 0)
+            return false;
+        UnknownPtr<IController> global{UnknownPtr<IController>(panel)
+                                           ? UnknownPtr<IController>(panel)->getObject(CString("global"))
+                                           : nullptr};
+        IParameter* button = global ? global->findParameter(CString(kRoomAnalysisButton)) : nullptr;
+        if (!button)
+            return false;
+        // A click: a button the mixer still shows on from an earlier session goes off first.
+        Variant shown;
+        button->getValue(shown);
+        if (shown.asInt() != 0)
+            button->setValue(Variant(int32(0)), true);
+        button->setValue(Variant(int32(1)), true);
+        analysisPhase = 1;
+        return false;
+    }
+    if (analysisPhase == 1)
+    {
+        if (!server->isWizardActive())
+            return false;
+        // The wizard's level page plays the noise; the user raises its level.
+        setOnServer("currentTab", 0);
+        setOnServer("currentPage", 2);
+        setOnServer("generatorGain", 0.5);
+        analysisPhase = 2;
+        phaseStart = now;
+        return false;
+    }
+    if (analysisPhase == 2)
+    {
+        if (now < phaseStart + uint64(kNoiseLeadMs))
+            return false;
+        setOnServer("analyze", 1);
+        analysisPhase = 3;
+        phaseStart = now;
+        return false;
+    }
+    if (!server->getTransferFunction().isRunning())
+    {
+        // A failed delay measurement starts no trace: Analyze again.
+        if (now >= phaseStart + uint64(kTraceMs))
+        {
+            setOnServer("analyze", 0);
+            analysisPhase = 2;
+            phaseStart = now;
+        }
+        return false;
+    }
+    if (analysisPhase == 3)
+    {
+        analysisPhase = 4;
+        phaseStart = now;
+    }
+    return now >= phaseStart + uint64(kTraceMs) && findRoomAnalysisWindow() != nullptr;
 }
 
 void ProgramRun::refuseOpen(const std::string& reason, bool showAlert)
@@ -314,6 +450,18 @@ bool ProgramRun::writeSnapshots()
         {opened ? opened->getWindow() : nullptr, kPanelPng}};
     if (options.networkActivity)
         shots.emplace_back(windows.find(kNetworkActivityWindow), kNetworkActivityPng);
+    if (options.roomAnalysis)
+    {
+        const std::string path = folder + "/" + kRoomAnalysisPng;
+        Window* window = findRoomAnalysisWindow();
+        if (!window || !windows.writePng(*window, path))
+        {
+            fail("snapshot", "cannot write " + path);
+            return false;
+        }
+        snapshots.push_back(path);
+        std::printf("%s\n", path.c_str());
+    }
     for (const auto& [window, file] : shots)
     {
         const std::string path = folder + "/" + file;

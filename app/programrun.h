@@ -7,7 +7,10 @@
 // "panel.png" and end), "--snapshot-dir <folder>" (where; else a new folder under $TMPDIR or
 // /tmp), "--loopback" (discovery and sessions stay on this computer), "--discovery-port <n>" and
 // "--network-activity" (open the "Network Activity" window by its command first, and write
-// "networkactivity.png" with the other two).
+// "networkactivity.png" with the other two) and "--room-analysis" (once the opened panel is
+// synchronised and linked to its mixer's measurement server, press the panel's ROOM ANALYSIS
+// button, play the noise on the wizard's level page and analyse, as a user does; write
+// "roomanalysis.png" of the wizard's window with the other two).
 //
 // ProgramRun: carries those requests out on the main loop's timer, through the same menu
 // entries and list entries the user chooses: switch the demo on, wait until the entry is
@@ -17,14 +20,22 @@
 // panel that cannot be opened (a damaged model or theme) is such a failure of "open" when the
 // run takes snapshots; otherwise its line goes to stderr beside an alert and the program goes
 // on. A module whose theme cannot be read lists no entries, so its panel class is asked once.
-// Main thread only.
+// The room analysis's window is a window of the panel's module: the run finds it among the
+// windows that the process's window host makes while it runs. Main thread only.
 #pragma once
 
 #include "platform/base/refcounted.h"
 #include "platform/zyksystem/imainloop.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace Zyk
+{
+class Window;
+class WindowHost;
+} // namespace Zyk
 
 namespace Vantorin::QX
 {
@@ -38,6 +49,7 @@ struct ProgramOptions
     bool loopback = false;
     bool help = false;
     bool networkActivity = false;
+    bool roomAnalysis = false;
     Zyk::int32 discoveryPort = 0; // 0: the library's own
     std::string demo;
     std::string open;
@@ -60,6 +72,15 @@ public:
     static constexpr const char* kLauncherPng = "launcher.png";
     static constexpr const char* kPanelPng = "panel.png";
     static constexpr const char* kNetworkActivityPng = "networkactivity.png";
+    static constexpr const char* kRoomAnalysisPng = "roomanalysis.png";
+    // The title of the panel's room-analysis window, and the button of its editor that opens it
+    // (a parameter of the panel's "global" controller).
+    static constexpr const char* kRoomAnalysisTitle = "Room Analysis";
+    static constexpr const char* kRoomAnalysisButton = "sonalyxwizardactive";
+    // The noise plays this long before the analysis starts, and the traces come this long
+    // before the snapshot.
+    static constexpr Zyk::int64 kNoiseLeadMs = 1500;
+    static constexpr Zyk::int64 kTraceMs = 3000;
     // The window the network monitor's theme opens by the command View/Network Activity.
     static constexpr const char* kNetworkActivityWindow = "NetworkActivity";
 
@@ -69,6 +90,7 @@ public:
         kEnableDemo,
         kFindEntry,
         kWaitSync,
+        kRoomAnalysis,
         kSnapshot,
         kRunning, // the panel is open; the user quits
         kDone,
@@ -104,9 +126,16 @@ private:
     bool timerRunning = false;
     bool activityOpened = false;
     bool classProbed = false;
+    // The room analysis's phases: the button pressed, the noise playing, analysing.
+    Zyk::int32 analysisPhase = 0;
+    Zyk::uint64 phaseStart = 0;
+    std::unique_ptr<Zyk::WindowHost> windowRecorder;
 
     bool enableDemo();
     bool openNetworkActivity();
+    // One step of the room analysis; true once it is done (the run goes on).
+    bool runRoomAnalysis();
+    Zyk::Window* findRoomAnalysisWindow() const;
     ControlPanelItem* findEntry() const;
     bool writeSnapshots();
     void fail(const std::string& stepName, const std::string& reason);

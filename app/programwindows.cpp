@@ -380,6 +380,12 @@ bool ProgramWindows::writePng(ProgramWindow* window, const std::string& path)
     return writer.writePng(*window->window, path.c_str());
 }
 
+bool ProgramWindows::writePng(Window& window, const std::string& path)
+{
+    Backend& writer = backend ? *backend : headless;
+    return writer.writePng(window, path.c_str());
+}
+
 ProgramWindow* ProgramWindows::find(const std::string& id) const
 {
     for (const SharedPtr<ProgramWindow>& window : windows)

@@ -104,6 +104,8 @@ public:
 
     // The window as it looks now, as a PNG file at a native path.
     bool writePng(ProgramWindow* window, const std::string& path);
+    // A window of the process's window host that is not the program's (a plug-in's), the same way.
+    bool writePng(Zyk::Window& window, const std::string& path);
 
     ProgramWindow* find(const std::string& id) const;
     const std::vector<Zyk::SharedPtr<ProgramWindow>>& getWindows() const { return windows; }

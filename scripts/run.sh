@@ -10,6 +10,14 @@
 # launcher.png and panel.png into a folder it prints, prints both paths and exits 0; a step
 # that fails (no demo, no panel within 60 s, a PNG that cannot be written) is named and the
 # exit is non-zero. --snapshot-and-exit does the same from the real windows.
+#
+# --room-analysis also opens the panel's room analysis on the loopback audio driver, whose
+# microphone input (input 44 of a C32: its 32 line channels and 12 fixed inputs) plays back the
+# measurement server's noise (output 0): the program presses the panel's ROOM ANALYSIS button,
+# plays the noise on the wizard's level page and analyses, so the wizard's window shows the
+# microphone's spectrum and the loop's transfer function. The driver is configured in a settings
+# folder of its own in the build tree ($BUILD/room-analysis-config, as XDG_CONFIG_HOME), so your
+# own settings stay as they are. Headless, roomanalysis.png is written beside the other two.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -26,6 +34,17 @@ if [ ! -f "$BUILD/build.ninja" ]; then
     -DZYK_BUILD_BENCH=OFF >&2
 fi
 echo "run: building the program in $BUILD" >&2
-cmake --build "$BUILD" -j "$JOBS" --target consolo korviapanel >&2
+cmake --build "$BUILD" -j "$JOBS" --target consolo korviapanel Ovado >&2
+
+for argument in "$@"; do
+  if [ "$argument" = "--room-analysis" ]; then
+    config="$(cd "$BUILD" && pwd)/room-analysis-config"
+    mkdir -p "$config/Vantorin"
+    printf '%s\n' '# The loopback driver of scripts/run.sh --room-analysis: the noise comes back on the microphone.' \
+      '[Vantorin Loopback]' 'Inputs = 45' 'Outputs = 2' 'Input44Output = 0' >"$config/Vantorin/asiodrivers.conf"
+    export XDG_CONFIG_HOME="$config"
+    echo "run: the room analysis on the loopback driver ($config/Vantorin/asiodrivers.conf)" >&2
+  fi
+done
 
 exec "$(cd "$BUILD" && pwd)/consolo" --loopback --demo "Korvia C32NX" --open "Korvia C32NX" "$@"

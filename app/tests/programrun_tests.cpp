@@ -182,6 +182,28 @@ TEST(ProgramRunTest, HeadlessRunWithNetworkActivityWritesTheMonitorsPngToo)
     EXPECT_TRUE(isPng(path)) << path;
 }
 
+// The room analysis on the loopback driver, whose microphone input (a C32's input 44) plays the
+// measurement server's noise back: the wizard's window is written beside the other two.
+TEST(ProgramRunTest, HeadlessRunWithTheRoomAnalysisWritesTheWizardsPngToo)
+{
+    const std::string snapshots = freshFolder("roomanalysis");
+    const std::string config = freshFolder("roomanalysis-config");
+    fs::create_directories(config + "/Vantorin");
+    std::ofstream(config + "/Vantorin/asiodrivers.conf")
+        << "[Vantorin Loopback]\nInputs = 45\nOutputs = 2\nInput44Output = 0\n";
+    std::vector<std::string> options = demoOptions(snapshots, 0);
+    options.push_back("--room-analysis");
+    Program program(ZYK_PROGRAM_PATH, options, freshFolder("runtime"), {"XDG_CONFIG_HOME=" + config});
+    ASSERT_TRUE(program.started());
+    ASSERT_EQ(program.finish(), 0) << program.getOutput();
+    for (const char* file : {ProgramRun::kRoomAnalysisPng, ProgramRun::kPanelPng})
+    {
+        const std::string path = snapshots + "/" + file;
+        EXPECT_NE(program.getOutput().find(path + "\n"), std::string::npos) << program.getOutput();
+        EXPECT_TRUE(isPng(path)) << path;
+    }
+}
+
 TEST(ProgramRunTest, WithoutThePanelPlugInTheRunNamesTheFailedStepAndExitsNonZero)
 {
     // The program as installed, with an empty plug-in folder beside it.

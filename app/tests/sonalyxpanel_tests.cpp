@@ -16,11 +16,16 @@
 #include "Plugins/korviapanel/tests/demotestsupport.h"
 #include "app/sonalyxservercomponent.h"
 #include "componenttree/client/networkitem.h"
+#include "componenttree/model/channelcomponent.h"
+#include "componenttree/model/channelinspector.h"
 #include "dspkit/spectrumcomponent.h"
 #include "dspkit/views/spectrummeterdisplay.h"
 #include "framework/core/files/url.h"
+#include "framework/core/messaging/message.h"
 #include "platform/zykgui/dialogs/ialertservice.h"
+#include "platform/zykgui/themes/theme.h"
 #include "platform/zykgui/themes/visualstyle.h"
+#include "platform/zykgui/views/controls.h"
 #include "platform/zykgui/views/iusercontrol.h"
 #include "platform/zykgui/views/view.h"
 #include "platform/zykgui/windows/headlesswindow.h"
@@ -77,6 +82,13 @@ T* findControl(View& root)
         if (T* control = findControl<T>(*root.getChild(i)))
             return control;
     return nullptr;
+}
+
+void forEachView(View& view, const std::function<void(View&)>& visit)
+{
+    visit(view);
+    for (int32 i = 0; i < view.countChildren(); i++)
+        forEachView(*view.getChild(i), visit);
 }
 
 // The demo as a mixer on the network would announce itself: not served by this process.
@@ -381,7 +393,9 @@ TEST_F(SonalyxPanelTest, TheOutputCheckRoutesTheGeneratorToItsOutputAndSwitchesI
                      [&](const std::string& path, IParameter& parameter)
                      {
                          if (parameter.getState(Vantorin::QX::ConsoloComponent::kStorable) && path != "lr")
+                         {
                              EXPECT_TRUE(holdsDefault(parameter)) << path << " " << valueText(parameter);
+                         }
                      });
     EXPECT_EQ(onPanel("line/ch1/lr"), 0);
 }
@@ -535,35 +549,36 @@ TEST_F(SonalyxPanelTest, AFailedDelayMeasurementShowsAsSuchAndCannotBeApplied)
     }
 }
 
+// The panel's ROOM ANALYSIS button opens the wizard's window from the panel's theme; its views
+// are found by walking the window's view tree, as a user sees them.
 TEST_F(SonalyxPanelTest, TheRoomAnalysisShowsTheMicrophonesSpectrumAndTheTransferFunctionOfTheLoopback)
 {
+    RuntimeEnvironment::instance().setApplicationId("sonalyxpaneltest");
+    ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
+        Url(String::fromUTF8("file://" KORVIAPANEL_THEME_SOURCE "/"), Url::kFolder)));
     SonalyxClientComponent* client = connectPanel();
     ASSERT_NE(client, nullptr);
-    setOnClient(*client, "active", 1);
+    // The button as the user clicks it: the mixer may still show it on from an earlier session,
+    // so that the first click switches it off.
+    if (onPanel("global/sonalyxwizardactive") > 0)
+        setOnPanel("global/sonalyxwizardactive", 0);
+    setOnPanel("global/sonalyxwizardactive", 1);
     ASSERT_TRUE(pumpUntil([&] { return server->isWizardActive(); }));
-
-    // The room analysis's window: the microphone's spectrum above the trace.
-    constexpr int32 kTraceHeight = 286;
-    auto root = makeShared<View>();
-    root->setRect({0, 0, kWidth, kHeight + kTraceHeight});
-    auto* eq = unknown_cast<EQSpectrumComponent>(
-        static_cast<IObjectNode*>(panel->lookupChild(String("line/ch1/eq"))));
-    ASSERT_NE(eq, nullptr);
-    setOnPanel("psspectrumdisplaymode", 2);
-    settle();
-    SonalyxSpectrumComponent& spectrum = *eq->getSonalyxSpectrum();
-    SharedPtr<IView> spectrumView = makeSpectrumView(spectrum, {0, 0, kWidth, kHeight});
-    ASSERT_NE(spectrumView, nullptr);
-    auto traceView = SharedPtr<IView>::adopt(
-        client->createView(CString("TraceDisplay"), Variant(), {0, kHeight, kWidth, kHeight + kTraceHeight}));
-    ASSERT_NE(traceView, nullptr);
-    root->addChild(View::fromIView(spectrumView.get()));
-    root->addChild(View::fromIView(traceView.get()));
-    auto window = makeShared<HeadlessWindow>(kWidth, kHeight + kTraceHeight);
-    window->setContent(root.get());
-    attach(spectrumView.get());
-    attach(traceView.get());
-    ASSERT_NE(client->getTraceDisplay(), nullptr);
+    EXPECT_EQ(onClient(*client, "active"), 1);
+    auto* window =
+        dynamic_cast<HeadlessWindow*>(panel->getWorkspaceWindow(SonalyxClientComponent::kWindowClass));
+    ASSERT_NE(window, nullptr) << "the wizard's window opens with the wizard";
+    View& root = *window->getContent();
+    for (const std::string& warning :
+         static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
+        ADD_FAILURE() << warning;
+    auto* trace = findControl<Vantorin::SonalyxTraceDisplay>(root);
+    ASSERT_NE(trace, nullptr);
+    EXPECT_EQ(trace, client->getTraceDisplay());
+    ASSERT_NE(findControl<DSPKit::SpectrumMeterDisplay>(root), nullptr);
+    SonalyxSpectrumComponent& spectrum = *client->getMicrophoneSpectrum();
+    EXPECT_EQ(spectrum.getPortIndex(), kMicrophonePort);
+    ASSERT_TRUE(pumpUntil([&] { return spectrum.isSubscribed(); }));
 
     // Page 2 plays the noise; Analyze measures the loop's delay, then streams the trace.
     setOnClient(*client, "currentTab", 0);
@@ -579,23 +594,111 @@ TEST_F(SonalyxPanelTest, TheRoomAnalysisShowsTheMicrophonesSpectrumAndTheTransfe
     ASSERT_TRUE(server->getDelayFinder().isMeasuring());
     ASSERT_TRUE(runBlocksUntil([&] { return !server->getDelayFinder().isMeasuring(); }));
     ASSERT_TRUE(server->getTransferFunction().isRunning());
+    // The analysis's start focused the analysed output ("Main L/R") in the panel's inspector.
+    auto* inspector = unknown_cast<Vantorin::QX::ChannelInspector>(
+        static_cast<IObjectNode*>(panel->findChild(String(SonalyxClientComponent::kInspectorName))));
+    ASSERT_NE(inspector, nullptr);
+    EXPECT_EQ(static_cast<IObjectNode*>(inspector->getFocusChannel()),
+              panel->lookupChild(String("main/ch1")));
+
     std::vector<Vantorin::SonalyxTraceDisplay::Line> lines;
+    const int32 traceHeight = View::fromIView(trace->getView())->getLocalRect().getHeight();
     auto traced = [&]
     {
         lines.clear();
-        if (auto* trace = findControl<Vantorin::SonalyxTraceDisplay>(*root))
-            trace->collectLines(kTraceHeight, lines);
+        trace->collectLines(traceHeight, lines);
         return lines.size() >= 100;
     };
-    ASSERT_TRUE(runBlocksUntil([&] { return spectrum.isSubscribed() && traced(); }))
+    const int64 before = spectrum.getSpectrum()->getFrameCounter();
+    ASSERT_TRUE(
+        runBlocksUntil([&] { return traced() && spectrum.getSpectrum()->getFrameCounter() >= before + 20; }))
         << "trace segments: " << lines.size();
+    DSPKit::SpectrumData data;
+    ASSERT_TRUE(findControl<DSPKit::SpectrumMeterDisplay>(root)->getOutput().getData(data, 0));
+    EXPECT_GE(data.count, 28) << "third-octave bands from 18 Hz to 22.4 kHz";
     window->invalidateAll();
     window->render();
 
     const std::filesystem::path file = std::filesystem::path(SONALYX_PNG_DIR) / "c32-room-analysis.png";
     std::filesystem::create_directories(file.parent_path());
     ASSERT_TRUE(window->renderToPng(file.c_str()));
-    window->setContent(nullptr);
+
+    // The system-delay tab: a failed measurement reads as such, and its APPLY cannot be pressed.
+    setOnClient(*client, "analyze", 0);
+    setOnClient(*client, "currentTab", 1);
+    measureDelay(-1.0, 3.5);
+    ASSERT_TRUE(pumpUntil([&] { return onClient(*client, "delayValue") < 0; }));
+    const std::pair<const char*, const char*> delayControls[] = {{"delayValue", "Label"},
+                                                                 {"applyDelay", "Button"}};
+    std::map<std::string, Control*> shown;
+    for (const auto& [name, kind] : delayControls)
+        forEachView(root,
+                    [&, name = name](View& view)
+                    {
+                        auto* control = dynamic_cast<Control*>(&view);
+                        if (control && control->getParameter() == client->findParameter(CString(name)))
+                            shown[name] = control;
+                    });
+    ASSERT_EQ(shown.size(), 2u) << "the delay and its APPLY button";
+    EXPECT_EQ(shown["delayValue"]->displayText(), "Measurement failed");
+    EXPECT_FALSE(shown["applyDelay"]->getParameter()->isEnabled());
+    settle();
+    window->invalidateAll();
+    ASSERT_TRUE(window->renderToPng((file.parent_path() / "c32-room-analysis-delay.png").c_str()));
+
+    // The output-check tab while Sub 2 plays.
+    setOnClient(*client, "currentTab", 2);
+    setOnClient(*client, "soc_sub2", 1);
+    settle();
+    window->invalidateAll();
+    ASSERT_TRUE(window->renderToPng((file.parent_path() / "c32-room-analysis-outputs.png").c_str()));
+
+    // The button again ends the wizard and closes its window.
+    setOnPanel("global/sonalyxwizardactive", 0);
+    settle();
+    EXPECT_EQ(onClient(*client, "active"), 0);
+    EXPECT_EQ(panel->getWorkspaceWindow(SonalyxClientComponent::kWindowClass), nullptr);
+    EXPECT_EQ(client->getTraceDisplay(), nullptr);
+}
+
+// "StartRoomAnalysis" from the server focuses the output that "outputList" names in the panel's
+// measurement inspector.
+TEST_F(SonalyxPanelTest, TheStartOfARoomAnalysisFocusesTheAnalysedOutputInThePanelsInspector)
+{
+    SonalyxClientComponent* client = connectPanel();
+    ASSERT_NE(client, nullptr);
+    setOnClient(*client, "active", 1);
+    ASSERT_TRUE(pumpUntil([&] { return server->isWizardActive(); }));
+    auto* inspector = unknown_cast<Vantorin::QX::ChannelInspector>(
+        static_cast<IObjectNode*>(panel->findChild(String(SonalyxClientComponent::kInspectorName))));
+    ASSERT_NE(inspector, nullptr);
+    IParameter* outputs = client->findParameter(CString("outputList"));
+    ASSERT_NE(outputs, nullptr);
+    const struct
+    {
+        const char* entry;
+        const char* channel;
+    } cases[] = {{"Sub 3", "sub/ch3"}, {"Sub 2", "sub/ch2"}, {"Main L/R", "main/ch1"}};
+    for (const auto& expected : cases)
+    {
+        SCOPED_TRACE(expected.entry);
+        Variant last;
+        outputs->getMax(last);
+        int32 index = -1;
+        for (int32 entry = 0; entry <= last.asInt(); ++entry)
+        {
+            String text;
+            outputs->toString(text, Variant(entry));
+            if (text.toUtf8() == expected.entry)
+                index = entry;
+        }
+        ASSERT_GE(index, 0) << "the server lists the output";
+        outputs->setValue(Variant(index), true);
+        Zyk::Message start("StartRoomAnalysis");
+        client->notify(nullptr, start);
+        EXPECT_EQ(static_cast<IObjectNode*>(inspector->getFocusChannel()),
+                  panel->lookupChild(String(expected.channel)));
+    }
 }
 
 // The advanced analysis measures three times, each a timed step that turns the page, and the

@@ -6,8 +6,13 @@
 #include "Plugins/korviapanel/measurement/sonalyxtracedisplay.h"
 #include "Plugins/korviapanel/measurement/sonalyxwizardtask.h"
 #include "Plugins/korviapanel/mixer/kvmixercomponent.h"
+#include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
+#include "Plugins/korviapanel/processing/spectrumdisplay.h"
+#include "componenttree/model/channelcomponent.h"
+#include "componenttree/model/channelinspector.h"
 #include "componenttree/wire/messageattributes.h"
 #include "dspkit/meterdisplaymodel.h"
+#include "dspkit/spectrumcomponent.h"
 #include "dspkit/views/levelmeterdisplay.h"
 #include "framework/components/gui/usercontrol.h"
 #include "platform/zykgui/dialogs/ialertservice.h"
@@ -40,6 +45,9 @@ constexpr const char* kPrepareQuestion =
     "The room analysis will change the mixer's routing and mute the line channels. Continue?";
 constexpr double kAuxSendLevel = 0.7;
 constexpr int32 kSubgroups = 4;
+// The microphone's spectrum in the analyser's third-octave bands (any mode past the
+// spectrograph).
+constexpr int32 kMicrophoneSpectrumMode = SpectrumDisplay::kModeSpectrograph + 1;
 
 // The talkback's routing flags that the wizard clears ("talk_main" stays as it is).
 constexpr const char* kTalkFlags[] = {"talkpressed", "talk_1_2",  "talk_3_8", "talk_9_14",
@@ -113,10 +121,13 @@ int32 countChannels(ConsoloComponent& root, const char* group)
 
 } // namespace
 
-SonalyxClientComponent::SonalyxClientComponent(KVMixerComponent* panel)
-    : ClientRootComponent(String("sonalyxClient")), panel(panel)
+SonalyxClientComponent::SonalyxClientComponent(KVMixerComponent* linked)
+    : ClientRootComponent(String("sonalyxClient")), panel(nullptr),
+      microphone(makeShared<SonalyxSpectrumComponent>())
 {
     buildSonalyxClientTemplate(*this);
+    SpectrumDisplay::applyMode(*microphone->getSpectrum(), kMicrophoneSpectrumMode);
+    setPanel(linked);
     if (IParameter* delay = getParameterByTag(kDelayValueTag))
     {
         auto formatter = SharedPtr<IFormatter>::adopt(new SonalyxDelayFormatter);
@@ -141,14 +152,61 @@ SonalyxClientComponent::~SonalyxClientComponent()
 void SonalyxClientComponent::setPanel(KVMixerComponent* newPanel)
 {
     if (newPanel != panel)
+    {
         snapshot.clear();
+        // The window shows this client, which no longer drives that panel's mixer.
+        if (panel && panel->getWorkspaceWindow(kWindowClass))
+            panel->closeWorkspaceWindow(kWindowClass);
+    }
     panel = newPanel;
+    // The server reads the microphone on the port past the mixer's line channels and its fixed
+    // inputs, as the channel EQs show it.
+    const int32 lines = panel ? countChannels(*panel, "line") : 0;
+    microphone->setPortIndex(panel ? lines + EQSpectrumComponent::kPortOffset : -1);
+}
+
+void SonalyxClientComponent::onWizardButton(int32 value)
+{
+    // The wizard writes the button itself as it starts and ends: only a change that disagrees
+    // with "active" is the user's.
+    const bool running = valueOf(kActiveTag) > 0;
+    if (value > 0 && !running)
+    {
+        setValueOf(kActiveTag, 1);
+        if (panel && valueOf(kActiveTag) > 0)
+            panel->openWorkspaceWindow(kWindowClass, this);
+    }
+    else if (value <= 0 && running)
+        setValueOf(kActiveTag, 0);
+}
+
+void SonalyxClientComponent::selectAnalysedChannel()
+{
+    auto* inspector = panel ? unknown_cast<QX::ChannelInspector>(
+                                  static_cast<IObjectNode*>(panel->findChild(String(kInspectorName))))
+                            : nullptr;
+    if (!inspector)
+        return;
+    const auto [kind, index] = readOutputChoice();
+    const std::string path = kind == kMainOutput       ? std::string("main/ch1")
+                             : kind == kSubgroupOutput ? channelPath("sub", index + 1)
+                                                       : channelPath("aux", index + 1);
+    auto* channel = unknown_cast<QX::ChannelComponent>(
+        static_cast<IObjectNode*>(panel->lookupChild(String(path.c_str()))));
+    if (channel && inspector->containsChannel(channel))
+        inspector->setFocusChannel(channel);
 }
 
 IView* SonalyxClientComponent::createView(const CString& name, const Variant& data, const Rect& bounds)
 {
     if (std::strcmp(name.str(), "MeterDisplay") == 0)
         return createMeterView(bounds);
+    if (std::strcmp(name.str(), "SpectrumDisplay") == 0)
+    {
+        // Attached with its first view: the client serves it from then on.
+        addSpectrumComponent(microphone.get());
+        return microphone->getSpectrum()->createView(CString("spectrumDisplay"), data, bounds);
+    }
     if (std::strcmp(name.str(), "TraceDisplay") != 0)
         return ClientRootComponent::createView(name, data, bounds);
     if (traceDisplay)
@@ -292,6 +350,8 @@ void SonalyxClientComponent::onActiveChanged(int32 value)
         // A step left running would route the generator again after the wizard ended.
         endTasks(false);
         restoreSnapshot();
+        if (panel)
+            panel->closeWorkspaceWindow(kWindowClass);
     }
     auto* global =
         panel ? unknown_cast<Component>(static_cast<IObjectNode*>(panel->findChild(String("global"))))
@@ -687,6 +747,8 @@ void SonalyxClientComponent::sendSpectrumMessage(QX::MessageAttributes& message)
 
 void SonalyxClientComponent::notify(ISubject* subject, IMessage& message)
 {
+    if (!subject && std::strcmp(message.getID().str(), "StartRoomAnalysis") == 0)
+        selectAnalysedChannel();
     if (!subject && std::strcmp(message.getID().str(), "SubscribeSpectrumReply") == 0)
     {
         // A spectrum may leave while it reads the reply.

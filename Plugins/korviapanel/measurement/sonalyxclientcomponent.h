@@ -47,6 +47,10 @@ class SonalyxClientComponent : public QX::ClientRootComponent
     ZYK_DECLARE_CLASS(SonalyxClientComponent, QX::ClientRootComponent)
 
     static constexpr const char* kServerSuffix = ".vqe";
+    // The panel's window class of the wizard (the panel's theme), and the channel inspector
+    // that shows the output a room analysis measures.
+    static constexpr const char* kWindowClass = "RoomAnalysis";
+    static constexpr const char* kInspectorName = "ChannelInspectorSonalyx";
     // The wizard's parameters by their place in the measurement model.
     enum WizardTag : Zyk::int32
     {
@@ -107,8 +111,15 @@ class SonalyxClientComponent : public QX::ClientRootComponent
 
     // The linked panel, cleared by the panel when it drops the client.
     KVMixerComponent* getPanel() const { return panel; }
-    // Another panel (or none) forgets what the wizard remembered of the earlier one's mixer.
+    // Another panel (or none) forgets what the wizard remembered of the earlier one's mixer,
+    // and the earlier one's wizard window closes. The microphone spectrum shows the port of the
+    // panel's measurement microphone.
     void setPanel(KVMixerComponent* newPanel);
+    // The panel's "sonalyxwizardactive" set by its user (the button that opens the room
+    // analysis; the mixer's echo of it is no press): on while the wizard is inactive activates
+    // it and opens its window; off while it is active ends it. A value that agrees with
+    // "active" is the wizard's own report and changes nothing.
+    void onWizardButton(Zyk::int32 value);
     KVMixerComponent* getMixerComponent() const { return panel; }
 
     // Makes this the spectrum's client (an earlier client is left first, its subscription
@@ -123,15 +134,18 @@ class SonalyxClientComponent : public QX::ClientRootComponent
     // The views of the port that subscribed it.
     Zyk::int32 countSubscriptions(Zyk::int32 port) const;
 
-    // "SubscribeSpectrumReply" goes to every spectrum component; the rest as the root does.
+    // "SubscribeSpectrumReply" goes to every spectrum component; "StartRoomAnalysis" first
+    // focuses the analysed output in the panel's inspector; the rest as the root does.
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
 
     // "TraceDisplay": the room-analysis trace view, kept as the trace display until its view
     // goes. "MeterDisplay": a meter of the microphone's "inputMeter" (every such view shares one
-    // model). Other names as the root makes them.
+    // model). "SpectrumDisplay": the microphone's spectrum in third-octave bands (subscribed
+    // while a view shows it). Other names as the root makes them.
     Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
                            const Zyk::Rect& bounds) override;
     SonalyxTraceDisplay* getTraceDisplay() const { return traceDisplay; }
+    SonalyxSpectrumComponent* getMicrophoneSpectrum() const { return microphone.get(); }
     // The trace display's view went.
     void traceDisplayGone(SonalyxTraceDisplay* display);
 
@@ -191,6 +205,8 @@ private:
     // The mixer parameters (paths below the panel) the preparation and routing change, with
     // their values at activation; empty while the wizard has not prepared the mixer.
     std::vector<std::pair<std::string, Zyk::Variant>> snapshot;
+    // Attached to this client with its first view; its port follows the linked panel.
+    Zyk::SharedPtr<SonalyxSpectrumComponent> microphone;
 
     void sendSpectrumRequest(const char* id, Zyk::int32 port);
     Zyk::IView* createMeterView(const Zyk::Rect& bounds);
@@ -211,6 +227,8 @@ private:
     // The output that a list entry names: "Sub n", "Aux n", else main.
     std::pair<Zyk::int32, Zyk::int32> readOutputChoice() const;
     void prepareMixer();
+    // The output that "outputList" names, focused in the panel's inspector.
+    void selectAnalysedChannel();
     void takeSnapshot();
     void restoreSnapshot();
     void addTask(std::unique_ptr<SonalyxWizardTask> task);

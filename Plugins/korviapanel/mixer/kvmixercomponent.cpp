@@ -21,8 +21,8 @@
 #include "componenttree/model/channelinspector.h"
 #include "framework/components/intparam.h"
 #include "framework/components/runtimeenvironment.h"
-#include "framework/core/archives/iattributes.h"
 #include "framework/core/archives/attributes.h"
+#include "framework/core/archives/iattributes.h"
 #include "framework/core/archives/jsonarchive.h"
 #include "framework/core/archives/storage.h"
 #include "framework/core/containers/memorystream.h"
@@ -77,7 +77,9 @@ constexpr int32 kFollowAllEdges = 15; // size mode: left, top, right and bottom 
 constexpr int32 kFirstBusKind = 4;
 constexpr int32 kLastBusKind = 8;
 // The children the editor view binds as controllers of its sections.
-constexpr const char* kViewSections[] = {"mastersection", "mutegroup"};
+constexpr const char* kViewSections[] = {"mastersection", "mutegroup", "global"};
+// The editor's button that opens the room analysis, a parameter of "global".
+constexpr const char* kWizardButtonParam = "sonalyxwizardactive";
 // The groups whose strips follow the local peak-hold setting.
 constexpr KVMixerComponent::GroupIndex kPeakHoldGroups[] = {KVMixerComponent::kLine, KVMixerComponent::kAux,
                                                             KVMixerComponent::kFxBus, KVMixerComponent::kSub,
@@ -187,6 +189,19 @@ bool KVMixerComponent::handleWorkspaceEvent(int32 kind, const char* perspective,
     if (answer)
         answer->setAttribute(CString(kDurationAnswer), Variant(kPerspectiveAnimationSeconds), 0);
     return true;
+}
+
+bool KVMixerComponent::paramChanged(IParameter* parameter)
+{
+    if (sonalyxClient && parameter && std::strcmp(parameter->getName().str(), kWizardButtonParam) == 0)
+        if (auto* global = unknown_cast<Component>(static_cast<IObjectNode*>(findChild(String("global")))))
+            if (global->findParameter(CString(kWizardButtonParam)) == parameter)
+            {
+                Variant on;
+                parameter->getValue(on);
+                sonalyxClient->onWizardButton(on.asInt());
+            }
+    return ControlPanel::paramChanged(parameter);
 }
 
 void KVMixerComponent::observe(IParameter* parameter, bool on)

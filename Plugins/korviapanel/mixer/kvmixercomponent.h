@@ -121,14 +121,17 @@ class KVMixerComponent : public QX::ControlPanel
     Zyk::tresult initialize(Zyk::IUnknown* context) override;
     // IObserver
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
+    // A change made here (the mixer's echo comes without one): the room-analysis button
+    // ("global" "sonalyxwizardactive") goes to the measurement client, then as the panel sends it.
+    bool paramChanged(Zyk::IParameter* parameter) override;
     // The mixers' model could not be read, then the panel's own reasons.
     std::string getOpenFailure() const override;
     // IObject: "mixerType", "isSonalyxAvailable", "scrimPlench", "deviceType", then the panel's.
     bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
     // IController: a name up to its first "." that names a channel group answers the group, the
-    // item model of its channels for the skin's lists ("line", "aux.strips"); "mastersection"
-    // and "mutegroup" answer those children as the controllers of the editor's sections; others
-    // as the panel's.
+    // item model of its channels for the skin's lists ("line", "aux.strips"); "mastersection",
+    // "mutegroup" and "global" answer those children as the controllers of the editor's
+    // sections; others as the panel's.
     Zyk::IUnknown* getObject(const Zyk::CString& name) override;
     // IViewFactory: "Editor" is the editor form inside a window size guard of its size, which
     // follows its parent's edges; the editor form's own views (kvmixerviews.h); other names as

@@ -270,8 +270,11 @@ TEST_F(MixerTest, AGroupsNameGivesTheSkinsListsItsChannels)
     UnknownPtr<IItemModel> model(zarn->getObject(CString("aux.strips")));
     ASSERT_TRUE(model);
     EXPECT_EQ(model->countFlatItems(), 14);
-    EXPECT_EQ(zarn->getObject(CString("global")), nullptr);
+    EXPECT_EQ(zarn->getObject(CString("ChannelInspector")), nullptr) << "a child that is no group";
     EXPECT_EQ(zarn->getObject(CString("nosuchgroup.strips")), nullptr);
+    // "global" is a section of the editor (its ROOM ANALYSIS button), no list.
+    EXPECT_FALSE(UnknownPtr<IItemModel>(zarn->getObject(CString("global"))));
+    EXPECT_TRUE(UnknownPtr<IController>(zarn->getObject(CString("global"))));
 }
 
 TEST_F(MixerTest, TheBusScrimShowsForAFocusedBusInHighDefinitionOnly)

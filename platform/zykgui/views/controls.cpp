@@ -153,7 +153,8 @@ void Control::drawLabel(Graphics& graphics, const Rect& rect, const std::string&
     if (text.empty())
         return;
     Color color = styleColor("textcolor", kDefaultText);
-    if (!isEnabled())
+    // A control whose parameter is disabled cannot be pressed: it looks like it.
+    if (!isEnabled() || (getParameter() && !getParameter()->isEnabled()))
         color.setAlphaF(color.getAlphaF() * 0.5f);
     graphics.drawText(rect, text, styleFont(), SolidBrush{color},
                       alignmentOf(styleString("textalign"), kAlignCenter), true);
