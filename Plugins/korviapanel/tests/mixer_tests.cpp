@@ -160,7 +160,9 @@ TEST_F(MixerTest, OpeningAPlenstripPerspectiveScrollsItsEditorAndAnswersTheDurat
         Variant duration;
         EXPECT_EQ(answer->getAttribute(duration, CString("duration")), each.handled);
         if (each.handled)
+        {
             EXPECT_DOUBLE_EQ(duration.asDouble(), 0.4);
+        }
     }
 }
 

@@ -459,9 +459,11 @@ TEST(Json, AcceptsWellFormedUtf8AndRefusesTheRest)
         const tresult result = parse("[\"" + padding + c.bytes + padding + "\"]", recorder);
         EXPECT_EQ(result, c.wellFormed ? kResultOk : kResultFailed) << c.bytes;
         if (c.wellFormed)
+        {
             EXPECT_EQ(recorder.events.at(1),
                       string(u"", String::fromUTF8((padding + c.bytes + padding).c_str(), -1).getChars()))
                 << c.bytes;
+        }
     }
     // Malformed text after the point where the handler stops still reads as stopped.
     Recorder recorder;
