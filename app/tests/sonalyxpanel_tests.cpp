@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -181,10 +182,13 @@ protected:
         ASSERT_EQ(GetServiceManager().startServices(&serviceContext), kResultOk);
     }
 
-    // Blocks of the device, the main loop's clock moved with them, until done holds.
+    // Blocks of the device, the main loop's clock moved with them, until done holds. The delay
+    // finder's worker runs in real time, so giving up takes real time as well as blocks: a fast
+    // build on a busy machine plays its blocks before the worker has had its turn.
     bool runBlocksUntil(const std::function<bool()>& done)
     {
-        for (int32 block = 0; block < kGiveUpBlocks; ++block)
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (int32 block = 0; block < kGiveUpBlocks || std::chrono::steady_clock::now() < giveUp; ++block)
         {
             AsioDriverDescription* driver =
                 AsioDriverManager::instance().findDriver(EngineTest::uidOf(EngineTest::kLoopbackA));
