@@ -7,6 +7,7 @@
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
 #include "Plugins/korviapanel/mixer/meterdispatcher.h"
 #include "Plugins/korviapanel/mixer/quillondefinitions.h"
+#include "Plugins/korviapanel/presets/kvbrowsercomponent.h"
 #include "Plugins/korviapanel/presets/kvcustompresettarget.h"
 #include "Plugins/korviapanel/presets/kvpresetclipboard.h"
 #include "Plugins/korviapanel/presets/kvpresetfilestream.h"
@@ -21,8 +22,8 @@
 #include "componenttree/model/channelinspector.h"
 #include "framework/components/intparam.h"
 #include "framework/components/runtimeenvironment.h"
-#include "framework/core/archives/iattributes.h"
 #include "framework/core/archives/attributes.h"
+#include "framework/core/archives/iattributes.h"
 #include "framework/core/archives/jsonarchive.h"
 #include "framework/core/archives/storage.h"
 #include "framework/core/containers/memorystream.h"
@@ -339,8 +340,26 @@ tresult KVMixerComponent::initialize(IUnknown* context)
             permissions->bindAccessCode(holder->findParameter(kAccessCodeParam));
         permissions->addObserver(static_cast<IObserver*>(this));
     }
+    createBrowser();
     fillChannels();
     return ControlPanel::initialize(context);
+}
+
+void KVMixerComponent::createBrowser()
+{
+    if (KVBrowserBaseComponent* made = adoptChild(*this, makeBrowser()))
+        made->setup(this);
+}
+
+SharedPtr<KVBrowserBaseComponent> KVMixerComponent::makeBrowser()
+{
+    return makeShared<KVBrowserComponent>();
+}
+
+KVBrowserBaseComponent* KVMixerComponent::getBrowser() const
+{
+    return unknown_cast<KVBrowserBaseComponent>(
+        static_cast<IObjectNode*>(ControlPanel::findChild(String(KVBrowserBaseComponent::kName))));
 }
 
 void KVMixerComponent::setPeakHold(bool on)
@@ -507,6 +526,9 @@ tresult KVMixerComponent::connect(QX::IServerDescription* description)
 {
     const tresult result = ControlPanel::connect(description);
     SonalyxClientManager::instance().addClient(this);
+    // The on-mixer list could list nothing before the panel knew its mixer.
+    if (KVBrowserBaseComponent* browser = getBrowser(); browser && result == kResultOk)
+        browser->reloadRemoteList();
     return result;
 }
 
