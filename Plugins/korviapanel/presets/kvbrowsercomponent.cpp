@@ -315,7 +315,7 @@ void KVBrowserBaseComponent::selectCategory(int32 tab)
         if (IParameter* categories = own(kPresetCategory))
             categories->getString(category);
     const String key = type == KVPresetType::kBackup ? String() : getPresetType(type).key;
-    if (key != remoteList->getFolder() || category != String())
+    if (key != remoteList->getFolder() || category != remoteList->getCategory())
     {
         remoteList->setFolder(key);
         remoteList->setCategory(category);
@@ -393,8 +393,15 @@ void KVBrowserBaseComponent::onPresetCreated(IUnknown* created)
             continue;
         if (localList->getHandler() == handlers[i].get())
             localList->rebuild();
+        else if (int32(i) >= KVPresetType::kReverb)
+        {
+            // An effect preset: the FX tab with its reverb or delay.
+            if (IParameter* fxType = own(kFxType))
+                fxType->setValue(Variant(int32(i) - KVPresetType::kReverb), false);
+            selectCategory(kFXTab);
+        }
         else
-            selectCategory(int32(i) >= KVPresetType::kReverb ? int32(kFXTab) : int32(i));
+            selectCategory(int32(i));
         for (int32 row = 0; row < localList->countItems(); ++row)
             if (KVPreset* listed = presetOf(localList->getItemAt(row));
                 listed && listed->getLocation().isEqualUrl(location, false) && localList->getItemView())

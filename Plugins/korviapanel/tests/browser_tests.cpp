@@ -17,6 +17,7 @@
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/dialogs/headlessdialogs.h"
 #include "platform/zykgui/itemviews/iitemview.h"
+#include "platform/zykgui/themes/theme.h"
 #include "platform/zykgui/views/controls.h"
 #include "platform/zykgui/views/view.h"
 #include "platform/zykgui/windows/headlesswindow.h"
@@ -273,4 +274,27 @@ TEST_F(BrowserTest, TheStoredSceneIsListedStepsWithPreviousAndNextLoadsAndIsRena
     remote().reload();
     ASSERT_TRUE(listed());
     EXPECT_EQ(text(remote().getItemAt(0)->getTitle()), "01.Encore");
+}
+
+// The browser's form from the panel's theme, in a headless window, showing the demo's scenes;
+// its picture stays in the build folder.
+TEST_F(BrowserTest, TheBrowserFormShowsTheTabsAndBothListsWithTheDemosScenes)
+{
+    ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
+        Url(String::fromUTF8("file://" KORVIAPANEL_THEME_SOURCE "/"), Url::kFolder)));
+    auto* theme = static_cast<Theme*>(RuntimeEnvironment::instance().getTheme());
+    auto form = SharedPtr<IView>::adopt(theme->createView("Browser", static_cast<IController*>(browser)));
+    ASSERT_NE(View::fromIView(form.get()), nullptr);
+    HeadlessWindow window(320, 640);
+    window.setContent(View::fromIView(form.get()));
+    remote().reload();
+    ASSERT_TRUE(listed());
+    EXPECT_EQ(remote().countItems(), 16);
+    for (const std::string& warning : theme->getWarnings())
+        ADD_FAILURE() << warning;
+    const fs::path file = fs::path(KORVIAPANEL_PRESETS_PNG_DIR) / "browser.png";
+    fs::remove(file);
+    ASSERT_TRUE(window.renderToPng(file.c_str()));
+    EXPECT_GT(fs::file_size(file), 1000u);
+    window.setContent(nullptr);
 }
