@@ -7,6 +7,7 @@
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
 #include "Plugins/korviapanel/mixer/meterdispatcher.h"
 #include "Plugins/korviapanel/mixer/quillondefinitions.h"
+#include "Plugins/korviapanel/presets/kvbrowsercomponent.h"
 #include "Plugins/korviapanel/presets/kvcustompresettarget.h"
 #include "Plugins/korviapanel/presets/kvpresetclipboard.h"
 #include "Plugins/korviapanel/presets/kvpresetfilestream.h"
@@ -354,8 +355,26 @@ tresult KVMixerComponent::initialize(IUnknown* context)
             permissions->bindAccessCode(holder->findParameter(kAccessCodeParam));
         permissions->addObserver(static_cast<IObserver*>(this));
     }
+    createBrowser();
     fillChannels();
     return ControlPanel::initialize(context);
+}
+
+void KVMixerComponent::createBrowser()
+{
+    if (KVBrowserBaseComponent* made = adoptChild(*this, makeBrowser()))
+        made->setup(this);
+}
+
+SharedPtr<KVBrowserBaseComponent> KVMixerComponent::makeBrowser()
+{
+    return makeShared<KVBrowserComponent>();
+}
+
+KVBrowserBaseComponent* KVMixerComponent::getBrowser() const
+{
+    return unknown_cast<KVBrowserBaseComponent>(
+        static_cast<IObjectNode*>(ControlPanel::findChild(String(KVBrowserBaseComponent::kName))));
 }
 
 void KVMixerComponent::setPeakHold(bool on)
@@ -522,6 +541,9 @@ tresult KVMixerComponent::connect(QX::IServerDescription* description)
 {
     const tresult result = ControlPanel::connect(description);
     SonalyxClientManager::instance().addClient(this);
+    // The on-mixer list could list nothing before the panel knew its mixer.
+    if (KVBrowserBaseComponent* browser = getBrowser(); browser && result == kResultOk)
+        browser->reloadRemoteList();
     return result;
 }
 

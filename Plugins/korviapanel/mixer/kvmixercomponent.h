@@ -35,6 +35,7 @@ class ChannelInspector;
 namespace Vantorin::Quillon
 {
 
+class KVBrowserBaseComponent;
 class KVChannelComponent;
 class KVPermisssionsComponent;
 class SonalyxClientComponent;
@@ -80,6 +81,8 @@ class KVMixerComponent : public QX::ControlPanel
     // Every channel strip of the groups in index order, filled at initialisation.
     const std::vector<KVChannelComponent*>& getChannels() const { return channels; }
     KVPermisssionsComponent* getPermissions() const { return permissions; }
+    // The preset browser, the child "Browser"; null before initialisation.
+    KVBrowserBaseComponent* getBrowser() const;
     QX::ChannelInspector* findChannelInspector(const Zyk::String& name) const;
     // "metermode": 2 shows the inputs' second meter block.
     Zyk::int32 getMeterMode();
@@ -168,6 +171,8 @@ protected:
 
     // Makes one inspector over the named groups (comma-separated) and focuses its first channel.
     void createChannelInspector(const char* name, const char* groups, bool focusFollowsSelection);
+    // The preset browser of the panel's kind (the console's; the rack panel makes its own).
+    virtual Zyk::SharedPtr<KVBrowserBaseComponent> makeBrowser();
     // Starts or stops observing the parameter's changes; nothing for null.
     void observe(Zyk::IParameter* parameter, bool on);
 
@@ -185,6 +190,7 @@ private:
     SonalyxClientComponent* sonalyxClient = nullptr;
 
     void buildTree();
+    void createBrowser();
     void findGroups();
     void addPanelParameters();
     void limitSideChainSources();

@@ -109,6 +109,16 @@ std::string getQuillonDefinitionsError()
                          : error;
 }
 
+std::vector<std::string> getQuillonStringList(std::string_view id)
+{
+    std::vector<std::string> texts;
+    if (const QX::StringListDefinition* strings = getQuillonDefinitions().getModel().findStringList(id))
+        for (const auto& child : strings->getChildren())
+            if (child->getKind() == QX::ModelElement::kString)
+                texts.push_back(static_cast<const QX::StringDefinition&>(*child).getText());
+    return texts;
+}
+
 bool buildQuillonTemplate(QX::ConsoloComponent& target, const CString& templateName)
 {
     return getQuillonDefinitions().build(target, templateName, QX::RemoteComponent::kClass);

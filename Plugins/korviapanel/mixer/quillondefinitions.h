@@ -10,6 +10,8 @@
 #include "platform/base/sharedptr.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace Zyk
 {
@@ -68,5 +70,7 @@ bool loadQuillonDefinitions(const Zyk::IUrl& url);
 // Why the model could not be read (the document, and the line of one that is not well formed);
 // empty once it is loaded. Looks for the document first, as getQuillonDefinitions does.
 std::string getQuillonDefinitionsError();
+// The texts of the model's string list of that id, in order; empty when the model has none.
+std::vector<std::string> getQuillonStringList(std::string_view id);
 
 } // namespace Vantorin::Quillon

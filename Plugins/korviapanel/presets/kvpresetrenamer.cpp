@@ -6,6 +6,8 @@
 #include "framework/components/gui/listviewmodel.h"
 #include "framework/module/presets/presetmanager.h"
 
+#include <string>
+
 namespace Vantorin::Quillon
 {
 
@@ -31,8 +33,19 @@ RemotePresetRenamer::RemotePresetRenamer(KVPreset& preset, ListViewModel& list, 
 
 bool RemotePresetRenamer::doRename(const String& name)
 {
-    SharedPtr<QX::FileRequestOperation> rename =
-        QX::RemoteFileClient(clientId).rename(preset.getLocation(), name);
+    // The dialog shows the title, which is the file name without its extension: a file
+    // renamed without one would no longer be listed as a preset of its kind.
+    String extension;
+    std::string fileName = name.toUtf8();
+    if (preset.getLocation().getExtension(extension) && !extension.isEmpty())
+    {
+        const std::string suffix = "." + extension.toUtf8();
+        if (fileName.size() < suffix.size() ||
+            fileName.compare(fileName.size() - suffix.size(), suffix.size(), suffix) != 0)
+            fileName += suffix;
+    }
+    SharedPtr<QX::FileRequestOperation> rename = QX::RemoteFileClient(clientId).rename(
+        preset.getLocation(), String::fromUTF8(fileName.c_str(), int32(fileName.size())));
     return rename && rename->getState() != IAsyncInfo::kFailed;
 }
 

@@ -36,8 +36,9 @@ class RemotePresetRenamer : public KVPresetRenamer
 public:
     RemotePresetRenamer(KVPreset& preset, Zyk::ListViewModel& list, Zyk::int32 clientId);
 
-    // Asks the mixer to rename the preset's file to name; true without waiting, false when the
-    // request could not be made (a name the mixer would refuse).
+    // Asks the mixer to rename the preset's file to name, with the file's extension added when
+    // name lacks it; true without waiting, false when the request could not be made (a name
+    // the mixer would refuse).
     bool doRename(const Zyk::String& name) override;
 
 private:

@@ -64,6 +64,7 @@ public:
     void setFolder(const Zyk::String& key);
     const Zyk::String& getFolder() const { return folder; }
     void setCategory(const Zyk::String& text) { category = text; }
+    const Zyk::String& getCategory() const { return category; }
     // The preset last loaded on the mixer; its row is shown active.
     void setActiveName(const Zyk::String& name) { activeName = name; }
     // "qxnet://<server id>/presets/<folder>"; empty without a folder or a connected mixer.

@@ -4,6 +4,7 @@
 #include "Plugins/korviapanel/channels/kvchannelkinds.h"
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
 #include "Plugins/korviapanel/presets/kvcustompresettarget.h"
+#include "Plugins/korviapanel/presets/kvnextbrowsercomponent.h"
 #include "Plugins/korviapanel/presets/kvpresetclipboard.h"
 #include "Plugins/korviapanel/rack/flexcontrolfollower.h"
 #include "Plugins/korviapanel/rack/kvdcagroupmanager.h"
@@ -219,6 +220,11 @@ void KVNextMixerComponent::setFlexSource(int32 value)
 {
     if (flexSource)
         flexSource->setValue(Variant(value), true);
+}
+
+SharedPtr<KVBrowserBaseComponent> KVNextMixerComponent::makeBrowser()
+{
+    return makeShared<KVNextBrowserComponent>();
 }
 
 Component* KVNextMixerComponent::findGeqForChannel(const Component* channel) const

@@ -7,9 +7,8 @@
 // It is the delegate of its Wi-Fi setup (the child "NetworkSetupManager"): it lists the networks
 // the mixer reports and sends the mixer's join request, with the password, to its own mixer only.
 //
-// The R32 and R16 models (kvrackmodels.h) derive from it. The preset clipboards and the rack
-// preset browser join with their own classes; until then the steps that would create them do
-// nothing. Created by the class factory; main thread only.
+// The R32 and R16 models (kvrackmodels.h) derive from it. Its preset browser is the rack's
+// (kvnextbrowsercomponent.h). Created by the class factory; main thread only.
 #pragma once
 
 #include "Plugins/korviapanel/mixer/kvmixercomponent.h"
@@ -69,6 +68,8 @@ class KVNextMixerComponent : public KVMixerComponent, public NetworkSetupManager
     std::vector<Zyk::Component*> getStripGroups() const override;
     void applyPermissions(const PermissionRecord& record) override;
     void createChannelInspectors() override;
+    // The rack's preset browser.
+    Zyk::SharedPtr<KVBrowserBaseComponent> makeBrowser() override;
 
     // IComponent
     Zyk::tresult initialize(Zyk::IUnknown* context) override;
