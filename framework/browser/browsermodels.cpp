@@ -208,8 +208,8 @@ bool BrowserItemModel::interpretCommand(const CommandMsg& command, const ItemInd
 
 bool BrowserItemModel::canInsertData(const ItemIndex& index, IDragSession& session, IItemView* view)
 {
-    BrowserNode* node = nodeOf(index);
-    return node && browser && browser->canInsertData(node, static_cast<IUnknown*>(&session), &session, view);
+    // Over no item the browser may still take the drop (into the folder it shows).
+    return browser && browser->canInsertData(nodeOf(index), static_cast<IUnknown*>(&session), &session, view);
 }
 
 bool BrowserItemModel::insertData(const ItemIndex& index, IDragSession& session)

@@ -1,6 +1,7 @@
 #include "framework/browser/fileinfo/filebrowser.h"
 
 #include "framework/browser/fileinfo/filepreview.h"
+#include "framework/browser/files/filedraghandlerbase.h"
 #include "framework/browser/files/volumeinfo.h"
 #include "framework/browser/nodes/filenodes.h"
 #include "framework/browser/tabsdroptarget.h"
@@ -177,10 +178,10 @@ bool FileBrowser::canInsertData(BrowserNode* node, IUnknown* data, IDragSession*
 {
     if (Browser::canInsertData(node, data, drag, view))
         return true;
-    if (!node || unknown_cast<DirectoryNode>(static_cast<IBrowserNode*>(node)))
-        return false;
-    BrowserNode* folder = node->findAncestor(DirectoryNode::kClass);
-    return folder && Browser::canInsertData(folder, data, drag, view);
+    // Files and exportable objects: the handler finds the folder to drop into, above a file row
+    // or the shown folder below the rows, through the view's drop helper.
+    return drag && FileDraghandlerBase::attach(*drag, data, UnknownPtr<IView>{view}.get(), this,
+                                               FileDraghandlerBase::kTryAncestors);
 }
 
 } // namespace Zyk

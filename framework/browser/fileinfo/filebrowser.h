@@ -3,9 +3,9 @@
 // preview (a FilePreviewComponent child named "Preview", offered to the form as the object
 // "Preview"), keeps its tree in step with the file-system signals ("FileCreated" lists the
 // folder that got the item again, "FileRemoved" takes the item's node out) and finds the node
-// that shows a URL. A folder dropped onto its tabs opens in a new tab. Files dragged onto its folders are
-// copied or moved by the folders' own drag handling (DirectoryNode); dropped onto a file, they
-// go into the folder that holds it.
+// that shows a URL. A folder dropped onto its tabs opens in a new tab. Files and exportable objects dragged
+// over it go through a file drag handler, which finds the folder they drop into: the folder
+// row, the folder that holds a file row, or the shown folder below the rows.
 //
 // Owned as a component; it owns its preview. Main thread only.
 #pragma once
@@ -42,7 +42,7 @@ class FileBrowser : public Browser
     IUnknown* getObject(const CString& name) override;
     // "FileCreated" and "FileRemoved" of the file system.
     void notify(ISubject* subject, IMessage& message) override;
-    // The node's own data target, else the nearest folder above it.
+    // The node's own data target, else the file drag handlers (also over no node).
     bool canInsertData(BrowserNode* node, IUnknown* data, IDragSession* drag, IItemView* view) override;
     // The renamer a file node of this browser runs (a new reference); null lets the node make
     // its own FileRenamer. A browser whose files need another rename (a name kept elsewhere

@@ -20,7 +20,7 @@ static LocalString kMove("Move");
 static LocalString kMoveTo("Move to \"%(1)\"");
 ZYK_END_LOCAL_STRINGS
 
-ZYK_DEFINE_CLASS_ABSTRACT(FileDraghandler, DragHandler)
+ZYK_DEFINE_CLASS_ABSTRACT(FileDraghandler, FileDraghandlerBase)
 
 namespace
 {
@@ -39,8 +39,6 @@ bool isInside(const Url& folder, const Url& ancestor)
 }
 
 } // namespace
-
-FileDraghandler::FileDraghandler(IView* view, Browser* browser) : DragHandler(view), browser(browser) {}
 
 bool FileDraghandler::prepare(IUnknown* data)
 {
@@ -63,15 +61,9 @@ bool FileDraghandler::prepare(IUnknown* data)
     return !urls.empty();
 }
 
-bool FileDraghandler::isDropFolder(const Url& folder)
-{
-    return !folder.isEmpty() && folder.getType() == IUrl::kFolder && folder.isNativePath() &&
-           !isWriteProtected(folder);
-}
-
 bool FileDraghandler::acceptsTarget(const Url& folder) const
 {
-    if (!isDropFolder(folder))
+    if (!FileDraghandlerBase::acceptsTarget(folder))
         return false;
     for (const Url& item : urls)
     {
@@ -84,23 +76,14 @@ bool FileDraghandler::acceptsTarget(const Url& folder) const
     return true;
 }
 
-bool FileDraghandler::setTarget(DirectoryNode& node)
-{
-    Url folder;
-    targetOfStep = node.getUrl(folder) && acceptsTarget(folder);
-    targetFolder = targetOfStep ? folder : Url();
-    targetNode = SharedPtr<DirectoryNode>(targetOfStep ? &node : nullptr);
-    return targetOfStep;
-}
-
 int32 FileDraghandler::decideResult(int32 keys) const
 {
-    if (!targetOfStep || urls.empty())
+    if (!hasTargetOfStep() || urls.empty())
         return IDragSession::kDropNone;
     if (!movable)
         return IDragSession::kDropCopy;
     // The default moves within a volume and copies across; the keys turn it round.
-    const bool sameVolume = isSameVolume(targetFolder, urls.front());
+    const bool sameVolume = isSameVolume(getTargetFolder(), urls.front());
     const bool toggled = (keys & kToggleKeys) != 0;
     return toggled == sameVolume ? IDragSession::kDropCopy : IDragSession::kDropMove;
 }
@@ -110,9 +93,9 @@ String FileDraghandler::getTargetText(int32 keys) const
     switch (decideResult(keys))
     {
     case IDragSession::kDropCopy:
-        return formatWithItemName(kCopyTo.getText(), targetFolder);
+        return formatTargetText(kCopyTo.getText());
     case IDragSession::kDropMove:
-        return formatWithItemName(kMoveTo.getText(), targetFolder);
+        return formatTargetText(kMoveTo.getText());
     default:
         return String();
     }
@@ -124,7 +107,7 @@ std::vector<FileDraghandler::Hint> FileDraghandler::getHints() const
         return {{0, kCopy.getText()}};
     // Across volumes the default copies.
     const bool copyByDefault =
-        !targetFolder.isEmpty() && !urls.empty() && !isSameVolume(targetFolder, urls.front());
+        !getTargetFolder().isEmpty() && !urls.empty() && !isSameVolume(getTargetFolder(), urls.front());
     const String& byDefault = copyByDefault ? kCopy.getText() : kMove.getText();
     const String& turned = copyByDefault ? kMove.getText() : kCopy.getText();
     return {{0, byDefault}, {kCommandKey, turned}, {kShiftKey, turned}};
@@ -134,47 +117,31 @@ bool FileDraghandler::dragOver(const GUIDragEvent& event)
 {
     const int32 result = decideResult(event.keys);
     // Each step names its target anew: a row that takes nothing leaves none.
-    targetOfStep = false;
+    endStep();
     if (event.session)
         event.session->setResult(result);
     DragHandler::dragOver(event);
     return result != IDragSession::kDropNone;
 }
 
-bool FileDraghandler::dragLeave(const GUIDragEvent& event)
-{
-    targetOfStep = false;
-    return DragHandler::dragLeave(event);
-}
-
 bool FileDraghandler::drop(const GUIDragEvent& event)
 {
     const int32 result = decideResult(event.keys);
-    targetOfStep = false;
+    endStep();
     DragHandler::drop(event);
     if (result == IDragSession::kDropNone)
         return false;
     const bool move = result == IDragSession::kDropMove;
-    auto files = makeShared<FileOperation>(move ? FileOperation::kMove : FileOperation::kCopy, targetFolder);
+    auto files =
+        makeShared<FileOperation>(move ? FileOperation::kMove : FileOperation::kCopy, getTargetFolder());
     for (const Url& item : urls)
         files->addFile(item);
     const bool succeeded =
         files->run(move ? FileOperationTexts::movingFiles() : FileOperationTexts::copyingFiles());
     files->reportResult(succeeded);
     if (succeeded)
-        offerToTarget(targetNode.get(), getDestinations(*files));
+        offerToTarget(getDestinations(*files));
     return succeeded;
-}
-
-void FileDraghandler::offerToTarget(DirectoryNode* target, const std::vector<Url>& written)
-{
-    if (!target || written.empty())
-        return;
-    auto list = makeShared<UnknownList>();
-    for (const Url& each : written)
-        list->add(static_cast<IUrl*>(new Url(each)), false);
-    DataTargetIndex nowhere;
-    static_cast<IDataTarget*>(target)->insertData(static_cast<IUnknownList*>(list.get()), nullptr, nowhere);
 }
 
 } // namespace Zyk

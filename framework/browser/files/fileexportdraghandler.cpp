@@ -1,6 +1,5 @@
 #include "framework/browser/files/fileexportdraghandler.h"
 
-#include "framework/browser/files/filedraghandler.h"
 #include "framework/browser/files/fileexporter.h"
 #include "framework/browser/files/fileicons.h"
 #include "framework/browser/nodes/filenodes.h"
@@ -23,12 +22,7 @@ static LocalString kExport("Export");
 static LocalString kExportTo("Export to \"%(1)\"");
 ZYK_END_LOCAL_STRINGS
 
-ZYK_DEFINE_CLASS_ABSTRACT(FileExportDraghandler, DragHandler)
-
-FileExportDraghandler::FileExportDraghandler(IView* view, Browser* browser)
-    : DragHandler(view), browser(browser)
-{
-}
+ZYK_DEFINE_CLASS_ABSTRACT(FileExportDraghandler, FileDraghandlerBase)
 
 namespace
 {
@@ -195,25 +189,16 @@ void FileExportDraghandler::makeSprite()
     sprite.createDragSprite(*this, 0);
 }
 
-bool FileExportDraghandler::setTarget(DirectoryNode& node)
-{
-    Url folder;
-    targetOfStep = node.getUrl(folder) && FileDraghandler::isDropFolder(folder);
-    targetFolder = targetOfStep ? folder : Url();
-    targetNode = SharedPtr<DirectoryNode>(targetOfStep ? &node : nullptr);
-    return targetOfStep;
-}
-
 String FileExportDraghandler::getTargetText() const
 {
-    if (targetFolder.isEmpty())
+    if (getTargetFolder().isEmpty())
         return remote ? kDownload.getText() : kExport.getText();
-    return formatWithItemName(remote ? kDownloadTo.getText() : kExportTo.getText(), targetFolder);
+    return formatTargetText(remote ? kDownloadTo.getText() : kExportTo.getText());
 }
 
 int32 FileExportDraghandler::decideResult() const
 {
-    return targetOfStep && countExportItems() > 0 ? IDragSession::kDropCopy : IDragSession::kDropNone;
+    return hasTargetOfStep() && countExportItems() > 0 ? IDragSession::kDropCopy : IDragSession::kDropNone;
 }
 
 bool FileExportDraghandler::dragOver(const GUIDragEvent& event)
@@ -229,32 +214,26 @@ bool FileExportDraghandler::dragOver(const GUIDragEvent& event)
     }
     lastKeys = keys;
     const int32 result = decideResult();
-    targetOfStep = false;
+    endStep();
     if (event.session)
         event.session->setResult(result);
     DragHandler::dragOver(event);
     return result != IDragSession::kDropNone;
 }
 
-bool FileExportDraghandler::dragLeave(const GUIDragEvent& event)
-{
-    targetOfStep = false;
-    return DragHandler::dragLeave(event);
-}
-
 bool FileExportDraghandler::drop(const GUIDragEvent& event)
 {
     const int32 result = decideResult();
-    targetOfStep = false;
+    endStep();
     DragHandler::drop(event);
     if (result == IDragSession::kDropNone)
         return false;
-    auto exporter = makeShared<FileExporter>(targetFolder);
+    auto exporter = makeShared<FileExporter>(getTargetFolder());
     for (const SharedPtr<IExportItem>& item : itemsToWrite())
         exporter->addItem(*item);
     const bool succeeded = exporter->run(String());
     if (succeeded && !remote)
-        FileDraghandler::offerToTarget(targetNode.get(), exporter->getResults());
+        offerToTarget(exporter->getResults());
     return succeeded;
 }
 

@@ -9,13 +9,13 @@
 // format join that provider's format group; when there are several groups the drag picture
 // marks the one to be written ("[x] ") and each new press of a modifier key picks the next.
 //
-// The folder node under the pointer makes the handler when the file drag handler takes nothing
-// (or finds it on the session) and names itself the target on every step it accepts. The
-// session holds the handler for the length of the drag. Main thread only.
+// Made when the file drag handler takes nothing; the target of each step is found as
+// FileDraghandlerBase says. The session holds the handler for the length of the drag. Main
+// thread only.
 #pragma once
 
+#include "framework/browser/files/filedraghandlerbase.h"
 #include "framework/browser/files/iexportitem.h"
-#include "framework/components/gui/draghandler.h"
 #include "framework/core/files/url.h"
 #include "framework/module/gui/spritebuilder.h"
 #include "platform/base/sharedptr.h"
@@ -26,17 +26,17 @@
 namespace Zyk
 {
 
-class Browser;
-class DirectoryNode;
-
-class FileExportDraghandler : public DragHandler
+class FileExportDraghandler : public FileDraghandlerBase
 {
-    ZYK_DECLARE_CLASS(FileExportDraghandler, DragHandler)
+    ZYK_DECLARE_CLASS(FileExportDraghandler, FileDraghandlerBase)
 
     // The keys whose new press picks the next format group.
     static constexpr int32 kGroupKeys = 0x78;
 
-    explicit FileExportDraghandler(IView* view = nullptr, Browser* browser = nullptr);
+    explicit FileExportDraghandler(IView* view = nullptr, Browser* browser = nullptr, int32 flags = 0)
+        : FileDraghandlerBase(view, browser, flags)
+    {
+    }
     Object* clone() const override { return new FileExportDraghandler(*this); }
 
     // Takes the export items of a drag session, and those the object providers make for its
@@ -52,10 +52,6 @@ class FileExportDraghandler : public DragHandler
     // under its title with its mark when there are two or more.
     std::vector<String> getSpriteLines() const;
 
-    // Makes node's folder the drop target of this step; false, and no target, when the folder
-    // may not take files.
-    bool setTarget(DirectoryNode& node);
-    const Url& getTargetFolder() const { return targetFolder; }
     // What the step would do: "Export to \"<folder>\"" ("Download" for a peer's items), or the
     // bare verb without a target.
     String getTargetText() const;
@@ -63,7 +59,6 @@ class FileExportDraghandler : public DragHandler
     int32 decideResult() const;
 
     bool dragOver(const GUIDragEvent& event) override;
-    bool dragLeave(const GUIDragEvent& event) override;
     // Exports the items into the target folder under one progress window.
     bool drop(const GUIDragEvent& event) override;
 
@@ -76,15 +71,11 @@ private:
         Items items;
     };
 
-    Browser* browser; // not counted
     Items directItems;
     std::vector<FormatGroup> groups; // in the order their first items came
     int32 selectedGroup = 0;
     int32 lastKeys = 0;
     bool remote = false;
-    Url targetFolder;
-    SharedPtr<DirectoryNode> targetNode;
-    bool targetOfStep = false;
     SpriteBuilder sprite;
 
     void takeItem(IExportItem* item, IUnknown* provider);

@@ -3,8 +3,7 @@
 #include "framework/browser/browser.h"
 #include "framework/browser/deletenodesoperation.h"
 #include "framework/browser/fileinfo/filebrowser.h"
-#include "framework/browser/files/filedraghandler.h"
-#include "framework/browser/files/fileexportdraghandler.h"
+#include "framework/browser/files/filedraghandlerbase.h"
 #include "framework/browser/files/fileicons.h"
 #include "framework/browser/files/fileoperation.h"
 #include "framework/browser/files/fileoperationtexts.h"
@@ -325,28 +324,8 @@ bool DirectoryNode::canInsertData(IUnknown* data, IUnknown* session, IView* view
     UnknownPtr<IDragSession> drag{session};
     if (!drag || url.isEmpty() || isWriteProtected(url))
         return false;
-    // One handler for the whole drag: the dragged items are read once. Files are copied or
-    // moved; what is no file but can be written as one is exported.
-    if (auto* exporting = unknown_cast<FileExportDraghandler>(drag->getDragHandler()))
-        return exporting->setTarget(*this);
-    SharedPtr<FileDraghandler> handler(unknown_cast<FileDraghandler>(drag->getDragHandler()));
-    if (!handler)
-    {
-        handler = SharedPtr<FileDraghandler>::adopt(new FileDraghandler(view, getBrowser()));
-        if (!handler->prepare(data))
-        {
-            auto exporter =
-                SharedPtr<FileExportDraghandler>::adopt(new FileExportDraghandler(view, getBrowser()));
-            if (!exporter->prepare(data) || !exporter->setTarget(*this))
-                return false;
-            drag->setDragHandler(exporter.get());
-            return true;
-        }
-    }
-    if (!handler->setTarget(*this))
-        return false;
-    drag->setDragHandler(handler.get());
-    return true;
+    FileDraghandlerBase* handler = FileDraghandlerBase::attach(*drag.get(), data, view, getBrowser(), 0);
+    return handler && handler->setTarget(*this);
 }
 
 bool DirectoryNode::insertData(IUnknown*, IUnknown*, const DataTargetIndex&)

@@ -10,6 +10,7 @@
 #include "framework/browser/fileinfo/filepreview.h"
 #include "framework/browser/fileinfo/presetfileinfo.h"
 #include "framework/browser/files/filedraghandler.h"
+#include "framework/browser/files/filedraghandlerbase.h"
 #include "framework/browser/files/fileexportdraghandler.h"
 #include "framework/browser/files/fileoperation.h"
 #include "framework/browser/files/renamer.h"
@@ -29,6 +30,7 @@
 #include "framework/module/presets/presetmetaattributes.h"
 #include "framework/module/tests/fakepresetmanager.h"
 #include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/itemviews/treeview.h"
 #include "platform/zykgui/views/dragsession.h"
 #include "platform/zykgui/views/iimage.h"
 #include "platform/zykgui/views/isprite.h"
@@ -690,18 +692,123 @@ TEST_F(FileBrowserTest, AFileRowTakesFilesIntoItsFolderAndTheBrowserMayGiveItsOw
     BrowserNode* file = browser->findNode(CString(notes.c_str()), true);
     ASSERT_TRUE(file);
 
+    TreeView& tree = *browser->getTreeView();
+    const Rect row = tree.getRowRect(tree.findRow(browserItemOf(file)));
+    const Rect at = tree.getWindowRect();
     auto drag = makeShared<DragSession>();
     drag->addItem(static_cast<IUrl*>(makeShared<Url>(native(folder / "Elsewhere" / "take.wav")).get()));
-    ASSERT_TRUE(browser->canInsertData(file, drag.get(), drag.get(), nullptr)) << "dropped on a file";
+    drag->dragTo(&tree, {at.left + row.left + 60, at.top + (row.top + row.bottom) / 2});
     auto* handler = unknown_cast<FileDraghandler>(drag->getDragHandler());
-    ASSERT_TRUE(handler);
+    ASSERT_TRUE(handler) << "dropped on a file";
+    EXPECT_EQ(drag->getResult(), IDragSession::kDropMove);
     EXPECT_TRUE(handler->getTargetFolder().isEqualUrl(native(folder, IUrl::kFolder), true))
         << "into the folder that holds it";
+    drag->dragTo(nullptr, {});
 
     // The dialog is cancelled: only who made the renamer counts.
     ASSERT_TRUE(file->interpretCommand(CommandMsg{"Browser", "Rename File", nullptr, 0}, nullptr));
     EXPECT_EQ(browser->renamers, 1);
     EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+    window->setContent(nullptr);
+}
+
+// A drag over the browser drops into the folder that holds a file row (framed in its place), into
+// the shown folder below the rows (the whole view framed), and nowhere where no folder is above.
+TEST_F(FileBrowserTest, ADragFindsTheFolderAboveAFileRowOrTheShownFolderBelowTheRows)
+{
+    makeFile("notes.txt");
+    fs::create_directories(folder / "Elsewhere");
+    std::ofstream(folder / "Elsewhere" / "take.wav") << "x";
+    struct Files final : FileBrowser
+    {
+        Url top, loose;
+        Files(const Url& top, const Url& loose)
+            : FileBrowser(String("Files"), String("Files")), top(top), loose(loose)
+        {
+        }
+        void onRootCreated() override
+        {
+            addToRoot(new DirectoryNode(&top));
+            // A file shown outside any folder node: nothing above it takes a drop.
+            auto* shelf = new FolderNode(String("Shelf"));
+            shelf->addNode(new FileNode(&loose));
+            addToRoot(shelf);
+        }
+    };
+    const Url top = native(folder, IUrl::kFolder);
+    auto browser = SharedPtr<Files>::adopt(new Files(top, native(folder / "Elsewhere" / "take.wav")));
+    browser->setOptions(Browser::kShowLeavesInTree);
+    auto window = SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(360, 160));
+    auto view = SharedPtr<IView>::adopt(browser->createView("Browser", Variant(), {0, 0, 360, 160}));
+    window->setContent(View::fromIView(view.get()));
+    const std::string topPath = "root/" + folder.filename().string();
+    BrowserNode* notes = browser->findNode(CString((topPath + "/notes.txt").c_str()), true);
+    BrowserNode* loose = browser->findNode(CString("root/Shelf/take.wav"), true);
+    ASSERT_TRUE(notes && loose);
+    TreeView& tree = *browser->getTreeView();
+    auto pointAt = [&tree](int32 row)
+    {
+        const Rect r = tree.getRowRect(row);
+        const Rect at = tree.getWindowRect();
+        return Point{at.left + r.left + 60, at.top + (r.top + r.bottom) / 2};
+    };
+    auto dragOf = [&]
+    {
+        auto drag = makeShared<DragSession>();
+        drag->addItem(static_cast<IUrl*>(makeShared<Url>(native(folder / "Elsewhere" / "take.wav")).get()));
+        return drag;
+    };
+    auto handlerOf = [](DragSession& drag)
+    { return unknown_cast<FileDraghandlerBase>(drag.getDragHandler()); };
+
+    // Over a file row: its folder, the position moved onto the folder's row.
+    const int32 folderRow = tree.findRow(browserItemOf(notes->getParent()));
+    ASSERT_GE(folderRow, 0);
+    ASSERT_GT(tree.findRow(browserItemOf(notes)), folderRow);
+    ASSERT_GT(tree.findRow(browserItemOf(loose)), 0);
+    SharedPtr<DragSession> overFile = dragOf();
+    overFile->dragTo(&tree, pointAt(tree.findRow(browserItemOf(notes))));
+    ASSERT_TRUE(handlerOf(*overFile));
+    EXPECT_TRUE(handlerOf(*overFile)->getTargetFolder().isEqualUrl(top, true));
+    EXPECT_EQ(handlerOf(*overFile)->getTargetNode(), notes->getParent());
+    EXPECT_EQ(overFile->getResult(), IDragSession::kDropMove) << "within the volume";
+    EXPECT_EQ(tree.getDropRow(), folderRow);
+    EXPECT_EQ(tree.getDropHelper().getDropMode(), ItemDropModes::kDropOnItem);
+    EXPECT_EQ(tree.getDropHelper().getFrame(), tree.getRowRect(folderRow));
+    const std::string onRow = std::string(ZYK_BROWSER_PNG_DIR) + "/file-drop-on-folder.png";
+    ASSERT_TRUE(window->renderToPng(onRow.c_str()));
+    overFile->dragTo(nullptr, {});
+    EXPECT_EQ(tree.getDropHelper().getFrame(), Rect{}) << "the frame goes with the drag";
+
+    // Over a file no folder holds: refused, nothing framed.
+    SharedPtr<DragSession> overLoose = dragOf();
+    overLoose->dragTo(&tree, pointAt(tree.findRow(browserItemOf(loose))));
+    EXPECT_EQ(overLoose->getResult(), IDragSession::kDropNone);
+    ASSERT_TRUE(handlerOf(*overLoose));
+    EXPECT_TRUE(handlerOf(*overLoose)->getTargetFolder().isEmpty());
+    EXPECT_EQ(tree.getDropRow(), -1);
+    EXPECT_EQ(tree.getDropHelper().getFrame(), Rect{});
+    overLoose->dragTo(nullptr, {});
+
+    // Below the rows of a shown folder: that folder, the whole view framed; the drop lands there.
+    browser->setRootNode(notes->getParent());
+    GetMainLoop().pump(0);
+    const Rect at = tree.getWindowRect();
+    const Point below{at.left + 60, at.top + tree.getRowRect(tree.countRows() - 1).bottom + 20};
+    ASSERT_EQ(tree.getRowAt({60, below.y - at.top}), -1);
+    SharedPtr<DragSession> overEmpty = dragOf();
+    overEmpty->dragTo(&tree, below);
+    ASSERT_TRUE(handlerOf(*overEmpty));
+    EXPECT_TRUE(handlerOf(*overEmpty)->getTargetFolder().isEqualUrl(top, true));
+    EXPECT_EQ(overEmpty->getResult(), IDragSession::kDropMove);
+    EXPECT_EQ(tree.getDropHelper().getDropMode(), ItemDropModes::kDropOnView);
+    EXPECT_EQ(tree.getDropHelper().getFrame(), tree.getLocalRect());
+    EXPECT_EQ(tree.getDropRow(), -1) << "no row is named";
+    const std::string onView = std::string(ZYK_BROWSER_PNG_DIR) + "/file-drop-on-view.png";
+    ASSERT_TRUE(window->renderToPng(onView.c_str()));
+    overEmpty->dropAt(&tree, below);
+    EXPECT_TRUE(fs::exists(folder / "take.wav"));
+    EXPECT_FALSE(fs::exists(folder / "Elsewhere" / "take.wav"));
     window->setContent(nullptr);
 }
 

@@ -89,6 +89,46 @@ struct ColumnClick
 
 struct IItemView;
 
+// What a drag over an item view would do at the item under the pointer, as a drop target
+// finder tells the view's drop helper: drop on the item named (kDropOnItem), or into the whole
+// view, at no item (kDropOnView).
+namespace ItemDropModes
+{
+constexpr int32 kDropOnItem = 0;
+constexpr int32 kDropOnView = 4;
+} // namespace ItemDropModes
+
+// The ways an item view's drop helper serves a drag: kFindTarget asks a drop target finder on
+// each step of the drag where the drop lands.
+namespace ItemDropHelperModes
+{
+constexpr int32 kFindTarget = 2;
+} // namespace ItemDropHelperModes
+
+// Finds where a drag over an item view lands; made by whoever decides about the drop (a drag
+// handler) and asked by the view's drop helper on each step the model accepted.
+// {7C3E51A2-94D0-4B8E-A1F6-2D5C08E93B47}
+struct IDropTargetFinder : IUnknown
+{
+    // position: the item under the pointer (a kObject index with a null object over no item),
+    // which the finder may move onto the item that takes the drop; dropMode: one of
+    // ItemDropModes. False when the drag finds no target there.
+    virtual bool findDropTarget(ItemIndex& position, int32& dropMode) = 0;
+
+    ZYK_DECLARE_IID(0x7C3E51A2, 0x94D0, 0x4B8E, 0xA1, 0xF6, 0x2D, 0x5C, 0x08, 0xE9, 0x3B, 0x47)
+};
+
+// The drop helper an item view hands out: it asks its finder where each step of a drag lands
+// and frames that item, or the whole view.
+// {B0A4D6E3-1F7C-4E25-8D39-6A2B9C4E0F18}
+struct IItemDropHelper : IUnknown
+{
+    // The finder's owner goes: the helper stops asking it (when it is still the one it asks).
+    virtual void forgetFinder(IDropTargetFinder* finder) = 0;
+
+    ZYK_DECLARE_IID(0xB0A4D6E3, 0x1F7C, 0x4E25, 0x8D, 0x39, 0x6A, 0x2B, 0x9C, 0x4E, 0x0F, 0x18)
+};
+
 // Called by item views. Operations the item views do not use keep their slots out of this
 // interface; every answer means "nothing there" by default (the tree and drop operations give
 // that answer themselves, so that a flat model need not).
@@ -168,6 +208,16 @@ struct IItemView : IUnknown
     virtual void invalidateView() = 0;
     // Something the model wants the view to keep (counted by the view); null drops it.
     virtual void setViewArgument(IUnknown* argument) = 0;
+    // The view's drop helper (a new reference) serving a drag in mode (ItemDropHelperModes)
+    // with the finder (not counted: its owner takes it back with forgetFinder before it goes);
+    // null for a mode the view does not know (a view without a helper knows none). The helper
+    // forgets the finder when the drag leaves the view or drops.
+    virtual IItemDropHelper* createDropHelper(int32 mode, IDropTargetFinder* finder)
+    {
+        (void)mode;
+        (void)finder;
+        return nullptr;
+    }
 
     ZYK_DECLARE_IID(0x2E0176F9, 0x47D7, 0x4046, 0x9D, 0xDB, 0xD5, 0x25, 0x6C, 0x57, 0x2F, 0xCF)
 };

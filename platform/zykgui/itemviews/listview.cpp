@@ -29,10 +29,23 @@ constexpr float kDefaultHeaderHeight = 20.f;
 
 } // namespace
 
-ListView::ListView() = default;
+ListView::ListView()
+    : dropHelper(SharedPtr<ItemDropHelper>::adopt(
+          new ItemDropHelper(*this,
+                             [this](const ItemIndex& index)
+                             {
+                                 const int32 row = index.getRow();
+                                 if (row < 0 || row >= countRows())
+                                     return Rect{};
+                                 const Rect cell = getCellRect(row, 0);
+                                 return Rect{0, cell.top, getWidth(), cell.bottom};
+                             })))
+{
+}
 
 ListView::~ListView()
 {
+    dropHelper->viewGone();
     detachModel();
     GetSignalHandler().cancelSignals(this);
 }
@@ -285,21 +298,23 @@ bool ListView::onDrag(const GUIDragEvent& event)
     else
     {
         const int32 row = getRowAt(event.where);
-        const ItemIndex index = row >= 0 ? ItemIndex::fromRow(row) : ItemIndex{};
+        ItemIndex index = row >= 0 ? ItemIndex::fromRow(row) : ItemIndex{};
         SharedPtr<IItemModel> held(model);
+        SharedPtr<ItemDropHelper> helper(dropHelper);
+        // The helper may move the place of the drop.
+        accepted = held->canInsertData(index, *event.session, this) && helper->findTarget(index);
         if (event.type == GUIDragEvent::kDrop)
         {
             dropRow = -1;
-            accepted =
-                held->canInsertData(index, *event.session, this) && held->insertData(index, *event.session);
+            accepted = accepted && held->insertData(index, *event.session);
         }
-        else
-            accepted = held->canInsertData(index, *event.session, this);
         if (!accepted)
             event.session->setResult(IDragSession::kDropNone);
         else if (event.type != GUIDragEvent::kDrop)
-            dropRow = row;
+            dropRow = helper->getDropMode() == ItemDropModes::kDropOnItem ? index.getRow() : -1;
     }
+    if (event.type != GUIDragEvent::kDragOver && event.type != GUIDragEvent::kDragEnter)
+        dropHelper->finish();
     if (dropRow != before)
         invalidate();
     return accepted;
@@ -466,6 +481,15 @@ void ListView::setViewArgument(IUnknown* argument)
     viewArgument = SharedPtr<IUnknown>(argument);
 }
 
+IItemDropHelper* ListView::createDropHelper(int32 mode, IDropTargetFinder* finder)
+{
+    if (mode != ItemDropHelperModes::kFindTarget)
+        return nullptr;
+    dropHelper->setFinder(finder);
+    dropHelper->retain();
+    return dropHelper.get();
+}
+
 void ListView::addObserver(IObserver* observer)
 {
     GetSignalHandler().addObserver(this, observer);
@@ -524,8 +548,6 @@ void ListView::draw(Graphics& graphics)
             const Rect line = getCellRect(row, 0);
             if (selected.count(row))
                 graphics.fillRect({0, line.top, bounds.right, line.bottom}, SolidBrush{selectColor});
-            if (row == dropRow)
-                graphics.drawRect({0, line.top, bounds.right, line.bottom}, Pen{selectColor, 1.f});
             for (int32 column = 0; column < columns; ++column)
             {
                 info.rect = getCellRect(row, column);
@@ -540,6 +562,7 @@ void ListView::draw(Graphics& graphics)
         graphics.restore();
     }
     graphics.drawRect(bounds, Pen{styleColor("framecolor", kDefaultFrame), 1.f});
+    dropHelper->draw(graphics, styleColor("selectcolor", kDefaultSelect));
 }
 
 void ListView::drawHeader(Graphics& graphics, const Rect& bounds)

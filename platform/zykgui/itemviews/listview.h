@@ -15,7 +15,8 @@
 // (getItemObject; rows without one stay behind, and without any nothing is dragged), its source is the view,
 // and its image shows the pressed row as drawn. A drag session passing over the view asks the
 // model about the row under the pointer (over no row: a kObject index with a null object), and
-// the row that would take the drop is framed.
+// the row that would take the drop is framed by the view's drop helper (itemdrophelper.h), whose
+// finder may move the drop elsewhere.
 //
 // The view holds its model and is an IItemView to it; the model observes the view for
 // "viewAttached", "viewRemoved", "selectionChanged" and "sortColumnChanged", and the view
@@ -27,6 +28,7 @@
 #include "platform/zykgui/commands/icommandtable.h"
 #include "platform/zykgui/commands/imenu.h"
 #include "platform/zykgui/itemviews/iitemview.h"
+#include "platform/zykgui/itemviews/itemdrophelper.h"
 #include "platform/zykgui/itemviews/itemviewmenu.h"
 #include "platform/zykgui/views/controls.h"
 #include "platform/zykgui/views/idraghandler.h"
@@ -87,6 +89,8 @@ public:
     void invalidateItem(const ItemIndex& index) override;
     void invalidateView() override { invalidate(); }
     void setViewArgument(IUnknown* argument) override;
+    IItemDropHelper* createDropHelper(int32 mode, IDropTargetFinder* finder) override;
+    const ItemDropHelper& getDropHelper() const { return *dropHelper; }
 
     // ISubject: observers through the system library's signal handler.
     void addObserver(IObserver* observer) override;
@@ -109,6 +113,7 @@ private:
     int32 anchorRow = -1;  // where a Shift range starts: the last row clicked without Shift
     int32 pressedRow = -1; // a row of the selection pressed: selected alone at the release
     int32 dropRow = -1;
+    SharedPtr<ItemDropHelper> dropHelper;
     int32 scrollRow = 0;
 
     void attachModel();

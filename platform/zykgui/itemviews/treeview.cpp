@@ -37,10 +37,20 @@ struct TreeView::Node
     std::vector<std::unique_ptr<Node>> children;
 };
 
-TreeView::TreeView() = default;
+TreeView::TreeView()
+    : dropHelper(
+          SharedPtr<ItemDropHelper>::adopt(new ItemDropHelper(*this,
+                                                              [this](const ItemIndex& index)
+                                                              {
+                                                                  const int32 row = rowOf(nodeAt(index));
+                                                                  return row >= 0 ? getRowRect(row) : Rect{};
+                                                              })))
+{
+}
 
 TreeView::~TreeView()
 {
+    dropHelper->viewGone();
     detachModel();
     GetSignalHandler().cancelSignals(this);
 }
@@ -524,23 +534,26 @@ bool TreeView::onDrag(const GUIDragEvent& event)
         dropRow = -1;
     else
     {
-        const int32 row = getRowAt(event.where);
-        const ItemIndex index = getRowItem(row);
+        ItemIndex index = getRowItem(getRowAt(event.where));
         SharedPtr<IItemModel> held(model);
+        SharedPtr<ItemDropHelper> helper(dropHelper);
+        // The helper may move the place of the drop (onto a folder above the row, say).
+        accepted = held->canInsertData(index, *event.session, this) && helper->findTarget(index);
         if (event.type == GUIDragEvent::kDrop)
         {
             dropRow = -1;
-            accepted =
-                held->canInsertData(index, *event.session, this) && held->insertData(index, *event.session);
+            accepted = accepted && held->insertData(index, *event.session);
         }
         else
         {
-            accepted = held->canInsertData(index, *event.session, this);
             if (!accepted)
                 event.session->setResult(IDragSession::kDropNone);
-            dropRow = accepted ? row : -1;
+            dropRow =
+                accepted && helper->getDropMode() == ItemDropModes::kDropOnItem ? rowOf(nodeAt(index)) : -1;
         }
     }
+    if (event.type != GUIDragEvent::kDragOver && event.type != GUIDragEvent::kDragEnter)
+        dropHelper->finish();
     if (dropRow != before)
         invalidate();
     return accepted;
@@ -623,6 +636,15 @@ void TreeView::invalidateItem(const ItemIndex& index)
 void TreeView::setViewArgument(IUnknown* argument)
 {
     viewArgument = SharedPtr<IUnknown>(argument);
+}
+
+IItemDropHelper* TreeView::createDropHelper(int32 mode, IDropTargetFinder* finder)
+{
+    if (mode != ItemDropHelperModes::kFindTarget)
+        return nullptr;
+    dropHelper->setFinder(finder);
+    dropHelper->retain();
+    return dropHelper.get();
 }
 
 void TreeView::addObserver(IObserver* observer)
@@ -723,8 +745,6 @@ void TreeView::draw(Graphics& graphics)
             const Rect line = getRowRect(row);
             if (node.selected)
                 graphics.fillRect(line, SolidBrush{selectColor});
-            if (row == dropRow)
-                graphics.drawRect(line, Pen{selectColor, 1.f});
             const int32 left = node.depth * indent;
             if (node.expandable)
                 drawExpander(graphics, {left, line.top, left + indent, line.bottom}, node.expanded,
@@ -758,6 +778,7 @@ void TreeView::draw(Graphics& graphics)
         graphics.restore();
     }
     graphics.drawRect(bounds, Pen{styleColor("framecolor", kDefaultFrame), 1.f});
+    dropHelper->draw(graphics, styleColor("selectcolor", kDefaultSelect));
 }
 
 } // namespace Zyk

@@ -10,7 +10,8 @@
 // focus (with Shift, the range), left collapses (or steps to the parent), right expands (or steps
 // to the first child), Return opens; the wheel scrolls. Collapsing a node drops the selection
 // below it. The context menu and the drop on a node go to the model for that node, as in the list
-// view; a drag session passing over the view asks the model about the node under the pointer.
+// view; a drag session passing over the view asks the model about the node under the pointer,
+// and the view's drop helper (itemdrophelper.h) frames where the drop lands.
 //
 // When the model signals "changed" the view asks again for the children of every node it has
 // expanded before: nodes that the model no longer gives leave the rows, the selection and the
@@ -20,6 +21,7 @@
 #include "platform/base/iparameter.h"
 #include "platform/base/observer.h"
 #include "platform/zykgui/itemviews/iitemview.h"
+#include "platform/zykgui/itemviews/itemdrophelper.h"
 #include "platform/zykgui/itemviews/itemviewmenu.h"
 #include "platform/zykgui/views/controls.h"
 #include "platform/zykgui/views/idraghandler.h"
@@ -91,6 +93,8 @@ public:
     void invalidateItem(const ItemIndex& index) override;
     void invalidateView() override { invalidate(); }
     void setViewArgument(IUnknown* argument) override;
+    IItemDropHelper* createDropHelper(int32 mode, IDropTargetFinder* finder) override;
+    const ItemDropHelper& getDropHelper() const { return *dropHelper; }
 
     // ISubject: observers through the system library's signal handler.
     void addObserver(IObserver* observer) override;
@@ -115,6 +119,7 @@ private:
     Node* anchor = nullptr; // where a Shift range starts
     int32 scrollRow = 0;
     int32 dropRow = -1;
+    SharedPtr<ItemDropHelper> dropHelper;
 
     void attachModel();
     void detachModel();

@@ -215,6 +215,46 @@ TEST_F(TreeViewTest, ADragSessionDropsOnTheNodeTheModelAcceptsAndNowhereElse)
     EXPECT_EQ(tree->getDropRow(), -1);
 }
 
+// A finder handed to the view's drop helper moves the framed place or takes the whole view; the
+// view forgets it when the drag leaves.
+TEST_F(TreeViewTest, ADropHelpersFinderMovesTheFramedPlaceOrFramesTheWholeView)
+{
+    struct Finder final : Uncounted<IDropTargetFinder>
+    {
+        ItemIndex moveTo;
+        int32 mode = ItemDropModes::kDropOnItem;
+        int32 asked = 0;
+        bool findDropTarget(ItemIndex& position, int32& dropMode) override
+        {
+            ++asked;
+            position = moveTo;
+            dropMode = mode;
+            return true;
+        }
+    } finder;
+    finder.moveTo = tree->getRowItem(0);
+    EXPECT_FALSE(tree->createDropHelper(0, &finder)) << "an unknown mode";
+    auto helper =
+        SharedPtr<IItemDropHelper>::adopt(tree->createDropHelper(ItemDropHelperModes::kFindTarget, &finder));
+    ASSERT_TRUE(helper);
+    auto session = makeShared<DragSession>();
+    session->addItem(model->root.get());
+    session->dragTo(tree.get(), onRow(1)); // "Outputs", moved onto the row above
+    EXPECT_EQ(tree->getDropRow(), 0);
+    EXPECT_EQ(tree->getDropHelper().getFrame(), tree->getRowRect(0));
+    finder.mode = ItemDropModes::kDropOnView;
+    session->dragTo(tree.get(), onRow(1));
+    EXPECT_EQ(tree->getDropRow(), -1);
+    EXPECT_EQ(tree->getDropHelper().getFrame(), tree->getLocalRect());
+    session->dragTo(nullptr, {});
+    EXPECT_EQ(tree->getDropHelper().getFrame(), Rect{});
+    const int32 asked = finder.asked;
+    session->dragTo(tree.get(), onRow(1));
+    EXPECT_EQ(finder.asked, asked) << "forgotten when the drag left";
+    EXPECT_EQ(tree->getDropRow(), 1);
+    session->dragTo(nullptr, {});
+}
+
 TEST(TreeViewForms, ATreeShowsTheModelItsControllerOffersByName)
 {
     ThemeFolder folder{"treeform.theme"};
