@@ -308,8 +308,10 @@ BrowserNode* Browser::findNode(const CString& path, bool expand)
     std::vector<IUnknown*> items;
     while (found && more)
     {
-        auto [segment, hasMore] = nextSegment();
+        // The lambda captures a copy: clang before 16 cannot capture a structured binding.
+        const auto [nextName, hasMore] = nextSegment();
         more = hasMore;
+        const std::string_view segment = nextName;
         auto named = [segment](BrowserNode* node)
         {
             MutableCString name;
