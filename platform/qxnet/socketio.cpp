@@ -506,8 +506,9 @@ void SocketIo::acceptSessions(int64 now)
             }
             if (pending >= settings.maxPendingSessions || accepted >= settings.maxSessions)
             {
-                ::close(fd);
+                // Counted before the close, so whoever sees the session closed finds it counted.
                 arrivals.count(&LoadStats::sessionsTurnedAway);
+                ::close(fd);
                 continue;
             }
             int32 id = nextSession++;
