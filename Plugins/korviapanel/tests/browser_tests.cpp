@@ -47,28 +47,6 @@ std::string text(const String& value)
     return value.toUtf8();
 }
 
-// A list view that keeps only the focus its model sets; the focused row is the selection.
-class FocusView final : public RefCounted<IItemView>
-{
-public:
-    int32 focus = -1;
-
-    bool getSelectedItem(ItemIndex& index, int32 n) override
-    {
-        if (n > 0 || focus < 0)
-            return false;
-        index = ItemIndex::fromRow(focus);
-        return true;
-    }
-    void selectItem(const ItemIndex&, bool) override {}
-    void selectAll(bool) override {}
-    bool getFocusItem(ItemIndex& index) override { return getSelectedItem(index, 0); }
-    void setFocusItem(const ItemIndex& index, bool) override { focus = index.getRow(); }
-    void invalidateItem(const ItemIndex&) override {}
-    void invalidateView() override {}
-    void setViewArgument(IUnknown*) override {}
-};
-
 // The first control below the view bound to the named parameter; null when none is.
 Control* controlBoundTo(View& view, const char* name)
 {

@@ -1,19 +1,36 @@
 // The rack panels' preset browser: the kind buttons choose the tab, the channel tab follows the
 // inspected channel's icon, and an audition keeps the state from before it in a file of the
-// browser's own, so two panels auditioning at once each get their own state back.
+// browser's own, so two panels auditioning at once each get their own state back; a store
+// goes into the focused or the first empty slot of the R32 demo's memory.
+#include "Plugins/korviapanel/demo/kvdemopresetstore.h"
 #include "Plugins/korviapanel/presets/kvnextbrowsercomponent.h"
+#include "Plugins/korviapanel/presets/kvpreset.h"
 #include "Plugins/korviapanel/presets/remotepresetlist.h"
 #include "Plugins/korviapanel/rack/kvrackmodels.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
+#include "Plugins/korviapanel/tests/racktestsupport.h"
 #include "componenttree/model/consolocomponent.h"
+#include "framework/components/listparam.h"
+#include "framework/components/runtimeenvironment.h"
+#include "framework/components/tests/scriptedhelpers.h"
+#include "framework/core/files/url.h"
+#include "platform/zykgui/dialogs/headlessdialogs.h"
+#include "platform/zykgui/dialogs/ialertservice.h"
+#include "platform/zykgui/views/controls.h"
+#include "platform/zykgui/windows/headlesswindow.h"
+#include "platform/zykgui/windows/iguiclasses.h"
+#include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 using namespace Zyk;
@@ -75,6 +92,102 @@ protected:
         parameter.beginEdit();
         parameter.setValue(Variant(value), true);
         parameter.endEdit();
+    }
+};
+
+// The rack browser of an R32 panel connected to the R32 demo, on the channel tab with the
+// demo's channel slots listed; dialogs come from the panel's theme.
+class RackStoreTest : public RackDemoTest
+{
+protected:
+    KVNextBrowserComponent* browser = nullptr;
+    SharedPtr<FocusView> remoteView = makeShared<FocusView>();
+
+    void prepare() override
+    {
+        RuntimeEnvironment::instance().setApplicationId("korviapanelrackstoretest");
+        ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
+            Url(String::fromUTF8("file://" KORVIAPANEL_THEME_SOURCE "/"), Url::kFolder)));
+    }
+    void SetUp() override
+    {
+        RackDemoTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(connectPanel());
+        browser = dynamic_cast<KVNextBrowserComponent*>(panel->getBrowser());
+        ASSERT_NE(browser, nullptr);
+        browser->getRemotePresetList()->viewAttached(remoteView.get());
+        browser->findParameter("presetChannel")->setValue(Variant(int32(1)), true);
+        ASSERT_EQ(browser->getRemotePresetList()->getFolder().toUtf8(), "channel");
+    }
+    void TearDown() override
+    {
+        SetHeadlessDialogHook(nullptr);
+        GetHeadlessDialogScript().resetScript();
+        if (browser)
+            browser->getRemotePresetList()->viewAttached(nullptr);
+        RackDemoTest::TearDown();
+    }
+
+    std::filesystem::path channelSlots() const
+    {
+        return std::filesystem::path(demo->getPresetStore()->getFolder()) / "presets" / "channel";
+    }
+    std::vector<std::string> slotFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(channelSlots()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The demo answers on its idle tick, which runs on the main loop's fake clock.
+    bool served(const std::function<bool()>& done)
+    {
+        return pumpUntil(
+            [&]
+            {
+                advance(KVDemoServerComponent::kIdlePeriodMs);
+                return done();
+            });
+    }
+    bool relisted()
+    {
+        browser->getRemotePresetList()->reload();
+        return served([&] { return !browser->getRemotePresetList()->isLoading(); });
+    }
+    // The next store dialog is confirmed with the name and the category typed into its form.
+    static void answerStoreDialog(const char* name, const char* category)
+    {
+        GetHeadlessDialogScript().queueAnswer(IDialogRunner::kResultConfirmed);
+        SetHeadlessDialogHook(
+            [name = std::string(name), category = std::string(category)](HeadlessWindow&, View& content)
+            {
+                if (Control* typed =
+                        boundControl(content, KVNextBrowserComponent::AddPresetDialog::kNameParam))
+                    typed->getParameter()->setValue(Variant(String(name.c_str())), true);
+                Control* chosen =
+                    boundControl(content, KVNextBrowserComponent::AddPresetDialog::kCategoryParam);
+                auto* list =
+                    chosen ? dynamic_cast<ListParam*>(UnknownPtr<IListParam>(chosen->getParameter()).get())
+                           : nullptr;
+                for (int32 i = 0; list && i < list->countEntries(); ++i)
+                {
+                    String entry;
+                    list->toString(entry, Variant(i));
+                    if (entry.toUtf8() == category)
+                        list->setValue(Variant(i), true);
+                }
+            });
+    }
+    static Control* boundControl(View& view, const char* name)
+    {
+        if (auto* control = dynamic_cast<Control*>(&view);
+            control && control->getParameter() && control->getParameter()->getName() == name)
+            return control;
+        for (int32 i = 0; i < view.countChildren(); i++)
+            if (Control* found = boundControl(*view.getChild(i), name))
+                return found;
+        return nullptr;
     }
 };
 
@@ -178,4 +291,96 @@ TEST_F(RackBrowserTest, TwoPanelsAuditioningAtOnceEachRestoreTheirOwnStateAndLea
     press(*a, "loadSelectedPreset", 1);
     EXPECT_FALSE(a->isAuditioning());
     EXPECT_DOUBLE_EQ(numberOf(*gainA), 3.0);
+}
+
+// A channel preset goes into the focused empty slot under its name and category, as a file the
+// demo receives; without a focused slot into the first empty one; with none, nowhere.
+TEST_F(RackStoreTest, AChannelPresetIsStoredIntoTheFocusedOrTheFirstEmptySlot)
+{
+    struct Case
+    {
+        const char* title;
+        int32 focus;              // -1: no slot focused
+        int32 occupied;           // the first slots that hold presets before the store
+        const char* expectedFile; // null: nothing new on the demo
+    };
+    const Case cases[] = {
+        {"into the focused empty slot", 4, 0, "05.Lead Vox.Vocal.channel"},
+        {"into the first empty slot", -1, 2, "03.Lead Vox.Vocal.channel"},
+        {"no empty slot", -1, KVDemoPresetStore::kSlots, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        for (int32 slot = 1; slot <= KVDemoPresetStore::kSlots; ++slot)
+        {
+            const std::string empty = demo->getPresetStore()->emptySlotFile(slot, "channel");
+            const std::string held = empty.substr(0, 3) + "Kick.Drum.channel";
+            std::error_code ignored;
+            std::filesystem::remove(channelSlots() / held, ignored);
+            std::filesystem::remove(channelSlots() / (empty.substr(0, 3) + "Lead Vox.Vocal.channel"),
+                                    ignored);
+            if (slot <= c.occupied)
+                std::filesystem::rename(channelSlots() / empty, channelSlots() / held, ignored);
+            else if (!std::filesystem::exists(channelSlots() / empty))
+                std::ofstream(channelSlots() / empty) << "{}";
+        }
+        ASSERT_TRUE(relisted());
+        remoteView->focus = c.focus;
+        const std::vector<std::string> before = slotFiles();
+
+        answerStoreDialog("Lead Vox", "Vocal");
+        browser->addPreset();
+        KVNextBrowserComponent::AddPresetDialog* store = browser->getAddPresetDialog();
+        ASSERT_NE(store, nullptr);
+        if (!c.expectedFile)
+        {
+            EXPECT_EQ(store->getSlot(), nullptr);
+            EXPECT_EQ(store->getUpload(), nullptr);
+            settle();
+            EXPECT_EQ(slotFiles(), before);
+            continue;
+        }
+        EXPECT_EQ(store->name.toUtf8(), "Lead Vox");
+        EXPECT_EQ(store->presetCategory.toUtf8(), "Vocal");
+        ASSERT_NE(store->getUpload(), nullptr);
+        EXPECT_TRUE(served([&] { return std::filesystem::exists(channelSlots() / c.expectedFile); }));
+        EXPECT_TRUE(served([&] { return !store->isRunning(); }));
+    }
+}
+
+// Overwriting a held slot asks first; confirmed, the slot keeps its category, the name dialog
+// offers it, and the new name goes into that slot.
+TEST_F(RackStoreTest, OverwritingAHeldSlotAsksAndKeepsItsCategory)
+{
+    const std::string empty = demo->getPresetStore()->emptySlotFile(3, "channel");
+    std::filesystem::rename(channelSlots() / empty, channelSlots() / "03.Kick.Drum.channel");
+    ASSERT_TRUE(relisted());
+    remoteView->focus = 2;
+    TestHelpers::Script alerts(GetAlertService());
+    alerts->queueAnswer(IAlertService::kAnswerConfirm);
+    std::string offered;
+    GetHeadlessDialogScript().queueAnswer(IDialogRunner::kResultConfirmed);
+    SetHeadlessDialogHook(
+        [&](HeadlessWindow&, View& content)
+        {
+            if (Control* chosen =
+                    boundControl(content, KVNextBrowserComponent::AddPresetDialog::kCategoryParam))
+            {
+                String text;
+                chosen->getParameter()->getString(text);
+                offered = text.toUtf8();
+            }
+            if (Control* typed = boundControl(content, KVNextBrowserComponent::AddPresetDialog::kNameParam))
+                typed->getParameter()->setValue(Variant(String("Snare")), true);
+        });
+    browser->addPreset();
+    EXPECT_EQ(alerts.requests(), (std::vector<TestHelpers::Request>{
+                                     {IAlertService::kQuestion,
+                                      "Do you want to overwrite the selected preset?\n03.Kick.Drum"}}));
+    EXPECT_EQ(offered, "Drum");
+    KVNextBrowserComponent::AddPresetDialog* store = browser->getAddPresetDialog();
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(store->overwrite);
+    EXPECT_TRUE(served([&] { return std::filesystem::exists(channelSlots() / "03.Snare.Drum.channel"); }));
 }
