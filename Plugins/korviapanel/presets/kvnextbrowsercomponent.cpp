@@ -1,8 +1,10 @@
 #include "Plugins/korviapanel/presets/kvnextbrowsercomponent.h"
 
+#include "Plugins/korviapanel/channels/kvchannelcomponent.h"
 #include "Plugins/korviapanel/presets/kvpreset.h"
 #include "Plugins/korviapanel/presets/kvpresethandler.h"
 #include "Plugins/korviapanel/presets/remotepresetlist.h"
+#include "Plugins/korviapanel/processing/fxcomponent.h"
 #include "Plugins/korviapanel/rack/kvnextmixercomponent.h"
 #include "componenttree/client/serverdescription.h"
 #include "componenttree/files/remotefileclient.h"
@@ -50,6 +52,7 @@ constexpr char kLoadSelectedPreset[] = "loadSelectedPreset";
 constexpr char kAuditionPreset[] = "auditionPreset";
 constexpr char kShowPanel[] = "showpanel";
 constexpr char kPresetCategory[] = "presetcategory";
+constexpr char kFxType[] = "fxtype";
 constexpr char kTempFolderPattern[] = "kvaudition-XXXXXX";
 constexpr char kUndoName[] = "undo";
 
@@ -295,13 +298,30 @@ void KVNextBrowserComponent::onRemoteFocusChanged()
 void KVNextBrowserComponent::notify(ISubject* subject, IMessage& message)
 {
     KVBrowserComponent::notify(subject, message);
-    bool fromInspector = false;
+    Component* from = nullptr;
     for (const SharedPtr<Component>& inspector : inspectors)
-        fromInspector = fromInspector || subject == static_cast<ISubject*>(inspector.get());
-    if (!fromInspector || message.getID() != "propertyChanged" || intOf(kShowPanel) == 0)
+        if (subject == static_cast<ISubject*>(inspector.get()))
+            from = inspector.get();
+    if (!from || message.getID() != "propertyChanged")
         return;
-    setOwn(kAuditionPreset, 0, true);
-    matchCategory();
+    if (intOf(kShowPanel) != 0)
+    {
+        setOwn(kAuditionPreset, 0, true);
+        matchCategory();
+    }
+    followFxBus(*from);
+}
+
+void KVNextBrowserComponent::followFxBus(Component& from)
+{
+    // An FX bus's effect unit is the "fx" child of its name; a delay there lists delays.
+    auto* inspector = unknown_cast<QX::ChannelInspector>(static_cast<IObject*>(&from));
+    auto* bus = inspector ? dynamic_cast<KVChannelComponent*>(inspector->getFocusChannel()) : nullptr;
+    if (!bus || bus->getKindCode() != KVChannelComponent::kFXBus || !mixer)
+        return;
+    auto* units = unknown_cast<Component>(static_cast<IObjectNode*>(mixer->findChild(String("fx"))));
+    IObjectNode* unit = units ? units->findChild(String(bus->getName())) : nullptr;
+    setOwn(kFxType, unknown_cast<FXDelayComponent>(unit) ? 1 : 0, true);
 }
 
 void KVNextBrowserComponent::addPreset()

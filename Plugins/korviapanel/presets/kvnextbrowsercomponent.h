@@ -136,6 +136,8 @@ private:
     void endAudition(bool restore);
     void setOwn(const char* name, Zyk::int32 value, bool update);
     bool makeTempFolder();
+    // A channel inspector focused on an FX bus: "fxtype" follows the bus's effect unit.
+    void followFxBus(Zyk::Component& inspector);
 };
 
 } // namespace Vantorin::Quillon

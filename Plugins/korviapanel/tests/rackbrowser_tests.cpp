@@ -9,6 +9,8 @@
 #include "Plugins/korviapanel/rack/kvrackmodels.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
 #include "Plugins/korviapanel/tests/racktestsupport.h"
+#include "componenttree/model/channelcomponent.h"
+#include "componenttree/model/channelinspector.h"
 #include "componenttree/model/consolocomponent.h"
 #include "framework/components/listparam.h"
 #include "framework/components/runtimeenvironment.h"
@@ -247,6 +249,28 @@ TEST_F(RackBrowserTest, TheChannelTabSelectsTheCategoryTheInspectedChannelsIconN
         String chosen;
         category->getString(chosen);
         EXPECT_EQ(chosen.toUtf8(), c.category);
+    }
+}
+
+// Focusing an FX bus shows the presets of its effect unit's kind: the rack's first two units
+// are reverbs, the last two delays.
+TEST_F(RackBrowserTest, AFocusedFxBusChoosesReverbOrDelayByItsEffectUnit)
+{
+    KVNextBrowserComponent* browser = browserOf(*first);
+    ASSERT_NE(browser, nullptr);
+    auto* inspector = dynamic_cast<QX::ChannelInspector*>(browser->getInspector(KVPresetType::kFX));
+    auto* buses = dynamic_cast<Component*>(first->findChild(String("fxbus")));
+    ASSERT_TRUE(inspector && buses);
+    press(*browser, "presetFX", 1);
+    const int32 expected[] = {0, 0, 1, 1, 0};
+    for (int32 bus : {0, 1, 2, 3, 0})
+    {
+        SCOPED_TRACE(bus);
+        auto* channel = dynamic_cast<QX::ChannelComponent*>(buses->getChild(bus));
+        ASSERT_NE(channel, nullptr);
+        inspector->setFocusChannel(channel);
+        EXPECT_EQ(numberOf(*browser->findParameter("fxtype")), expected[bus]);
+        EXPECT_EQ(browser->getRemotePresetList()->getFolder().toUtf8(), expected[bus] ? "delay" : "reverb");
     }
 }
 
