@@ -7,6 +7,7 @@
 #include "Plugins/korviapanel/processing/fxcomponent.h"
 #include "Plugins/korviapanel/rack/kvnextmixercomponent.h"
 #include "componenttree/client/serverdescription.h"
+#include "componenttree/files/filerequestoperation.h"
 #include "componenttree/files/remotefileclient.h"
 #include "componenttree/files/remotefiletask.h"
 #include "componenttree/model/channelcomponent.h"
@@ -14,6 +15,7 @@
 #include "framework/components/application/alert.h"
 #include "framework/components/listparam.h"
 #include "framework/components/paramcontainer.h"
+#include "framework/core/containers/memorystream.h"
 #include "framework/core/messaging/asyncoperation.h"
 #include "framework/core/messaging/message.h"
 #include "framework/core/text/localstring.h"
@@ -27,6 +29,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace Vantorin::Quillon
 {
@@ -93,6 +96,7 @@ KVNextBrowserComponent::KVNextBrowserComponent() = default;
 
 KVNextBrowserComponent::~KVNextBrowserComponent()
 {
+    cancelPreview();
     for (const SharedPtr<AddPresetDialog>& store : addDialogs)
         store->forgetBrowser();
     endAudition(false);
@@ -291,8 +295,76 @@ bool KVNextBrowserComponent::paramChanged(IParameter* parameter)
 
 void KVNextBrowserComponent::onRemoteFocusChanged()
 {
+    if (getTab() == kChannelTab)
+        previewFocused();
     if (isAuditioning())
         loadPreset();
+}
+
+Component* KVNextBrowserComponent::getPreviewChannel() const
+{
+    auto* group =
+        mixer ? unknown_cast<Component>(static_cast<IObjectNode*>(mixer->findChild(String("uipreview"))))
+              : nullptr;
+    IObjectNode* first = group && group->countChildren() > 0 ? group->getChild(0) : nullptr;
+    return unknown_cast<KVChannelComponent>(first);
+}
+
+void KVNextBrowserComponent::cancelPreview()
+{
+    SharedPtr<QX::FileRequestOperation> running = std::move(selectedTransfer);
+    selectedData = nullptr;
+    if (!running)
+        return;
+    running->setCompletionHandler(nullptr);
+    running->cancel();
+}
+
+void KVNextBrowserComponent::previewFocused()
+{
+    KVPreset* focused = remoteList ? presetOf(remoteList->getFocusItem()) : nullptr;
+    String path;
+    if (focused)
+        path = focused->getLocation().getPath();
+    if (!focused || path.isEmpty() || !mixer)
+        return;
+    cancelPreview();
+    selectedData = makeShared<MemoryStream>();
+    selectedTransfer =
+        QX::RemoteFileClient(mixer->getClientId()).download(*selectedData, focused->getLocation(), false);
+    if (!selectedTransfer)
+    {
+        selectedData = nullptr;
+        return;
+    }
+    auto done = makeShared<MemberFuncCompletionHandler<KVNextBrowserComponent>>(
+        this, &KVNextBrowserComponent::onPreviewFetched);
+    selectedTransfer->setCompletionHandler(done.get());
+}
+
+void KVNextBrowserComponent::onPreviewFetched(IAsyncOperation* operation)
+{
+    SharedPtr<QX::FileRequestOperation> done = std::move(selectedTransfer);
+    if (done)
+        done->setCompletionHandler(nullptr);
+    SharedPtr<MemoryStream> data = std::move(selectedData);
+    Component* preview = getPreviewChannel();
+    // A failed download leaves the preview as it was.
+    if (!operation || operation->getState() != IAsyncInfo::kCompleted || !data || !preview ||
+        !makeTempFolder())
+        return;
+    const KVPresetType& kind = getPresetType(KVPresetType::kChannel);
+    const std::string file =
+        (std::filesystem::path(tempFolder) / ("selected." + kind.fileType.getExtension().toUtf8())).string();
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(static_cast<const char*>(data->getDataPointer()), std::streamsize(data->getDataSize()));
+        if (!out)
+            return;
+    }
+    Url location;
+    location.fromUtf8Path(file.c_str(), IUrl::kFile);
+    makeShared<KVPreset>(kind, location)->restore(static_cast<IObject*>(preview));
 }
 
 void KVNextBrowserComponent::notify(ISubject* subject, IMessage& message)

@@ -25,8 +25,14 @@
 namespace Zyk
 {
 struct IAsyncOperation;
+class MemoryStream;
 class TaskList;
 } // namespace Zyk
+
+namespace Vantorin::QX
+{
+class FileRequestOperation;
+}
 
 namespace Vantorin::Quillon
 {
@@ -58,6 +64,11 @@ public:
     Zyk::Component* getInspector(Zyk::int32 type) override;
 
     bool isAuditioning() const { return undoPreset.get() != nullptr; }
+    // The strip that previews the focused channel preset: the first child of the mixer's group
+    // "uipreview" when it is a channel strip; null otherwise.
+    Zyk::Component* getPreviewChannel() const;
+    // The download of the focused preset for the preview; null when none runs.
+    QX::FileRequestOperation* getPreviewTransfer() const { return selectedTransfer.get(); }
     // The file the state from before the audition is kept in; empty when not auditioning.
     const Zyk::Url& getUndoFile() const;
     // On the channel tab: selects the category the target channel's icon names ("All" when
@@ -125,7 +136,9 @@ public:
     }
 
 private:
-    std::vector<Zyk::SharedPtr<AddPresetDialog>> addDialogs; // the last, and those still running
+    std::vector<Zyk::SharedPtr<AddPresetDialog>> addDialogs;
+    Zyk::SharedPtr<QX::FileRequestOperation> selectedTransfer;
+    Zyk::SharedPtr<Zyk::MemoryStream> selectedData; // the last, and those still running
     Zyk::SharedPtr<KVPreset> undoPreset;
     Zyk::SharedPtr<Zyk::Component> undoTarget;
     std::string tempFolder; // this browser's own; made with the first audition
@@ -138,6 +151,10 @@ private:
     bool makeTempFolder();
     // A channel inspector focused on an FX bus: "fxtype" follows the bus's effect unit.
     void followFxBus(Zyk::Component& inspector);
+    // On the channel tab: fetches the focused slot's file and shows it in the preview strip.
+    void previewFocused();
+    void cancelPreview();
+    void onPreviewFetched(Zyk::IAsyncOperation* operation);
 };
 
 } // namespace Vantorin::Quillon

@@ -408,3 +408,35 @@ TEST_F(RackStoreTest, OverwritingAHeldSlotAsksAndKeepsItsCategory)
     EXPECT_TRUE(store->overwrite);
     EXPECT_TRUE(served([&] { return std::filesystem::exists(channelSlots() / "03.Snare.Drum.channel"); }));
 }
+
+// Focusing a stored channel preset on the channel tab fetches it into the preview strip.
+TEST_F(RackStoreTest, TheFocusedChannelPresetIsShownInThePreviewStrip)
+{
+    auto* preview = dynamic_cast<QX::ConsoloComponent*>(browser->getPreviewChannel());
+    auto* target = dynamic_cast<QX::ConsoloComponent*>(browser->getTarget(KVPresetType::kChannel));
+    ASSERT_TRUE(preview && target);
+    IParameter* previewGain = preview->findParameterByPath(String("eq/eqgain2"));
+    IParameter* targetGain = target->findParameterByPath(String("eq/eqgain2"));
+    ASSERT_TRUE(previewGain && targetGain);
+    targetGain->beginEdit();
+    targetGain->setValue(Variant(4.5), true);
+    targetGain->endEdit();
+    ASSERT_TRUE(relisted());
+    remoteView->focus = 4;
+    answerStoreDialog("Lead Vox", "Vocal");
+    browser->addPreset();
+    ASSERT_TRUE(
+        served([&] { return std::filesystem::exists(channelSlots() / "05.Lead Vox.Vocal.channel"); }));
+    ASSERT_TRUE(relisted());
+    ASSERT_NE(numberOf(*previewGain), 4.5);
+
+    int32 row = 0;
+    while (row < browser->getRemotePresetList()->countItems() &&
+           browser->getRemotePresetList()->getItemAt(row)->getTitle().toUtf8() != "05.Lead Vox.Vocal")
+        ++row;
+    remoteView->focus = row;
+    browser->onRemoteFocusChanged();
+    ASSERT_NE(browser->getPreviewTransfer(), nullptr);
+    EXPECT_TRUE(served([&] { return browser->getPreviewTransfer() == nullptr; }));
+    EXPECT_DOUBLE_EQ(numberOf(*previewGain), 4.5);
+}
