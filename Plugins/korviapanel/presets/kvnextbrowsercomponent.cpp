@@ -574,7 +574,8 @@ void KVNextBrowserComponent::AddPresetDialog::perform()
     const KVPresetType& kind = getPresetType(type);
     const std::string extension = kind.fileType.getExtension().toUtf8();
     // The file sent to the slot lies in the browser's own folder, so two panels storing at once
-    // never write into each other's.
+    // never write into each other's. What the user typed names files here and on the mixer only
+    // as a legal file name, so it cannot lead into another folder.
     const String legal = LegalFileName(name);
     if (legal.isEmpty())
         return;
@@ -595,8 +596,8 @@ void KVNextBrowserComponent::AddPresetDialog::perform()
     KVMixerComponent* mixer = browser->getMixer();
     const Url destination = slotFileLocation(
         slot->getLocation(), mixer->getServerDescription() ? mixer->getServerDescription()->getServerId() : 0,
-        slotFileName(String::fromUTF8(fileNameOf(slot->getLocation()).c_str()), name, presetCategory,
-                     kind.fileType.getExtension()));
+        slotFileName(String::fromUTF8(fileNameOf(slot->getLocation()).c_str()), legal,
+                     LegalFileName(presetCategory), kind.fileType.getExtension()));
     if (scene)
     {
         // The mixer writes its own scene into the slot.

@@ -440,3 +440,23 @@ TEST_F(RackStoreTest, TheFocusedChannelPresetIsShownInThePreviewStrip)
     EXPECT_TRUE(served([&] { return browser->getPreviewTransfer() == nullptr; }));
     EXPECT_DOUBLE_EQ(numberOf(*previewGain), 4.5);
 }
+
+// A typed name that would lead out of the slot's folder names a file of that folder only.
+TEST_F(RackStoreTest, ATypedNameWithSeparatorsStaysInTheSlotsFolder)
+{
+    ASSERT_TRUE(relisted());
+    remoteView->focus = 6;
+    const std::vector<std::string> before = slotFiles();
+    const auto presets = channelSlots().parent_path();
+    const auto outside = std::distance(std::filesystem::directory_iterator(presets), {});
+    answerStoreDialog("../../scene/Lead Vox", "Vocal");
+    browser->addPreset();
+    ASSERT_TRUE(served([&] { return slotFiles().size() == before.size() + 1; }));
+    for (const std::string& file : slotFiles())
+        if (std::find(before.begin(), before.end(), file) == before.end())
+        {
+            EXPECT_EQ(file.rfind("07.", 0), 0u) << file;
+            EXPECT_NE(file.find("Lead Vox.Vocal.channel"), std::string::npos) << file;
+        }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(presets), {}), outside);
+}
