@@ -81,6 +81,9 @@ constexpr int32 kLastBusKind = 8;
 constexpr const char* kViewSections[] = {"mastersection", "mutegroup", "global"};
 // The editor's button that opens the room analysis, a parameter of "global".
 constexpr const char* kWizardButtonParam = "sonalyxwizardactive";
+// The header's button that opens the preset browser, and the window class that shows it.
+constexpr char kShowPresetsParam[] = "showPresets";
+constexpr char kBrowserWindow[] = "Browser";
 // The groups whose strips follow the local peak-hold setting.
 constexpr KVMixerComponent::GroupIndex kPeakHoldGroups[] = {KVMixerComponent::kLine, KVMixerComponent::kAux,
                                                             KVMixerComponent::kFxBus, KVMixerComponent::kSub,
@@ -173,6 +176,12 @@ bool KVMixerComponent::closeWorkspaceWindow(const char* className)
     return workspaceWindows && className && workspaceWindows->closeWindow(className);
 }
 
+Window* KVMixerComponent::openPresetBrowser()
+{
+    KVBrowserBaseComponent* browser = getBrowser();
+    return browser ? openWorkspaceWindow(kBrowserWindow, static_cast<IController*>(browser)) : nullptr;
+}
+
 Window* KVMixerComponent::getWorkspaceWindow(const char* className) const
 {
     return workspaceWindows && className ? workspaceWindows->findWindow(className) : nullptr;
@@ -194,6 +203,11 @@ bool KVMixerComponent::handleWorkspaceEvent(int32 kind, const char* perspective,
 
 bool KVMixerComponent::paramChanged(IParameter* parameter)
 {
+    if (parameter && parameter == getParameterByTag(kShowPresetsTag))
+    {
+        openPresetBrowser();
+        return true;
+    }
     if (sonalyxClient && parameter && std::strcmp(parameter->getName().str(), kWizardButtonParam) == 0)
         if (auto* global = unknown_cast<Component>(static_cast<IObjectNode*>(findChild(String("global")))))
             if (global->findParameter(CString(kWizardButtonParam)) == parameter)
@@ -236,6 +250,7 @@ void KVMixerComponent::addPanelParameters()
     plenScroll = getParams().add(
         SharedPtr<IParameter>(makeShared<ScrollParam>(kPlenScrollMax, kPlenScrollParam)), kPlenScrollTag);
     observe(plenScroll, true);
+    getParams().addParam(kShowPresetsParam, kShowPresetsTag);
     if (IParameter* spectrumMode =
             getParams().addInteger(0, kSpectrumModeMax, kSpectrumModeParam, kSpectrumModeTag))
         spectrumMode->enable(false);

@@ -62,6 +62,7 @@ class KVMixerComponent : public QX::ControlPanel
     static constexpr Zyk::int32 kMeterModeTag = 0x6D6D6F64;    // 'mmod'
     static constexpr Zyk::int32 kPlenScrollTag = 0x70737363;   // 'pssc'
     static constexpr Zyk::int32 kSpectrumModeTag = 0x6673646D; // 'fsdm'
+    static constexpr Zyk::int32 kShowPresetsTag = 0x70727362;  // 'prsb'
     static constexpr Zyk::int32 kSideChainSourceTag = 308;     // "scdetect" of each input
     static constexpr Zyk::int32 kSecondInputMeterBlock = 2;    // "metermode" that shows group 9
 
@@ -149,6 +150,9 @@ class KVMixerComponent : public QX::ControlPanel
     Zyk::Window* openWorkspaceWindow(const char* className, Zyk::IController* root,
                                      const Zyk::IAttributes* arguments = nullptr);
     bool closeWorkspaceWindow(const char* className);
+    // The workspace window of class "Browser" showing the preset browser; a second press of the
+    // header's PRESETS ("showPresets") brings the open one to the front. Null without a browser.
+    Zyk::Window* openPresetBrowser();
     // The open window of the class; null while none is open.
     Zyk::Window* getWorkspaceWindow(const char* className) const;
 

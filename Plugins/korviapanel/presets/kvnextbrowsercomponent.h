@@ -8,6 +8,11 @@
 // itself with mkdtemp in the system's temporary folder, so two panels auditioning at once never
 // write over each other's undo state; the folder goes with the browser.
 //
+// Storing goes into the mixer's memory: into the focused slot (after asking whether to
+// overwrite it) or the first empty one, with a name and, for a channel preset, a category that
+// become part of the slot file's name; the state is written to a file of that same folder and
+// uploaded, a scene the mixer writes itself.
+//
 // Made by the rack panel as its child "Browser"; main thread only.
 #pragma once
 
@@ -15,6 +20,19 @@
 #include "framework/core/files/url.h"
 
 #include <string>
+#include <vector>
+
+namespace Zyk
+{
+struct IAsyncOperation;
+class MemoryStream;
+class TaskList;
+} // namespace Zyk
+
+namespace Vantorin::QX
+{
+class FileRequestOperation;
+}
 
 namespace Vantorin::Quillon
 {
@@ -46,6 +64,11 @@ public:
     Zyk::Component* getInspector(Zyk::int32 type) override;
 
     bool isAuditioning() const { return undoPreset.get() != nullptr; }
+    // The strip that previews the focused channel preset: the first child of the mixer's group
+    // "uipreview" when it is a channel strip; null otherwise.
+    Zyk::Component* getPreviewChannel() const;
+    // The download of the focused preset for the preview; null when none runs.
+    QX::FileRequestOperation* getPreviewTransfer() const { return selectedTransfer.get(); }
     // The file the state from before the audition is kept in; empty when not auditioning.
     const Zyk::Url& getUndoFile() const;
     // On the channel tab: selects the category the target channel's icon names ("All" when
@@ -55,7 +78,67 @@ public:
     bool paramChanged(Zyk::IParameter* parameter) override;
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
 
+    // One store of the current kind into a slot of the mixer's memory, from the questions to
+    // the upload. The browser holds the last one and those still running; it forgets the
+    // browser when the browser goes.
+    class AddPresetDialog : public Zyk::Object
+    {
+    public:
+        static constexpr const char* kDialogForm = "StorePresetDialog";
+        static constexpr const char* kNameParam = "Name";
+        static constexpr const char* kCategoryParam = "Category";
+
+        explicit AddPresetDialog(KVNextBrowserComponent& browser);
+        ~AddPresetDialog() override;
+
+        // Finds the slot, asks what is to be asked and, once answered, performs.
+        void run();
+        // Writes the state and sends it into the slot.
+        void perform();
+        void forgetBrowser() { browser = nullptr; }
+        // Its dialog or its upload has not ended yet.
+        bool isRunning() const;
+
+        bool askOverwrite = true;
+        bool askName = true;
+        bool overwrite = false;
+        Zyk::String name;
+        Zyk::String presetCategory;
+        // The slot stored into; null when there is none.
+        KVPreset* getSlot() const { return slot.get(); }
+        // The upload into the slot; null before it starts and for a scene.
+        Zyk::IAsyncOperation* getUpload() const { return upload.get(); }
+
+    private:
+        KVNextBrowserComponent* browser;
+        Zyk::int32 type = 0;
+        bool isChannel = false;
+        Zyk::SharedPtr<KVPreset> slot;
+        Zyk::SharedPtr<Zyk::Component> target;
+        Zyk::SharedPtr<KVPresetHandler> handler;
+        Zyk::SharedPtr<Zyk::IAsyncOperation> dialog;
+        Zyk::SharedPtr<Zyk::TaskList> uploadTasks;
+        Zyk::SharedPtr<Zyk::IAsyncOperation> upload;
+        std::string tempFile;
+
+        KVPreset* firstEmptySlot() const;
+        void runChannelDialog();
+        void runNameDialog();
+        void removeTempFile();
+    };
+
+    // Stores the current kind's target into the focused or the first empty slot.
+    void addPreset() override;
+    // The last store begun; null before one.
+    AddPresetDialog* getAddPresetDialog() const
+    {
+        return addDialogs.empty() ? nullptr : addDialogs.back().get();
+    }
+
 private:
+    std::vector<Zyk::SharedPtr<AddPresetDialog>> addDialogs;
+    Zyk::SharedPtr<QX::FileRequestOperation> selectedTransfer;
+    Zyk::SharedPtr<Zyk::MemoryStream> selectedData; // the last, and those still running
     Zyk::SharedPtr<KVPreset> undoPreset;
     Zyk::SharedPtr<Zyk::Component> undoTarget;
     std::string tempFolder; // this browser's own; made with the first audition
@@ -66,6 +149,12 @@ private:
     void endAudition(bool restore);
     void setOwn(const char* name, Zyk::int32 value, bool update);
     bool makeTempFolder();
+    // A channel inspector focused on an FX bus: "fxtype" follows the bus's effect unit.
+    void followFxBus(Zyk::Component& inspector);
+    // On the channel tab: fetches the focused slot's file and shows it in the preview strip.
+    void previewFocused();
+    void cancelPreview();
+    void onPreviewFetched(Zyk::IAsyncOperation* operation);
 };
 
 } // namespace Vantorin::Quillon

@@ -17,6 +17,7 @@
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/dialogs/headlessdialogs.h"
 #include "platform/zykgui/itemviews/iitemview.h"
+#include "platform/zykgui/itemviews/listview.h"
 #include "platform/zykgui/themes/theme.h"
 #include "platform/zykgui/views/controls.h"
 #include "platform/zykgui/views/view.h"
@@ -46,27 +47,17 @@ std::string text(const String& value)
     return value.toUtf8();
 }
 
-// A list view that keeps only the focus its model sets; the focused row is the selection.
-class FocusView final : public RefCounted<IItemView>
+// The first control below the view bound to the named parameter; null when none is.
+Control* controlBoundTo(View& view, const char* name)
 {
-public:
-    int32 focus = -1;
-
-    bool getSelectedItem(ItemIndex& index, int32 n) override
-    {
-        if (n > 0 || focus < 0)
-            return false;
-        index = ItemIndex::fromRow(focus);
-        return true;
-    }
-    void selectItem(const ItemIndex&, bool) override {}
-    void selectAll(bool) override {}
-    bool getFocusItem(ItemIndex& index) override { return getSelectedItem(index, 0); }
-    void setFocusItem(const ItemIndex& index, bool) override { focus = index.getRow(); }
-    void invalidateItem(const ItemIndex&) override {}
-    void invalidateView() override {}
-    void setViewArgument(IUnknown*) override {}
-};
+    if (auto* control = dynamic_cast<Control*>(&view);
+        control && control->getParameter() && control->getParameter()->getName() == name)
+        return control;
+    for (int32 i = 0; i < view.countChildren(); i++)
+        if (Control* found = controlBoundTo(*view.getChild(i), name))
+            return found;
+    return nullptr;
+}
 
 double numberOf(IParameter& parameter)
 {
@@ -296,5 +287,63 @@ TEST_F(BrowserTest, TheBrowserFormShowsTheTabsAndBothListsWithTheDemosScenes)
     fs::remove(file);
     ASSERT_TRUE(window.renderToPng(file.c_str()));
     EXPECT_GT(fs::file_size(file), 1000u);
+    window.setContent(nullptr);
+}
+
+// The header's PRESETS opens the browser in the panel's workspace window "Browser": the user
+// reaches both lists from the editor, and a second press brings back the same window.
+TEST_F(BrowserTest, PresetsInTheEditorsHeaderOpensTheBrowserWindowWithBothLists)
+{
+    ASSERT_TRUE(listed());
+    String slot;
+    presetAt(0)->getLocation().getName(slot, false);
+    auto scene =
+        makeShared<KVPreset>(getPresetType(KVPresetType::kScene),
+                             slotFileLocation(presetAt(0)->getLocation(), demo->getServerId(),
+                                              slotFileName(slot, String("Show"), String(), String("scene"))));
+    ASSERT_TRUE(scene->store(static_cast<IObject*>(panel.get())));
+    ASSERT_TRUE(served([&] { return fs::exists(onDemo("scene") / "01.Show.scene"); }));
+    browser->getRemotePresetList()->viewAttached(nullptr);
+
+    ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
+        Url(String::fromUTF8("file://" KORVIAPANEL_THEME_SOURCE "/"), Url::kFolder)));
+    auto made = SharedPtr<IView>::adopt(panel->createView("Editor", Variant(), Rect()));
+    View* editor = View::fromIView(made.get());
+    ASSERT_NE(editor, nullptr);
+    HeadlessWindow window(1280, 800);
+    window.setContent(editor);
+    Control* presets = controlBoundTo(*editor, "showPresets");
+    ASSERT_NE(presets, nullptr);
+    const Rect place = presets->getWindowRect();
+    ASSERT_GT(place.getWidth(), 0);
+    window.click({(place.left + place.right) / 2, (place.top + place.bottom) / 2});
+    settle();
+
+    auto* opened = dynamic_cast<HeadlessWindow*>(panel->getWorkspaceWindow("Browser"));
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened->getContent(), nullptr);
+    auto* local = dynamic_cast<ListView*>(opened->getContent()->findChild("localList"));
+    auto* onMixer = dynamic_cast<ListView*>(opened->getContent()->findChild("remoteList"));
+    ASSERT_NE(local, nullptr);
+    ASSERT_NE(onMixer, nullptr);
+    EXPECT_EQ(local->getModel(), static_cast<IItemModel*>(browser->getLocalList()));
+    EXPECT_EQ(onMixer->getModel(), static_cast<IItemModel*>(&remote()));
+    remote().reload();
+    ASSERT_TRUE(listed());
+    ASSERT_EQ(remote().countItems(), 16);
+    EXPECT_EQ(text(remote().getItemAt(0)->getTitle()), "01.Show");
+    for (const std::string& warning :
+         static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
+        ADD_FAILURE() << warning;
+    const fs::path file = fs::path(KORVIAPANEL_PRESETS_PNG_DIR) / "browserwindow.png";
+    fs::remove(file);
+    ASSERT_TRUE(opened->renderToPng(file.c_str()));
+    EXPECT_GT(fs::file_size(file), 1000u);
+    ASSERT_TRUE(window.renderToPng((fs::path(KORVIAPANEL_PRESETS_PNG_DIR) / "editorheader.png").c_str()));
+
+    window.click({(place.left + place.right) / 2, (place.top + place.bottom) / 2});
+    settle();
+    EXPECT_EQ(panel->getWorkspaceWindow("Browser"), opened);
+    EXPECT_TRUE(panel->closeWorkspaceWindow("Browser"));
     window.setContent(nullptr);
 }

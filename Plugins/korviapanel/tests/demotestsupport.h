@@ -5,8 +5,10 @@
 
 #include "componenttree/client/networklistener.h"
 #include "componenttree/client/serverdescription.h"
+#include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/qxnet/tests/testsupport.h"
+#include "platform/zykgui/itemviews/iitemview.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,39 @@ class KVDemoServerComponent;
 
 namespace Vantorin::Quillon::Test
 {
+
+// A list view that only keeps the focus and the selection its model sets; the focused row is
+// the selection.
+class FocusView final : public Zyk::RefCounted<Zyk::IItemView>
+{
+public:
+    Zyk::int32 focus = -1;
+    Zyk::int32 selections = 0;
+    Zyk::int32 clearedSelections = 0;
+
+    bool getSelectedItem(Zyk::ItemIndex& index, Zyk::int32 n) override
+    {
+        if (n > 0 || focus < 0)
+            return false;
+        index = Zyk::ItemIndex::fromRow(focus);
+        return true;
+    }
+    void selectItem(const Zyk::ItemIndex&, bool) override {}
+    void selectAll(bool state) override
+    {
+        if (!state)
+            ++clearedSelections;
+    }
+    bool getFocusItem(Zyk::ItemIndex& index) override { return getSelectedItem(index, 0); }
+    void setFocusItem(const Zyk::ItemIndex& index, bool select) override
+    {
+        focus = index.getRow();
+        selections += select ? 1 : 0;
+    }
+    void invalidateItem(const Zyk::ItemIndex&) override {}
+    void invalidateView() override {}
+    void setViewArgument(Zyk::IUnknown*) override {}
+};
 
 // What the host's network presentation learns: every server the library announces, as the
 // description a panel connects to.

@@ -134,38 +134,6 @@ TEST(IconDeleteHandler, OnlyTheThirdClickOnTheIconOfOneRowDeletesAndOnlyWhenConf
                                                  {IAlertService::kQuestion, "Delete \"Outro\"?"}}));
 }
 
-// A list view that only keeps the focus and the selection its model sets.
-class FocusView final : public RefCounted<IItemView>
-{
-public:
-    int32 focus = -1;
-    int32 selections = 0;
-    int32 clearedSelections = 0;
-
-    bool getSelectedItem(ItemIndex& index, int32 n) override
-    {
-        if (n > 0 || focus < 0)
-            return false;
-        index = ItemIndex::fromRow(focus);
-        return true;
-    }
-    void selectItem(const ItemIndex&, bool) override {}
-    void selectAll(bool state) override
-    {
-        if (!state)
-            ++clearedSelections;
-    }
-    bool getFocusItem(ItemIndex& index) override { return getSelectedItem(index, 0); }
-    void setFocusItem(const ItemIndex& index, bool select) override
-    {
-        focus = index.getRow();
-        selections += select ? 1 : 0;
-    }
-    void invalidateItem(const ItemIndex&) override {}
-    void invalidateView() override {}
-    void setViewArgument(IUnknown*) override {}
-};
-
 double numberOf(IParameter& parameter)
 {
     Variant value;
