@@ -110,16 +110,6 @@ protected:
     {
         return fs::path(demo->getPresetStore()->getFolder()) / "presets" / folder;
     }
-    // The demo sends file blocks on its idle tick, which runs on the main loop's fake clock.
-    bool served(const std::function<bool()>& done)
-    {
-        return pumpUntil(
-            [&]
-            {
-                advance(KVDemoServerComponent::kIdlePeriodMs);
-                return done();
-            });
-    }
     bool listed()
     {
         return served([&] { return !remote().isLoading(); });

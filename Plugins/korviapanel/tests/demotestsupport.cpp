@@ -102,6 +102,16 @@ void DemoTest::advance(int64 milliseconds)
     clock.now += uint64(milliseconds);
 }
 
+bool DemoTest::served(const std::function<bool()>& done)
+{
+    return pumpUntil(
+        [&]
+        {
+            advance(KVDemoServerComponent::kIdlePeriodMs);
+            return done();
+        });
+}
+
 void PacketTrace::record(const QX::Packet& packet)
 {
     const char code[3] = {char(packet.code >> 8), char(packet.code & 0xFF), 0};

@@ -117,6 +117,9 @@ protected:
     static void settle();
     // The fake clock of the main loop.
     static void advance(Zyk::int64 milliseconds);
+    // Until done holds, the fake clock moved by the demo's idle period each round: the demo sends
+    // file blocks and answers preset requests on its idle tick.
+    static bool served(const std::function<bool()>& done);
     // Starts the panel and the demo, connects the panel to the demo once it is discovered and
     // waits for the panel's synchronisation (a fatal failure on the way).
     void switchOn(QX::ControlPanel& panel, KVDemoServerComponent& demo);

@@ -142,16 +142,6 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    // The demo answers on its idle tick, which runs on the main loop's fake clock.
-    bool served(const std::function<bool()>& done)
-    {
-        return pumpUntil(
-            [&]
-            {
-                advance(KVDemoServerComponent::kIdlePeriodMs);
-                return done();
-            });
-    }
     bool relisted()
     {
         browser->getRemotePresetList()->reload();
