@@ -311,7 +311,7 @@ void appendDebugList(std::string& out, const Attributes& list, int32 depth, bool
     bool first = true;
     for (int32 i = 0; i < list.countAttributes(); ++i)
     {
-        const Attribute* entry = list.getAttributeAt(i);
+        const AttributeEntry* entry = list.getAttributeAt(i);
         const std::string_view key = entry->getID().str() ? entry->getID().str() : "";
         if (skipAddress && (key == "id" || key == "url"))
             continue;

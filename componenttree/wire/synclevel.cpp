@@ -22,7 +22,7 @@ void SyncLevel::forEachEntry(const Attributes* list,
     // cost more than applying it.
     for (int32 i = 0, count = list ? list->countAttributes() : 0; i < count; ++i)
     {
-        const Attribute* entry = list->getAttributeAt(i);
+        const AttributeEntry* entry = list->getAttributeAt(i);
         each(entry->getID(), entry->getValue());
     }
 }

@@ -55,7 +55,7 @@ bool BinaryArchive::writeList(BinaryAccessor& out, const Attributes& list, int32
         return false;
     for (int32 i = 0; i < count; ++i)
     {
-        const Attribute* entry = list.getAttributeAt(i);
+        const AttributeEntry* entry = list.getAttributeAt(i);
         const Variant& value = entry->getValue();
         if (!out.writeCString(entry->getID()))
             return false;

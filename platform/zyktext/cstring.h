@@ -75,6 +75,16 @@ public:
     MutableCString& appendFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Releases the buffer; the text becomes empty.
     void empty();
+    // Exchanges texts and buffers without touching a reference count.
+    void swap(MutableCString& other) noexcept
+    {
+        const char* ownText = text;
+        IMutableCString* ownBuffer = buffer;
+        text = other.text;
+        buffer = other.buffer;
+        other.text = ownText;
+        other.buffer = ownBuffer;
+    }
     // count -1 means to the end; an index outside 0..length gives an empty result.
     MutableCString subString(int32 index, int32 count = -1) const;
     MutableCString& toUppercase();

@@ -50,14 +50,23 @@ Variant storedFormOf(const Variant& source, int32 flags)
 
 } // namespace
 
-Attribute::Attribute(const CString& id) : id(id) {}
+AttributeEntry::AttributeEntry(const CString& id, const Variant& source, int32 flags) : id(id)
+{
+    setValue(source, flags);
+}
 
-Attribute::Attribute(const Attribute& other) : Object(other), IAttribute(), id(other.id)
+AttributeEntry::AttributeEntry(const AttributeEntry& other) : id(other.id)
 {
     setValue(other.value, other.value.isShared() ? IAttributes::kClone : 0);
 }
 
-void Attribute::setValue(const Variant& source, int32 flags)
+void AttributeEntry::swap(AttributeEntry& other) noexcept
+{
+    id.swap(other.id);
+    std::swap(static_cast<VariantData&>(value), static_cast<VariantData&>(other.value));
+}
+
+void AttributeEntry::setValue(const Variant& source, int32 flags)
 {
     // Built aside first, so a source that lives in this entry survives the assignment; the
     // old value leaves with `stored`, and the new one moves in without another reference.
@@ -65,7 +74,7 @@ void Attribute::setValue(const Variant& source, int32 flags)
     std::swap(static_cast<VariantData&>(value), static_cast<VariantData&>(stored));
 }
 
-void Attribute::takeValue(Variant& out)
+void AttributeEntry::takeValue(Variant& out)
 {
     if (value.getType() == VariantData::kObject)
     {
@@ -86,6 +95,12 @@ tresult Attribute::queryInterface(const UIDBytes& iid, void** object)
     return Object::queryInterface(iid, object);
 }
 
+Attribute::Attribute(const AttributeEntry& source) : entry(source.getID(), source.getValue(), IAttributes::kShare)
+{
+}
+
+Attribute::Attribute(const Attribute& other) : Object(other), IAttribute(), entry(other.entry) {}
+
 Object* Attribute::clone() const
 {
     return new Attribute(*this);
@@ -94,8 +109,8 @@ Object* Attribute::clone() const
 bool Attribute::save(const Storage& storage) const
 {
     Attributes& list = storage.getAttributes();
-    list.setCString("id", id, kEncodingASCII);
-    list.setAttribute("value", value, 0);
+    list.setCString("id", entry.id, kEncodingASCII);
+    list.setAttribute("value", entry.value, 0);
     return true;
 }
 
@@ -103,7 +118,7 @@ bool Attribute::load(const Storage& storage)
 {
     Attributes& list = storage.getAttributes();
     // By its text form: an ID such as "7" comes back from the XML archive as a number.
-    id = MutableCString(list.getText("id"), kEncodingASCII);
+    entry.id = MutableCString(list.getText("id"), kEncodingASCII);
     Variant loaded;
     list.getAttribute(loaded, "value");
     setValue(loaded, IAttributes::kShare);

@@ -1,5 +1,7 @@
-// Attribute: one named value of an attribute list or an entry of an attribute queue. The list
-// or queue owns it; it is used by one thread at a time.
+// AttributeEntry: one named value, held by value inside an attribute list, so that a list of
+// thousands costs one array rather than an object per entry. Attribute: the same as a framework
+// object, for an attribute queue's elements and for lists saved as a queue of entries. Each is
+// used by one thread at a time.
 #pragma once
 
 #include "framework/core/objects/metaclass.h"
@@ -18,21 +20,57 @@ struct IAttribute : IUnknown
     ZYK_DECLARE_IID(0xE525580F, 0x477C, 0x44A6, 0x96, 0x53, 0x30, 0x37, 0xEC, 0xDA, 0x3B, 0x70)
 };
 
+class AttributeEntry
+{
+public:
+    AttributeEntry() = default;
+    // The value starts empty.
+    explicit AttributeEntry(const CString& id) : id(id) {}
+    // The value stored as setValue stores it. Built whole before a list appends it, so a value
+    // that lives in the same list is read before the list's array may move.
+    AttributeEntry(const CString& id, const Variant& value, int32 flags);
+    // Deep: objects the source holds are cloned, so the copy never shares them.
+    AttributeEntry(const AttributeEntry& other);
+    // The name and the value move with their references; the source is left empty.
+    AttributeEntry(AttributeEntry&& other) noexcept { swap(other); }
+    AttributeEntry& operator=(AttributeEntry&& other) noexcept
+    {
+        swap(other);
+        return *this;
+    }
+    AttributeEntry& operator=(const AttributeEntry&) = delete;
+
+    const MutableCString& getID() const { return id; }
+    const Variant& getValue() const { return value; }
+    // flags: IAttributes::StoreFlags.
+    void setValue(const Variant& value, int32 flags);
+    // Hands the held reference of an object value to the caller's Variant and empties the
+    // entry; other values are copied as getAttribute does.
+    void takeValue(Variant& out);
+
+private:
+    friend class Attribute;
+    MutableCString id;
+    Variant value;
+
+    void swap(AttributeEntry& other) noexcept;
+};
+
 class Attribute : public Object, public IAttribute
 {
     ZYK_DECLARE_CLASS(Attribute, Object)
 
     Attribute() = default;
     // The value starts empty.
-    explicit Attribute(const CString& id);
+    explicit Attribute(const CString& id) : entry(id) {}
+    // A copy of a list's entry; its objects are shared, not cloned.
+    explicit Attribute(const AttributeEntry& source);
     // Deep: objects the source holds are cloned, so the copy never shares them.
     Attribute(const Attribute& other);
 
     // flags: IAttributes::StoreFlags.
-    void setValue(const Variant& value, int32 flags);
-    // Hands the held reference of an object value to the caller's Variant and empties the
-    // entry; other values are copied as getAttribute does.
-    void takeValue(Variant& out);
+    void setValue(const Variant& value, int32 flags) { entry.setValue(value, flags); }
+    void takeValue(Variant& out) { entry.takeValue(out); }
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
     ZYK_FORWARD_RETAIN_RELEASE(Object)
@@ -42,12 +80,11 @@ class Attribute : public Object, public IAttribute
     bool load(const Storage& storage) override;
 
     // IAttribute; final, so that the archives' loops over a list's entries call them directly.
-    const MutableCString& getID() const final { return id; }
-    const Variant& getValue() const final { return value; }
+    const MutableCString& getID() const final { return entry.id; }
+    const Variant& getValue() const final { return entry.value; }
 
 private:
-    MutableCString id;
-    Variant value;
+    AttributeEntry entry;
 };
 
 } // namespace Zyk

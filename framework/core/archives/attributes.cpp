@@ -38,7 +38,7 @@ MutableCString scriptName(const Variant& argument)
     return MutableCString(argument.asString(), kEncodingASCII);
 }
 
-AttributeQueue* queueOf(const Attribute* entry)
+AttributeQueue* queueOf(const AttributeEntry* entry)
 {
     return entry ? unknown_cast<AttributeQueue>(entry->getValue().getObject()) : nullptr;
 }
@@ -80,7 +80,7 @@ void Attributes::makeValidName(MutableCString& name) const
 
 bool Attributes::getString(const CString& id, String& text) const
 {
-    const Attribute* entry = findAttribute(id);
+    const AttributeEntry* entry = findAttribute(id);
     if (!entry)
         return false;
     const Variant& value = entry->getValue();
@@ -99,7 +99,7 @@ bool Attributes::setObject(const CString& id, Object* object, int32 flags)
 
 Object* Attributes::getObject(const CString& id) const
 {
-    const Attribute* entry = findAttribute(id);
+    const AttributeEntry* entry = findAttribute(id);
     return entry ? Object::castFrom(entry->getValue().getObject()) : nullptr;
 }
 
@@ -150,13 +150,19 @@ void Attributes::unqueueObjects(const CString& id, Container& container, const M
 
 auto Attributes::idAt() const
 {
-    return [this](size_t i) { return entries[i]->getID().str(); };
+    return [this](size_t i) { return entries[i].getID().str(); };
 }
 
-Attribute* Attributes::findAttribute(const CString& id) const
+const AttributeEntry* Attributes::findAttribute(const CString& id) const
 {
     int32 index = indexOf(id);
-    return index >= 0 ? entries[size_t(index)].get() : nullptr;
+    return index >= 0 ? &entries[size_t(index)] : nullptr;
+}
+
+AttributeEntry* Attributes::findEntry(const CString& id)
+{
+    int32 index = indexOf(id);
+    return index >= 0 ? &entries[size_t(index)] : nullptr;
 }
 
 int32 Attributes::indexOf(const CString& id) const
@@ -166,20 +172,26 @@ int32 Attributes::indexOf(const CString& id) const
         return nameIndex.find(wanted, entries.size(), idAt());
     for (size_t i = 0; i < entries.size(); ++i)
     {
-        const char* name = entries[i]->getID().str();
+        const char* name = entries[i].getID().str();
         if (name[0] == wanted[0] && std::strcmp(name, wanted) == 0)
             return int32(i);
     }
     return -1;
 }
 
+void Attributes::append(const CString& id, const Variant& value, int32 flags)
+{
+    // The value may live in this list: it is stored before the array may move.
+    AttributeEntry added(id, value, flags);
+    entries.push_back(std::move(added));
+}
+
 void Attributes::appendClonesOf(const Attributes& other)
 {
-    entries.reserve(entries.size() + other.entries.size());
-    for (const SharedPtr<Attribute>& entry : other.entries)
+    for (const AttributeEntry& entry : other.entries)
     {
-        entries.push_back(SharedPtr<Attribute>::adopt(new Attribute(*entry)));
-        nameIndex.appended(entries.back()->getID().str(), entries.size() - 1, idAt());
+        entries.push_back(entry);
+        nameIndex.appended(entries.back().getID().str(), entries.size() - 1, idAt());
     }
 }
 
@@ -274,7 +286,7 @@ bool Attributes::getAttributeName(MutableCString& name, int32 index) const
         name.empty();
         return false;
     }
-    name = entries[size_t(index)]->getID();
+    name = entries[size_t(index)].getID();
     return true;
 }
 
@@ -282,7 +294,7 @@ bool Attributes::getAttributeValue(Variant& value, int32 index) const
 {
     if (index < 0 || index >= countAttributes())
         return false;
-    value = entries[size_t(index)]->getValue();
+    value = entries[size_t(index)].getValue();
     return true;
 }
 
@@ -292,25 +304,25 @@ bool Attributes::setAttribute(const CString& id, const Variant& value, int32 fla
     {
         // One probe of the index finds the entry or makes room for the new one.
         const int32 position = nameIndex.findOrAdd(id.str(), entries.size(), idAt());
-        if (position < 0)
-            entries.push_back(SharedPtr<Attribute>::adopt(new Attribute(id)));
-        entries[position < 0 ? entries.size() - 1 : size_t(position)]->setValue(value, flags);
+        if (position >= 0)
+            entries[size_t(position)].setValue(value, flags);
+        else
+            append(id, value, flags);
         return true;
     }
-    Attribute* entry = findAttribute(id);
-    if (!entry)
+    if (AttributeEntry* entry = findEntry(id))
     {
-        entries.push_back(SharedPtr<Attribute>::adopt(new Attribute(id)));
-        entry = entries.back().get();
-        nameIndex.appended(id.str(), entries.size() - 1, idAt());
+        entry->setValue(value, flags);
+        return true;
     }
-    entry->setValue(value, flags);
+    append(id, value, flags);
+    nameIndex.appended(id.str(), entries.size() - 1, idAt());
     return true;
 }
 
 bool Attributes::getAttribute(Variant& value, const CString& id) const
 {
-    const Attribute* entry = findAttribute(id);
+    const AttributeEntry* entry = findAttribute(id);
     if (!entry)
         return false;
     value = entry->getValue();
@@ -343,7 +355,7 @@ bool Attributes::removeAttribute(const CString& id)
         return false;
     // Out of the list before it is released, so a destructor that reads the list never
     // meets it.
-    SharedPtr<Attribute> entry = std::move(entries[size_t(position)]);
+    AttributeEntry entry = std::move(entries[size_t(position)]);
     entries.erase(entries.begin() + position);
     nameIndex.removed(id.str(), size_t(position), entries.size(), idAt());
     return true;
@@ -351,7 +363,7 @@ bool Attributes::removeAttribute(const CString& id)
 
 void Attributes::removeAll()
 {
-    std::vector<SharedPtr<Attribute>> old;
+    std::deque<AttributeEntry> old;
     old.swap(entries);
     nameIndex.clear();
 }

@@ -13,7 +13,7 @@
 #include "framework/core/objects/metaclass.h"
 #include "platform/base/sharedptr.h"
 
-#include <vector>
+#include <deque>
 
 namespace Zyk
 {
@@ -51,12 +51,12 @@ class Attributes : public Object, public IAttributes, public AttributeReader, pu
     // it (others released), stopping at the first value that is no object or at the end.
     void unqueueObjects(const CString& id, Container& container, const MetaClass& metaClass);
 
-    // The entry with the ID, borrowed; null when absent.
-    Attribute* findAttribute(const CString& id) const;
-    // The entry at 0..count-1, borrowed; null outside.
-    Attribute* getAttributeAt(int32 index) const
+    // The entry with the ID, borrowed until the list changes; null when absent.
+    const AttributeEntry* findAttribute(const CString& id) const;
+    // The entry at 0..count-1, borrowed until the list changes; null outside.
+    const AttributeEntry* getAttributeAt(int32 index) const
     {
-        return (index >= 0 && index < int32(entries.size())) ? entries[size_t(index)].get() : nullptr;
+        return (index >= 0 && index < int32(entries.size())) ? &entries[size_t(index)] : nullptr;
     }
 
     // Object
@@ -91,11 +91,13 @@ class Attributes : public Object, public IAttributes, public AttributeReader, pu
     IAttributes& getAttributes() override { return *this; }
 
 private:
-    std::vector<SharedPtr<Attribute>> entries;
+    std::deque<AttributeEntry> entries;
     // Positions by ID once the list is long; kept in step with entries.
     mutable NameIndex nameIndex;
 
     int32 indexOf(const CString& id) const;
+    AttributeEntry* findEntry(const CString& id);
+    void append(const CString& id, const Variant& value, int32 flags);
     // Reads entry i's ID for the index.
     auto idAt() const;
     void appendClonesOf(const Attributes& other);

@@ -60,7 +60,7 @@ void FlatAttributes::append(const Attributes& list)
 {
     for (int32 i = 0, count = list.countAttributes(); i < count; ++i)
     {
-        const Attribute* entry = list.getAttributeAt(i);
+        const AttributeEntry* entry = list.getAttributeAt(i);
         const char* name = entry->getID().str();
         append(name, int32(std::strlen(name)), entry->getValue());
     }

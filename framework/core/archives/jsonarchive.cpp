@@ -60,7 +60,7 @@ bool Writer::writeList(const Attributes& list, std::string_view name, int32 dept
     std::string storage;
     for (int32 i = 0, count = list.countAttributes(); i < count; ++i)
     {
-        const Attribute* entry = list.getAttributeAt(i);
+        const AttributeEntry* entry = list.getAttributeAt(i);
         if (!writeValue(entry->getValue(), nameOf(entry->getID(), storage), depth))
             return false;
     }

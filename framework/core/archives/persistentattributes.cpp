@@ -12,7 +12,10 @@ bool PersistentAttributes::save(const Storage& storage) const
 {
     Attributes& target = storage.getAttributes();
     for (int32 i = 0, count = countAttributes(); i < count; ++i)
-        target.queueObject("", getAttributeAt(i), kShare);
+    {
+        auto entry = SharedPtr<Attribute>::adopt(new Attribute(*getAttributeAt(i)));
+        target.queueObject("", entry.get(), kShare);
+    }
     return true;
 }
 

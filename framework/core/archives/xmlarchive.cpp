@@ -182,7 +182,7 @@ bool Writer::writeList(const Attributes& list, const char* elementName, const CS
     bool hasObjects = false;
     for (int32 i = 0, count = list.countAttributes(); i < count; ++i)
     {
-        const Attribute* entry = list.getAttributeAt(i);
+        const AttributeEntry* entry = list.getAttributeAt(i);
         const Variant& value = entry->getValue();
         if (value.getType() == VariantData::kObject)
         {
@@ -206,7 +206,7 @@ bool Writer::writeList(const Attributes& list, const char* elementName, const CS
 
     for (int32 i = 0, count = list.countAttributes(); i < count; ++i)
     {
-        const Attribute* entry = list.getAttributeAt(i);
+        const AttributeEntry* entry = list.getAttributeAt(i);
         const Variant& value = entry->getValue();
         if (value.getType() != VariantData::kObject)
             continue;

@@ -114,7 +114,7 @@ bool Loader::load(const Storage& storage)
     auto* registry = static_cast<Registry*>(target);
     for (int32 i = 0, count = countAttributes(); i < count; ++i)
     {
-        const Attribute* entry = getAttributeAt(i);
+        const AttributeEntry* entry = getAttributeAt(i);
         MutableCString id(entry->getID());
         const char* text = id.str();
         const char* dot = std::strrchr(text, '.');

@@ -75,8 +75,8 @@ inline ::testing::AssertionResult sameTree(const Attributes& expected, const Att
                                              << " entries, read back " << actual.countAttributes();
     for (int32 i = 0; i < expected.countAttributes(); ++i)
     {
-        const Attribute* a = expected.getAttributeAt(i);
-        const Attribute* b = actual.getAttributeAt(i);
+        const AttributeEntry* a = expected.getAttributeAt(i);
+        const AttributeEntry* b = actual.getAttributeAt(i);
         std::string entryPath = path + "/" + a->getID().str();
         if (a->getID() != b->getID())
             return ::testing::AssertionFailure() << entryPath << ": read back as " << b->getID().str();

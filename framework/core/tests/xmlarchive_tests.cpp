@@ -223,7 +223,7 @@ std::string entriesOf(const Attributes& list)
     std::string result;
     for (int32 i = 0; i < list.countAttributes(); ++i)
     {
-        const Attribute* entry = list.getAttributeAt(i);
+        const AttributeEntry* entry = list.getAttributeAt(i);
         String value;
         entry->getValue().toString(value);
         result += std::string(i ? "," : "") + entry->getID().str() + "=" + text(value);
