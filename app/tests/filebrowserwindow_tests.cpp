@@ -3,6 +3,7 @@
 // picture goes to screenshots/.
 #include "app/programwindows.h"
 #include "app/tests/programtestsupport.h"
+#include "framework/browser/files/fileicons.h"
 #include "framework/browser/fileinfo/filebrowser.h"
 #include "framework/browser/fileinfo/fileinfocomponents.h"
 #include "framework/browser/fileinfo/filepreview.h"
@@ -73,13 +74,18 @@ TEST(FileBrowserWindow, TheFileMenuOpensThePresetPlacesAndAPackageInAPresetFolde
     const std::string folder = "root/Content/Presets/Scenes";
     ASSERT_TRUE(browser->findNode(CString((folder + "/Warm Pad.preset").c_str()), true))
         << "the preset folders are browsed in the content folder";
+    // The program's theme carries the file icons. A lookup may rebuild the tree, so each node
+    // is asked as soon as it is found.
+    EXPECT_TRUE(FileIcons::instance().getFolderIcon(false));
     BrowserNode* package = browser->findNode(CString((folder + "/Live Show.zip").c_str()), true);
     ASSERT_TRUE(package && package->isKindOf(PackageNode::kClass)) << "a zip file is a package";
+    EXPECT_TRUE(package->getIcon());
     CommandMsg show{"Browser", "Show Package Contents", nullptr, 0};
     ASSERT_TRUE(package->interpretCommand(show, nullptr));
     settle();
-    EXPECT_TRUE(browser->findNode(CString((folder + "/Live Show.zip/Takes/Encore.txt").c_str()), true))
-        << "the package's members show below it";
+    BrowserNode* member = browser->findNode(CString((folder + "/Live Show.zip/Takes/Encore.txt").c_str()), true);
+    ASSERT_TRUE(member) << "the package's members show below it";
+    EXPECT_TRUE(member->getIcon()) << "a text file shows the text icon";
     package = browser->findNode(CString((folder + "/Live Show.zip").c_str()), true);
     ASSERT_TRUE(package && static_cast<PackageNode*>(package)->isContentsShown());
 
