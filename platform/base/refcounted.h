@@ -99,6 +99,14 @@ public:
     // so that every use through other references happens before the destructor runs.
     int32 release() override
     {
+        // The only holder skips the atomic decrement: nobody else can take a reference then,
+        // and the acquire load orders the other holders' last uses before the destructor.
+        if (retainCount.load(std::memory_order_acquire) == 1)
+        {
+            retainCount.store(kDestroyingCount, std::memory_order_relaxed);
+            delete this;
+            return 0;
+        }
         const int32 before = retainCount.fetch_sub(1, std::memory_order_acq_rel);
         // A release that no retain paid for, or one made by the destructor itself.
         ZYK_ASSERT(before > 0 && before != kDestroyingCount);

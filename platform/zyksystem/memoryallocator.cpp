@@ -2,8 +2,30 @@
 
 #include <cstdlib>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace Zyk
 {
+
+namespace
+{
+
+// The process keeps the heap it has grown. The C library's default hands freed memory back to
+// the kernel as soon as a few hundred kilobytes lie free at the top of the heap, so loading a
+// large preset or a mirrored tree again faults every page back in; on a virtual machine a page
+// fault costs tens of microseconds, more than the rest of such a load. Fixed thresholds
+// instead: blocks from 4 MB get their own mapping (given back on free), and up to 32 MB may
+// lie free in the heap before it shrinks. Set when the library loads, before any thread runs.
+#ifdef __GLIBC__
+constexpr int kOwnMappingBytes = 4 << 20;
+constexpr int kKeptFreeBytes = 32 << 20;
+const bool heapConfigured = mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes) == 1 &&
+                            mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes) == 1;
+#endif
+
+} // namespace
 
 MemoryAllocator& MemoryAllocator::instance()
 {

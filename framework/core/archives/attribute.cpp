@@ -52,7 +52,25 @@ Variant storedFormOf(const Variant& source, int32 flags)
 
 AttributeEntry::AttributeEntry(const CString& id, const Variant& source, int32 flags) : id(id)
 {
-    setValue(source, flags);
+    storeNew(source, flags);
+}
+
+AttributeEntry::AttributeEntry(MutableCString&& source, const Variant& value, int32 flags)
+{
+    id.swap(source);
+    storeNew(value, flags);
+}
+
+void AttributeEntry::storeNew(const Variant& source, int32 flags)
+{
+    // Numbers, which loaded lists are made of, hold no reference: copied as they stand.
+    if (source.getType() == VariantData::kInt || source.getType() == VariantData::kFloat)
+    {
+        static_cast<VariantData&>(value) = source;
+        value.type &= VariantData::kCopyMask;
+    }
+    else
+        setValue(source, flags);
 }
 
 AttributeEntry::AttributeEntry(const AttributeEntry& other) : id(other.id)

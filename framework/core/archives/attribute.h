@@ -26,9 +26,10 @@ public:
     AttributeEntry() = default;
     // The value starts empty.
     explicit AttributeEntry(const CString& id) : id(id) {}
-    // The value stored as setValue stores it. Built whole before a list appends it, so a value
-    // that lives in the same list is read before the list's array may move.
+    // The value stored as setValue stores it.
     AttributeEntry(const CString& id, const Variant& value, int32 flags);
+    // The same with an ID made for this entry, taken over; the ID is left empty.
+    AttributeEntry(MutableCString&& id, const Variant& value, int32 flags);
     // Deep: objects the source holds are cloned, so the copy never shares them.
     AttributeEntry(const AttributeEntry& other);
     // The name and the value move with their references; the source is left empty.
@@ -54,6 +55,8 @@ private:
     Variant value;
 
     void swap(AttributeEntry& other) noexcept;
+    // setValue for an entry still empty.
+    void storeNew(const Variant& value, int32 flags);
 };
 
 class Attribute : public Object, public IAttribute

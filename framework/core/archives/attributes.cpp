@@ -179,13 +179,6 @@ int32 Attributes::indexOf(const CString& id) const
     return -1;
 }
 
-void Attributes::append(const CString& id, const Variant& value, int32 flags)
-{
-    // The value may live in this list: it is stored before the array may move.
-    AttributeEntry added(id, value, flags);
-    entries.push_back(std::move(added));
-}
-
 void Attributes::appendClonesOf(const Attributes& other)
 {
     for (const AttributeEntry& entry : other.entries)
@@ -298,8 +291,11 @@ bool Attributes::getAttributeValue(Variant& value, int32 index) const
     return true;
 }
 
-bool Attributes::setAttribute(const CString& id, const Variant& value, int32 flags)
+template <class AddEntry>
+bool Attributes::store(const CString& id, const Variant& value, int32 flags, AddEntry&& add)
 {
+    // A new entry is made in place: the value may live in this list, and growing the list at
+    // its end moves no entry.
     if (NameIndex::usesIndex(entries.size()))
     {
         // One probe of the index finds the entry or makes room for the new one.
@@ -307,7 +303,7 @@ bool Attributes::setAttribute(const CString& id, const Variant& value, int32 fla
         if (position >= 0)
             entries[size_t(position)].setValue(value, flags);
         else
-            append(id, value, flags);
+            add();
         return true;
     }
     if (AttributeEntry* entry = findEntry(id))
@@ -315,9 +311,19 @@ bool Attributes::setAttribute(const CString& id, const Variant& value, int32 fla
         entry->setValue(value, flags);
         return true;
     }
-    append(id, value, flags);
-    nameIndex.appended(id.str(), entries.size() - 1, idAt());
+    add();
+    nameIndex.appended(entries.back().getID().str(), entries.size() - 1, idAt());
     return true;
+}
+
+bool Attributes::setAttribute(const CString& id, const Variant& value, int32 flags)
+{
+    return store(id, value, flags, [&] { entries.emplace_back(id, value, flags); });
+}
+
+bool Attributes::setAttributeTakingID(MutableCString&& id, const Variant& value, int32 flags)
+{
+    return store(id, value, flags, [&] { entries.emplace_back(std::move(id), value, flags); });
 }
 
 bool Attributes::getAttribute(Variant& value, const CString& id) const
@@ -363,9 +369,11 @@ bool Attributes::removeAttribute(const CString& id)
 
 void Attributes::removeAll()
 {
+    // The index's table goes first: the allocator tidies its caches when a large block comes
+    // back, and would otherwise walk the thousands of small names released just before it.
+    nameIndex = NameIndex();
     std::deque<AttributeEntry> old;
     old.swap(entries);
-    nameIndex.clear();
 }
 
 void Attributes::copyFrom(const IAttributes& other)

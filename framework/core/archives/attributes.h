@@ -86,18 +86,24 @@ class Attributes : public Object, public IAttributes, public AttributeReader, pu
     void copyFrom(const IAttributes& other) override;
     void addFrom(const IAttributes& other, const IAttributeFilter* filter) override;
 
+    // setAttribute for a reader that made the ID for this list: a new entry takes the ID over
+    // without another reference; the ID is left empty then.
+    bool setAttributeTakingID(MutableCString&& id, const Variant& value, int32 flags);
+
     // AttributeReader, AttributeWriter
     const IAttributes& getAttributes() const override { return *this; }
     IAttributes& getAttributes() override { return *this; }
 
 private:
+    // In chunks: appending moves no entry, so an entry's address holds until it is removed.
     std::deque<AttributeEntry> entries;
     // Positions by ID once the list is long; kept in step with entries.
     mutable NameIndex nameIndex;
 
     int32 indexOf(const CString& id) const;
     AttributeEntry* findEntry(const CString& id);
-    void append(const CString& id, const Variant& value, int32 flags);
+    template <class AddEntry>
+    bool store(const CString& id, const Variant& value, int32 flags, AddEntry&& add);
     // Reads entry i's ID for the index.
     auto idAt() const;
     void appendClonesOf(const Attributes& other);

@@ -145,13 +145,19 @@ private:
     const JsonArchive::MemberRecorder& recorder;
     std::vector<Entry> stack;
     uint64 entries = 0;
-    // Member names repeat through a document (every channel has its "volume"): the last name
-    // seen in each slot is kept, and an entry of the same name shares it instead of making its
-    // own. A fixed table, so that documents of distinct names cost no more than before.
+    // Member names repeat through a document (every channel has its "volume"). Each slot keeps
+    // the hash of the last name that fell into it; a name met there a second time is kept, and
+    // its later entries share that buffer. A name met once (a preset's thousand distinct
+    // parameter names) costs only its hash. A fixed table, so memory stays bounded.
     static constexpr std::size_t kNameSlots = 256;
-    std::array<MutableCString, kNameSlots> recentNames;
+    struct NameSlot
+    {
+        std::size_t hash = 0;
+        MutableCString name; // empty until the name repeats
+    };
+    std::array<NameSlot, kNameSlots> recentNames;
 
-    const CString& sharedId(const char* name, int32 length);
+    MutableCString idFor(const char* name, int32 length);
     FlatAttributes* recordOf(const char* name, int32 length) const;
     bool beginRecorded(FlatAttributes& flat, const char* name, int32 length, bool list);
 
@@ -160,7 +166,7 @@ private:
     void attach(const CString& id, Object* object);
     bool beginObject(const CString& id);
     bool beginArray(const CString& id);
-    bool value(const CString& id, const VariantData& value);
+    bool value(MutableCString&& id, const VariantData& value);
     bool pop();
 };
 
@@ -204,16 +210,23 @@ MutableCString idOf(const char* name, int32 length)
     return MutableCString(String::fromUTF8(name, length), kEncodingASCII);
 }
 
-const CString& Reader::sharedId(const char* name, int32 length)
+MutableCString Reader::idFor(const char* name, int32 length)
 {
-    static const MutableCString kNoName;
     if (length <= 0)
-        return kNoName;
-    const std::string_view wanted(name, std::size_t(length));
-    MutableCString& slot = recentNames[std::hash<std::string_view>{}(wanted) % kNameSlots];
-    if (slot.length() != length || std::memcmp(slot.str(), name, std::size_t(length)) != 0)
-        slot = idOf(name, length);
-    return slot;
+        return MutableCString();
+    const std::size_t hash = std::hash<std::string_view>{}(std::string_view(name, std::size_t(length)));
+    NameSlot& slot = recentNames[hash % kNameSlots];
+    if (slot.hash != hash)
+    {
+        slot.hash = hash;
+        if (!slot.name.isEmpty())
+            slot.name.empty();
+        return idOf(name, length);
+    }
+    if (slot.name.isEmpty() || std::strncmp(slot.name.str(), name, std::size_t(length)) != 0 ||
+        slot.name.str()[length] != 0)
+        slot.name = idOf(name, length);
+    return slot.name;
 }
 
 void Reader::attach(const CString& id, Object* object)
@@ -263,7 +276,7 @@ bool Reader::beginObjectUtf8(const char* name, int32 length)
 {
     if (FlatAttributes* flat = recordOf(name, length))
         return beginRecorded(*flat, name, length, true);
-    return beginObject(sharedId(name, length));
+    return beginObject(idFor(name, length));
 }
 
 bool Reader::beginObject(const CString& id)
@@ -292,7 +305,7 @@ bool Reader::beginArrayUtf8(const char* name, int32 length)
 {
     if (FlatAttributes* flat = recordOf(name, length))
         return beginRecorded(*flat, name, length, false);
-    return beginArray(sharedId(name, length));
+    return beginArray(idFor(name, length));
 }
 
 bool Reader::beginArray(const CString& id)
@@ -322,10 +335,10 @@ bool Reader::valueUtf8(const char* name, int32 length, const VariantData& data)
         flat->value(name, length, data);
         return true;
     }
-    return value(sharedId(name, length), data);
+    return value(idFor(name, length), data);
 }
 
-bool Reader::value(const CString& id, const VariantData& data)
+bool Reader::value(MutableCString&& id, const VariantData& data)
 {
     if (stack.empty())
         return true;
@@ -338,7 +351,7 @@ bool Reader::value(const CString& id, const VariantData& data)
     if (value.getType() == VariantData::kObject)
         value.clear();
     if (stack.back().list)
-        stack.back().list->setAttribute(id, value, 0);
+        stack.back().list->setAttributeTakingID(std::move(id), value, 0);
     else
         stack.back().queue->enqueue(value, 0);
     value.type = VariantData::kEmpty; // lent, not held

@@ -458,8 +458,9 @@ void Reader::readAttributes(Attributes& list, const XmlAttributeText* attributes
         if (std::strcmp(attribute.name, kIdAttribute) == 0 ||
             std::strcmp(attribute.name, kNamespaceAttribute) == 0)
             continue;
-        list.setAttribute(idOf(attribute.name, int32(std::strlen(attribute.name))),
-                          attributeValueUtf8(attribute.value, attribute.valueLength), IAttributes::kClone);
+        list.setAttributeTakingID(idOf(attribute.name, int32(std::strlen(attribute.name))),
+                                  attributeValueUtf8(attribute.value, attribute.valueLength),
+                                  IAttributes::kClone);
     }
 }
 

@@ -55,7 +55,7 @@ public:
     {
         if (!built)
             build(count, nameAt);
-        if ((used + 1) * 2 > slots.size())
+        if (full(used + 1))
             resize(used + 1);
         const uint32 hash = hashOf(name);
         size_t i = hash & mask;
@@ -159,11 +159,14 @@ private:
         }
     }
 
-    // At most half the slots are used, so probes stay short.
+    // At most three quarters of the slots are used: probes stay within a cache line or two,
+    // and a list of thousands keeps its table small enough to stay in the heap.
+    bool full(size_t entries) const { return entries * 4 > slots.size() * 3; }
+
     void resize(size_t entries)
     {
         size_t capacity = 32;
-        while (capacity < entries * 2)
+        while (entries * 4 > capacity * 3)
             capacity *= 2;
         std::vector<Slot> old;
         old.swap(slots);
@@ -186,7 +189,7 @@ private:
     template <typename NameAt>
     void insert(std::string_view name, uint32 hash, int32 position, NameAt& nameAt)
     {
-        if ((used + 1) * 2 > slots.size())
+        if (full(used + 1))
             resize(used + 1);
         size_t i = hash & mask;
         for (; slots[i].position >= 0; i = (i + 1) & mask)

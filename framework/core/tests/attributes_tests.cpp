@@ -289,6 +289,26 @@ TEST(Attributes, StringsAreAlwaysHeldAndNumbersCopied)
     EXPECT_EQ(list.getInt64("missing"), 0);
 }
 
+TEST(Attributes, AValueReadFromTheListItselfIsStoredWhileTheListGrows)
+{
+    // Each new entry takes the value of the entry before it, past the size where the list looks
+    // names up through its index and across many blocks of its storage: a value whose entry
+    // moved while the new one was added would be read after it was freed.
+    Attributes list;
+    list.setCString("copy0", "Input 1", kEncodingASCII);
+    for (int i = 1; i < 300; ++i)
+    {
+        const std::string name = "copy" + std::to_string(i);
+        list.setAttribute(name.c_str(), list.getAttributeAt(i - 1)->getValue(), 0);
+    }
+    // An existing entry written with a value of the list keeps its place.
+    list.setAttribute("copy7", list.getAttributeAt(299)->getValue(), 0);
+    ASSERT_EQ(list.countAttributes(), 300);
+    for (int32 i = 0; i < list.countAttributes(); ++i)
+        ASSERT_EQ(list.getAttributeAt(i)->getValue().asString(), String("Input 1")) << i;
+    EXPECT_STREQ(list.getAttributeAt(7)->getID().str(), "copy7");
+}
+
 TEST(AttributeQueue, ValuesLeaveFirstInFirstOut)
 {
     Attributes list;

@@ -152,6 +152,30 @@ TEST(JsonArchive, TopLevelArraysLoadingIntoAFilledListAndFaults)
     EXPECT_FALSE(load("", empty));
 }
 
+TEST(JsonArchive, ARepeatedMemberNameIsSharedAndADuplicateReplacesInPlace)
+{
+    Attributes list;
+    ASSERT_TRUE(load(R"({"a": {"volume": 1}, "b": {"volume": 2}, "c": {"volume": 3},)"
+                     R"( "x": 1, "y": 2, "x": 7, "z": "last"})",
+                     list));
+    auto volumeName = [&](const char* channel)
+    {
+        Object* object = list.getObject(channel);
+        auto* level = object && object->isKindOf(Attributes::kClass) ? static_cast<Attributes*>(object) : nullptr;
+        return level && level->countAttributes() == 1 ? level->getAttributeAt(0)->getID().str() : nullptr;
+    };
+    ASSERT_TRUE(volumeName("a") && volumeName("b") && volumeName("c"));
+    EXPECT_STREQ(volumeName("c"), "volume");
+    // Met a second time the name is kept, and its later entries share that text.
+    EXPECT_EQ(volumeName("b"), volumeName("c"));
+    EXPECT_EQ(list.getInt64("x"), 7);
+    std::string order;
+    for (int32 i = 0; i < list.countAttributes(); ++i)
+        order += list.getAttributeAt(i)->getID().str();
+    EXPECT_EQ(order, "abcxyz") << "a repeated member keeps the place of its first";
+    EXPECT_EQ(list.getString("z"), String("last"));
+}
+
 TEST(JsonArchive, NestingBeyondTheDepthLimitFails)
 {
     std::string deep;
