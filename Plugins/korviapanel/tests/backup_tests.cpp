@@ -3,8 +3,8 @@
 // mixer's preset memory; the panels reach it through the network library on loopback.
 #include "Plugins/korviapanel/mixer/kvmixercomponent.h"
 #include "Plugins/korviapanel/presets/transferoperation.h"
+#include "Plugins/korviapanel/tests/filemixertestsupport.h"
 #include "componenttree/client/serverdescription.h"
-#include "componenttree/files/remotefileservice.h"
 #include "framework/core/files/nativeurl.h"
 #include "framework/core/files/url.h"
 #include "framework/core/messaging/atomobserver.h"
@@ -137,22 +137,6 @@ private:
     AtomObserver atom{PresetManager::kSignalAtom};
 };
 
-// A mixer that only serves files: requests and blocks go to its file service.
-struct FileMixer final : QX::IEventHandler
-{
-    explicit FileMixer(const IUrl& folder) : files(folder) {}
-    tresult handleEvent(void*, const QX::Packet* packet) override
-    {
-        if (packet && packet->code == QX::kFileRequest)
-            files.onFileRequest(*static_cast<const QX::FileRequestPacket*>(packet));
-        else if (packet)
-            files.handlePacket(*packet);
-        return kResultOk;
-    }
-    QX::RemoteFileService files;
-    int32 id = 0;
-};
-
 class BackupTest : public ::testing::Test
 {
 protected:
@@ -162,7 +146,7 @@ protected:
     fs::path temp;    // the system's temporary folder
     std::string savedTemp;
     bool hadTemp = false;
-    std::unique_ptr<FileMixer> mixer;
+    Vantorin::Quillon::Test::FileMixerServer mixer;
 
     void SetUp() override
     {
@@ -182,22 +166,11 @@ protected:
         }
         ::setenv("TMPDIR", temp.c_str(), 1);
 
-        mixer = std::make_unique<FileMixer>(folderUrl(device));
-        QX::INetworkManager* manager = QXGetNetworkManager();
-        manager->setSettings(QxTest::loopbackSettings(QxTest::testPort(15)));
-        ASSERT_EQ(manager->start(), 0);
-        QX::ServerDescriptor descriptor;
-        descriptor.title = "Mixer";
-        descriptor.type = "AUD";
-        ASSERT_EQ(manager->addServer(&mixer->id, mixer.get(), &descriptor, QX::kServerLocalOnly), 0);
-        mixer->files.setServerId(mixer->id);
+        ASSERT_TRUE(mixer.start(folderUrl(device), 15));
     }
     void TearDown() override
     {
-        QX::INetworkManager* manager = QXGetNetworkManager();
-        manager->removeServer(mixer.get());
-        manager->processPeriodic();
-        manager->stop();
+        mixer.stop();
         if (hadTemp)
             ::setenv("TMPDIR", savedTemp.c_str(), 1);
         else

@@ -1,13 +1,13 @@
 // The console panel's preset browser against the C32 demo: the browser the panel makes lists the
 // demo's preset memory per tab, steps through and loads its scenes and renames them on the demo.
 #include "Plugins/korviapanel/demo/kvdemomodels.h"
-#include "Plugins/korviapanel/demo/kvdemopresetstore.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
 #include "Plugins/korviapanel/presets/kvbrowsercomponent.h"
 #include "Plugins/korviapanel/presets/kvpreset.h"
 #include "Plugins/korviapanel/presets/localpresetlist.h"
 #include "Plugins/korviapanel/presets/remotepresetlist.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
+#include "Plugins/korviapanel/tests/environmenttestsupport.h"
 #include "componenttree/presets/presetitem.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/components/tests/scriptedhelpers.h"
@@ -69,7 +69,7 @@ double numberOf(IParameter& parameter)
 class BrowserTest : public DemoTest
 {
 protected:
-    fs::path documents = fs::temp_directory_path() / ("kvpanel-browser-" + std::to_string(::getpid()));
+    Vantorin::Quillon::Test::TemporaryDocuments documents{"kvpanel-browser"};
     SharedPtr<ZarnDemoServerComponent> demo;
     SharedPtr<ZarnMixerComponent> panel;
     KVBrowserComponent* browser = nullptr;
@@ -77,8 +77,6 @@ protected:
 
     void SetUp() override
     {
-        fs::create_directories(documents);
-        ::setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
         // The framework's forms: the rename dialog.
         RuntimeEnvironment::instance().setApplicationId("korviapanelbrowsertest");
         ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
@@ -100,16 +98,9 @@ protected:
         panel.reset();
         demo.reset();
         DemoTest::TearDown();
-        ::unsetenv("XDG_DOCUMENTS_DIR");
-        std::error_code ignored;
-        fs::remove_all(documents, ignored);
     }
 
     RemotePresetList& remote() { return *browser->getRemotePresetList(); }
-    fs::path onDemo(const char* folder) const
-    {
-        return fs::path(demo->getPresetStore()->getFolder()) / "presets" / folder;
-    }
     bool listed()
     {
         return served([&] { return !remote().isLoading(); });
@@ -195,7 +186,7 @@ TEST_F(BrowserTest, TheStoredSceneIsListedStepsWithPreviousAndNextLoadsAndIsRena
                              slotFileLocation(presetAt(0)->getLocation(), demo->getServerId(),
                                               slotFileName(slot, String("Show"), String(), String("scene"))));
     ASSERT_TRUE(scene->store(static_cast<IObject*>(panel.get())));
-    ASSERT_TRUE(served([&] { return fs::exists(onDemo("scene") / "01.Show.scene"); }));
+    ASSERT_TRUE(served([&] { return fs::exists(presetFolderOnDemo(*demo, "scene") / "01.Show.scene"); }));
     remote().reload();
     ASSERT_TRUE(listed());
     ASSERT_EQ(remote().countItems(), 16);
@@ -250,8 +241,8 @@ TEST_F(BrowserTest, TheStoredSceneIsListedStepsWithPreviousAndNextLoadsAndIsRena
     GetHeadlessDialogScript().queueAnswer(IDialogRunner::kResultConfirmed);
     EXPECT_TRUE(command(KVBrowserBaseComponent::kRenamePreset));
     SetHeadlessDialogHook(nullptr);
-    ASSERT_TRUE(served([&] { return fs::exists(onDemo("scene") / "01.Encore.scene"); }));
-    EXPECT_FALSE(fs::exists(onDemo("scene") / "01.Show.scene"));
+    ASSERT_TRUE(served([&] { return fs::exists(presetFolderOnDemo(*demo, "scene") / "01.Encore.scene"); }));
+    EXPECT_FALSE(fs::exists(presetFolderOnDemo(*demo, "scene") / "01.Show.scene"));
     remote().reload();
     ASSERT_TRUE(listed());
     EXPECT_EQ(text(remote().getItemAt(0)->getTitle()), "01.Encore");
@@ -292,7 +283,7 @@ TEST_F(BrowserTest, PresetsInTheEditorsHeaderOpensTheBrowserWindowWithBothLists)
                              slotFileLocation(presetAt(0)->getLocation(), demo->getServerId(),
                                               slotFileName(slot, String("Show"), String(), String("scene"))));
     ASSERT_TRUE(scene->store(static_cast<IObject*>(panel.get())));
-    ASSERT_TRUE(served([&] { return fs::exists(onDemo("scene") / "01.Show.scene"); }));
+    ASSERT_TRUE(served([&] { return fs::exists(presetFolderOnDemo(*demo, "scene") / "01.Show.scene"); }));
     browser->getRemotePresetList()->viewAttached(nullptr);
 
     ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(

@@ -1,5 +1,6 @@
 #include "Plugins/korviapanel/tests/demotestsupport.h"
 
+#include "Plugins/korviapanel/demo/kvdemopresetstore.h"
 #include "Plugins/korviapanel/demo/kvdemoservercomponent.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
 #include "componenttree/client/controlpanel.h"
@@ -204,6 +205,11 @@ void DemoTest::switchOff(QX::ControlPanel* panel, KVDemoServerComponent* demo)
     if (demo && demo->isServing())
         demo->terminate();
     settle();
+}
+
+std::filesystem::path presetFolderOnDemo(const KVDemoServerComponent& demo, const char* kind)
+{
+    return std::filesystem::path(demo.getPresetStore()->getFolder()) / "presets" / kind;
 }
 
 std::vector<Zyk::View*> stripsOfGroup(Zyk::View& stripsView, const char* groupName)

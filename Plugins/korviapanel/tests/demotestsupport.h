@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -127,6 +128,9 @@ protected:
     // and lets both settle; either may be null.
     static void switchOff(QX::ControlPanel* panel, KVDemoServerComponent* demo);
 };
+
+// The folder of the demo's preset memory that holds one kind of preset ("scene", "channel").
+std::filesystem::path presetFolderOnDemo(const KVDemoServerComponent& demo, const char* kind);
 
 // The strip views of an editor's group box named like the group, in order, its header left out.
 std::vector<Zyk::View*> stripsOfGroup(Zyk::View& stripsView, const char* groupName);

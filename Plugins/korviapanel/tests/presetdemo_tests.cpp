@@ -9,6 +9,7 @@
 #include "Plugins/korviapanel/presets/kvpresethandler.h"
 #include "Plugins/korviapanel/presets/kvpresetmediator.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
+#include "Plugins/korviapanel/tests/environmenttestsupport.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
 #include "Plugins/korviapanel/views/kvchannelstripsview.h"
 #include "componenttree/client/icontrolpanel.h"
@@ -184,16 +185,14 @@ class PresetDropTest : public PresetDemoTest
 protected:
     static constexpr int32 kWidth = 1280;
     static constexpr int32 kHeight = 800;
-    std::filesystem::path documents =
-        std::filesystem::temp_directory_path() / ("kvpresets-drop-" + std::to_string(::getpid()));
+    TemporaryDocuments documentsFolder{"kvpresets-drop"};
+    const std::filesystem::path documents = documentsFolder.path();
     HeadlessWindow window{kWidth, kHeight};
     SharedPtr<IView> editor;
     KVChannelStripsView* strips = nullptr;
 
     void SetUp() override
     {
-        std::filesystem::create_directories(documents);
-        ::setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
         RuntimeEnvironment::instance().setApplicationId("korviapanelpresettest");
         ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
             Url(String::fromUTF8("file://" KORVIAPANEL_THEME_SOURCE "/"), Url::kFolder)));
@@ -210,9 +209,6 @@ protected:
         window.setContent(nullptr);
         editor = nullptr;
         PresetDemoTest::TearDown();
-        ::unsetenv("XDG_DOCUMENTS_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all(documents, ignored);
     }
     // The middle of the input strip n, in window coordinates.
     Point middleOfInput(int32 n)

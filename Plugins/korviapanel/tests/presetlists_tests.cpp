@@ -177,10 +177,6 @@ protected:
         DemoTest::TearDown();
     }
 
-    fs::path onDemo(const char* folder) const
-    {
-        return fs::path(demo->getPresetStore()->getFolder()) / "presets" / folder;
-    }
     bool reloaded()
     {
         list->reload();
@@ -264,7 +260,7 @@ TEST_F(RemotePresetListTest, ASceneStoredInSlot1BringsTheFaderBackWhenLoadedAndS
                              slotFileLocation(presetAt(0)->getLocation(), demo->getServerId(),
                                               slotFileName(slot, String("Show"), String(), String("scene"))));
     ASSERT_TRUE(scene->store(static_cast<IObject*>(panel.get())));
-    ASSERT_TRUE(served([&] { return fs::exists(onDemo("scene") / "01.Show.scene"); }));
+    ASSERT_TRUE(served([&] { return fs::exists(presetFolderOnDemo(*demo, "scene") / "01.Show.scene"); }));
 
     fader->beginEdit();
     fader->setValue(Variant(stored + 0.3), true);
@@ -310,15 +306,15 @@ TEST_F(RemotePresetListTest, ALocalSceneDroppedOnSlot7IsUploadedThereAndSlotsMov
     ASSERT_NE(list->getUpload(), nullptr);
     ASSERT_TRUE(served([&] { return list->getUpload()->getState() >= IAsyncInfo::kCompleted; }));
     EXPECT_EQ(list->getUpload()->getState(), IAsyncInfo::kCompleted);
-    EXPECT_EQ(readFile(onDemo("scene") / "07.My Mix.scene"), R"({"preset_name":"My Mix"})");
+    EXPECT_EQ(readFile(presetFolderOnDemo(*demo, "scene") / "07.My Mix.scene"), R"({"preset_name":"My Mix"})");
 
     // Slot 1 moved onto slot 3: the mixer swaps them.
     ASSERT_TRUE(list->dropPreset(*presetAt(0), ItemIndex::fromRow(2)));
     ASSERT_TRUE(served(
         [&]
         {
-            return fs::exists(onDemo("scene") / "03.* Empty Location *.scene") &&
-                   fs::exists(onDemo("scene") / "01.* Empty Location *.scene");
+            return fs::exists(presetFolderOnDemo(*demo, "scene") / "03.* Empty Location *.scene") &&
+                   fs::exists(presetFolderOnDemo(*demo, "scene") / "01.* Empty Location *.scene");
         }));
 
     // A deleted row goes on the mixer; the list shows it with the next reload.
@@ -330,7 +326,7 @@ TEST_F(RemotePresetListTest, ALocalSceneDroppedOnSlot7IsUploadedThereAndSlotsMov
     ASSERT_GE(uploaded, 0);
     const int32 before = list->countItems();
     EXPECT_TRUE(list->removeItems(ItemIndex::fromRow(uploaded), nullptr));
-    ASSERT_TRUE(served([&] { return !fs::exists(onDemo("scene") / "07.My Mix.scene"); }));
+    ASSERT_TRUE(served([&] { return !fs::exists(presetFolderOnDemo(*demo, "scene") / "07.My Mix.scene"); }));
     EXPECT_EQ(list->countItems(), before);
     ASSERT_TRUE(reloaded());
     EXPECT_EQ(list->countItems(), before - 1);
@@ -346,8 +342,8 @@ TEST_F(RemotePresetListTest, ARenameOnTheMixerRefusesTakenNamesAndNamesThatLeave
     EXPECT_FALSE(renamer.nameExists(String("02.Verse.scene")));
     EXPECT_FALSE(renamer.doRename(String("../x")));
     ASSERT_TRUE(renamer.doRename(String("02.Verse.scene")));
-    ASSERT_TRUE(served([&] { return fs::exists(onDemo("scene") / "02.Verse.scene"); }));
-    EXPECT_FALSE(fs::exists(onDemo("scene") / "02.* Empty Location *.scene"));
+    ASSERT_TRUE(served([&] { return fs::exists(presetFolderOnDemo(*demo, "scene") / "02.Verse.scene"); }));
+    EXPECT_FALSE(fs::exists(presetFolderOnDemo(*demo, "scene") / "02.* Empty Location *.scene"));
 }
 
 // The list in a list view of a headless window, as the browser shows it: three clicks on the
@@ -378,6 +374,6 @@ TEST_F(RemotePresetListTest, ThreeClicksOnTheDeleteIconOfAShownRowAskAndDeleteIt
     window->click(icon);
     EXPECT_EQ(script.requests(), (std::vector<TestHelpers::Request>{
                                      {IAlertService::kQuestion, "Delete \"04.* Empty Location *\"?"}}));
-    EXPECT_TRUE(served([&] { return !fs::exists(onDemo("scene") / "04.* Empty Location *.scene"); }));
+    EXPECT_TRUE(served([&] { return !fs::exists(presetFolderOnDemo(*demo, "scene") / "04.* Empty Location *.scene"); }));
     view->setModel(nullptr);
 }

@@ -12,6 +12,7 @@
 #include "Plugins/korviapanel/presets/kvpresetmessages.h"
 #include "Plugins/korviapanel/rack/kvrackmodels.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
+#include "Plugins/korviapanel/tests/environmenttestsupport.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
 #include "componenttree/client/serverdescription.h"
 #include "componenttree/model/channelcomponent.h"
@@ -98,7 +99,8 @@ class PresetTest : public ::testing::Test
 {
 protected:
     static ZarnMixerComponent* panel;
-    fs::path documents = fs::temp_directory_path() / ("kvpresets-docs-" + std::to_string(::getpid()));
+    TemporaryDocuments documentsFolder{"kvpresets-docs"};
+    const fs::path documents = documentsFolder.path();
 
     static void SetUpTestSuite()
     {
@@ -114,17 +116,6 @@ protected:
             panel->release();
         }
         panel = nullptr;
-    }
-    void SetUp() override
-    {
-        fs::create_directories(documents);
-        ::setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        ::unsetenv("XDG_DOCUMENTS_DIR");
-        std::error_code ignored;
-        fs::remove_all(documents, ignored);
     }
 
     static IParameter& at(const char* path)

@@ -2,8 +2,8 @@
 // to the mixer as "presets/load.scene" (compressed), and the panel waits for the mixer's next
 // synchronisation. The mixer here is a server of this process with a remote file service.
 #include "Plugins/korviapanel/mixer/kvmixercomponent.h"
+#include "Plugins/korviapanel/tests/filemixertestsupport.h"
 #include "componenttree/client/serverdescription.h"
-#include "componenttree/files/remotefileservice.h"
 #include "framework/core/containers/memorystream.h"
 #include "framework/core/files/url.h"
 #include "platform/qxnet/tests/testsupport.h"
@@ -24,49 +24,22 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// A mixer that only stores files: requests and blocks go to its file service.
-struct FileMixer final : QX::IEventHandler
-{
-    explicit FileMixer(const IUrl& folder) : files(folder) {}
-    tresult handleEvent(void*, const QX::Packet* packet) override
-    {
-        if (packet && packet->code == QX::kFileRequest)
-            files.onFileRequest(*static_cast<const QX::FileRequestPacket*>(packet));
-        else if (packet)
-            files.handlePacket(*packet);
-        return kResultOk;
-    }
-    QX::RemoteFileService files;
-    int32 id = 0;
-};
-
 class SceneUploadTest : public ::testing::Test
 {
 protected:
     fs::path folder = fs::temp_directory_path() / ("kvmixer-scene-" + std::to_string(::getpid()));
-    std::unique_ptr<FileMixer> mixer;
+    Vantorin::Quillon::Test::FileMixerServer mixer;
 
     void SetUp() override
     {
         fs::create_directories(folder / "presets");
         Url url;
         url.fromUtf8Path((folder.string() + "/").c_str(), IUrl::kFolder);
-        mixer = std::make_unique<FileMixer>(url);
-        QX::INetworkManager* manager = QXGetNetworkManager();
-        manager->setSettings(QxTest::loopbackSettings(QxTest::testPort(14)));
-        ASSERT_EQ(manager->start(), 0);
-        QX::ServerDescriptor descriptor;
-        descriptor.title = "Mixer";
-        descriptor.type = "AUD";
-        ASSERT_EQ(manager->addServer(&mixer->id, mixer.get(), &descriptor, QX::kServerLocalOnly), 0);
-        mixer->files.setServerId(mixer->id);
+        ASSERT_TRUE(mixer.start(url, 14));
     }
     void TearDown() override
     {
-        QX::INetworkManager* manager = QXGetNetworkManager();
-        manager->removeServer(mixer.get());
-        manager->processPeriodic();
-        manager->stop();
+        mixer.stop();
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
