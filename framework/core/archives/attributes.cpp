@@ -360,10 +360,11 @@ bool Attributes::removeAttribute(const CString& id)
     if (position < 0)
         return false;
     // Out of the list before it is released, so a destructor that reads the list never
-    // meets it.
+    // meets it. The index is told the name the entry took along: the ID given may be that
+    // entry's own name, whose place in the list now holds another.
     AttributeEntry entry = std::move(entries[size_t(position)]);
     entries.erase(entries.begin() + position);
-    nameIndex.removed(id.str(), size_t(position), entries.size(), idAt());
+    nameIndex.removed(entry.getID().str(), size_t(position), entries.size(), idAt());
     return true;
 }
 

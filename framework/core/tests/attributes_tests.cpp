@@ -307,6 +307,15 @@ TEST(Attributes, AValueReadFromTheListItselfIsStoredWhileTheListGrows)
     for (int32 i = 0; i < list.countAttributes(); ++i)
         ASSERT_EQ(list.getAttributeAt(i)->getValue().asString(), String("Input 1")) << i;
     EXPECT_STREQ(list.getAttributeAt(7)->getID().str(), "copy7");
+
+    // Removed by its own name: the entries after it move up, and each is still found.
+    ASSERT_TRUE(list.removeAttribute(list.getAttributeAt(5)->getID()));
+    ASSERT_TRUE(list.removeAttribute(list.getAttributeAt(list.countAttributes() - 1)->getID()));
+    EXPECT_EQ(list.countAttributes(), 298);
+    EXPECT_FALSE(list.contains("copy5"));
+    EXPECT_FALSE(list.contains("copy299"));
+    for (int32 i = 0; i < list.countAttributes(); ++i)
+        ASSERT_EQ(list.findAttribute(list.getAttributeAt(i)->getID()), list.getAttributeAt(i)) << i;
 }
 
 TEST(AttributeQueue, ValuesLeaveFirstInFirstOut)
