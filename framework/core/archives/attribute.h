@@ -32,7 +32,8 @@ public:
     AttributeEntry(MutableCString&& id, const Variant& value, int32 flags);
     // Deep: objects the source holds are cloned, so the copy never shares them.
     AttributeEntry(const AttributeEntry& other);
-    // The name and the value move with their references; the source is left empty.
+    // Moves exchange names and values with their references: a new entry leaves the source
+    // empty, an assigned one hands it its old name and value, which the source then releases.
     AttributeEntry(AttributeEntry&& other) noexcept { swap(other); }
     AttributeEntry& operator=(AttributeEntry&& other) noexcept
     {
