@@ -81,6 +81,11 @@ AttributeEntry::AttributeEntry(const AttributeEntry& other) : id(other.id)
 void AttributeEntry::swap(AttributeEntry& other) noexcept
 {
     id.swap(other.id);
+    swapValues(other);
+}
+
+void AttributeEntry::swapValues(AttributeEntry& other) noexcept
+{
     std::swap(static_cast<VariantData&>(value), static_cast<VariantData&>(other.value));
 }
 

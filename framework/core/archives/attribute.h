@@ -49,6 +49,8 @@ public:
     // Hands the held reference of an object value to the caller's Variant and empties the
     // entry; other values are copied as getAttribute does.
     void takeValue(Variant& out);
+    // Exchanges values with the other entry, references and all; the names stay.
+    void swapValues(AttributeEntry& other) noexcept;
 
 private:
     friend class Attribute;

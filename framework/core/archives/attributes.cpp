@@ -4,8 +4,10 @@
 #include "framework/core/archives/attributequeue.h"
 #include "framework/core/archives/storage.h"
 #include "framework/core/containers/iterator.h"
+#include "platform/base/zykassert.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace Zyk
@@ -167,10 +169,16 @@ AttributeEntry* Attributes::findEntry(const CString& id)
 
 int32 Attributes::indexOf(const CString& id) const
 {
+    ZYK_ASSERT(unmerged == 0);
     const char* wanted = id.str();
     if (NameIndex::usesIndex(entries.size()))
         return nameIndex.find(wanted, entries.size(), idAt());
-    for (size_t i = 0; i < entries.size(); ++i)
+    return scanFor(wanted, entries.size());
+}
+
+int32 Attributes::scanFor(const char* wanted, size_t count) const
+{
+    for (size_t i = 0; i < count; ++i)
     {
         const char* name = entries[i].getID().str();
         if (name[0] == wanted[0] && std::strcmp(name, wanted) == 0)
@@ -181,6 +189,7 @@ int32 Attributes::indexOf(const CString& id) const
 
 void Attributes::appendClonesOf(const Attributes& other)
 {
+    ZYK_ASSERT(unmerged == 0 && other.unmerged == 0);
     for (const AttributeEntry& entry : other.entries)
     {
         entries.push_back(entry);
@@ -294,6 +303,7 @@ bool Attributes::getAttributeValue(Variant& value, int32 index) const
 template <class AddEntry>
 bool Attributes::store(const CString& id, const Variant& value, int32 flags, AddEntry&& add)
 {
+    ZYK_ASSERT(unmerged == 0);
     // A new entry is made in place: the value may live in this list, and growing the list at
     // its end moves no entry.
     if (NameIndex::usesIndex(entries.size()))
@@ -324,6 +334,46 @@ bool Attributes::setAttribute(const CString& id, const Variant& value, int32 fla
 bool Attributes::setAttributeTakingID(MutableCString&& id, const Variant& value, int32 flags)
 {
     return store(id, value, flags, [&] { entries.emplace_back(std::move(id), value, flags); });
+}
+
+void Attributes::appendTakingID(MutableCString&& id, const Variant& value, int32 flags)
+{
+    entries.emplace_back(std::move(id), value, flags);
+    ++unmerged;
+}
+
+void Attributes::mergeAppended()
+{
+    const size_t end = entries.size();
+    size_t kept = end - unmerged;
+    unmerged = 0;
+    // Sized once for all of them rather than grown on the way.
+    const bool indexed = NameIndex::usesIndex(end);
+    if (indexed)
+        nameIndex.reserve(end, kept, idAt());
+    for (size_t i = kept; i < end; ++i)
+    {
+        // The entries before `kept` are settled and named apart; the index covers them.
+        const char* name = entries[i].getID().str();
+        const int32 earlier = indexed ? nameIndex.findOrAdd(name, kept, idAt()) : scanFor(name, kept);
+        if (earlier >= 0)
+        {
+            entries[size_t(earlier)].swapValues(entries[i]);
+            continue;
+        }
+        if (i != kept)
+            entries[kept] = std::move(entries[i]);
+        if (!indexed)
+            nameIndex.appended(entries[kept].getID().str(), kept, idAt());
+        ++kept;
+    }
+    if (kept == end)
+        return;
+    // The repeats leave the list before their old values are released, so a destructor that
+    // reads the list never meets them.
+    std::deque<AttributeEntry> repeats(std::make_move_iterator(entries.begin() + std::ptrdiff_t(kept)),
+                                       std::make_move_iterator(entries.end()));
+    entries.erase(entries.begin() + std::ptrdiff_t(kept), entries.end());
 }
 
 bool Attributes::getAttribute(Variant& value, const CString& id) const
@@ -373,6 +423,7 @@ void Attributes::removeAll()
     // The index's table goes first: the allocator tidies its caches when a large block comes
     // back, and would otherwise walk the thousands of small names released just before it.
     nameIndex = NameIndex();
+    unmerged = 0;
     std::deque<AttributeEntry> old;
     old.swap(entries);
 }

@@ -89,6 +89,14 @@ class Attributes : public Object, public IAttributes, public AttributeReader, pu
     // setAttribute for a reader that made the ID for this list: a new entry takes the ID over
     // without another reference; the ID is left empty then.
     bool setAttributeTakingID(MutableCString&& id, const Variant& value, int32 flags);
+    // For a reader that fills the list from a document: appends an entry with the ID taken
+    // over, without looking the name up. Until mergeAppended() has settled what was appended
+    // the list is not to be read or changed in any other way.
+    void appendTakingID(MutableCString&& id, const Variant& value, int32 flags);
+    // Leaves the list as setAttribute would have, had it stored each appended entry in turn:
+    // a name met before keeps its first entry, which takes the last value stored under it.
+    // One pass with the index built once, cheaper than a lookup before every append.
+    void mergeAppended();
 
     // AttributeReader, AttributeWriter
     const IAttributes& getAttributes() const override { return *this; }
@@ -97,10 +105,14 @@ class Attributes : public Object, public IAttributes, public AttributeReader, pu
 private:
     // In chunks: appending moves no entry, so an entry's address holds until it is removed.
     std::deque<AttributeEntry> entries;
-    // Positions by ID once the list is long; kept in step with entries.
+    // Positions by ID once the list is long; kept in step with entries but the unmerged ones.
     mutable NameIndex nameIndex;
+    // Entries at the end appended without a lookup (appendTakingID).
+    size_t unmerged = 0;
 
     int32 indexOf(const CString& id) const;
+    // The first of the first count entries named wanted, -1 when none is.
+    int32 scanFor(const char* wanted, size_t count) const;
     AttributeEntry* findEntry(const CString& id);
     template <class AddEntry>
     bool store(const CString& id, const Variant& value, int32 flags, AddEntry&& add);

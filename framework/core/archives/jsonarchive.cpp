@@ -108,6 +108,13 @@ public:
         : archive(archive), target(target), recorder(recorder)
     {
     }
+    // A parse that stopped early leaves lists open: what they got is settled all the same.
+    ~Reader() override
+    {
+        for (Entry& open : stack)
+            if (open.list)
+                open.list->mergeAppended();
+    }
 
     tresult queryInterface(const UIDBytes& iid, void** object) override
     {
@@ -158,14 +165,14 @@ private:
     std::array<NameSlot, kNameSlots> recentNames;
 
     MutableCString idFor(const char* name, int32 length);
-    FlatAttributes* recordOf(const char* name, int32 length) const;
+    FlatAttributes* recordOf(const char* name, int32 length);
     bool beginRecorded(FlatAttributes& flat, const char* name, int32 length, bool list);
 
     bool mayNest();
     bool countEntry(bool opensContainer);
-    void attach(const CString& id, Object* object);
-    bool beginObject(const CString& id);
-    bool beginArray(const CString& id);
+    void attach(MutableCString&& id, Object* object);
+    bool beginObject(MutableCString&& id);
+    bool beginArray(MutableCString&& id);
     bool value(MutableCString&& id, const VariantData& value);
     bool pop();
 };
@@ -229,14 +236,14 @@ MutableCString Reader::idFor(const char* name, int32 length)
     return slot.name;
 }
 
-void Reader::attach(const CString& id, Object* object)
+void Reader::attach(MutableCString&& id, Object* object)
 {
     // The parent takes its own reference; the stack keeps another while the container is open.
     const Variant value = Variant::borrowedObject(static_cast<IObject*>(object));
     if (stack.empty())
         target.setAttribute("", value, IAttributes::kShare);
     else if (stack.back().list)
-        stack.back().list->setAttribute(id, value, IAttributes::kShare);
+        stack.back().list->appendTakingID(std::move(id), value, IAttributes::kShare);
     else
         stack.back().queue->enqueue(value, IAttributes::kShare);
 }
@@ -249,14 +256,17 @@ bool Reader::beginObject(const IString& name)
 
 // The record that takes a container beginning here: the open container's own, or for a member
 // of the root list the one the recorder chooses.
-FlatAttributes* Reader::recordOf(const char* name, int32 length) const
+FlatAttributes* Reader::recordOf(const char* name, int32 length)
 {
     if (stack.empty())
         return nullptr;
     if (stack.back().flat)
         return stack.back().flat;
     if (stack.size() == 1 && stack.back().list.get() == &target && recorder)
+    {
+        target.mergeAppended(); // the recorder reads the members so far
         return recorder(target, name, length);
+    }
     return nullptr;
 }
 
@@ -279,7 +289,7 @@ bool Reader::beginObjectUtf8(const char* name, int32 length)
     return beginObject(idFor(name, length));
 }
 
-bool Reader::beginObject(const CString& id)
+bool Reader::beginObject(MutableCString&& id)
 {
     if (!mayNest() || !countEntry(true))
         return false;
@@ -290,7 +300,7 @@ bool Reader::beginObject(const CString& id)
         return true;
     }
     SharedPtr<Attributes> list = makeShared<Attributes>();
-    attach(id, list.get());
+    attach(std::move(id), list.get());
     stack.push_back({std::move(list), {}});
     return true;
 }
@@ -308,12 +318,12 @@ bool Reader::beginArrayUtf8(const char* name, int32 length)
     return beginArray(idFor(name, length));
 }
 
-bool Reader::beginArray(const CString& id)
+bool Reader::beginArray(MutableCString&& id)
 {
     if (!mayNest() || !countEntry(true))
         return false;
     SharedPtr<AttributeQueue> queue = makeShared<AttributeQueue>();
-    attach(id, queue.get());
+    attach(std::move(id), queue.get());
     stack.push_back({{}, std::move(queue)});
     return true;
 }
@@ -351,7 +361,7 @@ bool Reader::value(MutableCString&& id, const VariantData& data)
     if (value.getType() == VariantData::kObject)
         value.clear();
     if (stack.back().list)
-        stack.back().list->setAttributeTakingID(std::move(id), value, 0);
+        stack.back().list->appendTakingID(std::move(id), value, 0);
     else
         stack.back().queue->enqueue(value, 0);
     value.type = VariantData::kEmpty; // lent, not held
@@ -364,6 +374,8 @@ bool Reader::pop()
         return false;
     if (stack.back().flat)
         stack.back().flat->end();
+    else if (stack.back().list)
+        stack.back().list->mergeAppended();
     stack.pop_back();
     return true;
 }

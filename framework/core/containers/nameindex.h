@@ -67,6 +67,17 @@ public:
         return -1;
     }
 
+    // Room for this many entries in all, so that adding up to them never rehashes; builds
+    // the index over the count entries there are when it was not built yet.
+    template <typename NameAt>
+    void reserve(size_t entries, size_t count, NameAt&& nameAt)
+    {
+        if (!built)
+            build(count, nameAt, entries);
+        else if (full(entries))
+            resize(entries);
+    }
+
     // Entry `position` (the last) was appended with the name; nameAt reads the list.
     template <typename NameAt>
     void appended(std::string_view name, size_t position, NameAt&& nameAt)
@@ -146,11 +157,11 @@ private:
     }
 
     template <typename NameAt>
-    void build(size_t count, NameAt& nameAt)
+    void build(size_t count, NameAt& nameAt, size_t room = 0)
     {
         slots.clear();
         used = 0;
-        resize(count);
+        resize(count > room ? count : room);
         built = true;
         for (size_t i = 0; i < count; ++i)
         {

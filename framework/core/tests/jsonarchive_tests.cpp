@@ -174,6 +174,34 @@ TEST(JsonArchive, ARepeatedMemberNameIsSharedAndADuplicateReplacesInPlace)
         order += list.getAttributeAt(i)->getID().str();
     EXPECT_EQ(order, "abcxyz") << "a repeated member keeps the place of its first";
     EXPECT_EQ(list.getString("z"), String("last"));
+
+    // The same in long lists, which find names through their index: into a list that holds
+    // some of the names already, and when the text breaks off inside a nested list.
+    for (const bool complete : {true, false})
+    {
+        Attributes many;
+        for (int i = 0; i < 20; ++i)
+            many.setInt64(("p" + std::to_string(i)).c_str(), -1);
+        std::string json = "{";
+        for (int i = 10; i < 40; ++i)
+            json += "\"p" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+        json += R"("p3":103,"p30":130,"n":{"q":1,"q":2,"p3":4)";
+        json += complete ? "}}" : ",";
+        EXPECT_EQ(load(json, many), complete);
+        ASSERT_EQ(many.countAttributes(), 41);
+        EXPECT_EQ(many.getInt64("p3"), 103);
+        EXPECT_EQ(many.getInt64("p9"), -1);
+        EXPECT_EQ(many.getInt64("p15"), 15);
+        EXPECT_EQ(many.getInt64("p30"), 130);
+        EXPECT_STREQ(many.getAttributeAt(30)->getID().str(), "p30");
+        Object* object = many.getObject("n");
+        auto* nested = object && object->isKindOf(Attributes::kClass) ? static_cast<Attributes*>(object) : nullptr;
+        ASSERT_NE(nested, nullptr);
+        EXPECT_EQ(nested->countAttributes(), 2);
+        EXPECT_EQ(nested->getInt64("q"), 2);
+        many.setInt64("p39", 0);
+        EXPECT_EQ(many.countAttributes(), 41);
+    }
 }
 
 TEST(JsonArchive, NestingBeyondTheDepthLimitFails)
