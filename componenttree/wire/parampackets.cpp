@@ -5,6 +5,7 @@
 #include "componenttree/wire/paramlisttext.h"
 #include "componenttree/wire/remoteparamcolor.h"
 #include "componenttree/wire/remoteparamvalue.h"
+#include "framework/components/listparam.h"
 #include "framework/components/paramcurve.h"
 #include "framework/core/archives/attributequeue.h"
 #include "framework/core/archives/attributes.h"
@@ -346,10 +347,16 @@ void ParamPackets::applyListTexts(IParameter& parameter, const FlatAttributes& l
     for (FlatAttributes::Index i = levels.begin(texts); i < levels.end(texts); i = levels.after(i))
         ++count;
     bool same = maximum.asInt64() == count - 1;
+    // A list of plain texts lends each without a reference to count.
+    const ListParam* plain = unknown_cast<ListParam>(&parameter);
     count = 0;
     for (FlatAttributes::Index i = levels.begin(texts); same && i < levels.end(texts); i = levels.after(i))
     {
-        list->getValueAt(entry, count++);
+        if (const String* own = plain ? plain->textAt(count) : nullptr)
+            entry = Variant(*own);
+        else
+            list->getValueAt(entry, count);
+        ++count;
         const Variant& text = levels.value(i);
         // The texts compared where they stand, without a String of each.
         same = entry.getType() == Variant::kString && text.getType() == Variant::kString &&

@@ -64,6 +64,13 @@ Object* ListParam::entryAt(int32 index) const
     return (index >= 0 && index < int32(entries.size())) ? entries[size_t(index)].get() : nullptr;
 }
 
+const String* ListParam::textAt(int32 index) const
+{
+    Object* entry = entryAt(index);
+    return entry && entry->isKindOf(Boxed::String::kClass) ? &static_cast<Boxed::String*>(entry)->get()
+                                                           : nullptr;
+}
+
 void ListParam::insertEntry(Object* entry, int32 index)
 {
     auto held = SharedPtr<Object>::adopt(entry);

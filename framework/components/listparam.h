@@ -52,6 +52,9 @@ class ListParam : public IntParam, public IListParam
     int32 countEntries() const { return int32(entries.size()); }
     // The entry object at the index (not a new reference), or null.
     Object* entryAt(int32 index) const;
+    // The text of a plain text entry (as appendString adds), lent without a reference while
+    // the entry stays in the list; null for an entry of another kind or an index outside.
+    const String* textAt(int32 index) const;
 
 protected:
     // Takes the entry (adopted); an index outside the list appends.

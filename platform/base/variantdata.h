@@ -26,6 +26,18 @@ struct VariantData
         kCopyMask = 0xFF0F, // what a copy keeps of the type word
     };
 
+    VariantData() = default;
+    // Field by field: a value written just before (a type word and a 64-bit word) is read back
+    // from the store buffer, where the 16-byte block copy the compiler makes of the struct
+    // cannot take it and waits for both stores to retire.
+    VariantData(const VariantData& other) : type(other.type), lValue(other.lValue) {}
+    VariantData& operator=(const VariantData& other)
+    {
+        type = other.type;
+        lValue = other.lValue;
+        return *this;
+    }
+
     uint16 type = kEmpty;
     union
     {

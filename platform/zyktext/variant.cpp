@@ -13,15 +13,6 @@ namespace
 
 constexpr uint16 kFlagBits = 0xFF00;
 
-double numberOf(const Variant& v)
-{
-    if (v.getType() == VariantData::kFloat)
-        return v.fValue;
-    if (v.getType() == VariantData::kInt)
-        return double(v.lValue);
-    return 0.0;
-}
-
 // -1, 0 or 1. Values of one type compare by their own order (objects by address); across
 // types a float compares by number (anything else counts as 0), then a string by text (anything
 // else counts as empty), else the integer words compare.
@@ -44,7 +35,7 @@ int orderOf(const Variant& a, const Variant& b)
         }
     }
     if (ta == VariantData::kFloat || tb == VariantData::kFloat)
-        return sign(numberOf(a), numberOf(b));
+        return sign(a.asDouble(), b.asDouble());
     if (ta == VariantData::kString || tb == VariantData::kString)
         return a.asString().compare(b.asString());
     return sign(a.lValue, b.lValue);
@@ -52,59 +43,20 @@ int orderOf(const Variant& a, const Variant& b)
 
 } // namespace
 
-Variant::Variant(double value)
-{
-    type = kFloat;
-    fValue = value;
-}
-
-Variant::Variant(float value) : Variant(double(value)) {}
-
-Variant::Variant(int64 value)
-{
-    type = kInt;
-    lValue = value;
-}
-
-Variant::Variant(int32 value) : Variant(int64(value)) {}
-
 Variant::Variant(const String& value)
 {
     type = kString;
     string = value.getTextObject();
 }
 
-Variant::Variant(const Variant& other) : VariantData()
-{
-    copyFrom(other);
-}
-
-Variant& Variant::operator=(const Variant& other)
+Variant& Variant::assignHeld(const Variant& other)
 {
     if (this == &other)
         return *this;
-    if (!isShared() && !other.isShared())
-    {
-        static_cast<VariantData&>(*this) = other; // nothing held on either side
-        type = uint16(type & kCopyMask);
-        return *this;
-    }
-    {
-        Variant old(*this); // released after the copy, in case other lives inside it
-        clear();
-        copyFrom(other);
-    }
+    Variant old(*this); // released after the copy, in case other lives inside it
+    clear();
+    copyFrom(other);
     return *this;
-}
-
-void Variant::copyFrom(const Variant& other)
-{
-    type = uint16(other.type & kCopyMask);
-    lValue = other.lValue;
-    if (other.isShared())
-    {
-        share();
-    }
 }
 
 Variant Variant::held(const String& text)
@@ -177,14 +129,9 @@ int64 Variant::asInt64() const
     return 0;
 }
 
-double Variant::asDouble() const
-{
-    return numberOf(*this);
-}
-
 float Variant::asFloat() const
 {
-    return float(numberOf(*this));
+    return float(asDouble());
 }
 
 String Variant::asString() const

@@ -17,14 +17,29 @@ class ZYKTEXT_API Variant : public VariantData
 {
 public:
     Variant() = default;
-    Variant(double value);
-    Variant(float value);
-    Variant(int64 value);
-    Variant(int32 value);
+    Variant(double value)
+    {
+        type = kFloat;
+        fValue = value;
+    }
+    Variant(float value) : Variant(double(value)) {}
+    Variant(int64 value)
+    {
+        type = kInt;
+        lValue = value;
+    }
+    Variant(int32 value) : Variant(int64(value)) {}
     // Borrows the String's text object; a Variant that outlives the String is made with held.
     Variant(const String& value);
-    Variant(const Variant& other);
-    Variant& operator=(const Variant& other);
+    Variant(const Variant& other) : VariantData() { copyFrom(other); }
+    // Numbers and borrowed values are copied in place; a held value goes the long way.
+    Variant& operator=(const Variant& other)
+    {
+        if (isShared() || other.isShared())
+            return assignHeld(other);
+        copyFrom(other);
+        return *this;
+    }
     ~Variant() { clear(); }
 
     // A string value that holds its own reference on the text: it stays valid after the String
@@ -46,7 +61,10 @@ public:
     // kInt: the low 32 bits; kFloat: truncated toward zero; else 0.
     int32 asInt() const;
     int64 asInt64() const;
-    double asDouble() const;
+    double asDouble() const
+    {
+        return getType() == kFloat ? fValue : getType() == kInt ? double(lValue) : 0.0;
+    }
     float asFloat() const;
     // The String of a string value; empty for every other type (no conversion).
     String asString() const;
@@ -77,7 +95,15 @@ public:
     bool operator>(const Variant& other) const;
 
 private:
-    void copyFrom(const Variant& other);
+    // Over a value that holds nothing: a copy takes its own reference where the source holds one.
+    void copyFrom(const Variant& other)
+    {
+        VariantData::operator=(other);
+        type = uint16(type & kCopyMask);
+        if (other.isShared())
+            share();
+    }
+    Variant& assignHeld(const Variant& other);
     void releaseHeld();
 };
 

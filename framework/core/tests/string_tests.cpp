@@ -460,7 +460,9 @@ TEST(DebugWarning, WritesAndReportsTheTrimmedText)
     // A release build keeps debug output off the terminal unless asked for; the record below
     // keeps the warning either way.
     if (!std::getenv("ZYK_DEBUG_OUTPUT"))
+    {
         EXPECT_EQ(printed, "");
+    }
 #else
     EXPECT_NE(printed.find("### Warning: level 3 too high\n\n"), std::string::npos);
 #endif

@@ -12,9 +12,11 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -387,6 +389,13 @@ TEST(Json, ReadsNumbersExactlyAndSafely)
         {"[0.30000000000000004]", number(u"", 0.30000000000000004)},
         {"[1234567890123456.7]", number(u"", 1234567890123456.7)},
         {"[2.2250738585072014e-308]", number(u"", 2.2250738585072014e-308)},
+        // Sixteen significant digits below 2^53, and seventeen; 22 and 23 digits after the point.
+        {"[0.7575757503509522]", number(u"", 0.7575757503509522)},
+        {"[-0.16206443309783936]", number(u"", -0.16206443309783936)},
+        {"[0.0000000000000000000001]", number(u"", 1e-22)},
+        {"[0.00000000000000000000001]", number(u"", 1e-23)},
+        {"[999999999999999999]", integer(u"", 999999999999999999)},
+        {"[1000000000000000000]", integer(u"", 1000000000000000000)},
         // Zeros with large exponents or long mantissas, and underflow, read as zero.
         {"[-0e150]", number(u"", -0.0)},
         {"[0.000000000000000000000000000000000000000000000000000000000000000000000]", number(u"", 0.0)},
@@ -401,6 +410,28 @@ TEST(Json, ReadsNumbersExactlyAndSafely)
     }
     Recorder overflow;
     EXPECT_EQ(parse("[1e400]", overflow), kResultFailed);
+
+    // What the writers print comes back bit for bit: floats widened to doubles (parameter
+    // values) and doubles from 2^-61 to 1/2, in their shortest text (below 1, so that each
+    // reads as a float rather than an integer).
+    std::mt19937_64 random(20261217);
+    std::string values = "[";
+    std::vector<double> written;
+    for (int i = 0; i < 20000; ++i)
+    {
+        const uint64 bits = random();
+        double value = i % 2 ? double(std::ldexp(float(bits >> 40) / float(1 << 24), -1 - int(bits % 8)))
+                             : std::ldexp(double(bits >> 11) / double(uint64(1) << 53), -1 - int(bits % 60));
+        char buffer[32];
+        values.append(buffer, std::to_chars(buffer, buffer + sizeof(buffer), value).ptr);
+        values += i + 1 < 20000 ? "," : "]";
+        written.push_back(value);
+    }
+    Recorder read;
+    ASSERT_EQ(parse(values, read), kResultOk);
+    ASSERT_EQ(read.events.size(), written.size() + 2);
+    for (std::size_t i = 0; i < written.size(); ++i)
+        ASSERT_EQ(read.events[i + 1], number(u"", written[i])) << i << ": " << written[i];
 }
 
 TEST(Json, RefusesMalformedText)
