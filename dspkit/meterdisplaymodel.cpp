@@ -17,7 +17,7 @@ ZYK_DEFINE_CLASS_HIDDEN(MeterDisplayModel, Object)
 
 bool MeterLevelFormatter::printString(String& text, const Variant& value)
 {
-    const float level = float(numberOf(value));
+    const float level = value.asFloat();
     if (floor >= level || std::isnan(level))
     {
         text = String::fromUTF8("-\xE2\x88\x9E");

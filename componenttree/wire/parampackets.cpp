@@ -30,11 +30,6 @@ using namespace Zyk;
 namespace
 {
 
-double numberOf(const Variant& value)
-{
-    return value.asDouble();
-}
-
 // The range of a parameter as a PR carries it, the value aside.
 void fillRange(ParamRangePacket& packet, IParameter& parameter)
 {
@@ -42,9 +37,9 @@ void fillRange(ParamRangePacket& packet, IParameter& parameter)
     parameter.getMin(minimum);
     parameter.getMax(maximum);
     parameter.getDefault(def);
-    packet.minimum = float(numberOf(minimum));
-    packet.maximum = float(numberOf(maximum));
-    packet.defaultValue = float(numberOf(def));
+    packet.minimum = minimum.asFloat();
+    packet.maximum = maximum.asFloat();
+    packet.defaultValue = def.asFloat();
     IParamCurve* curve = parameter.getCurve();
     if (auto* interpolator = unknown_cast<InterpolatorCurve>(curve))
         packet.mid = float(interpolator->getMid());

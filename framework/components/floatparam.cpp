@@ -16,13 +16,6 @@ ZYK_DEFINE_CLASS_UID(FloatParam, 0xF548B970, 0xE58B, 0x43DE, 0xA9, 0xFE, 0x12, 0
 namespace
 {
 
-// kInt converted, kFloat as is, anything else 0.
-double numberOf(const Variant& value)
-{
-    const uint16 type = value.getType();
-    return (type == Variant::kInt || type == Variant::kFloat) ? value.asDouble() : 0.0;
-}
-
 // Rounded to single precision; beyond the single-precision range an infinity of the same sign
 // (the plain conversion would be undefined there), so bounding still places it at an end.
 double toSinglePrecision(double x)
@@ -58,7 +51,7 @@ void FloatParam::setMin(const Variant& newMin)
 {
     if (isNotANumber(newMin))
         return;
-    const double bound = numberOf(newMin);
+    const double bound = newMin.asDouble();
     if (bound == min)
         return;
     min = bound;
@@ -72,7 +65,7 @@ void FloatParam::setMax(const Variant& newMax)
 {
     if (isNotANumber(newMax))
         return;
-    const double bound = numberOf(newMax);
+    const double bound = newMax.asDouble();
     if (bound == max)
         return;
     max = bound;
@@ -91,12 +84,12 @@ void FloatParam::setDefault(const Variant& newDefault)
 {
     if (isNotANumber(newDefault))
         return;
-    defaultValue = numberOf(newDefault);
+    defaultValue = newDefault.asDouble();
 }
 
 void FloatParam::boundValue(Variant& result, const Variant& input) const
 {
-    double bounded = toSinglePrecision(numberOf(input));
+    double bounded = toSinglePrecision(input.asDouble());
     if (bounded > max)
         bounded = max;
     if (bounded < min)
@@ -126,7 +119,7 @@ float FloatParam::toNormalized(const Variant& input) const
 {
     if (max == min)
         return 0.f;
-    const double x = toSinglePrecision(numberOf(input));
+    const double x = toSinglePrecision(input.asDouble());
     if (x <= min)
         return 0.f;
     return float((x - min) / (max - min));

@@ -11,7 +11,7 @@ using namespace Zyk;
 
 bool SonalyxDelayFormatter::printString(String& text, const Variant& value)
 {
-    const double milliseconds = numberOf(value);
+    const double milliseconds = value.asDouble();
     text = milliseconds < 0 ? String(kFailedText) : FormatterText::format("%.2f ms", milliseconds);
     return true;
 }

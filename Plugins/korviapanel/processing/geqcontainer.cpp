@@ -259,7 +259,7 @@ GEQComponent* GEQContainer::getSelectedGeq() const
 
 bool GEQNameFormatter::printString(String& text, const Variant& value)
 {
-    const int32 number = int32(numberOf(value));
+    const int32 number = int32(value.asDouble());
     if (number == 1)
         text = String("Main L");
     else if (number == 2)

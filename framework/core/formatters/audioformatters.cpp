@@ -49,7 +49,7 @@ bool scanTempo(Variant& value, const String& text)
 
 double beatsPerMinuteOf(const Variant& value)
 {
-    const double secondsPerBeat = Formatter::numberOf(value);
+    const double secondsPerBeat = value.asDouble();
     return secondsPerBeat == 0 ? 0.0 : kSecondsPerMinute / secondsPerBeat;
 }
 
@@ -92,7 +92,7 @@ bool HexValue::scanString(Variant& value, const String& text)
 bool SampleRate::printString(String& text, const Variant& value)
 {
     const int32 hertz = value.asInt();
-    const float kiloHertz = asFloat(value) * 0.001f;
+    const float kiloHertz = value.asFloat() * 0.001f;
     const float rounded = std::floor(kiloHertz * 1000.f + 0.5f * signOf(kiloHertz));
     const int decimals = hertz % 10 != 0 ? 3 : (hertz % 100 != 0 ? 2 : 1);
     text = format("%.*f kHz", decimals, double(rounded) * 0.001);
@@ -112,7 +112,7 @@ bool SampleRate::scanString(Variant& value, const String& text)
 
 bool Seconds::printString(String& text, const Variant& value)
 {
-    const float seconds = asFloat(value);
+    const float seconds = value.asFloat();
     if (seconds == 0.f)
         text = String("0 s");
     else if (seconds < 1.f)
@@ -139,7 +139,7 @@ bool Seconds::scanString(Variant& value, const String& text)
 
 bool Latency::printString(String& text, const Variant& value)
 {
-    const float seconds = asFloat(value);
+    const float seconds = value.asFloat();
     if (seconds < 100.f)
         text = format("%.1f ms", double(seconds * 1000.f));
     else
@@ -149,7 +149,7 @@ bool Latency::printString(String& text, const Variant& value)
 
 bool BPM::printString(String& text, const Variant& value)
 {
-    text = tempoText(numberOf(value), true);
+    text = tempoText(value.asDouble(), true);
     return true;
 }
 
@@ -164,7 +164,7 @@ bool BPM::scanString(Variant& value, const String& text)
 
 bool BPMValue::printString(String& text, const Variant& value)
 {
-    text = tempoText(numberOf(value), false);
+    text = tempoText(value.asDouble(), false);
     return true;
 }
 

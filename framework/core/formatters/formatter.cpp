@@ -1,7 +1,7 @@
 #include "framework/core/formatters/formatter.h"
 
-#include "platform/zyktext/cstring.h"
 #include "framework/core/portable/formatter.h"
+#include "platform/zyktext/cstring.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/variant.h"
 
@@ -31,15 +31,6 @@ tresult Formatter::queryInterface(const UIDBytes& iid, void** object)
 {
     ZYK_QUERY_INTERFACE(IFormatter, iid, object)
     return Unknown::queryInterface(iid, object);
-}
-
-double Formatter::numberOf(const Variant& value)
-{
-    if (value.getType() == VariantData::kInt)
-        return double(value.lValue);
-    if (value.getType() == VariantData::kFloat)
-        return value.fValue;
-    return 0.0;
 }
 
 //------------------------------------------------------------------------------------------------
@@ -86,7 +77,7 @@ bool PortableFormatterAdapter::printString(String& text, const Variant& value)
     Core::Formatter::Data data;
     data.text = buffer.data();
     data.textSize = kPrintBufferSize;
-    data.value = float(numberOf(value));
+    data.value = value.asFloat();
     data.range = range;
     const bool printed = formatter->print(data);
     text = String(buffer.data());
@@ -111,8 +102,8 @@ bool PortableFormatterAdapter::scanString(Variant& value, const String& text)
 
 void PortableFormatterAdapter::setRange(const Variant& minimum, const Variant& maximum)
 {
-    range[0] = float(numberOf(minimum));
-    range[1] = float(numberOf(maximum));
+    range[0] = minimum.asFloat();
+    range[1] = maximum.asFloat();
 }
 
 } // namespace Zyk

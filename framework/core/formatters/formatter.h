@@ -49,9 +49,6 @@ public:
     bool scanString(Variant&, const String&) override { return false; }
     const char* getFactoryName() override { return factoryName; }
 
-    // The number of a value: an integer as a double, a float as it is, anything else 0.
-    static double numberOf(const Variant& value);
-
 private:
     const char* factoryName;
 };

@@ -62,11 +62,6 @@ bool readInt64(const String& text, int64& value)
     return readInt64(toAscii(text).c_str(), value);
 }
 
-float asFloat(const Variant& value)
-{
-    return float(Formatter::numberOf(value));
-}
-
 float signOf(float value)
 {
     return value > 0 ? 1.f : (value < 0 ? -1.f : 0.f);

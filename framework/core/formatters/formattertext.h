@@ -35,8 +35,6 @@ using Zyk::roundToInt32;
 using Zyk::truncateToInt32;
 using Zyk::truncateToInt64;
 
-// The number a formatter reads from a Variant (see Formatter::numberOf), as a float.
-float asFloat(const Variant& value);
 // 1, -1 or 0 after the sign of value.
 float signOf(float value);
 double signOf(double value);

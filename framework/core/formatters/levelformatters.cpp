@@ -40,7 +40,7 @@ const FixedTexts& fixedTexts()
 
 bool printGain(String& text, const Variant& value, bool withUnit)
 {
-    const auto gain = float(Formatter::numberOf(value));
+    const auto gain = value.asFloat();
     if (gain < kMinimumGain)
     {
         text = withUnit ? fixedTexts().minusInfinityDB : fixedTexts().minusInfinity;
@@ -105,7 +105,7 @@ bool GainDB::scanString(Variant& value, const String& text)
 
 bool DB::printString(String& text, const Variant& value)
 {
-    const float dB = asFloat(value);
+    const float dB = value.asFloat();
     if (dB < kMinimumDB || std::pow(10.f, dB * 0.05f) == 0.f)
         text = fixedTexts().minusInfinityDB;
     else
@@ -124,7 +124,7 @@ bool DB::scanString(Variant& value, const String& text)
 
 bool Ratio::printString(String& text, const Variant& value)
 {
-    const float ratio = asFloat(value);
+    const float ratio = value.asFloat();
     if (ratio < 1.f)
         text = format("1 : %2.1f", double(std::trunc(10.f / ratio + 0.5f) * 0.1f));
     else if (ratio == 1.f)
@@ -151,7 +151,7 @@ bool Ratio::scanString(Variant& value, const String& text)
 
 bool StereoPan::printString(String& text, const Variant& value)
 {
-    const float pan = asFloat(value);
+    const float pan = value.asFloat();
     if (pan == 0.5f)
         text = fixedTexts().centre;
     else if (pan <= 0.f)

@@ -154,7 +154,7 @@ FormatterRegistrarOf<ControllerClass> controllerClassRegistrar("Media.Controller
 
 bool MidiValue::printString(String& text, const Variant& value)
 {
-    text = intText(truncateToInt32(asFloat(value) * 127.f + 0.5f) & kMidiDataMask);
+    text = intText(truncateToInt32(value.asFloat() * 127.f + 0.5f) & kMidiDataMask);
     return true;
 }
 

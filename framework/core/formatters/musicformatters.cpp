@@ -22,7 +22,7 @@ const char* const kNoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "
 
 bool printPercent(String& text, const Variant& value)
 {
-    text = format("%d%%", roundToInt32(Formatter::numberOf(value) * 100.0));
+    text = format("%d%%", roundToInt32(value.asDouble() * 100.0));
     return true;
 }
 
@@ -180,7 +180,7 @@ bool MusicVelocity::makeValue(Variant& value, int32, float normalized)
 bool MusicLength::printString(String& text, const Variant& value)
 {
     // Single precision, so that 2.3 lands on its 20th tick rather than one below it.
-    const float length = asFloat(value);
+    const float length = value.asFloat();
     const float magnitude = std::fabs(length);
     const int32 whole = truncateToInt32(magnitude);
     int32 quarter = truncateToInt32((magnitude - float(whole)) * 4.f);

@@ -1,11 +1,11 @@
 #include "framework/core/formatters/systemformatters.h"
 
-#include "framework/core/objects/datetime.h"
 #include "framework/core/formatters/formattertext.h"
-#include "platform/zyktext/string.h"
-#include "platform/zyktext/variant.h"
+#include "framework/core/objects/datetime.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/string.h"
+#include "platform/zyktext/variant.h"
 
 namespace Zyk::System::Format
 {
@@ -38,7 +38,7 @@ FormatterRegistrarOf<Formatter> timeAgoRegistrar("System.TimeAgo");
 bool ByteSize::printString(String& text, const Variant& value)
 {
     char buffer[kLocaleTextSize];
-    if (GetLocaleManager().printByteSize(buffer, kLocaleTextSize, numberOf(value)) == kResultFailed)
+    if (GetLocaleManager().printByteSize(buffer, kLocaleTextSize, value.asDouble()) == kResultFailed)
         return false;
     text = String(buffer);
     return true;
@@ -84,7 +84,8 @@ bool DateTime::printString(String& text, const Variant& value)
 bool Duration::printString(String& text, const Variant& value)
 {
     char buffer[kLocaleTextSize];
-    if (GetLocaleManager().printDuration(buffer, kLocaleTextSize, numberOf(value), longForm) == kResultFailed)
+    if (GetLocaleManager().printDuration(buffer, kLocaleTextSize, value.asDouble(), longForm) ==
+        kResultFailed)
         return false;
     text = String(buffer);
     return true;
@@ -102,7 +103,7 @@ bool Duration::scanString(Variant& value, const String& text)
 
 bool PlusOne::printString(String& text, const Variant& value)
 {
-    const auto low = int32(uint32(uint64(FormatterText::truncateToInt64(numberOf(value)))));
+    const auto low = int32(uint32(uint64(FormatterText::truncateToInt64(value.asDouble()))));
     text.empty();
     text.appendIntValue(int64(low) + offset);
     return true;
@@ -115,14 +116,14 @@ bool PlusOne::scanString(Variant& value, const String& text)
     // A text that is no number is not read as -1.
     if (parsed.getType() != VariantData::kInt && parsed.getType() != VariantData::kFloat)
         return false;
-    const auto low = int32(uint32(uint64(FormatterText::truncateToInt64(numberOf(parsed)))));
+    const auto low = int32(uint32(uint64(FormatterText::truncateToInt64(parsed.asDouble()))));
     value = Variant(int64(low) - offset);
     return true;
 }
 
 bool Percent::printString(String& text, const Variant& value)
 {
-    text = FormatterText::format("%d%%", FormatterText::roundToInt32(numberOf(value) * 100.0));
+    text = FormatterText::format("%d%%", FormatterText::roundToInt32(value.asDouble() * 100.0));
     return true;
 }
 
