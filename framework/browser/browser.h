@@ -24,6 +24,7 @@ namespace Zyk
 class BrowserTreeModel;
 class BrowserListModel;
 class BrowserExtender;
+class FileRenamer;
 class SearchComponent;
 class SearchResultList;
 class TreeView;
@@ -110,6 +111,15 @@ class Browser : public Component, public IMenuExtension
     virtual bool refreshCheck();
     // The override, else the node's provider, else the current root's.
     virtual IUnknown* getSearchProvider(BrowserNode* node);
+    // The renamer a file node of this browser runs (a new reference); null lets the node make
+    // its own FileRenamer. A browser whose files need another rename (a name kept elsewhere
+    // too) answers its own. Asked here rather than of the file browser, so that the file nodes
+    // need not know the browsers built on them.
+    virtual FileRenamer* createRenamer(BrowserNode& node)
+    {
+        (void)node;
+        return nullptr;
+    }
 
     int32 getOptions() const { return options; }
     void setOptions(int32 flags) { options = flags; }

@@ -18,7 +18,6 @@ namespace Zyk
 {
 
 class FilePreviewComponent;
-class FileRenamer;
 
 class FileBrowser : public Browser
 {
@@ -44,14 +43,6 @@ class FileBrowser : public Browser
     void notify(ISubject* subject, IMessage& message) override;
     // The node's own data target, else the file drag handlers (also over no node).
     bool canInsertData(BrowserNode* node, IUnknown* data, IDragSession* drag, IItemView* view) override;
-    // The renamer a file node of this browser runs (a new reference); null lets the node make
-    // its own FileRenamer. A browser whose files need another rename (a name kept elsewhere
-    // too) answers its own.
-    virtual FileRenamer* createRenamer(BrowserNode& node)
-    {
-        (void)node;
-        return nullptr;
-    }
 
 private:
     FilePreviewComponent* preview; // a child

@@ -15,9 +15,9 @@
 #pragma once
 
 #include "framework/browser/files/filedraghandlerbase.h"
-#include "framework/browser/files/iexportitem.h"
 #include "framework/core/files/url.h"
 #include "framework/module/gui/spritebuilder.h"
+#include "framework/module/objects/iexportitem.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyktext/string.h"
 

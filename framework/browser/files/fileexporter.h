@@ -6,7 +6,7 @@
 // Made by its user (the export drag handler) for one drop; owns its tasks. Main thread only.
 #pragma once
 
-#include "framework/browser/files/iexportitem.h"
+#include "framework/module/objects/iexportitem.h"
 #include "framework/module/tasks/filetask.h"
 #include "framework/module/tasks/tasklist.h"
 

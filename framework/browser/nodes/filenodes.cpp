@@ -2,7 +2,6 @@
 
 #include "framework/browser/browser.h"
 #include "framework/browser/deletenodesoperation.h"
-#include "framework/browser/fileinfo/filebrowser.h"
 #include "framework/browser/files/filedraghandlerbase.h"
 #include "framework/browser/files/fileicons.h"
 #include "framework/browser/files/fileoperation.h"
@@ -237,8 +236,8 @@ void FileNode::renameFile()
 {
     const bool folder = url.getType() == IUrl::kFolder;
     SharedPtr<FileRenamer> renamer;
-    if (Browser* browser = getBrowser(); browser && browser->isKindOf(FileBrowser::kClass))
-        renamer = SharedPtr<FileRenamer>::adopt(static_cast<FileBrowser*>(browser)->createRenamer(*this));
+    if (Browser* browser = getBrowser())
+        renamer = SharedPtr<FileRenamer>::adopt(browser->createRenamer(*this));
     if (!renamer)
         renamer = makeShared<FileRenamer>(url, true);
     if (!renamer->runDialog(folder ? FileOperationTexts::renameFolder() : FileOperationTexts::renameFile()) ||

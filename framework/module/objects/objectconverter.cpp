@@ -1,5 +1,5 @@
 #include "framework/module/objects/objectconverter.h"
-#include "framework/browser/files/iexportitem.h"
+#include "framework/module/objects/iexportitem.h"
 
 #include "framework/core/containers/unknownlist.h"
 #include "framework/core/files/nativeurl.h"

@@ -13,9 +13,9 @@
 // only.
 #pragma once
 
-#include "framework/browser/files/iexportitem.h"
 #include "framework/core/files/filedescriptor.h"
 #include "framework/core/objects/object.h"
+#include "framework/module/objects/iexportitem.h"
 #include "framework/module/objects/objectconverter.h"
 #include "platform/base/sharedptr.h"
 

@@ -1,6 +1,8 @@
 // Something that can be written as a file (a preset, a recording) where the user drops it in a
 // file browser. The file exporter asks each item for its name and type and has it write itself
-// to the destination it chose. Main thread only.
+// to the destination it chose. It lives with the module support, below the browser, so that
+// presets and converted objects offer themselves for export without knowing the browser.
+// Main thread only.
 #pragma once
 
 #include "platform/base/unknown.h"
