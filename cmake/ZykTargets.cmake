@@ -162,5 +162,12 @@ if(ZYK_BUILD_TESTS)
   if(Python3_Interpreter_FOUND)
     add_test(NAME identifier_texts
       COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/check-uids.py ${PROJECT_SOURCE_DIR})
+    # Every include keeps to the README's table "Which layer may include which", and no two
+    # folders include each other beyond the circles the README lists (scripts/check-layers.py);
+    # the self test plants wrong includes into a copy of the sources and expects each named.
+    add_test(NAME include_layers
+      COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/check-layers.py ${PROJECT_SOURCE_DIR})
+    add_test(NAME include_layers_selftest
+      COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/check-layers-test.py ${PROJECT_SOURCE_DIR})
   endif()
 endif()
