@@ -54,7 +54,7 @@ bool LocalPresetList::drawCell(const ItemIndex& index, int32 column, const ItemD
     if (!row || getColumnType(columnID, column) != kTitleColumn)
         return PresetFileList::drawCell(index, column, info);
     deleteIcon.cellDrawn(index.getRow(), info);
-    drawTitleCell(info, *row, row == getFocusItem(), deleteIcon);
+    drawTitleCell(info, *row, row == getFocusItem(), getPresetAt(index) ? &deleteIcon : nullptr);
     return true;
 }
 
@@ -64,7 +64,7 @@ bool LocalPresetList::isActive(const ListViewItem& row)
 }
 
 void LocalPresetList::drawTitleCell(const ItemDrawInfo& info, const ListViewItem& row, bool focused,
-                                    const IconDeleteHandler& deleteIcon)
+                                    const IconDeleteHandler* deleteIcon)
 {
     if (!info.graphics)
         return;
@@ -76,11 +76,13 @@ void LocalPresetList::drawTitleCell(const ItemDrawInfo& info, const ListViewItem
     if (back.alpha != 0)
         info.graphics->fillRect(info.rect, SolidBrush{back});
     ItemDrawInfo title = info;
-    title.rect = deleteIcon.titleRect(info.rect);
+    if (deleteIcon)
+        title.rect = deleteIcon->titleRect(info.rect);
     if (active)
         title.textColor = styleColor(info, "activetextcolor", Color::fromArgb(kDefaultActiveTextArgb));
     ItemModelPainter::drawTitle(title, row.getTitle(), row.isEnabled());
-    deleteIcon.drawIcon(info);
+    if (deleteIcon)
+        deleteIcon->drawIcon(info);
 }
 
 } // namespace Vantorin::Quillon

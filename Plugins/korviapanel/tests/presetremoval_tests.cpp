@@ -69,16 +69,13 @@ protected:
     // and the user's documents (the preset folders) lie in it, on the trash's volume.
     static void SetUpTestSuite()
     {
-        home = new TemporaryHome;
-        ::setenv("XDG_DOCUMENTS_DIR", (home->work() / "Documents").c_str(), 1);
+        ::setenv("XDG_DOCUMENTS_DIR", (theHome().work() / "Documents").c_str(), 1);
         UseGioDesktopFileServices();
     }
     static void TearDownTestSuite()
     {
         SetDesktopFileServices(nullptr);
         ::unsetenv("XDG_DOCUMENTS_DIR");
-        delete home;
-        home = nullptr;
     }
 
     SharedPtr<ZarnDemoServerComponent> demo;
@@ -91,6 +88,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home->isValid());
+        fs::remove_all(home->trash()); // each test sees only what it threw away
         RuntimeEnvironment::instance().setApplicationId("korviapanelpresetremovaltest");
         ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
             Url(String::fromUTF8("file://" KORVIAPANEL_THEME_SOURCE "/"), Url::kFolder)));
@@ -154,16 +152,20 @@ protected:
             shown.push_back(text(browser->getLocalList()->getItemAt(row)->getTitle()));
         return shown;
     }
-    static bool trashed(const char* file)
+    bool trashed(const char* file) const
     {
         return fs::is_regular_file(home->trash() / "files" / file) &&
                fs::is_regular_file(home->trash() / "info" / (std::string(file) + ".trashinfo"));
     }
 
-    static TemporaryHome* home;
+    // One for the process: GLib keeps the folders it read first, also when the tests repeat.
+    static TemporaryHome& theHome()
+    {
+        static TemporaryHome made;
+        return made;
+    }
+    TemporaryHome* const home = &theHome();
 };
-
-TemporaryHome* PresetRemovalTest::home = nullptr;
 
 } // namespace
 

@@ -45,18 +45,14 @@ protected:
     // and the preset folders lie below it (PresetFolderTest reads HOME), on the trash's volume.
     static void SetUpTestSuite()
     {
-        home = new TemporaryHome;
+        theHome();
         UseGioDesktopFileServices();
     }
-    static void TearDownTestSuite()
-    {
-        SetDesktopFileServices(nullptr);
-        delete home;
-        home = nullptr;
-    }
+    static void TearDownTestSuite() { SetDesktopFileServices(nullptr); }
     void SetUp() override
     {
         ASSERT_TRUE(home->isValid());
+        fs::remove_all(home->trash()); // each test sees only what it threw away
         PresetFolderTest::SetUp();
     }
     void TearDown() override
@@ -75,10 +71,14 @@ protected:
         return preset;
     }
 
-    static TemporaryHome* home;
+    // One for the process: GLib keeps the folders it read first, also when the tests repeat.
+    static TemporaryHome& theHome()
+    {
+        static TemporaryHome made;
+        return made;
+    }
+    TemporaryHome* const home = &theHome();
 };
-
-TemporaryHome* PresetRemovalTest::home = nullptr;
 
 } // namespace
 
