@@ -1,13 +1,13 @@
 #include "componenttree/presets/presetfilelist.h"
 
 #include "framework/browser/files/fileicons.h"
+#include "framework/browser/files/fileoperation.h"
 #include "framework/components/application/iobjectfilter.h"
 #include "framework/core/files/url.h"
 #include "framework/core/messaging/message.h"
 #include "framework/core/text/localstring.h"
 #include "framework/module/presets/presetfilehandler.h"
 #include "framework/module/presets/storepresetdraghandler.h"
-#include "framework/module/tasks/urltasklist.h"
 #include "platform/zykgui/commands/imenu.h"
 #include "platform/zykgui/views/graphics.h"
 #include "platform/zykgui/views/idraghandler.h"
@@ -121,17 +121,19 @@ std::vector<Zyk::ItemIndex> PresetFileList::selectedIndexes(const Zyk::ItemIndex
 
 bool PresetFileList::removeItems(const Zyk::ItemIndex& index, Zyk::IItemView* selection)
 {
-    Zyk::UrlTaskList tasks(Zyk::UrlTaskList::kDelete);
+    // The framework's delete: one question for the whole selection, then each file into the
+    // trash (or, where there is none, for good only after a second question).
+    auto files = Zyk::makeShared<Zyk::FileOperation>(Zyk::FileOperation::kDelete);
     for (const Zyk::ItemIndex& selected : selectedIndexes(index, selection))
     {
         Zyk::Url url;
         Zyk::IPreset* preset = getPresetAt(selected);
         if (preset && preset->getUrl(url) && !url.isEmpty())
-            tasks.addUrl(url);
+            files->addFile(url);
     }
-    if (!tasks.isEmpty())
+    if (files->countTasks() > 0 && files->confirm())
     {
-        tasks.run(kDeleteTitle);
+        files->reportResult(files->run(kDeleteTitle));
         rebuild();
     }
     return true;

@@ -1,9 +1,9 @@
 // PresetFileList: a list of preset rows that fills itself from the preset files of one preset
 // file handler (its first read location), and offers the file commands of a row: show the
-// file, rename and delete. Deleting runs a file task list in delete mode and fills the list
-// again. The on-mixer preset list keeps only rename and delete (appendPresetCommands). A row
-// shows the file icon of its preset's file. Current settings dragged onto the list (a preset
-// component's grip) are stored as new presets when the drag is dropped there.
+// file, rename and delete. Deleting asks the framework's question and moves the files to the
+// desktop's trash, then fills the list again. The on-mixer preset list keeps only rename and delete
+// (appendPresetCommands). A row shows the file icon of its preset's file. Current settings dragged onto the
+// list (a preset component's grip) are stored as new presets when the drag is dropped there.
 //
 // The owner sets the handler and the store target; the list holds references to both. Main
 // thread only.
@@ -41,8 +41,10 @@ public:
     // Removes every row, adds one for each preset file of the handler's read location (in name
     // order) that the handler opens, then signals "changed".
     void rebuild();
-    // Deletes the files of the selected rows' presets (those with a URL) through a delete task
-    // list titled "Delete", then rebuilds when there was any. True.
+    // The files of the selected rows' presets (those with a URL) go through the framework's
+    // delete (FileOperation): after its question ("Do you want to move these files to the
+    // trash?") they move to the trash under a progress titled "Delete", and the list is rebuilt;
+    // a declined question changes nothing. True.
     bool removeItems(const Zyk::ItemIndex& index, Zyk::IItemView* selection) override;
     bool canDragItem(const Zyk::ItemIndex& index) { return resolveItem(index) != nullptr; }
 

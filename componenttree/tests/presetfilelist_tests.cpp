@@ -1,9 +1,10 @@
 // The preset file list over a folder of preset files: filling, titles, the row icons, the row
-// menu, the delete that runs a file task list and the settings dropped on its view.
+// menu, the delete through the framework's questions and the settings dropped on its view.
 #include "componenttree/presets/presetfilelist.h"
 #include "componenttree/tests/remotefilesupport.h"
 #include "framework/browser/files/fileicons.h"
 #include "framework/components/runtimeenvironment.h"
+#include "framework/components/tests/scriptedhelpers.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/files/filetype.h"
 #include "framework/core/files/nativeurl.h"
@@ -14,10 +15,15 @@
 #include "framework/module/presets/presetmetaattributes.h"
 #include "framework/module/presets/storepresetdraghandler.h"
 #include "platform/zykgui/commands/imenu.h"
+#include "platform/zykgui/dialogs/headlessdialogs.h"
+#include "platform/zykgui/dialogs/ialertservice.h"
 #include "platform/zykgui/itemviews/listview.h"
 #include "platform/zykgui/themes/itheme.h"
+#include "platform/zykgui/views/controls.h"
 #include "platform/zykgui/views/dragsession.h"
 #include "platform/zykgui/windows/headlesswindow.h"
+#include "platform/zykgui/windows/iguiclasses.h"
+#include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/cstring.h"
@@ -226,22 +232,76 @@ TEST_F(PresetFolder, FillsFromThePresetFilesOfTheFolderTitledByNameOrFileName)
     EXPECT_EQ(preset->getName(), String("Bright"));
 }
 
-TEST_F(PresetFolder, DeletingARowDeletesItsFileAndRebuilds)
+// The framework's delete: its question first, then the trash; this program has no trash (the
+// system library's plain form), so a file goes for good only after the second question.
+TEST_F(PresetFolder, DeletingARowAsksTheFrameworksQuestionsAndDeletesOnlyWhatTheUserAccepted)
 {
+    struct Case
+    {
+        const char* name;
+        Zyk::int32 question;      // the dialog's answer
+        Zyk::int32 deleteForGood; // the alert's answer, when the trash refuses
+        bool deleted;
+        std::vector<Zyk::TestHelpers::Request> alerts;
+    };
+    const std::string forGood = "The file \"" + (folder / "b.preset").string() +
+                                "\" could not be moved to trash.\n\nDo you want to permanently delete it?";
+    const Case cases[] = {
+        {"declined", Zyk::IDialogRunner::kResultCanceled, Zyk::IAlertService::kAnswerConfirm, false, {}},
+        {"not for good",
+         Zyk::IDialogRunner::kResultConfirmed,
+         Zyk::IAlertService::kAnswerDecline,
+         false,
+         {{Zyk::IAlertService::kQuestion, forGood},
+          {Zyk::IAlertService::kError, "Some files could not be deleted."}}},
+        {"for good",
+         Zyk::IDialogRunner::kResultConfirmed,
+         Zyk::IAlertService::kAnswerConfirm,
+         true,
+         {{Zyk::IAlertService::kQuestion, forGood}}},
+    };
     useFolder();
-    list->rebuild();
-    EXPECT_TRUE(list->removeItems(ItemIndex::fromRow(1), nullptr));
-    EXPECT_FALSE(fs::exists(folder / "b.preset"));
-    EXPECT_TRUE(fs::exists(folder / "Warm Vocal.preset"));
-    EXPECT_TRUE(fs::exists(folder / "c.PRESET"));
-    EXPECT_EQ(titles(), (std::vector<std::string>{"Warm Vocal", "Crunch"}));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        list->rebuild();
+        const int changes = counter->changes;
+        Zyk::TestHelpers::Script alerts(Zyk::GetAlertService());
+        Zyk::TestHelpers::Script dialogs(Zyk::GetHeadlessDialogScript());
+        std::vector<std::string> questions;
+        Zyk::SetHeadlessDialogHook(
+            [&](Zyk::HeadlessWindow&, Zyk::View& content)
+            {
+                auto* header = dynamic_cast<Zyk::Control*>(content.findChild("header"));
+                String shown;
+                if (header && header->getParameter())
+                    header->getParameter()->getString(shown);
+                questions.push_back(Zyk::MutableCString(shown, Zyk::kEncodingUTF8).str());
+            });
+        dialogs->queueAnswer(c.question);
+        alerts->queueAnswer(c.deleteForGood);
+        EXPECT_TRUE(list->removeItems(ItemIndex::fromRow(1), nullptr));
+        Zyk::SetHeadlessDialogHook(nullptr);
 
-    // A row whose preset has no file: nothing to delete, the list stays as it is.
+        EXPECT_EQ(questions, std::vector<std::string>{"Do you want to move this file to the trash?"});
+        EXPECT_EQ(alerts.requests(), c.alerts);
+        EXPECT_EQ(fs::exists(folder / "b.preset"), !c.deleted);
+        EXPECT_TRUE(fs::exists(folder / "Warm Vocal.preset"));
+        EXPECT_TRUE(fs::exists(folder / "c.PRESET"));
+        EXPECT_EQ(titles(), c.deleted ? (std::vector<std::string>{"Warm Vocal", "Crunch"})
+                                      : (std::vector<std::string>{"Warm Vocal", "Bright", "Crunch"}));
+        EXPECT_EQ(counter->changes, changes + (c.question == Zyk::IDialogRunner::kResultConfirmed ? 1 : 0))
+            << "rebuilt once the delete ran";
+    }
+
+    // A row whose preset has no file: nothing to delete, nothing asked, the list stays as it is.
     list->addItem(Zyk::makeShared<PresetItem>(Zyk::makeShared<Zyk::Preset>().get()).get());
+    Zyk::TestHelpers::Script dialogs(Zyk::GetHeadlessDialogScript());
     int changes = counter->changes;
     EXPECT_TRUE(list->removeItems(ItemIndex::fromRow(2), nullptr));
     EXPECT_EQ(list->countItems(), 3);
     EXPECT_EQ(counter->changes, changes) << "no rebuild";
+    EXPECT_TRUE(dialogs.requests().empty());
 }
 
 TEST_F(PresetFolder, RenameActsOnTheFileOfTheRowItNames)

@@ -4,10 +4,13 @@
 #include "platform/zyksystem/confinedpath.h"
 #include "platform/zyksystem/fileutilities.h"
 #include "platform/zyksystem/idesktopfiles.h"
+#include "platform/zyksystem/installedfilesystem.h"
 #include "platform/zyksystem/packagehandler.h"
+#include "platform/zyksystem/safefilewriter.h"
 #include "platform/zyksystem/systeminfo.h"
 #include "platform/zyksystem/zyksystem.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -500,15 +503,13 @@ tresult FileSystem::copyOutOfPackage(const SystemUrl& destination, const SystemU
     auto from = SharedPtr<IStream>::adopt(openStream(source, kOpenModeRead));
     if (!from)
         return kResultFailed;
-    auto into = SharedPtr<IStream>::adopt(openStream(destination, kOpenModeCreate));
+    // A file it replaces stays until the copy is whole (through the process's file system, which
+    // a test may have replaced to make the write fail).
+    SafeFileWriter copy(destination, GetFileSystem());
+    IStream* into = copy.getStream();
     if (!into || FileUtilities::instance().copyStream(*into, *from) != kResultOk)
-    {
-        into = nullptr;
-        if (!existed)
-            unlink(to.c_str()); // a part-written copy; a file replaced is not brought back
         return kResultFailed;
-    }
-    return kResultOk;
+    return copy.commit() ? kResultOk : kResultFailed;
 }
 
 tresult FileSystem::moveToTrash(const std::string& path)
@@ -519,9 +520,20 @@ tresult FileSystem::moveToTrash(const std::string& path)
     return GetDesktopFileServices().moveToTrash(path.c_str());
 }
 
+namespace
+{
+std::atomic<IFileSystem*> installedFileSystem{nullptr};
+}
+
 IFileSystem& GetFileSystem()
 {
-    return FileSystem::instance();
+    IFileSystem* installed = installedFileSystem.load();
+    return installed ? *installed : FileSystem::instance();
+}
+
+void SetFileSystem(IFileSystem* fileSystem)
+{
+    installedFileSystem.store(fileSystem);
 }
 
 } // namespace Zyk

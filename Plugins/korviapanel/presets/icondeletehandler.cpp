@@ -4,6 +4,10 @@
 #include "framework/components/gui/listviewmodel.h"
 #include "platform/zykgui/themes/visualstyle.h"
 #include "platform/zykgui/views/iusercontrol.h"
+#include "platform/zykgui/views/view.h"
+#include "platform/zykgui/windows/window.h"
+
+#include <algorithm>
 
 namespace Vantorin::Quillon
 {
@@ -23,6 +27,32 @@ void IconDeleteHandler::cellDrawn(int32 row, const ItemDrawInfo& info)
     if (info.style)
         readIconRect(*info.style);
     noteCell(row, info.rect);
+}
+
+bool IconDeleteHandler::hasIcon() const
+{
+    return iconRect.getWidth() > 0 && iconRect.getHeight() > 0;
+}
+
+void IconDeleteHandler::drawIcon(const ItemDrawInfo& info) const
+{
+    if (!info.graphics || !info.style || !hasIcon())
+        return;
+    const Window* window = info.view ? info.view->getWindow() : nullptr;
+    SharedPtr<Image> image = info.style->getImage("delete.image", window ? window->getContentScale() : 1.f);
+    if (!image)
+        return;
+    const Rect place{info.rect.left + iconRect.left, info.rect.top + iconRect.top,
+                     info.rect.left + iconRect.right, info.rect.top + iconRect.bottom};
+    info.graphics->drawImage(*image, place);
+}
+
+Rect IconDeleteHandler::titleRect(const Rect& cell) const
+{
+    Rect title = cell;
+    if (hasIcon() && iconRect.left > 0)
+        title.right = std::min(title.right, cell.left + iconRect.left);
+    return title;
 }
 
 void IconDeleteHandler::viewFocusChanged(IItemView* view)
@@ -50,7 +80,7 @@ void IconDeleteHandler::focusChanged(int32 row)
 
 bool IconDeleteHandler::onClick(int32 row, Point where)
 {
-    if (iconRect.getWidth() <= 0 || iconRect.getHeight() <= 0)
+    if (!hasIcon())
         return false;
     focusChanged(row);
     const bool armed = clickCount == kMaxClicks;

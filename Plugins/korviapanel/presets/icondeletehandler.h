@@ -31,7 +31,8 @@ public:
     IconDeleteHandler(Zyk::ListViewModel& list, bool askFirst) : list(list), askFirst(askFirst) {}
 
     // The icon's place relative to its cell, from the style's "delete.left", "delete.top",
-    // "delete.width" and "delete.height" (empty where the style gives none).
+    // "delete.width" and "delete.height" (empty where the style gives none); the picture is the
+    // style's "delete.image".
     void readIconRect(const Zyk::IVisualStyle& style);
     void setIconRect(const Zyk::Rect& rect) { iconRect = rect; }
     const Zyk::Rect& getIconRect() const { return iconRect; }
@@ -40,6 +41,10 @@ public:
     void forgetCells() { cells.clear(); }
     // The icon cell of the row was drawn: the icon's place from the cell's style and the cell.
     void cellDrawn(Zyk::int32 row, const Zyk::ItemDrawInfo& info);
+    // Draws the style's "delete.image" at the icon's place in the cell (nothing without either).
+    void drawIcon(const Zyk::ItemDrawInfo& info) const;
+    // The part of the cell left of the icon, where the title fits (the whole cell without one).
+    Zyk::Rect titleRect(const Zyk::Rect& cell) const;
 
     // Another row took the focus: counting starts again.
     void focusChanged(Zyk::int32 row);
@@ -61,6 +66,8 @@ private:
     Zyk::int32 countedRow = -1;
     Zyk::Rect iconRect;
     std::map<Zyk::int32, Zyk::Rect> cells;
+
+    bool hasIcon() const;
 };
 
 } // namespace Vantorin::Quillon

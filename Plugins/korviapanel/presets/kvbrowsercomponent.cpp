@@ -507,19 +507,26 @@ bool KVBrowserComponent::paramChanged(IParameter* parameter)
     if (!parameter)
         return false;
     const CString& name = parameter->getName();
-    if (name == kAddPreset)
-        addPreset();
-    else if (name == kRemovePreset)
+    // A button sets its parameter to 1 when pressed and back to 0 when let go: it acts once,
+    // on the press (a second store, question or transfer on the release would surprise).
+    Variant value;
+    parameter->getValue(value);
+    if (value.asInt() != 0)
     {
-        if (localList)
-            localList->interpretCommand("Edit", "Delete", false, ItemIndex());
+        if (name == kAddPreset)
+            addPreset();
+        else if (name == kRemovePreset)
+        {
+            if (localList)
+                localList->interpretCommand("Edit", "Delete", false, ItemIndex());
+        }
+        else if (name == kSendToDisk)
+            sendToDisk();
+        else if (name == kCreateBackup)
+            createBackup();
+        else if (name == kRestoreBackup)
+            restoreBackup();
     }
-    else if (name == kSendToDisk)
-        sendToDisk();
-    else if (name == kCreateBackup)
-        createBackup();
-    else if (name == kRestoreBackup)
-        restoreBackup();
     return KVBrowserBaseComponent::paramChanged(parameter);
 }
 

@@ -8,7 +8,9 @@
 #include "framework/core/archives/jsonarchive.h"
 #include "framework/core/archives/storableobject.h"
 #include "framework/core/archives/storage.h"
+#include "framework/core/files/nativeurl.h"
 #include "platform/zyksystem/ifilesystem.h"
+#include "platform/zyksystem/safefilewriter.h"
 
 namespace Vantorin::Quillon
 {
@@ -97,17 +99,24 @@ bool KVPreset::storeLocal(IUnknown* target)
     Object* object = storable ? nullptr : Object::castFrom(target);
     if (!storable && !remoteComponentOf(target))
         return false;
-    SharedPtr<KVPresetFileStream> stream = KVPresetFileStream::open(location, IFileSystem::kOpenModeCreate);
-    if (!stream)
+    // An existing preset keeps its content until the new one is whole on the disk.
+    SafeFileWriter file{NativeUrl(location)};
+    IStream* written = file.getStream();
+    if (!written)
         return false;
+    SharedPtr<KVPresetFileStream> stream = KVPresetFileStream::over(*written, location);
+    bool saved = false;
     if (storable)
-        return storable->saveToStream(*stream);
-    auto state = makeShared<Attributes>();
-    storePresetNameAttribute(static_cast<IStream*>(stream.get()), *state);
-    JsonArchive archive(*stream, nullptr, CString());
-    if (!object->save(Storage(*state, &archive)))
-        return false;
-    return archive.saveAttributes(CString(), *state);
+        saved = storable->saveToStream(*stream);
+    else
+    {
+        auto state = makeShared<Attributes>();
+        storePresetNameAttribute(static_cast<IStream*>(stream.get()), *state);
+        JsonArchive archive(*stream, nullptr, CString());
+        saved = object->save(Storage(*state, &archive)) && archive.saveAttributes(CString(), *state);
+    }
+    stream = nullptr;
+    return saved && file.commit();
 }
 
 bool KVPreset::restore(IUnknown* target)

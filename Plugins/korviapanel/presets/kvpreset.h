@@ -6,7 +6,9 @@
 // A local store writes what the target saves: a target that stores itself (IStorable, a
 // channel strip through its channel preset filter, a custom preset target) writes its own
 // document; any other component is saved into an attribute list with "preset_name" and written
-// as JSON. A local restore reads it back the same way; a file of a larger scope (a scene) is
+// as JSON, beside the file first: an existing preset keeps its content until the new one is
+// whole (SafeFileWriter), so a store that fails loses nothing. A local restore reads it back
+// the same way; a file of a larger scope (a scene) is
 // applied to a component whose preset mediator is of another kind through the part named after
 // the component, when the file has one.
 //

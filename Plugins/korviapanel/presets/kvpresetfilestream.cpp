@@ -23,6 +23,11 @@ SharedPtr<KVPresetFileStream> KVPresetFileStream::open(const Url& location, int3
     return SharedPtr<KVPresetFileStream>::adopt(new KVPresetFileStream(std::move(file), location));
 }
 
+SharedPtr<KVPresetFileStream> KVPresetFileStream::over(IStream& file, const Url& location)
+{
+    return SharedPtr<KVPresetFileStream>::adopt(new KVPresetFileStream(SharedPtr<IStream>(&file), location));
+}
+
 void storePresetNameAttribute(IUnknown* object, Attributes& attributes)
 {
     UnknownPtr<IFileLocation> file(object);

@@ -29,9 +29,12 @@ struct IFileLocation : Zyk::IUnknown
 class KVPresetFileStream final : public Zyk::RefCounted<Zyk::IStream, IFileLocation>
 {
 public:
-    // The file at location opened with the file system's mode (IFileSystem::kOpenModeRead,
-    // kOpenModeCreate); null when it cannot be opened.
+    // The file at location opened with the file system's mode (IFileSystem::kOpenModeRead);
+    // null when it cannot be opened.
     static Zyk::SharedPtr<KVPresetFileStream> open(const Zyk::Url& location, Zyk::int32 mode);
+    // A stream that writes into file (held) and names location as its file: a preset is written
+    // beside its file first and takes its place once whole.
+    static Zyk::SharedPtr<KVPresetFileStream> over(Zyk::IStream& file, const Zyk::Url& location);
 
     const Zyk::Url& getFileLocation() const override { return location; }
 

@@ -54,7 +54,7 @@ bool LocalPresetList::drawCell(const ItemIndex& index, int32 column, const ItemD
     if (!row || getColumnType(columnID, column) != kTitleColumn)
         return PresetFileList::drawCell(index, column, info);
     deleteIcon.cellDrawn(index.getRow(), info);
-    drawTitleCell(info, *row, row == getFocusItem());
+    drawTitleCell(info, *row, row == getFocusItem(), getPresetAt(index) ? &deleteIcon : nullptr);
     return true;
 }
 
@@ -63,7 +63,8 @@ bool LocalPresetList::isActive(const ListViewItem& row)
     return const_cast<ListViewItem&>(row).getDetails().getInt64(CString(kActiveDetail)) != 0;
 }
 
-void LocalPresetList::drawTitleCell(const ItemDrawInfo& info, const ListViewItem& row, bool focused)
+void LocalPresetList::drawTitleCell(const ItemDrawInfo& info, const ListViewItem& row, bool focused,
+                                    const IconDeleteHandler* deleteIcon)
 {
     if (!info.graphics)
         return;
@@ -75,9 +76,13 @@ void LocalPresetList::drawTitleCell(const ItemDrawInfo& info, const ListViewItem
     if (back.alpha != 0)
         info.graphics->fillRect(info.rect, SolidBrush{back});
     ItemDrawInfo title = info;
+    if (deleteIcon)
+        title.rect = deleteIcon->titleRect(info.rect);
     if (active)
         title.textColor = styleColor(info, "activetextcolor", Color::fromArgb(kDefaultActiveTextArgb));
     ItemModelPainter::drawTitle(title, row.getTitle(), row.isEnabled());
+    if (deleteIcon)
+        deleteIcon->drawIcon(info);
 }
 
 } // namespace Vantorin::Quillon

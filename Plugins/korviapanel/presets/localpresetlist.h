@@ -44,8 +44,10 @@ public:
     bool drawCell(const Zyk::ItemIndex& index, Zyk::int32 column, const Zyk::ItemDrawInfo& info) override;
 
     // A title cell of either preset list: the background of the row's state, then the title
-    // cut to the cell. A row is active when its detail "active" is set.
-    static void drawTitleCell(const Zyk::ItemDrawInfo& info, const Zyk::ListViewItem& row, bool focused);
+    // cut to the cell left of the delete icon, then the icon (none for a row without a preset,
+    // such as "Loading presets..."). A row is active when its detail "active" is set.
+    static void drawTitleCell(const Zyk::ItemDrawInfo& info, const Zyk::ListViewItem& row, bool focused,
+                              const IconDeleteHandler* deleteIcon);
     static bool isActive(const Zyk::ListViewItem& row);
 
 private:

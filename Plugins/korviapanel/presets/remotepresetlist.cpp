@@ -321,7 +321,8 @@ bool RemotePresetList::drawCell(const ItemIndex& index, int32 column, const Item
     if (!row || getColumnType(columnID, column) != kTitleColumn)
         return PresetItemList::drawCell(index, column, info);
     deleteIcon.cellDrawn(index.getRow(), info);
-    LocalPresetList::drawTitleCell(info, *row, row == getFocusItem());
+    LocalPresetList::drawTitleCell(info, *row, row == getFocusItem(),
+                                   getPresetAt(index) ? &deleteIcon : nullptr);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "framework/core/settings/logevent.h"
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/isystem.h"
+#include "platform/zyksystem/safefilewriter.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
@@ -28,7 +29,6 @@ constexpr char kComponentName[] = "mixersettings";
 constexpr const char* kLocalFolders[] = {"Vantorin", "Korvia NX", "Local"};
 constexpr char kFileName[] = "settings";
 // Written in full beside the settings file, then renamed over it.
-constexpr char kTemporaryName[] = "settings.saving";
 constexpr char kFolderHashPrefix[] = "mixer-";
 constexpr int32 kFolderPathBytes = 4096;
 // Three integers: a longer file is no settings file of ours.
@@ -174,28 +174,17 @@ bool KVMixerSettings::save()
     Url url;
     if (!getSettingsUrl(url))
         return false;
-    Url temporary(url);
-    temporary.setName(String(kTemporaryName), IUrl::kKeep);
-    String targetName;
-    url.getName(targetName, true);
-    const NativeUrl temporaryFile(temporary);
-    IFileSystem& files = GetFileSystem();
-
+    SafeFileWriter file{NativeUrl(url)};
     bool written = false;
-    if (auto stream =
-            SharedPtr<IStream>::adopt(files.openStream(temporaryFile, IFileSystem::kOpenModeCreate)))
+    if (IStream* stream = file.getStream())
     {
         auto list = makeShared<Attributes>();
         JsonArchive archive(*stream, nullptr, CString());
         Component::save(Storage(*list, &archive));
         written = archive.saveAttributes(CString(), *list);
-        UnknownPtr<IFileStream> file(stream.get());
-        written = written && file && file->sync() == kResultOk;
     }
-    const MutableCString newName(targetName, kEncodingUTF8);
-    if (written && files.renameFile(temporaryFile, newName.str(), IFileSystem::kReplaceExisting) == kResultOk)
+    if (written && file.commit())
         return true;
-    files.removeFile(temporaryFile, 0);
     String path;
     url.getNativePath(path);
     String message("Mixer settings file \"");

@@ -134,7 +134,7 @@ TEST_F(SettingsTest, AFirstStartWritesNothingUntilASettingChangesAndARestartRest
     EXPECT_TRUE(KVMixerSettings::isFaderLinkOn());
     const fs::path file = local() / "Stage Left" / "settings";
     ASSERT_TRUE(fs::is_regular_file(file));
-    EXPECT_FALSE(fs::exists(local() / "Stage Left" / "settings.saving"));
+    EXPECT_FALSE(fs::exists(local() / "Stage Left" / ".settings.saving"));
     // A JSON object of the three settings, nothing else.
     const std::string text = read(file);
     MemoryStream stream;
@@ -205,11 +205,11 @@ TEST_F(SettingsTest, ASettingsFileThatCannotBeWrittenKeepsThePreviousOne)
     ASSERT_FALSE(before.empty());
     // The new file is written beside the old one first: where that cannot be made, nothing
     // replaces the old one.
-    fs::create_directories(local() / "Stage Left" / "settings.saving" / "inside");
+    fs::create_directories(local() / "Stage Left" / ".settings.saving" / "inside");
     set(settings->findParameter("faderlink"), 1);
     EXPECT_FALSE(settings->save());
     EXPECT_EQ(read(file), before);
-    EXPECT_TRUE(fs::is_directory(local() / "Stage Left" / "settings.saving"));
+    EXPECT_TRUE(fs::is_directory(local() / "Stage Left" / ".settings.saving"));
     close(panel);
 }
 

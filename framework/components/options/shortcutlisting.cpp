@@ -9,6 +9,7 @@
 #include "platform/zykgui/commands/ikeybindingmodel.h"
 #include "platform/zyksystem/idesktopservices.h"
 #include "platform/zyksystem/ifilesystem.h"
+#include "platform/zyksystem/safefilewriter.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/cstring.h"
 
@@ -98,20 +99,23 @@ String ShortcutListing::getPageTitle()
 
 bool ShortcutListing::write(const Url& location, IKeyBindingModel& commands)
 {
-    auto stream = SharedPtr<IStream>::adopt(
-        GetFileSystem().openStream(NativeUrl(location), IFileSystem::kOpenModeCreate));
+    // A listing written before keeps its content until the new one is whole.
+    SafeFileWriter file{NativeUrl(location)};
+    IStream* stream = file.getStream();
     if (!stream)
         return false;
     const bool html = location.getFileType() == getHtmlFileType();
     std::unique_ptr<TextWriter> writer =
         TextWriter::create(html ? TextWriter::kHtmlKind : TextWriter::kPlainTextKind);
     const String title = getPageTitle();
-    if (!writer || !writer->begin(stream.get(), title, styleSheet().c_str()))
+    if (!writer || !writer->begin(stream, title, styleSheet().c_str()))
         return false;
     writer->writeHeading(1, title);
     for (const std::string& category : categoriesOf(commands))
         writeCategory(*writer, commands, category);
-    return writer->close();
+    const bool closed = writer->close();
+    writer.reset();
+    return closed && file.commit();
 }
 
 bool ShortcutListing::open(const Url& location)

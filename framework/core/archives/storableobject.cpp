@@ -1,12 +1,13 @@
 #include "framework/core/archives/storableobject.h"
 
-#include "framework/core/files/filetype.h"
-#include "framework/core/files/url.h"
-#include "framework/core/files/nativeurl.h"
-#include "platform/zyktext/variant.h"
 #include "framework/core/archives/xmlarchive.h"
+#include "framework/core/files/filetype.h"
+#include "framework/core/files/nativeurl.h"
+#include "framework/core/files/url.h"
 #include "platform/zyksystem/ifilesystem.h"
+#include "platform/zyksystem/safefilewriter.h"
 #include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/variant.h"
 
 namespace Zyk
 {
@@ -46,8 +47,10 @@ bool StorableObject::loadFromStream(IStream& stream)
 
 bool StorableObject::saveToFile(const IUrl& url) const
 {
-    SharedPtr<IStream> stream = openFile(url, IFileSystem::kOpenModeCreate);
-    return stream && saveToStream(*stream);
+    // A file that is there keeps its content until the new one is whole.
+    SafeFileWriter file{NativeUrl(url)};
+    IStream* stream = file.getStream();
+    return stream && saveToStream(*stream) && file.commit();
 }
 
 bool StorableObject::loadFromFile(const IUrl& url)

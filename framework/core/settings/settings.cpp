@@ -9,6 +9,7 @@
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/ilocalemanager.h"
 #include "platform/zyksystem/isystem.h"
+#include "platform/zyksystem/safefilewriter.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
@@ -28,7 +29,6 @@ namespace
 {
 
 constexpr const char* kRootName = "Settings";
-constexpr const char* kTemporaryName = "tempfile";
 constexpr const char* kDefaultFileName = "UserSettings";
 constexpr uint32 kSettingsMacType = 0x54584554; // "TEXT" in memory order
 constexpr int32 kFolderPathSize = PATH_MAX;
@@ -361,33 +361,19 @@ bool XmlSettings::loadFile(const IUrl& url)
 
 bool XmlSettings::saveFile(const IUrl& url)
 {
-    // The old file is never removed first: the new document becomes the target only by the
-    // rename, which replaces it in one step once the new bytes are on the disk.
-    Url temporary(url);
-    temporary.setName(String(kTemporaryName), IUrl::kKeep);
-    String targetName;
-    url.getName(targetName, true);
-    NativeUrl temporaryFile(temporary);
-    IFileSystem& files = GetFileSystem();
-
-    auto stream = SharedPtr<IStream>::adopt(files.openStream(temporaryFile, IFileSystem::kOpenModeCreate));
+    // The old file is never removed first: the new document takes its place only once it is
+    // whole on the disk.
+    SafeFileWriter file{NativeUrl(url)};
+    IStream* stream = file.getStream();
     if (!stream)
         return false;
-    bool written;
     {
         XmlArchive archive(*stream, nullptr, CString());
         archive.setOptions(XmlArchive::kNamespace);
-        written = archive.saveObject(kRootName, *this);
+        if (!archive.saveObject(kRootName, *this))
+            return false;
     }
-    UnknownPtr<IFileStream> file(stream.get());
-    written = written && file && file->sync() == kResultOk;
-    file = UnknownPtr<IFileStream>();
-    stream = nullptr; // closes the file
-    MutableCString newName(targetName, kEncodingUTF8);
-    if (written && files.renameFile(temporaryFile, newName.str(), IFileSystem::kReplaceExisting) == kResultOk)
-        return true;
-    files.removeFile(temporaryFile, 0);
-    return false;
+    return file.commit();
 }
 
 } // namespace Zyk

@@ -169,9 +169,9 @@ public:
     bool flush() override;
     // False when the file cannot be opened or is not a matching document.
     bool loadFile(const IUrl& url);
-    // The safe write: "tempfile" beside the target is written, handed to the disk and renamed
-    // over the target. False when any step fails; the previous file then stays as it was and
-    // no temporary file is left behind.
+    // The safe write (SafeFileWriter): a temporary file beside the target is written, handed to
+    // the disk and renamed over the target. False when any step fails; the previous file then
+    // stays as it was and no temporary file is left behind.
     bool saveFile(const IUrl& url);
 
     Object* clone() const override { return new XmlSettings(*this); }

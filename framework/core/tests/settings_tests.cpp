@@ -122,7 +122,7 @@ TEST_F(SettingsTest, WritesTheApplicationsFileSafelyAndReadsItBack)
 
     ASSERT_TRUE(settings.flush()); // the target does not exist yet
     EXPECT_EQ(listener.calls, (std::vector<std::string>{"restore", "flush"}));
-    EXPECT_EQ(folderEntries(), std::vector<std::string>{"TestApp.settings"}); // no "tempfile" left
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"TestApp.settings"}); // no temporary file left
     std::string text = readFile(settingsFile());
     EXPECT_NE(text.find("<Settings"), std::string::npos);
     EXPECT_NE(text.find("xmlns:x="), std::string::npos);
@@ -245,10 +245,10 @@ TEST_F(SettingsTest, AFailedWriteKeepsThePreviousFile)
     settings.getSectionAttributes(String("T")).removeAll();
 
     // The temporary file cannot be made.
-    fs::create_directory(appFolder() / "tempfile");
+    fs::create_directory(appFolder() / ".TestApp.settings.saving");
     EXPECT_FALSE(settings.flush());
     EXPECT_EQ(readFile(settingsFile()), before);
-    fs::remove(appFolder() / "tempfile");
+    fs::remove(appFolder() / ".TestApp.settings.saving");
 
     // A folder that cannot be written (permissions bind everybody but the superuser).
     if (geteuid() != 0)
@@ -267,7 +267,7 @@ TEST_F(SettingsTest, AFailedWriteKeepsThePreviousFile)
     fs::create_directories(appFolder() / "Blocked.settings" / "inside");
     EXPECT_FALSE(blocked.flush());
     EXPECT_TRUE(fs::exists(appFolder() / "Blocked.settings" / "inside"));
-    EXPECT_FALSE(fs::exists(appFolder() / "tempfile"));
+    EXPECT_FALSE(fs::exists(appFolder() / ".Blocked.settings.saving"));
 }
 
 TEST_F(SettingsTest, LocationFollowsSubfoldersAndTheAlternativeFolder)

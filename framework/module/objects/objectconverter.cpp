@@ -5,6 +5,7 @@
 #include "framework/core/files/nativeurl.h"
 #include "framework/core/objects/kernel.h"
 #include "platform/zyksystem/ifilesystem.h"
+#include "platform/zyksystem/safefilewriter.h"
 #include "platform/zyksystem/zyksystem.h"
 
 #include <algorithm>
@@ -193,11 +194,15 @@ tresult StreamExportFilter::queryInterface(const UIDBytes& iid, void** object)
 
 tresult StreamExportFilter::exportToUrl(const IUrl& url, int32 argument)
 {
-    auto stream =
-        SharedPtr<IStream>::adopt(GetFileSystem().openStream(NativeUrl(url), IFileSystem::kOpenModeCreate));
+    // An exported file replaces one of the same name only once it is whole.
+    SafeFileWriter file{NativeUrl(url)};
+    IStream* stream = file.getStream();
     if (!stream)
         return kResultFailed;
-    return exportToStream(*stream, argument);
+    const tresult result = exportToStream(*stream, argument);
+    if (result != kResultOk)
+        return result;
+    return file.commit() ? kResultOk : kResultFailed;
 }
 
 } // namespace Zyk

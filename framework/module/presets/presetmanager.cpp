@@ -391,7 +391,7 @@ bool PresetManager::removePreset(IPreset& preset)
     Url url;
     if (!preset.getUrl(url) || url.isEmpty())
         return false;
-    if (GetFileSystem().removeFile(NativeUrl(url), IFileSystem::kRemoveRecursive) != kResultOk)
+    if (GetFileSystem().removeFile(NativeUrl(url), IFileSystem::kRemoveToTrash) != kResultOk)
         return false;
     onPresetRemoved(url, preset);
     return true;

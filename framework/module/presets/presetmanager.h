@@ -50,7 +50,8 @@ struct IPresetManager : IUnknown
     virtual void rescan(bool locationsChanged) = 0;
     virtual bool presetExists(IAttributes* metaInfo, const String& name) = 0;
     virtual bool hasPresets(IAttributes* metaInfo) = 0;
-    // Moves the file to the trash.
+    // Moves the file to the desktop's trash; false, with the file left where it was, where
+    // there is no trash or the move fails (callers ask the user before they call it).
     virtual bool removePreset(IPreset& preset) = 0;
     // Never replaces a file of the new name.
     virtual bool renamePreset(IPreset& preset, const String& newName) = 0;

@@ -6,6 +6,7 @@
 #include "platform/zykgui/windows/guiclassfactory.h"
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/isignalhandler.h"
+#include "platform/zyksystem/safefilewriter.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/istring.h"
@@ -217,10 +218,12 @@ tresult KeyBindingEditor::loadMapping(const SystemUrl& url)
 tresult KeyBindingEditor::saveMapping(const SystemUrl& url)
 {
     auto writer = SharedPtr<IXmlWriter>::adopt(CreateXmlWriter());
-    auto stream = SharedPtr<IStream>::adopt(GetFileSystem().openStream(url, IFileSystem::kOpenModeCreate));
+    // A mapping saved before keeps its content until the new one is whole.
+    SafeFileWriter file(url);
+    IStream* stream = file.getStream();
     if (!stream)
         return fail(std::string("cannot create ") + url.path);
-    if (!writer || writer->beginDocument(stream.get(), kEncodingUTF8) != kResultOk)
+    if (!writer || writer->beginDocument(stream, kEncodingUTF8) != kResultOk)
         return fail("cannot write XML");
     bool good = writeElement(*writer, "Commands", nullptr, 0, false) == kResultOk;
     for (const Command& command : commands)
@@ -237,7 +240,8 @@ tresult KeyBindingEditor::saveMapping(const SystemUrl& url)
             good = good && writer->endElementUtf8("Command") == kResultOk;
     }
     good = good && writer->endElementUtf8("Commands") == kResultOk && writer->endDocument() == kResultOk;
-    if (!good)
+    writer = nullptr; // lets go of the stream
+    if (!good || !file.commit())
         return fail(std::string("cannot write ") + url.path);
     lastError.clear();
     return kResultOk;

@@ -2,6 +2,8 @@
 #include "platform/base/sharedptr.h"
 #include "platform/zyksystem/confinedpath.h"
 #include "platform/zyksystem/ierrorhandler.h"
+#include "platform/zyksystem/ifilesystem.h"
+#include "platform/zyksystem/installedfilesystem.h"
 #include "platform/zyksystem/ipackagefile.h"
 #include "platform/zyksystem/ipackagehandler.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -22,6 +24,64 @@ namespace fs = std::filesystem;
 
 namespace
 {
+
+// The file system given, except that a stream opened for writing takes no byte (a full disk).
+class FullDiskFileSystem final : public RefCounted<IFileSystem>
+{
+public:
+    explicit FullDiskFileSystem(IFileSystem& real) : real(real) {}
+
+    IStream* openStream(const SystemUrl& url, int32 mode) override
+    {
+        IStream* opened = real.openStream(url, mode);
+        if (!opened || (mode & kOpenWrite) == 0)
+            return opened;
+        return new Refusing(SharedPtr<IStream>::adopt(opened));
+    }
+    bool fileExists(const SystemUrl& url) override { return real.fileExists(url); }
+    tresult removeFile(const SystemUrl& url, int32 flags) override { return real.removeFile(url, flags); }
+    tresult removeFolder(const SystemUrl& url, int32 flags) override { return real.removeFolder(url, flags); }
+    tresult createFolder(const SystemUrl& url) override { return real.createFolder(url); }
+    tresult renameFile(const SystemUrl& url, const char* name, int32 flags) override
+    {
+        return real.renameFile(url, name, flags);
+    }
+    tresult moveFile(const SystemUrl& to, const SystemUrl& from, int32 flags) override
+    {
+        return real.moveFile(to, from, flags);
+    }
+    tresult copyFile(const SystemUrl& to, const SystemUrl& from, int32 flags) override
+    {
+        return real.copyFile(to, from, flags);
+    }
+    bool isCaseSensitive() override { return real.isCaseSensitive(); }
+    tresult getNativePath(char* buffer, int32 size, const SystemUrl& url) override
+    {
+        return real.getNativePath(buffer, size, url);
+    }
+    tresult newIterator(IFileIterator*& iterator, const SystemUrl& folder) override
+    {
+        return real.newIterator(iterator, folder);
+    }
+    tresult getFileInfo(FileInfo& info, const SystemUrl& url) override { return real.getFileInfo(info, url); }
+
+private:
+    class Refusing final : public RefCounted<IStream>
+    {
+    public:
+        explicit Refusing(SharedPtr<IStream> file) : file(std::move(file)) {}
+        int32 read(void* buffer, int32 size) override { return file->read(buffer, size); }
+        int32 write(const void*, int32) override { return -1; }
+        int64 tell() override { return file->tell(); }
+        bool isSeekable() override { return file->isSeekable(); }
+        int64 seek(int64 offset, int32 mode) override { return file->seek(offset, mode); }
+
+    private:
+        SharedPtr<IStream> file;
+    };
+
+    IFileSystem& real;
+};
 
 // A scratch folder below the test's home; every package of a test lives in "pkg" inside it, so
 // anything written beside "pkg" escaped the package's folder.
@@ -505,6 +565,25 @@ TEST_F(PackageTest, AMountedPackageIsAReadOnlyFolderOfTheFileSystemUntilItIsUnmo
     ASSERT_EQ(files.copyFile(target, url("{mount-1}", "docs/b.txt", SystemUrl::kFile), 0), kResultOk);
     std::ifstream copied(copy);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "BB");
+    // A copy that replaces a file: the file stays as it was until the copy is whole. On a disk
+    // that takes no byte the copy fails and leaves nothing beside it.
+    std::ofstream(copy, std::ios::trunc) << "the user's own";
+    {
+        FullDiskFileSystem full(files);
+        SetFileSystem(&full);
+        EXPECT_EQ(files.copyFile(target, url("{mount-1}", "docs/b.txt", SystemUrl::kFile),
+                                 IFileSystem::kReplaceExisting),
+                  kResultFailed);
+        SetFileSystem(nullptr);
+    }
+    std::ifstream kept(copy);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the user's own");
+    EXPECT_FALSE(fs::exists(root + "/.copy.txt.saving"));
+    ASSERT_EQ(files.copyFile(target, url("{mount-1}", "docs/b.txt", SystemUrl::kFile),
+                             IFileSystem::kReplaceExisting),
+              kResultOk);
+    std::ifstream replaced(copy);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(replaced), {}), "BB");
 
     IPackageFile* found = nullptr;
     int32 options = 0;
