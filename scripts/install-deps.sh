@@ -10,6 +10,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev locales
   libexpat1-dev rapidjson-dev zlib1g-dev libzip-dev
+  # The text library's regular expressions: a matcher that never backtracks.
+  libre2-dev
   # The preset meta-information store.
   libsqlite3-dev
   libfftw3-dev libboost-dev juce-modules-source

@@ -3,7 +3,8 @@
 // plain terms (contained, ignoring case) and once with a wildcard (the text library's regular
 // expression). Beside them the same walk with std::string::find on the UTF-8 names and with
 // std::regex_search of the same expression: the ratios are the price of the description's
-// UTF-16 comparison and of the expression wrapper over std::regex.
+// UTF-16 comparison and of the text library's matcher (RE2 on UTF-8) against std::regex. Last, a
+// term that sends a backtracking matcher into exponential work, over names of growing length.
 #include "framework/browser/search/searchdescription.h"
 
 #include <benchmark/benchmark.h>
@@ -104,6 +105,43 @@ void BM_StdRegexSearch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kNames);
 }
 BENCHMARK(BM_StdRegexSearch)->Name("searchwildcard100k/peer")->Unit(benchmark::kMillisecond);
+
+// A term that makes a backtracking matcher try every split of a name: "(a+)+c*" becomes
+// .*(a+)+c.*.*, and a name of n letters "a" without a "c" has about 2^n ways to fail. Ours grows
+// with n, no faster; the peer, std::regex on the same expression, grows about 3.5 times per
+// letter (a second at 20 letters) and so stops at 16.
+void BM_NestedRepeatTerm(benchmark::State& state)
+{
+    auto description = SharedPtr<SearchDescription>::adopt(
+        createSearchDescription(Url(String("file:///samples/"), IUrl::kFolder), String("(a+)+c*"), 0));
+    const String name = String::fromUTF8(std::string(size_t(state.range(0)), 'a').c_str());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(description->matches(name));
+}
+BENCHMARK(BM_NestedRepeatTerm)
+    ->Name("nestedrepeat/ours")
+    ->Arg(12)
+    ->Arg(16)
+    ->Arg(20)
+    ->Arg(40)
+    ->Arg(400)
+    ->Arg(4000)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_StdRegexNestedRepeat(benchmark::State& state)
+{
+    const std::regex expression(".*(a+)+c.*.*",
+                                std::regex_constants::ECMAScript | std::regex_constants::icase);
+    const std::string name(size_t(state.range(0)), 'a');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::regex_match(name, expression));
+}
+BENCHMARK(BM_StdRegexNestedRepeat)
+    ->Name("nestedrepeat/peer")
+    ->Arg(12)
+    ->Arg(14)
+    ->Arg(16)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -181,6 +181,16 @@ public:
         }
     }
 
+    tresult getFolderIdentity(FolderIdentity& identity) override
+    {
+        struct stat info;
+        if (fstat(dirfd(folder), &info) != 0)
+            return kResultFailed;
+        identity.device = uint64(info.st_dev);
+        identity.inode = uint64(info.st_ino);
+        return kResultOk;
+    }
+
 private:
     DIR* folder;
 

@@ -63,6 +63,14 @@ struct FileInfo
     int32 modifiedMilliseconds = 0;
 };
 
+// Which folder a listing reads, whatever path led there: two paths to one folder (through a
+// link, say) give equal identities.
+struct FolderIdentity
+{
+    uint64 device = 0;
+    uint64 inode = 0;
+};
+
 // The entries of one folder, in no particular order, without "." and "..". One thread at a time.
 struct IFileIterator : IUnknown
 {
@@ -76,9 +84,30 @@ struct IFileIterator : IUnknown
     // kResultFalse after the last; kResultFailed when reading the folder broke off (an I/O
     // error), after which the entries seen so far are not the whole folder.
     virtual tresult next(const char*& name, int32& type) = 0;
+    // kResultOk with the identity of the folder being listed (the one opened, not one a path
+    // names later); kResultFalse where folders have none: those inside a package, which holds
+    // no links.
+    virtual tresult getFolderIdentity(FolderIdentity& identity) = 0;
 
     // {8B3E5F17-2C64-4D9A-A0B1-6E7F4C2D9A38}
     ZYK_DECLARE_IID(0x8B3E5F17, 0x2C64, 0x4D9A, 0xA0, 0xB1, 0x6E, 0x7F, 0x4C, 0x2D, 0x9A, 0x38)
+};
+
+// A walk down a folder tree that lists each folder once. Links to folders are followed, but a
+// folder the walk has entered already, by whatever path, is not entered again: a link that
+// leads back up (a -> .) ends there rather than making the tree endless, and two links to one
+// folder list it once. Made by CreateFolderWalk (zyksystem.h) for one walk; one thread at a
+// time.
+struct IFolderWalk : IUnknown
+{
+    // Lists the folder as the file system's newIterator does, unless this walk has entered it
+    // before: kResultOk with a new iterator (one reference for the caller); kResultFalse when
+    // no folder is there or it was entered before (either way there is nothing new to list);
+    // kResultFailed when it cannot be read.
+    virtual tresult enter(IFileIterator*& iterator, const SystemUrl& folder) = 0;
+
+    // {3D7A1C52-8E49-4F06-B2D8-5C1E7F0A9B63}
+    ZYK_DECLARE_IID(0x3D7A1C52, 0x8E49, 0x4F06, 0xB2, 0xD8, 0x5C, 0x1E, 0x7F, 0x0A, 0x9B, 0x63)
 };
 
 struct IFileSystem : IUnknown

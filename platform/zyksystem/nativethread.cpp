@@ -1,6 +1,7 @@
 // Native threads on std::thread. The entry's return is signalled through a condition variable,
 // so a join can wait with a time-out; std::thread itself only joins without one.
 #include "platform/base/refcounted.h"
+#include "platform/base/sharedptr.h"
 #include "platform/zyksystem/inativethread.h"
 #include "platform/zyksystem/threadname.h"
 
@@ -70,14 +71,26 @@ public:
         return running;
     }
 
+    void detach() override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!running || self)
+            return;
+        // The end of run still uses this object: the thread holds it until then.
+        self = SharedPtr<INativeThread>(this);
+        thread.detach();
+    }
+
 private:
     void run()
     {
         nameCurrentThread(name);
         entry(argument);
+        SharedPtr<INativeThread> last; // a detached thread's hold, let go outside the lock
         std::lock_guard<std::mutex> lock(mutex);
         running = false;
         finished.notify_all();
+        last = std::move(self);
     }
 
     EntryFunction entry;
@@ -88,6 +101,7 @@ private:
     std::thread thread;
     bool running = false;
     bool started = false;
+    SharedPtr<INativeThread> self; // while a detached thread runs
 };
 
 } // namespace

@@ -420,6 +420,7 @@ public:
         ++position;
         return kResultOk;
     }
+    tresult getFolderIdentity(FolderIdentity&) override { return kResultFalse; }
 
 private:
     std::size_t position = 0;

@@ -45,6 +45,7 @@ public:
         type = kFolderEntry;
         return kResultOk;
     }
+    tresult getFolderIdentity(FolderIdentity&) override { return kResultFalse; }
 
 private:
     std::size_t position = 0;

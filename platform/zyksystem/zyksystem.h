@@ -49,16 +49,19 @@ ZYKSYSTEM_API void DebugClearWarnings();
 [[noreturn]] ZYKSYSTEM_API void DebugExitProcess(int32 code);
 
 struct IFileSystem;
+struct IFolderWalk;
 struct IFileUtilities;
 struct IFileTypeRegistry;
 struct ISystem;
 
-// Files, file names and file types on URLs (ifilesystem.h, ifileutilities.h,
+// Files, folder walks, file names and file types on URLs (ifilesystem.h, ifileutilities.h,
 // ifiletyperegistry.h); the application's identity and the system folders (isystem.h).
 ZYKSYSTEM_API IFileSystem& GetFileSystem();
 ZYKSYSTEM_API IFileUtilities& GetFileUtilities();
 ZYKSYSTEM_API IFileTypeRegistry& GetFileTypeRegistry();
 ZYKSYSTEM_API ISystem& GetSystem();
+// A new walk that lists folders through fileSystem (one reference for the caller).
+ZYKSYSTEM_API IFolderWalk* CreateFolderWalk(IFileSystem& fileSystem);
 // Log events to the log file, standard error and sinks (ilogger.h).
 struct ILogger;
 ZYKSYSTEM_API ILogger& GetLogger();

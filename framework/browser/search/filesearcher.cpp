@@ -24,14 +24,16 @@ tresult FileSearcher::find(ISearchResultSink& sink, IProgressNotify* progress)
     const IUrl* location = description->getLocation();
     if (!location || location->isEmpty() || location->getType() != IUrl::kFolder)
         return kResultOk;
-    // Depth first without recursion; each folder with its depth below the location.
+    // Depth first without recursion; each folder with its depth below the location. The walk
+    // enters each folder once, so links that lead back up give no hit twice.
+    auto walk = SharedPtr<IFolderWalk>::adopt(CreateFolderWalk(GetFileSystem()));
     std::vector<std::pair<Url, int32>> pending{{Url(*location), 0}};
     while (!pending.empty())
     {
         auto [folder, depth] = std::move(pending.back());
         pending.pop_back();
         IFileIterator* iterator = nullptr;
-        if (GetFileSystem().newIterator(iterator, NativeUrl(folder)) != kResultOk || !iterator)
+        if (walk->enter(iterator, NativeUrl(folder)) != kResultOk || !iterator)
             continue;
         const char* name = nullptr;
         int32 type = 0;

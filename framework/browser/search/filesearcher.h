@@ -1,7 +1,8 @@
 // FileSearcher: the search of a folder of the file system. It walks the folder below the
 // description's location, sub-folders included, and reports every file and folder whose name
 // (with extension) the description matches, as its Url. Dot-files and their folders stay out,
-// as they do in the folder listings.
+// as they do in the folder listings. Links to folders are followed, but each folder is entered
+// once, whatever path leads to it.
 //
 // Made on the main thread for one search; find runs on the search thread and reads only the
 // description, which does not change while it runs.
@@ -17,8 +18,9 @@ namespace Zyk
 class FileSearcher : public Unknown, public ISearcher
 {
 public:
-    // Folders deeper than this below the location are not entered: a link that leads back up
-    // must not keep the search going.
+    // Folders deeper than this below the location are not entered: links lead elsewhere
+    // without looping, but a chain of them may still take the search far from where the user
+    // asked it to look.
     static constexpr int32 kMaxFolderDepth = 64;
 
     // description is retained.

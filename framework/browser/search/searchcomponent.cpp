@@ -2,12 +2,16 @@
 
 #include "framework/browser/search/searchdescription.h"
 #include "framework/core/messaging/message.h"
+#include "framework/core/objects/debug.h"
 #include "platform/base/iparamtypes.h"
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/views/graphics.h"
 #include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/inativethread.h"
 #include "platform/zyksystem/isignalhandler.h"
 #include "platform/zyksystem/zyksystem.h"
+
+#include <atomic>
 
 namespace Zyk
 {
@@ -19,7 +23,7 @@ ZYK_DEFINE_CLASS(SearchComponent, Component)
 //------------------------------------------------------------------------------------------------
 
 SearchResultSink::SearchResultSink(SearchComponent& component, ISearcher* searcher, const String& terms)
-    : component(component), searcher(searcher), terms(terms)
+    : component(static_cast<IObserver*>(&component)), searcher(searcher), terms(terms)
 {
 }
 
@@ -33,7 +37,7 @@ void SearchResultSink::addResult(IUnknown* result)
 {
     if (!result)
         return;
-    component.post("Result", Variant::heldObject(result));
+    post("Result", Variant::heldObject(result));
     result->release();
 }
 
@@ -51,46 +55,115 @@ void SearchResultSink::addResults(IUnknownList& results)
 void SearchResultSink::setPaginationNeeded(bool state)
 {
     if (state)
-        component.post("PaginationNeeded");
+        post("PaginationNeeded");
+}
+
+void SearchResultSink::post(const char* id, const Variant& argument)
+{
+    // Posting and disconnecting exclude each other: once disconnect returned, nothing more is
+    // posted, and the component drops what was queued before it goes.
+    std::lock_guard<std::mutex> guard(postLock);
+    if (!component)
+        return;
+    auto* message = new Message(id);
+    if (argument.getType() != VariantData::kEmpty)
+        message->appendArg(argument);
+    message->post(component, 0);
+}
+
+void SearchResultSink::disconnect()
+{
+    std::lock_guard<std::mutex> guard(postLock);
+    component = nullptr;
 }
 
 //------------------------------------------------------------------------------------------------
 // The search thread
 //------------------------------------------------------------------------------------------------
 
-class SearchComponent::StopFlagProgress final : public Uncounted<IProgressNotify>
+namespace
+{
+
+constexpr const char* kSearchThreadName = "Search";
+
+// Answers the search's stop flag; reports nothing.
+class StopFlagProgress final : public Uncounted<IProgressNotify>
 {
 public:
-    explicit StopFlagProgress(const Thread& thread) : thread(thread) {}
+    explicit StopFlagProgress(const std::atomic<bool>& stopRequested) : stopRequested(stopRequested) {}
 
     void setTitle(const String&) override {}
     void setProgressText(const String&) override {}
     void updateProgress(double, int32) override {}
-    bool isCanceled() override { return thread.isStopRequested(); }
+    bool isCanceled() override { return stopRequested.load(std::memory_order_acquire); }
     void beginProgress() override {}
     void endProgress() override {}
     IProgressNotify* createSubProgress() override { return nullptr; }
 
 private:
-    const Thread& thread;
+    const std::atomic<bool>& stopRequested;
 };
 
-int32 SearchComponent::SearchThread::run()
-{
-    owner.runSearch();
-    return 0;
-}
+} // namespace
 
-void SearchComponent::runSearch()
+// The thread holds its run, and through it the sink, the searcher and the description: a
+// component that goes may leave a searcher that does not look at its stop flag to finish alone.
+class SearchComponent::SearchRun final : public Unknown
 {
-    SharedPtr<SearchResultSink> sink = currentSink;
-    if (sink && sink->getSearcher())
+public:
+    explicit SearchRun(SearchResultSink& sink) : sink(&sink) {}
+
+    // False when the system gives no thread.
+    bool start()
     {
-        StopFlagProgress progress(thread);
-        sink->getSearcher()->find(*sink, &progress);
+        SharedPtr<SearchRun> forThread(this);
+        auto created =
+            SharedPtr<INativeThread>::adopt(CreateNativeThread(&SearchRun::entry, kSearchThreadName, this));
+        if (!created || created->start() != kResultOk)
+            return false;
+        forThread.detach(); // the entry adopts it
+        nativeThread = created;
+        return true;
     }
-    post("ThreadDone", Variant(int32(thread.isStopRequested() ? 1 : 0)));
-}
+    void requestStop() { stopRequested.store(true, std::memory_order_release); }
+    // Raises the stop flag and waits up to the time-out; true when the thread has ended.
+    bool stop(int32 timeoutMilliseconds)
+    {
+        requestStop();
+        if (!nativeThread || nativeThread->join(timeoutMilliseconds))
+        {
+            nativeThread = nullptr;
+            return true;
+        }
+        return false;
+    }
+    // What the thread posts from now on reaches no one, and it finishes alone.
+    void abandon()
+    {
+        sink->disconnect();
+        if (nativeThread)
+            nativeThread->detach();
+        nativeThread = nullptr;
+    }
+
+private:
+    SharedPtr<SearchResultSink> sink;
+    SharedPtr<INativeThread> nativeThread; // main thread only
+    std::atomic<bool> stopRequested{false};
+
+    static int32 entry(void* argument)
+    {
+        auto self = SharedPtr<SearchRun>::adopt(static_cast<SearchRun*>(argument));
+        if (ISearcher* searcher = self->sink->getSearcher())
+        {
+            StopFlagProgress progress(self->stopRequested);
+            searcher->find(*self->sink, &progress);
+        }
+        const bool stopped = self->stopRequested.load(std::memory_order_acquire);
+        self->sink->post("ThreadDone", Variant(int32(stopped ? 1 : 0)));
+        return 0;
+    }
+};
 
 void SearchComponent::post(const char* id, const Variant& argument, int32 delay)
 {
@@ -104,7 +177,7 @@ void SearchComponent::post(const char* id, const Variant& argument, int32 delay)
 // Construction
 //------------------------------------------------------------------------------------------------
 
-SearchComponent::SearchComponent() : Component(String("Search")), thread(*this)
+SearchComponent::SearchComponent() : Component(String("Search"))
 {
     ParamContainer& params = getParams();
     termsParam = params.addString("searchTerms", kSearchTermsTag);
@@ -125,9 +198,9 @@ SearchComponent::~SearchComponent()
 {
     if (state == kSearching)
         cancelSearch();
-    // The thread posts to this component until it ends: it is waited for, never killed.
-    if (!thread.stop(kDestructorStopTimeoutMilliseconds))
-        thread.stop(-1);
+    // A searcher that does not look at its stop flag must not hold the closing browser: after a
+    // second its thread finishes alone, and nothing it posts reaches this component.
+    endRun(kDestructorStopTimeoutMilliseconds);
     stopTimer();
     ISignalHandler& handler = GetSignalHandler();
     handler.cancelSignals(static_cast<ISubject*>(this));
@@ -236,12 +309,13 @@ void SearchComponent::startSearch(const String& terms)
     pendingTerms = String();
     if (showResultParam)
         showResultParam->setValue(Variant(int32(1)), false);
-    if (!thread.start())
+    auto started = makeShared<SearchRun>(*currentSink);
+    if (!started->start())
     {
-        // The previous thread has not ended yet: this search cannot run beside it.
         searchDone(true);
         return;
     }
+    run = started;
     startTimer(kTimerPeriodMilliseconds, true);
 }
 
@@ -249,10 +323,10 @@ void SearchComponent::cancelSearch()
 {
     if (state != kSearching)
         return;
-    if (thread.isActive())
+    if (run)
     {
         state = kStopping;
-        thread.requestStop();
+        run->requestStop();
     }
     else
         searchDone(true);
@@ -260,8 +334,9 @@ void SearchComponent::cancelSearch()
 
 void SearchComponent::searchDone(bool canceled)
 {
-    // A searcher that ignores its stop flag is logged and left to finish; it is never killed.
-    thread.stop(kStopTimeoutMilliseconds);
+    // "ThreadDone" is the thread's last post, so it ends at once; were it not to, it would be
+    // left to finish alone.
+    endRun(kStopTimeoutMilliseconds);
     stopTimer();
     if (!canceled)
         flushPending();
@@ -279,6 +354,18 @@ void SearchComponent::searchDone(bool canceled)
         const String terms = pendingTerms;
         startSearch(terms);
     }
+}
+
+void SearchComponent::endRun(int32 timeoutMilliseconds)
+{
+    if (!run)
+        return;
+    if (!run->stop(timeoutMilliseconds))
+    {
+        debugWarning("The search did not stop within %d ms; it is left to finish\n", timeoutMilliseconds);
+        run->abandon();
+    }
+    run = nullptr;
 }
 
 void SearchComponent::resetDisplay()

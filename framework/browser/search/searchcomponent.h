@@ -5,18 +5,20 @@
 // at the end. The browser owns the component as a child and gives it a viewer once and a new
 // provider whenever its focus changes.
 //
-// Everything but the search thread's work runs on the main thread. The search thread reads the
-// current sink once at its start; the main thread replaces the sink only when no search runs,
-// after the thread was joined. A search thread is never killed: a join that times out is
-// logged, its stop flag stays raised, and the component waits for it before it goes.
+// Everything but the search thread's work runs on the main thread. Each search runs on a thread
+// of its own that holds the sink, the searcher and the description, and posts to the component
+// only through the sink. A search thread is never killed: one that does not end in time after
+// its stop flag was raised is logged and left to finish alone, posting to no one, so that
+// neither the end of a search nor a browser that closes holds the main thread for long.
 #pragma once
 
 #include "framework/browser/search/isearch.h"
 #include "framework/components/component.h"
 #include "framework/components/idleclient.h"
 #include "framework/core/containers/unknownlist.h"
-#include "framework/core/objects/thread.h"
 #include "platform/zyktext/variant.h"
+
+#include <mutex>
 
 namespace Zyk
 {
@@ -24,11 +26,12 @@ namespace Zyk
 class SearchComponent;
 struct IImageProvider;
 
-// The sink of one search: posts every hit to the component, from the search thread.
+// The sink of one search: posts every hit to the component, from the search thread, until the
+// component disconnects it.
 class SearchResultSink : public Unknown, public ISearchResultSink
 {
 public:
-    // Shares the searcher; the component is not counted (it outlives its searches).
+    // Shares the searcher; the component is not counted: it disconnects the sink before it goes.
     SearchResultSink(SearchComponent& component, ISearcher* searcher, const String& terms);
 
     tresult queryInterface(const UIDBytes& iid, void** object) override;
@@ -42,8 +45,14 @@ public:
     void addResults(IUnknownList& results) override;
     void setPaginationNeeded(bool state) override;
 
+    // Posts to the component; nothing once disconnected. Any thread.
+    void post(const char* id, const Variant& argument = Variant());
+    // Nothing more reaches the component; a post under way ends first. Main thread.
+    void disconnect();
+
 private:
-    SearchComponent& component;
+    std::mutex postLock;
+    IObserver* component; // null once disconnected
     SharedPtr<ISearcher> searcher;
     String terms;
 };
@@ -80,7 +89,8 @@ class SearchComponent : public Component, public IdleClient
     static constexpr int32 kTimerPeriodMilliseconds = 500;
     // Hits before this count reach the viewer one by one.
     static constexpr int32 kImmediateResultLimit = 50;
-    // How long the end of a search waits for the thread, and the destructor.
+    // How long the end of a search waits for its thread, and the destructor; then the thread is
+    // left to finish alone.
     static constexpr int32 kStopTimeoutMilliseconds = 5000;
     static constexpr int32 kDestructorStopTimeoutMilliseconds = 1000;
 
@@ -123,24 +133,10 @@ protected:
     void onIdleTimer() override;
 
 private:
-    friend class SearchResultSink;
+    // One search on its thread.
+    class SearchRun;
 
-    class SearchThread final : public Thread
-    {
-    public:
-        explicit SearchThread(SearchComponent& owner) : Thread("Search"), owner(owner) {}
-
-    protected:
-        int32 run() override;
-
-    private:
-        SearchComponent& owner;
-    };
-
-    // Answers the search thread's stop flag; reports nothing.
-    class StopFlagProgress;
-
-    SearchThread thread;
+    SharedPtr<SearchRun> run; // while a search thread may run
     SharedPtr<ISearchResultViewer> viewer;
     ISubject* viewerSubject = nullptr; // the viewer's subject part, while observed
     SharedPtr<ISearchProvider> provider;
@@ -161,9 +157,9 @@ private:
     IParameter* visibleParam;
     IParameter* paginationNeededParam;
 
-    // On the search thread.
-    void runSearch();
     void post(const char* id, const Variant& argument = Variant(), int32 delay = 0);
+    // Stops the search thread, waiting up to the time-out; then lets it finish alone.
+    void endRun(int32 timeoutMilliseconds);
     void searchDone(bool canceled);
     void resetDisplay();
     void flushPending();

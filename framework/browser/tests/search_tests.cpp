@@ -3,6 +3,7 @@
 // multi-searcher's cancel, the result list's categories and "Show in Context", and the browser
 // extender. The search thread meets the main thread here, so this program runs under
 // ThreadSanitizer too.
+#include "framework/browser/browser.h"
 #include "framework/browser/browserextender.h"
 #include "framework/browser/search/searchcomponent.h"
 #include "framework/browser/search/searchdescription.h"
@@ -118,6 +119,70 @@ public:
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
     std::vector<std::string> terms; // of every searcher made
     int32 hits;
+};
+
+// A searcher that never looks at its stop flag: it reports one hit, waits until the test lets
+// it go, reports another and ends; the gate hears when the searcher itself goes.
+struct DeafGate
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool running = false;
+    bool released = false;
+    bool gone = false;
+
+    template <class Condition>
+    void waitFor(Condition&& condition)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, condition);
+    }
+    void set(bool DeafGate::*flag)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        this->*flag = true;
+        changed.notify_all();
+    }
+    bool isGone()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return gone;
+    }
+};
+
+class DeafSearcher final : public Unknown, public ISearcher
+{
+public:
+    explicit DeafSearcher(std::shared_ptr<DeafGate> gate) : gate(std::move(gate)) {}
+    ~DeafSearcher() override { gate->set(&DeafGate::gone); }
+
+    tresult queryInterface(const UIDBytes& iid, void** object) override
+    {
+        ZYK_QUERY_INTERFACE(ISearcher, iid, object)
+        return Unknown::queryInterface(iid, object);
+    }
+    ZYK_FORWARD_RETAIN_RELEASE(Unknown)
+
+    tresult find(ISearchResultSink& sink, IProgressNotify*) override
+    {
+        sink.addResult(static_cast<IUrl*>(new Url(String("file:///hits/first.txt"))));
+        gate->set(&DeafGate::running);
+        gate->waitFor([&] { return gate->released; });
+        sink.addResult(static_cast<IUrl*>(new Url(String("file:///hits/late.txt"))));
+        return kResultOk;
+    }
+
+private:
+    std::shared_ptr<DeafGate> gate;
+};
+
+class DeafProvider final : public SearchProvider
+{
+public:
+    DeafProvider() : SearchProvider(Url(String("file:///hits/"), IUrl::kFolder), String("Hits")) {}
+    ISearcher* createSearcher(ISearchDescription&) override { return new DeafSearcher(gate); }
+
+    std::shared_ptr<DeafGate> gate = std::make_shared<DeafGate>();
 };
 
 class RecordingViewer final : public Object, public ISearchResultViewer
@@ -259,6 +324,18 @@ TEST(SearchDescription, AHostileExpressionOrAnOverlongNameGivesNoMatchInsteadOfA
     std::string longName(size_t(IRegularExpression::kMaxMatchTextUnits) + 1, 'a');
     EXPECT_FALSE(description->matches(String::fromUTF8(longName.c_str())));
     EXPECT_TRUE(description->matches(String("aaab")));
+}
+
+TEST(SearchDescription, ANestedRepeatOverAFortyLetterNameAnswersAtOnce)
+{
+    // The search makes .*(a+)+c.*.* of it: a backtracking matcher would try every split of the
+    // forty letters before it gave up.
+    auto description = SharedPtr<SearchDescription>::adopt(
+        createSearchDescription(Url(String("file:///x/"), IUrl::kFolder), String("(a+)+c*"), 0));
+    ASSERT_NE(dynamic_cast<WildcardSearchDescription*>(description.get()), nullptr);
+    const std::string name(40, 'a');
+    EXPECT_FALSE(description->matches(String::fromUTF8(name.c_str())));
+    EXPECT_TRUE(description->matches(String::fromUTF8((name + "C.wav").c_str())));
 }
 
 //------------------------------------------------------------------------------------------------
@@ -685,4 +762,39 @@ TEST(BrowserExtender, AsksEveryExtensionInOrderWithoutResettingTheMenuAndPassesN
     EXPECT_EQ(extender->countExtensions(), 0);
     first->retain();
     EXPECT_EQ(first->release(), 1);
+}
+
+//------------------------------------------------------------------------------------------------
+// Closing a browser while it searches
+//------------------------------------------------------------------------------------------------
+
+TEST(SearchClosing, ABrowserClosedWhileItsSearcherIgnoresTheStopGoesAndTheSearchFinishesAlone)
+{
+    FakeClock clock;
+    GetMainLoop().setTickSource(&clock);
+    auto provider = SharedPtr<DeafProvider>::adopt(new DeafProvider);
+    auto browser = makeShared<Browser>(String("Closing"));
+    browser->enableSearch();
+    SearchComponent* search = browser->getSearch();
+    ASSERT_NE(search, nullptr);
+    search->setSearchProvider(provider.get());
+    search->findParameter("searchTerms")->setValue(Variant::held(String("(a+)+c*")), true);
+    clock.now += SearchComponent::kFirstSearchDelayMilliseconds;
+    GetMainLoop().pump(0);
+    ASSERT_EQ(search->getState(), SearchComponent::kSearching);
+    provider->gate->waitFor([&] { return provider->gate->running; });
+
+    // The browser goes although its searcher goes on, and says so.
+    DebugClearWarnings();
+    browser = nullptr;
+    EXPECT_FALSE(provider->gate->isGone());
+    char warning[256] = {};
+    ASSERT_EQ(DebugGetWarning(0, warning, sizeof(warning), nullptr), kResultOk);
+    EXPECT_STREQ(warning, "The search did not stop within 1000 ms; it is left to finish");
+
+    // The searcher ends on the thread that holds it; what it posts then reaches no one.
+    provider->gate->set(&DeafGate::released);
+    provider->gate->waitFor([&] { return provider->gate->gone; });
+    GetMainLoop().pump(0);
+    GetMainLoop().setTickSource(nullptr);
 }

@@ -50,11 +50,13 @@ enum class Listing
 
 // The folder's sub-folders and the files the filter takes, each sorted by name. The entries
 // count only when the whole folder could be read.
-Listing listFolder(IFileSystem& fileSystem, const Url& folder, const FileTypeFilter& fileTypes,
+// A folder the walk entered before (through a link) counts as gone: what is stored under that
+// path is a second record of files recorded under another.
+Listing listFolder(IFolderWalk& walk, const Url& folder, const FileTypeFilter& fileTypes,
                    std::vector<ScanEntry>& folders, std::vector<ScanEntry>& files)
 {
     IFileIterator* raw = nullptr;
-    const tresult opened = fileSystem.newIterator(raw, NativeUrl(folder));
+    const tresult opened = walk.enter(raw, NativeUrl(folder));
     auto iterator = SharedPtr<IFileIterator>::adopt(raw);
     if (opened == kResultFalse)
         return Listing::kGone;
@@ -138,11 +140,11 @@ void PresetScanner::run(IProgressNotify* newProgress, bool locationsChanged)
         // opened there before the first scan already has its record, which a plain scan
         // would write a second time. Nothing stored, the merge is the plain scan.
         if (location->flags == kNewLocation)
-            checkFolder(location->url, String(), *buildSnapshot(location->url));
+            checkLocation(location->url);
         else if (location->flags == kGoneLocation)
             removeUnder(location->url);
         else if (!locationsChanged)
-            checkFolder(location->url, String(), *buildSnapshot(location->url));
+            checkLocation(location->url);
     }
     if (locationsChanged && !canceled)
         for (int32 h = 0; h < registry.countHandlers(); ++h)
@@ -159,7 +161,7 @@ void PresetScanner::run(IProgressNotify* newProgress, bool locationsChanged)
                                                                  location->url.isEqualUrl(folder, true);
                                                       });
                 if (!scannedAsNew && !folder.isEmpty())
-                    checkFolder(folder, String(), *buildSnapshot(folder));
+                    checkLocation(folder);
             }
         }
 
@@ -238,11 +240,18 @@ void PresetScanner::setProgressText(const String& text)
         progress->setProgressText(text);
 }
 
+void PresetScanner::checkLocation(const Url& folder)
+{
+    walk = SharedPtr<IFolderWalk>::adopt(CreateFolderWalk(fileSystem));
+    checkFolder(folder, String(), *buildSnapshot(folder));
+    walk = nullptr;
+}
+
 void PresetScanner::scanFolder(const Url& folder, const String& relativePath)
 {
     std::vector<ScanEntry> folders, files;
     // A new folder that cannot be read has nothing stored yet: there is nothing to keep or drop.
-    if (listFolder(fileSystem, folder, *fileTypes, folders, files) != Listing::kListed)
+    if (listFolder(*walk, folder, *fileTypes, folders, files) != Listing::kListed)
         return;
     for (const ScanEntry& entry : folders)
     {
@@ -305,7 +314,7 @@ std::unique_ptr<PresetScanner::FolderSnapshot> PresetScanner::buildSnapshot(cons
 void PresetScanner::checkFolder(const Url& folder, const String& relativePath, FolderSnapshot& snapshot)
 {
     std::vector<ScanEntry> folders, files;
-    switch (listFolder(fileSystem, folder, *fileTypes, folders, files))
+    switch (listFolder(*walk, folder, *fileTypes, folders, files))
     {
     case Listing::kUnreadable:
         return; // what is stored of it stays until the folder can be read again

@@ -5,6 +5,10 @@
 // snapshots) name by name, so that a file whose modification stamp did not change is never
 // opened. Inserts and updates go to the store in batches, with one forced write at the end.
 //
+// Each location is walked entering every folder once: links to folders are followed, but one
+// that leads back to a folder already entered (a -> .) adds nothing, and records under such a
+// path are dropped as a second view of the same files.
+//
 // Only a folder the file system confirms gone loses its records: a folder that cannot be read
 // (permissions, an I/O error, a share that does not answer) is skipped with what is stored of
 // it, since taking it for an empty one would wipe presets that are still there.
@@ -26,6 +30,7 @@ namespace Zyk
 
 class PresetStore;
 struct IFileSystem;
+struct IFolderWalk;
 struct IPresetFileHandler;
 struct IPresetFileRegistry;
 struct IProgressNotify;
@@ -65,8 +70,12 @@ private:
     SharedPtr<FileTypeFilter> fileTypes;
     IProgressNotify* progress = nullptr;
     bool canceled = false;
+    // The walk of the location being checked.
+    SharedPtr<IFolderWalk> walk;
 
     std::vector<SharedPtr<PresetLocation>> syncLocations();
+    // Checks one location against what is stored under it, on a walk of its own.
+    void checkLocation(const Url& folder);
     void scanFolder(const Url& folder, const String& relativePath);
     void checkFolder(const Url& folder, const String& relativePath, FolderSnapshot& snapshot);
     void addOrUpdateFile(const Url& file, const String& relativePath, PresetDescriptor* descriptor);

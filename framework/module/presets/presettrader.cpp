@@ -136,8 +136,9 @@ private:
     Url root;
 };
 
-// The files a url stands for: the file itself, or every file below a folder.
-void expandFiles(std::vector<Url>& files, const Url& url)
+// The files a url stands for: the file itself, or every file below a folder. The walk enters
+// each folder once, so a link that leads back up adds no file twice.
+void expandFiles(std::vector<Url>& files, const Url& url, IFolderWalk& walk)
 {
     if (url.getType() != IUrl::kFolder)
     {
@@ -145,7 +146,7 @@ void expandFiles(std::vector<Url>& files, const Url& url)
         return;
     }
     IFileIterator* iterator = nullptr;
-    if (GetFileSystem().newIterator(iterator, NativeUrl(url)) != kResultOk || !iterator)
+    if (walk.enter(iterator, NativeUrl(url)) != kResultOk || !iterator)
         return;
     auto held = SharedPtr<IFileIterator>::adopt(iterator);
     const char* name = nullptr;
@@ -155,7 +156,7 @@ void expandFiles(std::vector<Url>& files, const Url& url)
         const bool folder = type == IFileIterator::kFolderEntry;
         Url entry(url);
         entry.descend(String::fromUTF8(name), folder ? IUrl::kFolder : IUrl::kFile);
-        expandFiles(files, entry);
+        expandFiles(files, entry, walk);
     }
 }
 
@@ -349,8 +350,9 @@ bool PresetTrader::importPresetFiles(const std::vector<Url>& urls)
     handler->getWriteLocation(root, nullptr);
 
     std::vector<Url> files;
+    auto walk = SharedPtr<IFolderWalk>::adopt(CreateFolderWalk(GetFileSystem()));
     for (const Url& url : urls)
-        expandFiles(files, url);
+        expandFiles(files, url, *walk);
 
     IPresetManager& manager = getPresetManager();
     TaskList tasks;

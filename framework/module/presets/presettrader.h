@@ -57,7 +57,8 @@ public:
     // file was chosen, no handler writes it or the store fails.
     bool exportPreset(const String& title, const FileType* type);
 
-    // Copies the preset files (a folder stands for every file below it) into their preset
+    // Copies the preset files (a folder stands for every file below it, each folder walked
+    // once whatever links lead back to it) into their preset
     // folders, tells the preset manager of each, restores the first one that lands in the
     // owner's folder and shows the report. False without a handler.
     bool importPresetFiles(const std::vector<Url>& urls);

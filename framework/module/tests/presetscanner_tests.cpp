@@ -89,6 +89,10 @@ private:
         {
             return given++ == 0 ? inner->next(name, type) : kResultFailed;
         }
+        tresult getFolderIdentity(FolderIdentity& identity) override
+        {
+            return inner->getFolderIdentity(identity);
+        }
 
     private:
         SharedPtr<IFileIterator> inner;
