@@ -79,13 +79,27 @@ uint32 indexOf(IParameter* parameter)
     return uint32(value.asInt64());
 }
 
-// Selects the entry equal to value; a value that is not listed passes the list's "not
-// found" on, which the parameter bounds.
-void selectEntry(IParameter* parameter, uint32 value)
+// What 'ASet' carries when the device cannot tell (a sample rate off its list, no bus).
+constexpr uint32 kUnknownValue = 0xFFFFFFFFu;
+
+int32 countEntries(const IParameter& parameter)
 {
-    UnknownPtr<IListParam> list{parameter};
-    if (list)
-        parameter->setValue(Variant(int64(list->indexOf(Variant(int64(value))))), false);
+    Variant maximum;
+    parameter.getMax(maximum);
+    return maximum.asInt() + 1;
+}
+
+// "<value> (device)" with the value as the list shows its entries, or "unknown (device)".
+String deviceValueTitle(const IParameter& parameter, uint32 value)
+{
+    String title;
+    if (value == kUnknownValue)
+        title = String(AudioPropertyComponent::kUnknownValueTitle);
+    else if (IFormatter* formatter = parameter.getFormatter();
+             !formatter || !formatter->printString(title, Variant(int64(value))))
+        title = String(std::to_string(value).c_str());
+    title.append(AudioPropertyComponent::kDeviceValueSuffix);
+    return title;
 }
 
 } // namespace
@@ -122,6 +136,8 @@ void AudioPropertyComponent::update(bool reload)
         for (int32 tag : kTags)
             if (UnknownPtr<IListParam> list{getParameterByTag(tag)})
                 list->removeAll();
+        listedBlockSizes = 0;
+        listedSampleRates = 0;
         if (focusDevice)
             reloadLists();
     }
@@ -145,9 +161,15 @@ void AudioPropertyComponent::reloadLists()
     lists.header = {kAudioParametersCode, uint32(sizeof(AudioParameters))};
     focusDevice->getDevice()->getProperty(&lists.header);
     if (UnknownPtr<IListParam> list{getParameterByTag(kBlockSize)})
+    {
         appendValues(*list.get(), lists.bufferSizes, lists.bufferSizeCount);
+        listedBlockSizes = entriesOf(lists.bufferSizeCount);
+    }
     if (UnknownPtr<IListParam> list{getParameterByTag(kSampleRate)})
+    {
         appendValues(*list.get(), lists.sampleRates, lists.sampleRateCount);
+        listedSampleRates = entriesOf(lists.sampleRateCount);
+    }
     if (UnknownPtr<IListParam> list{getParameterByTag(kClockSource)})
         appendNames(*list.get(), lists.clockSources, lists.clockSourceCount);
     if (UnknownPtr<IListParam> list{getParameterByTag(kSafeMode)})
@@ -159,13 +181,33 @@ void AudioPropertyComponent::selectCurrent(uint32& flags)
     AudioSettings settings{};
     settings.header = {kAudioSettingsCode, uint32(sizeof(AudioSettings))};
     focusDevice->getDevice()->getProperty(&settings.header);
-    selectEntry(getParameterByTag(kBlockSize), settings.bufferSize);
-    selectEntry(getParameterByTag(kSampleRate), settings.sampleRate);
+    selectDeviceValue(kBlockSize, settings.bufferSize, listedBlockSizes);
+    selectDeviceValue(kSampleRate, settings.sampleRate, listedSampleRates);
     if (IParameter* clockSource = getParameterByTag(kClockSource))
         clockSource->setValue(Variant(int64(int32(settings.clockSource))), false);
     if (IParameter* mode = getParameterByTag(kSafeMode))
         mode->setValue(Variant(int64(int32(settings.mode))), false);
     flags = settings.flags;
+}
+
+void AudioPropertyComponent::selectDeviceValue(int32 tag, uint32 value, int32 listed)
+{
+    IParameter* parameter = getParameterByTag(tag);
+    UnknownPtr<IListParam> list{parameter};
+    if (!list)
+        return;
+    const Variant reported{int64(value)};
+    int32 index = list->indexOf(reported);
+    const bool keepExtra = index >= listed;
+    // Removing entries bounds the selection without telling this component: nothing is written.
+    for (int32 extra = countEntries(*parameter) - 1; extra >= listed && !keepExtra; --extra)
+        list->removeAt(extra);
+    if (index < 0)
+    {
+        list->appendValue(reported, deviceValueTitle(*parameter, value), -1);
+        index = listed;
+    }
+    parameter->setValue(Variant(int64(index)), false);
 }
 
 void AudioPropertyComponent::apply()

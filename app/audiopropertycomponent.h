@@ -4,6 +4,12 @@
 // selections and enable states from its 'ASet' record; a change made in a list writes 'ASet'
 // back to the device, whose family then reports the new state.
 //
+// A buffer size or sample rate the device runs at but does not list (or a rate it reports as
+// -1, unknown) shows as one extra last entry, "<value> (device)" or "unknown (device)", selected.
+// Its value is exactly what the device reported, so a change of another setting writes that
+// back and changes no rate or size the user did not choose. The entry goes when the device
+// reports a listed value again.
+//
 // A child of the bus device manager ("AudioProperties"), which chooses the focus device and
 // asks for refreshes; it does not own the device. Main thread only.
 #pragma once
@@ -24,6 +30,9 @@ class AudioPropertyComponent : public Zyk::Component
     static constexpr const char* kHasFocusDevice = "hasFocusDevice";
     static constexpr const char* kPropertyChanged = "propertyChanged";
     static constexpr const char* kSampleRateFormatter = "Media.SampleRate";
+    // The title of a device's own value that its list does not hold follows the value.
+    static constexpr const char* kDeviceValueSuffix = " (device)";
+    static constexpr const char* kUnknownValueTitle = "unknown";
 
     enum Tags : Zyk::int32
     {
@@ -58,8 +67,16 @@ private:
     // "hasFocusDevice" for a view's Variant, kept apart from the four tagged lists.
     Zyk::SharedPtr<Zyk::IParameter> focusState;
 
+    // How many entries of the buffer-size and sample-rate lists the device listed; an entry
+    // past them is the device's own unlisted value.
+    Zyk::int32 listedBlockSizes = 0;
+    Zyk::int32 listedSampleRates = 0;
+
     void reloadLists();
     void selectCurrent(Zyk::uint32& flags);
+    // Selects the device's value among the first listed entries, or in an extra last entry
+    // made for it; an extra entry of another value goes.
+    void selectDeviceValue(Zyk::int32 tag, Zyk::uint32 value, Zyk::int32 listed);
 };
 
 } // namespace Vantorin::QX

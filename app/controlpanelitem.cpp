@@ -154,6 +154,10 @@ bool ControlPanelItem::createPanel()
         return false;
     panel = made;
     ISubject::addObserver(panel, static_cast<IObserver*>(static_cast<Component*>(this)));
+    // Named after the device as the launcher lists it before it starts: the panel keeps its
+    // local settings under that name, one place per device.
+    if (UnknownPtr<IObject> object{panel}; object && description)
+        object->setProperty(CString("name"), Variant::held(description->getTitle()));
     if (UnknownPtr<IComponent> component{panel})
         component->initialize(static_cast<IObject*>(this));
     panel->connect(description);

@@ -21,7 +21,7 @@ function(zyk_add_install_rules)
   # The program and its tests run with the plug-ins: building them builds them.
   foreach(plugin korviapanel qxnetmonitor korviadevice)
     if(TARGET ${plugin})
-      foreach(target consolo app_program_tests app_firewire_tests app_run_tests)
+      foreach(target consolo app_program_tests app_firewire_tests app_panelsettings_tests app_run_tests)
         if(TARGET ${target})
           add_dependencies(${target} ${plugin})
         endif()

@@ -137,4 +137,72 @@ TEST(AudioPropertiesView, TheSimulatedC32IsBoundAndItsSettingsShowAndChangeInThe
     EXPECT_TRUE(isShown(controls["blockSize"]));
 }
 
+int32 entriesOf(Control* control)
+{
+    Variant maximum;
+    control->getParameter()->getMax(maximum);
+    return maximum.asInt() + 1;
+}
+
+int32 selectedIn(Control* control)
+{
+    Variant selected;
+    control->getParameter()->getValue(selected);
+    return selected.asInt();
+}
+
+// The mixer running at a rate it cannot name (the bus at 32 kHz, code 0: the device reports -1)
+// or at a buffer size off its list shows that value as its own last entry, and a change the user
+// makes in the launcher to another setting leaves the bus's rate and size as they were.
+TEST(AudioPropertiesView, AValueOffTheMixersListIsShownAsTheDevicesAndAnotherChangeKeepsIt)
+{
+    BusDeviceManager* bus = BusDeviceManager::peekInstance();
+    ASSERT_NE(bus, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return bus->getAudioProperties().getFocusDevice() != nullptr; }));
+    auto& simulation = static_cast<Zyk::FireWire::SimulatedDriver&>(Zyk::FireWire::getFireWireDriver());
+    std::map<std::string, Control*> controls = audioControls();
+    ASSERT_EQ(controls.size(), std::size(kAudioControls));
+    const int32 rateBefore = busSetting(BusSetting::sampleRate);
+    const int32 sizeBefore = busSetting(BusSetting::bufferSize);
+    const int32 modeBefore = busSetting(BusSetting::operatingMode);
+    ASSERT_EQ(modeBefore, 0);
+
+    simulation.driverChangesSetting(kSimulatedBus, BusSetting::sampleRate, 0);
+    ASSERT_TRUE(pumpUntil([&] { return shownText(controls["sampleRate"]) == "unknown (device)"; }));
+    EXPECT_EQ(entriesOf(controls["sampleRate"]), 5);
+    EXPECT_EQ(selectedIn(controls["sampleRate"]), 4);
+    // The wheel on the safe mode box: the bus takes the mode and keeps its rate.
+    controls["safeMode"]->onWheel(WheelEvent{{10, 10}, -1.f, 0});
+    EXPECT_EQ(busSetting(BusSetting::operatingMode), 1);
+    EXPECT_EQ(busSetting(BusSetting::sampleRate), 0);
+    EXPECT_EQ(busSetting(BusSetting::bufferSize), sizeBefore);
+
+    // The family reports the settings on news of the rate, the clock or the configuration: the
+    // rate's news brings the new size along.
+    simulation.driverChangesSetting(kSimulatedBus, BusSetting::bufferSize, 300);
+    simulation.driverChangesSetting(kSimulatedBus, BusSetting::sampleRate, 0);
+    ASSERT_TRUE(pumpUntil([&] { return shownText(controls["blockSize"]) == "300 (device)"; }));
+    EXPECT_EQ(entriesOf(controls["blockSize"]), 7);
+    EXPECT_EQ(selectedIn(controls["blockSize"]), 6);
+    controls["safeMode"]->onWheel(WheelEvent{{10, 10}, 1.f, 0});
+    EXPECT_EQ(busSetting(BusSetting::operatingMode), 0);
+    EXPECT_EQ(busSetting(BusSetting::bufferSize), 300);
+    EXPECT_EQ(busSetting(BusSetting::sampleRate), 0);
+
+    // A size the user picks from the list is set; with the rate back on the list, the next
+    // report takes both of the device's own entries away.
+    controls["blockSize"]->onWheel(WheelEvent{{10, 10}, 1.f, 0});
+    EXPECT_EQ(busSetting(BusSetting::bufferSize), 2048);
+    EXPECT_EQ(busSetting(BusSetting::sampleRate), 0);
+    simulation.driverChangesSetting(kSimulatedBus, BusSetting::sampleRate, rateBefore);
+    ASSERT_TRUE(pumpUntil([&] { return entriesOf(controls["sampleRate"]) == 4; }));
+    EXPECT_EQ(entriesOf(controls["blockSize"]), 6);
+    EXPECT_EQ(shownText(controls["blockSize"]), "2048");
+    EXPECT_NE(shownText(controls["sampleRate"]).find("kHz"), std::string::npos);
+    EXPECT_EQ(shownText(controls["sampleRate"]).find("(device)"), std::string::npos);
+    simulation.driverChangesSetting(kSimulatedBus, BusSetting::bufferSize, sizeBefore);
+    simulation.driverChangesSetting(kSimulatedBus, BusSetting::sampleRate, rateBefore);
+    EXPECT_TRUE(pumpUntil([&] { return shownText(controls["blockSize"]) == std::to_string(sizeBefore); }));
+}
+
 } // namespace

@@ -822,18 +822,62 @@ TEST_F(AudioPropertyTest, AChangeWritesASetWithTheSelectedValuesAndIndicesAndFla
     EXPECT_TRUE(first.written.empty());
 }
 
-TEST_F(AudioPropertyTest, CountsAboveTenAreReadAsTenAndAnUnlistedCurrentValueSelectsNoMatch)
+// A list holds at most the record's ten slots. A buffer size or sample rate the device runs at
+// but does not list is its own last entry, selected, and a change of another setting writes it
+// back exactly as the device reported it; a listed value takes the entry away again.
+TEST_F(AudioPropertyTest, CountsAboveTenAreReadAsTenAndAnUnlistedCurrentValueIsWrittenBackAsReported)
 {
+    constexpr uint32 kUnknownRate = 0xFFFFFFFFu; // -1: the device cannot name its rate
     first.bufferSizes = {16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, 32768};
     first.current.bufferSize = 300;
+    first.current.sampleRate = kUnknownRate;
     second.online = false;
     audio().setFocusDevice(nullptr);
     manager->updateDevices();
-    // The device's own record holds ten slots; more never reach the list.
-    EXPECT_EQ(entries(AudioPropertyComponent::kBlockSize), 10);
-    Variant selected;
-    parameter(AudioPropertyComponent::kBlockSize).getValue(selected);
-    EXPECT_EQ(selected.asInt(), 0);
+    const auto selected = [&](int32 tag)
+    {
+        Variant value;
+        parameter(tag).getValue(value);
+        return value.asInt();
+    };
+
+    struct Case
+    {
+        uint32 bufferSize, sampleRate;
+        const char *blockText, *rateText;
+        int32 blockEntries, rateEntries;
+    };
+    const Case cases[] = {
+        {300, kUnknownRate, "300 (device)", "unknown (device)", 11, 5},
+        {256, 48000, "256", "48.0 kHz", 10, 4},
+        {96, 32000, "96 (device)", "32.0 kHz (device)", 11, 5},
+        {96, 32000, "96 (device)", "32.0 kHz (device)", 11, 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.blockText);
+        first.current.bufferSize = c.bufferSize;
+        first.current.sampleRate = c.sampleRate;
+        scripted(0).pending.push_back(IDeviceFamilyListener::kSettingsChanged);
+        tick();
+        EXPECT_EQ(entries(AudioPropertyComponent::kBlockSize), c.blockEntries);
+        EXPECT_EQ(entries(AudioPropertyComponent::kSampleRate), c.rateEntries);
+        EXPECT_EQ(text(AudioPropertyComponent::kBlockSize), c.blockText);
+        EXPECT_EQ(text(AudioPropertyComponent::kSampleRate), c.rateText);
+        // The device's own entry is the last one.
+        EXPECT_EQ(selected(AudioPropertyComponent::kBlockSize), c.blockEntries > 10 ? 10 : 4);
+        EXPECT_EQ(selected(AudioPropertyComponent::kSampleRate), c.rateEntries > 4 ? 4 : 1);
+
+        // The clock source changes; size and rate go back as the device reported them.
+        first.written.clear();
+        IParameter& clockSource = parameter(AudioPropertyComponent::kClockSource);
+        clockSource.beginEdit();
+        clockSource.setValue(Variant(int64(1 - selected(AudioPropertyComponent::kClockSource))), true);
+        clockSource.endEdit();
+        ASSERT_EQ(first.written.size(), 1u);
+        EXPECT_EQ(first.written[0].bufferSize, c.bufferSize);
+        EXPECT_EQ(first.written[0].sampleRate, c.sampleRate);
+    }
 }
 
 } // namespace

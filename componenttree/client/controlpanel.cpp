@@ -253,6 +253,18 @@ bool ControlPanel::getProperty(Variant& value, const CString& name)
     return ClientRootComponent::getProperty(value, name);
 }
 
+bool ControlPanel::setProperty(const CString& name, const Variant& value)
+{
+    if (name == "name")
+    {
+        String text;
+        value.toString(text);
+        setName(text);
+        return true;
+    }
+    return ClientRootComponent::setProperty(name, value);
+}
+
 std::string ControlPanel::getOpenFailure() const
 {
     const RuntimeEnvironment& module = RuntimeEnvironment::instance();

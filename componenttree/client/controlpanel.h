@@ -75,6 +75,10 @@ class ControlPanel : public ClientRootComponent, public IControlPanel, public Zy
 
     // "syncState", "syncFailure" and "openFailure" (texts), then the component's.
     bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
+    // "name" (a text): the host names the panel after the device it opens it for, before it
+    // initialises it, so that what the panel keeps per device finds its own place. Other names
+    // as the component's.
+    bool setProperty(const Zyk::CString& name, const Zyk::Variant& value) override;
     // IViewFactory: "Editor" is built from the editor form, the panel as its controller.
     Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
                            const Zyk::Rect& bounds) override;

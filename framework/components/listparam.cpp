@@ -1,9 +1,9 @@
 #include "framework/components/listparam.h"
 #include "platform/base/icontroller.h"
 
+#include "framework/core/messaging/message.h"
 #include "framework/core/objects/boxed.h"
 #include "platform/base/iformatter.h"
-#include "framework/core/messaging/message.h"
 #include "platform/zyktext/string.h"
 
 namespace Zyk
@@ -177,6 +177,12 @@ void ListParam::toString(String& text, const Variant& selected) const
     Object* entry = entryAt(selected.asInt());
     if (!entry)
         return;
+    // An entry given a text of its own shows it, whatever the formatter would make of its value.
+    if (auto* named = dynamic_cast<const Boxed::VariantWithName*>(entry))
+    {
+        text = named->getName();
+        return;
+    }
     if (formatter)
     {
         Variant printed;

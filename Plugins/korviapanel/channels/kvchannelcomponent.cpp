@@ -214,6 +214,29 @@ IParameter* KVChannelComponent::getGlobalParameter(int32 tag) const
     return static_cast<Component*>(global)->getParameterByTag(tag);
 }
 
+namespace
+{
+
+const KVMixerSettings* settingsOf(Component* mixer)
+{
+    auto* panel = unknown_cast<KVMixerComponent>(static_cast<IObjectNode*>(mixer));
+    return panel ? panel->getMixerSettings() : nullptr;
+}
+
+} // namespace
+
+bool KVChannelComponent::isFaderLinkOn() const
+{
+    const KVMixerSettings* settings = settingsOf(getMixer());
+    return settings && settings->isFaderLinkOn();
+}
+
+bool KVChannelComponent::isFaderLocateOn() const
+{
+    const KVMixerSettings* settings = settingsOf(getMixer());
+    return settings && settings->isFaderLocateOn();
+}
+
 void KVChannelComponent::bindParameters()
 {
     bindParameterReferences();
@@ -411,7 +434,7 @@ void KVChannelComponent::paramEdit(IParameter* parameter, bool begin)
     if (isEditDisplayTag(tag))
         showEditedValue(parameter, begin);
     // Letting go of a fader asks the mixer to locate it, when the local settings say so.
-    if (tag == kTagVolume && parameter == volume && !begin && KVMixerSettings::isFaderLocateOn())
+    if (tag == kTagVolume && parameter == volume && !begin && isFaderLocateOn())
         if (IParameter* locate = getGlobalParameter(kGlobalFaderLocateTag))
             locate->setValue(Variant(1.0), true);
     // Switching Mem A/B makes the mixer send the other memory's values: none of them is an
@@ -423,7 +446,7 @@ void KVChannelComponent::paramEdit(IParameter* parameter, bool begin)
 
 IParameter* KVChannelComponent::getPartnerVolume() const
 {
-    if (!KVMixerSettings::isFaderLinkOn() || !isLinked())
+    if (!isFaderLinkOn() || !isLinked())
         return nullptr;
     QX::ChannelComponent* partner = getLinkPartner();
     return partner ? partner->getParameterByTag(kTagVolume) : nullptr;

@@ -239,6 +239,10 @@ protected:
     // The mixer component: the channel's grandparent (channel, group, mixer).
     Zyk::Component* getMixer() const;
     Zyk::IParameter* getGlobalParameter(Zyk::int32 tag) const;
+    // The switches of this channel's own mixer; both off outside a mixer or before its
+    // settings exist.
+    bool isFaderLinkOn() const;
+    bool isFaderLocateOn() const;
     // The client root above the channel; null outside a client's tree.
     QX::ClientRootComponent* getClientRoot() const;
 

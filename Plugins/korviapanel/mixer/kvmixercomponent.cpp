@@ -141,6 +141,8 @@ KVMixerComponent::KVMixerComponent(const KVMixerComponent& other)
     findGroups();
     plenScroll = findParameter(kPlenScrollParam);
     observe(plenScroll, true);
+    mixerSettings =
+        unknown_cast<KVMixerSettings>(static_cast<IObjectNode*>(findChild(String(KVMixerSettings::kName))));
 }
 
 KVMixerComponent::~KVMixerComponent()
@@ -361,7 +363,7 @@ tresult KVMixerComponent::initialize(IUnknown* context)
                                                     findChannelInspector(String("ChannelInspector"))));
     adoptChild(*this, makeShared<KVPresetMediator>(this, KVPresetType::kScene));
     adoptChild(*this, makeShared<KVChannelNamesPresetTarget>());
-    adoptChild(*this, makeShared<KVMixerSettings>());
+    mixerSettings = adoptChild(*this, makeShared<KVMixerSettings>());
     permissions = adoptChild(*this, makeShared<KVPermisssionsComponent>());
     if (permissions)
     {

@@ -37,6 +37,7 @@ namespace Vantorin::Quillon
 
 class KVBrowserBaseComponent;
 class KVChannelComponent;
+class KVMixerSettings;
 class KVPermisssionsComponent;
 class SonalyxClientComponent;
 
@@ -82,6 +83,9 @@ class KVMixerComponent : public QX::ControlPanel
     // Every channel strip of the groups in index order, filled at initialisation.
     const std::vector<KVChannelComponent*>& getChannels() const { return channels; }
     KVPermisssionsComponent* getPermissions() const { return permissions; }
+    // This mixer's local settings, the child "mixersettings"; null before initialisation. Kept
+    // as a reference because the strips read it where the mixer's changes arrive too.
+    KVMixerSettings* getMixerSettings() const { return mixerSettings; }
     // The preset browser, the child "Browser"; null before initialisation.
     KVBrowserBaseComponent* getBrowser() const;
     QX::ChannelInspector* findChannelInspector(const Zyk::String& name) const;
@@ -185,6 +189,7 @@ private:
     QX::ChannelGroupComponent* groups[kGroupCount] = {};
     std::vector<KVChannelComponent*> channels;
     KVPermisssionsComponent* permissions = nullptr;
+    KVMixerSettings* mixerSettings = nullptr; // a child, not counted
     Zyk::MutableCString templateName;
     Zyk::int32 plenScrollPosition = 0;
     Zyk::int32 plenScrollRange = 0;

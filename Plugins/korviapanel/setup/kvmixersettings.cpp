@@ -25,7 +25,6 @@ ZYK_DEFINE_CLASS_ABSTRACT(KVMixerSettings, Component)
 namespace
 {
 
-constexpr char kComponentName[] = "mixersettings";
 constexpr const char* kLocalFolders[] = {"Vantorin", "Korvia NX", "Local"};
 constexpr char kFileName[] = "settings";
 // Written in full beside the settings file, then renamed over it.
@@ -33,9 +32,6 @@ constexpr char kFolderHashPrefix[] = "mixer-";
 constexpr int32 kFolderPathBytes = 4096;
 // Three integers: a longer file is no settings file of ours.
 constexpr uint32 kMaxFileEntries = 64;
-
-bool faderLinkOn = false;
-bool faderLocateOn = false;
 
 bool isPlainSegment(const String& name)
 {
@@ -52,7 +48,7 @@ bool isPlainSegment(const String& name)
 
 } // namespace
 
-KVMixerSettings::KVMixerSettings() : Component(String(kComponentName))
+KVMixerSettings::KVMixerSettings() : Component(String(kName))
 {
     ParamContainer& params = getParams();
     IParameter* faderLink = params.addInteger(0, 1, "faderlink", kTagFaderLink);
@@ -66,16 +62,9 @@ KVMixerSettings::KVMixerSettings() : Component(String(kComponentName))
     loading = false;
 }
 
-KVMixerSettings::KVMixerSettings(const KVMixerSettings& other) : Component(other) {}
-
-bool KVMixerSettings::isFaderLinkOn()
+KVMixerSettings::KVMixerSettings(const KVMixerSettings& other)
+    : Component(other), faderLinkOn(other.isFaderLinkOn()), faderLocateOn(other.isFaderLocateOn())
 {
-    return faderLinkOn;
-}
-
-bool KVMixerSettings::isFaderLocateOn()
-{
-    return faderLocateOn;
 }
 
 String KVMixerSettings::getFolderName(const String& mixerName)
@@ -151,10 +140,10 @@ bool KVMixerSettings::paramChanged(IParameter* parameter)
     switch (parameter->getTag())
     {
     case kTagFaderLink:
-        faderLinkOn = on;
+        faderLinkOn.store(on, std::memory_order_relaxed);
         break;
     case kTagFaderLocate:
-        faderLocateOn = on;
+        faderLocateOn.store(on, std::memory_order_relaxed);
         break;
     case kTagPeakHold:
         if (ObjectNode* parent = getParent(); parent && parent->isKindOf(KVMixerComponent::kClass))

@@ -5,18 +5,22 @@
 // and a folder named after the mixer component when it starts, applies each change at once and
 // writes the file again after each change.
 //
-// The fader-link and fader-locate switches are process-wide: every channel strip of every open
-// panel reads them. Peak hold acts on the parent mixer component's own strips.
+// Each panel keeps its own switches: the channel strips of a mixer read fader link and fader
+// locate from their own mixer's settings, so two open panels may differ. Peak hold acts on the
+// parent mixer component's own strips.
 //
 // The mixer's name comes from the network, so it names the folder only when it is one plain
 // path segment; any other name (empty, ".", "..", or holding "/", "\" or NUL) is replaced by
 // "mixer-" and the hex of its hash. The file is replaced safely: a failed write is logged and
 // leaves the previous file as it was.
 //
-// Created by the mixer component as its child; main thread only.
+// Created by the mixer component as its child; written on the main thread. The two switches are
+// also read where the mixer's own changes arrive (the network library's thread), hence atomic.
 #pragma once
 
 #include "framework/components/component.h"
+
+#include <atomic>
 
 namespace Zyk
 {
@@ -30,6 +34,9 @@ class KVMixerSettings : public Zyk::Component
 {
     ZYK_DECLARE_CLASS(KVMixerSettings, Zyk::Component)
 
+    // The component's name among the mixer component's children.
+    static constexpr const char* kName = "mixersettings";
+
     enum Tag : Zyk::int32
     {
         kTagFaderLink = 0,
@@ -42,9 +49,9 @@ class KVMixerSettings : public Zyk::Component
 
     Object* clone() const override { return new KVMixerSettings(*this); }
 
-    // The process-wide switches the channel strips read.
-    static bool isFaderLinkOn();
-    static bool isFaderLocateOn();
+    // The switches this mixer's channel strips read.
+    bool isFaderLinkOn() const { return faderLinkOn.load(std::memory_order_relaxed); }
+    bool isFaderLocateOn() const { return faderLocateOn.load(std::memory_order_relaxed); }
 
     // The folder a mixer of that name keeps its settings in, below the "Local" folder.
     static Zyk::String getFolderName(const Zyk::String& mixerName);
@@ -60,6 +67,8 @@ class KVMixerSettings : public Zyk::Component
 
 private:
     bool loading = false;
+    std::atomic<bool> faderLinkOn{false};
+    std::atomic<bool> faderLocateOn{false};
 
     void load();
 };

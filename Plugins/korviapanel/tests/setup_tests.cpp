@@ -72,10 +72,6 @@ protected:
     }
     void TearDown() override
     {
-        // The switches are the process's: the next test starts with the initial ones.
-        auto panel = makePanel("reset");
-        switchFaderLink(*panel, 0);
-        close(panel);
         if (savedConfig)
             setenv("XDG_CONFIG_HOME", savedConfig->c_str(), 1);
         else
@@ -103,12 +99,9 @@ protected:
         return unknown_cast<KVMixerSettings>(
             static_cast<IObjectNode*>(panel.findChild(String("mixersettings"))));
     }
-    // The switch is set only by a change of a panel's setting, whatever that panel held.
     static void switchFaderLink(KVMixerComponent& panel, int32 on)
     {
-        IParameter* link = settingsOf(panel)->findParameter("faderlink");
-        link->setValue(Variant(int32(1 - on)), true);
-        link->setValue(Variant(on), true);
+        settingsOf(panel)->findParameter("faderlink")->setValue(Variant(on), true);
     }
     static std::string read(const fs::path& file)
     {
@@ -127,11 +120,11 @@ TEST_F(SettingsTest, AFirstStartWritesNothingUntilASettingChangesAndARestartRest
     EXPECT_EQ(valueOf(settings->findParameter("faderlink")), 0);
     EXPECT_EQ(valueOf(settings->findParameter("faderlocate")), 1);
     EXPECT_EQ(valueOf(settings->findParameter("peakhold")), 0);
-    EXPECT_TRUE(KVMixerSettings::isFaderLocateOn());
+    EXPECT_TRUE(settings->isFaderLocateOn());
     EXPECT_FALSE(fs::exists(local()));
 
     set(settings->findParameter("faderlink"), 1);
-    EXPECT_TRUE(KVMixerSettings::isFaderLinkOn());
+    EXPECT_TRUE(settings->isFaderLinkOn());
     const fs::path file = local() / "Stage Left" / "settings";
     ASSERT_TRUE(fs::is_regular_file(file));
     EXPECT_FALSE(fs::exists(local() / "Stage Left" / ".settings.saving"));
@@ -153,16 +146,16 @@ TEST_F(SettingsTest, AFirstStartWritesNothingUntilASettingChangesAndARestartRest
     }
     close(panel);
 
-    // The next start reads them back, and the switches follow.
+    // The next start reads them back, and the switches follow; another mixer keeps its own.
     auto other = makePanel("Other Mixer");
-    switchFaderLink(*other, 0);
-    EXPECT_FALSE(KVMixerSettings::isFaderLinkOn());
-    close(other);
     panel = makePanel("Stage Left");
     EXPECT_EQ(valueOf(settingsOf(*panel)->findParameter("faderlink")), 1);
-    EXPECT_TRUE(KVMixerSettings::isFaderLinkOn());
+    EXPECT_TRUE(settingsOf(*panel)->isFaderLinkOn());
+    EXPECT_FALSE(settingsOf(*other)->isFaderLinkOn());
     EXPECT_EQ(read(file), text); // loading writes nothing
+    EXPECT_FALSE(fs::exists(local() / "Other Mixer"));
     close(panel);
+    close(other);
 }
 
 // The mixer's name comes from the network: only a plain path segment names its folder.
@@ -236,7 +229,7 @@ TEST_F(SettingsTest, ASettingsFileIsReadWithinBoundsAndABrokenOneChangesNothing)
         EXPECT_EQ(valueOf(settings->findParameter("faderlink")), c.faderLink);
         EXPECT_EQ(valueOf(settings->findParameter("faderlocate")), c.faderLocate);
         EXPECT_EQ(valueOf(settings->findParameter("peakhold")), c.peakHold);
-        EXPECT_EQ(KVMixerSettings::isFaderLocateOn(), c.faderLocate != 0);
+        EXPECT_EQ(settings->isFaderLocateOn(), c.faderLocate != 0);
         EXPECT_EQ(read(file), c.text);
         close(panel);
     }
@@ -319,6 +312,46 @@ TEST_F(SettingsTest, FaderLinkMovesALinkedPartnerAndFaderLocateFollowsTheRelease
         EXPECT_EQ(valueOf(locate), on);
     }
     close(panel);
+}
+
+// Two panels open at once: each strip follows the switches of its own mixer's settings.
+TEST_F(SettingsTest, TwoPanelsOpenAtOnceEachFollowTheirOwnFaderLinkAndFaderLocate)
+{
+    struct Panel
+    {
+        SharedPtr<ZarnMixerComponent> panel;
+        int32 faderLink, faderLocate;
+    };
+    Panel panels[] = {{makePanel("Stage Left"), 1, 0}, {makePanel("Stage Right"), 0, 1}};
+    for (Panel& each : panels)
+    {
+        set(settingsOf(*each.panel)->findParameter("faderlink"), each.faderLink);
+        set(settingsOf(*each.panel)->findParameter("faderlocate"), each.faderLocate);
+        set(channelOf(*each.panel, KVMixerComponent::kLine, 2)
+                ->getParameterByTag(KVChannelComponent::kTagLink),
+            1);
+    }
+    for (Panel& each : panels)
+    {
+        SCOPED_TRACE(each.panel->getName().toUtf8());
+        IParameter* volume = channelOf(*each.panel, KVMixerComponent::kLine, 2)
+                                 ->getParameterByTag(KVChannelComponent::kTagVolume);
+        IParameter* partner = channelOf(*each.panel, KVMixerComponent::kLine, 3)
+                                  ->getParameterByTag(KVChannelComponent::kTagVolume);
+        IParameter* locate = each.panel->findParameterByPath(String("global/fader_locate"));
+        ASSERT_NE(locate, nullptr);
+        set(partner, 0.9);
+        set(locate, 0);
+        volume->beginEdit();
+        set(volume, 0.4);
+        volume->endEdit();
+        Variant held;
+        partner->getValue(held);
+        EXPECT_NEAR(held.asDouble(), each.faderLink ? 0.4 : 0.9, 1e-6);
+        EXPECT_EQ(valueOf(locate), each.faderLocate);
+    }
+    for (Panel& each : panels)
+        close(each.panel);
 }
 
 TEST(MasterSectionTest, TheTalkButtonSwitchesTheAssignModeAndTalkbackOffEndsIt)

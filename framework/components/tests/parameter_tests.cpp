@@ -7,6 +7,7 @@
 #include "framework/components/paramcurve.h"
 #include "framework/components/stringparam.h"
 #include "framework/components/tests/paramtesthelpers.h"
+#include "framework/core/formatters/formatter.h"
 #include "framework/core/portable/interpolator.h"
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/commands/icommandtable.h"
@@ -331,6 +332,23 @@ TEST(ParameterStepping, StepsStopAtTheLimitsAndSkipSeparators)
     while (pump() > 0)
     {
     }
+}
+
+// A list's formatter gives its entries their text, except an entry given a text of its own.
+TEST(ParameterText, AListEntryWithItsOwnTextKeepsItUnderTheListsFormatter)
+{
+    auto list = makeShared<ListParam>("rate");
+    auto formatter =
+        SharedPtr<IFormatter>::adopt(FormatterRegistrar::createFormatter(CString("Media.SampleRate")));
+    ASSERT_TRUE(formatter);
+    list->setFormatter(formatter.get());
+    list->appendValue(Variant(int64(44100)), -1);
+    list->appendValue(Variant(int64(-1)), String("unknown"), -1);
+    String text;
+    list->toString(text, Variant(int64(0)));
+    EXPECT_EQ(text.toUtf8(), "44.1 kHz");
+    list->toString(text, Variant(int64(1)));
+    EXPECT_EQ(text.toUtf8(), "unknown");
 }
 
 TEST(ParameterNormalized, IntegerAndFloatMapping)
