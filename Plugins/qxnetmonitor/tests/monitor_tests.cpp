@@ -202,6 +202,49 @@ TEST_F(MonitorTest, UncheckedHostsPacketsDisappearWhileTheHostStaysListedOnce)
     EXPECT_EQ(hosts.countItems(), 2);
 }
 
+TEST_F(MonitorTest, AHundredThousandSendersLeaveTheHostListAtItsCapAndAnUncheckedHostFiltered)
+{
+    constexpr int kSenders = 100000;
+    constexpr int kCap = int(HostFilterListModel::kMaxListedHosts);
+    auto host = [](int i) { return "10.1." + std::to_string(i / 256) + "." + std::to_string(i % 256); };
+    const std::vector<uint8> packet = paramValue("line/ch1/volume", 0.5f);
+    HostFilterListModel& hosts = monitor->getHostFilter();
+    for (int i = 0; i < 10; ++i)
+        receive(packet, kConnectionServer, host(i).c_str());
+    monitor->update();
+    // The user clears the box of the fifth host.
+    ColumnClick click{};
+    ASSERT_TRUE(hosts.onColumnClick(ItemIndex::fromRow(4), 0, click));
+
+    // Keep-alives (left out of the event list) from every other sender, the ticks going on.
+    const std::vector<uint8> keepAlive = rawRecord(kKeepAlive, sizeof(Packet));
+    for (int i = 10; i < kSenders; ++i)
+    {
+        receive(keepAlive, kConnectionServer, host(i).c_str());
+        if (i % 1000 == 0)
+            monitor->update();
+    }
+    monitor->update();
+    EXPECT_EQ(hosts.countHosts(), kCap);
+    ASSERT_EQ(hosts.countItems(), kCap + 1);
+    EXPECT_EQ(hosts.getItemAt(kCap - 1)->getTitle().toUtf8(), host(kCap - 1));
+    EXPECT_EQ(hosts.getItemAt(kCap)->getTitle().toUtf8(), std::to_string(kSenders - kCap) + " more hosts");
+    EXPECT_FALSE(hosts.getItemAt(4)->isChecked());
+
+    // The unchecked host stays filtered; a listed host and one past the cap are listed.
+    const int32 before = rows();
+    receive(packet, kConnectionServer, host(4).c_str());
+    receive(packet, kConnectionServer, host(5).c_str());
+    receive(packet, kConnectionServer, host(kSenders - 1).c_str());
+    monitor->update();
+    ASSERT_EQ(rows(), before + 2);
+    NetworkEventListModel& list = monitor->getEventList();
+    EXPECT_EQ(detail(*list.getItemAt(rows() - 2), "ip"), host(5));
+    EXPECT_EQ(detail(*list.getItemAt(rows() - 1), "ip"), host(kSenders - 1));
+    EXPECT_EQ(hosts.countItems(), kCap + 1) << "seen hosts are not counted again";
+    EXPECT_EQ(hosts.getItemAt(kCap)->getTitle().toUtf8(), std::to_string(kSenders - kCap) + " more hosts");
+}
+
 TEST_F(MonitorTest, LongHostNamesAreCutTo31Characters)
 {
     const std::string host(40, 'h');
