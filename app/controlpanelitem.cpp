@@ -79,6 +79,17 @@ std::string ControlPanelItem::getSyncFailure() const
     return text.empty() ? text : kSyncFailedText + text;
 }
 
+std::string ControlPanelItem::getSyncRefusal() const
+{
+    UnknownPtr<IObject> state{panel};
+    Variant refused;
+    Variant reason;
+    if (!state || !state->getProperty(refused, CString("syncRefused")) || refused.asInt() == 0 ||
+        !state->getProperty(reason, CString("syncFailure")))
+        return {};
+    return asciiOf(reason.asString());
+}
+
 bool ControlPanelItem::isSynchronized()
 {
     return panel && panel->getSyncState() == IControlPanel::kSyncCompleted;

@@ -63,6 +63,9 @@ class ControlPanelItem : public NetworkItem, public IControlPanelItem
     const std::string& getOpenFailure() const { return openFailure; }
     // "Synchronisation failed: <reason>" while the panel's synchronisation has failed; else empty.
     std::string getSyncFailure() const;
+    // The reason alone once the device refused the panel's tree for good (its one retry was
+    // refused too); else empty.
+    std::string getSyncRefusal() const;
 
     // NetworkItem
     void onIdle() override;

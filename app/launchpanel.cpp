@@ -1,5 +1,6 @@
 #include "app/launchpanel.h"
 
+#include "app/busdevicemanager.h"
 #include "app/controlpanelitem.h"
 #include "app/devicefilter.h"
 #include "app/devicetabs.h"
@@ -8,6 +9,7 @@
 #include "app/programfilebrowser.h"
 #include "app/programwindows.h"
 #include "app/qxapplication.h"
+#include "app/wdmchmapcomponent.h"
 #include "componenttree/client/networkitemcollection.h"
 #include "componenttree/client/serverdescription.h"
 #include "framework/components/application/application.h"
@@ -206,6 +208,16 @@ bool LaunchPanel::interpretViewCommand(const CommandMsg& message, bool& handled)
                 item->open();
             else if (item && item->getWindow())
                 windows.close(item->getWindow());
+        return true;
+    }
+    if (nameIs(message, "WDM Setup"))
+    {
+        // The channel map reads its records from the first family; without one there is none.
+        BusDeviceManager* bus = BusDeviceManager::peekInstance();
+        DeviceFamily* family = bus ? bus->getFamily(0) : nullptr;
+        handled = family && family->getManager();
+        if (handled && run)
+            handled = windows.openWindowClass(WdmChMapComponent::kName) != nullptr;
         return true;
     }
     if (nameIs(message, "Always On Top"))

@@ -3,8 +3,9 @@
 // locally connected device is left out), keeps the launcher window's "Always On Top" in the
 // user settings (section "View", "alwaysOnTop"), answers the device tabs' families for the
 // panel windows, and handles the "View" commands: show and hide the launcher, show and close
-// all devices, always on top; "WDM Setup" and "OHCI Info" open the windows that the theme binds
-// to them. Its child "OHCIInfo" holds the FireWire controller report.
+// all devices, always on top, "WDM Setup" (enabled while the bus device manager has a bound
+// family); "OHCI Info" opens the window that the theme binds to it. Its child "OHCIInfo" holds the FireWire
+// controller report.
 //
 // A component singleton under the root, made when the application asks for its launcher. Main
 // thread only.

@@ -4,7 +4,9 @@
 #include "componenttree/client/networkitemcollection.h"
 #include "framework/core/messaging/message.h"
 #include "framework/core/objects/debug.h"
+#include "framework/core/settings/logevent.h"
 #include "framework/core/text/localstring.h"
+#include "platform/qxnet/reportlevel.h"
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zyksystem/isystem.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -29,10 +31,16 @@ namespace
 constexpr int32 kErrorCodes[] = {kErrorConnectivity, kErrorRefused};
 constexpr int32 kComputerNameBytes = 256;
 
-// The library's reports go to the debug channel; their text is an argument, never the format.
-void reportToDebug(int32 /*level*/, const char* text)
+// The severity of a library report the log keeps: a warning, as the launcher's own errors.
+constexpr int32 kLoggedReportSeverity = 1;
+
+// The library's reports go to the debug channel, and those meant for the user's eyes into the
+// log too; their text is an argument, never the format.
+void reportToDebug(int32 level, const char* text)
 {
     debugWarning("QXNET:%s\n", text ? text : "");
+    if (level >= kReportLogged && text)
+        LogEvent(String::fromUTF8(text), kLoggedReportSeverity).log();
 }
 
 bool isHandledError(int32 code)

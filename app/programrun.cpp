@@ -309,6 +309,9 @@ void ProgramRun::onTimer()
     {
         if (findEntry() != opened || !opened)
             return fail("synchronise", "the device's entry went away");
+        // A tree refused again will not come by waiting for it.
+        if (const std::string refusal = opened->getSyncRefusal(); !refusal.empty())
+            return fail("synchronise", "the device's tree was refused: " + refusal);
         const int32 state = opened->getSyncState();
         if (state == IControlPanel::kSyncFailed)
             return fail("synchronise", "the device refused the panel");

@@ -1,6 +1,7 @@
 // The launcher in the program: its window built from the program's theme (the application's
 // three menus above the device list), the list's filter of network duplicates, and "Always On
 // Top" kept in the user settings.
+#include "app/busdevicemanager.h"
 #include "app/controlpanelitem.h"
 #include "app/devicefilter.h"
 #include "app/launchpanel.h"
@@ -8,12 +9,15 @@
 #include "app/programwindows.h"
 #include "app/qxapplication.h"
 #include "app/tests/programtestsupport.h"
+#include "app/wdmchmapcomponent.h"
 #include "componenttree/client/networkitem.h"
 #include "componenttree/client/networkitemcollection.h"
 #include "componenttree/client/serverdescription.h"
 #include "componenttree/model/modeltext.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/settings/settings.h"
+#include "platform/qxnet/qxnet.h"
+#include "platform/qxnet/reportlevel.h"
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/commands/icommandtable.h"
 #include "platform/zykgui/commands/imenu.h"
@@ -269,14 +273,34 @@ TEST(LauncherTest, AConnectivityErrorIsLoggedOnceWithSeverityOne)
     EXPECT_EQ(logged.events, (std::vector<std::pair<int32, std::string>>{{1, text}}));
 }
 
+TEST(LauncherTest, OnlyTheNetworkLibrarysReportsMeantForTheUserAreLogged)
+{
+    // A FireWire mixer's device says so when its mailbox never empties.
+    const std::string text = "Korvia C32NX: the mixer's mailbox never empties";
+    LoggedEvents logged;
+    QXReportMessage(kReportDebug, "Session %d from %s for server %d", 3, "127.0.0.1", 1);
+    QXReportMessage(kReportLogged, "%s", text.c_str());
+    EXPECT_EQ(logged.events, (std::vector<std::pair<int32, std::string>>{{1, text}}));
+}
+
 TEST(LauncherTest, ViewCommandsAreEnabledByWhatTheyNeed)
 {
     // No device listed: nothing to show or close.
     EXPECT_FALSE(runViewCommand("Show All Devices", true));
     EXPECT_FALSE(runViewCommand("Close All Devices", true));
-    // The channel-map window and the controller report open whenever asked.
-    EXPECT_TRUE(runViewCommand("WDM Setup", true));
+    // The controller report opens whenever asked; the channel map needs a FireWire family,
+    // which the bus device manager holds only while it runs.
     EXPECT_TRUE(runViewCommand("OHCI Info", true));
+    BusDeviceManager& bus = BusDeviceManager::instance();
+    bus.stop();
+    EXPECT_FALSE(runViewCommand("WDM Setup", true));
+    EXPECT_EQ(menuEntryState(QXApplication::kSettingsMenu, "WDM Setup") & IMenu::kItemEnabled, 0);
+    EXPECT_FALSE(chooseMenuEntry(QXApplication::kSettingsMenu, "WDM Setup"));
+    EXPECT_EQ(ProgramWindows::instance().find(WdmChMapComponent::kName), nullptr);
+    bus.start();
+    ASSERT_EQ(bus.countFamilies(), 1) << "the FireWire family from the build's hwaccess folder";
+    EXPECT_TRUE(runViewCommand("WDM Setup", true));
+    EXPECT_NE(menuEntryState(QXApplication::kSettingsMenu, "WDM Setup") & IMenu::kItemEnabled, 0);
 
     ControlPanelItem* demo = switchC32DemoOn();
     ASSERT_NE(demo, nullptr);

@@ -14,12 +14,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace Vantorin::QX;
@@ -364,6 +366,92 @@ TEST(ProgramRunTest, TheFireWireMixerOfARunningProgramIsAnnouncedToOtherProcesse
     network->removeListener(&heard);
     network->stop();
     first.kill();
+}
+
+// A mixer on the network that answers every "Subscribe" with a tree nested deeper than a
+// message may be, as a faulty firmware might.
+class TooDeepMixer final : public IEventHandler
+{
+public:
+    static constexpr int kLevels = 200;
+
+    explicit TooDeepMixer(INetworkManager& network) : network(network)
+    {
+        tree = "{\"id\":\"Synchronize\",\"line\":";
+        for (int i = 0; i < kLevels; ++i)
+            tree += "{\"a\":";
+        tree += "1" + std::string(kLevels + 1, '}');
+    }
+
+    int32 serverId = 0;
+    int trees = 0;
+    std::chrono::steady_clock::time_point firstTree;
+
+    tresult handleEvent(void*, const Packet* packet) override
+    {
+        if (packet->code != kJsonMessage || packet->size != kBodyPacketWireSize)
+            return Zyk::kResultOk;
+        const auto* message = static_cast<const BodyPacket*>(packet);
+        const std::string_view body(static_cast<const char*>(message->body), message->bodyLength);
+        if (!message->body || body.find("\"Subscribe\"") == std::string_view::npos)
+            return Zyk::kResultOk;
+        if (trees++ == 0)
+            firstTree = std::chrono::steady_clock::now();
+        BodyPacket answer;
+        answer.init(false, tree.data(), uint32(tree.size()));
+        answer.sourceId = serverId;
+        answer.destinationId = packet->sourceId;
+        return network.send(&answer, kSendReliable);
+    }
+
+private:
+    INetworkManager& network;
+    std::string tree;
+};
+
+// The panel's one retry is refused again: the run ends at once, naming the reason, instead of
+// waiting the minute for a tree that cannot come.
+TEST(ProgramRunTest, ATreeTheDeviceSendsTooDeepEndsTheRunAtOnceWithTheReason)
+{
+    const std::string port = discoveryPort(2);
+    INetworkManager* network = QXGetNetworkManager();
+    INetworkManager::Settings settings;
+    settings.discoveryAddress = "127.255.255.255";
+    settings.bindAddress = "127.0.0.1";
+    settings.discoveryPort = uint16(std::stoi(port));
+    network->setSettings(settings);
+    ASSERT_EQ(network->start(), Zyk::kResultOk);
+    TooDeepMixer mixer(*network);
+    ServerDescriptor descriptor;
+    descriptor.title = "Korvia C32NX/1";
+    descriptor.type = "AUD";
+    descriptor.modelClassId = kC32PanelClassId;
+    descriptor.identifier = "C32-TOO-DEEP";
+    ASSERT_EQ(network->addServer(&mixer.serverId, &mixer, &descriptor, kServerAnnounced), Zyk::kResultOk);
+
+    Program program(ZYK_PROGRAM_PATH,
+                    {"--headless", "--loopback", "--discovery-port", port, "--open", kPanelClass,
+                     "--snapshot-dir", freshFolder("toodeepshots")},
+                    freshFolder("toodeep-runtime"), {"HOME=" + freshFolder("toodeephome")});
+    ASSERT_TRUE(program.started());
+    // The mixer is served while the program runs; its output is drained meanwhile.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGiveUpMilliseconds);
+    while (program.readFor(kLockPollMilliseconds) && std::chrono::steady_clock::now() < giveUp)
+        network->processPeriodic();
+    const auto ended = std::chrono::steady_clock::now();
+    const int status = program.wait();
+    network->removeServer(&mixer);
+    network->stop();
+
+    ASSERT_TRUE(WIFEXITED(status)) << program.getOutput();
+    EXPECT_EQ(WEXITSTATUS(status), 2) << program.getOutput();
+    EXPECT_NE(program.getOutput().find(
+                  "step \"synchronise\" failed: the device's tree was refused: nested too deep"),
+              std::string::npos)
+        << program.getOutput();
+    EXPECT_EQ(mixer.trees, 2) << "the panel's subscription and its one retry";
+    ASSERT_GE(mixer.trees, 1);
+    EXPECT_LT(ended - mixer.firstTree, std::chrono::seconds(5));
 }
 
 struct OptionCase

@@ -4,6 +4,12 @@
 // it "packets/peer", a loop that only copies the same packets into a queue. items_per_second
 // is packets per second. Counter core_percent: the share of one core the monitor takes at the mix's rate
 // when meters arrive at kMeterPacketsPerSecond.
+//
+// "senders<N>/ours": the host filter's cost of one packet once N distinct senders were seen
+// (their hosts taken in turn), beside "senders<N>/peer", a lookup of the same host in a hash
+// set of the N names; the time per packet stays flat from 16 to 100,000 senders, as the list
+// stops at its cap and the rest are counted by hash.
+#include "Plugins/qxnetmonitor/monitor/hostfilterlist.h"
 #include "Plugins/qxnetmonitor/monitor/networkactivitymonitor.h"
 #include "platform/qxnet/packet.h"
 
@@ -12,6 +18,8 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 using namespace Vantorin::QX;
@@ -126,6 +134,54 @@ void copy(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kPackets);
 }
 BENCHMARK(copy)->Name("packets/peer")->Unit(benchmark::kMillisecond);
+
+constexpr int kSenderLookups = 100000;
+
+std::vector<std::string> senders(int count)
+{
+    std::vector<std::string> hosts;
+    for (int i = 0; i < count; ++i)
+        hosts.push_back("10." + std::to_string(i / 65536) + "." + std::to_string(i / 256 % 256) + "." +
+                        std::to_string(i % 256));
+    return hosts;
+}
+
+void hostFilter(benchmark::State& state, int count)
+{
+    const std::vector<std::string> hosts = senders(count);
+    auto filter = makeShared<HostFilterListModel>();
+    for (const std::string& host : hosts)
+        filter->admits(host.c_str());
+    size_t next = 0;
+    for (auto _ : state)
+        for (int i = 0; i < kSenderLookups; ++i)
+        {
+            benchmark::DoNotOptimize(filter->admits(hosts[next].c_str()));
+            next = next + 1 == hosts.size() ? 0 : next + 1;
+        }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSenderLookups);
+}
+
+void hashSet(benchmark::State& state, int count)
+{
+    const std::vector<std::string> hosts = senders(count);
+    std::unordered_set<std::string_view> known(hosts.begin(), hosts.end());
+    size_t next = 0;
+    for (auto _ : state)
+        for (int i = 0; i < kSenderLookups; ++i)
+        {
+            benchmark::DoNotOptimize(known.count(std::string_view(hosts[next].c_str())));
+            next = next + 1 == hosts.size() ? 0 : next + 1;
+        }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSenderLookups);
+}
+
+BENCHMARK_CAPTURE(hostFilter, 16, 16)->Name("senders16/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(hashSet, 16, 16)->Name("senders16/peer")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(hostFilter, 1024, 1024)->Name("senders1024/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(hashSet, 1024, 1024)->Name("senders1024/peer")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(hostFilter, 100000, 100000)->Name("senders100000/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(hashSet, 100000, 100000)->Name("senders100000/peer")->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -14,6 +14,8 @@
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
+#include <cstdio>
+
 namespace Vantorin::QX
 {
 
@@ -30,6 +32,7 @@ constexpr char kEditorView[] = "Editor";
 constexpr int32 kDeviceIconTag = int32(FourCC("Icon"));
 constexpr int32 kDeviceNameTag = int32(FourCC("Name"));
 constexpr char kResubscribeMessage[] = "resubscribe";
+constexpr int kRefusalTextBytes = 64;
 
 // Restores the sends flag when a load ends, however it ends, and then sends what was loaded
 // unless sends were suspended before.
@@ -121,6 +124,7 @@ void ControlPanel::setDeviceIcon(const char* imageName)
 tresult ControlPanel::connect(IServerDescription* description)
 {
     syncFailure = CString();
+    syncRefused = false;
     resubscribeSpent = false;
     resubscribePending = false;
     serverDescription = SharedPtr<IServerDescription>(description);
@@ -151,18 +155,26 @@ void ControlPanel::onSynchronize(MessageAttributes& message)
     ClientRootComponent::onSynchronize(message);
     const bool hadFailed = !syncFailure.isEmpty();
     syncFailure = CString();
+    syncRefused = false;
     if (hadFailed && syncState == kSyncCompleted)
         signalPropertyChanged();
     setSyncState(kSyncCompleted);
 }
 
-void ControlPanel::onMessageRefused(MessageBodyStatus status, uint32)
+void ControlPanel::onMessageRefused(MessageBodyStatus status, uint32 size)
 {
     // Nameless, the body may have been anything; while the tree is awaited it most likely was
     // the tree, and a panel that only waits would wait for ever.
     if (syncState != kSyncPending)
         return;
-    syncFailure = bodyStatusText(status);
+    char reason[kRefusalTextBytes] = {};
+    if (status == kBodyTooLarge)
+        std::snprintf(reason, sizeof reason, "%s (%u bytes)", bodyStatusText(status), unsigned(size));
+    else
+        std::snprintf(reason, sizeof reason, "%s", bodyStatusText(status));
+    syncFailure = reason;
+    // Refused for good once the retry went out and its answer was refused too.
+    syncRefused = resubscribeSpent && !resubscribePending;
     signalPropertyChanged();
     if (resubscribeSpent)
         return;
@@ -243,6 +255,11 @@ bool ControlPanel::getProperty(Variant& value, const CString& name)
     if (name == "openFailure")
     {
         value = Variant::held(String::fromUTF8(getOpenFailure().c_str()));
+        return true;
+    }
+    if (name == "syncRefused")
+    {
+        value = Variant(int32(syncRefused ? 1 : 0));
         return true;
     }
     if (name == "syncFailure")

@@ -11,7 +11,8 @@
 // A body the server sends while the panel waits for its tree and that cannot be decoded is a
 // failed synchronisation: the state stays pending, the reason is kept ("syncFailure") and
 // "propertyChanged" signalled, and the panel subscribes again once, kResubscribeDelayMs later.
-// A second failure stays shown until the next connect; a "Synchronize" clears it.
+// A second failure refuses the tree for good ("syncRefused"): the panel waits no more on its
+// own, and the failure stays shown until the next connect; a "Synchronize" clears it.
 //
 // The server description passed to connect is held until disconnect. Main thread only.
 #pragma once
@@ -47,8 +48,11 @@ class ControlPanel : public ClientRootComponent, public IControlPanel, public Zy
     void setWorkspaceName(const Zyk::CString& name) { workspaceName = name; }
     const Zyk::CString& getWorkspaceName() const { return workspaceName; }
     IServerDescription* getServerDescription() const { return serverDescription.get(); }
-    // Why the synchronisation failed since the last connect ("not JSON", ...); empty when not.
+    // Why the synchronisation failed since the last connect ("not JSON", "too large (334851
+    // bytes)", ...); empty when not.
     const Zyk::CString& getSyncFailure() const { return syncFailure; }
+    // True once the retry was refused as well.
+    bool isSyncRefused() const { return syncRefused; }
 
     // Stores a different state and signals "propertyChanged"; the same state again changes
     // nothing.
@@ -73,7 +77,8 @@ class ControlPanel : public ClientRootComponent, public IControlPanel, public Zy
     // when it can. A panel that needs more adds its own reasons.
     virtual std::string getOpenFailure() const;
 
-    // "syncState", "syncFailure" and "openFailure" (texts), then the component's.
+    // "syncState", "syncRefused" (1 or 0), "syncFailure" and "openFailure" (texts), then the
+    // component's.
     bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
     // "name" (a text): the host names the panel after the device it opens it for, before it
     // initialises it, so that what the panel keeps per device finds its own place. Other names
@@ -105,6 +110,7 @@ private:
     Zyk::MutableCString syncFailure;
     bool resubscribeSpent = false;   // this connection's one retry was used
     bool resubscribePending = false; // the retry is posted and not yet due
+    bool syncRefused = false;        // the retry was refused too
     Zyk::SharedPtr<Zyk::IUnknown> workspace;
     // The object the host hands over for the panel's class.
     Zyk::PluginInstance instancePart;

@@ -109,6 +109,7 @@ AsioAudioDevice::AsioAudioDevice(const UIDBytes& classID) : driverClassID(classI
 
 AsioAudioDevice::~AsioAudioDevice()
 {
+    releaseMonitorClients();
     // Closing the driver ends its streaming thread; only then is the callback set free of
     // this device, which a host that never disposed leaves bound.
     if (driver)
@@ -174,8 +175,19 @@ tresult AsioAudioDevice::initialize(IUnknown* context)
     return AudioDevice::initialize(context);
 }
 
+void AsioAudioDevice::releaseMonitorClients()
+{
+    monitorClients.forEach(
+        [this](IAsioMonitorClient* client)
+        {
+            monitorClients.remove(client);
+            client->deviceTerminated();
+        });
+}
+
 tresult AsioAudioDevice::terminate()
 {
+    releaseMonitorClients();
     if (driver)
     {
         AsioDriverManager::instance().closeDriver(driver);

@@ -14,9 +14,11 @@
 #pragma once
 
 #include "Plugins/Ovado/asio/asiodrivermanager.h"
+#include "Plugins/Ovado/asio/iasioaudiodevice.h"
 #include "Plugins/Ovado/audio/audiobuffer.h"
 #include "Plugins/Ovado/audio/audiodevice.h"
 #include "Plugins/Ovado/audio/iaudiotoolbox.h"
+#include "platform/base/listenerlist.h"
 
 #include <array>
 #include <atomic>
@@ -24,20 +26,6 @@
 
 namespace Zyk
 {
-
-// The device as the direct-monitoring mixer of its driver reaches it. Private to this module.
-struct IAsioAudioDevice : IUnknown
-{
-    // True when the driver routes inputs to outputs on its own hardware.
-    virtual bool isDirectMonitorSupported() = 0;
-    // Routes input to output (port indexes; the driver counts only active ports) with a gain
-    // (linear, 1 is 0 dB) and a pan (0 left … 1 right), or ends that route. True when the driver
-    // took it.
-    virtual bool setInputMonitor(int32 input, int32 output, float gain, float pan, bool on) = 0;
-
-    // {60AA0C6B-4D4A-4898-AF72-312B3CE8E546}
-    ZYK_DECLARE_IID(0x60AA0C6B, 0x4D4A, 0x4898, 0xAF, 0x72, 0x31, 0x2B, 0x3C, 0xE8, 0xE5, 0x46)
-};
 
 // One driver channel as a port, with the host-side samples and the converter of its format.
 class AsioChannel : public Devices::DevicePort
@@ -107,6 +95,8 @@ public:
     // IAsioAudioDevice
     bool isDirectMonitorSupported() override;
     bool setInputMonitor(int32 input, int32 output, float gain, float pan, bool on) override;
+    void addMonitorClient(IAsioMonitorClient* client) override { monitorClients.add(client); }
+    void removeMonitorClient(IAsioMonitorClient* client) override { monitorClients.remove(client); }
 
     // Seams for tests of the streaming path. blockCounted runs on the driver's thread between
     // counting a block in flight and testing the running flag; stopWaitStep is one step of
@@ -134,6 +124,8 @@ private:
     // The index among the active ports of the direction of the port at index; -1 when no
     // active port is at or before it.
     int32 countActiveBefore(int32 direction, int32 index) const;
+    // Tells every monitor client that the device is gone and forgets them.
+    void releaseMonitorClients();
     // Points each port's buffer entry at its channel buffer (null while inactive).
     void bindPortBuffers(int32 direction);
     void freePortBuffers();
@@ -161,6 +153,7 @@ private:
     std::atomic<bool> resetRequested{false};
     std::atomic<int32> inFlight{0}; // blocks running now
     StreamingHooks* hooks = nullptr;
+    ListenerList<IAsioMonitorClient> monitorClients; // not retained
 };
 
 } // namespace Zyk

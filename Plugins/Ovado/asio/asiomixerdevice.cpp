@@ -19,7 +19,23 @@ IUnknown* AsioMixerDevice::create(const UIDBytes&, void*)
 
 AsioMixerDevice::AsioMixerDevice() = default;
 
-AsioMixerDevice::~AsioMixerDevice() = default;
+AsioMixerDevice::~AsioMixerDevice()
+{
+    letGoOfDevice();
+}
+
+void AsioMixerDevice::letGoOfDevice()
+{
+    if (device)
+        device->removeMonitorClient(this);
+    device = nullptr;
+}
+
+void AsioMixerDevice::deviceTerminated()
+{
+    device = nullptr;
+    deviceGone = true;
+}
 
 int32 AsioMixerDevice::mixerPortCount(int32 direction) const
 {
@@ -30,7 +46,8 @@ int32 AsioMixerDevice::mixerPortCount(int32 direction) const
 
 bool AsioMixerDevice::connect(const Devices::MixerDeviceRecord& record)
 {
-    device = nullptr;
+    letGoOfDevice();
+    deviceGone = false;
     if (!record.device)
         return false;
     void* object = nullptr;
@@ -46,6 +63,7 @@ bool AsioMixerDevice::connect(const Devices::MixerDeviceRecord& record)
     inputCount = ports->countInputPorts(MediaType::kAudio);
     outputCount = ports->countOutputPorts(MediaType::kAudio);
     device = asioDevice.get();
+    device->addMonitorClient(this);
 
     matrix.resize(size_t(std::max(inputCount, 0)));
     for (std::vector<MonitorCell>& row : matrix)
@@ -67,6 +85,8 @@ void AsioMixerDevice::sendCell(int32 input, int32 output, const MonitorCell& cel
 
 bool AsioMixerDevice::refresh()
 {
+    if (deviceGone)
+        return false;
     if (!device)
         return true;
     for (size_t row = 0; row < matrix.size(); row++)
@@ -75,35 +95,40 @@ bool AsioMixerDevice::refresh()
     return true;
 }
 
-void AsioMixerDevice::setCell(int32 input, int32 output, float gain, float pan, bool on)
+bool AsioMixerDevice::setCell(int32 input, int32 output, float gain, float pan, bool on)
 {
+    if (deviceGone)
+        return false;
     if (input < 0 || input >= int32(matrix.size()) || output < 0 ||
         output / 2 >= int32(matrix[size_t(input)].size()))
-        return;
+        return true;
     MonitorCell& cell = matrix[size_t(input)][size_t(output / 2)];
     if (cell.gain == gain && cell.pan == pan && (cell.on != 0) == on)
-        return;
+        return true;
     cell = {gain, pan, uint8(on ? 1 : 0)};
     if (device)
         sendCell(input, output, cell);
+    return true;
 }
 
 bool AsioMixerDevice::setRouting(int32 on, const MixerRouting& routing)
 {
+    if (deviceGone)
+        return false;
     if (routing.kind != MixerRouting::kMonitorKind)
         return true;
     const bool state = on != 0;
     if (routing.mode == MixerRouting::kSingleChannel)
-        setCell(routing.input, routing.output, routing.gain, routing.value, state);
-    else if (routing.mode == MixerRouting::kStereoPair)
+        return setCell(routing.input, routing.output, routing.gain, routing.value, state);
+    if (routing.mode == MixerRouting::kStereoPair)
     {
         // The balance turns down the side it leaves; the pair's channels sit hard left and right.
         const float balance = routing.value;
         const float gain = routing.gain;
         const float leftGain = balance > 0.5f ? (1.0f - (balance - 0.5f) * 2.0f) * gain : gain;
         const float rightGain = balance > 0.5f ? gain : balance * 2.0f * gain;
-        setCell(routing.input, routing.output, leftGain, 0.0f, state);
-        setCell(routing.input + 1, routing.output, rightGain, 1.0f, state);
+        return setCell(routing.input, routing.output, leftGain, 0.0f, state) &&
+               setCell(routing.input + 1, routing.output, rightGain, 1.0f, state);
     }
     return true;
 }

@@ -5,10 +5,12 @@
 // and can send the whole matrix again.
 //
 // Offered to any host that lists "HardwareMixer" classes; owned by the host's references. The
-// connected device is not kept alive by the mixer: the host keeps it while the mixer is in use.
-// Main thread only.
+// connected device is not kept alive by the mixer: the host keeps it while the mixer is in use,
+// and the device tells the mixer when it is terminated, after which refresh and setRouting
+// answer false and change nothing until the mixer is connected again. Main thread only.
 #pragma once
 
+#include "Plugins/Ovado/asio/iasioaudiodevice.h"
 #include "Plugins/Ovado/audio/hardwaremixerdevice.h"
 #include "framework/core/objects/uid.h"
 
@@ -17,9 +19,7 @@
 namespace Zyk
 {
 
-struct IAsioAudioDevice;
-
-class AsioMixerDevice : public Devices::HardwareMixerDevice
+class AsioMixerDevice : public Devices::HardwareMixerDevice, private IAsioMonitorClient
 {
 public:
     // {B6FEFC2D-CA55-4458-9330-024AFC012C3E}
@@ -42,10 +42,12 @@ public:
     bool connect(const Devices::MixerDeviceRecord& record) override;
     // The "Audio" port with in's two numbers.
     bool resolvePort(Devices::MixerPortRef& out, void* reserved, const Devices::MixerPortRef& in) override;
-    // Sends every cell to both outputs of its pair, changed or not.
+    // Sends every cell to both outputs of its pair, changed or not; false once the device was
+    // terminated.
     bool refresh() override;
     // A monitor route of one input or of a stereo-linked pair; other kinds and modes change
-    // nothing. Without a device only the matrix changes.
+    // nothing. Without a device only the matrix changes; once the device was terminated
+    // nothing does and the answer is false.
     bool setRouting(int32 on, const Devices::MixerRouting& routing) override;
 
 private:
@@ -57,10 +59,15 @@ private:
     };
 
     // The cell of the input and the output's pair; a request outside the matrix is passed over.
-    void setCell(int32 input, int32 output, float gain, float pan, bool on);
+    // False once the device was terminated.
+    bool setCell(int32 input, int32 output, float gain, float pan, bool on);
     void sendCell(int32 input, int32 output, const MonitorCell& cell);
+    // IAsioMonitorClient
+    void deviceTerminated() override;
+    void letGoOfDevice();
 
     IAsioAudioDevice* device = nullptr; // not retained
+    bool deviceGone = false;            // the connected device was terminated
     int32 inputCount = 0;
     int32 outputCount = 0;
     std::vector<std::vector<MonitorCell>> matrix; // [input][output / 2]

@@ -62,9 +62,10 @@ void setText(IParameter* parameter, const String& text)
 
 } // namespace
 
-NetworkActivityMonitor::NetworkActivityMonitor(INetworkActivityManager* manager)
+NetworkActivityMonitor::NetworkActivityMonitor(INetworkActivityManager* manager,
+                                               PacketText::Services* textServices)
     : Component(String(kComponentName)), manager(manager), eventList(makeShared<NetworkEventListModel>()),
-      hostFilter(makeShared<HostFilterListModel>())
+      hostFilter(makeShared<HostFilterListModel>()), services(textServices ? *textServices : ownServices)
 {
     ParamContainer& params = getParams();
     params.addParam("resetActivity", kResetActivity);

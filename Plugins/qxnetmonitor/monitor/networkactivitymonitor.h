@@ -45,8 +45,10 @@ public:
         kCountersBase = 100, // then four per connection kind
     };
 
-    // The library's activity manager is taken once (tests hand in their own).
-    explicit NetworkActivityMonitor(INetworkActivityManager* manager = QXGetNetworkActivityManager());
+    // The library's activity manager is taken once (tests hand in their own, and may hand in
+    // the services the rows' texts use, which must outlive the monitor).
+    explicit NetworkActivityMonitor(INetworkActivityManager* manager = QXGetNetworkActivityManager(),
+                                    PacketText::Services* textServices = nullptr);
     ~NetworkActivityMonitor() override;
 
     bool isEnabled() const { return enabled; }
@@ -81,7 +83,8 @@ private:
     INetworkActivityManager* manager;
     Zyk::SharedPtr<NetworkEventListModel> eventList;
     Zyk::SharedPtr<HostFilterListModel> hostFilter;
-    PacketTextServices services;
+    PacketTextServices ownServices;
+    PacketText::Services& services;
     Zyk::IParameter* counters[kConnectionKinds][4] = {};
     Zyk::IParameter* droppedEvents = nullptr;
     bool enabled = false;

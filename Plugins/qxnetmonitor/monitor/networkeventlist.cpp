@@ -7,6 +7,7 @@
 #include "platform/zyktext/variant.h"
 
 #include <iterator>
+#include <vector>
 
 namespace Vantorin::QX
 {
@@ -80,17 +81,22 @@ void NetworkEventListModel::push(std::unique_ptr<NetworkEvent> event)
 {
     if (!event)
         return;
-    std::unique_ptr<NetworkEvent> oldest; // freed outside the lock
+    std::vector<std::unique_ptr<NetworkEvent>> oldest; // freed outside the lock
     {
         std::lock_guard guard(queueLock);
-        if (queue.size() >= kMaxQueuedEvents)
-        {
-            oldest = std::move(queue.front());
-            queue.pop_front();
-            dropped.fetch_add(1, std::memory_order_relaxed);
-        }
+        queuedBodyBytes += event->body.size();
         queue.push_back(std::move(event));
+        while (queue.size() > kMaxQueuedEvents || queuedBodyBytes > kMaxQueuedBodyBytes)
+        {
+            queuedBodyBytes -= queue.front()->body.size();
+            oldest.push_back(std::move(queue.front()));
+            queue.pop_front();
+        }
     }
+    if (oldest.empty())
+        return;
+    dropped.fetch_add(oldest.size(), std::memory_order_relaxed);
+    droppedSinceFlush.fetch_add(oldest.size(), std::memory_order_relaxed);
 }
 
 std::unique_ptr<NetworkEvent> NetworkEventListModel::take()
@@ -100,6 +106,7 @@ std::unique_ptr<NetworkEvent> NetworkEventListModel::take()
         return nullptr;
     std::unique_ptr<NetworkEvent> event = std::move(queue.front());
     queue.pop_front();
+    queuedBodyBytes -= event->body.size();
     return event;
 }
 
@@ -131,6 +138,14 @@ ListViewItem* NetworkEventListModel::makeRow(const NetworkEvent& event, PacketTe
 int32 NetworkEventListModel::flush(PacketText::Services& services)
 {
     int32 added = 0;
+    if (const uint64 lost = droppedSinceFlush.exchange(0, std::memory_order_relaxed); lost > 0)
+    {
+        String title;
+        title.appendIntValue(int64(lost));
+        title.append(" packets dropped");
+        addItem(SharedPtr<ListViewItem>::adopt(new ListViewItem(title)).get());
+        added++;
+    }
     while (std::unique_ptr<NetworkEvent> event = take())
     {
         addItem(SharedPtr<ListViewItem>::adopt(makeRow(*event, services)).get());
@@ -151,7 +166,9 @@ void NetworkEventListModel::clear()
     {
         std::lock_guard guard(queueLock);
         discarded.swap(queue);
+        queuedBodyBytes = 0;
         dropped.store(0, std::memory_order_relaxed);
+        droppedSinceFlush.store(0, std::memory_order_relaxed);
     }
     removeAll();
     signalChanged();

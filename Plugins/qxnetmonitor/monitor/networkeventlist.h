@@ -4,7 +4,10 @@
 // direction, connection kind, type, size, handler and body, the body being the row's title.
 //
 // Both ends are bounded: the queue between the threads keeps the newest kMaxQueuedEvents
-// (older ones are dropped and counted), and the list keeps the newest kMaxRows rows.
+// holding at most kMaxQueuedBodyBytes of copied message bodies (older ones are dropped and
+// counted, and the next flush adds one row "N packets dropped" for them), and the list keeps
+// the newest kMaxRows rows. A body is decoded once, when its row is made, and freed with its
+// event right after.
 //
 // push, accept, setFlags and countDropped may be called on any thread; everything else on the
 // GUI thread. The monitor owns the model.
@@ -35,6 +38,7 @@ public:
     };
     static constexpr uint32 kDefaultFlags = kAutoScroll | kShowMeters | kShowTimecode;
     static constexpr std::size_t kMaxQueuedEvents = 10000;
+    static constexpr std::size_t kMaxQueuedBodyBytes = std::size_t(64) << 20;
     static constexpr Zyk::int32 kMaxRows = 10000;
 
     NetworkEventListModel();
@@ -45,14 +49,15 @@ public:
 
     // Whether a packet of the code on the connection kind passes the filters.
     bool accept(int32 kind, uint32 code) const;
-    // Queues the event; the oldest queued one goes when the queue is full.
+    // Queues the event; the oldest queued ones go while the queue holds too many events or
+    // too many body bytes.
     void push(std::unique_ptr<NetworkEvent> event);
     // Events dropped from a full queue since the last reset.
     Zyk::uint64 countDropped() const { return dropped.load(std::memory_order_relaxed); }
 
-    // Turns the queued events into rows (the oldest rows going past kMaxRows); "changed" and,
-    // with autoscroll and a view, the last row made visible, when any was added. The number
-    // of rows added.
+    // Turns the queued events into rows, after one row for the events dropped since the last
+    // flush (the oldest rows going past kMaxRows); "changed" and, with autoscroll and a view,
+    // the last row made visible, when any was added. The number of rows added.
     Zyk::int32 flush(PacketText::Services& services);
     // Empties the list and the queue and zeroes the dropped count; "changed".
     void clear();
@@ -62,9 +67,11 @@ public:
 
 private:
     std::atomic<uint32> flags{kDefaultFlags};
-    std::mutex queueLock; // guards queue
+    std::mutex queueLock; // guards queue and queuedBodyBytes
     std::deque<std::unique_ptr<NetworkEvent>> queue;
+    std::size_t queuedBodyBytes = 0;
     std::atomic<Zyk::uint64> dropped{0};
+    std::atomic<Zyk::uint64> droppedSinceFlush{0};
 
     std::unique_ptr<NetworkEvent> take();
 };

@@ -1,7 +1,9 @@
 // The activity monitor over a stand-in for the library's activity manager: its filters, the
 // host filter, the counters, Reset, being switched on and off, the bounds of its queue and
-// list, and packets arriving from several threads while the GUI ticks.
+// list (in events and in copied bytes), and packets arriving from several threads while the
+// GUI ticks.
 #include "Plugins/qxnetmonitor/monitor/networkactivitymonitor.h"
+#include "Plugins/qxnetmonitor/monitor/packettextservices.h"
 #include "Plugins/qxnetmonitor/tests/packetbuilders.h"
 #include "framework/components/gui/listviewmodel.h"
 #include "platform/base/iparameter.h"
@@ -10,6 +12,8 @@
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <string>
@@ -202,6 +206,49 @@ TEST_F(MonitorTest, UncheckedHostsPacketsDisappearWhileTheHostStaysListedOnce)
     EXPECT_EQ(hosts.countItems(), 2);
 }
 
+TEST_F(MonitorTest, AHundredThousandSendersLeaveTheHostListAtItsCapAndAnUncheckedHostFiltered)
+{
+    constexpr int kSenders = 100000;
+    constexpr int kCap = int(HostFilterListModel::kMaxListedHosts);
+    auto host = [](int i) { return "10.1." + std::to_string(i / 256) + "." + std::to_string(i % 256); };
+    const std::vector<uint8> packet = paramValue("line/ch1/volume", 0.5f);
+    HostFilterListModel& hosts = monitor->getHostFilter();
+    for (int i = 0; i < 10; ++i)
+        receive(packet, kConnectionServer, host(i).c_str());
+    monitor->update();
+    // The user clears the box of the fifth host.
+    ColumnClick click{};
+    ASSERT_TRUE(hosts.onColumnClick(ItemIndex::fromRow(4), 0, click));
+
+    // Keep-alives (left out of the event list) from every other sender, the ticks going on.
+    const std::vector<uint8> keepAlive = rawRecord(kKeepAlive, sizeof(Packet));
+    for (int i = 10; i < kSenders; ++i)
+    {
+        receive(keepAlive, kConnectionServer, host(i).c_str());
+        if (i % 1000 == 0)
+            monitor->update();
+    }
+    monitor->update();
+    EXPECT_EQ(hosts.countHosts(), kCap);
+    ASSERT_EQ(hosts.countItems(), kCap + 1);
+    EXPECT_EQ(hosts.getItemAt(kCap - 1)->getTitle().toUtf8(), host(kCap - 1));
+    EXPECT_EQ(hosts.getItemAt(kCap)->getTitle().toUtf8(), std::to_string(kSenders - kCap) + " more hosts");
+    EXPECT_FALSE(hosts.getItemAt(4)->isChecked());
+
+    // The unchecked host stays filtered; a listed host and one past the cap are listed.
+    const int32 before = rows();
+    receive(packet, kConnectionServer, host(4).c_str());
+    receive(packet, kConnectionServer, host(5).c_str());
+    receive(packet, kConnectionServer, host(kSenders - 1).c_str());
+    monitor->update();
+    ASSERT_EQ(rows(), before + 2);
+    NetworkEventListModel& list = monitor->getEventList();
+    EXPECT_EQ(detail(*list.getItemAt(rows() - 2), "ip"), host(5));
+    EXPECT_EQ(detail(*list.getItemAt(rows() - 1), "ip"), host(kSenders - 1));
+    EXPECT_EQ(hosts.countItems(), kCap + 1) << "seen hosts are not counted again";
+    EXPECT_EQ(hosts.getItemAt(kCap)->getTitle().toUtf8(), std::to_string(kSenders - kCap) + " more hosts");
+}
+
 TEST_F(MonitorTest, LongHostNamesAreCutTo31Characters)
 {
     const std::string host(40, 'h');
@@ -281,6 +328,87 @@ TEST_F(MonitorTest, HundredThousandPacketsLeaveTheNewestTenThousandRows)
     ASSERT_EQ(rows(), 10000);
     EXPECT_EQ(list.getItemAt(0)->getTitle().toUtf8(), "line/ch94000 0.500");
     EXPECT_EQ(list.getItemAt(9999)->getTitle().toUtf8(), "aux/ch3999 0.500");
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace
+{
+
+// The bytes the program's heap holds now (the sanitizers keep their own account).
+size_t heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+// The monitor's own services, counting the message bodies they read.
+class CountingServices final : public PacketText::Services
+{
+public:
+    int messagesRead = 0;
+
+    void appendColor(String& text, uint32 color) override { real.appendColor(text, color); }
+    bool readMessage(const std::vector<uint8>& body, bool compressed, String& id, String& url) override
+    {
+        messagesRead++;
+        return real.readMessage(body, compressed, id, url);
+    }
+
+private:
+    PacketTextServices real;
+};
+
+} // namespace
+
+TEST(MonitorQueueTest, MegabyteMessagesKeepTheQueueUnderItsByteCapCountTheDroppedAndAreReadOnce)
+{
+    constexpr int kMessages = 3000;
+    constexpr size_t kBodyBytes = NetworkEvent::kMaxBodyBytes;
+    constexpr size_t kQueued = NetworkEventListModel::kMaxQueuedBodyBytes / kBodyBytes;
+    // Room for the one event being captured and the list's own housekeeping.
+    constexpr size_t kSlack = 8 * kBodyBytes;
+    FakeActivityManager manager;
+    CountingServices services;
+    auto monitor = makeShared<NetworkActivityMonitor>(&manager, &services);
+    monitor->setEnabled(true);
+
+    std::string body = "{\"id\":\"Big\",\"url\":\"/line/ch1\",\"pad\":\"";
+    body += std::string(kBodyBytes - body.size() - 2, 'p') + "\"}";
+    ASSERT_EQ(body.size(), kBodyBytes);
+    BodyPacket packet;
+    packet.init(false, body.data(), uint32(body.size()));
+    const size_t before = heapInUse();
+    size_t most = 0;
+    for (int i = 0; i < kMessages; ++i)
+    {
+        monitor->packetReceived(kConnectionServer, &packet, int32(kBodyPacketWireSize + body.size()),
+                                "10.0.0.5");
+        most = std::max(most, heapInUse() - std::min(before, heapInUse()));
+    }
+    EXPECT_LE(most, NetworkEventListModel::kMaxQueuedBodyBytes + kSlack);
+
+    monitor->update();
+    NetworkEventListModel& list = monitor->getEventList();
+    ASSERT_EQ(list.countItems(), int32(kQueued + 1));
+    EXPECT_EQ(list.getItemAt(0)->getTitle().toUtf8(),
+              std::to_string(kMessages - kQueued) + " packets dropped");
+    EXPECT_EQ(detail(*list.getItemAt(1), "type"), "Message");
+    EXPECT_EQ(services.messagesRead, int(kQueued));
+    // The rows keep their texts, not the bodies.
+    EXPECT_LT(heapInUse() - std::min(before, heapInUse()), kSlack);
+
+    // The next tick reads no body again and has nothing dropped to tell.
+    monitor->update();
+    EXPECT_EQ(services.messagesRead, int(kQueued));
+    EXPECT_EQ(list.countItems(), int32(kQueued + 1));
+    monitor->setEnabled(false);
 }
 
 TEST_F(MonitorTest, PacketsFromSeveralThreadsWhileTheGuiTicks)

@@ -1,6 +1,7 @@
 #include "hwaccess/korviadevice/family/korvia.h"
 
 #include "hwaccess/korviadevice/core/systemclock.h"
+#include "platform/qxnet/reportlevel.h"
 #include "platform/zyksystem/imainloop.h"
 
 #include <cstring>
@@ -43,7 +44,7 @@ void Korvia::setServerId(uint32 serverId)
 {
     if (serverId != 0)
     {
-        QXReportMessage(0, "Korvia: Server id for firmware delegate is %d\n", int(serverId));
+        QXReportMessage(kReportDebug, "Korvia: Server id for firmware delegate is %d\n", int(serverId));
         if (!attach(serverId))
         {
             sink = nullptr;
@@ -102,19 +103,25 @@ void Korvia::poll()
     if (!isOnline())
         return;
     uint8 received[kReceiveBytes + 1] = {};
-    auto readFrame = [&]
-    {
-        std::memset(received, 0xFF, kReceiveBytes);
-        return provider.readMailbox(getGuidLow(), getGuidHigh(), received, kReceiveBytes, kReadRetries);
-    };
     bool tokenArrived = false;
-    while (readFrame())
+    bool emptied = false;
+    for (int reads = 0; reads < kMaxReadsPerPoll; reads++)
     {
+        // Room for one more packet, or the frames stay in the mailbox until the library reads.
+        if (input.heldBytes() + PacketQueue::kBytesPerPacket > kMaxInputBytes)
+            break;
+        std::memset(received, 0xFF, kReceiveBytes);
+        if (!provider.readMailbox(getGuidLow(), getGuidHigh(), received, kReceiveBytes, kReadRetries))
+        {
+            emptied = true;
+            break;
+        }
         if (MailboxFrame::isToken(received, kReceiveBytes))
             tokenArrived = true;
         else
             input.pushFrame(received, kReceiveBytes);
     }
+    noteFullMailbox(!emptied);
     if (!tokenArrived)
         return;
     tokenDeadline = now() + kTokenDeadlineMs;
@@ -135,6 +142,20 @@ void Korvia::poll()
         }
     }
     provider.writeMailbox(getGuidLow(), getGuidHigh(), MailboxFrame::kToken, sizeof(MailboxFrame::kToken));
+}
+
+void Korvia::noteFullMailbox(bool full)
+{
+    if (!full)
+    {
+        fullPolls = 0;
+        fullReported = false;
+        return;
+    }
+    if (fullReported || ++fullPolls < kFullPollsReported)
+        return;
+    fullReported = true;
+    QXReportMessage(kReportLogged, "%s: the mixer's mailbox never empties", getName());
 }
 
 } // namespace Vantorin::QX

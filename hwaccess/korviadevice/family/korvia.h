@@ -1,7 +1,10 @@
 // A Korvia NX mixer on the FireWire bus: a FireWire device with the mixer's buffer sizes,
 // sample rates, clock source and operating modes, and the mailbox channel that carries the
-// mixer's control connection. Each poll drains the mixer's outgoing mailbox into the input
+// mixer's control connection. Each poll reads the mixer's outgoing mailbox into the input
 // queue and, only when the mixer sent a token, writes a few queued frames and a token back.
+// A poll reads a bounded number of frames and none while the input queue is full, so that a
+// mixer that never stops sending cannot hold the host's main thread or fill its memory; what
+// is left waits in the mailbox for the next poll.
 //
 // The host serves the mixer as a device network server with the device's event handler and
 // hands the server's id to the device, which then attaches its endpoint as that server's
@@ -17,6 +20,7 @@
 #include "hwaccess/korviadevice/family/dicedevice.h"
 #include "hwaccess/korviadevice/family/mailboxchannel.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Zyk
@@ -45,6 +49,13 @@ public:
     static constexpr int kFramesPerToken = 5;
     static constexpr Zyk::uint16 kReceiveBytes = 255;
     static constexpr uint32 kReadRetries = 5;
+    // Mailbox reads per poll, the last one that finds the mailbox empty included.
+    static constexpr int kMaxReadsPerPoll = 64;
+    // What the input queue may hold (PacketQueue::heldBytes) before polls stop reading until
+    // the network library has taken some of it.
+    static constexpr std::size_t kMaxInputBytes = std::size_t(1) << 20;
+    // Consecutive polls that leave the mailbox unread to its end before it is reported.
+    static constexpr int kFullPollsReported = 100;
     // A token sets the deadline this far ahead of the poll that saw it.
     static constexpr int64_t kTokenDeadlineMs = 3000;
     // The link counts as lost this long after the deadline, so 6000 ms after the last token
@@ -65,6 +76,9 @@ private:
     // (answers 1); without one it is dropped (0).
     tresult handleEvent(void* context, const Packet* packet) override;
     static int64_t now();
+    // Counts a poll that left frames in the mailbox (or did not read it, the input being full)
+    // and reports the mailbox once when that went on for kFullPollsReported polls in a row.
+    void noteFullMailbox(bool full);
     // False when the library refused; an attachment it had stays as it was.
     bool attach(uint32 serverId);
 
@@ -77,6 +91,8 @@ private:
     DiceEndPoint endPoint{input, output};
     // 0 while no token has been seen since the last loss.
     int64_t tokenDeadline = 0;
+    int fullPolls = 0;         // in a row
+    bool fullReported = false; // since the mailbox was last read to its end
 };
 
 } // namespace Vantorin::QX

@@ -121,6 +121,12 @@ bool PacketQueue::hasHead() const
     return !packets.empty();
 }
 
+std::size_t PacketQueue::heldBytes() const
+{
+    std::lock_guard guard(lock);
+    return packets.size() * kBytesPerPacket;
+}
+
 int32 PacketQueue::copyOut(uint8* destination, int32 size, bool consume)
 {
     std::lock_guard guard(lock);

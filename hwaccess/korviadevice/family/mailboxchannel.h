@@ -75,12 +75,16 @@ public:
     void clear();
 
     bool hasHead() const;
+    // The memory the queued packets take: kBytesPerPacket each, however few bytes a packet
+    // carries, so that a stream of short frames is bounded as tightly as one of full frames.
+    std::size_t heldBytes() const;
     // The endpoint's copy: peek leaves the packets queued, read consumes what it copied.
     int32 copyOut(uint8* destination, int32 size, bool consume);
     // Cuts bytes into packets of at most kWriteChunk, appended in order.
     void append(const uint8* source, int32 size);
 
     static constexpr int32 kWriteChunk = 196;
+    static constexpr std::size_t kBytesPerPacket = sizeof(MailboxPacket);
 
 private:
     mutable std::mutex lock;

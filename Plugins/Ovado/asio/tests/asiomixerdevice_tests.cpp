@@ -204,6 +204,31 @@ TEST_F(AsioMixerDeviceTest, AReconnectKeepsTheCells)
     EXPECT_NE(std::find(all.begin(), all.end(), Request{4, 3, kUnity / 2, 1, 0}), all.end());
 }
 
+TEST_F(AsioMixerDeviceTest, AfterItsDeviceIsTerminatedAndReleasedTheMixerReachesItNoMore)
+{
+    const MixerRouting routing{2, 0, MixerRouting::kSingleChannel, MixerRouting::kMonitorKind, 1.0f, 0.5f};
+    ASSERT_TRUE(connect());
+    device->terminate();
+    device.reset();
+    // Under the address sanitizer a read of the released device would end the program here.
+    EXPECT_FALSE(mixer->refresh());
+    EXPECT_FALSE(mixer->setRouting(1, routing));
+    EXPECT_FALSE(
+        mixer->setRouting(1, {2, 0, MixerRouting::kStereoPair, MixerRouting::kMonitorKind, 1.0f, 0.5f}));
+
+    // Connected to a new device it routes again, and a mixer released first leaves the device
+    // nothing to tell.
+    ASSERT_EQ(openDevice("Inputs = 8\nOutputs = 4\nInputMonitor = 1\n"), kResultOk);
+    setActive({1, 1, 1, 1}, {0, 1, 1, 1, 1, 1, 1, 1});
+    seen = 0;
+    ASSERT_TRUE(connect());
+    EXPECT_TRUE(mixer->setRouting(1, routing));
+    EXPECT_EQ(sent(), (std::vector<Request>{{1, 0, kUnity, 1, kCentre}, {1, 1, kUnity, 1, kCentre}}));
+    EXPECT_TRUE(mixer->refresh());
+    mixer.reset();
+    device->terminate();
+}
+
 TEST_F(AsioMixerDeviceTest, ConnectFailsWithoutADeviceThatMonitorsDirectly)
 {
     Devices::MixerDeviceRecord none;

@@ -2,14 +2,18 @@
 // malformed frames, the endpoint's queues, the token pacing of a poll, a refused write that
 // must not lose its frame, and the online deadline on a fake clock. Then the mixer family on
 // the stepped simulated bus with the simulated firmware behind the mailboxes: the stream in
-// both directions, and a write the firmware refuses; and the device network library's own
-// thread reading and writing the channel while the main thread polls the mixer.
+// both directions, and a write the firmware refuses; the device network library's own thread
+// reading and writing the channel while the main thread polls the mixer; and a mixer whose
+// mailbox never empties.
 #include "hwaccess/korviadevice/family/korvia.h"
 #include "hwaccess/korviadevice/family/korviamanager.h"
 #include "hwaccess/korviadevice/family/mailboxchannel.h"
+#include "platform/firewire/busorder.h"
 #include "platform/firewire/firmware/firmwarenetwork.h"
+#include "platform/firewire/firmware/mixerframecodec.h"
 #include "platform/firewire/firmware/simulatedmixerfirmware.h"
 #include "platform/firewire/simulateddriver.h"
+#include "platform/qxnet/reportlevel.h"
 #include "platform/qxnet/tests/testsupport.h"
 #include "platform/zyksystem/imainloop.h"
 
@@ -17,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <deque>
@@ -573,6 +578,137 @@ TEST_F(KorviaOnTheSimulatedBus, ALostLinkTellsTheClientsOfTheMixersServerOnceAnd
     manager->removeServer(mixer().getEventHandler());
     manager->removeErrorReporter(&recorder);
     manager->stop();
+}
+
+// A mixer that always has a frame ready: every read of its outgoing mailbox finds the next
+// full frame of a numbered stream (a 32-bit count in each frame's first four bytes).
+class FloodingMailbox final : public Zyk::FireWire::SimulatedDriver::IMemoryHandler
+{
+public:
+    static constexpr uint32 kOutgoing = Zyk::FireWire::SimulatedMixerFirmware::kOutgoingMailboxOffset;
+    static constexpr uint32 kIncoming = Zyk::FireWire::SimulatedMixerFirmware::kIncomingMailboxOffset;
+    static constexpr uint32 kBytes = Zyk::FireWire::SimulatedMixerFirmware::kMailboxBytes;
+
+    FloodingMailbox(Zyk::FireWire::SimulatedDriver& driver, uint64_t guid) : driver(driver), guid(guid)
+    {
+        driver.setMemoryHandler(guid, kOutgoing, kBytes, this);
+        driver.setMemoryHandler(guid, kIncoming, kBytes, this);
+    }
+    ~FloodingMailbox()
+    {
+        driver.setMemoryHandler(guid, kOutgoing, kBytes, nullptr);
+        driver.setMemoryHandler(guid, kIncoming, kBytes, nullptr);
+    }
+
+    std::atomic<uint32> reads{0};
+
+    Zyk::tresult readMemory(uint32 offset, uint32* quadlets, uint32 count) override
+    {
+        if (offset != kOutgoing)
+            return Zyk::kResultOk;
+        Bytes payload(PacketQueue::kWriteChunk, 0x5A);
+        const uint32 number = reads++;
+        std::memcpy(payload.data(), &number, sizeof(number));
+        const Bytes frame = Zyk::FireWire::MixerFrameCodec::encode(payload.data(), payload.size());
+        for (uint32 i = 0; i < count; i++)
+        {
+            uint32 host = 0;
+            for (uint32 b = 0; b < 4; b++)
+            {
+                const std::size_t at = std::size_t(i) * 4 + b;
+                host |= uint32(at < frame.size() ? frame[at] : 0) << (8 * b);
+            }
+            quadlets[i] = Zyk::FireWire::toBusOrder(host);
+        }
+        return Zyk::kResultOk;
+    }
+    Zyk::tresult writeMemory(uint32, const uint32*, uint32) override { return Zyk::kResultOk; }
+
+private:
+    Zyk::FireWire::SimulatedDriver& driver;
+    const uint64_t guid;
+};
+
+std::vector<std::pair<int32, std::string>> reports;
+
+void keepReport(int32 level, const char* text)
+{
+    reports.emplace_back(level, text);
+}
+
+class KorviaFloodedMailbox : public ::testing::Test
+{
+protected:
+    static constexpr uint64_t kMixerGuid = 0x00130E0105001234ull;
+
+    FakeTicks ticks;
+    Zyk::FireWire::SimulatedDriver driver{Zyk::FireWire::SimulatedDriver::Delivery::stepped};
+    FloodingMailbox mailbox{driver, kMixerGuid};
+    KorviaManager* family = nullptr;
+
+    void SetUp() override
+    {
+        fakeNow = 100000;
+        reports.clear();
+        QXSetReportFunction(keepReport);
+        driver.addBus(0, true);
+        driver.plugDevice(0, kMixerGuid);
+        family = new KorviaManager(driver);
+        ASSERT_EQ(family->initialize(nullptr), 0);
+        driver.deliverPending();
+        ASSERT_EQ(family->countDevices(), 1);
+    }
+    void TearDown() override
+    {
+        family->terminate();
+        family->release();
+        QXSetReportFunction(nullptr);
+    }
+    Korvia& mixer() { return *static_cast<Korvia*>(family->getDevice(0)); }
+    // Reads what the library would, checking that the numbered frames come in order.
+    void takeInput(uint32& expected)
+    {
+        Bytes chunk(PacketQueue::kWriteChunk);
+        while (mixer().getEndPoint().read(chunk.data(), int32(chunk.size())) == int32(chunk.size()))
+        {
+            uint32 number = 0;
+            std::memcpy(&number, chunk.data(), sizeof(number));
+            ASSERT_EQ(number, expected);
+            expected++;
+        }
+    }
+};
+
+TEST_F(KorviaFloodedMailbox, EachIdleReadsABoundedBatchTheQueueStaysUnderItsCapAndTheMixerIsReportedOnce)
+{
+    constexpr int kIdles = 250;
+    uint32 before = 0;
+    std::vector<uint32> readsPerIdle;
+    for (int i = 0; i < kIdles; i++)
+    {
+        family->idle();
+        readsPerIdle.push_back(mailbox.reads - before);
+        before = mailbox.reads;
+    }
+    EXPECT_EQ(readsPerIdle.front(), uint32(Korvia::kMaxReadsPerPoll));
+    EXPECT_LE(*std::max_element(readsPerIdle.begin(), readsPerIdle.end()), uint32(Korvia::kMaxReadsPerPoll));
+    // Nobody takes the input: the polls stop reading once it holds what fits in its cap.
+    EXPECT_EQ(readsPerIdle.back(), 0u);
+    EXPECT_EQ(mailbox.reads.load(), uint32(Korvia::kMaxInputBytes / PacketQueue::kBytesPerPacket));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].first, kReportLogged);
+    EXPECT_EQ(reports[0].second, std::string(mixer().getName()) + ": the mixer's mailbox never empties");
+
+    // Once the library has taken the input, the next idle reads on where the last one stopped.
+    uint32 expected = 0;
+    takeInput(expected);
+    EXPECT_EQ(expected, mailbox.reads.load());
+    family->idle();
+    EXPECT_EQ(mailbox.reads.load(), expected + uint32(Korvia::kMaxReadsPerPoll));
+    takeInput(expected);
+    EXPECT_EQ(expected, mailbox.reads.load()) << "in order, nothing lost";
+    EXPECT_TRUE(mixer().isOnline());
+    EXPECT_EQ(reports.size(), 1u);
 }
 
 TEST(MailboxFrameFuzzCorpus, EveryMailboxContentDecodesInBoundsAndRoundTrips)
