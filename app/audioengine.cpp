@@ -130,6 +130,21 @@ void AudioEngine::removeProcessor(PortProcessor* processor)
     onProcessorsChanged();
 }
 
+String AudioEngine::getDeviceName() const
+{
+    return device ? deviceClassName : String();
+}
+
+int32 AudioEngine::countPorts(int32 direction) const
+{
+    UnknownPtr<Devices::IAudioPortDevice> ports(device);
+    if (!ports)
+        return 0;
+    const int32 count = direction == PortProcessor::kInput ? ports->countInputPorts(MediaType::kAudio)
+                                                           : ports->countOutputPorts(MediaType::kAudio);
+    return std::max(count, 0);
+}
+
 float AudioEngine::getSampleRate()
 {
     return device ? float(device->getSampleRate()) : kDefaultSampleRate;
@@ -166,6 +181,7 @@ bool AudioEngine::chooseDeviceClass()
         if (description.name.index(maker, false) < 0)
             continue;
         deviceClass = description.classID;
+        deviceClassName = description.name;
         return true;
     }
     return false;

@@ -72,6 +72,10 @@ public:
     bool isDeviceOpen() const { return device != nullptr; }
     // The open device; null while closed. Not counted for the caller.
     Devices::IAudioDevice* getDevice() const { return device; }
+    // The open device's name (its class's name) and its number of audio ports of a direction
+    // (PortProcessor::kInput or kOutput); empty and 0 while closed.
+    Zyk::String getDeviceName() const;
+    Zyk::int32 countPorts(Zyk::int32 direction) const;
     // The class chosen last; it stays after a close, so the next opening takes it again.
     const Zyk::UIDBytes& getDeviceClass() const { return deviceClass; }
     // Classes whose device could not be made, prepared or started.
@@ -127,6 +131,7 @@ private:
 
     Devices::IAudioDevice* device = nullptr; // one reference from the plug-in manager
     Zyk::UIDBytes deviceClass;
+    Zyk::String deviceClassName;
     std::vector<Zyk::UIDBytes> excludedClasses;
     // Written by the main thread only, read by the audio thread; never null.
     std::atomic<const ProcessorList*> processors;

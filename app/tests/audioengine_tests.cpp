@@ -327,3 +327,25 @@ TEST_F(AudioEngineTest, RemovingWaitsForTheBlockUnderWayAndNoneAfter)
     pump();
     EXPECT_FALSE(engine().isDeviceOpen());
 }
+
+// A user with a JACK server running and nothing chosen: the engine opens JACK's driver, and the
+// program's ports show in the server's patchbay (jack_lsp) under "consolo", the microphone's
+// port of the largest mixers among them, ready to be connected.
+TEST_F(AudioEngineTest, WithoutAChoiceTheRunningJackServerIsUsed)
+{
+    SKIP_WITHOUT_JACK_SERVER()
+    EmptySettingsFolder settings;
+    startSystemService();
+    auto counter = makeShared<BlockCounter>(0);
+    engine().addProcessor(counter.get());
+    ASSERT_TRUE(engine().isDeviceOpen());
+    EXPECT_EQ(engine().getDeviceName().toUtf8(), "Vantorin JACK");
+    EXPECT_EQ(engine().countPorts(PortProcessor::kInput), Asio::JackConfig::kDefaultInputs);
+    counter->waitForMore(2);
+    const std::string ports = outputOf("jack_lsp 2>/dev/null");
+    for (const char* port : {"consolo:in_1\n", "consolo:in_45\n", "consolo:out_1\n", "consolo:out_2\n"})
+        EXPECT_NE(ports.find(port), std::string::npos) << port << " missing in:\n" << ports;
+    engine().removeProcessor(counter.get());
+    pump();
+    EXPECT_FALSE(engine().isDeviceOpen());
+}
