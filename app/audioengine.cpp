@@ -8,7 +8,11 @@
 #include "platform/zyksystem/isignalhandler.h"
 #include "platform/zyksystem/zyksystem.h"
 
+#include "platform/base/sharedptr.h"
+
 #include <algorithm>
+#include <memory>
+#include <thread>
 
 namespace Vantorin::QX
 {
@@ -45,14 +49,20 @@ bool sameMasks(const std::vector<uint8>& a, const std::vector<uint8>& b)
 
 } // namespace
 
-AudioEngine::AudioEngine() : Component(String(kName))
+// One version of the processor list, ordered by priority. Never changed once published: the
+// audio thread may be reading it.
+struct AudioEngine::ProcessorList
 {
-    processors.reserve(5);
-}
+    std::vector<SharedPtr<PortProcessor>> items;
+};
+
+AudioEngine::AudioEngine() : Component(String(kName)), processors(new ProcessorList) {}
 
 AudioEngine::~AudioEngine()
 {
     GetSignalHandler().cancelMessages(static_cast<IObserver*>(static_cast<Component*>(this)));
+    // terminate closed the device: no block can run any more.
+    delete processors.load();
 }
 
 tresult AudioEngine::queryInterface(const UIDBytes& iid, void** object)
@@ -63,9 +73,32 @@ tresult AudioEngine::queryInterface(const UIDBytes& iid, void** object)
     return Component::queryInterface(iid, object);
 }
 
+const AudioEngine::ProcessorList& AudioEngine::currentList() const
+{
+    // Only the main thread writes the pointer, and this runs on the main thread.
+    return *processors.load(std::memory_order_relaxed);
+}
+
+int32 AudioEngine::countProcessors() const
+{
+    return int32(currentList().items.size());
+}
+
 PortProcessor* AudioEngine::getProcessor(int32 index) const
 {
-    return index >= 0 && index < countProcessors() ? processors[size_t(index)].get() : nullptr;
+    const auto& items = currentList().items;
+    return index >= 0 && index < int32(items.size()) ? items[size_t(index)].get() : nullptr;
+}
+
+void AudioEngine::publish(std::unique_ptr<ProcessorList> next)
+{
+    const std::unique_ptr<const ProcessorList> previous(
+        processors.exchange(next.release(), std::memory_order_seq_cst));
+    // A block that counted itself before the exchange may still read the previous list; one
+    // that counts itself later reads the new one (both orders are sequentially consistent).
+    const uint64 started = blocksStarted.load(std::memory_order_seq_cst);
+    while (blocksFinished.load(std::memory_order_acquire) < started)
+        std::this_thread::yield();
 }
 
 void AudioEngine::addProcessor(PortProcessor* processor)
@@ -75,30 +108,41 @@ void AudioEngine::addProcessor(PortProcessor* processor)
     // Before the audio thread can see it: it must be ready to run once inserted.
     if (device)
         processor->prepare(device->getBufferSize(), device->getSampleRate());
-    CriticalSection::Lock guard(processorLock);
-    auto place = std::find_if(processors.begin(), processors.end(),
+    auto next = std::make_unique<ProcessorList>(currentList());
+    auto place = std::find_if(next->items.begin(), next->items.end(),
                               [&](const SharedPtr<PortProcessor>& p)
                               { return p->getPriority() < processor->getPriority(); });
-    processors.insert(place, SharedPtr<PortProcessor>(processor));
+    next->items.insert(place, SharedPtr<PortProcessor>(processor));
+    publish(std::move(next));
     onProcessorsChanged();
 }
 
 void AudioEngine::removeProcessor(PortProcessor* processor)
 {
-    // The reference is dropped after the lock: a processor's last release may do more than
-    // an audio block should wait for.
-    SharedPtr<PortProcessor> removed;
+    auto next = std::make_unique<ProcessorList>(currentList());
+    auto found = std::find_if(next->items.begin(), next->items.end(),
+                              [&](const SharedPtr<PortProcessor>& p) { return p.get() == processor; });
+    if (found != next->items.end())
     {
-        CriticalSection::Lock guard(processorLock);
-        auto found = std::find_if(processors.begin(), processors.end(),
-                                  [&](const SharedPtr<PortProcessor>& p) { return p.get() == processor; });
-        if (found != processors.end())
-        {
-            removed = std::move(*found);
-            processors.erase(found);
-        }
-        onProcessorsChanged();
+        next->items.erase(found);
+        publish(std::move(next));
     }
+    onProcessorsChanged();
+}
+
+String AudioEngine::getDeviceName() const
+{
+    return device ? deviceClassName : String();
+}
+
+int32 AudioEngine::countPorts(int32 direction) const
+{
+    UnknownPtr<Devices::IAudioPortDevice> ports(device);
+    if (!ports)
+        return 0;
+    const int32 count = direction == PortProcessor::kInput ? ports->countInputPorts(MediaType::kAudio)
+                                                           : ports->countOutputPorts(MediaType::kAudio);
+    return std::max(count, 0);
 }
 
 float AudioEngine::getSampleRate()
@@ -113,7 +157,7 @@ void AudioEngine::post(const char* id)
 
 void AudioEngine::onProcessorsChanged()
 {
-    if (!processors.empty() && !device)
+    if (countProcessors() > 0 && !device)
         openDevice();
     else
         post(kProcessorsChanged);
@@ -137,6 +181,7 @@ bool AudioEngine::chooseDeviceClass()
         if (description.name.index(maker, false) < 0)
             continue;
         deviceClass = description.classID;
+        deviceClassName = description.name;
         return true;
     }
     return false;
@@ -194,7 +239,7 @@ bool AudioEngine::startDevice()
         return false;
     const int32 blockSize = device->getBufferSize();
     const double sampleRate = device->getSampleRate();
-    for (const SharedPtr<PortProcessor>& processor : processors)
+    for (const SharedPtr<PortProcessor>& processor : currentList().items)
         processor->prepare(blockSize, sampleRate);
     return ports->start() == kResultOk;
 }
@@ -208,7 +253,7 @@ bool AudioEngine::configurePorts(bool restart)
     const int32 outputCount = std::max(ports->countOutputPorts(audio), 0);
     const int32 inputCount = std::max(ports->countInputPorts(audio), 0);
     Masks wanted{std::vector<uint8>(size_t(outputCount), 0), std::vector<uint8>(size_t(inputCount), 0)};
-    for (const SharedPtr<PortProcessor>& processor : processors)
+    for (const SharedPtr<PortProcessor>& processor : currentList().items)
     {
         const int32 index = processor->getPortIndex();
         std::vector<uint8>& mask =
@@ -269,13 +314,13 @@ void AudioEngine::notify(ISubject* subject, IMessage& message)
     if (isMessage(message, kRequestReset))
     {
         closeDevice();
-        if (!processors.empty())
+        if (countProcessors() > 0)
             openDevice();
         return;
     }
     if (isMessage(message, kProcessorsChanged))
     {
-        if (processors.empty())
+        if (countProcessors() == 0)
             closeDevice();
         else if (device)
         {
@@ -300,8 +345,9 @@ tresult AudioEngine::process(const Devices::ProcessTimeInfo* timeInfo, const Dev
     // The processors take 32-bit float samples, which is what the engine leaves the device at.
     if (!timeInfo || !ports || ports->precision != 0)
         return kResultOk;
-    CriticalSection::Lock guard(processorLock);
-    for (const SharedPtr<PortProcessor>& processor : processors)
+    // Counted before the list is read, so that a list change waits for this block.
+    blocksStarted.fetch_add(1, std::memory_order_seq_cst);
+    for (const SharedPtr<PortProcessor>& processor : processors.load(std::memory_order_seq_cst)->items)
     {
         const bool input = processor->getDirection() == PortProcessor::kInput;
         const int32 count = input ? ports->inputCount : ports->outputCount;
@@ -314,6 +360,7 @@ tresult AudioEngine::process(const Devices::ProcessTimeInfo* timeInfo, const Dev
             continue;
         processor->process(static_cast<float*>(port.channels[0]), ports->frames, *timeInfo);
     }
+    blocksFinished.fetch_add(1, std::memory_order_release);
     return kResultOk;
 }
 

@@ -10,19 +10,29 @@
 //
 // A component singleton under the root ("AudioEngine"). Every operation runs on the main thread
 // except process, which the device calls on its audio thread, and requestReset, which any
-// thread may call. The processor lock is held by process for the whole block and by
-// addProcessor and removeProcessor while they change the list (and while the first processor
-// opens the device); list changes that need the device otherwise run later, on the main thread,
-// as the deferred messages "onProcessorsChanged" and "requestReset".
+// thread may call. List changes that need the device, the first opening aside, run later on the
+// main thread, as the deferred messages "onProcessorsChanged" and "requestReset".
+//
+// The audio thread never waits for the main thread. The rules for everything it runs (process
+// and every processor's process):
+// - no lock that another thread holds longer than a copy;
+// - no allocation or freeing;
+// - no file, socket or network call;
+// - no logging and no debug output.
+// So the processor list is an immutable list published through one atomic pointer: the main
+// thread builds a new list for every change, publishes it, waits until the blocks that started
+// with the old list have left (the audio thread counts the blocks it starts and finishes), and
+// frees the old list itself. A processor removed is never called after removeProcessor returns.
+// While the device does not stream no block is in flight, and a change returns at once.
 #pragma once
 
 #include "Plugins/Ovado/audio/iaudiodevice.h"
 #include "app/portprocessor.h"
 #include "framework/components/application/componentsingleton.h"
 #include "framework/components/component.h"
-#include "framework/core/objects/criticalsection.h"
-#include "platform/base/sharedptr.h"
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 namespace Vantorin::QX
@@ -54,7 +64,7 @@ public:
     // Takes out this very processor; the audio thread never calls it again once this returns.
     // The device follows later (closed after the last one, its ports reconfigured otherwise).
     void removeProcessor(PortProcessor* processor);
-    Zyk::int32 countProcessors() const { return Zyk::int32(processors.size()); }
+    Zyk::int32 countProcessors() const;
     PortProcessor* getProcessor(Zyk::int32 index) const;
 
     // The open device's rate, or kDefaultSampleRate.
@@ -62,6 +72,10 @@ public:
     bool isDeviceOpen() const { return device != nullptr; }
     // The open device; null while closed. Not counted for the caller.
     Devices::IAudioDevice* getDevice() const { return device; }
+    // The open device's name (its class's name) and its number of audio ports of a direction
+    // (PortProcessor::kInput or kOutput); empty and 0 while closed.
+    Zyk::String getDeviceName() const;
+    Zyk::int32 countPorts(Zyk::int32 direction) const;
     // The class chosen last; it stays after a close, so the next opening takes it again.
     const Zyk::UIDBytes& getDeviceClass() const { return deviceClass; }
     // Classes whose device could not be made, prepared or started.
@@ -88,7 +102,7 @@ public:
     Zyk::tresult reservedNotification() override { return Zyk::kResultOk; }
 
     // Devices::IAudioDeviceProcessCallback: every processor whose port the block has, in list
-    // order, on the port's first channel. Audio thread; allocates nothing.
+    // order, on the port's first channel. Audio thread; takes no lock and allocates nothing.
     Zyk::tresult process(const Devices::ProcessTimeInfo* timeInfo,
                          const Devices::PortBufferSet* ports) override;
     Zyk::tresult reservedCallback() override { return Zyk::kResultOk; }
@@ -106,15 +120,24 @@ private:
     // restart, changes only what differs and streams again afterwards.
     bool configurePorts(bool restart);
     void closeDevice();
-    // Under the processor lock, after every list change.
+    struct ProcessorList;
+    const ProcessorList& currentList() const;
+    // Publishes the list to the audio thread, waits until no block runs with the one before and
+    // frees that one.
+    void publish(std::unique_ptr<ProcessorList> next);
+    // After every list change.
     void onProcessorsChanged();
     void post(const char* id);
 
     Devices::IAudioDevice* device = nullptr; // one reference from the plug-in manager
     Zyk::UIDBytes deviceClass;
+    Zyk::String deviceClassName;
     std::vector<Zyk::UIDBytes> excludedClasses;
-    std::vector<Zyk::SharedPtr<PortProcessor>> processors;
-    Zyk::CriticalSection processorLock;
+    // Written by the main thread only, read by the audio thread; never null.
+    std::atomic<const ProcessorList*> processors;
+    // Blocks the audio thread started and finished; equal while no block runs.
+    std::atomic<Zyk::uint64> blocksStarted{0};
+    std::atomic<Zyk::uint64> blocksFinished{0};
 };
 
 } // namespace Vantorin::QX

@@ -325,6 +325,10 @@ void ProgramRun::onTimer()
     }
     if (step == kRoomAnalysis)
     {
+        // A device the analysis cannot run on ends the step at once, with the wizard's text.
+        SonalyxServerComponent* server = findServer();
+        if (server && server->isWizardActive() && !server->getAudioStatus().empty())
+            return fail("room analysis", server->getAudioStatus());
         if (!runRoomAnalysis())
             return late ? fail("room analysis", "the room analysis did not show a trace within 60 s")
                         : void();
@@ -346,11 +350,16 @@ Window* ProgramRun::findRoomAnalysisWindow() const
     return windowRecorder ? static_cast<WindowRecorder&>(*windowRecorder).find(kRoomAnalysisTitle) : nullptr;
 }
 
+SonalyxServerComponent* ProgramRun::findServer() const
+{
+    SonalyxServerManager* servers = SonalyxServerManager::peekInstance();
+    return servers && opened ? servers->findServer(opened) : nullptr;
+}
+
 bool ProgramRun::runRoomAnalysis()
 {
     IControlPanel* panel = opened ? opened->getPanel() : nullptr;
-    SonalyxServerManager* servers = SonalyxServerManager::peekInstance();
-    SonalyxServerComponent* server = servers && opened ? servers->findServer(opened) : nullptr;
+    SonalyxServerComponent* server = findServer();
     if (!panel || !server)
         return false;
     const uint64 now = GetMainLoop().getTicks();

@@ -21,7 +21,9 @@
 // run takes snapshots; otherwise its line goes to stderr beside an alert and the program goes
 // on. A module whose theme cannot be read lists no entries, so its panel class is asked once.
 // The room analysis's window is a window of the panel's module: the run finds it among the
-// windows that the process's window host makes while it runs. Main thread only.
+// windows that the process's window host makes while it runs. An audio device the analysis
+// cannot run on (none, or one without the microphone's port) fails "room analysis" at once with
+// the text the wizard shows. Main thread only.
 #pragma once
 
 #include "platform/base/refcounted.h"
@@ -41,6 +43,7 @@ namespace Vantorin::QX
 {
 
 class ControlPanelItem;
+class SonalyxServerComponent;
 
 struct ProgramOptions
 {
@@ -135,6 +138,8 @@ private:
     bool openNetworkActivity();
     // One step of the room analysis; true once it is done (the run goes on).
     bool runRoomAnalysis();
+    // The measurement server of the opened device, or null.
+    SonalyxServerComponent* findServer() const;
     Zyk::Window* findRoomAnalysisWindow() const;
     ControlPanelItem* findEntry() const;
     bool writeSnapshots();

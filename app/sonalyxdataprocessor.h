@@ -12,7 +12,7 @@
 // outlives it in the engine's list (detach takes it out before the data processor goes).
 //
 // Threads: attach, detach, activate and deactivate on the main thread; receive on the audio
-// thread, under the engine's processor lock. The active flag is set with release and read with
+// thread. The active flag is set with release and read with
 // acquire; deactivate also waits for a feed already past the flag, so that the driver may
 // release its engine object as soon as deactivate returns. The block pointers never outlive the
 // engine's call for one device block: a reference block is paired only with the measurement

@@ -234,6 +234,55 @@ void SonalyxServerComponent::activate()
     levelMeter->reset();
     levelProcessor = makeShared<LevelProcessor>(PortProcessor::kInput, microphonePort, 0, levelMeter.get());
     engine.addProcessor(levelProcessor.get());
+    checkAudioDevice();
+}
+
+bool SonalyxServerComponent::checkAudioDevice()
+{
+    // The engine skips a processor whose port the device lacks without a word; here the user is
+    // told, since nothing would be measured.
+    AudioEngine& engine = AudioEngine::instance();
+    std::string status;
+    if (!engine.isDeviceOpen())
+        status = kNoAudioDevice;
+    else
+    {
+        const std::string name = engine.getDeviceName().toUtf8();
+        const int32 microphonePort = delayFinder->getMicrophonePort();
+        const struct
+        {
+            const char* kind;
+            int32 port;
+            int32 count;
+        } needed[] = {{"Input", microphonePort, engine.countPorts(PortProcessor::kInput)},
+                      {"Output", 0, engine.countPorts(PortProcessor::kOutput)}};
+        for (const auto& port : needed)
+        {
+            // A port below 0 is no capture's (the wizard is not active).
+            if (port.port < port.count)
+                continue;
+            // Counted from 1, as the device and JACK's patchbay name them.
+            char text[256];
+            std::snprintf(text, sizeof(text), "%s %d is not on %s (it has %d %s%s)", port.kind,
+                          int(port.port + 1), name.c_str(), int(port.count),
+                          port.kind[0] == 'I' ? "input" : "output", port.count == 1 ? "" : "s");
+            status = text;
+            break;
+        }
+    }
+    if (IParameter* parameter = getParameter(kAudioStatus))
+        parameter->setValue(Variant(String::fromUTF8(status.c_str())), true);
+    return status.empty();
+}
+
+std::string SonalyxServerComponent::getAudioStatus() const
+{
+    IParameter* parameter = getParameter(kAudioStatus);
+    if (!parameter)
+        return {};
+    Variant value;
+    parameter->getValue(value);
+    return value.asString().toUtf8();
 }
 
 void SonalyxServerComponent::deactivate()
@@ -282,6 +331,8 @@ void SonalyxServerComponent::onAnalyze(bool on)
     switch (int32(valueOf(kCurrentTab)))
     {
     case kRoomAnalysisTab:
+        if (on && !checkAudioDevice())
+            break;
         if (on)
         {
             broadcastNotice("StartRoomAnalysis");

@@ -11,7 +11,9 @@
 // measurement writes the delay of the page that was current when it started. A page change, a
 // deactivation or the server's end cancels a running measurement, and its result is dropped.
 // A delay of -1 (nothing found) stays a failure: "delayValue" becomes -1 and "applyDelay" is
-// disabled.
+// disabled. An audio engine without a device, or a device without the microphone's or the
+// generator's port, is named in "audioStatus" at the activation and at every start of a room
+// analysis, which it then stops (the engine itself skips such ports without a word).
 //
 // The generator, level processor, delay finder and transfer function are reference-counted
 // objects of their own, which the audio engine holds while they run; terminate takes them off
@@ -66,7 +68,8 @@ class SonalyxServerComponent : public ServerRootComponent
         kDelayValue = 17,
         kDelayTimeReference = 18,
         kDelayTimeRemote = 19,
-        kApplyDelay = 20
+        kApplyDelay = 20,
+        kAudioStatus = 42
     };
 
     enum WizardTabs : Zyk::int32
@@ -89,6 +92,9 @@ class SonalyxServerComponent : public ServerRootComponent
     static constexpr Zyk::int32 kSubCount = 4;
     static constexpr const char* kNoDeviceEntry = "-- no device --";
     static constexpr const char* kRemoteClientType = "iPad";
+    // "audioStatus" when the audio engine has no device.
+    static constexpr const char* kNoAudioDevice =
+        "No audio device: start a JACK server, or choose a driver in asiodrivers.conf";
 
     // Spectrum streaming: values per 'SpcP' chunk, the chunk's header, and the cap on spectrum
     // servers (each runs a 16384-point analysis every 20 ms).
@@ -121,6 +127,9 @@ class SonalyxServerComponent : public ServerRootComponent
     void onIdle() override;
 
     bool isWizardActive() const { return wizardActive; }
+    // Why the room analysis cannot run on the audio engine's device, as "audioStatus" shows it
+    // since the wizard's activation or the last start of an analysis; empty while it can.
+    std::string getAudioStatus() const;
     SonalyxNoiseProcessor& getGenerator() const { return *generator; }
     SonalyxDelayFinder& getDelayFinder() const { return *delayFinder; }
     SonalyxTransferFunction& getTransferFunction() const { return *transferFunction; }
@@ -199,6 +208,9 @@ private:
     void fillLists();
     void onPageChanged(Zyk::int32 page);
     void onAnalyze(bool on);
+    // Compares the microphone's and the generator's ports with the device's and writes the
+    // outcome into "audioStatus"; false when the analysis cannot run.
+    bool checkAudioDevice();
     void onGainChanged();
     void onMuteChanged();
     void onDelayTimesChanged();

@@ -15,9 +15,12 @@
 # microphone input (input 44 of a C32: its 32 line channels and 12 fixed inputs) plays back the
 # measurement server's noise (output 0): the program presses the panel's ROOM ANALYSIS button,
 # plays the noise on the wizard's level page and analyses, so the wizard's window shows the
-# microphone's spectrum and the loop's transfer function. The driver is configured in a settings
-# folder of its own in the build tree ($BUILD/room-analysis-config, as XDG_CONFIG_HOME), so your
-# own settings stay as they are. Headless, roomanalysis.png is written beside the other two.
+# microphone's spectrum and the loop's transfer function. The driver is chosen and configured in
+# a settings folder of its own in the build tree ($BUILD/room-analysis-config, as
+# XDG_CONFIG_HOME), so your own settings stay as they are. Headless, roomanalysis.png is written
+# beside the other two. Without --room-analysis the program uses your choice in
+# ~/.config/Vantorin/asiodrivers.conf, else JACK when a JACK server runs (README: "The room
+# analysis on a sound card").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -41,6 +44,7 @@ for argument in "$@"; do
     config="$(cd "$BUILD" && pwd)/room-analysis-config"
     mkdir -p "$config/Vantorin"
     printf '%s\n' '# The loopback driver of scripts/run.sh --room-analysis: the noise comes back on the microphone.' \
+      '[Choice]' 'AudioDriver = "Vantorin Loopback"' \
       '[Vantorin Loopback]' 'Inputs = 45' 'Outputs = 2' 'Input44Output = 0' >"$config/Vantorin/asiodrivers.conf"
     export XDG_CONFIG_HOME="$config"
     echo "run: the room analysis on the loopback driver ($config/Vantorin/asiodrivers.conf)" >&2

@@ -32,6 +32,10 @@ DelayFinderTiming delayFinderTiming(int32 length, int32 rate)
 }
 
 CDelayFinderImpl::CDelayFinderImpl() = default;
+CDelayFinderImpl::CDelayFinderImpl(std::unique_ptr<CMathModuleImpulseResponse> module)
+    : module(std::move(module))
+{
+}
 CDelayFinderImpl::~CDelayFinderImpl() = default;
 
 void CDelayFinderImpl::setLength(int32 samples)
@@ -170,16 +174,18 @@ float CDelayFinderImpl::findDelay(sonalyxspectra::IDelayFinderProgress* progress
     for (int32 frame = 1; frame <= frames; ++frame)
     {
         {
+            // Only the copy holds the input lock, which the audio thread's feed takes: the
+            // impulse response is computed outside it. Input arriving from here on is fresh.
             const juce::ScopedLock input(inputLock);
             if (!copyNewest(reference, ref.data(), n) || !copyNewest(measurement, mea.data(), n))
-                return -1.0f;
-            module->setInput(ref.data(), mea.data(), n, float(rate), kBitDepth);
-            module->compute();
-            if (!module->impulseResponse(needAveraged))
                 return -1.0f;
             referenceCount = 0;
             measurementCount = 0;
         }
+        module->setInput(ref.data(), mea.data(), n, float(rate), kBitDepth);
+        module->run(true);
+        if (!module->impulseResponse(needAveraged))
+            return -1.0f;
         if (progress && !progress->progress(0, frame, frames))
             return -1.0f;
         if (frames >= 2 && !waitForFreshInput(n, frame, frames, freshInputTimeoutMs, progress))

@@ -3,8 +3,9 @@
 // object that the main program owns and releases.
 //
 // Threads: feed on the audio thread; findDelay blocks the thread that calls it; setters from
-// any thread. Locks: settings lock for the setters, input lock for the histories (held by
-// findDelay only while it copies and computes one frame).
+// any thread. Locks: settings lock for the setters, input lock for the histories. findDelay
+// holds the input lock only while it copies the newest input, never while it computes, so the
+// audio thread's feed never waits longer than a copy.
 #pragma once
 
 #include "sonalyx/history.h"
@@ -37,6 +38,8 @@ public:
     static constexpr int32 kBitDepth = 24;
 
     CDelayFinderImpl();
+    // Computes with this module (run(true) computes one frame) instead of one of its own.
+    explicit CDelayFinderImpl(std::unique_ptr<CMathModuleImpulseResponse> module);
     ~CDelayFinderImpl();
 
     void setLength(int32 samples);

@@ -22,14 +22,16 @@ class CSmoothing
 {
 public:
     explicit CSmoothing(int32 fraction);
+    virtual ~CSmoothing() = default;
 
     // Copies the axis; entry 0 is unused, as in every per-point array of the engine.
     bool setFrequencies(const float* frequencies, int32 n);
     // Refused unless an axis is loaded and n equals its point count.
     bool apply(double* values, int32 n);
     // The same as apply on each array in turn (the arrays must be distinct), swept together
-    // when they miss the same points. Refused as a whole when apply would refuse one.
-    bool applyTogether(std::span<double* const> arrays, int32 n);
+    // when they miss the same points. Refused as a whole when apply would refuse one. Virtual
+    // so that a test can hold a snapshot in the middle of its work.
+    virtual bool applyTogether(std::span<double* const> arrays, int32 n);
 
     int32 pointCount() const;
     float bandwidthFactor() const { return bandwidth; }

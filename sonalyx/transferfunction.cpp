@@ -32,6 +32,7 @@ bool CTransferFunctionImpl::setFFTSize(int32 size)
     // A size that is not a power of two would be accepted and then never give a frame, so it
     // is refused here; 1 is the multi-time-window mode.
     const bool powerOfTwo = size > 0 && (size & (size - 1)) == 0;
+    const juce::ScopedLock guard(lock);
     if (!isIdle() || !powerOfTwo || size > kMaxFftSize)
         return false;
     module.setFFTSize(size);
@@ -42,6 +43,7 @@ bool CTransferFunctionImpl::setFFTSize(int32 size)
 
 bool CTransferFunctionImpl::setSampleRate(int32 rate)
 {
+    const juce::ScopedLock guard(lock);
     if (!isIdle() || rate < 1)
         return false;
     sampleRate = rate;
@@ -51,6 +53,7 @@ bool CTransferFunctionImpl::setSampleRate(int32 rate)
 
 bool CTransferFunctionImpl::setAverages(int32 n)
 {
+    const juce::ScopedLock guard(lock);
     if (!isIdle())
         return false;
     averages = 0;
@@ -70,16 +73,27 @@ bool CTransferFunctionImpl::setAverages(int32 n)
 
 bool CTransferFunctionImpl::setSmoothing(int32 fraction)
 {
-    smoother.reset();
     if (fraction < 1)
+    {
+        setSmoother(nullptr);
         return true;
-    smoother.reset(new (std::nothrow) CSmoothing(fraction));
+    }
+    std::unique_ptr<CSmoothing> made(new (std::nothrow) CSmoothing(fraction));
+    const bool ok = made != nullptr;
+    setSmoother(std::move(made));
+    return ok;
+}
+
+void CTransferFunctionImpl::setSmoother(std::unique_ptr<CSmoothing> smoothing)
+{
+    const juce::ScopedLock guard(lock);
+    smoother = std::move(smoothing);
     axisChanged = true;
-    return smoother != nullptr;
 }
 
 bool CTransferFunctionImpl::setDelay(float milliseconds)
 {
+    const juce::ScopedLock guard(lock);
     if (!module.setDelay(milliseconds))
         return false;
     delayMs = milliseconds;
@@ -88,20 +102,27 @@ bool CTransferFunctionImpl::setDelay(float milliseconds)
 
 bool CTransferFunctionImpl::feed(const float* measurement, const float* reference, int32 n)
 {
-    if (!module.isRunning() || sampleRate <= 0 || !measurement || !reference || n <= 0)
+    // The flag, not the module's thread, says whether samples are taken: feed must not touch
+    // what start and stop change.
+    if (!feeding.load(std::memory_order_acquire) || !measurement || !reference || n <= 0)
         return false;
-    return module.feed(reference, measurement, n, float(sampleRate), kBitDepth);
+    const int32 rate = sampleRate.load(std::memory_order_relaxed);
+    return rate > 0 && module.appendInput(reference, measurement, n, float(rate), kBitDepth);
 }
 
 bool CTransferFunctionImpl::start()
 {
-    if (sampleRate <= 0 || fftSize == 0)
+    const juce::ScopedLock guard(lock);
+    if (sampleRate <= 0 || fftSize == 0 || !module.run(true))
         return false;
-    return module.run(true);
+    feeding.store(true, std::memory_order_release);
+    return true;
 }
 
 void CTransferFunctionImpl::stop()
 {
+    const juce::ScopedLock guard(lock);
+    feeding.store(false, std::memory_order_release);
     module.run(false);
 }
 
@@ -115,6 +136,7 @@ bool CTransferFunctionImpl::smoothInPlace(int32 count)
 
 std::unique_ptr<CDataSetTransferFunction> CTransferFunctionImpl::buildDataSet()
 {
+    const juce::ScopedLock guard(lock);
     const auto result = module.latestResult();
     if (!result || result->count <= 0)
         return nullptr;
@@ -195,56 +217,47 @@ TransferFunction::~TransferFunction()
 
 bool TransferFunction::setFFTSize(int32 size)
 {
-    const juce::ScopedLock guard(lock);
     return impl && impl->setFFTSize(size);
 }
 
 bool TransferFunction::setSampleRate(int32 rate)
 {
-    const juce::ScopedLock guard(lock);
     return impl && impl->setSampleRate(rate);
 }
 
 bool TransferFunction::setAverages(int32 averages)
 {
-    const juce::ScopedLock guard(lock);
     return impl && impl->setAverages(averages);
 }
 
 bool TransferFunction::setSmoothing(int32 fraction)
 {
-    const juce::ScopedLock guard(lock);
     return impl && impl->setSmoothing(fraction);
 }
 
 bool TransferFunction::setDelay(float milliseconds)
 {
-    const juce::ScopedLock guard(lock);
     return impl && impl->setDelay(milliseconds);
 }
 
 bool TransferFunction::feed(const float* measurement, const float* reference, int32 count)
 {
-    const juce::ScopedLock guard(lock);
     return impl && impl->feed(measurement, reference, count);
 }
 
 bool TransferFunction::start()
 {
-    const juce::ScopedLock guard(lock);
     return impl && impl->start();
 }
 
 void TransferFunction::stop()
 {
-    const juce::ScopedLock guard(lock);
     if (impl)
         impl->stop();
 }
 
 IDataSetTransferFunction* TransferFunction::getDataSet()
 {
-    const juce::ScopedLock guard(lock);
     if (!impl)
         return nullptr;
     try

@@ -1,6 +1,11 @@
 // The transfer-function measurement: CTransferFunctionImpl owns the response module, the
 // smoother and the snapshot work arrays; TransferFunction is the public object that the main
-// program owns and releases. Every public operation takes the object's lock.
+// program owns and releases.
+//
+// Threads: feed on the audio thread, everything else on the caller's other threads. The setters,
+// start, stop and the snapshot take the object's lock, so they are serialised; feed does not
+// take it; it only appends to the module's histories under the module's short input lock, so
+// the audio thread never waits while a snapshot is built and smoothed.
 #pragma once
 
 #include "sonalyx/mathmoduleresponse.h"
@@ -9,6 +14,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -32,7 +38,11 @@ public:
     bool setSampleRate(int32 rate);
     bool setAverages(int32 averages);
     bool setSmoothing(int32 fraction);
+    // Smooths the snapshots with this smoother (null: none), whose axis is loaded at the next
+    // snapshot; setSmoothing makes its own.
+    void setSmoother(std::unique_ptr<CSmoothing> smoothing);
     bool setDelay(float milliseconds);
+    // Audio thread; false unless started.
     bool feed(const float* measurement, const float* reference, int32 n);
     bool start();
     void stop();
@@ -46,12 +56,15 @@ private:
     // Smooths the magnitude and the real and imaginary work arrays.
     bool smoothInPlace(int32 count);
 
+    mutable juce::CriticalSection lock;
     CMathModuleResponse module{"CTransferFunctionImpl"};
     std::unique_ptr<CSmoothing> smoother;
     bool axisChanged = true;
     std::vector<double> workMagnitude, workReal, workImaginary;
     int32 fftSize = 0;
-    int32 sampleRate = 0;
+    // Read by feed without the lock.
+    std::atomic<int32> sampleRate{0};
+    std::atomic<bool> feeding{false};
     int32 averages = 0;
     float delayMs = 0.0f;
 };
@@ -82,7 +95,6 @@ private:
     TransferFunction() = default;
     ~TransferFunction();
 
-    juce::CriticalSection lock;
     std::unique_ptr<sonalyxtransferfunction::CTransferFunctionImpl> impl;
 };
 

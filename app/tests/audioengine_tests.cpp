@@ -1,12 +1,16 @@
 // The audio engine over the audio-device service's loopback classes: which class it opens and
 // which it leaves out, the order its processors run in, the ports it enables, and when the
 // device closes and reopens. The driver runs in manual mode (each block on the test's thread),
-// except in the last test, where its own thread streams at the sample rate while processors come
-// and go.
+// except in the last two tests, where its own thread streams at the sample rate while processors
+// come and go.
 #include "audioenginetestsupport.h"
 
 #include "Plugins/Ovado/audio/mediatypes.h"
 #include "app/portbuffer.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace EngineTest;
 
@@ -259,6 +263,88 @@ TEST_F(AudioEngineTest, ProcessorsComeAndGoWhileTheDeviceStreams)
         pump();
         counter->waitForMore(2);
     }
+    engine().removeProcessor(counter.get());
+    pump();
+    EXPECT_FALSE(engine().isDeviceOpen());
+}
+
+namespace
+{
+// Takes 5 ms over every block, so that a list change meets it inside one.
+class SlowProcessor : public PortProcessor
+{
+public:
+    explicit SlowProcessor(int32 portIndex) : PortProcessor(kInput, portIndex, 0) {}
+
+    void prepare(int32, double) override {}
+    void process(float*, int32, const Devices::ProcessTimeInfo&) override
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            inside = true;
+            entered = true;
+            changed.notify_all();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        calls.fetch_add(1);
+        inside = false;
+    }
+    void waitUntilInside()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [this] { return entered; });
+    }
+
+    std::atomic<bool> inside{false};
+    std::atomic<int32> calls{0};
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    bool entered = false;
+};
+} // namespace
+
+// The audio thread takes no lock of the main thread's: removing a processor from a streaming
+// device returns only once the block that was running it has left, and the processor is never
+// called again, while the other processors go on.
+TEST_F(AudioEngineTest, RemovingWaitsForTheBlockUnderWayAndNoneAfter)
+{
+    startService(loopbackEntry(kLoopbackA, "Vantorin Loop A", "Inputs = 4\nOutputs = 2\nBufferSize = 64\n"));
+    auto counter = makeShared<BlockCounter>(0);
+    auto slow = makeShared<SlowProcessor>(0);
+    engine().addProcessor(counter.get());
+    engine().addProcessor(slow.get());
+    pump();
+    slow->waitUntilInside();
+    engine().removeProcessor(slow.get());
+    EXPECT_FALSE(slow->inside) << "removeProcessor returned inside the processor's block";
+    const int32 calls = slow->calls;
+    EXPECT_GE(calls, 1);
+    counter->waitForMore(4);
+    EXPECT_EQ(slow->calls, calls) << "called after its removal";
+    engine().removeProcessor(counter.get());
+    pump();
+    EXPECT_FALSE(engine().isDeviceOpen());
+}
+
+// A user with a JACK server running and nothing chosen: the engine opens JACK's driver, and the
+// program's ports show in the server's patchbay (jack_lsp) under "consolo", the microphone's
+// port of the largest mixers among them, ready to be connected.
+TEST_F(AudioEngineTest, WithoutAChoiceTheRunningJackServerIsUsed)
+{
+    SKIP_WITHOUT_JACK_SERVER()
+    EmptySettingsFolder settings;
+    startSystemService();
+    auto counter = makeShared<BlockCounter>(0);
+    engine().addProcessor(counter.get());
+    ASSERT_TRUE(engine().isDeviceOpen());
+    EXPECT_EQ(engine().getDeviceName().toUtf8(), "Vantorin JACK");
+    EXPECT_EQ(engine().countPorts(PortProcessor::kInput), Asio::JackConfig::kDefaultInputs);
+    counter->waitForMore(2);
+    const std::string ports = outputOf("jack_lsp 2>/dev/null");
+    for (const char* port : {"consolo:in_1\n", "consolo:in_45\n", "consolo:out_1\n", "consolo:out_2\n"})
+        EXPECT_NE(ports.find(port), std::string::npos) << port << " missing in:\n" << ports;
     engine().removeProcessor(counter.get());
     pump();
     EXPECT_FALSE(engine().isDeviceOpen());

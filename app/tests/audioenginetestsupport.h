@@ -1,7 +1,8 @@
 // What the audio engine's tests share: the audio-device service started as the program starts it
 // (through the service manager, which hands its driver classes to the plug-in manager), over a
-// driver list the test writes; the main loop on a fake clock; and a processor that counts the
-// blocks a streaming device runs.
+// driver list the test writes (or the user's, from an empty settings folder); the main loop on a
+// fake clock; a processor that counts the blocks a streaming device runs; and what the tests
+// against a JACK server need.
 #pragma once
 
 #include "Plugins/Ovado/asio/asiodrivermanager.h"
@@ -11,6 +12,7 @@
 #include "framework/core/objects/unknown.h"
 #include "framework/module/classfactory.h"
 #include "platform/asio/asiodriverlist.h"
+#include "platform/asio/jackdriver.h"
 #include "platform/asio/loopbackdriver.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/ipluginmanager.h"
@@ -20,9 +22,15 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace EngineTest
 {
@@ -49,6 +57,70 @@ inline std::string loopbackEntry(const char* clsid, const std::string& descripti
     return std::string("[") + clsid + "]\nDriver = \"loopback\"\nCLSID = \"" + clsid +
            "\"\nDescription = \"ASIO " + description + " ASIO Driver\"\n" + values;
 }
+
+// What a command prints on its standard output.
+inline std::string outputOf(const char* command)
+{
+    std::string text;
+    if (FILE* pipe = ::popen(command, "r"))
+    {
+        char buffer[4096];
+        size_t count = 0;
+        while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            text.append(buffer, count);
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+// Points XDG_CONFIG_HOME at an empty folder while it lives.
+class EmptySettingsFolder
+{
+public:
+    EmptySettingsFolder()
+        : folder(std::filesystem::temp_directory_path() /
+                 ("consolo-empty-settings-" + std::to_string(::getpid())))
+    {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        if (const char* previous = std::getenv("XDG_CONFIG_HOME"))
+            kept = previous;
+        ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    }
+    ~EmptySettingsFolder()
+    {
+        if (kept)
+            ::setenv("XDG_CONFIG_HOME", kept->c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+        std::filesystem::remove_all(folder);
+    }
+
+private:
+    std::filesystem::path folder;
+    std::optional<std::string> kept;
+};
+
+// Whether the run asks for a JACK server (scripts/test.sh starts one and sets ZYK_REQUIRE_JACK).
+inline bool jackRequired()
+{
+    const char* required = std::getenv("ZYK_REQUIRE_JACK");
+    return required && std::string(required) == "1";
+}
+
+} // namespace EngineTest
+
+// In a test's body: without a JACK server the test is skipped, or fails when one is required.
+#define SKIP_WITHOUT_JACK_SERVER()                                                                           \
+    if (!Zyk::Asio::JackDriver::isServerRunning({}))                                                         \
+    {                                                                                                        \
+        if (EngineTest::jackRequired())                                                                      \
+            FAIL() << "no JACK server answers";                                                              \
+        GTEST_SKIP() << "no JACK server answers";                                                            \
+    }
+
+namespace EngineTest
+{
 
 class FakeClock final : public Uncounted<ITickSource>
 {
@@ -133,6 +205,14 @@ protected:
         ASSERT_TRUE(errors.empty()) << errors.front();
         AsioDriverManager::destroyInstance();
         AsioDriverManager::setDriverList(std::move(list));
+        ASSERT_EQ(GetServiceManager().startServices(&context), kResultOk);
+    }
+
+    // Starts the service over the user's driver list, as the program does.
+    void startSystemService()
+    {
+        AsioDriverManager::destroyInstance();
+        AsioDriverManager::setDriverList(nullptr);
         ASSERT_EQ(GetServiceManager().startServices(&context), kResultOk);
     }
 

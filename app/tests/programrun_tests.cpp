@@ -192,6 +192,7 @@ TEST(ProgramRunTest, HeadlessRunWithTheRoomAnalysisWritesTheWizardsPngToo)
     const std::string config = freshFolder("roomanalysis-config");
     fs::create_directories(config + "/Vantorin");
     std::ofstream(config + "/Vantorin/asiodrivers.conf")
+        << "[Choice]\nAudioDriver = \"Vantorin Loopback\"\n"
         << "[Vantorin Loopback]\nInputs = 45\nOutputs = 2\nInput44Output = 0\n";
     std::vector<std::string> options = demoOptions(snapshots, 0);
     options.push_back("--room-analysis");
@@ -203,6 +204,43 @@ TEST(ProgramRunTest, HeadlessRunWithTheRoomAnalysisWritesTheWizardsPngToo)
         const std::string path = snapshots + "/" + file;
         EXPECT_NE(program.getOutput().find(path + "\n"), std::string::npos) << program.getOutput();
         EXPECT_TRUE(isPng(path)) << path;
+    }
+}
+
+// A room analysis the audio device cannot carry fails its step at once, with the text the
+// wizard shows in place of the trace: no server and no choice, or a chosen driver without the
+// C32's microphone input (44, counted from 0).
+TEST(ProgramRunTest, HeadlessRoomAnalysisWithoutAUsableDeviceFailsItsStepAtOnce)
+{
+    struct Case
+    {
+        const char* what;
+        const char* settings; // the settings file; null: none
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"no JACK server, nothing chosen", nullptr,
+         "step \"room analysis\" failed: No audio device: start a JACK server, or choose a driver in "
+         "asiodrivers.conf"},
+        {"a loopback with two inputs chosen",
+         "[Choice]\nAudioDriver = \"Vantorin Loopback\"\n[Vantorin Loopback]\nInputs = 2\nOutputs = 2\n",
+         "step \"room analysis\" failed: Input 45 is not on Vantorin Loopback (it has 2 inputs)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string config = freshFolder("roomanalysis-nodevice-config");
+        fs::create_directories(config + "/Vantorin");
+        if (c.settings)
+            std::ofstream(config + "/Vantorin/asiodrivers.conf") << c.settings;
+        std::vector<std::string> options = demoOptions(freshFolder("roomanalysis-nodevice"), 0);
+        options.push_back("--room-analysis");
+        // A server name no JACK server answers to: none is found, whatever runs on this machine.
+        Program program(ZYK_PROGRAM_PATH, options, freshFolder("runtime"),
+                        {"XDG_CONFIG_HOME=" + config, "JACK_DEFAULT_SERVER=consolo-no-such-server"});
+        ASSERT_TRUE(program.started());
+        EXPECT_EQ(program.finish(), ProgramRun::kFailed);
+        EXPECT_NE(program.getOutput().find(c.failure), std::string::npos) << program.getOutput();
     }
 }
 

@@ -255,3 +255,72 @@ TEST_F(LoopTransferFunctionTest, TheLoopGivesAFlatTraceWithoutMarkers)
     EXPECT_GT(values, 500);
     EXPECT_LT(missing, values / 10);
 }
+
+// The room analysis on a JACK server (the one scripts/test.sh runs) as a user sets it up: nothing
+// chosen, so the engine opens JACK's driver, and the loop is made in JACK's patchbay with
+// jack_connect, the program's out_1 (the generator) to the C32's microphone port in_45 (the
+// dummy back end's capture is silence). The delay finder measures the loop to one sample, and
+// the transfer function, compensated by it, is flat within 0.5 dB from 100 Hz to 10 kHz.
+TEST_F(LoopMeasurementTest, AJackLoopIsMeasuredToOneSampleAndFlat)
+{
+    SKIP_WITHOUT_JACK_SERVER()
+    constexpr int32 kC32Microphone = 44;
+    EmptySettingsFolder settings;
+    startSystemService();
+    finder = makeShared<SonalyxDelayFinder>();
+    finder->addObserver(&observer);
+    finder->attach(kC32Microphone);
+    ASSERT_TRUE(engine().isDeviceOpen());
+    ASSERT_EQ(engine().getDeviceName().toUtf8(), "Vantorin JACK");
+    generator = makeShared<SonalyxNoiseProcessor>();
+    generator->setGain(0.5f);
+    engine().addProcessor(generator.get());
+    pump();
+    ASSERT_EQ(std::system("jack_connect consolo:out_1 consolo:in_45"), 0);
+
+    Devices::IAudioDevice* device = engine().getDevice();
+    const int32 period = device->getBufferSize();
+    const double rate = device->getSampleRate();
+    auto counter = makeShared<BlockCounter>(kC32Microphone);
+    engine().addProcessor(counter.get());
+    counter->waitForMore(2 * SonalyxDelayFinder::kLength / period);
+    engine().removeProcessor(counter.get());
+    pump();
+
+    // A loop made inside JACK brings an output back one period later, and the reference capture
+    // reads the generator's block one block late, as the device plays it: the two captures meet
+    // without delay. (The driver's reported latencies also count the server's own capture and
+    // playback ports, which this loop does not pass.)
+    ASSERT_TRUE(finder->measure());
+    const std::optional<float> delay = waitForResult();
+    ASSERT_TRUE(delay.has_value()) << "no result from the delay finder";
+    EXPECT_NEAR(*delay * rate / 1000.0, 0.0, 1.0)
+        << "reported latency " << device->getInputLatency() + device->getOutputLatency() << " samples";
+
+    function = makeShared<SonalyxTransferFunction>();
+    function->attach(kC32Microphone);
+    function->setDelay(*delay);
+    ASSERT_TRUE(function->start());
+    pumpUntil([&] { return function->getBinCount() > 0; },
+              [] { fakeClock().now += uint64(SonalyxTransferFunction::kTimerPeriodMilliseconds); });
+    ASSERT_GT(function->getBinCount(), 0) << "no data set from the engine";
+    function->stop();
+
+    // The first trace is taken against a running level of 0, in units of 15 dB.
+    const float missingValue = float(function->getMissingValue());
+    int32 values = 0;
+    for (int32 k = 0; k < function->getGridSize() && function->getPointIndex()[k] >= 0; k++)
+    {
+        const int32 index = function->getPointIndex()[k];
+        const float frequency = SonalyxTransferFunction::gridFrequency(index);
+        const float value = function->getPointValue()[k];
+        if (frequency < 100.0f || frequency > 10000.0f || value == missingValue)
+            continue;
+        SCOPED_TRACE(std::to_string(frequency) + " Hz");
+        ASSERT_NE(value, float(function->getLowCoherenceValue()));
+        ASSERT_NEAR(value * 15.0f, 0.0f, 0.5f);
+        values++;
+    }
+    // Below about 350 Hz a grid interval is narrower than the 2.9 Hz between two bins.
+    EXPECT_GT(values, 300);
+}

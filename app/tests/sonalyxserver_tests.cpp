@@ -203,9 +203,12 @@ protected:
         EngineFixture::TearDown();
     }
 
-    void startServer(bool withLoop = true)
+    void startServer(bool withLoop = true) { startServerOn(loopEntries(withLoop)); }
+
+    // The server over the audio-device service with these driver-list entries.
+    void startServerOn(const std::string& entries)
     {
-        startService(loopEntries(withLoop));
+        startService(entries);
         item = mixerItem("Stage", kC16, ServerDescription::kStateAnnounced, 4, 6);
         server = makeShared<SonalyxServerComponent>(item.get());
         ASSERT_TRUE(server->isBuilt()) << "the server's model was not read";
@@ -636,6 +639,47 @@ TEST_F(SonalyxServerTest, ARoomAnalysisSendsTracesToEveryClient)
 
     setRemote(5, "analyze", 0);
     EXPECT_FALSE(server->getTransferFunction().isRunning());
+}
+
+// The room analysis cannot run without a device, or on one that lacks the microphone's port:
+// from the activation on "audioStatus" says why (the port counted from 1, as the device names
+// it), and Analyze on the room-analysis page starts nothing. On a device that has the port it
+// stays empty.
+TEST_F(SonalyxServerTest, AnAudioDeviceTheAnalysisCannotRunOnIsNamed)
+{
+    struct Case
+    {
+        const char* what;
+        std::string entries;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"no device of the maker", loopbackEntry(kOtherMaker, "Other Interface", "ManualClock = 1\n"),
+         SonalyxServerComponent::kNoAudioDevice},
+        {"two inputs",
+         loopbackEntry(kLoopbackA, "Vantorin Loop A", "ManualClock = 1\nInputs = 2\nOutputs = 2\n"),
+         "Input 17 is not on Vantorin Loop A (it has 2 inputs)"},
+        {"the microphone's port", loopEntries(true), ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        startServerOn(c.entries);
+        subscribeClient(5);
+        setRemote(5, "active", 1);
+        EXPECT_EQ(server->getAudioStatus(), c.status);
+        if (*c.status)
+        {
+            setRemote(5, "currentTab", 0);
+            setRemote(5, "currentPage", 2);
+            setRemote(5, "generatorGain", 0.5);
+            setRemote(5, "analyze", 1);
+            EXPECT_FALSE(server->getDelayFinder().isMeasuring());
+            EXPECT_EQ(server->getAudioStatus(), c.status);
+        }
+        TearDown();
+        clients.clear();
+    }
 }
 
 // Without the loop the measurement finds nothing: the reference delay stays a failure, and so

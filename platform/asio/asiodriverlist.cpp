@@ -208,6 +208,19 @@ AsioDriverList AsioDriverList::system()
     const std::string path = settingsPath();
     if (!path.empty())
         list.applySettingsFile(path, nullptr);
+    return list.chosen();
+}
+
+AsioDriverList AsioDriverList::chosen() const
+{
+    std::string name = JackDriver::kDriverName;
+    for (const AsioDriverEntry& entry : entries)
+        if (entry.name == kChoiceEntry)
+            entry.getText(kChoiceValue, name);
+    AsioDriverList list;
+    for (const AsioDriverEntry* entry : getEntries())
+        if (entry->name == name && name != kChoiceEntry)
+            list.addEntry(*entry);
     return list;
 }
 

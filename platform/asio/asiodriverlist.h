@@ -6,6 +6,10 @@
 // entries, change the values of an entry or disable it ("Enabled" = 0), but no value names a
 // library or any code to load: a kind that is not compiled in makes no driver.
 //
+// Which driver the program uses: the entry "[Choice]" with AudioDriver = "<entry name>" chooses
+// one; an entry that only sets a driver's values chooses nothing. Without a choice it is JACK's
+// driver when a JACK server answers, else none (the loopback driver serves only when chosen).
+//
 // Settings file, one item a line ('#' starts a comment):
 //     [entry name]
 //     Name = "text"      a text value
@@ -57,7 +61,8 @@ public:
     // Those, and the drivers whose server answers now: JACK's when a JACK server runs (none is
     // started for asking).
     static AsioDriverList detected();
-    // The detected entries with the user's settings file applied (when it exists).
+    // The entry of the user's choice among the detected ones, the settings file applied (when
+    // it exists); empty when nothing is chosen and no JACK server answers.
     static AsioDriverList system();
     // The user's settings file: $XDG_CONFIG_HOME (or ~/.config) /Vantorin/asiodrivers.conf.
     static std::string settingsPath();
@@ -68,12 +73,19 @@ public:
     bool applySettingsFile(const std::string& path, std::vector<std::string>* errors);
 
     void addEntry(AsioDriverEntry entry);
+    // A list of the chosen entry alone: the one "[Choice]" names, else JACK's when listed; empty
+    // when the choice names no enabled entry, or without a choice and JACK.
+    AsioDriverList chosen() const;
     // The enabled entries in list order.
     std::vector<const AsioDriverEntry*> getEntries() const;
 
     // A new driver (count 1, for the caller) of the entry's kind, configured by its values;
     // null when the kind is not compiled in.
     static IASIO* createDriver(const AsioDriverEntry& entry);
+
+    // The entry that holds the choice, and its value naming the chosen entry.
+    static constexpr const char* kChoiceEntry = "Choice";
+    static constexpr const char* kChoiceValue = "AudioDriver";
 
 private:
     AsioDriverEntry* findEntry(const std::string& name);

@@ -5,6 +5,12 @@
 // bufferSwitch / bufferSwitchTimeInfo on its own streaming thread while it runs, and
 // asioMessage from any thread it likes.
 //
+// The streaming thread is the audio thread: what it runs (the driver's own block handling, the
+// callbacks and everything the host calls from them) takes no lock that another thread holds
+// longer than a copy, allocates and frees nothing, makes no file, socket or network call and
+// logs nothing. Data goes to other threads through a single-producer ring or a copy taken
+// under a short lock; lists it reads are immutable snapshots published atomically.
+//
 // Numbers that cross the interface are plain data: 64-bit sample positions and nanosecond times
 // as two 32-bit halves (hi, lo), booleans as 32-bit integers.
 #pragma once

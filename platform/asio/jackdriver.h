@@ -28,9 +28,14 @@ namespace Zyk::Asio
 
 struct JackConfig
 {
-    int32 inputs = 2;
+    // Enough inputs for the room analysis's microphone of every mixer model: a C32's or an
+    // R32's is input 44 (its 32 line channels and 12 fixed inputs), "in_45" here.
+    static constexpr int32 kDefaultInputs = 45;
+
+    int32 inputs = kDefaultInputs;
     int32 outputs = 2;
-    std::string clientName = "Vantorin";
+    // The name the user's patchbay shows.
+    std::string clientName = "consolo";
     // The server to reach; empty: the default one (JACK_DEFAULT_SERVER, else "default").
     std::string serverName;
 };

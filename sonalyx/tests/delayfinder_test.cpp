@@ -1,3 +1,4 @@
+#include "gate.h"
 #include "sonalyx/delayfinder.h"
 #include "sonalyx/mathmoduleimpulseresponse.h"
 #include "testsignals.h"
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -162,6 +164,50 @@ TEST(DelayFinder, ProgressCanCancel)
     CountingProgress progress;
     progress.cancelAfterFirst = true;
     EXPECT_EQ(f.finder.findDelay(&progress), -1.0f);
+}
+
+namespace
+{
+// Computes like the finder's own module, once the test lets it.
+class GatedImpulseResponse : public CMathModuleImpulseResponse
+{
+public:
+    explicit GatedImpulseResponse(sonalyxtest::Gate& gate) : gate(gate) {}
+    bool run(bool on) override
+    {
+        gate.pass();
+        return CMathModuleImpulseResponse::run(on);
+    }
+
+private:
+    sonalyxtest::Gate& gate;
+};
+} // namespace
+
+// The audio thread's feed waits at most for a copy: while a frame's impulse response is being
+// computed, feeding returns at once, and the frame still gives its delay.
+TEST(DelayFinder, FeedingGoesOnWhileAFrameIsComputed)
+{
+    sonalyxtest::Gate gate;
+    CDelayFinderImpl finder(std::make_unique<GatedImpulseResponse>(gate));
+    finder.setLength(kLength);
+    ASSERT_TRUE(finder.setSampleRate(kRate));
+    ASSERT_TRUE(finder.setAverages(0));
+    const auto reference = whiteNoise(2 * kLength, 0.5f, 47);
+    const auto measurement = shifted(reference, 480);
+    for (size_t at = 0; at + kBlock <= reference.size(); at += kBlock)
+        ASSERT_TRUE(finder.feed(measurement.data() + at, reference.data() + at, kBlock));
+
+    auto delay = std::async(std::launch::async, [&] { return finder.findDelay(nullptr); });
+    const bool computing = gate.waitForArrival();
+    auto fed = std::async(std::launch::async,
+                          [&] { return finder.feed(measurement.data(), reference.data(), kBlock); });
+    const bool returned = sonalyxtest::returnsWhileHeld(fed);
+    gate.open();
+    EXPECT_TRUE(computing);
+    EXPECT_TRUE(returned) << "feed waited for the frame";
+    EXPECT_TRUE(fed.get());
+    EXPECT_EQ(delay.get(), 10.0f);
 }
 
 TEST(ImpulseResponse, PeakAndAvailability)

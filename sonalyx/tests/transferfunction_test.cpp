@@ -1,3 +1,4 @@
+#include "gate.h"
 #include "sonalyx/average.h"
 #include "sonalyx/datasettransferfunction.h"
 #include "sonalyx/mathmoduleresponse.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <vector>
 
 using namespace sonalyxtransferfunction;
@@ -293,6 +295,49 @@ TEST(TransferFunctionSnapshot, MissingPointsAndSmoothing)
         ASSERT_NEAR(data->phase[size_t(k)], 0.0, 1e-6) << k;
     }
     EXPECT_GT(valid, 1000);
+}
+
+namespace
+{
+// Smooths like the transfer function's own smoother, once the test lets it.
+class GatedSmoothing : public CSmoothing
+{
+public:
+    GatedSmoothing(int32 fraction, sonalyxtest::Gate& gate) : CSmoothing(fraction), gate(gate) {}
+    bool applyTogether(std::span<double* const> arrays, int32 n) override
+    {
+        gate.pass();
+        return CSmoothing::applyTogether(arrays, n);
+    }
+
+private:
+    sonalyxtest::Gate& gate;
+};
+} // namespace
+
+// The audio thread's feed waits at most for a copy: while a snapshot is being built and
+// smoothed, feeding a running transfer function returns at once, and the snapshot still arrives.
+TEST(TransferFunctionSnapshot, FeedingGoesOnWhileASnapshotIsBuilt)
+{
+    sonalyxtest::Gate gate;
+    ModuleFixture f(16384, 72);
+    f.impl.setSmoother(std::make_unique<GatedSmoothing>(3, gate));
+    const auto reference = whiteNoise(48000 + 16384, 0.3f, 23);
+    f.append(reference, reference);
+    f.module().processOnce();
+    ASSERT_TRUE(f.impl.start());
+
+    auto snapshot = std::async(std::launch::async, [&] { return f.impl.buildDataSet(); });
+    const bool building = gate.waitForArrival();
+    auto fed =
+        std::async(std::launch::async, [&] { return f.impl.feed(reference.data(), reference.data(), 512); });
+    const bool returned = sonalyxtest::returnsWhileHeld(fed);
+    gate.open();
+    EXPECT_TRUE(building);
+    EXPECT_TRUE(returned) << "feed waited for the snapshot";
+    EXPECT_TRUE(fed.get());
+    EXPECT_NE(snapshot.get(), nullptr);
+    f.impl.stop();
 }
 
 TEST(TransferFunctionApi, SettersAndTheirLimits)

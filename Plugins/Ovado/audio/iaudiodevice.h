@@ -4,7 +4,9 @@
 // IAudioDeviceProcessCallback; the host drives ports and streaming through IAudioPortDevice.
 //
 // Every configuration operation runs on the host's main thread; IAudioDeviceProcessCallback::
-// process runs once per block on the driver's thread, with records the device owns.
+// process runs once per block on the driver's thread, with records the device owns. That thread
+// is the audio thread: the device and the host take no lock there that another thread holds
+// longer than a copy, allocate nothing, touch no file or socket and log nothing.
 #pragma once
 
 #include "platform/base/unknown.h"

@@ -58,4 +58,52 @@ TEST(AsioDriverList, SettingsAddConfigureAndDisableEntriesAndReportBadLines)
     EXPECT_EQ(AsioDriverList::createDriver(*entries[1]), nullptr);
 }
 
+// Which driver the program uses: the one "[Choice]" names, else JACK's when a server answered
+// (its entry is listed), else none; an entry that only sets values chooses nothing.
+TEST(AsioDriverList, TheChoiceOrJackOrNothing)
+{
+    const std::string jackListed = "[Vantorin JACK]\nCLSID = \"{8C3E5B27-1D94-4F6A-B0E2-7A5C9D13F468}\"\n"
+                                   "Driver = \"jack\"\n";
+    const std::string loopbackValues = "[Vantorin Loopback]\nInputs = 45\nInput44Output = 0\n";
+    struct Case
+    {
+        const char* what;
+        std::string settings;
+        const char* chosen; // null: none
+    };
+    const Case cases[] = {
+        {"nothing chosen, no JACK server", "", nullptr},
+        {"the loopback's values only", loopbackValues, nullptr},
+        {"nothing chosen, a JACK server answers", jackListed, "Vantorin JACK"},
+        {"the loopback chosen while JACK answers",
+         jackListed + loopbackValues + "[Choice]\nAudioDriver = \"Vantorin Loopback\"\n",
+         "Vantorin Loopback"},
+        {"JACK chosen without a server", "[Choice]\nAudioDriver = \"Vantorin JACK\"\n", nullptr},
+        {"a choice of no entry", jackListed + "[Choice]\nAudioDriver = \"Elsewhere\"\n", nullptr},
+        {"the choice itself chosen", "[Choice]\nAudioDriver = \"Choice\"\n", nullptr},
+        {"a disabled choice",
+         "[Choice]\nAudioDriver = \"Vantorin Loopback\"\n[Vantorin Loopback]\nEnabled = 0\n", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AsioDriverList list = AsioDriverList::builtIn();
+        std::vector<std::string> errors;
+        list.applySettings(c.settings, &errors);
+        ASSERT_TRUE(errors.empty()) << errors.front();
+        const AsioDriverList chosen = list.chosen();
+        const auto entries = chosen.getEntries();
+        if (!c.chosen)
+        {
+            EXPECT_TRUE(entries.empty());
+            continue;
+        }
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0]->name, c.chosen);
+        // The chosen entry keeps its values, the ones the settings file set included.
+        int64 inputs = 0;
+        EXPECT_EQ(entries[0]->getNumber("Inputs", inputs), std::string(c.chosen) == "Vantorin Loopback");
+    }
+}
+
 } // namespace Zyk::Asio

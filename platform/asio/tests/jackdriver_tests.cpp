@@ -138,8 +138,10 @@ TEST_F(JackDriverTest, ListedWhileAServerAnswersAndOpensWithTheServersSettings)
     ASSERT_NE(server.client, nullptr);
     int32 inputs = 0, outputs = 0;
     ASSERT_EQ(opened->getChannels(&inputs, &outputs), ASE_OK);
-    EXPECT_EQ(inputs, 2);
+    // Enough inputs for every mixer's measurement microphone, under the program's name.
+    EXPECT_EQ(inputs, JackConfig::kDefaultInputs);
     EXPECT_EQ(outputs, 2);
+    EXPECT_EQ(static_cast<JackDriver*>(opened.get())->getPortName(true, 44), "consolo:in_45");
     int32 minSize = 0, maxSize = 0, preferred = 0, granularity = -1;
     ASSERT_EQ(opened->getBufferSize(&minSize, &maxSize, &preferred, &granularity), ASE_OK);
     EXPECT_EQ(preferred, int32(jack_get_buffer_size(server.client)));

@@ -626,7 +626,7 @@ TEST_F(AsioAudioDeviceTest, StreamsThroughAJackServer)
     ASSERT_NE(jack, nullptr);
     device = SharedPtr<AsioAudioDevice>::adopt(new AsioAudioDevice(jack->clsid));
     ASSERT_EQ(device->initialize(static_cast<Devices::IDeviceHost*>(&host)), kResultOk);
-    EXPECT_EQ(device->countInputPorts(MediaType::kAudio), 2);
+    EXPECT_EQ(device->countInputPorts(MediaType::kAudio), JackConfig::kDefaultInputs);
     EXPECT_EQ(device->countOutputPorts(MediaType::kAudio), 2);
     ASSERT_EQ(device->countSampleRates(), 1);
     EXPECT_EQ(device->getSampleRateAt(0), device->getSampleRate());
