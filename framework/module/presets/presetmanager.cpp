@@ -56,7 +56,6 @@ PresetManager* currentManager = nullptr;
 int32 currentUsers = 0;
 
 PresetManager* moduleManager = nullptr;
-bool managerPublished = false;
 
 // The url's "preset" parameter, when it has one.
 bool findPresetParameter(const IUrl& url, String& value)
@@ -200,12 +199,7 @@ PresetManager::~PresetManager()
     if (PresetFileRegistry::getPresetManager() == this)
         PresetFileRegistry::setPresetManager(nullptr);
     if (moduleManager == this)
-    {
-        if (managerPublished)
-            GetObjectTable().unregisterObject(static_cast<IPresetManager*>(this));
-        managerPublished = false;
         moduleManager = nullptr;
-    }
 }
 
 PresetManager::CurrentUse::CurrentUse()
@@ -508,10 +502,6 @@ IPresetManager& getPresetManager()
     {
         moduleManager = new PresetManager;
         RuntimeEnvironment::instance().addChild(moduleManager);
-        if (PresetSystem::isMainModule())
-            managerPublished = GetObjectTable().registerObject(static_cast<IPresetManager*>(moduleManager),
-                                                               IPresetManager::iid,
-                                                               PresetManager::kObjectName, 0) == kResultOk;
     }
     return *moduleManager;
 }
