@@ -10,6 +10,7 @@
 #include "framework/core/objects/uid.h"
 #include "framework/core/settings/settings.h"
 #include "framework/core/text/localstring.h"
+#include "framework/module/commandregistration.h"
 #include "framework/module/objects/objectconverter.h"
 #include "framework/module/presets/objectpreset.h"
 #include "framework/module/presets/objectpresetcollection.h"
@@ -42,6 +43,12 @@ constexpr const char* kPlugInsAtom = "Zyk.PlugIns";
 constexpr const char* kRescanPlugIns = "RescanPlugIns";
 constexpr const char* kFileSystemAtom = "Zyk.FileSystem";
 constexpr const char* kFileCreated = "FileCreated";
+
+// Declared so that menus and key bindings can offer them.
+const CommandRegistration kReindexCommandRegistration(PresetManager::kCommandCategory,
+                                                      PresetManager::kReindexCommand);
+const CommandRegistration kUpdatePlugInsCommandRegistration(PresetManager::kCommandCategory,
+                                                            PresetManager::kUpdatePlugInsCommand);
 
 ZYK_BEGIN_LOCAL_STRINGS("Presets")
 LocalString kScanningPresets("Scanning Presets...");
