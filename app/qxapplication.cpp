@@ -43,6 +43,8 @@ static const LocalString kWdmSetup("WDM Setup");
 static const LocalString kOhciInfo("OHCI Info");
 static const LocalString kAlwaysOnTop("Always On Top");
 static const LocalString kRescanNetwork("Rescan Network");
+static const LocalString kReindexPresets("Re-Index Presets");
+static const LocalString kUpdatePlugIns("Update Plug-Ins");
 static const LocalString kShowLauncher("Show Launcher");
 static const LocalString kHideLauncher("Hide Launcher");
 static const LocalString kDemo("Demo");
@@ -86,10 +88,17 @@ constexpr MenuEntry kFileMenuEntries[] = {
     {&kQuit, nullptr, "File", "Quit"},
 };
 constexpr MenuEntry kSettingsMenuEntries[] = {
-    {&kWdmSetup, nullptr, "View", "WDM Setup"},          {nullptr, nullptr, nullptr, nullptr},
-    {&kOhciInfo, nullptr, "View", "OHCI Info"},          {nullptr, nullptr, nullptr, nullptr},
-    {&kAlwaysOnTop, nullptr, "View", "Always On Top"},   {nullptr, nullptr, nullptr, nullptr},
-    {&kRescanNetwork, nullptr, "Network", "Rescan All"}, {nullptr, nullptr, nullptr, nullptr},
+    {&kWdmSetup, nullptr, "View", "WDM Setup"},
+    {nullptr, nullptr, nullptr, nullptr},
+    {&kOhciInfo, nullptr, "View", "OHCI Info"},
+    {nullptr, nullptr, nullptr, nullptr},
+    {&kAlwaysOnTop, nullptr, "View", "Always On Top"},
+    {nullptr, nullptr, nullptr, nullptr},
+    {&kRescanNetwork, nullptr, "Network", "Rescan All"},
+    {nullptr, nullptr, nullptr, nullptr},
+    {&kReindexPresets, nullptr, "Presets", "Re-Index Presets"},
+    {&kUpdatePlugIns, nullptr, "Presets", "Update Plug-Ins"},
+    {nullptr, nullptr, nullptr, nullptr},
 };
 constexpr MenuEntry kDeveloperEntries[] = {
     {nullptr, "Network Activity", "View", "Network Activity"},

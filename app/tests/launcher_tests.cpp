@@ -15,7 +15,12 @@
 #include "componenttree/client/serverdescription.h"
 #include "componenttree/model/modeltext.h"
 #include "framework/core/archives/attributes.h"
+#include "framework/core/archives/storableobject.h"
+#include "framework/core/containers/unknownlist.h"
 #include "framework/core/settings/settings.h"
+#include "framework/module/presets/presethandler.h"
+#include "framework/module/presets/presetmanager.h"
+#include "framework/module/presets/presetmetaattributes.h"
 #include "platform/qxnet/qxnet.h"
 #include "platform/qxnet/reportlevel.h"
 #include "platform/zykgui/commands/commandmsg.h"
@@ -27,12 +32,16 @@
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/ilogger.h"
+#include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/iscriptedservice.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -540,4 +549,72 @@ TEST(LauncherTest, TheLauncherIs300WideAndFitsItsHeightToItsRows)
     ASSERT_TRUE(chooseMenuEntry(QXApplication::kDemoMenu, kR32DemoEntry));
     switchC32DemoOff();
     EXPECT_EQ(window.getHeight(), kListTop + NetworkListView::kDefaultRowHeight);
+}
+
+namespace
+{
+
+constexpr const char* kIndexedClassID = "{5A17E000-0000-4000-8000-0000000000C3}";
+
+std::vector<std::string> presetTitles(IPresetManager& manager, IAttributes& query)
+{
+    auto list = SharedPtr<IUnknownList>::adopt(manager.getPresets(&query, nullptr));
+    if (!list)
+        return {"<no list>"};
+    std::vector<std::string> titles;
+    auto iterator = SharedPtr<IUnknownIterator>::adopt(list->createIterator());
+    while (!iterator->done())
+        if (UnknownPtr<IPreset> preset(iterator->nextUnknown()); preset)
+            titles.push_back(preset->getName().toUtf8());
+    return titles;
+}
+
+} // namespace
+
+// A preset put into the user's preset folder behind the program's back is listed once the user
+// re-indexes from the SETTINGS menu, and its removal once more; with the store switched off
+// the entry leaves the store alone.
+TEST(LauncherTest, ReIndexPresetsFromTheSettingsMenuBringsTheStoreInLineWithTheFolder)
+{
+    auto* manager = dynamic_cast<PresetManager*>(
+        UnknownPtr<IPresetManager>(GetObjectTable().getObjectByName(PresetManager::kObjectName)).get());
+    ASSERT_NE(manager, nullptr) << "the program publishes its preset manager";
+    const bool wasEnabled = manager->isStoreEnabled();
+
+    // A title of this run only: the store outlives the test program.
+    static int32 runs = 0;
+    const std::string title = "Indexed " + std::to_string(::getpid()) + "-" + std::to_string(++runs);
+    Attributes meta;
+    PresetMetaAttributes info(meta);
+    info.setText(PresetMetaAttributes::kClassIDKey, String(kIndexedClassID));
+    info.setText(PresetMetaAttributes::kClassNameKey, String("Indexed"));
+    info.setTitle(String::fromUTF8(title.c_str()));
+    Url url;
+    ASSERT_TRUE(PresetPackageHandler::instance().getWriteLocation(url, &meta));
+    url.descend(String::fromUTF8((title + ".preset").c_str()), IUrl::kFile);
+    String nativePath;
+    url.getNativePath(nativePath);
+    const std::filesystem::path path(nativePath.toUtf8());
+    std::filesystem::create_directories(path.parent_path());
+    {
+        auto preset = SharedPtr<IPreset>::adopt(PresetPackageHandler::instance().createPreset(url, &meta));
+        auto data = makeShared<StorableObject>();
+        ASSERT_TRUE(preset && preset->store(static_cast<IStorable*>(data.get())));
+    }
+    Attributes query;
+    PresetMetaAttributes(query).setText(PresetMetaAttributes::kClassIDKey, String(kIndexedClassID));
+
+    manager->setStoreEnabled(false);
+    EXPECT_TRUE(chooseMenuEntry(QXApplication::kSettingsMenu, "Re-Index Presets"));
+    manager->setStoreEnabled(true);
+    EXPECT_EQ(presetTitles(*manager, query), std::vector<std::string>{})
+        << "the switched-off store was not scanned";
+
+    EXPECT_TRUE(chooseMenuEntry(QXApplication::kSettingsMenu, "Re-Index Presets"));
+    EXPECT_EQ(presetTitles(*manager, query), std::vector<std::string>{title});
+
+    std::filesystem::remove(path);
+    EXPECT_TRUE(chooseMenuEntry(QXApplication::kSettingsMenu, "Re-Index Presets"));
+    EXPECT_EQ(presetTitles(*manager, query), std::vector<std::string>{});
+    manager->setStoreEnabled(wasEnabled);
 }

@@ -484,7 +484,9 @@ TEST_F(ProgramTest, MenusHoldTheirEntriesInOrder)
     const std::vector<std::string> settings = menuTitles(QXApplication::kSettingsMenu);
     ASSERT_FALSE(settings.empty());
     EXPECT_EQ(settings.back(), "-");
-    EXPECT_EQ(settings[settings.size() - 2], "Rescan Network");
+    ASSERT_GE(settings.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(settings.end() - 5, settings.end()),
+              (std::vector<std::string>{"Rescan Network", "-", "Re-Index Presets", "Update Plug-Ins", "-"}));
 }
 
 } // namespace

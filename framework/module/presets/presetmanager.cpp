@@ -10,6 +10,7 @@
 #include "framework/core/objects/uid.h"
 #include "framework/core/settings/settings.h"
 #include "framework/core/text/localstring.h"
+#include "framework/module/commandregistration.h"
 #include "framework/module/objects/objectconverter.h"
 #include "framework/module/presets/objectpreset.h"
 #include "framework/module/presets/objectpresetcollection.h"
@@ -43,6 +44,12 @@ constexpr const char* kRescanPlugIns = "RescanPlugIns";
 constexpr const char* kFileSystemAtom = "Zyk.FileSystem";
 constexpr const char* kFileCreated = "FileCreated";
 
+// Declared so that menus and key bindings can offer them.
+const CommandRegistration kReindexCommandRegistration(PresetManager::kCommandCategory,
+                                                      PresetManager::kReindexCommand);
+const CommandRegistration kUpdatePlugInsCommandRegistration(PresetManager::kCommandCategory,
+                                                            PresetManager::kUpdatePlugInsCommand);
+
 ZYK_BEGIN_LOCAL_STRINGS("Presets")
 LocalString kScanningPresets("Scanning Presets...");
 LocalString kScanningPlugIns("Scanning Plug-Ins...");
@@ -56,7 +63,6 @@ PresetManager* currentManager = nullptr;
 int32 currentUsers = 0;
 
 PresetManager* moduleManager = nullptr;
-bool managerPublished = false;
 
 // The url's "preset" parameter, when it has one.
 bool findPresetParameter(const IUrl& url, String& value)
@@ -200,12 +206,7 @@ PresetManager::~PresetManager()
     if (PresetFileRegistry::getPresetManager() == this)
         PresetFileRegistry::setPresetManager(nullptr);
     if (moduleManager == this)
-    {
-        if (managerPublished)
-            GetObjectTable().unregisterObject(static_cast<IPresetManager*>(this));
-        managerPublished = false;
         moduleManager = nullptr;
-    }
 }
 
 PresetManager::CurrentUse::CurrentUse()
@@ -508,10 +509,6 @@ IPresetManager& getPresetManager()
     {
         moduleManager = new PresetManager;
         RuntimeEnvironment::instance().addChild(moduleManager);
-        if (PresetSystem::isMainModule())
-            managerPublished = GetObjectTable().registerObject(static_cast<IPresetManager*>(moduleManager),
-                                                               IPresetManager::iid,
-                                                               PresetManager::kObjectName, 0) == kResultOk;
     }
     return *moduleManager;
 }

@@ -11,7 +11,7 @@
 // filled. Without it every store-backed operation answers nothing.
 //
 // One manager per module, a child of the module's root, made by getPresetManager; the main
-// module publishes it in the object table. Main thread, except getPresets, which the worker
+// module's start-up publishes it in the object table. Main thread, except getPresets, which the worker
 // runs as well: the registry's lock (shared) and the store's lock make that safe, and the
 // manager's own lock guards the known keys.
 #pragma once

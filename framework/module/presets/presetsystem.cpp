@@ -7,6 +7,7 @@
 #include "framework/module/presets/presetfilepromise.h"
 #include "framework/module/presets/presetfileregistry.h"
 #include "framework/module/presets/presethandler.h"
+#include "framework/module/presets/presetmanager.h"
 #include "framework/module/presets/presetstore.h"
 #include "framework/module/presets/scriptpresetmediator.h"
 #include "platform/base/sharedptr.h"
@@ -25,16 +26,19 @@ constexpr int32 kSystemPriority = 100;
 constexpr int32 kSystemTerminatorPriority = 1000;
 constexpr int32 kHandlerPriority = 800;
 constexpr int32 kMemoryHandlerPriority = 1000;
-constexpr int32 kStorePriority = 1000;
+// Before the manager is made: it reads the store's known keys when it is constructed.
+constexpr int32 kStorePriority = 50;
 
 ZYK_BEGIN_LOCAL_STRINGS("FileType")
 LocalString kPresetDescription("Preset");
 LocalString kCollectionDescription("Preset Collection");
 ZYK_END_LOCAL_STRINGS
 
-// Published until the terminator, which runs before the root component lets the registry go;
-// the root's reference keeps it alive meanwhile.
+// Published until the terminator, which runs before the root component lets them go; the
+// root's references keep them alive meanwhile. The manager is published from the start, so
+// that plug-ins find it before anybody in this module asked for it.
 IPresetFileRegistry* publishedRegistry = nullptr;
+IPresetManager* publishedManager = nullptr;
 
 // Scripted objects become mediators through the plug-in manager, which every module shares:
 // the factory goes again at shut-down, before this module's code can.
@@ -66,15 +70,20 @@ bool startPresetSystem()
 {
     if (!PresetSystem::isMainModule())
         return true;
+    publishedManager = &getPresetManager();
+    GetObjectTable().registerObject(publishedManager, IPresetManager::iid, PresetManager::kObjectName, 0);
     publishedRegistry = &getPresetFileRegistry();
     GetObjectTable().registerObject(publishedRegistry, IPresetFileRegistry::iid,
                                     PresetSystem::kRegistryObjectName, 0);
     return true;
 }
 
-// The object table holds no reference: the entry goes before the registry can.
+// The object table holds no reference: the entries go before the objects can.
 void stopPresetSystem()
 {
+    if (publishedManager)
+        GetObjectTable().unregisterObject(publishedManager);
+    publishedManager = nullptr;
     if (publishedRegistry)
         GetObjectTable().unregisterObject(publishedRegistry);
     publishedRegistry = nullptr;

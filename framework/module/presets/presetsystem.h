@@ -1,8 +1,8 @@
 // PresetSystem: the start-up of the preset system in the module that carries it. Kernel
 // initializers install the built-in preset file handlers (the package handler as the default,
-// the read-location list and the collection handler) and publish the module's preset file
-// registry in the object table; all of that only in the main module, so a plug-in's registry
-// holds only the handlers its own code adds. Every initializer reports success, so the
+// the read-location list and the collection handler) and publish the module's preset manager
+// and preset file registry in the object table; all of that only in the main module, so a
+// plug-in's registry holds only the handlers its own code adds. Every initializer reports success, so the
 // kernel's start never stops here. Main thread.
 #pragma once
 

@@ -347,6 +347,10 @@ public:
 TEST(PresetDescriptorFilter, AFileDescriptionGoesOnlyToAnotherModulesPublishedManager)
 {
     ASSERT_TRUE(Kernel::instance().isStarted() || Kernel::instance().initialize());
+    // The other module's manager takes the place that this module's start-up published.
+    SharedPtr<IUnknown> own(GetObjectTable().getObjectByName(PresetManager::kObjectName));
+    ASSERT_TRUE(own);
+    GetObjectTable().unregisterObject(own.get());
     auto other = makeShared<OtherModuleManager>();
     ASSERT_EQ(GetObjectTable().registerObject(static_cast<IPresetManager*>(other.get()), IPresetManager::iid,
                                               PresetManager::kObjectName, 0),
@@ -369,6 +373,8 @@ TEST(PresetDescriptorFilter, AFileDescriptionGoesOnlyToAnotherModulesPublishedMa
         << "the module's converter with the filter in it does not go round";
     ObjectConverter::instance().removeConvertFilter(filter.get());
     EXPECT_EQ(other->conversions, 1);
+    EXPECT_EQ(GetObjectTable().registerObject(own.get(), IPresetManager::iid, PresetManager::kObjectName, 0),
+              kResultOk);
 }
 
 TEST_F(ScannerTest, TheManagerOpensPartsTellsOfNewPresetsAndServesItsCommands)
