@@ -178,8 +178,9 @@ void DataStore::flush(bool force)
 
 void DataStore::writePending()
 {
+    // An open database that met a lock waits for its retry time as an unopened one does.
     ObjectDatabase* db = getDatabase();
-    if (!db)
+    if (!db || !mayTryNow())
         return;
     if (db->beginTransaction() != kResultOk)
     {

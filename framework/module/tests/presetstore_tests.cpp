@@ -384,6 +384,20 @@ TEST_F(StoreTest, ALockedFileIsKeptAndTakesTheWaitingChangesOnceItIsFree)
     EXPECT_EQ(store->countPending(), 0);
     EXPECT_EQ(titles(nullptr), (std::set<std::string>{"Before", "First", "Second"}));
     EXPECT_EQ(log.lines.size(), 1u);
+
+    // A lock taken while the store is open holds the next batch back the same way.
+    ASSERT_TRUE(other.execute("BEGIN EXCLUSIVE"));
+    add(folder / "Third.preset", "Third");
+    store->flush(true);
+    store->flush(true);
+    EXPECT_EQ(store->countPending(), 1);
+    EXPECT_EQ(log.lines.size(), 2u);
+    ASSERT_TRUE(other.execute("ROLLBACK"));
+    clock.now += DataStore::kRetryIntervalMs;
+    store->flush(true);
+    EXPECT_EQ(store->countPending(), 0);
+    EXPECT_EQ(titles(QueryKey("title").equals(Variant::held(String("Third"))).get()),
+              std::set<std::string>{"Third"});
 }
 
 TEST_F(StoreTest, ChangesWaitForABatchOrAForceAndAreWrittenWhenTheStoreGoes)
