@@ -55,12 +55,12 @@ int32 ApplicationStartup::run()
         return 0;
     }
     int32 result = kStartupFailed;
-    if (startup())
     {
-        // Only while the loop runs: a signal during the teardown, which writes the settings
-        // first, ends the process as it always did.
+        // From the start-up to the end of the loop: a signal during the teardown, which writes
+        // the settings first, ends the process as it always did.
         QuitOnSignal signals;
-        result = GetDesktop().runLoop();
+        if (startup())
+            result = GetDesktop().runLoop();
     }
     teardown();
     restartIfRequested();
