@@ -1,9 +1,9 @@
-// QuitOnSignal: what SIGTERM, SIGINT and SIGHUP do while the program's run loop runs. The first
-// asks the application to quit as the File menu's Quit does, so the program ends the normal way
-// (panels closed, settings written, status 0). When the loop has not ended kGraceMs later, or a
-// second signal arrives, the settings file is written and the process ends with
-// kForcedExitCode at once. The main loop catches the signals and hands them over on the main
-// thread. Lives on the stack around the run loop; main thread.
+// QuitOnSignal: what SIGTERM, SIGINT and SIGHUP do from the program's start-up to the end of
+// its run loop. The first asks the application to quit as the File menu's Quit does, so the
+// program ends the normal way (panels closed, settings written, status 0). When the loop has
+// not ended kGraceMs later, or a second signal arrives, the settings file is written and the
+// process ends with kForcedExitCode at once. The main loop catches the signals and hands them
+// over on the main thread. Lives on the stack around the start-up and the run loop; main thread.
 #pragma once
 
 #include "platform/base/refcounted.h"
