@@ -1,5 +1,6 @@
 #include "app/applicationstartup.h"
 
+#include "app/quitonsignal.h"
 #include "framework/components/application/application.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/objects/kernel.h"
@@ -53,7 +54,14 @@ int32 ApplicationStartup::run()
         RuntimeEnvironment::instance().removeAll();
         return 0;
     }
-    const int32 result = startup() ? GetDesktop().runLoop() : kStartupFailed;
+    int32 result = kStartupFailed;
+    {
+        // From the start-up to the end of the loop: a signal during the teardown, which writes
+        // the settings first, ends the process as it always did.
+        QuitOnSignal signals;
+        if (startup())
+            result = GetDesktop().runLoop();
+    }
     teardown();
     restartIfRequested();
     return result;

@@ -1,7 +1,8 @@
 // ApplicationStartup: the program's start-up and exit path around the GUI's run loop. After
 // the program made its application it initialises it, takes the single-instance lock (a
 // second instance reports "already running" and ends with 0), starts the framework kernel
-// (which starts the root and the application), opens the first window, runs the loop, and
+// (which starts the root and the application), opens the first window, runs the loop (from the
+// start-up on, SIGTERM, SIGINT and SIGHUP quit the program: QuitOnSignal), and
 // afterwards stops the kernel, unloads the plug-ins, stops the platform threads (the network
 // manager first) and, when a restart was requested, starts the program again with the single
 // argument "/restart". Lives on the program's stack for the whole run. Main thread.

@@ -44,6 +44,7 @@ constexpr const char* kUsage =
     "  --snapshot-and-exit    once the opened panel is synchronised, write launcher.png and\n"
     "                         panel.png, print their paths and end (what --headless does)\n"
     "  --snapshot-dir <dir>   the folder of the PNGs (default: a new folder in $TMPDIR or /tmp)\n"
+    "  --keep-running         go on after the snapshots until the program is quit\n"
     "  --loopback             discovery and sessions stay on this computer\n"
     "  --discovery-port <n>   the UDP port of the discovery\n"
     "  --network-activity     open the Network Activity window first; its snapshot is\n"
@@ -139,6 +140,8 @@ ProgramOptions ProgramOptions::parse(int argc, const char* const* argv)
             options.headless = true;
         else if (option == "--snapshot-and-exit")
             options.snapshotAndExit = true;
+        else if (option == "--keep-running")
+            options.keepRunning = true;
         else if (option == "--loopback")
             options.loopback = true;
         else if (option == "--help")
@@ -341,7 +344,12 @@ void ProgramRun::onTimer()
         // Writing lets the GUI draw, which may run this timer again: it is stopped first.
         stopTimer();
         if (writeSnapshots())
-            finish(0);
+        {
+            if (options.keepRunning)
+                step = kRunning;
+            else
+                finish(0);
+        }
     }
 }
 

@@ -4,7 +4,8 @@
 // mixer on, as its "DEMO" menu entry does), "--open <panel class name>" (open the first
 // listed entry whose model is that panel class, as a click on the entry does),
 // "--snapshot-and-exit" (once the opened panel is synchronised, write "launcher.png" and
-// "panel.png" and end), "--snapshot-dir <folder>" (where; else a new folder under $TMPDIR or
+// "panel.png" and end), "--keep-running" (go on after the snapshots, headless too, until the
+// program is quit), "--snapshot-dir <folder>" (where; else a new folder under $TMPDIR or
 // /tmp), "--loopback" (discovery and sessions stay on this computer), "--discovery-port <n>" and
 // "--network-activity" (open the "Network Activity" window by its command first, and write
 // "networkactivity.png" with the other two) and "--room-analysis" (once the opened panel is
@@ -53,6 +54,7 @@ struct ProgramOptions
     bool help = false;
     bool networkActivity = false;
     bool roomAnalysis = false;
+    bool keepRunning = false;
     Zyk::int32 discoveryPort = 0; // 0: the library's own
     std::string demo;
     std::string open;

@@ -70,7 +70,9 @@ cmake --build "$RELEASE_BUILD" -j "$JOBS"
 stage_end
 
 stage "Release tests"
-ctest --test-dir "$RELEASE_BUILD" --output-on-failure -j "$JOBS"
+# Each GoogleTest program runs its tests twice in one process, so a test that leaves
+# process-wide state behind fails here.
+GTEST_REPEAT=2 ctest --test-dir "$RELEASE_BUILD" --output-on-failure -j "$JOBS"
 stage_end
 
 # Building only: the corpora replay through the ordinary tests above.

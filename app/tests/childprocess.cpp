@@ -100,6 +100,12 @@ int ChildProcess::wait()
     return status;
 }
 
+void ChildProcess::sendSignal(int number)
+{
+    if (pid > 0)
+        ::kill(pid, number);
+}
+
 void ChildProcess::kill()
 {
     ::kill(pid, SIGKILL);

@@ -30,6 +30,8 @@ public:
     // Waits for the end; the status as waitpid gives it.
     int wait();
     void kill();
+    // Sends the signal to the process.
+    void sendSignal(int number);
 
 private:
     pid_t pid = -1;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,11 @@ namespace fs = std::filesystem;
 // A guard against a program that never ends; a run takes a few seconds.
 constexpr int kGiveUpMilliseconds = 120000;
 constexpr int kLockPollMilliseconds = 20;
+// A program asked to end by SIGTERM is gone within this time.
+constexpr int kQuitMilliseconds = 5000;
+// The user settings under XDG_CONFIG_HOME, and the key of the C32 demo panel's window place.
+constexpr const char* kSettingsFile = "Vantorin/Consolo NX/Consolo NX.settings";
+constexpr const char* kPanelWindowKey = "window_Korvia_C32NX_Demo=";
 constexpr const char* kDemo = "Korvia C32NX";
 constexpr const char* kPanelClass = "Korvia C32NX";
 constexpr const char* kC32PanelClassId = "{BB9778E4-DF19-53E6-BCF3-8030F2435095}";
@@ -119,10 +125,11 @@ bool isFlocked(const std::string& path)
 }
 
 // A discovery port of this test program's own, above the network library tests' ports and
-// the library's default.
+// the library's default: offsets from 0 to kPortsPerRun - 1.
+constexpr int kPortsPerRun = 8;
 std::string discoveryPort(int offset)
 {
-    return std::to_string(47300 + (::getpid() % 1000) * 4 + offset);
+    return std::to_string(47300 + (::getpid() % 1000) * kPortsPerRun + offset);
 }
 
 std::vector<std::string> demoOptions(const std::string& snapshots, int portOffset)
@@ -502,6 +509,67 @@ struct OptionCase
     int discoveryPort;
     bool valid;
 };
+
+namespace
+{
+
+// SIGTERM to a program whose C32 demo panel is open (the run prints the panel's PNG once it is
+// synchronised and goes on): the program quits as FILE -> Quit does, so it is gone within
+// kQuitMilliseconds with 0, and the settings file it wrote keeps the panel's window.
+void expectSigtermQuitsKeepingThePanel(const std::string& name, std::vector<std::string> options,
+                                       std::vector<std::string> environment)
+{
+    const std::string snapshots = freshFolder(name + "shots");
+    const std::string config = freshFolder(name + "config");
+    options.insert(options.end(), {"--keep-running", "--snapshot-dir", snapshots});
+    environment.push_back("XDG_CONFIG_HOME=" + config);
+    Program program(ZYK_PROGRAM_PATH, options, freshFolder(name + "runtime"), environment);
+    ASSERT_TRUE(program.started());
+    const std::string panelLine = snapshots + "/" + ProgramRun::kPanelPng + "\n";
+    const auto started = std::chrono::steady_clock::now();
+    while (program.getOutput().find(panelLine) == std::string::npos)
+    {
+        ASSERT_TRUE(program.readFor(kLockPollMilliseconds)) << program.getOutput();
+        ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(kGiveUpMilliseconds));
+    }
+
+    program.sendSignal(SIGTERM);
+    const auto sent = std::chrono::steady_clock::now();
+    while (program.readFor(kLockPollMilliseconds) &&
+           std::chrono::steady_clock::now() - sent < std::chrono::milliseconds(kQuitMilliseconds))
+    {
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(kQuitMilliseconds))
+        << program.getOutput();
+    EXPECT_EQ(program.finish(), 0) << program.getOutput();
+    std::ifstream file(config + "/" + kSettingsFile);
+    const std::string settings((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_NE(settings.find(kPanelWindowKey), std::string::npos) << settings;
+}
+
+} // namespace
+
+TEST(ProgramSignalTest, SigtermEndsAHeadlessRunWithItsPanelOpenAsQuitDoes)
+{
+    expectSigtermQuitsKeepingThePanel("sigterm",
+                                      {"--headless", "--loopback", "--discovery-port", discoveryPort(4),
+                                       "--demo", kDemo, "--open", kPanelClass},
+                                      {});
+}
+
+// Run by its own test under Xvfb (ZYK_TEST_ON_XVFB, app/tests/CMakeLists.txt): the program's
+// real GTK windows.
+TEST(ProgramSignalTest, SigtermEndsARunWithGtkWindowsAndItsPanelOpenAsQuitDoes)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!std::getenv("ZYK_TEST_ON_XVFB") || !display)
+        GTEST_SKIP() << "runs under Xvfb only";
+    expectSigtermQuitsKeepingThePanel(
+        "sigtermgtk",
+        {"--snapshot-and-exit", "--loopback", "--discovery-port", discoveryPort(5), "--demo", kDemo, "--open",
+         kPanelClass},
+        {std::string("DISPLAY=") + display, "GDK_BACKEND=x11", "NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory"});
+}
 
 TEST(ProgramOptionsTest, CommandLinesReadAsTheyAreWritten)
 {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -67,6 +68,7 @@ public:
     // The exit status, once the process ended.
     int wait() { return process.wait(); }
     void kill() { process.kill(); }
+    void sendSignal(int number) { process.sendSignal(number); }
 
 private:
     Zyk::Test::ChildProcess process;
@@ -180,4 +182,43 @@ TEST_F(StartupTest, ASecondInstanceReportsTheFirstAndEndsAndAKilledFirstBlocksNo
     EXPECT_NE(std::find(lines.begin(), lines.end(), "lock acquired"), lines.end());
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "running");
+}
+
+// SIGTERM quits a run as a quit request does; a run that cannot end is ended with status 1 and
+// its settings written at a second signal, or when it has not ended within 5 s.
+TEST_F(StartupTest, ASignalQuitsTheRunAndARunThatCannotEndIsEndedWithItsSettingsWritten)
+{
+    {
+        Probe probe("hold", runtimeFolder);
+        ASSERT_TRUE(probe.started());
+        ASSERT_EQ(probe.read("running").back(), "running");
+        probe.sendSignal(SIGTERM);
+        Lines expected(std::find(kWholeRun.begin(), kWholeRun.end(), "quit"), kWholeRun.end());
+        expected.insert(expected.begin(), "log Quitting on signal SIGTERM");
+        expected.push_back("exit 0");
+        EXPECT_EQ(probe.read(), expected);
+        const int status = probe.wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    struct Case
+    {
+        int second; // 0: none, the grace time ends the run
+        const char* why;
+    };
+    for (const Case& row :
+         {Case{SIGINT, "a second signal arrived"}, Case{0, "the program did not end within 5 s"}})
+    {
+        SCOPED_TRACE(row.why);
+        Probe probe("stubborn", runtimeFolder);
+        ASSERT_TRUE(probe.started());
+        ASSERT_EQ(probe.read("running").back(), "running");
+        probe.sendSignal(SIGHUP);
+        ASSERT_EQ(probe.read("log Quitting on signal SIGHUP").back(), "log Quitting on signal SIGHUP");
+        if (row.second)
+            probe.sendSignal(row.second);
+        EXPECT_EQ(probe.read(),
+                  Lines{std::string("log Ending at once: ") + row.why + "; the settings are written"});
+        const int status = probe.wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    }
 }

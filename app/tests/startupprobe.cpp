@@ -78,6 +78,8 @@ public:
         say("stop " + label);
         return Component::terminate();
     }
+    // "stubborn": the run can never agree to end.
+    bool canTerminate() const override { return mode() != "stubborn" && Component::canTerminate(); }
 
 private:
     std::string label;
@@ -125,7 +127,7 @@ public:
     {
         say("open main window");
         auto atom = SharedPtr<IAtom>::adopt(GetAtomTable().createAtom(kAtomName));
-        if (mode() == "hold")
+        if (mode() == "hold" || mode() == "stubborn")
             say("running");
         else if (mode() == "restart")
             atom->deferSignal(new Message(kRequestRestart, Variant::held(String()), Variant(int32(1))));

@@ -5,8 +5,12 @@
 #include "platform/zyksystem/zyksystem.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
+#include <iterator>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -19,6 +23,30 @@ namespace
 
 // Without an event descriptor a waiting pump looks for work this often.
 constexpr int32 kFallbackPollMilliseconds = 10;
+
+constexpr int kCaughtSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr size_t kCaughtSignalCount = std::size(kCaughtSignals);
+
+// What the signal handler may touch: lock-free counters and the loop it wakes.
+std::atomic<int32> caughtCounts[kCaughtSignalCount];
+std::atomic<MainLoop*> signalLoop{nullptr};
+struct sigaction previousActions[kCaughtSignalCount];
+static_assert(std::atomic<int32>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
+                  std::atomic<MainLoop*>::is_always_lock_free,
+              "the signal handler needs lock-free atomics");
+
+// Counts the signal and wakes the loop (an atomic exchange and a write to the event descriptor,
+// both safe in a handler); everything else happens on the main thread.
+void onCaughtSignal(int number)
+{
+    const int savedErrno = errno;
+    for (size_t i = 0; i < kCaughtSignalCount; ++i)
+        if (kCaughtSignals[i] == number)
+            caughtCounts[i].fetch_add(1);
+    if (MainLoop* loop = signalLoop.load())
+        loop->wakeUp();
+    errno = savedErrno;
+}
 
 SignalHandler& handler()
 {
@@ -41,6 +69,11 @@ MainLoop& MainLoop::instance()
 IMainLoop& GetMainLoop()
 {
     return MainLoop::instance();
+}
+
+void SetProcessSignalListener(IProcessSignalListener* listener)
+{
+    MainLoop::instance().setProcessSignalListener(listener);
 }
 
 void MainLoop::setMainThread()
@@ -111,9 +144,41 @@ int32 MainLoop::pump(int32 waitMilliseconds)
 
 int32 MainLoop::runDue()
 {
+    int32 delivered = deliverProcessSignals();
     uint64 now = getTicks();
-    int32 delivered = handler().dispatchPending(now);
+    delivered += handler().dispatchPending(now);
     return delivered + runTimers(now);
+}
+
+void MainLoop::setProcessSignalListener(IProcessSignalListener* listener)
+{
+    const bool wasCatching = signalListener != nullptr;
+    signalListener = listener;
+    if (listener && !wasCatching)
+    {
+        signalLoop.store(this);
+        struct sigaction action = {};
+        action.sa_handler = onCaughtSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (size_t i = 0; i < kCaughtSignalCount; ++i)
+        {
+            caughtCounts[i].store(0);
+            ::sigaction(kCaughtSignals[i], &action, &previousActions[i]);
+        }
+    }
+    else if (!listener && wasCatching)
+        for (size_t i = 0; i < kCaughtSignalCount; ++i)
+            ::sigaction(kCaughtSignals[i], &previousActions[i], nullptr);
+}
+
+int32 MainLoop::deliverProcessSignals()
+{
+    int32 delivered = 0;
+    for (size_t i = 0; i < kCaughtSignalCount; ++i)
+        for (int32 count = caughtCounts[i].exchange(0); count > 0 && signalListener; --count, ++delivered)
+            signalListener->onProcessSignal(kCaughtSignals[i]);
+    return delivered;
 }
 
 void MainLoop::setTickSource(ITickSource* source)

@@ -6,6 +6,7 @@
 #include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/processsignals.h"
 
 #include <atomic>
 #include <mutex>
@@ -39,6 +40,8 @@ public:
     bool claimMainThread();
     // Any thread: tells the driver that work was queued. Cheap while a wake-up is pending.
     void wakeUp();
+    // See processsignals.h.
+    void setProcessSignalListener(IProcessSignalListener* listener);
 
 private:
     struct Timer
@@ -55,8 +58,10 @@ private:
     std::atomic<bool> wakeUpPending{false};
     std::mutex timerLock;
     std::vector<Timer> timers;
+    IProcessSignalListener* signalListener = nullptr; // main thread
 
     int32 runDue();
+    int32 deliverProcessSignals();
     int32 runTimers(uint64 now);
     bool isTimerRegistered(ITimerTask* task);
     // The earliest due time of a timer; false when there is none.

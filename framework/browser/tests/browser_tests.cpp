@@ -19,6 +19,7 @@
 #include "framework/core/containers/unknownlist.h"
 #include "framework/core/files/url.h"
 #include "framework/core/messaging/message.h"
+#include "framework/core/settings/settings.h"
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/commands/imenu.h"
 #include "platform/zykgui/commands/menupresenter.h"
@@ -637,6 +638,10 @@ TEST_F(BrowserTest, DeleteHandsTheSelectionToItsNodesAndRemovesWhatTheyName)
 
 TEST_F(BrowserTest, PersistedTabsComeBackFromTheUserSettings)
 {
+    // The user settings last as long as the process: the tabs go with the test.
+    const auto forgetTabs = []
+    { XmlSettings::getUserSettings().getSectionAttributes(String("Browser.TestBrowser")).removeAll(); };
+    forgetTabs();
     {
         auto first = SharedPtr<TestBrowser>::adopt(new TestBrowser);
         first->setOptions(first->getOptions() | Browser::kPersistStates);
@@ -654,6 +659,7 @@ TEST_F(BrowserTest, PersistedTabsComeBackFromTheUserSettings)
     EXPECT_EQ(stateNames(*second), (std::vector<std::string>{"Scenes", "2"}));
     EXPECT_EQ(selectedTab(*second), 1);
     second->terminate();
+    forgetTabs();
 }
 
 TEST_F(BrowserTest, NeighboursStepThroughTheVisibleNodesThatTheFilterTakesAndExpandAllOpensTheTree)

@@ -771,11 +771,17 @@ private:
 
 // Makes a folder node (a NamedDirectoryNode) of every folder named "*.bundle" and a plain
 // node of every ".preset" file.
+// The factory list keeps its factories for the whole process: the test's factory answers only
+// while the test that added it runs, so that a repeated run starts as the first did.
+bool bundleFactoryAnswers = false;
+
 class BundleFactory final : public FileNodeFactory
 {
 public:
     bool canCreateNode(const IUrl& url) override
     {
+        if (!bundleFactoryAnswers)
+            return false;
         String name;
         url.getName(name, true);
         const std::string text = name.toUtf8();
@@ -839,6 +845,11 @@ TEST_F(FileNodesTest, FactoriesMakeTheirOwnNodesInListingsAndNamedFoldersKeepThe
     const Url preset = native(folder / "Warm.preset", IUrl::kFile);
     EXPECT_FALSE(factories.canCreateNode(preset));
     factories.addFactory(new BundleFactory);
+    bundleFactoryAnswers = true;
+    struct Silence
+    {
+        ~Silence() { bundleFactoryAnswers = false; }
+    } silenceAtTheEnd;
     EXPECT_TRUE(factories.canCreateNode(preset));
 
     auto filter = makeShared<FileTypeFilter>();

@@ -104,7 +104,8 @@ class FileOperationsTest : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        home = new TemporaryHome;
+        home = &TemporaryHome::forProcess();
+        home->clear();
         UseGioDesktopFileServices();
         RuntimeEnvironment& root = RuntimeEnvironment::instance();
         root.setApplicationId("zyk.fileoperationstests");
@@ -114,7 +115,6 @@ protected:
     static void TearDownTestSuite()
     {
         SetDesktopFileServices(nullptr);
-        delete home;
         home = nullptr;
     }
     void SetUp() override

@@ -36,6 +36,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -253,17 +254,23 @@ TEST_F(ApplicationTest, StartupLogsTheWelcomeAndRegistersTheStaticCommandDefinit
 
 TEST(CommandDefinitionList, KeepsRowsInOrderAndLeavesOutHiddenAndNamelessOnes)
 {
+    // The list and the command table keep their rows for the whole process: each run of the test
+    // adds a category of its own (kept, since the list keeps the text's address).
+    static int runs = 0;
+    static std::list<std::string> categories;
+    categories.push_back("ListTest" + std::to_string(++runs));
+    const char* category = categories.back().c_str();
     CommandDefinitionList& list = CommandDefinitionList::instance();
     const int32 before = list.count();
-    list.add("ListTest", "A", 0, nullptr);
-    list.add("ListTest", "Hidden", 5, nullptr);
-    list.add("ListTest", "", 0, nullptr);
-    list.add("ListTest", "B", 1, "argument");
-    list.add("ListTest", "C", 0, nullptr);
+    list.add(category, "A", 0, nullptr);
+    list.add(category, "Hidden", 5, nullptr);
+    list.add(category, "", 0, nullptr);
+    list.add(category, "B", 1, "argument");
+    list.add(category, "C", 0, nullptr);
     ASSERT_EQ(list.count(), before + 3);
     std::vector<std::string> names;
     for (const CommandDefinitionList::Entry* entry = list.getFirst(); entry; entry = entry->next)
-        if (std::string(entry->category) == "ListTest")
+        if (std::string(entry->category) == category)
             names.push_back(entry->name);
     EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
     // The application's own rows were added during static initialisation, "File" / "Quit" first.
@@ -271,8 +278,8 @@ TEST(CommandDefinitionList, KeepsRowsInOrderAndLeavesOutHiddenAndNamelessOnes)
     EXPECT_STREQ(list.getFirst()->name, "Quit");
 
     list.registerAll();
-    EXPECT_EQ(GetCommandTable().registerCommand("ListTest", "B", u"B", 0), kResultFalse);
-    EXPECT_EQ(GetCommandTable().registerCommand("ListTest", "Hidden", u"Hidden", 0), kResultOk);
+    EXPECT_EQ(GetCommandTable().registerCommand(category, "B", u"B", 0), kResultFalse);
+    EXPECT_EQ(GetCommandTable().registerCommand(category, "Hidden", u"Hidden", 0), kResultOk);
 }
 
 TEST_F(ApplicationTest, RefusedTerminationClearsTheQuitAndRestartRequests)
@@ -478,6 +485,9 @@ namespace
 // a layer hands to the plug-in manager.
 int liveIcons = 0;
 int iconsMade = 0;
+// The plug-in manager keeps a factory for the whole process: the test's one is registered once
+// and makes icons only while the test runs, so that a repeated run starts as the first did.
+bool iconFactoryAnswers = false;
 
 class FakeIcon final : public RefCounted<INotifyIcon>
 {
@@ -503,7 +513,7 @@ class IconFactory final : public RefCounted<IClassFactory>
 public:
     tresult createInstance(const UIDBytes& classID, const UIDBytes& iid, void** object) override
     {
-        if (classID != kNotifyIconClassID)
+        if (classID != kNotifyIconClassID || !iconFactoryAnswers)
             return kClassNotRegistered;
         auto icon = SharedPtr<FakeIcon>::adopt(new FakeIcon);
         return icon->queryInterface(iid, object);
@@ -531,8 +541,18 @@ TEST_F(ApplicationTest, ANotifyIconIsMadeOnceShownAndTakenAwayAgain)
     specifics.createNotifyIcon(true, false);
     EXPECT_EQ(specifics.getNotifyIcon(), nullptr);
 
-    auto factory = SharedPtr<IconFactory>::adopt(new IconFactory);
-    ASSERT_EQ(GetPlugInManager().registerFactory(factory.get()), kResultOk);
+    static const tresult registered = []
+    {
+        auto factory = SharedPtr<IconFactory>::adopt(new IconFactory);
+        return GetPlugInManager().registerFactory(factory.get());
+    }();
+    ASSERT_EQ(registered, kResultOk);
+    iconsMade = 0;
+    iconFactoryAnswers = true;
+    struct Silence
+    {
+        ~Silence() { iconFactoryAnswers = false; }
+    } silenceAtTheEnd;
     specifics.createNotifyIcon(true, false);
     specifics.createNotifyIcon(true, false);
     EXPECT_EQ(iconsMade, 1);

@@ -12,6 +12,7 @@
 #endif
 
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <set>
 #include <string>
@@ -71,7 +72,10 @@ TEST(Registration, ClassOfAnUnreferencedObjectFileIsFoundByName)
     EXPECT_STREQ(object->getMetaClass().getClassName(), "StringList");
 }
 
-TEST(Module, PluginKeepsItsOwnFramework)
+namespace
+{
+
+void checkPluginKeepsItsOwnFramework()
 {
     EXPECT_EQ(exportedSymbols(ZYK_TEST_PLUGIN_PATH), std::set<std::string>{"ZykTestPluginEntry"});
 
@@ -115,6 +119,22 @@ TEST(Module, PluginKeepsItsOwnFramework)
 
     Kernel::instance().terminate();
     EXPECT_TRUE(hostStopped);
+}
+
+} // namespace
+
+// The kernel's terminate frees what the static registrations made, and they run once per
+// process: the start and stop run in a child process, so that the registry stays for the tests
+// that come after (and for a second run of this one).
+TEST(Module, PluginKeepsItsOwnFramework)
+{
+    EXPECT_EXIT(
+        {
+            checkPluginKeepsItsOwnFramework();
+            std::fflush(stdout);
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A plug-in that is loaded and closed without a call of its entry never started its kernel, yet

@@ -1,10 +1,13 @@
 #include "framework/module/presets/datastore.h"
 
 #include "framework/core/objects/kernel.h"
+#include "framework/core/settings/logevent.h"
 #include "framework/module/presets/datarecord.h"
+#include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/isystem.h"
 #include "platform/zyksystem/zyksystem.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Zyk
@@ -15,6 +18,8 @@ namespace
 
 constexpr int32 kFolderPathBytes = 4096;
 constexpr int32 kIndexFlag = 1;
+// A store that cannot be used is a warning in the log.
+constexpr int32 kLogSeverity = 1;
 
 DataStore* currentStore = nullptr;
 
@@ -53,33 +58,89 @@ DataStore& DataStore::instance()
     return *currentStore;
 }
 
+bool DataStore::mayTryNow()
+{
+    return !retryPending || GetMainLoop().getTicks() >= retryAt;
+}
+
+void DataStore::postpone(ObjectDatabase::OpenProblem problem, int32 fileVersion)
+{
+    retryPending = true;
+    retryAt = GetMainLoop().getTicks() + uint64(kRetryIntervalMs);
+    if (problem == reported || problem == ObjectDatabase::kNoProblem)
+        return;
+    reported = problem;
+    String path;
+    file.getNativePath(path);
+    String message;
+    if (problem == ObjectDatabase::kBusy)
+        message.append("preset database busy (locked by another process): ").append(path);
+    else if (problem == ObjectDatabase::kNewer)
+    {
+        const std::string versions = std::to_string(fileVersion) + ", this one reads up to " +
+                                     std::to_string(ObjectDatabase::kSchemaVersion);
+        message.append("Preset database \"")
+            .append(path)
+            .append("\" was written by a newer program (version ");
+        message.append(String::fromUTF8(versions.c_str())).append("); it is left as it is and not used.");
+    }
+    else
+        message.append("Preset database \"").append(path).append("\" cannot be opened.");
+    LogEvent(message, kLogSeverity).log();
+}
+
 ObjectDatabase* DataStore::getDatabase()
 {
-    if (!database && !file.isEmpty())
+    if (database || file.isEmpty() || !mayTryNow())
+        return database.get();
+    auto made = makeShared<ObjectDatabase>();
+    if (made->open(file) != kResultOk)
     {
-        auto made = makeShared<ObjectDatabase>();
-        if (made->open(file) != kResultOk)
-            return nullptr;
-        made->registerClass(DataStoreInfo::kClass, kRegisterFlags);
-        made->registerClass(DataItem::kClass, kRegisterFlags);
-        made->createIndex(DataItem::kClass, "url", kIndexFlag);
-        database = made;
+        postpone(made->getOpenProblem(), made->getFileVersion());
+        return nullptr;
     }
+    bool ready = made->registerClass(DataStoreInfo::kClass, kRegisterFlags) == kResultOk &&
+                 made->registerClass(DataItem::kClass, kRegisterFlags) == kResultOk &&
+                 made->createIndex(DataItem::kClass, "url", kIndexFlag) == kResultOk;
+    for (MetaClass* recordClass : classes)
+        ready = ready && made->registerClass(*recordClass, kRegisterFlags) == kResultOk;
+    for (const Index& index : indexes)
+        ready = ready && made->createIndex(*index.recordClass, index.key.c_str(), index.flag) == kResultOk;
+    if (!ready)
+    {
+        // A lock taken elsewhere between the open and the tables: the records' tables must all
+        // be there before anything is written, so the whole opening is tried again later.
+        postpone(made->wasBusy() ? ObjectDatabase::kBusy : ObjectDatabase::kCannotOpen, 0);
+        return nullptr;
+    }
+    database = made;
+    retryPending = false;
+    reported = ObjectDatabase::kNoProblem;
     return database.get();
 }
 
 void DataStore::registerClass(MetaClass& recordClass)
 {
     CriticalSection::Lock guard(lock);
-    if (ObjectDatabase* db = getDatabase())
-        db->registerClass(recordClass, kRegisterFlags);
+    if (std::find(classes.begin(), classes.end(), &recordClass) != classes.end())
+        return;
+    classes.push_back(&recordClass);
+    if (database)
+        database->registerClass(recordClass, kRegisterFlags);
+    else
+        getDatabase();
 }
 
 void DataStore::createIndex(MetaClass& recordClass, const char* key, int32 flag)
 {
     CriticalSection::Lock guard(lock);
-    if (ObjectDatabase* db = getDatabase())
-        db->createIndex(recordClass, key, flag);
+    if (!key)
+        return;
+    indexes.push_back({&recordClass, key, flag});
+    if (database)
+        database->createIndex(recordClass, key, flag);
+    else
+        getDatabase();
 }
 
 void DataStore::queueInsert(IDataRecord& record)
@@ -117,19 +178,35 @@ void DataStore::flush(bool force)
 
 void DataStore::writePending()
 {
+    // An open database that met a lock waits for its retry time as an unopened one does.
     ObjectDatabase* db = getDatabase();
-    if (!db || db->beginTransaction() != kResultOk)
+    if (!db || !mayTryNow())
         return;
+    if (db->beginTransaction() != kResultOk)
+    {
+        if (db->wasBusy())
+            postpone(ObjectDatabase::kBusy, 0);
+        return;
+    }
     for (SharedPtr<IDataRecord>& record : pendingInserts)
         db->insert(*record);
-    pendingInserts.clear();
     for (SharedPtr<IDataRecord>& record : pendingUpdates)
         db->update(*record);
-    pendingUpdates.clear();
     for (SharedPtr<IDataRecord>& record : pendingRemovals)
         db->remove(*record);
+    // The batch stays pending until it is committed: a commit refused for a lock held elsewhere
+    // was undone and is written again later.
+    if (db->commit() != kResultOk)
+    {
+        if (db->wasBusy())
+            postpone(ObjectDatabase::kBusy, 0);
+        return;
+    }
+    pendingInserts.clear();
+    pendingUpdates.clear();
     pendingRemovals.clear();
-    db->commit();
+    retryPending = false;
+    reported = ObjectDatabase::kNoProblem;
 }
 
 SharedPtr<DataIterator> DataStore::query(MetaClass& recordClass, IExpression* condition)

@@ -2,8 +2,11 @@
 // "DataStore.db" in the application settings folder ('Apps'). Changes wait in three lists
 // (inserts, updates, removals) and are written in one transaction once 200 have gathered or
 // when a writer forces it; whatever still waits when the store goes is written then. The
-// database is made, opened and given its classes on the first operation that needs it; when it
-// cannot be, the store stays without one, keeps its pending records and tries again next time.
+// database is made, opened and given its classes (those registered so far, and later ones as
+// they come) on the first operation that needs it. When it cannot be (another process keeps
+// the file locked, a newer program wrote it), or a batch cannot be written for a lock held
+// elsewhere, the store keeps its pending records in memory, says so once in the log and tries
+// again at a later operation, at most once every kRetryIntervalMs of the main loop's clock.
 //
 // One store per module, owned by the module's kernel (instance); tests make their own. Any
 // thread: one lock serialises the database, its creation and the pending lists, and a
@@ -17,6 +20,7 @@
 #include "framework/module/presets/objectdatabase.h"
 #include "platform/base/sharedptr.h"
 
+#include <string>
 #include <vector>
 
 namespace Zyk
@@ -36,6 +40,7 @@ public:
     // A normal flush writes once this many changes wait.
     static constexpr int32 kFlushBatch = 200;
     static constexpr int32 kRegisterFlags = 3;
+    static constexpr int64 kRetryIntervalMs = 1000;
 
     // An empty url means "DataStore.db" in the application settings folder.
     explicit DataStore(const Url& file = Url());
@@ -68,15 +73,32 @@ public:
 private:
     friend class DataIterator;
 
+    struct Index
+    {
+        MetaClass* recordClass;
+        std::string key;
+        int32 flag;
+    };
+
     Url file;
     SharedPtr<ObjectDatabase> database;
     std::vector<SharedPtr<IDataRecord>> pendingInserts;
     std::vector<SharedPtr<IDataRecord>> pendingUpdates;
     std::vector<SharedPtr<IDataRecord>> pendingRemovals;
+    // What the database is given whenever it is opened.
+    std::vector<MetaClass*> classes;
+    std::vector<Index> indexes;
+    // No attempt before this time of the main loop's clock.
+    uint64 retryAt = 0;
+    bool retryPending = false;
+    // The problem last logged, so that a lasting one is told once.
+    ObjectDatabase::OpenProblem reported = ObjectDatabase::kNoProblem;
     CriticalSection lock;
 
     // Under the lock.
     ObjectDatabase* getDatabase();
+    bool mayTryNow();
+    void postpone(ObjectDatabase::OpenProblem problem, int32 fileVersion);
     void writePending();
 };
 

@@ -4,6 +4,7 @@
 #include "framework/core/files/nativeurl.h"
 #include "framework/core/files/url.h"
 #include "framework/core/objects/debug.h"
+#include "framework/core/settings/logevent.h"
 #include "framework/module/presets/datarecord.h"
 #include "framework/module/presets/queryexpression.h"
 #include "platform/base/istream.h"
@@ -27,6 +28,8 @@ constexpr const char* kLikeFunction = "zyk_like";
 constexpr const char* kCaseSensitiveKeys[] = {"url"};
 constexpr int32 kMaxIdentifierBytes = 64;
 constexpr int32 kStreamChunkBytes = 16 * 1024;
+// A damaged file set aside is a warning, as the settings file's is.
+constexpr int32 kLogSeverity = 1;
 
 // A name that may stand in SQL between double quotes without changing the statement.
 bool isIdentifier(const char* name)
@@ -381,11 +384,19 @@ void ObjectDatabase::close()
     db = nullptr;
 }
 
+void ObjectDatabase::noteFailure(int code)
+{
+    const int primary = code & 0xff;
+    lastFailureBusy = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 bool ObjectDatabase::execute(const std::string& sql)
 {
     char* error = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK)
+    const int code = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    if (code == SQLITE_OK)
         return true;
+    noteFailure(code);
     debugWarning("ObjectDatabase: %s\n", error ? error : "failed");
     sqlite3_free(error);
     return false;
@@ -396,24 +407,40 @@ bool ObjectDatabase::openFile(const std::string& path)
     close();
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
     {
+        noteFailure(db ? sqlite3_errcode(db) : SQLITE_CANTOPEN);
         close();
         return false;
     }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_create_function_v2(db, kLikeFunction, 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                likeFunction, nullptr, nullptr, nullptr);
     return true;
 }
 
-// Readable: the file is a database that passes the quick check, of this version or older.
-bool ObjectDatabase::isReadable()
+// Damaged: SQLite says the file is no database or is corrupt, or the quick check finds fault.
+// A lock held elsewhere past the busy time-out, or a file that cannot be reached, says nothing
+// about its health.
+ObjectDatabase::Health ObjectDatabase::checkHealth()
 {
-    Statement check(db, "PRAGMA quick_check(1)");
-    if (!check || sqlite3_step(check.get()) != SQLITE_ROW ||
-        std::string(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0))) != "ok")
-        return false;
-    Statement version(db, "PRAGMA user_version");
-    return version && sqlite3_step(version.get()) == SQLITE_ROW &&
-           sqlite3_column_int(version.get(), 0) <= kSchemaVersion;
+    const auto verdict = [this](int code)
+    {
+        noteFailure(code);
+        const int primary = code & 0xff;
+        return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? kDamaged : kUnknown;
+    };
+    sqlite3_stmt* check = nullptr;
+    if (const int code = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr);
+        code != SQLITE_OK)
+        return verdict(code);
+    const int code = sqlite3_step(check);
+    Health health = kHealthy;
+    if (code != SQLITE_ROW)
+        health = verdict(code);
+    else if (const unsigned char* answer = sqlite3_column_text(check, 0);
+             !answer || std::string(reinterpret_cast<const char*>(answer)) != "ok")
+        health = kDamaged;
+    sqlite3_finalize(check);
+    return health;
 }
 
 void ObjectDatabase::moveAside(const IUrl& file, const std::string& path)
@@ -429,15 +456,16 @@ void ObjectDatabase::moveAside(const IUrl& file, const std::string& path)
     name.append(stamp);
     if (file.getExtension(extension) && !extension.isEmpty())
         name.append(".").append(extension);
-    if (GetFileSystem().renameFile(NativeUrl(file), name.toUtf8().c_str(), 0) != kResultOk)
+    String message("Preset database \"");
+    message.append(String::fromUTF8(path.c_str()));
+    if (GetFileSystem().renameFile(NativeUrl(file), name.toUtf8().c_str(), 0) == kResultOk)
     {
-        debugWarning("ObjectDatabase: \"%s\" cannot be read nor moved aside; it is left alone\n",
-                     path.c_str());
-        return;
+        keptFileName = name;
+        message.append("\" could not be read; kept as \"").append(name).append("\", a new one is started.");
     }
-    keptFileName = name;
-    debugWarning("ObjectDatabase: \"%s\" could not be read; kept as \"%s\", a new one is started\n",
-                 path.c_str(), name.toUtf8().c_str());
+    else
+        message.append("\" could not be read nor set aside; it is left alone.");
+    LogEvent(message, kLogSeverity).log();
 }
 
 tresult ObjectDatabase::open(const IUrl& file)
@@ -448,19 +476,40 @@ tresult ObjectDatabase::open(const IUrl& file)
     Url folder(file);
     folder.ascend();
     GetFileSystem().createFolder(NativeUrl(folder));
-    if (!openFile(path))
-        return kResultFailed;
-    if (!isReadable())
-    {
-        moveAside(file, path);
-        if (!keptFileName.isEmpty() ? !openFile(path) : true)
-        {
-            close();
-            return kResultFailed;
-        }
-    }
+    openProblem = kNoProblem;
     tables.clear();
     indexes.clear();
+    const auto fail = [this](OpenProblem problem)
+    {
+        close();
+        openProblem = problem;
+        return kResultFailed;
+    };
+    if (!openFile(path))
+        return fail(lastFailureBusy ? kBusy : kCannotOpen);
+    switch (checkHealth())
+    {
+    case kHealthy:
+        break;
+    case kDamaged:
+        moveAside(file, path);
+        if (keptFileName.isEmpty() || !openFile(path))
+            return fail(kCannotOpen);
+        break;
+    case kUnknown:
+        return fail(lastFailureBusy ? kBusy : kCannotOpen);
+    }
+    sqlite3_stmt* version = nullptr;
+    const bool read = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version, nullptr) == SQLITE_OK &&
+                      sqlite3_step(version) == SQLITE_ROW;
+    fileVersion = read ? sqlite3_column_int(version, 0) : 0;
+    if (!read)
+        noteFailure(sqlite3_errcode(db));
+    sqlite3_finalize(version);
+    if (!read)
+        return fail(lastFailureBusy ? kBusy : kCannotOpen);
+    if (fileVersion > kSchemaVersion)
+        return fail(kNewer);
     return kResultOk;
 }
 
@@ -545,7 +594,16 @@ tresult ObjectDatabase::beginTransaction()
 
 tresult ObjectDatabase::commit()
 {
-    return db && execute("COMMIT") ? kResultOk : kResultFailed;
+    if (!db)
+        return kResultFailed;
+    if (execute("COMMIT"))
+        return kResultOk;
+    // A commit that could not take its lock leaves the transaction open: it is undone, so that
+    // the whole batch can be written again later.
+    const bool busy = lastFailureBusy;
+    execute("ROLLBACK");
+    lastFailureBusy = busy;
+    return kResultFailed;
 }
 
 const ObjectDatabase::Table* ObjectDatabase::findTable(const MetaClass& recordClass) const

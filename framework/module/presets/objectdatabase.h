@@ -9,9 +9,11 @@
 // hold URLs compare case-sensitively (Linux file names do), all others ignore case.
 //
 // The file carries its schema version (kSchemaVersion). An older file is brought up to date
-// in a transaction when its classes are registered (missing columns and indexes added); a file
-// that cannot be read, or that a newer program wrote, is moved aside with the date in its name
-// and a new one is started, which a re-index fills again.
+// in a transaction when its classes are registered (missing columns and indexes added). Only a
+// damaged file (not a database, or one that fails the quick check) is moved aside with the date
+// in its name, logged, and a new one started, which a re-index fills again. A file that another
+// process keeps locked beyond kBusyTimeoutMs is busy, and one that a newer program wrote is
+// refused: both stay as they are, and open fails saying which (getOpenProblem).
 //
 // Owned by the DataStore, which serialises every call under its lock.
 #pragma once
@@ -72,6 +74,8 @@ class ObjectDatabase : public Object, public IObjectDatabase
 
 public:
     static constexpr int32 kSchemaVersion = 1;
+    // How long a statement waits for another process's lock before the file counts as busy.
+    static constexpr int32 kBusyTimeoutMs = 2000;
     // Deeper expressions are refused rather than compiled.
     static constexpr int32 kMaxExpressionDepth = 64;
 
@@ -93,7 +97,21 @@ public:
     tresult collectValues(IValueCollector& collector, MetaClass& recordClass, const char* key,
                           IExpression* condition) override;
 
-    // The name the unreadable file was given when open moved it aside; empty when it did not.
+    // Why the last open failed.
+    enum OpenProblem
+    {
+        kNoProblem,
+        kBusy,  // locked by another process
+        kNewer, // written by a newer program: refused, not touched
+        kCannotOpen
+    };
+    OpenProblem getOpenProblem() const { return openProblem; }
+    // The user_version of a file refused as kNewer.
+    int32 getFileVersion() const { return fileVersion; }
+    // Whether the last statement that failed did so because another process held a lock.
+    bool wasBusy() const { return lastFailureBusy; }
+
+    // The name the damaged file was given when open moved it aside; empty when it did not.
     const String& getKeptFileName() const { return keptFileName; }
 
     struct Table
@@ -114,10 +132,21 @@ private:
     std::vector<Table> tables;
     std::vector<Index> indexes;
     String keptFileName;
+    OpenProblem openProblem = kNoProblem;
+    int32 fileVersion = 0;
+    bool lastFailureBusy = false;
+
+    enum Health
+    {
+        kHealthy,
+        kDamaged,
+        kUnknown // the check could not run (busy, or the file cannot be reached)
+    };
 
     bool openFile(const std::string& path);
     void close();
-    bool isReadable();
+    Health checkHealth();
+    void noteFailure(int code);
     void moveAside(const IUrl& file, const std::string& path);
     bool execute(const std::string& sql);
     const Table* findTable(const MetaClass& recordClass) const;

@@ -68,9 +68,19 @@ class ClassIconTest : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        // The themes stay loaded for the whole process (the first one is the current theme): a
+        // repeated suite keeps them, and their folder goes when the process ends.
+        if (!folder.empty())
+            return;
         char pattern[] = "/tmp/zyk-classicons-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         folder = pattern;
+        std::atexit(
+            []
+            {
+                std::error_code ignored;
+                fs::remove_all(folder, ignored);
+            });
         writeTheme(folder / "shell.theme", "shell", {"ClassIcon:Fx:Dyn/Pro:Comp", "ClassIcon:Fx:Eq"});
         writeTheme(folder / "module.theme", "module", {"ClassIcon:Fx", "ClassIcon:Fx:Dyn"});
         ASSERT_EQ(GetThemeManager().getCurrentTheme(), nullptr);
@@ -80,12 +90,6 @@ protected:
         RuntimeEnvironment::instance().setApplicationId("zyk.classicontests");
         ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(folderUrl(folder / "module.theme")));
     }
-    static void TearDownTestSuite()
-    {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-
     static IUnknown* shellImage(const char* name)
     {
         return GetThemeManager().getTheme("zyk.shell")->getImage(name);

@@ -63,7 +63,10 @@ TEST(ModuleComponent, NamesTheRootAndPublishesItUntilDestroyed)
 TEST(ModuleComponent, RegistersTheStaticCommandDefinitionsWithTheCommandTable)
 {
     ICommandTable& table = GetCommandTable();
-    EXPECT_EQ(table.registerCommand("ModuleTest", "Fresh Command", u"Fresh", 0), kResultOk);
+    // The table keeps a definition for the whole process: each run registers a name of its own.
+    static int runs = 0;
+    const std::string fresh = "Fresh Command " + std::to_string(++runs);
+    EXPECT_EQ(table.registerCommand("ModuleTest", fresh.c_str(), u"Fresh", 0), kResultOk);
     auto* component = new ModuleComponent("zyk.commandmodule", String("Maker"), String("Commands"));
     // Already known: the table keeps the module's definition and refuses another.
     EXPECT_EQ(table.registerCommand("ModuleTest", "Static Command", u"Other", 0), kResultFalse);

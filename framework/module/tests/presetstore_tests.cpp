@@ -1,6 +1,6 @@
 // The preset meta-information store on SQLite: records written and read back (and seen by
 // SQLite itself), batched changes, query expressions with text from outside, folders that end
-// where their names end, the text search, and old or unreadable database files.
+// where their names end, the text search, and old, damaged, newer or locked database files.
 #include "framework/core/archives/attributes.h"
 #include "framework/core/containers/unknownlist.h"
 #include "framework/core/objects/kernel.h"
@@ -14,11 +14,16 @@
 #include "framework/module/presets/presetstore.h"
 #include "framework/module/presets/queryexpression.h"
 #include "framework/module/tests/presettestsupport.h"
+#include "platform/base/refcounted.h"
+#include "platform/zyksystem/ilogger.h"
+#include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/cstring.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +77,30 @@ public:
 
 private:
     sqlite3* db = nullptr;
+};
+
+// The main loop's clock while it lives; the system's again after.
+class FakeClock final : public Uncounted<ITickSource>
+{
+public:
+    uint64 now = 100000;
+    FakeClock() { GetMainLoop().setTickSource(this); }
+    ~FakeClock() { GetMainLoop().setTickSource(nullptr); }
+    FakeClock(const FakeClock&) = delete;
+    FakeClock& operator=(const FakeClock&) = delete;
+    uint64 getTicks() override { return now; }
+};
+
+// The messages logged while it lives.
+class LoggedLines final : public ILogSink
+{
+public:
+    std::vector<std::string> lines;
+    LoggedLines() { GetLogger().addSink(this); }
+    ~LoggedLines() { GetLogger().removeSink(this); }
+    LoggedLines(const LoggedLines&) = delete;
+    LoggedLines& operator=(const LoggedLines&) = delete;
+    void logEvent(const LogRecord& record) override { lines.emplace_back(record.message); }
 };
 
 class StoreTest : public ::testing::Test
@@ -240,7 +269,7 @@ TEST_F(StoreTest, TextFromOutsideIsStoredAndFoundLiterally)
     EXPECT_EQ(Sqlite(file).column("SELECT count(*) FROM PresetDescriptor"), std::vector<std::string>{"4"});
 }
 
-TEST_F(StoreTest, AnOlderFileIsUpgradedAndAnUnreadableOneIsMovedAsideAndStartedAgain)
+TEST_F(StoreTest, AnOlderFileIsUpgradedAndADamagedOneIsMovedAsideLoggedAndStartedAgain)
 {
     fs::create_directories(folder);
     {
@@ -262,42 +291,113 @@ TEST_F(StoreTest, AnOlderFileIsUpgradedAndAnUnreadableOneIsMovedAsideAndStartedA
     struct Case
     {
         const char* what;
-        std::string (*make)(const fs::path& file);
+        std::string content;
     };
-    const Case cases[] = {
-        {"not a database",
-         [](const fs::path& at)
-         {
-             std::ofstream(at, std::ios::binary | std::ios::trunc) << std::string(8192, 'x');
-             return std::string(8192, 'x');
-         }},
-        {"a newer program's",
-         [](const fs::path& at)
-         {
-             Sqlite(at).execute("PRAGMA user_version = 99");
-             return std::string();
-         }},
-    };
+    std::string halfDatabase;
+    {
+        std::ifstream in(file, std::ios::binary);
+        halfDatabase.assign(std::istreambuf_iterator<char>(in), {});
+        halfDatabase.resize(halfDatabase.size() / 2);
+        std::fill(halfDatabase.begin() + 100, halfDatabase.end(), '\x5a');
+    }
+    const Case cases[] = {{"not a database", std::string(8192, 'x')}, {"a damaged database", halfDatabase}};
     for (const Case& row : cases)
     {
         SCOPED_TRACE(row.what);
-        const std::string content = row.make(file);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << row.content;
+        LoggedLines log;
         open();
         const std::string kept = text(store->getKeptFileName());
         ASSERT_FALSE(kept.empty());
         EXPECT_EQ(kept.rfind("DataStore (unreadable ", 0), 0u) << kept;
         ASSERT_TRUE(fs::exists(folder / kept));
-        if (!content.empty())
-        {
-            std::ifstream in(folder / kept, std::ios::binary);
-            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content) << "kept as it was";
-        }
+        std::ifstream in(folder / kept, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), row.content) << "kept as it was";
+        EXPECT_EQ(log.lines, std::vector<std::string>{"Preset database \"" + file.string() +
+                                                      "\" could not be read; kept as \"" + kept +
+                                                      "\", a new one is started."});
         add(folder / "New.preset", "New");
         store->flush(true);
         EXPECT_EQ(titles(nullptr), std::set<std::string>{"New"});
         store = {};
         fs::remove(folder / kept);
     }
+}
+
+// A file a newer program wrote is refused and left alone: nothing is moved, the store holds its
+// changes, and the log names the file and its version once.
+TEST_F(StoreTest, ANewerFileIsRefusedWithItsVersionAndLeftAlone)
+{
+    fs::create_directories(folder);
+    ASSERT_TRUE(Sqlite(file).execute("CREATE TABLE Future (id INTEGER PRIMARY KEY, what);"
+                                     "INSERT INTO Future (what) VALUES ('kept');"
+                                     "PRAGMA user_version = 7"));
+    FakeClock clock;
+    LoggedLines log;
+    open();
+    add(folder / "New.preset", "New");
+    store->flush(true);
+    clock.now += DataStore::kRetryIntervalMs;
+    store->flush(true);
+    EXPECT_EQ(store->countPending(), 1);
+    EXPECT_TRUE(titles(nullptr).empty());
+    EXPECT_EQ(log.lines, std::vector<std::string>{"Preset database \"" + file.string() +
+                                                  "\" was written by a newer program (version 7, this one "
+                                                  "reads up to 1); it is left as it is and not used."});
+    store = {};
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(folder), {}), std::vector<fs::path>{file});
+    EXPECT_EQ(Sqlite(file).column("SELECT what FROM Future"), std::vector<std::string>{"kept"});
+    EXPECT_EQ(Sqlite(file).column("PRAGMA user_version"), std::vector<std::string>{"7"});
+}
+
+// Another process (a backup tool, sqlite3 in a shell) holds the file locked while the program
+// starts: the file stays where it is, the log names the lock once, the changes wait in memory,
+// and once the lock is gone the store opens and writes them.
+TEST_F(StoreTest, ALockedFileIsKeptAndTakesTheWaitingChangesOnceItIsFree)
+{
+    open();
+    add(folder / "Before.preset", "Before");
+    store = {};
+    Sqlite other(file);
+    ASSERT_TRUE(other.execute("BEGIN EXCLUSIVE"));
+
+    FakeClock clock;
+    LoggedLines log;
+    open();
+    add(folder / "First.preset", "First");
+    add(folder / "Second.preset", "Second");
+    store->flush(true);
+    EXPECT_EQ(store->countPending(), 2) << "not tried again within the retry interval";
+    clock.now += DataStore::kRetryIntervalMs;
+    store->flush(true);
+    EXPECT_EQ(store->countPending(), 2);
+    EXPECT_TRUE(store->getKeptFileName().isEmpty());
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(folder), {}), std::vector<fs::path>{file});
+    EXPECT_EQ(log.lines,
+              std::vector<std::string>{"preset database busy (locked by another process): " + file.string()});
+
+    ASSERT_TRUE(other.execute("ROLLBACK"));
+    store->flush(true);
+    EXPECT_EQ(store->countPending(), 2) << "the next try waits for its time";
+    clock.now += DataStore::kRetryIntervalMs;
+    store->flush(true);
+    EXPECT_EQ(store->countPending(), 0);
+    EXPECT_EQ(titles(nullptr), (std::set<std::string>{"Before", "First", "Second"}));
+    EXPECT_EQ(log.lines.size(), 1u);
+
+    // A lock taken while the store is open holds the next batch back the same way.
+    ASSERT_TRUE(other.execute("BEGIN EXCLUSIVE"));
+    add(folder / "Third.preset", "Third");
+    store->flush(true);
+    store->flush(true);
+    EXPECT_EQ(store->countPending(), 1);
+    EXPECT_EQ(log.lines.size(), 2u);
+    ASSERT_TRUE(other.execute("ROLLBACK"));
+    clock.now += DataStore::kRetryIntervalMs;
+    store->flush(true);
+    EXPECT_EQ(store->countPending(), 0);
+    EXPECT_EQ(titles(QueryKey("title").equals(Variant::held(String("Third"))).get()),
+              std::set<std::string>{"Third"});
 }
 
 TEST_F(StoreTest, ChangesWaitForABatchOrAForceAndAreWrittenWhenTheStoreGoes)

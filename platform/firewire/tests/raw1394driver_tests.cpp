@@ -69,8 +69,10 @@ TEST(RealBus, WithoutAPortOpenAnswersNoBusWithItsReasonOnceOnTheErrorOutput)
     EXPECT_EQ(second, kResultNoDriver);
     EXPECT_FALSE(reason.empty());
     EXPECT_NE(reason.find("/dev/fw"), std::string::npos) << reason;
-    const std::string line = "FireWire: no bus: " + reason + "\n";
-    EXPECT_EQ(output, line);
+    // Once per process: a second run of the test finds it told already.
+    static bool told = false;
+    EXPECT_EQ(output, told ? std::string() : "FireWire: no bus: " + reason + "\n");
+    told = true;
     // Nothing is open: the lists and transactions say so.
     uint32 count = 7;
     EXPECT_EQ(driver.getBuses(nullptr, 0, &count), kResultNotOpen);

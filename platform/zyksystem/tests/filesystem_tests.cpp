@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace Zyk;
 namespace fs = std::filesystem;
@@ -463,47 +466,64 @@ TEST_F(FileSystemTest, CopyStreamReportsAFailedWrite)
 namespace
 {
 
-// Knows "flac" and "wav" (as a module would not), and counts what it is asked.
+// Knows the two audio extensions it was made with (as a module would not), and counts what it
+// is asked.
 class DesktopTypes final : public IFileTypeSource
 {
 public:
+    DesktopTypes(std::string first, std::string second) : known{std::move(first), std::move(second)} {}
+
     std::map<std::string, int> asked;
     bool describeExtension(const char* extension, char* description, int32 descriptionSize, char* mimeType,
                            int32 mimeTypeSize) override
     {
         ++asked[extension];
         const std::string name(extension);
-        if (name != "flac" && name != "wav")
+        if (name != known[0] && name != known[1])
             return false;
         std::snprintf(description, size_t(descriptionSize), "%s audio", name.c_str());
         std::snprintf(mimeType, size_t(mimeTypeSize), "audio/%s", name.c_str());
         return true;
     }
+
+private:
+    std::string known[2];
 };
 
 } // namespace
 
 TEST(FileTypeRegistry, TypesNoModuleRegisteredComeFromTheDesktopOnceEach)
 {
+    // The registry keeps what the desktop named for the whole process: each run of the test asks
+    // for extensions of its own, so a repeated run finds them new.
+    static int runs = 0;
+    const std::string number = std::to_string(++runs);
+    const std::string flacName = "zykflac" + number, wavName = "zykwav" + number;
+    const std::string unknown = "zykunknown" + number, flacMime = "audio/" + flacName;
     IFileTypeRegistry& types = GetFileTypeRegistry();
-    DesktopTypes desktop;
+    DesktopTypes desktop(flacName, wavName);
     types.setTypeSource(&desktop);
-    const FileTypeInfo* flac = types.findByExtension("FLAC");
+    std::string upper = flacName;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
+    const FileTypeInfo* flac = types.findByExtension(upper.c_str());
     ASSERT_NE(flac, nullptr);
-    EXPECT_STREQ(flac->mimeType, "audio/flac");
-    EXPECT_STREQ(flac->extension, "flac");
-    EXPECT_EQ(types.findByExtension("flac"), flac);
-    EXPECT_EQ(types.findByMimeType("audio/flac"), flac);
-    EXPECT_EQ(types.findByExtension("zykunknown"), nullptr);
-    EXPECT_EQ(types.findByExtension("zykunknown"), nullptr);
+    EXPECT_EQ(flac->mimeType, flacMime);
+    EXPECT_EQ(flac->extension, flacName);
+    EXPECT_EQ(types.findByExtension(flacName.c_str()), flac);
+    EXPECT_EQ(types.findByMimeType(flacMime.c_str()), flac);
+    EXPECT_EQ(types.findByExtension(unknown.c_str()), nullptr);
+    EXPECT_EQ(types.findByExtension(unknown.c_str()), nullptr);
     EXPECT_EQ(types.findByExtension("txt")->mimeType, std::string("text/plain")) << "a registered type first";
     EXPECT_EQ(types.findByExtension(std::string(40, 'a').c_str()), nullptr);
-    EXPECT_EQ(desktop.asked, (std::map<std::string, int>{{"flac", 1}, {"zykunknown", 1}}));
+    EXPECT_EQ(desktop.asked, (std::map<std::string, int>{{flacName, 1}, {unknown, 1}}));
     // A module's own type is still taken after the desktop named it.
-    EXPECT_EQ(types.registerFileType(FileTypeInfo{"Wave", "wav", "audio/x-zyk-wav", 0, 0}), kResultOk);
-    EXPECT_STREQ(types.findByExtension("wav")->mimeType, "audio/x-zyk-wav");
+    const std::string moduleMime = "audio/x-zyk-" + wavName;
+    EXPECT_EQ(types.registerFileType(FileTypeInfo{"Wave", wavName.c_str(), moduleMime.c_str(), 0, 0}),
+              kResultOk);
+    EXPECT_EQ(types.findByExtension(wavName.c_str())->mimeType, moduleMime);
     types.setTypeSource(nullptr);
-    EXPECT_EQ(types.findByExtension("flac"), flac) << "what was handed out stays";
+    EXPECT_EQ(types.findByExtension(flacName.c_str()), flac) << "what was handed out stays";
 }
 
 TEST(FileTypeRegistry, LookupsAndRegistration)

@@ -5,6 +5,7 @@
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/isignalhandler.h"
 #include "platform/zyksystem/objecttable.h"
+#include "platform/zyksystem/processsignals.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
@@ -12,10 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <poll.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace Zyk;
@@ -100,6 +103,10 @@ bool isReadable(int32 handle)
     pollfd watch{handle, POLLIN, 0};
     return ::poll(&watch, 1, 0) == 1;
 }
+
+// A pump waits this long for a signal's wake-up, at most this often.
+constexpr int32 kSignalWaitMs = 100;
+constexpr int kSignalWaits = 100;
 
 class MainLoopTest : public ::testing::Test
 {
@@ -244,6 +251,55 @@ TEST_F(MainLoopTest, WakeUpHandleTellsAGuiLoopThatWorkWasQueued)
     EXPECT_TRUE(isReadable(handle));
     EXPECT_EQ(loop.pump(0), 1);
     EXPECT_FALSE(isReadable(handle));
+}
+
+// A process signal wakes the loop and is heard on the main thread from the next pump, once for
+// each that arrived; without a listener the signal's earlier action is back.
+TEST_F(MainLoopTest, ProcessSignalsAreHeardOnTheMainThreadFromThePump)
+{
+    class Heard final : public IProcessSignalListener
+    {
+    public:
+        std::vector<int32> signals;
+        std::vector<bool> onMainThread;
+        void onProcessSignal(int32 signalNumber) override
+        {
+            signals.push_back(signalNumber);
+            onMainThread.push_back(GetMainLoop().isMainThread());
+        }
+    } heard;
+    struct sigaction before = {};
+    ::sigaction(SIGHUP, nullptr, &before);
+    const int32 handle = loop.getWakeUpHandle();
+    loop.pump(0);
+    SetProcessSignalListener(&heard);
+    std::thread sender(
+        []
+        {
+            ::kill(::getpid(), SIGTERM);
+            ::kill(::getpid(), SIGHUP);
+        });
+    sender.join();
+    ::raise(SIGINT);
+    EXPECT_TRUE(heard.signals.empty()) << "nothing is done in the handler";
+    // A waiting pump wakes for them (a sanitizer may hand a signal over a little later).
+    const auto pumpUntilHeard = [&](size_t count)
+    {
+        for (int i = 0; i < kSignalWaits && heard.signals.size() < count; ++i)
+            loop.pump(kSignalWaitMs);
+    };
+    pumpUntilHeard(3);
+    EXPECT_EQ(heard.signals, (std::vector<int32>{SIGTERM, SIGINT, SIGHUP}));
+    EXPECT_EQ(heard.onMainThread, (std::vector<bool>{true, true, true}));
+    ::raise(SIGTERM);
+    ::raise(SIGTERM);
+    pumpUntilHeard(5);
+    EXPECT_EQ(heard.signals.size(), 5u) << "a second signal is heard again";
+    EXPECT_FALSE(isReadable(handle));
+    SetProcessSignalListener(nullptr);
+    struct sigaction after = {};
+    ::sigaction(SIGHUP, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
 TEST_F(MainLoopTest, TimerTasksRepeatOnTheirIntervalUntilRemoved)

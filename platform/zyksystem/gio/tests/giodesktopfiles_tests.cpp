@@ -35,13 +35,13 @@ class GioDesktopFilesTest : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        home = new TemporaryHome;
+        home = &TemporaryHome::forProcess();
+        home->clear();
         UseGioDesktopFileServices();
     }
     static void TearDownTestSuite()
     {
         SetDesktopFileServices(nullptr);
-        delete home;
         home = nullptr;
     }
 

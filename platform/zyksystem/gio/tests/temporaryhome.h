@@ -1,8 +1,9 @@
 // TemporaryHome: a home folder of the test's own in a new temporary folder, with HOME and
 // XDG_DATA_HOME pointing into it and a work folder beside them, so that GLib's trash
 // ($XDG_DATA_HOME/Trash) lies on the same volume as the files a test deletes. GLib reads both
-// variables once, on its first use: make it before any GIO call, once per process. The
-// folder is removed with everything in it at the end.
+// variables once, on its first use, so a process has one: forProcess, made before any GIO call.
+// A suite that runs again (--gtest_repeat) starts from an empty trash and work folder (clear).
+// The folder is removed with everything in it when the process ends.
 #pragma once
 
 #include <cstdlib>
@@ -37,6 +38,23 @@ public:
     }
     TemporaryHome(const TemporaryHome&) = delete;
     TemporaryHome& operator=(const TemporaryHome&) = delete;
+
+    static TemporaryHome& forProcess()
+    {
+        static TemporaryHome home;
+        return home;
+    }
+
+    // Empties the trash and the work folder.
+    void clear()
+    {
+        if (root.empty())
+            return;
+        std::error_code ignored;
+        std::filesystem::remove_all(trash(), ignored);
+        std::filesystem::remove_all(work(), ignored);
+        std::filesystem::create_directories(work(), ignored);
+    }
 
     bool isValid() const { return !root.empty(); }
     std::filesystem::path dataHome() const { return root / "data"; }
