@@ -11,6 +11,7 @@
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
 #include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
+#include "Plugins/korviapanel/tests/keytestsupport.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
 #include "Plugins/korviapanel/views/kvchanneliconview.h"
 #include "Plugins/korviapanel/views/kvchannelstripsview.h"
@@ -390,6 +391,31 @@ TEST_F(EditorViewTest, AStripsMuteGoesToTheDemoAndTheDemosMuteShowsOnItsStrip)
     parameterAt(*demo, "line/ch4/mute")->setValue(Variant(int32(1)), true);
     EXPECT_TRUE(pumpUntil([&] { return valueOf(*fourth->getParameter()) == 1.0; }));
     EXPECT_EQ(valueOf(*parameterAt(*demo, "line/ch5/mute")), 0.0);
+}
+
+// The user names channels one after the other from the keyboard: the name typed goes to the
+// mixer, Tab moves on to the next channel's name box and Shift+Tab back.
+TEST_F(EditorViewTest, TabInAStripsNameBoxNamesTheChannelAndMovesOnToTheNextChannelsName)
+{
+    Control* second = boundControls(*stripsOf("line").at(1))["username"];
+    Control* third = boundControls(*stripsOf("line").at(2))["username"];
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(third, nullptr);
+    window.click(centreOf(second->getWindowRect()));
+    ASSERT_EQ(window.getFocusView(), second);
+
+    typeText(window, "Snare");
+    pressKey(window, KeyEvent::kKeyTab);
+    settle(); // the focus moves when the main loop delivers the channel's request
+    EXPECT_EQ(window.getFocusView(), third);
+    EXPECT_EQ(textOf(second->getParameter()), "Snare");
+    EXPECT_TRUE(pumpUntil([&] { return textOf(parameterAt(*demo, "line/ch2/username")) == "Snare"; }));
+
+    typeText(window, "Hat");
+    pressKey(window, KeyEvent::kKeyTab, kShiftKey);
+    settle();
+    EXPECT_EQ(window.getFocusView(), second);
+    EXPECT_EQ(textOf(third->getParameter()), "Hat");
 }
 
 TEST_F(EditorViewTest, EachStripsMeterShowsItsChannelsLevel)

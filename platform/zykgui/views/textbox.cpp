@@ -1,7 +1,10 @@
 #include "platform/zykgui/views/textbox.h"
 
+#include "platform/base/icontroller.h"
 #include "platform/base/iparameter.h"
+#include "platform/base/sharedptr.h"
 #include "platform/zykgui/views/controllook.h"
+#include "platform/zykgui/views/ieditcontrolhost.h"
 #include "platform/zykgui/windows/window.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/utf8.h"
@@ -28,16 +31,14 @@ bool TextBox::onKey(const KeyEvent& event)
 {
     if (event.type != KeyEvent::kKeyDown || !canEdit())
         return false;
-    if (event.key == KeyEvent::kKeyReturn)
+    if (event.key == KeyEvent::kKeyReturn || event.key == KeyEvent::kKeyTab)
     {
-        if (typing)
-        {
-            beginEdit();
-            getParameter()->fromString(String::fromUTF8(buffer.c_str()), true);
-            endEdit();
-        }
+        // The host may move the focus on or hide this box: both leave it alive until here.
+        SharedPtr<View> self(this);
+        commitTyping();
         stopTyping();
-        return true;
+        const bool taken = reportEditDone(event.modifiers);
+        return taken || event.key == KeyEvent::kKeyReturn;
     }
     if (event.key == KeyEvent::kKeyEscape)
     {
@@ -64,6 +65,30 @@ bool TextBox::onKey(const KeyEvent& event)
         return true;
     }
     return false;
+}
+
+void TextBox::commitTyping()
+{
+    if (!typing)
+        return;
+    beginEdit();
+    getParameter()->fromString(String::fromUTF8(buffer.c_str()), true);
+    endEdit();
+}
+
+bool TextBox::reportEditDone(int32 modifiers)
+{
+    IParameter* parameter = getParameter();
+    if (!parameter)
+        return false;
+    SharedPtr<IParameter> keepAlive(parameter);
+    UnknownPtr<IEditControlHost> host(parameter->getController());
+    if (!host)
+        return false;
+    EditControlEvent event;
+    event.kind = EditControlEvent::kEditDone;
+    event.modifiers = (modifiers & kShiftKey) ? uint32(EditControlEvent::kShift) : 0u;
+    return host->onEditControlEvent(event, parameter->getName());
 }
 
 void TextBox::onFocus(bool gained)
