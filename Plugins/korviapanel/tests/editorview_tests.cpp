@@ -9,6 +9,7 @@
 #include "Plugins/korviapanel/channels/kvchannelicons.h"
 #include "Plugins/korviapanel/demo/kvdemomodels.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
+#include "Plugins/korviapanel/presets/kvpresetclipboard.h"
 #include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
 #include "Plugins/korviapanel/tests/keytestsupport.h"
@@ -25,6 +26,7 @@
 #include "framework/core/files/url.h"
 #include "platform/zykgui/themes/itheme.h"
 #include "platform/zykgui/themes/theme.h"
+#include "platform/zykgui/views/clipboard.h"
 #include "platform/zykgui/views/controls.h"
 #include "platform/zykgui/views/iusercontrol.h"
 #include "platform/zykgui/windows/headlesswindow.h"
@@ -416,6 +418,33 @@ TEST_F(EditorViewTest, TabInAStripsNameBoxNamesTheChannelAndMovesOnToTheNextChan
     settle();
     EXPECT_EQ(window.getFocusView(), second);
     EXPECT_EQ(textOf(third->getParameter()), "Hat");
+}
+
+// Command+C in a name box copies the name as text, not the channel; Command+V pastes it into
+// another channel's name.
+TEST_F(EditorViewTest, CommandCAndVInAStripsNameBoxCopyAndPasteTheNameAsText)
+{
+    Control* first = boundControls(*stripsOf("line").at(0))["username"];
+    Control* second = boundControls(*stripsOf("line").at(1))["username"];
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const std::string name = textOf(first->getParameter());
+    ASSERT_FALSE(name.empty());
+    ASSERT_NE(textOf(second->getParameter()), name);
+    KVClipboardItem* channelCopy = KVClipboardItem::getCurrent();
+
+    window.click(centreOf(first->getWindowRect()));
+    typeText(window, "c", kCommandKey);
+    String copied;
+    ASSERT_TRUE(GetClipboard().getText(copied));
+    EXPECT_EQ(copied.toUtf8(), name);
+    EXPECT_EQ(KVClipboardItem::getCurrent(), channelCopy);
+
+    window.click(centreOf(second->getWindowRect()));
+    typeText(window, "v", kCommandKey);
+    pressKey(window, KeyEvent::kKeyReturn);
+    EXPECT_EQ(textOf(second->getParameter()), name);
+    GetClipboard().clear();
 }
 
 TEST_F(EditorViewTest, EachStripsMeterShowsItsChannelsLevel)

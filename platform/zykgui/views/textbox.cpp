@@ -3,6 +3,7 @@
 #include "platform/base/icontroller.h"
 #include "platform/base/iparameter.h"
 #include "platform/base/sharedptr.h"
+#include "platform/zykgui/views/clipboard.h"
 #include "platform/zykgui/views/controllook.h"
 #include "platform/zykgui/views/ieditcontrolhost.h"
 #include "platform/zykgui/windows/window.h"
@@ -55,6 +56,8 @@ bool TextBox::onKey(const KeyEvent& event)
         invalidate();
         return true;
     }
+    if (event.modifiers & kCommandKey)
+        return onCommandKey(event);
     // A lone surrogate is no character.
     const uint32 c = event.character;
     if (c >= 0x20 && c != 0x7F && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF))
@@ -65,6 +68,32 @@ bool TextBox::onKey(const KeyEvent& event)
         return true;
     }
     return false;
+}
+
+bool TextBox::onCommandKey(const KeyEvent& event)
+{
+    const uint32 c = event.character | 0x20; // either case
+    if (c == 'c')
+    {
+        // A password box gives nothing away, not even to the clipboard.
+        if (styleMetric("masked", 0.f) == 0.f)
+            GetClipboard().setText(String::fromUTF8((typing ? buffer : displayText()).c_str()));
+        return true;
+    }
+    if (c == 'v')
+    {
+        String text;
+        if (!GetClipboard().getText(text))
+            return true;
+        startTyping();
+        // One line: a line break or tab would end the edit, no character of the name.
+        for (const char byte : text.toUtf8())
+            if (uint8(byte) >= 0x20 && byte != 0x7F)
+                buffer += byte;
+        invalidate();
+        return true;
+    }
+    return false; // other command keys are the command table's
 }
 
 void TextBox::commitTyping()

@@ -26,6 +26,9 @@ protected:
     void draw(Graphics& graphics) override;
 
 private:
+    // Command+C copies the text (a masked box copies nothing), Command+V pastes one line of
+    // text into the edit; other command keys go on to the views around it.
+    bool onCommandKey(const KeyEvent& event);
     void startTyping();
     void stopTyping();
     // Sets the parameter from what was typed, when anything was.
