@@ -9,8 +9,8 @@
 // the component's own parameters (not counted). Owned by its tree; main thread only.
 #pragma once
 
-#include "componenttree/client/ieditcontrolhost.h"
 #include "componenttree/client/remotecomponent.h"
+#include "platform/zykgui/views/ieditcontrolhost.h"
 
 namespace Vantorin::QX
 {

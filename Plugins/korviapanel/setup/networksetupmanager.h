@@ -15,11 +15,11 @@
 // it before it goes. Main thread only: timer ticks, commands, list and edit-box events.
 #pragma once
 
-#include "componenttree/client/ieditcontrolhost.h"
 #include "framework/components/component.h"
 #include "framework/components/gui/listviewmodel.h"
 #include "framework/components/idleclient.h"
 #include "framework/components/paramcontainer.h"
+#include "platform/zykgui/views/ieditcontrolhost.h"
 
 #include <map>
 #include <string>

@@ -9,8 +9,10 @@
 #include "Plugins/korviapanel/channels/kvchannelicons.h"
 #include "Plugins/korviapanel/demo/kvdemomodels.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
+#include "Plugins/korviapanel/presets/kvpresetclipboard.h"
 #include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
+#include "Plugins/korviapanel/tests/keytestsupport.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
 #include "Plugins/korviapanel/views/kvchanneliconview.h"
 #include "Plugins/korviapanel/views/kvchannelstripsview.h"
@@ -24,6 +26,7 @@
 #include "framework/core/files/url.h"
 #include "platform/zykgui/themes/itheme.h"
 #include "platform/zykgui/themes/theme.h"
+#include "platform/zykgui/views/clipboard.h"
 #include "platform/zykgui/views/controls.h"
 #include "platform/zykgui/views/iusercontrol.h"
 #include "platform/zykgui/windows/headlesswindow.h"
@@ -390,6 +393,58 @@ TEST_F(EditorViewTest, AStripsMuteGoesToTheDemoAndTheDemosMuteShowsOnItsStrip)
     parameterAt(*demo, "line/ch4/mute")->setValue(Variant(int32(1)), true);
     EXPECT_TRUE(pumpUntil([&] { return valueOf(*fourth->getParameter()) == 1.0; }));
     EXPECT_EQ(valueOf(*parameterAt(*demo, "line/ch5/mute")), 0.0);
+}
+
+// The user names channels one after the other from the keyboard: the name typed goes to the
+// mixer, Tab moves on to the next channel's name box and Shift+Tab back.
+TEST_F(EditorViewTest, TabInAStripsNameBoxNamesTheChannelAndMovesOnToTheNextChannelsName)
+{
+    Control* second = boundControls(*stripsOf("line").at(1))["username"];
+    Control* third = boundControls(*stripsOf("line").at(2))["username"];
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(third, nullptr);
+    window.click(centreOf(second->getWindowRect()));
+    ASSERT_EQ(window.getFocusView(), second);
+
+    typeText(window, "Snare");
+    pressKey(window, KeyEvent::kKeyTab);
+    settle(); // the focus moves when the main loop delivers the channel's request
+    EXPECT_EQ(window.getFocusView(), third);
+    EXPECT_EQ(textOf(second->getParameter()), "Snare");
+    EXPECT_TRUE(pumpUntil([&] { return textOf(parameterAt(*demo, "line/ch2/username")) == "Snare"; }));
+
+    typeText(window, "Hat");
+    pressKey(window, KeyEvent::kKeyTab, kShiftKey);
+    settle();
+    EXPECT_EQ(window.getFocusView(), second);
+    EXPECT_EQ(textOf(third->getParameter()), "Hat");
+}
+
+// Command+C in a name box copies the name as text, not the channel; Command+V pastes it into
+// another channel's name.
+TEST_F(EditorViewTest, CommandCAndVInAStripsNameBoxCopyAndPasteTheNameAsText)
+{
+    Control* first = boundControls(*stripsOf("line").at(0))["username"];
+    Control* second = boundControls(*stripsOf("line").at(1))["username"];
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const std::string name = textOf(first->getParameter());
+    ASSERT_FALSE(name.empty());
+    ASSERT_NE(textOf(second->getParameter()), name);
+    KVClipboardItem* channelCopy = KVClipboardItem::getCurrent();
+
+    window.click(centreOf(first->getWindowRect()));
+    typeText(window, "c", kCommandKey);
+    String copied;
+    ASSERT_TRUE(GetClipboard().getText(copied));
+    EXPECT_EQ(copied.toUtf8(), name);
+    EXPECT_EQ(KVClipboardItem::getCurrent(), channelCopy);
+
+    window.click(centreOf(second->getWindowRect()));
+    typeText(window, "v", kCommandKey);
+    pressKey(window, KeyEvent::kKeyReturn);
+    EXPECT_EQ(textOf(second->getParameter()), name);
+    GetClipboard().clear();
 }
 
 TEST_F(EditorViewTest, EachStripsMeterShowsItsChannelsLevel)

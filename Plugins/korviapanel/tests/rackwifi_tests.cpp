@@ -3,6 +3,7 @@
 // fake clock and leaves no password behind on the panel; the Wi-Fi page from the module's theme
 // rendered headless with the demo's networks.
 #include "Plugins/korviapanel/setup/networksetupmanager.h"
+#include "Plugins/korviapanel/tests/keytestsupport.h"
 #include "Plugins/korviapanel/tests/racktestsupport.h"
 #include "framework/components/application/commanddefinitionlist.h"
 #include "platform/zykgui/itemviews/listview.h"
@@ -281,4 +282,36 @@ TEST_F(WifiPageTest, ThePageListsTheDemosNetworksAndItsPopupHidesThePasswordAndR
     writePng("r32-wifi-joining.png");
     advance(NetworkSetupManager::kJoinShownMs + NetworkSetupManager::kTimerPeriodMs);
     ASSERT_TRUE(pumpUntil([&] { return !isShown(*message); }));
+}
+
+// The password typed into the pop-up's box and Return join the network picked; Return in the
+// empty box joins nothing.
+TEST_F(WifiPageTest, ReturnInThePasswordBoxJoinsWithThePasswordTyped)
+{
+    connectPanel();
+    advance(KVDemoServerComponent::kIdlePeriodMs);
+    NetworkSetupManager* manager = listDemoNetworks();
+    ASSERT_NE(manager, nullptr);
+    openPage("KorviaNext/WifiSetup", *manager);
+    auto* list = dynamic_cast<ListView*>(find("wifiList"));
+    ASSERT_NE(list, nullptr);
+    window.click(middleOfCell(*list, 2, NetworkSetupManager::kNameColumn)); // "FOH Office", secured
+    settle();
+    Control* passwordBox = controlFor(manager->getParameterByTag(NetworkSetupManager::kPasswordTag));
+    ASSERT_NE(passwordBox, nullptr);
+    ASSERT_EQ(window.getFocusView(), passwordBox);
+
+    pressKey(window, KeyEvent::kKeyReturn);
+    settle();
+    EXPECT_EQ(valueOf(manager->getParameterByTag(NetworkSetupManager::kShowPasswordTag)), 1);
+    EXPECT_EQ(valueOfProperty(*manager, "networkChanging"), "0");
+
+    typeText(window, "hunter2");
+    pressKey(window, KeyEvent::kKeyReturn);
+    settle();
+    EXPECT_EQ(valueOfProperty(*manager, "networkChanging"), "1");
+    EXPECT_EQ(textOf(manager->getParameterByTag(NetworkSetupManager::kJoinNetworkMessageTag)),
+              "Joining network: FOH Office ...");
+    EXPECT_TRUE(pumpUntil([&] { return textOf(parameterAt(*demo, "network/password")) == "hunter2"; }));
+    EXPECT_FALSE(isShown(*passwordBox));
 }

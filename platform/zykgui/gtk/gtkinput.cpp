@@ -27,6 +27,7 @@ constexpr NamedKey kNamedKeys[] = {
     {GDK_KEY_Escape, "Escape", KeyEvent::kKeyEscape},
     {GDK_KEY_BackSpace, "Backspace", KeyEvent::kKeyBackspace},
     {GDK_KEY_Tab, "Tab", KeyEvent::kKeyTab},
+    {GDK_KEY_ISO_Left_Tab, "Tab", KeyEvent::kKeyTab}, // Shift+Tab on most layouts
     {GDK_KEY_Up, "Up", KeyEvent::kKeyArrowUp},
     {GDK_KEY_Down, "Down", KeyEvent::kKeyArrowDown},
     {GDK_KEY_Left, "Left", KeyEvent::kKeyArrowLeft},

@@ -3,6 +3,7 @@
 #include "platform/base/iparameter.h"
 #include "platform/zykgui/themes/visualstyle.h"
 #include "platform/zykgui/views/controllook.h"
+#include "platform/zykgui/windows/window.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/variant.h"
 
@@ -56,6 +57,19 @@ std::string Control::getTooltipText() const
 void Control::paramChanged(ParamBinding&)
 {
     invalidate();
+}
+
+void Control::paramFocusRequested(ParamBinding&)
+{
+    // Another view of the same parameter (a hidden page, the other side of a Variant) leaves
+    // the focus where it is.
+    if (!wantsFocus() || !canEdit())
+        return;
+    for (const View* view = this; view; view = view->getParent())
+        if (!view->isVisible() || !view->isEnabled())
+            return;
+    if (Window* window = getWindow())
+        window->setFocusView(this);
 }
 
 bool Control::canEdit() const

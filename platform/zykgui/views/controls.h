@@ -63,6 +63,9 @@ public:
 
     // ParamBinding::Listener: the control repaints its own rectangle and nothing else.
     void paramChanged(ParamBinding& binding) override;
+    // A control that takes the focus takes it when its parameter asks, while the user can
+    // reach it.
+    void paramFocusRequested(ParamBinding& binding) override;
 
 protected:
     // True while the control may change its parameter (bound, enabled, not read-only).

@@ -63,12 +63,15 @@ void ParamBinding::getText(String& text) const
 void ParamBinding::notify(ISubject*, IMessage& message)
 {
     ZYK_ASSERT(GetMainLoop().isMainThread());
-    if (!parameter || message.getID() != "changed")
+    if (!parameter)
         return;
     // The listener may unbind or destroy this binding: the parameter, whose signal is still
     // being delivered, stays alive until the call returns, and nothing here is touched after.
     SharedPtr<IParameter> keepAlive = parameter;
-    listener.paramChanged(*this);
+    if (message.getID() == "changed")
+        listener.paramChanged(*this);
+    else if (message.getID() == "requestFocus")
+        listener.paramFocusRequested(*this);
 }
 
 } // namespace Zyk

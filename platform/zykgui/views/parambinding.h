@@ -31,6 +31,9 @@ public:
         // The parameter signalled "changed": its value, state or text may differ now. The
         // listener may unbind, rebind or destroy the binding here.
         virtual void paramChanged(ParamBinding& binding) = 0;
+        // The parameter asked for the keyboard focus ("requestFocus"): its controller wants the
+        // user to edit it now.
+        virtual void paramFocusRequested(ParamBinding&) {}
 
     protected:
         ~Listener() = default;

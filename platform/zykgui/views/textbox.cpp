@@ -1,7 +1,11 @@
 #include "platform/zykgui/views/textbox.h"
 
+#include "platform/base/icontroller.h"
 #include "platform/base/iparameter.h"
+#include "platform/base/sharedptr.h"
+#include "platform/zykgui/views/clipboard.h"
 #include "platform/zykgui/views/controllook.h"
+#include "platform/zykgui/views/ieditcontrolhost.h"
 #include "platform/zykgui/windows/window.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/utf8.h"
@@ -28,16 +32,14 @@ bool TextBox::onKey(const KeyEvent& event)
 {
     if (event.type != KeyEvent::kKeyDown || !canEdit())
         return false;
-    if (event.key == KeyEvent::kKeyReturn)
+    if (event.key == KeyEvent::kKeyReturn || event.key == KeyEvent::kKeyTab)
     {
-        if (typing)
-        {
-            beginEdit();
-            getParameter()->fromString(String::fromUTF8(buffer.c_str()), true);
-            endEdit();
-        }
+        // The host may move the focus on or hide this box: both leave it alive until here.
+        SharedPtr<View> self(this);
+        commitTyping();
         stopTyping();
-        return true;
+        const bool taken = reportEditDone(event.modifiers);
+        return taken || event.key == KeyEvent::kKeyReturn;
     }
     if (event.key == KeyEvent::kKeyEscape)
     {
@@ -54,6 +56,8 @@ bool TextBox::onKey(const KeyEvent& event)
         invalidate();
         return true;
     }
+    if (event.modifiers & kCommandKey)
+        return onCommandKey(event);
     // A lone surrogate is no character.
     const uint32 c = event.character;
     if (c >= 0x20 && c != 0x7F && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF))
@@ -64,6 +68,56 @@ bool TextBox::onKey(const KeyEvent& event)
         return true;
     }
     return false;
+}
+
+bool TextBox::onCommandKey(const KeyEvent& event)
+{
+    const uint32 c = event.character | 0x20; // either case
+    if (c == 'c')
+    {
+        // A password box gives nothing away, not even to the clipboard.
+        if (styleMetric("masked", 0.f) == 0.f)
+            GetClipboard().setText(String::fromUTF8((typing ? buffer : displayText()).c_str()));
+        return true;
+    }
+    if (c == 'v')
+    {
+        String text;
+        if (!GetClipboard().getText(text))
+            return true;
+        startTyping();
+        // One line: a line break or tab would end the edit, no character of the name.
+        for (const char byte : text.toUtf8())
+            if (uint8(byte) >= 0x20 && byte != 0x7F)
+                buffer += byte;
+        invalidate();
+        return true;
+    }
+    return false; // other command keys are the command table's
+}
+
+void TextBox::commitTyping()
+{
+    if (!typing)
+        return;
+    beginEdit();
+    getParameter()->fromString(String::fromUTF8(buffer.c_str()), true);
+    endEdit();
+}
+
+bool TextBox::reportEditDone(int32 modifiers)
+{
+    IParameter* parameter = getParameter();
+    if (!parameter)
+        return false;
+    SharedPtr<IParameter> keepAlive(parameter);
+    UnknownPtr<IEditControlHost> host(parameter->getController());
+    if (!host)
+        return false;
+    EditControlEvent event;
+    event.kind = EditControlEvent::kEditDone;
+    event.modifiers = (modifiers & kShiftKey) ? uint32(EditControlEvent::kShift) : 0u;
+    return host->onEditControlEvent(event, parameter->getName());
 }
 
 void TextBox::onFocus(bool gained)

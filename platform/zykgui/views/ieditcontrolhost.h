@@ -1,5 +1,6 @@
-// What a text control tells the object that hosts it while the user edits a text: a host may
-// take the event over, for instance to move the editing on to the next field. Main thread.
+// What a text box tells the controller of the parameter it edits when the user ends an edit
+// with Return or Tab: the controller may take the event over, for instance to move the editing
+// on to the next field or to send what was typed. Main thread.
 #pragma once
 
 #include "platform/base/unknown.h"
