@@ -17,6 +17,16 @@ function(zyk_add_gtest name)
     TIMEOUT 300)
 endfunction()
 
+# zyk_add_test_support(<name> SOURCES <files...> LIBS <targets...>)
+# Support files that several test programs share, compiled once into an object library; a
+# program that names <name> in its LIBS links these objects. Definitions the files read go on
+# <name>, which is compiled with the test programs' GoogleTest settings.
+function(zyk_add_test_support name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} GTest::gtest)
+endfunction()
+
 # zyk_add_bench(<name> SOURCES <files...> LIBS <targets...>)
 function(zyk_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# What CI costs on a small machine: runs the whole of scripts/test.sh from a clean clone of this
+# repository's HEAD, pinned to two cores with ZYK_JOBS=2, first with an empty ccache (cold), then
+# from a second clean clone in another folder with the cache the first run filled (warm, as a CI
+# run after an unchanged commit). Prints each stage's wall time, the tests each stage ran and the
+# total CPU time (user + system of every process the run started).
+#   scripts/ci-cost.sh [cold|warm|both]   (default both; warm alone starts from an empty cache
+#                                         that a cold run fills first, unreported)
+#   ZYK_COST_CPUS   the cores to pin to (default 0,1)
+#   ZYK_COST_DIR    the scratch folder (default a new one under /tmp); removed at the end
+#                   unless ZYK_COST_KEEP=1
+# The cache is a private one in the scratch folder: the user's own ccache is neither read nor
+# filled. The committed HEAD is measured; uncommitted changes are not in the clone.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+MODE=${1:-both}
+case "$MODE" in cold | warm | both) ;; *)
+  echo "usage: $0 [cold|warm|both]" >&2
+  exit 2
+  ;;
+esac
+CPUS=${ZYK_COST_CPUS:-0,1}
+for tool in taskset /usr/bin/time git; do
+  command -v "$tool" >/dev/null || { echo "ci-cost: $tool is missing" >&2; exit 1; }
+done
+
+SCRATCH=${ZYK_COST_DIR:-$(mktemp -d /tmp/zyk-ci-cost.XXXXXX)}
+mkdir -p "$SCRATCH"
+if [ "${ZYK_COST_KEEP:-0}" != 1 ]; then
+  trap 'rm -rf "$SCRATCH"' EXIT
+fi
+export CCACHE_DIR="$SCRATCH/ccache"
+rm -rf "$CCACHE_DIR"
+mkdir -p "$CCACHE_DIR"
+# Room for all four trees: with less, a warm run would find part of the cache evicted.
+export CCACHE_MAXSIZE=${ZYK_COST_CCACHE_SIZE:-20G}
+unset CCACHE_DISABLE CCACHE_RECACHE
+
+# run <label>: one whole run of scripts/test.sh from a fresh clone; its log and times are kept in
+# $SCRATCH/<label>.log and $SCRATCH/<label>.time.
+run() {
+  local label=$1 src="$SCRATCH/clone-$1"
+  rm -rf "$src"
+  git clone -q --no-local "$ROOT" "$src"
+  echo "ci-cost: $label run of $(git -C "$src" log -1 --format='%h %s' | cut -c1-70) on cores $CPUS"
+  local status=0
+  ccache -z >/dev/null 2>&1 || true
+  (cd "$src" && ZYK_JOBS=2 ZYK_FUZZ_JOBS=2 /usr/bin/time -f '%e %U %S' -o "$SCRATCH/$label.time" \
+    taskset -c "$CPUS" bash scripts/test.sh) >"$SCRATCH/$label.log" 2>&1 || status=$?
+  # The build trees are large; the cache is what the next run keeps.
+  rm -rf "$src"
+  ccache -s >"$SCRATCH/$label.ccache" 2>&1 || true
+  report "$label" "$status"
+  return "$status"
+}
+
+# report <label> <exit status>: the stage table of one run.
+report() {
+  local label=$1 status=$2 log="$SCRATCH/$1.log"
+  local wall user sys
+  read -r wall user sys < <(tail -n 1 "$SCRATCH/$label.time")
+  echo "== $label run: $([ "$status" = 0 ] && echo passed || echo "FAILED (exit $status), log: $log")"
+  # A stage's test count is ctest's summary line, or the fuzz builder's count of its projects.
+  awk '
+    /^== .* took [0-9]+s$/ {
+      name = $0; sub(/^== /, "", name); sub(/ took [0-9]+s$/, "", name)
+      secs = $(NF); sub(/s$/, "", secs)
+      printf "%8s  %-24s %s\n", fmt(secs), name, (count != "" ? count : ""); count = ""; next }
+    /tests passed, [0-9]+ tests failed out of [0-9]+/ { count = $NF " tests, " $4 " failed" }
+    /^build-fuzz: built [0-9]+ fuzz projects/ { count = $3 " fuzz projects built" }
+    function fmt(s) { return sprintf("%d:%02d", s / 60, s % 60) }
+  ' "$log"
+  awk -v w="$wall" -v u="$user" -v s="$sys" 'BEGIN {
+    printf "%8s  total wall; CPU %.0f s (user %.0f + system %.0f) = %.1f core-minutes\n",
+      sprintf("%d:%02d", w / 60, w % 60), u + s, u, s, (u + s) / 60 }'
+  # Every tree's compilations together: a warm run should miss none.
+  grep -Ei '^\s*(hits|misses):' "$SCRATCH/$label.ccache" | sed 's/^ */          ccache /' || true
+}
+
+status=0
+case "$MODE" in
+  cold) run cold || status=$? ;;
+  warm)
+    run fill >/dev/null || status=$?
+    run warm || status=$?
+    ;;
+  both)
+    run cold || status=$?
+    run warm || status=$?
+    ;;
+esac
+exit "$status"
