@@ -182,12 +182,15 @@ public:
 class PresetFolder : public ::testing::Test
 {
 protected:
-    // Rows take their icons from the framework's theme, read when the file icons are first made.
+    // Rows take their icons from the framework's theme, read when the file icons are first made:
+    // it is loaded once per process, since a theme loaded again would not be the one the file
+    // icons hold.
     static void SetUpTestSuite()
     {
         Zyk::GetMainLoop().setMainThread();
-        ASSERT_TRUE(Zyk::RuntimeEnvironment::instance().loadTheme(
-            Zyk::Url(String::fromUTF8("file://" ZYK_FRAMEWORK_THEME_DIR "/"), Zyk::Url::kFolder)));
+        static const bool loaded = Zyk::RuntimeEnvironment::instance().loadTheme(
+            Zyk::Url(String::fromUTF8("file://" ZYK_FRAMEWORK_THEME_DIR "/"), Zyk::Url::kFolder));
+        ASSERT_TRUE(loaded);
     }
 
     fs::path folder = testFolder("presets") / ::testing::UnitTest::GetInstance()->current_test_info()->name();

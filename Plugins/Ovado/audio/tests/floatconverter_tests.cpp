@@ -557,8 +557,10 @@ TEST(AudioToolBox, IsAClassOfTheMediaNamespace)
 
 TEST(FloatConverter, DitherSwitchIsReadFromTheConfigurationAtStart)
 {
-    // A value configured before the module starts is kept and read (an integer 0: off).
-    ASSERT_FALSE(Kernel::instance().isStarted());
+    // A value configured before the module starts is kept and read (an integer 0: off). The
+    // kernel starts once per process, so a repeated run has nothing left to show.
+    if (Kernel::instance().isStarted())
+        GTEST_SKIP() << "the kernel starts once per process";
     FloatConverterBase::ditherEnabled = true;
     Configuration::Registry::instance().setValue("Media.AudioFile", "defaultDither", Variant(int32(0)));
     ASSERT_TRUE(Kernel::instance().initialize());
