@@ -24,6 +24,13 @@ std::string utf8Prefix(const std::string& text, std::size_t bytes)
     return text.substr(0, bytes);
 }
 
+// The temporary file's name for a target name (UTF-8): hidden, and short enough for a file
+// system's 255 bytes.
+std::string temporaryName(const std::string& targetName)
+{
+    return "." + utf8Prefix(targetName, kMaxNameBytes - kTemporaryMarkBytes) + kTemporarySuffix;
+}
+
 } // namespace
 
 // The temporary file's stream: remembers a write that the file system took only in part, which
@@ -75,11 +82,6 @@ SafeFileWriter::SafeFileWriter(const SystemUrl& target, IFileSystem& fileSystem)
 SafeFileWriter::~SafeFileWriter()
 {
     discard();
-}
-
-std::string SafeFileWriter::temporaryName(const std::string& targetName)
-{
-    return "." + utf8Prefix(targetName, kMaxNameBytes - kTemporaryMarkBytes) + kTemporarySuffix;
 }
 
 SystemUrl SafeFileWriter::temporaryUrl() const

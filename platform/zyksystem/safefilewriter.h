@@ -38,10 +38,6 @@ public:
     // Drops what was written; the target is as it was.
     void discard();
 
-    // The temporary file's name for a target name (UTF-8): hidden, and short enough for a file
-    // system's 255 bytes.
-    static std::string temporaryName(const std::string& targetName);
-
 private:
     class GuardedStream;
 
