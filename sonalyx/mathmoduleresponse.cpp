@@ -142,9 +142,6 @@ struct CMathModuleResponse::Setup
     std::vector<double> reference, measurement, scratch, decimated;
     std::vector<double> refRe, refIm, meaRe, meaIm, dftRe, dftIm;
     std::vector<double> reGrm, imGrm, grr, gmm;
-    // The frame published before the latest one, once no reader holds it any more: every
-    // point a frame shows is rewritten, so it is reused without allocating and zeroing.
-    std::shared_ptr<CDataSetResponse> spare;
 };
 
 class CMathModuleResponse::Thread : public juce::Thread
@@ -628,14 +625,12 @@ void CMathModuleResponse::processOnce()
     if (!computeSpectra(s.refRe, s.refIm, s.meaRe, s.meaIm))
         return;
 
-    std::shared_ptr<CDataSetResponse> frame = std::move(s.spare);
-    if (!frame || frame->count != s.count || frame->isAveraged() != averaging)
-    {
-        // Not make_shared: its tag would become a unique global symbol exported by the library.
-        frame.reset(new CDataSetResponse());
-        frame->allocate(s.count, averaging);
-        frame->frequency = s.axis;
-    }
+    // A new frame each time: a reader may still hold the one published before, and a count of
+    // its holders read here would not tell that the reader is done with its contents.
+    // Not make_shared: its tag would become a unique global symbol exported by the library.
+    std::shared_ptr<CDataSetResponse> frame(new CDataSetResponse());
+    frame->allocate(s.count, averaging);
+    frame->frequency = s.axis;
     computeFrame(*frame, s.refRe, s.refIm, s.meaRe, s.meaIm);
     if (averaging)
         averageFrame(*frame);
@@ -645,9 +640,6 @@ void CMathModuleResponse::processOnce()
         const juce::ScopedLock result(resultLock);
         latest.swap(published);
     }
-    // No longer published: when no reader kept it, nobody can reach it again.
-    if (published && published.use_count() == 1)
-        s.spare = std::const_pointer_cast<CDataSetResponse>(std::move(published));
 }
 
 } // namespace sonalyxtransferfunction
