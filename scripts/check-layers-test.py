@@ -17,9 +17,9 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.realpath(sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(HERE, ".."))
 
-spec = importlib.util.spec_from_file_location("check_layers", os.path.join(HERE, "check-layers.py"))
-checker = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(checker)
+loader = importlib.util.spec_from_file_location("check_layers", os.path.join(HERE, "check-layers.py"))
+checker = importlib.util.module_from_spec(loader)
+loader.loader.exec_module(checker)
 
 
 class PlantedIncludes(unittest.TestCase):

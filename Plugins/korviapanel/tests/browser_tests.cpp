@@ -7,6 +7,7 @@
 #include "Plugins/korviapanel/presets/localpresetlist.h"
 #include "Plugins/korviapanel/presets/remotepresetlist.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
+#include "Plugins/korviapanel/tests/viewtestsupport.h"
 #include "Plugins/korviapanel/tests/environmenttestsupport.h"
 #include "componenttree/presets/presetitem.h"
 #include "framework/components/runtimeenvironment.h"
@@ -45,18 +46,6 @@ namespace
 std::string text(const String& value)
 {
     return value.toUtf8();
-}
-
-// The first control below the view bound to the named parameter; null when none is.
-Control* controlBoundTo(View& view, const char* name)
-{
-    if (auto* control = dynamic_cast<Control*>(&view);
-        control && control->getParameter() && control->getParameter()->getName() == name)
-        return control;
-    for (int32 i = 0; i < view.countChildren(); i++)
-        if (Control* found = controlBoundTo(*view.getChild(i), name))
-            return found;
-    return nullptr;
 }
 
 double numberOf(IParameter& parameter)

@@ -9,6 +9,7 @@
 #include "Plugins/korviapanel/rack/kvrackmodels.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
 #include "Plugins/korviapanel/tests/racktestsupport.h"
+#include "Plugins/korviapanel/tests/viewtestsupport.h"
 #include "componenttree/model/channelcomponent.h"
 #include "componenttree/model/channelinspector.h"
 #include "componenttree/model/consolocomponent.h"
@@ -155,10 +156,10 @@ protected:
             [name = std::string(name), category = std::string(category)](HeadlessWindow&, View& content)
             {
                 if (Control* typed =
-                        boundControl(content, KVNextBrowserComponent::AddPresetDialog::kNameParam))
+                        controlBoundTo(content, KVNextBrowserComponent::AddPresetDialog::kNameParam))
                     typed->getParameter()->setValue(Variant(String(name.c_str())), true);
                 Control* chosen =
-                    boundControl(content, KVNextBrowserComponent::AddPresetDialog::kCategoryParam);
+                    controlBoundTo(content, KVNextBrowserComponent::AddPresetDialog::kCategoryParam);
                 auto* list =
                     chosen ? dynamic_cast<ListParam*>(UnknownPtr<IListParam>(chosen->getParameter()).get())
                            : nullptr;
@@ -170,16 +171,6 @@ protected:
                         list->setValue(Variant(i), true);
                 }
             });
-    }
-    static Control* boundControl(View& view, const char* name)
-    {
-        if (auto* control = dynamic_cast<Control*>(&view);
-            control && control->getParameter() && control->getParameter()->getName() == name)
-            return control;
-        for (int32 i = 0; i < view.countChildren(); i++)
-            if (Control* found = boundControl(*view.getChild(i), name))
-                return found;
-        return nullptr;
     }
 };
 
@@ -379,13 +370,13 @@ TEST_F(RackStoreTest, OverwritingAHeldSlotAsksAndKeepsItsCategory)
         [&](HeadlessWindow&, View& content)
         {
             if (Control* chosen =
-                    boundControl(content, KVNextBrowserComponent::AddPresetDialog::kCategoryParam))
+                    controlBoundTo(content, KVNextBrowserComponent::AddPresetDialog::kCategoryParam))
             {
                 String text;
                 chosen->getParameter()->getString(text);
                 offered = text.toUtf8();
             }
-            if (Control* typed = boundControl(content, KVNextBrowserComponent::AddPresetDialog::kNameParam))
+            if (Control* typed = controlBoundTo(content, KVNextBrowserComponent::AddPresetDialog::kNameParam))
                 typed->getParameter()->setValue(Variant(String("Snare")), true);
         });
     browser->addPreset();
