@@ -3,12 +3,19 @@
 set(ZYK_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 get_filename_component(ZYK_ROOT_DIR ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
 
+# Test code is compiled with -Og whatever the build type: in a test program the time goes into
+# the code under test, which keeps the tree's own optimisation, while the tests' macro-heavy
+# bodies cost two to three times as much to compile at -O1 or -O3 (and more with sanitizers)
+# for no gain in what they check. The flag follows the build type's, so it wins.
+set(ZYK_TEST_CODE_FLAGS -Og)
+
 # zyk_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable per library, registered with CTest. Every test runs with its
 # home and XDG folders redirected into the build tree, so no test touches the real home.
 function(zyk_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${ZYK_TEST_CODE_FLAGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main pthread)
   set(home ${CMAKE_BINARY_DIR}/testhome/${name})
   add_test(NAME ${name} COMMAND ${name})
@@ -24,6 +31,7 @@ endfunction()
 function(zyk_add_test_support name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} OBJECT ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${ZYK_TEST_CODE_FLAGS})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} GTest::gtest)
 endfunction()
 
