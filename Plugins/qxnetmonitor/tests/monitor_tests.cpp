@@ -369,9 +369,12 @@ private:
 
 TEST(MonitorQueueTest, MegabyteMessagesKeepTheQueueUnderItsByteCapCountTheDroppedAndAreReadOnce)
 {
-    constexpr int kMessages = 3000;
+    // Four times what the queue holds: enough to show the cap and the drop count, while each
+    // message copies a megabyte (3000 of them took two minutes under ThreadSanitizer).
+    constexpr int kMessages = 256;
     constexpr size_t kBodyBytes = NetworkEvent::kMaxBodyBytes;
     constexpr size_t kQueued = NetworkEventListModel::kMaxQueuedBodyBytes / kBodyBytes;
+    static_assert(kMessages > int(kQueued));
     // Room for the one event being captured and the list's own housekeeping.
     constexpr size_t kSlack = 8 * kBodyBytes;
     FakeActivityManager manager;
