@@ -73,12 +73,8 @@ stage_end
 
 stage "Release tests"
 # Each GoogleTest program runs its tests twice in one process, so a test that leaves
-# process-wide state behind fails here. The programs listed still leave some behind (a theme
-# loaded again, a demo's discovery port, a simulated bus's rate); they run once until mended.
-ONCE="zykgui_tests|zykgui_gtk_tests|module_gui_tests|presetcomponent_tests|app_firewire_tests"
-ONCE+="|qxnetmonitor_program_tests"
-GTEST_REPEAT=2 ctest --test-dir "$RELEASE_BUILD" --output-on-failure -j "$JOBS" -E "^($ONCE)\$"
-ctest --test-dir "$RELEASE_BUILD" --output-on-failure -j "$JOBS" --no-tests=error -R "^($ONCE)\$"
+# process-wide state behind fails here.
+GTEST_REPEAT=2 ctest --test-dir "$RELEASE_BUILD" --output-on-failure -j "$JOBS"
 stage_end
 
 # Building only: the corpora replay through the ordinary tests above.

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace Zyk;
 using namespace Vantorin::QX;
@@ -71,7 +72,46 @@ std::string shownText(Control* control)
     return text.toUtf8();
 }
 
-TEST(AudioPropertiesView, TheSimulatedC32IsBoundAndItsSettingsShowAndChangeInTheLauncher)
+// The simulated bus and the launcher live as long as the process: each test gives the bus back
+// the settings it found and waits until the launcher shows them again, so the next test (or the
+// next repetition of the run) starts from the mixer's own state.
+class AudioPropertiesView : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (BusSetting setting : kRestored)
+            before.push_back(busSetting(setting));
+        BusDeviceManager* bus = BusDeviceManager::peekInstance();
+        if (bus && pumpUntil([&] { return bus->getAudioProperties().getFocusDevice() != nullptr; }))
+            shownBefore = shownSettings();
+    }
+    void TearDown() override
+    {
+        auto& simulation = static_cast<Zyk::FireWire::SimulatedDriver&>(Zyk::FireWire::getFireWireDriver());
+        // The rate goes last: its news makes the family report every setting.
+        for (size_t i = 0; i < std::size(kRestored); ++i)
+            simulation.driverChangesSetting(kSimulatedBus, kRestored[i], before[i]);
+        if (!shownBefore.empty())
+            EXPECT_TRUE(pumpUntil([&] { return shownSettings() == shownBefore; }));
+    }
+
+    static std::map<std::string, std::string> shownSettings()
+    {
+        std::map<std::string, std::string> shown;
+        for (const auto& [name, control] : audioControls())
+            if (isShown(control))
+                shown[name] = shownText(control);
+        return shown;
+    }
+
+    static constexpr BusSetting kRestored[] = {BusSetting::clockSource, BusSetting::bufferSize,
+                                               BusSetting::operatingMode, BusSetting::sampleRate};
+    std::vector<int32> before;
+    std::map<std::string, std::string> shownBefore;
+};
+
+TEST_F(AudioPropertiesView, TheSimulatedC32IsBoundAndItsSettingsShowAndChangeInTheLauncher)
 {
     BusDeviceManager* bus = BusDeviceManager::peekInstance();
     ASSERT_NE(bus, nullptr);
@@ -154,7 +194,7 @@ int32 selectedIn(Control* control)
 // The mixer running at a rate it cannot name (the bus at 32 kHz, code 0: the device reports -1)
 // or at a buffer size off its list shows that value as its own last entry, and a change the user
 // makes in the launcher to another setting leaves the bus's rate and size as they were.
-TEST(AudioPropertiesView, AValueOffTheMixersListIsShownAsTheDevicesAndAnotherChangeKeepsIt)
+TEST_F(AudioPropertiesView, AValueOffTheMixersListIsShownAsTheDevicesAndAnotherChangeKeepsIt)
 {
     BusDeviceManager* bus = BusDeviceManager::peekInstance();
     ASSERT_NE(bus, nullptr);

@@ -119,16 +119,20 @@ protected:
         ProgramWindow* window = ProgramWindows::instance().find(WdmChMapComponent::kName);
         return window && window->window ? static_cast<HeadlessWindow*>(window->window.get()) : nullptr;
     }
-    ListView* listView(HeadlessWindow& window, const char* name)
+    static View* viewNamed(HeadlessWindow& window, const char* name)
     {
-        ListView* found = nullptr;
+        View* found = nullptr;
         forEachView(*window.getContent(),
                     [&](View& view)
                     {
                         if (view.getName() == name)
-                            found = dynamic_cast<ListView*>(&view);
+                            found = &view;
                     });
         return found;
+    }
+    ListView* listView(HeadlessWindow& window, const char* name)
+    {
+        return dynamic_cast<ListView*>(viewNamed(window, name));
     }
     // The middle of a row of a list, in window coordinates.
     static Point rowPoint(ListView& list, int32 row)
@@ -236,10 +240,14 @@ TEST_F(WdmSetupTest, ResetMapsEachWdmChannelToItsDeviceChannelForTheCurrentDirec
     device.map[0] = {3, 2, kUnmapped, 0, kUnmapped, kUnmapped, kUnmapped, kUnmapped};
     device.map[1] = {1, 0, kUnmapped, kUnmapped, kUnmapped, kUnmapped, kUnmapped, kUnmapped};
     const auto inputsBefore = device.map[0];
-    IParameter* reset = wdm.getParameterByTag(WdmChMapComponent::kReset);
-    reset->beginEdit();
-    reset->setValue(Variant(1), true);
-    reset->endEdit();
+    // The user's click on "Reset": the toggle flips its parameter, and any change resets, so a
+    // second click (here: the next repetition of the run) resets again.
+    HeadlessWindow* window = openWindow();
+    ASSERT_NE(window, nullptr);
+    View* button = viewNamed(*window, "reset");
+    ASSERT_NE(button, nullptr);
+    const Rect placed = button->getWindowRect();
+    window->click({(placed.left + placed.right) / 2, (placed.top + placed.bottom) / 2});
     EXPECT_EQ(device.map[1], (std::array<int32, 8>{0, 1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(device.map[0], inputsBefore);
     for (const WdmChannelMapEntry& entry : device.written)
@@ -305,6 +313,8 @@ TEST(WdmSetupOnTheBus, TheFamilysChannelMapReportsRefreshTheListsAndAMapIsWritte
     simulation.setWdmMapSize(kBus, true, WdmChMapComponent::kWdmChannels);
     WdmChMapComponent& wdm = BusDeviceManager::instance().getWdmSetup();
     ASSERT_NE(wdm.getPropertyHandler(), nullptr);
+    int32 maskBefore = 0;
+    ASSERT_EQ(simulation.getSetting(kBus, Zyk::FireWire::BusSetting::speakerMask, &maskBefore), kResultOk);
     IParameter* direction = wdm.getParameterByTag(WdmChMapComponent::kDirection);
     direction->setValue(Variant(int32(WdmChMapComponent::kOutputs)), true);
 
@@ -332,6 +342,8 @@ TEST(WdmSetupOnTheBus, TheFamilysChannelMapReportsRefreshTheListsAndAMapIsWritte
 
     simulation.setChannelNames(kBus, true, nullptr, 0);
     simulation.setChannelNames(kBus, false, nullptr, 0);
+    simulation.driverChangesSetting(kBus, Zyk::FireWire::BusSetting::speakerMask, maskBefore);
+    settle(); // the family hears the driver's news from the main loop
     wdm.refresh();
 }
 

@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cctype>
 #include <regex>
 #include <string>
 #include <vector>
@@ -107,41 +108,69 @@ void BM_StdRegexSearch(benchmark::State& state)
 BENCHMARK(BM_StdRegexSearch)->Name("searchwildcard100k/peer")->Unit(benchmark::kMillisecond);
 
 // A term that makes a backtracking matcher try every split of a name: "(a+)+c*" becomes
-// .*(a+)+c.*.*, and a name of n letters "a" without a "c" has about 2^n ways to fail. Ours grows
-// with n, no faster; the peer, std::regex on the same expression, grows about 3.5 times per
-// letter (a second at 20 letters) and so stops at 16.
-void BM_NestedRepeatTerm(benchmark::State& state)
+// .*(a+)+c.*.*, and a name of n letters "a" without a "c" has about 2^n ways to fail. The work
+// is named by the name's length: "nestedrepeat<n>/ours" is the search description's answer for
+// the name. Up to 16 letters the peer is std::regex on the same expression, which grows about 3.5
+// times per letter (a second at 20 letters); beyond, where it would not finish, the peer is the
+// expression's automaton written out by hand, one step a letter, so the ratio stays flat when
+// ours grows with the name and no faster.
+void nestedRepeatOurs(benchmark::State& state, int32 letters)
 {
     auto description = SharedPtr<SearchDescription>::adopt(
         createSearchDescription(Url(String("file:///samples/"), IUrl::kFolder), String("(a+)+c*"), 0));
-    const String name = String::fromUTF8(std::string(size_t(state.range(0)), 'a').c_str());
+    const String name = String::fromUTF8(std::string(size_t(letters), 'a').c_str());
     for (auto _ : state)
         benchmark::DoNotOptimize(description->matches(name));
 }
-BENCHMARK(BM_NestedRepeatTerm)
-    ->Name("nestedrepeat/ours")
-    ->Arg(12)
-    ->Arg(16)
-    ->Arg(20)
-    ->Arg(40)
-    ->Arg(400)
-    ->Arg(4000)
-    ->Unit(benchmark::kMicrosecond);
 
-void BM_StdRegexNestedRepeat(benchmark::State& state)
+void nestedRepeatStdRegex(benchmark::State& state, int32 letters)
 {
     const std::regex expression(".*(a+)+c.*.*",
                                 std::regex_constants::ECMAScript | std::regex_constants::icase);
-    const std::string name(size_t(state.range(0)), 'a');
+    const std::string name(size_t(letters), 'a');
     for (auto _ : state)
         benchmark::DoNotOptimize(std::regex_match(name, expression));
 }
-BENCHMARK(BM_StdRegexNestedRepeat)
-    ->Name("nestedrepeat/peer")
-    ->Arg(12)
-    ->Arg(14)
-    ->Arg(16)
-    ->Unit(benchmark::kMicrosecond);
+
+// The expression's automaton run by hand over the UTF-8 name: it matches where an "a" (of any
+// case) is followed by a "c", so one state, "the last letter was an a", and one step a letter:
+// the work of a matcher that never backtracks, without compiling or converting anything.
+bool hasARunBeforeC(const std::string& name)
+{
+    bool afterA = false;
+    for (const char letter : name)
+    {
+        const int lower = std::tolower(static_cast<unsigned char>(letter));
+        if (afterA && lower == 'c')
+            return true;
+        afterA = lower == 'a';
+    }
+    return false;
+}
+
+void nestedRepeatAutomaton(benchmark::State& state, int32 letters)
+{
+    const std::string name(size_t(letters), 'a');
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(name.data());
+        benchmark::DoNotOptimize(hasARunBeforeC(name));
+    }
+}
+
+[[maybe_unused]] const bool nestedRepeatRegistered = []
+{
+    for (int32 letters : {12, 16, 40, 400, 4000})
+    {
+        const std::string work = "nestedrepeat" + std::to_string(letters);
+        benchmark::RegisterBenchmark((work + "/ours").c_str(), nestedRepeatOurs, letters)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((work + "/peer").c_str(),
+                                     letters <= 16 ? nestedRepeatStdRegex : nestedRepeatAutomaton, letters)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    return true;
+}();
 
 } // namespace
 

@@ -192,4 +192,13 @@ bool RuntimeEnvironment::loadTheme(const IUrl& location)
     return true;
 }
 
+void RuntimeEnvironment::unloadTheme()
+{
+    if (!theme)
+        return;
+    theme.reset();
+    themeError.clear();
+    GetThemeManager().unloadTheme(applicationId.str());
+}
+
 } // namespace Zyk

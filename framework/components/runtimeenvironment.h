@@ -85,6 +85,8 @@ public:
     // by ".theme", as a folder or a package; else the resource "default.theme". True when the theme manager
     // loaded it; on failure the theme loaded before stays.
     bool loadTheme(const IUrl& location);
+    // Gives the module's theme back to the theme manager; getTheme is null until the next load.
+    void unloadTheme();
     // The module's theme; null before a theme has been loaded. Not counted for the caller.
     ITheme* getTheme() const { return theme.get(); }
     // Why the last loadTheme failed, as the theme manager says it (the file, and the line of

@@ -3,6 +3,7 @@
 // their live traffic fills the list and the counters; the window is rendered to a PNG in the
 // build folder (networkactivity/).
 #include "app/controlpanelitem.h"
+#include "app/controlpanelmanager.h"
 #include "app/demodevicemanager.h"
 #include "app/programwindows.h"
 #include "app/qxapplication.h"
@@ -66,9 +67,27 @@ std::string textOf(IController& controller, const char* name)
     return value.asString().toUtf8();
 }
 
+// The program lives as long as the process: the test leaves it as it found it (no panel, no
+// demo running, the monitor's window closed), so choosing the demo again starts it again.
+class MonitorProgramTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (int32 i = 0; i < launcher().countItems(); ++i)
+            launcher().getItem(i)->close(true);
+        DemoDeviceManager& demos = DemoDeviceManager::instance();
+        for (int32 i = 0; i < demos.countDevices(); ++i)
+            demos.getDevice(i)->setEnabled(false);
+        EXPECT_TRUE(pumpUntil([] { return launcher().countItems() == 0; }));
+        if (ProgramWindow* window = ProgramWindows::instance().find("NetworkActivity"))
+            ProgramWindows::instance().close(window);
+    }
+};
+
 } // namespace
 
-TEST(MonitorProgramTest, DeveloperMenuOpensTheMonitorOverTheRunningC32Demo)
+TEST_F(MonitorProgramTest, DeveloperMenuOpensTheMonitorOverTheRunningC32Demo)
 {
     ASSERT_TRUE(application().isDeveloperMode());
     const std::vector<std::string> settings = menuTitles(QXApplication::kSettingsMenu);

@@ -1,10 +1,12 @@
-// The root's module theme: found at the given location, kept under the application id, and
-// kept as it was when a later load fails.
+// The root's module theme: found at the given location, kept under the application id, kept as
+// it was when a later load fails, and given back to the theme manager when unloaded.
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/files/url.h"
 #include "platform/base/iparameter.h"
 #include "platform/zykgui/themes/itheme.h"
+#include "platform/zykgui/themes/ithememanager.h"
 #include "platform/zykgui/windows/headlesswindow.h"
+#include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
@@ -111,4 +113,18 @@ TEST(RuntimeThemeTest, LoadThemeInstallsTheModuleThemeAndKeepsItWhenALaterLoadFa
     // Neither beside the test program nor among the resources is there a theme.
     EXPECT_FALSE(root.loadTheme(Url()));
     EXPECT_STREQ(root.getTheme()->getThemeName(), "goodtheme");
+
+    // Unloaded, the theme manager no longer keeps it under the id; a view made before stays
+    // whole, and the next load installs the theme again.
+    root.unloadTheme();
+    EXPECT_EQ(root.getTheme(), nullptr);
+    EXPECT_EQ(GetThemeManager().getTheme("themetest"), nullptr);
+    HeadlessWindow window(10, 10);
+    window.setContent(View::fromIView(view.get()));
+    std::vector<uint8> png;
+    EXPECT_TRUE(window.renderToPng(png));
+    ASSERT_TRUE(root.loadTheme(folderUrl(good)));
+    EXPECT_STREQ(root.getTheme()->getThemeName(), "goodtheme");
+    EXPECT_EQ(GetThemeManager().getTheme("themetest"), root.getTheme());
+    root.unloadTheme();
 }

@@ -228,7 +228,7 @@ TEST_F(DragControlGestureTest, LeavingTheViewClearsItsMouseOverStateAndGivesItsT
 
 TEST(DragControlCursor, TheFrameworkThemesGrabCursorShowsOverTheGrabArea)
 {
-    loadFrameworkTheme();
+    const ScopedFrameworkTheme frameworkTheme;
     auto* grip = new Grip(Rect{0, 0, 100, 40});
     auto view = SharedPtr<IView>::adopt(grip->getView());
     auto window = makeShared<HeadlessWindow>(100, 40);
@@ -442,7 +442,7 @@ TEST(MenuAttributesTest, CheckMarksDisabledEntriesAndSubMenusTravelAndDeepNestin
 
 TEST(AboutBoxTest, TheAboutBoxIsTheThemesFormRunAsAModalDialog)
 {
-    loadFrameworkTheme();
+    const ScopedFrameworkTheme frameworkTheme;
     GetHeadlessDialogScript().resetScript();
     auto* application =
         new Application("zyk.abouttest", String("Vantorin"), String("About Test"), String("1.6.0.30286"), 0);

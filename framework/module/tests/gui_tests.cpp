@@ -127,7 +127,7 @@ TEST_F(TaskListDialogTest, WithoutAThemeTheHeaderTextIsAskedAsAYesNoQuestion)
 
 TEST_F(TaskListDialogTest, TheDialogListsEveryTaskCheckedAndAnUncheckedTaskIsSkippedByTheRun)
 {
-    loadFrameworkTheme();
+    const ScopedFrameworkTheme frameworkTheme;
     int32 shown = 0;
     SetHeadlessDialogHook(
         [&](HeadlessWindow& window, View& content)
@@ -179,7 +179,7 @@ TEST_F(TaskListDialogTest, TheDialogListsEveryTaskCheckedAndAnUncheckedTaskIsSki
 
 TEST_F(TaskListDialogTest, ACanceledDialogAnswersFalseAndAFormTheThemeLacksFallsBackToTheQuestion)
 {
-    loadFrameworkTheme();
+    const ScopedFrameworkTheme frameworkTheme;
     EXPECT_FALSE(component->showDialog(String(), String("Delete 3 files?")));
     EXPECT_EQ(GetHeadlessDialogScript().countRequests(), 1);
     EXPECT_EQ(alertScript().countRequests(), 0);
@@ -219,7 +219,7 @@ TEST_F(TaskListDialogTest, ModifierClicksOnACheckBoxSetEveryTaskAtOnce)
 class DialogRunnerTest : public TaskListDialogTest
 {
 protected:
-    DialogRunnerTest() { loadFrameworkTheme(); }
+    ScopedFrameworkTheme frameworkTheme;
 };
 
 TEST_F(DialogRunnerTest, ResultsComeFromTheDialogAndAMissingFormEndsCanceled)
@@ -447,7 +447,7 @@ TEST_F(SpriteTest, ChangingAnItemTextResizesTheImageAndTheSameTextInOtherCaseCha
 
 TEST_F(SpriteTest, TheThemesSpriteStyleSetsTheLook)
 {
-    loadFrameworkTheme();
+    const ScopedFrameworkTheme frameworkTheme;
     SpriteBuilder styled;
     styled.setView(view.get(), nullptr);
     Sprite* sprite = styled.getSprite();

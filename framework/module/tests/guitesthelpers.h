@@ -37,6 +37,17 @@ inline void loadFrameworkTheme()
     ASSERT_TRUE(root.loadTheme(Url(String::fromUTF8("file://" ZYK_FRAMEWORK_THEME_DIR "/"), Url::kFolder)));
 }
 
+// The framework's own theme as the module theme while it lives, none again after it: each test
+// (and each repetition of the run) starts as the program does, before it loads its theme.
+class ScopedFrameworkTheme
+{
+public:
+    ScopedFrameworkTheme() { loadFrameworkTheme(); }
+    ~ScopedFrameworkTheme() { RuntimeEnvironment::instance().unloadTheme(); }
+    ScopedFrameworkTheme(const ScopedFrameworkTheme&) = delete;
+    ScopedFrameworkTheme& operator=(const ScopedFrameworkTheme&) = delete;
+};
+
 // An empty theme folder "<name>.theme" with its "images" folder, below the test's home.
 inline std::filesystem::path makeThemeFolder(const char* name)
 {

@@ -246,8 +246,7 @@ TEST_F(PresetComponentFixture, AnEmptyNameIsRefusedAndATakenNameAsksBeforeItIsRe
 
 TEST_F(PresetComponentFixture, AFailedStoreShowsItsAlertAndACancelShowsNothing)
 {
-    auto* handler = new FailingHandler;
-    getPresetFileRegistry().addHandler(handler, false);
+    FailingHandler* handler = &FailingHandler::working();
     presets->setPresetMimeType(CString(FailingHandler::kMimeType));
     storeAs("Lead"); // through the failing handler's working state
     target->edit("cutoff", 1.);

@@ -143,12 +143,25 @@ private:
 };
 
 // Stores packages in a folder of its own unless a test takes its location or its writes away.
+// The registry keeps its handlers for the process, so there is one, registered on first use and
+// handed out working again each time.
 class FailingHandler final : public PresetHandler
 {
 public:
     static constexpr const char* kMimeType = "application/x-test-failing-preset";
 
-    explicit FailingHandler() = default;
+    static FailingHandler& working()
+    {
+        static FailingHandler* handler = []
+        {
+            auto* made = new FailingHandler;
+            getPresetFileRegistry().addHandler(made, false); // the registry's reference
+            return made;
+        }();
+        handler->hasLocation = true;
+        handler->writes = true;
+        return *handler;
+    }
 
     static FileType& fileType()
     {

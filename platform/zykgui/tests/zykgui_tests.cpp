@@ -317,6 +317,11 @@ TEST(CommandTable, AHandlerRemovedWhileACommandRunsIsNotAskedAndItsReferenceGoes
 TEST(CommandTable, KeepsTheFirstDefinitionOfACommandAndRefusesOneWithoutName)
 {
     ICommandTable& table = GetCommandTable();
+    // The table keeps every definition as long as the process: each run of this test registers
+    // under categories of its own.
+    static int run = 0;
+    const std::string edit = "Edit " + std::to_string(++run);
+    const std::string view = "View " + std::to_string(run);
     struct Case
     {
         const char* category;
@@ -324,9 +329,10 @@ TEST(CommandTable, KeepsTheFirstDefinitionOfACommandAndRefusesOneWithoutName)
         tresult expected;
     };
     const Case cases[] = {
-        {"Edit", "Copy", kResultOk}, {"Edit", "Copy", kResultFalse}, // the first stays
-        {"View", "Copy", kResultOk},                                 // another category
-        {"Edit", "", kResultFailed}, {nullptr, "Copy", kResultFailed}, {"Edit", nullptr, kResultFailed},
+        {edit.c_str(), "Copy", kResultOk},      {edit.c_str(), "Copy", kResultFalse}, // the first stays
+        {view.c_str(), "Copy", kResultOk},                                            // another category
+        {edit.c_str(), "", kResultFailed},      {nullptr, "Copy", kResultFailed},
+        {edit.c_str(), nullptr, kResultFailed},
     };
     for (const Case& c : cases)
         EXPECT_EQ(table.registerCommand(c.category, c.name, u"Title", 0), c.expected)

@@ -147,8 +147,41 @@ TEST_F(GtkAppTest, QuitFromTheMenuOrTheCloseButtonLeavesTheRunLoop)
     }
 }
 
+// GDK's simulated click moves the display's pointer onto the control. Left there, the next
+// click at that place (the next repetition of the run, in a window opened at the same place)
+// moves nothing, GDK does not see the pointer enter the new window and sends the press
+// elsewhere: the pointer goes back where it was.
+namespace
+{
+
+class PointerPlaceKept
+{
+public:
+    PointerPlaceKept()
+        : pointer(gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())))
+    {
+        gdk_device_get_position(pointer, &screen, &x, &y);
+    }
+    ~PointerPlaceKept()
+    {
+        gdk_device_warp(pointer, screen, x, y);
+        flushEvents();
+    }
+    PointerPlaceKept(const PointerPlaceKept&) = delete;
+    PointerPlaceKept& operator=(const PointerPlaceKept&) = delete;
+
+private:
+    GdkDevice* pointer;
+    GdkScreen* screen = nullptr;
+    gint x = 0;
+    gint y = 0;
+};
+
+} // namespace
+
 TEST_F(GtkAppTest, AClickOnTheDrawingAreaReachesTheControlUnderIt)
 {
+    const PointerPlaceKept pointerPlace;
     GdkWindow* area = gtk_widget_get_window(window->getArea());
     ASSERT_TRUE(gdk_test_simulate_button(area, kMuteCentre.x, kMuteCentre.y, 1, GdkModifierType(0),
                                          GDK_BUTTON_PRESS));

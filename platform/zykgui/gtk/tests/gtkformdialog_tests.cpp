@@ -239,18 +239,23 @@ TEST(GtkKeyBindingEditor, BoundCommandsAreListedInReadingOrderWithinTheirBuffers
 {
     ICommandTable& table = GetCommandTable();
     const int32 before = table.countBoundCommands();
-    ASSERT_EQ(table.loadCommands(openHomeFile("editor/order.xml", R"(<Commands>
-  <Command category="Editor" name="First"> <Key name="Command+1"/> </Command>
-  <Command category="Editor" name="Second"> <Key name="Command+2"/> </Command>
-</Commands>)")
-                                     .get(),
-                                 1),
-              kResultOk);
+    // The table keeps its bindings as long as the process: each run of this test binds commands
+    // of a category of its own, so they are new to the table.
+    static int run = 0;
+    const std::string editor = "Editor" + std::to_string(++run);
+    const auto command = [&](const std::string& name, const std::string& key)
+    {
+        return "  <Command category=\"" + editor + "\" name=\"" + name + "\"> <Key name=\"" + key +
+               "\"/> </Command>\n";
+    };
+    const std::string document =
+        "<Commands>\n" + command("First", "Command+1") + command("Second", "Command+2") + "</Commands>";
+    ASSERT_EQ(table.loadCommands(openHomeFile("editor/order.xml", document).get(), 1), kResultOk);
     ASSERT_EQ(table.countBoundCommands(), before + 2);
     char category[16];
     char name[16];
     ASSERT_EQ(table.getBoundCommand(before + 1, category, 16, name, 16), kResultOk);
-    EXPECT_STREQ(category, "Editor");
+    EXPECT_EQ(std::string(category), editor);
     EXPECT_STREQ(name, "Second");
     EXPECT_EQ(table.getBoundCommand(before + 2, category, 16, name, 16), kResultFalse);
     EXPECT_EQ(table.getBoundCommand(-1, category, 16, name, 16), kResultFalse);
