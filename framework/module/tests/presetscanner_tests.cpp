@@ -389,6 +389,7 @@ public:
     bool hasPresets(IAttributes*) override { return false; }
     bool removePreset(IPreset&) override { return false; }
     bool renamePreset(IPreset&, const String&) override { return false; }
+    ISearcher* createSearcher(ISearchDescription&) override { return nullptr; }
     void onPresetCreated(const IUrl&, IPreset&) override {}
     void onPresetRemoved(const IUrl&, IPreset&) override {}
 };
