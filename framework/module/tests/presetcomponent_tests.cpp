@@ -246,8 +246,16 @@ TEST_F(PresetComponentFixture, AnEmptyNameIsRefusedAndATakenNameAsksBeforeItIsRe
 
 TEST_F(PresetComponentFixture, AFailedStoreShowsItsAlertAndACancelShowsNothing)
 {
-    auto* handler = new FailingHandler;
-    getPresetFileRegistry().addHandler(handler, false);
+    // The module's registry keeps every handler it is given and answers a MIME type with the
+    // first: one handler serves every run of this test in the process.
+    static FailingHandler* handler = nullptr;
+    if (!handler)
+    {
+        handler = new FailingHandler;
+        getPresetFileRegistry().addHandler(handler, false);
+    }
+    handler->hasLocation = true;
+    handler->writes = true;
     presets->setPresetMimeType(CString(FailingHandler::kMimeType));
     storeAs("Lead"); // through the failing handler's working state
     target->edit("cutoff", 1.);
