@@ -1,5 +1,6 @@
 #include "framework/browser/presetnodes/presetbrowser.h"
 
+#include "framework/components/runtimeenvironment.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/text/localstring.h"
 #include "framework/module/presets/preset.h"
@@ -8,6 +9,10 @@
 #include "framework/module/presets/presetmetaattributes.h"
 #include "platform/base/iparameter.h"
 #include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/themes/itheme.h"
+#include "platform/zykgui/themes/ithememanager.h"
+#include "platform/zykgui/views/view.h"
+#include "platform/zykgui/zykgui.h"
 #include "platform/zyktext/variant.h"
 
 namespace Zyk
@@ -121,6 +126,14 @@ PresetBrowser::PresetBrowser(PresetComponent* owner) : Browser(String(kObjectNam
     container = new PresetBrowserRootNode(&metaInfo, kPresetsTitle.getText());
     addToRoot(container);
     setRootNode(getRootNode(), false, false);
+
+    if (owner)
+    {
+        // The owner's reference: the browser lives as long as the component that offers it.
+        retain();
+        owner->addChild(this);
+        owner->addObject(CString(kObjectName), static_cast<IObject*>(this));
+    }
 }
 
 PresetBrowser::~PresetBrowser()
@@ -205,6 +218,67 @@ void PresetBrowser::step(int32 delta)
     setFocusNode(next, true);
     if (focusedPreset && focusedPreset.get() != lastRestored.get())
         restore(focusedPreset.get());
+}
+
+tresult PresetBrowser::queryInterface(const UIDBytes& iid, void** object)
+{
+    ZYK_QUERY_PART(IPopupSelectorClient, &popup, iid, object)
+    return Browser::queryInterface(iid, object);
+}
+
+//------------------------------------------------------------------------------------------------
+// PresetBrowser::Popup
+//------------------------------------------------------------------------------------------------
+
+PresetBrowser::Popup::Popup(PresetBrowser& browser)
+    : PopupSelectorPart(*static_cast<IObject*>(&browser)), browser(browser)
+{
+}
+
+IView* PresetBrowser::Popup::createPopupView(const Rect&)
+{
+    browser.setTreeStyle(browser.getTreeStyle() | kPopupTreeStyle);
+    // Whatever was restored before the popup, its first choice is restored.
+    browser.lastRestored = {};
+    IUnknown* controller = browser.owner ? static_cast<IObject*>(browser.owner) : nullptr;
+    ITheme* theme = RuntimeEnvironment::instance().getTheme();
+    IView* view = theme ? theme->createView(kPopupForm, controller) : nullptr;
+    ITheme* fallback = GetThemeManager().getCurrentTheme();
+    if (!view && fallback && fallback != theme)
+        view = fallback->createView(kPopupForm, controller);
+    if (view)
+        setOpen(true);
+    return view;
+}
+
+void PresetBrowser::Popup::onPopupOpened()
+{
+    PopupSelectorPart::onPopupOpened();
+    browser.revealCurrentPreset();
+}
+
+int32 PresetBrowser::Popup::onPopupKey(const KeyEvent& event)
+{
+    if (event.type == KeyEvent::kKeyDown && event.key == KeyEvent::kKeyReturn &&
+        !(event.modifiers & kCommandKey))
+    {
+        browser.restore(browser.focusedPreset.get());
+        return kKeyConsumed;
+    }
+    return PopupSelectorPart::onPopupKey(event);
+}
+
+void PresetBrowser::Popup::onPopupResult(int32 result)
+{
+    if (result == kCloseAccepted && browser.focusedPreset &&
+        browser.focusedPreset.get() != browser.lastRestored.get())
+        browser.restore(browser.focusedPreset.get());
+}
+
+bool PresetBrowser::Popup::onPopupWheel(const WheelEvent& event)
+{
+    browser.step(event.delta < 0 ? 1 : -1);
+    return true;
 }
 
 bool PresetBrowser::checkCommandCategory(const CommandMsg& message)

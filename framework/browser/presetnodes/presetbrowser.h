@@ -4,10 +4,18 @@
 // through the component. An empty container shows the item "(no presets)" until the first
 // preset arrives, and again when the last one goes.
 //
-// Made and owned by its preset component (a child component). Main thread only.
+// It is also a popup selector (IPopupSelectorClient): the popup shows the form
+// "Zyk/PresetBrowserPopup" with the current preset focused, Return restores the focused preset
+// and keeps the popup open (with the command key it goes on to the popup, which accepts and
+// closes), an accepted popup restores the focused preset unless that was restored last, and a
+// wheel turn towards the user restores the next preset, away from the user the previous one.
+//
+// Made and owned by its preset component: a child component, which the component offers as its
+// object "PresetBrowser". Main thread only.
 #pragma once
 
 #include "framework/browser/browser.h"
+#include "framework/browser/popupselector.h"
 #include "framework/browser/presetnodes/presetnodes.h"
 #include "framework/core/objects/uid.h"
 
@@ -47,6 +55,9 @@ class PresetBrowser : public Browser
 public:
     static constexpr const char* kObjectName = "PresetBrowser";
     static constexpr const char* kContainerPath = "root/Presets";
+    static constexpr const char* kPopupForm = "Zyk/PresetBrowserPopup";
+    // The tree style bit of a tree shown in the popup.
+    static constexpr int32 kPopupTreeStyle = 0x40;
     // The tree view's style word of a preset browser.
     static constexpr int32 kTreeStyle = 0xA20C;
     // After the browser's own tags (100 to 102), which they must not shadow.
@@ -57,7 +68,8 @@ public:
         kCreatorTag = 112,
     };
 
-    // owner (not held) makes the browser its child; its mediator describes the target.
+    // owner (not held) makes the browser its child and its object "PresetBrowser"; its mediator
+    // describes the target.
     explicit PresetBrowser(PresetComponent* owner = nullptr);
     ~PresetBrowser() override;
 
@@ -77,9 +89,27 @@ public:
     bool checkCommandCategory(const CommandMsg& message) override;
     bool interpretCommand(const CommandMsg& message) override;
     Object* clone() const override { return nullptr; }
+    // IPopupSelectorClient through the popup part.
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
 
 private:
+    class Popup : public PopupSelectorPart
+    {
+    public:
+        explicit Popup(PresetBrowser& browser);
+        IView* createPopupView(const Rect& bounds) override;
+        void onPopupOpened() override;
+        int32 onPopupKey(const KeyEvent& event) override;
+        void onPopupResult(int32 result) override;
+        bool onPopupWheel(const WheelEvent& event) override;
+        bool hasPopupSelection() override { return browser.focusedPreset != nullptr; }
+
+    private:
+        PresetBrowser& browser;
+    };
+
     PresetComponent* owner;
+    Popup popup{*this};
     PresetBrowserRootNode* container = nullptr; // a child of the root
     SharedPtr<IPreset> focusedPreset;
     SharedPtr<IPreset> lastRestored;

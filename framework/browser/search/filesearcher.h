@@ -8,8 +8,8 @@
 // description, which does not change while it runs.
 #pragma once
 
-#include "framework/browser/search/isearch.h"
 #include "framework/core/objects/unknown.h"
+#include "framework/module/isearch.h"
 #include "platform/base/sharedptr.h"
 
 namespace Zyk

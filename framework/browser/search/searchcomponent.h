@@ -12,10 +12,10 @@
 // neither the end of a search nor a browser that closes holds the main thread for long.
 #pragma once
 
-#include "framework/browser/search/isearch.h"
 #include "framework/components/component.h"
 #include "framework/components/idleclient.h"
 #include "framework/core/containers/unknownlist.h"
+#include "framework/module/isearch.h"
 #include "platform/zyktext/variant.h"
 
 #include <mutex>

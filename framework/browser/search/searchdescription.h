@@ -4,9 +4,9 @@
 // read it on the search thread, where it no longer changes.
 #pragma once
 
-#include "framework/browser/search/isearch.h"
 #include "framework/core/files/url.h"
 #include "framework/core/objects/unknown.h"
+#include "framework/module/isearch.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyktext/iregularexpression.h"
 

@@ -4,10 +4,10 @@
 // runs their searchers in turn on the search thread. Providers live on the main thread.
 #pragma once
 
-#include "framework/browser/search/isearch.h"
 #include "framework/core/containers/unknownlist.h"
 #include "framework/core/files/url.h"
 #include "framework/core/objects/object.h"
+#include "framework/module/isearch.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zykgui/views/graphics.h"
 

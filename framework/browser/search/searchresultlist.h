@@ -5,9 +5,9 @@
 #pragma once
 
 #include "framework/browser/browsernode.h"
-#include "framework/browser/search/isearch.h"
 #include "framework/components/gui/listviewmodel.h"
 #include "framework/core/files/url.h"
+#include "framework/module/isearch.h"
 
 namespace Zyk
 {

@@ -4,6 +4,7 @@
 #include "framework/browser/browser.h"
 #include "framework/browser/browsermodels.h"
 #include "framework/browser/deletenodesoperation.h"
+#include "framework/browser/popupselector.h"
 #include "framework/browser/presetnodes/presetbrowser.h"
 #include "framework/browser/presetnodes/presetnodes.h"
 #include "framework/components/runtimeenvironment.h"
@@ -434,6 +435,125 @@ TEST_F(PresetBrowserTest, AListStillLoadingIsMarkedOverTheContainersIconUntilItA
     GetMainLoop().pump(0);
     window->render();
     EXPECT_FALSE(hasPixel(window->getBitmap(), kPendingDot));
+}
+
+namespace
+{
+
+// The synth's way into memory presets, which keeps the names of the presets it restored.
+class MemorySynthMediator : public SynthMediator
+{
+public:
+    using SynthMediator::SynthMediator;
+    std::vector<std::string> restored;
+    bool restorePreset(IPreset& preset) override
+    {
+        restored.push_back(text(preset.getName()));
+        return SynthMediator::restorePreset(preset);
+    }
+};
+
+// A preset component of memory presets with its browser, whose popup the test opens in a
+// headless window as the popup selector would.
+class PresetBrowserPopupTest : public PresetBrowserTest
+{
+protected:
+    void SetUp() override
+    {
+        handler = SharedPtr<MemoryPresetHandler>(&MemoryPresetHandler::instance());
+        component = makeShared<PresetComponent>(&memoryMediator);
+        browser = makeShared<PresetBrowser>(component.get());
+        browser->getContainer()->setPresetManager(manager.get());
+        for (const char* name : {"a", "b", "c", "d"})
+        {
+            Attributes meta;
+            memoryMediator.getPresetMetaInfo(meta);
+            PresetMetaAttributes(meta).setTitle(String(name));
+            Url url;
+            ASSERT_TRUE(handler->getWriteLocation(url, &meta));
+            url.setPath(String(name), IUrl::kFile);
+            auto preset = SharedPtr<IPreset>::adopt(handler->createPreset(url, &meta));
+            synth.setValues(10. * (name[0] - 'a'));
+            ASSERT_TRUE(preset && memoryMediator.storePreset(*preset));
+            manager->presets.push_back(
+                SharedPtr<MemoryPreset>(static_cast<MemoryPreset*>(Object::castFrom(preset.get()))));
+        }
+    }
+    void TearDown() override
+    {
+        PresetBrowserTest::TearDown();
+        component = nullptr;
+        handler = nullptr;
+    }
+
+    MemorySynthMediator memoryMediator{synth};
+    SharedPtr<MemoryPresetHandler> handler;
+};
+
+KeyEvent keyDown(int32 key, int32 modifiers = 0)
+{
+    KeyEvent event;
+    event.type = KeyEvent::kKeyDown;
+    event.key = key;
+    event.modifiers = modifiers;
+    return event;
+}
+
+} // namespace
+
+TEST_F(PresetBrowserPopupTest, ThePopupOpensOnTheCurrentPresetReturnRestoresItAndTheWheelStepsOn)
+{
+    ASSERT_TRUE(component->restorePreset(manager->presets[1].get()));
+    ASSERT_EQ(memoryMediator.restored, std::vector<std::string>{"b"});
+    memoryMediator.restored.clear();
+    EXPECT_EQ(component->getObject(CString(PresetBrowser::kObjectName)), static_cast<IObject*>(browser.get()))
+        << "the component offers its browser to the popup's form";
+
+    UnknownPtr<IPopupSelectorClient> client(static_cast<IObject*>(browser.get()));
+    ASSERT_TRUE(client);
+    EXPECT_FALSE(client->hasPopupSelection());
+    window = SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(240, 224));
+    auto view = SharedPtr<IView>::adopt(client->createPopupView({0, 0, 240, 224}));
+    ASSERT_TRUE(view) << "the framework's theme has the popup form";
+    window->setContent(View::fromIView(view.get()));
+    GetMainLoop().pump(0);
+    client->onPopupOpened();
+    EXPECT_EQ(focused(), "b") << "the popup opens on the current preset";
+    EXPECT_TRUE(client->hasPopupSelection());
+    EXPECT_TRUE(browser->getTreeStyle() & PresetBrowser::kPopupTreeStyle);
+
+    // Return restores the focused preset and keeps the popup open; with the command key, and
+    // Escape, the keys are the popup's own.
+    EXPECT_EQ(client->onPopupKey(keyDown(KeyEvent::kKeyReturn)), IPopupSelectorClient::kKeyConsumed);
+    EXPECT_EQ(memoryMediator.restored, std::vector<std::string>{"b"});
+    EXPECT_EQ(client->onPopupKey(keyDown(KeyEvent::kKeyReturn, kCommandKey)),
+              IPopupSelectorClient::kCloseAccepted);
+    EXPECT_EQ(client->onPopupKey(keyDown(KeyEvent::kKeyEscape)), IPopupSelectorClient::kCloseCanceled);
+    EXPECT_EQ(memoryMediator.restored, std::vector<std::string>{"b"});
+
+    // Two turns towards the user: the next preset, then the one after, each restored once.
+    WheelEvent towards;
+    towards.delta = -1.f;
+    EXPECT_TRUE(client->onPopupWheel(towards));
+    EXPECT_TRUE(client->onPopupWheel(towards));
+    EXPECT_EQ(focused(), "d");
+    EXPECT_EQ(memoryMediator.restored, (std::vector<std::string>{"b", "c", "d"}));
+    EXPECT_EQ(synth.values().front(), 30.) << "the synth holds the second-next preset";
+    EXPECT_EQ(text(component->getPresetName()), "d");
+
+    // Accepted on the preset restored last, the popup restores nothing more; away from the user
+    // the wheel goes back.
+    client->onPopupResult(IPopupSelectorClient::kCloseAccepted);
+    EXPECT_EQ(memoryMediator.restored.size(), 3u);
+    WheelEvent away;
+    away.delta = 1.f;
+    client->onPopupWheel(away);
+    EXPECT_EQ(memoryMediator.restored.back(), "c");
+
+    const std::string png = std::string(ZYK_BROWSER_PNG_DIR) + "/preset-browser-popup.png";
+    std::filesystem::remove(png);
+    ASSERT_TRUE(window->renderToPng(png.c_str()));
+    client->onPopupClosed();
 }
 
 TEST_F(PresetNodesTest, TheRenamerRefusesAnotherPresetsNameAndRenamesToAFreeOne)

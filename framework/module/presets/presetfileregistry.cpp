@@ -3,6 +3,7 @@
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/files/url.h"
 #include "framework/core/messaging/message.h"
+#include "framework/module/presets/memorypreset.h"
 #include "framework/module/presets/objectpresetcollection.h"
 #include "framework/module/presets/presethandler.h"
 #include "framework/module/presets/presetmediator.h"
@@ -192,6 +193,10 @@ IPresetFileHandler* PresetFileRegistry::findHandlerForTarget(IUnknown* target)
 
 IPresetFileHandler* PresetFileRegistry::findHandlerForUrl(const IUrl& url)
 {
+    // A memory preset's address names its category and its name, no file: its protocol alone
+    // says whose it is. The first such request makes the handler.
+    if (url.getProtocol().compare(String(MemoryPresetHandler::kProtocol), false) == 0)
+        return &MemoryPresetHandler::instance();
     return findHandlerForFileType(url.getFileType());
 }
 

@@ -39,6 +39,8 @@ struct IPresetFileRegistry : IUnknown
     virtual IPresetFileHandler* getHandler(int32 index) = 0;
     // The first handler that can handle the target.
     virtual IPresetFileHandler* findHandlerForTarget(IUnknown* target) = 0;
+    // By the url's file type; a url of the protocol "preset" (a memory preset's address) is the
+    // memory preset handler's, which the first such request makes.
     virtual IPresetFileHandler* findHandlerForUrl(const IUrl& url) = 0;
     // The first whose file type has the extension (letter case ignored); null for an invalid type.
     virtual IPresetFileHandler* findHandlerForFileType(const FileType& fileType) = 0;

@@ -12,6 +12,7 @@
 #include "framework/core/text/localstring.h"
 #include "framework/module/commandregistration.h"
 #include "framework/module/objects/objectconverter.h"
+#include "framework/module/presets/memorypreset.h"
 #include "framework/module/presets/objectpreset.h"
 #include "framework/module/presets/objectpresetcollection.h"
 #include "framework/module/presets/presetscanner.h"
@@ -28,6 +29,7 @@
 
 #include <climits>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 
 namespace Zyk
@@ -264,7 +266,16 @@ IPreset* PresetManager::convertToPreset(IUnknown* object)
 IPreset* PresetManager::openPreset(const IUrl& url)
 {
     IPresetFileHandler* handler = registry.findHandlerForUrl(url);
-    return handler ? openWithHandler(*handler, url) : nullptr;
+    IPreset* preset = handler ? openWithHandler(*handler, url) : nullptr;
+    // A memory preset's address is typed or kept by someone: one that leads nowhere is said,
+    // where a file that is gone would be plain from the folder.
+    if (!preset && url.getProtocol().compare(String(MemoryPresetHandler::kProtocol), false) == 0)
+    {
+        String text;
+        url.getUrl(text, true);
+        std::fprintf(stderr, "Presets: no memory preset at \"%s\"\n", text.toUtf8().c_str());
+    }
+    return preset;
 }
 
 IPreset* PresetManager::openWithHandler(IPresetFileHandler& handler, const IUrl& url)
@@ -417,6 +428,11 @@ bool PresetManager::renamePreset(IPreset& preset, const String& newName)
         onPresetCreated(target, *renamed);
     }
     return true;
+}
+
+ISearcher* PresetManager::createSearcher(ISearchDescription& description)
+{
+    return new PresetSearcher(store.getDataStore(), description);
 }
 
 void PresetManager::onPresetCreated(const IUrl& url, IPreset& preset)

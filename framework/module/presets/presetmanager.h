@@ -55,6 +55,9 @@ struct IPresetManager : IUnknown
     virtual bool removePreset(IPreset& preset) = 0;
     // Never replaces a file of the new name.
     virtual bool renamePreset(IPreset& preset, const String& newName) = 0;
+    // A searcher over the store's records for the browser's search (a new reference); it does
+    // not look at the store switch.
+    virtual ISearcher* createSearcher(ISearchDescription& description) = 0;
     virtual void onPresetCreated(const IUrl& url, IPreset& preset) = 0;
     virtual void onPresetRemoved(const IUrl& url, IPreset& preset) = 0;
 
@@ -108,6 +111,7 @@ public:
     bool hasPresets(IAttributes* metaInfo) override;
     bool removePreset(IPreset& preset) override;
     bool renamePreset(IPreset& preset, const String& newName) override;
+    ISearcher* createSearcher(ISearchDescription& description) override;
     void onPresetCreated(const IUrl& url, IPreset& preset) override;
     void onPresetRemoved(const IUrl& url, IPreset& preset) override;
 

@@ -3,6 +3,7 @@
 #include "framework/core/archives/iattributes.h"
 #include "framework/core/files/nativeurl.h"
 #include "framework/module/presets/datastore.h"
+#include "framework/module/presets/filefilter.h"
 #include "framework/module/presets/presetfileregistry.h"
 #include "framework/module/presets/presethandler.h"
 #include "framework/module/presets/presetmetaattributes.h"
@@ -48,12 +49,14 @@ enum class Listing
     kUnreadable,
 };
 
-// The folder's sub-folders and the files the filter takes, each sorted by name. The entries
-// count only when the whole folder could be read.
+// The folder's sub-folders and the files the file types take, each sorted by name, without
+// what the folder's "filefilter.xml" excludes. The entries count only when the whole folder
+// could be read.
 // A folder the walk entered before (through a link) counts as gone: what is stored under that
 // path is a second record of files recorded under another.
-Listing listFolder(IFolderWalk& walk, const Url& folder, const FileTypeFilter& fileTypes,
-                   std::vector<ScanEntry>& folders, std::vector<ScanEntry>& files)
+Listing listFolder(IFolderWalk& walk, IFileSystem& fileSystem, const Url& folder,
+                   const FileTypeFilter& fileTypes, std::vector<ScanEntry>& folders,
+                   std::vector<ScanEntry>& files)
 {
     IFileIterator* raw = nullptr;
     const tresult opened = walk.enter(raw, NativeUrl(folder));
@@ -62,6 +65,7 @@ Listing listFolder(IFolderWalk& walk, const Url& folder, const FileTypeFilter& f
         return Listing::kGone;
     if (opened != kResultOk || !iterator)
         return Listing::kUnreadable;
+    const SharedPtr<FileFilter> exclusions = FileFilter::forFolder(folder, fileSystem);
     const char* name = nullptr;
     int32 type = 0;
     tresult result = kResultOk;
@@ -70,6 +74,8 @@ Listing listFolder(IFolderWalk& walk, const Url& folder, const FileTypeFilter& f
         ScanEntry entry{String::fromUTF8(name), folder};
         const bool isFolder = type == IFileIterator::kFolderEntry;
         entry.url.descend(entry.name, isFolder ? IUrl::kFolder : IUrl::kFile);
+        if (!exclusions->matches(&entry.url))
+            continue;
         if (isFolder)
             folders.push_back(std::move(entry));
         else if (fileTypes.matches(&entry.url))
@@ -251,7 +257,7 @@ void PresetScanner::scanFolder(const Url& folder, const String& relativePath)
 {
     std::vector<ScanEntry> folders, files;
     // A new folder that cannot be read has nothing stored yet: there is nothing to keep or drop.
-    if (listFolder(*walk, folder, *fileTypes, folders, files) != Listing::kListed)
+    if (listFolder(*walk, fileSystem, folder, *fileTypes, folders, files) != Listing::kListed)
         return;
     for (const ScanEntry& entry : folders)
     {
@@ -314,7 +320,7 @@ std::unique_ptr<PresetScanner::FolderSnapshot> PresetScanner::buildSnapshot(cons
 void PresetScanner::checkFolder(const Url& folder, const String& relativePath, FolderSnapshot& snapshot)
 {
     std::vector<ScanEntry> folders, files;
-    switch (listFolder(*walk, folder, *fileTypes, folders, files))
+    switch (listFolder(*walk, fileSystem, folder, *fileTypes, folders, files))
     {
     case Listing::kUnreadable:
         return; // what is stored of it stays until the folder can be read again

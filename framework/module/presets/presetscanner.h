@@ -9,6 +9,9 @@
 // that leads back to a folder already entered (a -> .) adds nothing, and records under such a
 // path are dropped as a second view of the same files.
 //
+// A folder's "filefilter.xml" (filefilter.h) hides the sub-folders and files it names from the
+// scan; what was stored under them goes as gone.
+//
 // Only a folder the file system confirms gone loses its records: a folder that cannot be read
 // (permissions, an I/O error, a share that does not answer) is skipped with what is stored of
 // it, since taking it for an empty one would wipe presets that are still there.

@@ -253,9 +253,17 @@ void PresetStore::copySubFolder(PresetDescriptor& descriptor, IPreset& preset)
         PresetMetaAttributes(*metaInfo).setSubFolder(descriptor.subFolder);
 }
 
-PresetSearcher::PresetSearcher(DataStore& store, const IUrl& startPoint, const String& terms)
-    : store(store), startPoint(startPoint), terms(terms)
+ZYK_DEFINE_CLASS_ABSTRACT_HIDDEN(PresetSearcher, Object)
+
+PresetSearcher::PresetSearcher(DataStore& store, ISearchDescription& description)
+    : store(store), description(&description)
 {
+}
+
+tresult PresetSearcher::queryInterface(const UIDBytes& iid, void** object)
+{
+    ZYK_QUERY_INTERFACE(ISearcher, iid, object)
+    return Object::queryInterface(iid, object);
 }
 
 String PresetSearcher::makePattern(const String& terms)
@@ -274,14 +282,16 @@ String PresetSearcher::makePattern(const String& terms)
     return pattern;
 }
 
-tresult PresetSearcher::find(ResultSink& sink, IProgressNotify* progress)
+tresult PresetSearcher::find(ISearchResultSink& sink, IProgressNotify* progress)
 {
-    const String pattern = makePattern(terms);
+    const IUrl* location = description->getLocation();
+    const String category = location ? location->getPath() : String();
+    const String pattern = makePattern(description->getTerms());
     SharedPtr<IExpression> text = QueryKey(PresetStore::kTitleKey)
                                       .like(pattern)
                                       ->orWith(QueryKey(PresetStore::kVendorKey).like(pattern).get());
     SharedPtr<IExpression> condition =
-        QueryKey(PresetStore::kCategoryKey).equals(Variant::held(startPoint.getPath()))->andWith(text.get());
+        QueryKey(PresetStore::kCategoryKey).equals(Variant::held(category))->andWith(text.get());
     SharedPtr<DataIterator> found = store.query(PresetDescriptor::kClass, condition.get());
     while (found && !found->done())
     {

@@ -11,6 +11,7 @@
 
 #include "framework/core/files/url.h"
 #include "framework/core/text/stringlist.h"
+#include "framework/module/isearch.h"
 #include "framework/module/presets/datarecord.h"
 #include "framework/module/presets/datastore.h"
 #include "framework/module/presets/queryexpression.h"
@@ -82,35 +83,31 @@ private:
     void collectKeys(const char* key, const SharedPtr<Expression>& condition);
 };
 
-// Runs a text search over the preset descriptors: the records of the category that the start
-// point's path names whose title or vendor holds the search terms, where "*" in the terms
-// stands for any text and everything else is literal (case ignored). Each hit is the record's
-// url, handed to the sink. The search thread calls it; the store's lock guards the database.
-class PresetSearcher
+// Runs a text search over the preset descriptors: the records of the category that the
+// description's location names (its path) whose title or vendor holds the search terms, where
+// "*" in the terms stands for any text and everything else is literal (case ignored). Each hit
+// is a new URL of the record, handed to the sink. The preset manager makes it for the browser's
+// search, whose thread runs it; the store's lock guards the database. It holds the description
+// and refers to the module's store, which outlives it.
+class PresetSearcher : public Object, public ISearcher
 {
+    ZYK_DECLARE_CLASS(PresetSearcher, Object)
+
 public:
-    // Receives the hits; takes over one reference on each.
-    class ResultSink
-    {
-    public:
-        virtual void addResult(IUnknown* result) = 0;
+    PresetSearcher(DataStore& store, ISearchDescription& description);
 
-    protected:
-        ~ResultSink() = default;
-    };
-
-    PresetSearcher(DataStore& store, const IUrl& startPoint, const String& terms);
+    tresult queryInterface(const UIDBytes& iid, void** object) override;
+    ZYK_FORWARD_RETAIN_RELEASE(Object)
 
     // kResultOk when every hit was handed over, kResultAborted when the progress was canceled.
-    tresult find(ResultSink& sink, IProgressNotify* progress);
+    tresult find(ISearchResultSink& sink, IProgressNotify* progress) override;
 
     // "%" then each piece of the terms between "*" followed by "%": "rev*hall" is "%rev%hall%".
     static String makePattern(const String& terms);
 
 private:
     DataStore& store;
-    Url startPoint;
-    String terms;
+    SharedPtr<ISearchDescription> description;
 };
 
 } // namespace Zyk

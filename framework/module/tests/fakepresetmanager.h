@@ -122,6 +122,7 @@ public:
         return !presetExtension.isEmpty() && type.getExtension().compare(presetExtension, false) == 0;
     }
     void rescan(bool) override {}
+    ISearcher* createSearcher(ISearchDescription&) override { return nullptr; }
     void onPresetCreated(const IUrl&, IPreset&) override {}
     void onPresetRemoved(const IUrl&, IPreset&) override {}
 

@@ -1,9 +1,13 @@
 // Memory presets: stored and recalled by category through their handler, kept in the settings
 // document "Presets" across a new handler, and stored by the preset component.
 #include "framework/module/presets/memorypreset.h"
+#include "framework/module/presets/presetmanager.h"
 #include "framework/module/tests/presetcomponenttestsupport.h"
 #include "platform/base/refcounted.h"
 #include "platform/zykgui/commands/commandmsg.h"
+
+#include <fstream>
+#include <iterator>
 
 using namespace Zyk;
 using namespace PresetComponentTest;
@@ -148,6 +152,34 @@ TEST_F(MemoryPresetTest, PresetsAreStoredAndRecalledByCategory)
     EXPECT_FALSE(handler->canHandle(foreign.get()));
     EXPECT_FALSE(plain->store(foreign.get()));
     EXPECT_FALSE(plain->restore(foreign.get()));
+}
+
+TEST_F(MemoryPresetTest, TheManagerOpensAStoredMemoryPresetByItsAddressAndCreatesNothing)
+{
+    Amp amp;
+    store(amp, *metaOf("Vocal", "Dynamics"), -4.);
+    IPresetManager& manager = getPresetManager();
+
+    auto opened = SharedPtr<IPreset>::adopt(manager.openPreset(memoryUrl("Dynamics", "vocal")));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->getName().toUtf8(), "Vocal");
+    amp.setGain(0.);
+    EXPECT_TRUE(opened->restore(static_cast<IComponent*>(&amp)));
+    EXPECT_EQ(amp.gain(), -4.);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(manager.openPreset(memoryUrl("Unknown", "x")), nullptr);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(handler->getCategory(String("Unknown"), false), nullptr) << "no category was made";
+    const std::string address = "preset://Unknown/x";
+    const std::size_t at = errors.find(address);
+    EXPECT_NE(at, std::string::npos) << errors;
+    EXPECT_EQ(errors.find(address, at + 1), std::string::npos) << "named once: " << errors;
+    ASSERT_TRUE(handler->flush());
+    std::ifstream file(settingsFile);
+    const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(saved.find("Dynamics"), std::string::npos);
+    EXPECT_EQ(saved.find("Unknown"), std::string::npos) << saved;
 }
 
 TEST_F(MemoryPresetTest, ACategoryKeepsItsPresetsInOrderThroughTheSettingsDocument)

@@ -294,6 +294,57 @@ TEST_F(ScannerTest, NewFoldersAreRecordedAndFoldersNoHandlerReadsLoseTheirRecord
     EXPECT_EQ(storedNames(), std::vector<std::string>{});
 }
 
+TEST_F(ScannerTest, AFolderFilterHidesWhatItNamesAndADamagedOneNothing)
+{
+    writePreset(presets / "Keep.preset");
+    writePreset(presets / "old.preset");
+    writePreset(presets / "backup" / "Saved.preset");
+    writePreset(presets / "Backups" / "Other.preset");
+    writePreset(presets / "Live" / "old.preset");
+    writePreset(presets / "Live" / "Backup" / "Deep.preset");
+    const std::vector<std::string> all{"Presets/Backups/Other.preset",    "Presets/Keep.preset",
+                                       "Presets/Live/Backup/Deep.preset", "Presets/Live/old.preset",
+                                       "Presets/backup/Saved.preset",     "Presets/old.preset"};
+    const fs::path filterFile = presets / "filefilter.xml";
+
+    struct Case
+    {
+        const char* what;
+        const char* document; // null: no filter file
+        std::vector<std::string> stored;
+        bool named; // on the error output, once
+    };
+    const Case cases[] = {
+        {"no filter", nullptr, all, false},
+        {"a folder item and a file item",
+         R"(<FileFilter><FileFilter::FolderItem name="Backup"/><FileFilter::FileItem name="old.preset"/></FileFilter>)",
+         {"Presets/Backups/Other.preset", "Presets/Keep.preset", "Presets/Live/Backup/Deep.preset",
+          "Presets/Live/old.preset"},
+         false},
+        {"an exclude text without an include text",
+         R"(<FileFilter><FileFilter::FolderItem name="Backup" key="platform" exclude="mac"/></FileFilter>)",
+         all, false},
+        {"a damaged file", R"(<FileFilter><FileFilter::FolderItem name="Backup"/>)", all, true},
+        {"another document", R"(<Settings><FileFilter::FolderItem name="Backup"/></Settings>)", all, true},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.what);
+        fs::remove(filterFile);
+        if (row.document)
+            std::ofstream(filterFile) << row.document;
+        testing::internal::CaptureStderr();
+        scan(GetFileSystem());
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(storedNames(), row.stored);
+        std::size_t named = 0;
+        for (std::size_t at = errors.find(filterFile.string()); at != std::string::npos;
+             at = errors.find(filterFile.string(), at + 1))
+            ++named;
+        EXPECT_EQ(named, row.named ? 1u : 0u) << errors;
+    }
+}
+
 TEST(PresetScanner, SubFoldersBelowTheHandlersBase)
 {
     struct Case
@@ -338,6 +389,7 @@ public:
     bool hasPresets(IAttributes*) override { return false; }
     bool removePreset(IPreset&) override { return false; }
     bool renamePreset(IPreset&, const String&) override { return false; }
+    ISearcher* createSearcher(ISearchDescription&) override { return nullptr; }
     void onPresetCreated(const IUrl&, IPreset&) override {}
     void onPresetRemoved(const IUrl&, IPreset&) override {}
 };

@@ -10,6 +10,7 @@
 #include "framework/module/presets/presetfile.h"
 #include "framework/module/presets/presetfileregistry.h"
 #include "framework/module/presets/presethandler.h"
+#include "framework/module/presets/presetmanager.h"
 #include "framework/module/presets/presetmetaattributes.h"
 #include "framework/module/presets/presetstore.h"
 #include "framework/module/presets/queryexpression.h"
@@ -148,10 +149,13 @@ protected:
     }
 };
 
-class UrlSink : public PresetSearcher::ResultSink
+// The paths of the hits; with stopAfter set, its progress answers canceled once it has that many.
+class UrlSink final : public RefCounted<ISearchResultSink, IProgressNotify>
 {
 public:
     std::set<std::string> paths;
+    std::size_t stopAfter = 0;
+
     void addResult(IUnknown* result) override
     {
         auto url = SharedPtr<IUnknown>::adopt(result);
@@ -160,7 +164,40 @@ public:
         found->getNativePath(path);
         paths.insert(text(path));
     }
+    void addResults(IUnknownList&) override {}
+    void setPaginationNeeded(bool) override {}
+
+    IProgressNotify* progress() { return this; }
+    void setTitle(const String&) override {}
+    void setProgressText(const String&) override {}
+    void updateProgress(double, int32) override {}
+    bool isCanceled() override { return stopAfter > 0 && paths.size() >= stopAfter; }
+    void beginProgress() override {}
+    void endProgress() override {}
+    IProgressNotify* createSubProgress() override { return nullptr; }
 };
+
+// What the browser's search hands a searcher: where and what.
+class Description final : public RefCounted<ISearchDescription>
+{
+public:
+    Description(const char* location, const char* terms) : location(String(location)), terms(String(terms)) {}
+    const IUrl* getLocation() const override { return &location; }
+    const String& getTerms() const override { return terms; }
+    bool matches(const String&) const override { return false; }
+    int32 getPageIndex() const override { return 0; }
+    int32 getFlags() const override { return 0; }
+
+private:
+    Url location;
+    String terms;
+};
+
+tresult search(DataStore& store, const char* location, const char* terms, UrlSink& sink)
+{
+    auto description = makeShared<Description>(location, terms);
+    return PresetSearcher(store, *description).find(sink, nullptr);
+}
 
 } // namespace
 
@@ -197,15 +234,64 @@ TEST_F(StoreTest, PresetRecordsLandInSQLiteAndATitleSearchFindsThem)
     EXPECT_EQ(read->getId(), 2);
     EXPECT_EQ(presets1.getKnownKeys().count(), 3) << "one class ID, then the categories of the others";
 
-    Url startPoint(String("preset:///Effects"));
-    ASSERT_EQ(text(startPoint.getPath()), "Effects");
-    UrlSink sink;
-    EXPECT_EQ(PresetSearcher(*store, startPoint, String("rev*hall")).find(sink, nullptr), kResultOk);
-    EXPECT_EQ(sink.paths,
+    ASSERT_EQ(text(Url(String("preset:///Effects")).getPath()), "Effects");
+    auto sink = makeShared<UrlSink>();
+    EXPECT_EQ(search(*store, "preset:///Effects", "rev*hall", *sink), kResultOk);
+    EXPECT_EQ(sink->paths,
               (std::set<std::string>{(presets / "a.preset").string(), (presets / "b.preset").string()}));
-    UrlSink byVendor;
-    PresetSearcher(*store, startPoint, String("OTHER")).find(byVendor, nullptr);
-    EXPECT_EQ(byVendor.paths, std::set<std::string>{(presets / "b.preset").string()});
+    auto byVendor = makeShared<UrlSink>();
+    search(*store, "preset:///Effects", "OTHER", *byVendor);
+    EXPECT_EQ(byVendor->paths, std::set<std::string>{(presets / "b.preset").string()});
+}
+
+TEST_F(StoreTest, TheManagersSearcherFindsTitlesAndVendorsInTheStartPointsCategoryOnly)
+{
+    open();
+    const fs::path a = folder / "A";
+    const fs::path b = folder / "B";
+    add(a / "1.preset", "Reverb Hall", "A", "Vantorin");
+    add(a / "2.preset", "Plate", "A", "Rev Hall Audio");
+    add(a / "3.preset", "Hall Reverb", "A", "Vantorin"); // the pieces in the other order
+    add(a / "4.preset", "Gate", "A", "Vantorin");
+    add(b / "5.preset", "Reverb Hall", "B", "Vantorin");
+    add(b / "6.preset", "Room", "B", "Rev Hall Audio");
+    store->flush(true);
+    auto registry = makeShared<PresetFileRegistry>();
+    auto manager = makeShared<PresetManager>(*store, *registry);
+    manager->setStoreEnabled(false); // the searcher does not ask
+
+    struct Case
+    {
+        const char* location;
+        const char* terms;
+        std::size_t stopAfter; // a progress that cancels once the sink has that many
+        tresult result;
+        std::set<std::string> found; // file names
+    };
+    const Case cases[] = {
+        {"preset:///A", "rev*hall", 0, kResultOk, {"1.preset", "2.preset"}},
+        {"preset:///A", "*", 0, kResultOk, {"1.preset", "2.preset", "3.preset", "4.preset"}},
+        {"preset:///B", "rev*hall", 0, kResultOk, {"5.preset", "6.preset"}},
+        {"preset:///C", "*", 0, kResultOk, {}},
+        {"preset:///A", "*", 1, tresult(0x80004004), {"<one>"}},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(std::string(row.location) + " " + row.terms);
+        auto description = makeShared<Description>(row.location, row.terms);
+        auto searcher = SharedPtr<ISearcher>::adopt(manager->createSearcher(*description));
+        ASSERT_TRUE(searcher);
+        auto sink = makeShared<UrlSink>();
+        sink->stopAfter = row.stopAfter;
+        EXPECT_EQ(searcher->find(*sink, sink->progress()), row.result);
+        std::set<std::string> found;
+        for (const std::string& path : sink->paths)
+            found.insert(fs::path(path).filename().string());
+        if (row.stopAfter)
+            EXPECT_EQ(found.size(), row.stopAfter) << "no hit after the cancel";
+        else
+            EXPECT_EQ(found, row.found);
+    }
 }
 
 TEST_F(StoreTest, AFolderEndsWhereItsNameEnds)

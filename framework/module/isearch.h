@@ -4,6 +4,9 @@
 // and sinks are called on the search thread; providers, descriptions and viewers on the main
 // thread, except that a description is read by its searcher while the search runs and must
 // not change then.
+//
+// They live below the browser so that a module's own services can search for it: the preset
+// manager hands out the searcher over its store.
 #pragma once
 
 #include "platform/base/unknown.h"
