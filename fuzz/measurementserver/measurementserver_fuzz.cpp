@@ -96,24 +96,22 @@ public:
     bool waitForEvents(int32) override { return false; }
 };
 
-class FakeClock final : public Uncounted<ITickSource>
-{
-public:
-    uint64 now = 1000000;
-    uint64 getTicks() override { return now; }
-};
-
-// Remembers every client it accepted, so that the network can tell a peer that never was one.
+// On a clock of its own, which leaves the main loop's to the program that replays the corpus;
+// remembers every client it accepted, so that the network can tell a peer that never was one.
 class FuzzServer : public SonalyxServerComponent
 {
 public:
     FuzzNetwork* network = nullptr;
+    int64 now = 1000000;
 
     bool acceptClient(ClientSubscription& client) override
     {
         network->everSubscribed.insert(client.clientId);
         return SonalyxServerComponent::acceptClient(client);
     }
+
+protected:
+    int64 getTime() override { return now; }
 };
 
 void deliver(FuzzServer& server, const Packet& packet)
@@ -171,16 +169,12 @@ extern "C" int ZYK_FUZZ_ENTRY(const uint8_t* data, std::size_t size)
 {
     if (size > (1u << 16))
         return 0;
-    static FakeClock clock;
     static const bool mainThread = []
     {
         GetMainLoop().setMainThread();
         return true;
     }();
     check(mainThread);
-    // The main loop's clock for this input only: the test program that replays the corpus
-    // runs other tests on the real one.
-    GetMainLoop().setTickSource(&clock);
     FuzzNetwork network;
     auto server = SharedPtr<FuzzServer>::adopt(new FuzzServer);
     check(server->isBuilt());
@@ -209,12 +203,11 @@ extern "C" int ZYK_FUZZ_ENTRY(const uint8_t* data, std::size_t size)
             deliverValue(*server, sender, fields, length);
         else
         {
-            clock.now += 10 * (length > 0 ? fields[0] : 1);
+            server->now += 10 * (length > 0 ? fields[0] : 1);
             server->onIdle();
         }
         checkServer(*server);
     }
     server->terminate();
-    GetMainLoop().setTickSource(nullptr);
     return 0;
 }
