@@ -45,3 +45,11 @@ TEST(FileServiceFuzzCorpus, NothingOutsideTheServedFolderChangesAndNoUploadPasse
     EXPECT_GE(Zyk::Fuzz::replayCorpus(ZYK_FUZZ_CORPORA "/remotetree/fileservice_corpus", ZykFuzzFileService),
               10);
 }
+
+extern "C" int ZykFuzzServerTree(const uint8_t* data, std::size_t size);
+
+TEST(ServerTreeFuzzCorpus, OnlyWritableParametersChangeAndOnlySubscribersHearBack)
+{
+    EXPECT_GE(Zyk::Fuzz::replayCorpus(ZYK_FUZZ_CORPORA "/remotetree/servertree_corpus", ZykFuzzServerTree),
+              9);
+}

@@ -210,22 +210,16 @@ bool Settings::load(const Storage& storage)
     Attributes& attributes = storage.getAttributes();
     String loadedName = attributes.getText("name");
     int32 loadedVersion = int32(attributes.getInt64("version"));
-    if (flags & kCheckName)
-    {
-        if (loadedName != name)
-            return false;
-    }
-    else
-        name = loadedName;
-    if (flags & kCheckVersion)
-    {
-        if (loadedVersion != version)
-            return false;
-    }
-    else
-        version = loadedVersion;
+    // Every check before anything is taken: a refused document leaves the name and version as
+    // they were, too (a checked one carries them already).
+    if ((flags & kCheckName) && loadedName != name)
+        return false;
+    if ((flags & kCheckVersion) && loadedVersion != version)
+        return false;
     if ((flags & kCheckLanguage) && attributes.getText("language") != currentLanguage())
         return false;
+    name = loadedName;
+    version = loadedVersion;
     sections.clear();
     while (SharedPtr<Object> section = attributes.unqueueObject("", Section::kClass))
         sections.push_back(SharedPtr<Section>(static_cast<Section*>(section.get())));

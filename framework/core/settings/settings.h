@@ -124,7 +124,7 @@ public:
     Object* clone() const override { return new Settings(*this); }
     // "name" (when not empty), "version", "language" (with kCheckLanguage) and the sections.
     bool save(const Storage& storage) const override;
-    // Fails, and changes no section, when the name, version or language does not match.
+    // Fails, and changes nothing, when the name, version or language does not match.
     bool load(const Storage& storage) override;
     // "AutoSaveSettings" flushes.
     void notify(ISubject* subject, IMessage& message) override;

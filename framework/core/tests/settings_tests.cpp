@@ -167,6 +167,9 @@ TEST_F(SettingsTest, LoadsOnlyADocumentOfItsNameVersionAndLanguage)
         {"TestApp", 2, Settings::kNewDocumentFlags, false},
         {"TestApp", 2, Settings::kCheckName, true},
         {"TestApp", 1, Settings::kNewDocumentFlags | Settings::kCheckLanguage, false}, // no language
+        // Refused by a later check, the document took nothing of the file: not its name either.
+        {"Another", 1, Settings::kCheckLanguage, false},
+        {"Another", 2, Settings::kCheckVersion, false},
     };
     for (const Row& row : rows)
     {
@@ -180,6 +183,11 @@ TEST_F(SettingsTest, LoadsOnlyADocumentOfItsNameVersionAndLanguage)
         EXPECT_EQ(reader.loadFile(written.getLocation()), row.restored);
         EXPECT_EQ(reader.getSection(String("S"), false) != nullptr, row.restored);
         EXPECT_EQ(reader.getSection(String("Kept"), false) != nullptr, !row.restored);
+        if (!row.restored)
+        {
+            EXPECT_EQ(reader.getName(), String(row.name));
+            EXPECT_EQ(reader.getVersion(), row.version);
+        }
         reader.removeListener(&listener);
     }
 

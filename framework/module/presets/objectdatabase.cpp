@@ -707,12 +707,21 @@ IDataCursor* ObjectDatabase::query(MetaClass& recordClass, IExpression* conditio
     RowValues row(statement, *table);
     while (sqlite3_step(statement.get()) == SQLITE_ROW)
     {
+        // A row whose id is the mark of a record never stored (a file another program wrote)
+        // could be neither updated nor removed through its record: it is left out.
+        const int64 id = sqlite3_column_int64(statement.get(), 0);
+        if (id == IDataRecord::kNotStored)
+        {
+            debugWarning("ObjectDatabase: \"%s\" has a row with id %lld, which is left out\n",
+                         table->name.c_str(), static_cast<long long>(id));
+            continue;
+        }
         auto object = SharedPtr<Object>::adopt(recordClass.createObject());
         UnknownPtr<IDataRecord> record(static_cast<IObject*>(object.get()));
         if (!record)
             continue;
         record->read(row);
-        record->attach(nullptr, sqlite3_column_int64(statement.get(), 0));
+        record->attach(nullptr, id);
         cursor->records.emplace_back(static_cast<IDataRecord*>(record.get()));
     }
     return cursor->records.empty() ? nullptr

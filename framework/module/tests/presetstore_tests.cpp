@@ -520,6 +520,18 @@ TEST_F(StoreTest, ChangesWaitForABatchOrAForceAndAreWrittenWhenTheStoreGoes)
     EXPECT_EQ(last->useCount, 7);
 }
 
+TEST_F(StoreTest, ARowWhoseIdIsTheNotStoredMarkIsLeftOut)
+{
+    // Another program's row with id -1 would come back looking never stored: the store could
+    // neither update nor remove it through its record, and would add it again.
+    open();
+    add(folder / "kept.preset", "kept");
+    store = {};
+    ASSERT_TRUE(Sqlite(file).execute("INSERT INTO PresetDescriptor (id, title) VALUES (-1, 'foreign')"));
+    open();
+    EXPECT_EQ(titles(nullptr), std::set<std::string>{"kept"});
+}
+
 TEST(PresetStoreParts, StampsPatternsAndExpressions)
 {
     DateTime date;

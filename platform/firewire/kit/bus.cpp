@@ -85,6 +85,8 @@ std::vector<std::string> bus_impl::channel_names(bool direction) const
 {
     uint32 count = 0;
     throw_on_failure(driver_.countChannelNames(id_, direction, &count));
+    if (count > kMaxChannelNames)
+        throw xptn_answer_too_large();
     std::vector<std::string> names;
     names.reserve(count);
     std::string name;
@@ -92,6 +94,8 @@ std::vector<std::string> bus_impl::channel_names(bool direction) const
     {
         uint32 length = 0;
         throw_on_failure(driver_.getChannelName(id_, direction, i, nullptr, 0, &length));
+        if (length > kMaxChannelNameBytes)
+            throw xptn_answer_too_large();
         name.assign(length + 1, '\0');
         throw_on_failure(driver_.getChannelName(id_, direction, i, name.data(), length + 1, &length));
         name.resize(std::min<std::size_t>(length, name.size() - 1));
@@ -129,6 +133,8 @@ void bus_impl::update_devices()
     {
         uint32 count = 0;
         throw_on_failure(driver_.getDevices(id_, guids.data(), static_cast<uint32>(guids.size()), &count));
+        if (count > kMaxDevices)
+            throw xptn_answer_too_large();
         const bool fits = count <= guids.size();
         guids.resize(count);
         if (fits)

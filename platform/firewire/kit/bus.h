@@ -41,8 +41,13 @@ public:
     int32 operating_mode() const;
     void set_operating_mode(int32 mode);
     int32 speaker_mask() const;
-    // UTF-8 names of the list the direction selects.
+    // UTF-8 names of the list the direction selects. A list or a name longer than any bus has
+    // throws xptn_answer_too_large.
     std::vector<std::string> channel_names(bool direction) const;
+    static constexpr uint32 kMaxChannelNames = 1024;
+    static constexpr uint32 kMaxChannelNameBytes = 1024;
+    // A bus has at most 63 nodes; a longer device list throws xptn_answer_too_large.
+    static constexpr uint32 kMaxDevices = 63;
     int32 wdm_channel(bool direction, uint32 endpoint) const;
     void set_wdm_channel(bool direction, uint32 endpoint, int32 channel);
     // Returns once the bus is ready after a change; xptn_device_timeout when it is not within

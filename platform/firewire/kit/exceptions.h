@@ -47,6 +47,9 @@ TCAT_DICE_EXCEPTION(xptn_device_timeout, "device timeout")
 TCAT_DICE_EXCEPTION(xptn_out_of_range, "index out of range")
 // The bus offers no such operation (the real bus has no audio driver behind it).
 TCAT_DICE_EXCEPTION(xptn_not_supported, "operation not supported")
+// The driver answered with more buses, devices or channel names, or a longer name, than any bus
+// holds: the answer is refused rather than taken into memory.
+TCAT_DICE_EXCEPTION(xptn_answer_too_large, "driver answer too large")
 
 #undef TCAT_DICE_EXCEPTION
 

@@ -87,6 +87,8 @@ void system_impl::take_in_buses()
     {
         uint32 count = 0;
         throw_on_failure(driver_.getBuses(ids.data(), static_cast<uint32>(ids.size()), &count));
+        if (count > kMaxBuses)
+            throw xptn_answer_too_large();
         const bool fits = count <= ids.size();
         ids.resize(count);
         if (fits)

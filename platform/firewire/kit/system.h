@@ -31,6 +31,9 @@ public:
     std::vector<reference<bus_impl>> buses() const;
     reference<bus_impl> find(uint32 id) const;
 
+    // A bus list longer than this from the driver throws xptn_answer_too_large.
+    static constexpr uint32 kMaxBuses = 64;
+
 protected:
     explicit system_impl(Zyk::FireWire::IFireWireDriver& driver);
     // Closes.

@@ -338,4 +338,133 @@ TEST(KitStepped, AReadyDelayBeyondTheWaitsTimeOutTimesOut)
     EXPECT_THROW(bus->ready_wait(), xptn_device_timeout);
 }
 
+// The simulated driver, except that it may claim a list or a name longer than any bus has.
+class BoastingDriver final : public Zyk::FireWire::IFireWireDriver
+{
+public:
+    SimulatedDriver simulation{Delivery::stepped};
+    uint32 buses = 0, devices = 0, names = 0, nameBytes = 0; // 0: the simulation's own answer
+
+    Zyk::tresult open(Zyk::FireWire::IDriverEvents* events, uint32* version) override
+    {
+        return simulation.open(events, version);
+    }
+    void close() override { simulation.close(); }
+    Zyk::tresult getBuses(uint32* ids, uint32 capacity, uint32* count) override
+    {
+        const Zyk::tresult result = simulation.getBuses(ids, capacity, count);
+        *count = buses ? buses : *count;
+        return result;
+    }
+    Zyk::tresult getDevices(uint32 bus, uint64* guids, uint32 capacity, uint32* count) override
+    {
+        const Zyk::tresult result = simulation.getDevices(bus, guids, capacity, count);
+        *count = devices ? devices : *count;
+        return result;
+    }
+    Zyk::tresult getSetting(uint32 bus, BusSetting setting, int32* value) override
+    {
+        return simulation.getSetting(bus, setting, value);
+    }
+    Zyk::tresult setSetting(uint32 bus, BusSetting setting, int32 value) override
+    {
+        return simulation.setSetting(bus, setting, value);
+    }
+    Zyk::tresult waitReady(uint32 bus, uint32 timeoutMs) override
+    {
+        return simulation.waitReady(bus, timeoutMs);
+    }
+    Zyk::tresult countChannelNames(uint32 bus, bool direction, uint32* count) override
+    {
+        const Zyk::tresult result = simulation.countChannelNames(bus, direction, count);
+        *count = names ? names : *count;
+        return result;
+    }
+    Zyk::tresult getChannelName(uint32 bus, bool direction, uint32 index, char* name, uint32 capacity,
+                                uint32* length) override
+    {
+        if (!nameBytes)
+            return simulation.getChannelName(bus, direction, index, name, capacity, length);
+        *length = nameBytes;
+        return Zyk::kResultOk;
+    }
+    Zyk::tresult getWdmChannel(uint32 bus, bool direction, uint32 endpoint, int32* channel) override
+    {
+        return simulation.getWdmChannel(bus, direction, endpoint, channel);
+    }
+    Zyk::tresult setWdmChannel(uint32 bus, bool direction, uint32 endpoint, int32 channel) override
+    {
+        return simulation.setWdmChannel(bus, direction, endpoint, channel);
+    }
+    Zyk::tresult readQuadlets(uint32 bus, uint64 guid, uint32 offset, uint32* quadlets, uint32 count) override
+    {
+        return simulation.readQuadlets(bus, guid, offset, quadlets, count);
+    }
+    Zyk::tresult writeQuadlets(uint32 bus, uint64 guid, uint32 offset, const uint32* quadlets,
+                               uint32 count) override
+    {
+        return simulation.writeQuadlets(bus, guid, offset, quadlets, count);
+    }
+};
+
+TEST(KitAnswers, ListsAndNamesLongerThanAnyBusHasAreRefusedByName)
+{
+    struct Case
+    {
+        const char* name;
+        uint32 BoastingDriver::*claim;
+        uint32 largest; // still taken
+        std::function<void(test_system&)> act;
+    };
+    const auto firstBus = [](test_system& kit) { return kit.buses().front(); };
+    const Case cases[] = {
+        {"buses", &BoastingDriver::buses, test_system::kMaxBuses, [](test_system& kit) { kit.refresh(); }},
+        {"devices", &BoastingDriver::devices, test_bus::kMaxDevices,
+         [&](test_system& kit) { firstBus(kit)->notify(bus_notification::devicesUpdated, 0, 0); }},
+        {"channel names", &BoastingDriver::names, test_bus::kMaxChannelNames,
+         [&](test_system& kit) { firstBus(kit)->channel_names(true); }},
+        {"name bytes", &BoastingDriver::nameBytes, test_bus::kMaxChannelNameBytes,
+         [&](test_system& kit) { firstBus(kit)->channel_names(false); }},
+    };
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        BoastingDriver driver;
+        driver.simulation.addBus(kBus, true);
+        driver.simulation.plugDevice(kBus, 3);
+        auto kit = Zyk::makeShared<test_system>(driver);
+        kit->open();
+        // A name is asked only of a list that has one.
+        if (each.claim == &BoastingDriver::nameBytes)
+            driver.names = 1;
+        driver.*each.claim = each.largest;
+        // The largest answer a bus may give is read (the simulation fills what it has).
+        try
+        {
+            each.act(*kit);
+        }
+        catch (const xptn_answer_too_large&)
+        {
+            ADD_FAILURE() << "refused " << each.largest;
+        }
+        catch (const tcat::exception::base&)
+        {
+        }
+        driver.*each.claim = each.largest + 1;
+        try
+        {
+            each.act(*kit);
+            ADD_FAILURE() << "took " << each.largest + 1;
+        }
+        catch (const xptn_answer_too_large& error)
+        {
+            EXPECT_STREQ(error.description(), "driver answer too large");
+        }
+        driver.*each.claim = 0xFFFFFFFF;
+        EXPECT_THROW(each.act(*kit), xptn_answer_too_large);
+        driver.*each.claim = 0;
+        kit->close();
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // and the waits of applying settings (seen through a driver that logs the kit's calls), the
 // change codes that idle reports, the WDM records, and the device list while the driver's
 // threads grow it.
+#include "fuzz/corpusreplay.h"
 #include "hwaccess/korviadevice/family/classinfo.h"
 #include "hwaccess/korviadevice/family/korvia.h"
 #include "hwaccess/korviadevice/family/korviamanager.h"
@@ -608,3 +609,10 @@ TEST_F(ThreadedFamilyTest, DevicesArrivingOnTheDriversThreadsAreListedOnceEachWh
 }
 
 } // namespace
+
+extern "C" int ZykFuzzDeviceAnswers(const uint8_t* data, std::size_t size);
+
+TEST(DeviceAnswersFuzzCorpus, NoAnswerOfTheBusThrowsOutOrOverrunsARecord)
+{
+    EXPECT_GE(Zyk::Fuzz::replayCorpus(ZYK_DEVICE_ANSWERS_FUZZ_CORPUS, ZykFuzzDeviceAnswers), 8);
+}
