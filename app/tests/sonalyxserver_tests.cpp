@@ -15,6 +15,7 @@
 #include "componenttree/wire/messagepacket.h"
 #include "componenttree/wire/remoteparamvalue.h"
 #include "framework/core/messaging/message.h"
+#include "platform/asio/tests/privatejackserver.h"
 #include "platform/base/iparamtypes.h"
 #include "platform/zyktext/cstring.h"
 
@@ -872,4 +873,63 @@ TEST_F(SonalyxServerTest, TheManagerKeepsOneServerPerServedMixer)
     EXPECT_EQ(manager->findServer(stage.get()), nullptr);
     manager->terminate();
     EXPECT_EQ(manager->countServers(), 0);
+}
+
+// A JACK server that goes away while the wizard plays its noise (a private server of the test's
+// own, killed by its pid): the engine reports "Audio device lost: <driver name>", closes the
+// device and leaves it closed whatever its processors do, without leaving the class out; the
+// wizard's "audioStatus" shows it at once. A new server under the same name answers, and the
+// next ANALYZE tries the device again and measures through it.
+TEST_F(SonalyxServerTest, AJackServerThatGoesAwayIsNamedAndTheNextAnalyzeStreamsThroughANewOne)
+{
+    Asio::JackTest::PrivateJackServer jack("lost");
+    if (!jack.start())
+    {
+        if (jackRequired())
+            FAIL() << "jackd did not start";
+        GTEST_SKIP() << "jackd did not start";
+    }
+    constexpr const char* kPrivateJack = "{6B1E0C52-0000-4000-8000-00000000000E}";
+    startServerOn(std::string("[Private JACK]\nDriver = \"jack\"\nCLSID = \"") + kPrivateJack +
+                  "\"\nDescription = \"ASIO Vantorin Private JACK ASIO Driver\"\nServerName = \"" +
+                  jack.getName() + "\"\nClientName = \"consolo-lost\"\nInputs = 17\nOutputs = 2\n");
+    subscribeClient(5);
+    setRemote(5, "active", 1);
+    ASSERT_TRUE(engine().isDeviceOpen());
+    ASSERT_EQ(engine().getDeviceName().toUtf8(), "Vantorin Private JACK");
+    EXPECT_EQ(server->getAudioStatus(), "");
+    auto counter = makeShared<BlockCounter>(0);
+    engine().addProcessor(counter.get());
+    pump(); // its port enabled
+    counter->waitForMore(10);
+
+    jack.kill();
+    // The driver hears of it on libjack's thread; the engine acts on the main loop. A guard
+    // against a hang, no measure of speed.
+    const std::string lost = "Audio device lost: Vantorin Private JACK";
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (server->getAudioStatus() != lost && std::chrono::steady_clock::now() < giveUp)
+        GetMainLoop().pump(20);
+    ASSERT_EQ(server->getAudioStatus(), lost);
+    EXPECT_FALSE(engine().isDeviceOpen());
+    EXPECT_EQ(engine().getDeviceTrouble().toUtf8(), lost);
+    EXPECT_TRUE(engine().getExcludedClasses().empty()) << "a lost device's class is not left out";
+    engine().removeProcessor(counter.get());
+    engine().addProcessor(counter.get());
+    pump();
+    EXPECT_FALSE(engine().isDeviceOpen()) << "no reopening before the next ANALYZE";
+
+    ASSERT_TRUE(jack.start());
+    setRemote(5, "currentTab", 0);
+    setRemote(5, "currentPage", 2);
+    setRemote(5, "generatorGain", 0.5);
+    pump();
+    EXPECT_FALSE(engine().isDeviceOpen());
+    setRemote(5, "analyze", 1);
+    ASSERT_TRUE(engine().isDeviceOpen());
+    EXPECT_EQ(server->getAudioStatus(), "");
+    EXPECT_TRUE(server->getDelayFinder().isMeasuring());
+    counter->waitForMore(10);
+    setRemote(5, "analyze", 0);
+    engine().removeProcessor(counter.get());
 }
