@@ -146,13 +146,9 @@ constexpr NumberBound kNumberBounds[] = {
     {"InputMonitor", 0, 1},
     {"ManualClock", 0, 1},
     {"Enabled", 0, 1},
+    // A type the driver cannot make buffers of fails the device's start, which names the file.
+    {"SampleType", 0, 63},
 };
-
-constexpr ASIOSampleType kSampleTypes[] = {
-    ASIOSTInt16MSB,   ASIOSTInt24MSB,   ASIOSTInt32MSB,   ASIOSTFloat32MSB, ASIOSTFloat64MSB,
-    ASIOSTInt32MSB16, ASIOSTInt32MSB18, ASIOSTInt32MSB20, ASIOSTInt32MSB24, ASIOSTInt16LSB,
-    ASIOSTInt24LSB,   ASIOSTInt32LSB,   ASIOSTFloat32LSB, ASIOSTFloat64LSB, ASIOSTInt32LSB16,
-    ASIOSTInt32LSB18, ASIOSTInt32LSB20, ASIOSTInt32LSB24};
 
 // The texts with a bound of their own.
 struct TextBound
@@ -504,13 +500,6 @@ bool AsioDriverList::checkValue(AsioDriverValue& value, std::vector<std::pair<in
         }
         value.text = kept;
         return !kept.empty();
-    }
-    if (value.name == "SampleType")
-    {
-        if (isNumber && std::find(std::begin(kSampleTypes), std::end(kSampleTypes), value.number) !=
-                            std::end(kSampleTypes))
-            return true;
-        return refuse("(a sample type: 0-4, 8-11, 16-20, 24-27)");
     }
     for (const NumberBound& bound : kNumberBounds)
         if (value.name == bound.name)

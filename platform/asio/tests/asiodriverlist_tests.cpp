@@ -218,12 +218,11 @@ TEST(AsioDriverList, ValuesNoDriverCouldRunWithAreRefusedAndNamedByFileAndLine)
           "3: SampleRate 96000 refused (one of SampleRates: 44100, 48000)"}},
         {"counts past their bounds",
          "Inputs = 65\nOutputs = -1\nBufferSize = 8\nBufferSize = 1000000\nInputLatency = 2000000\n"
-         "OutputLatency = -1\nSampleType = 5\nManualClock = 2\nInput1Output = 64\nInput70Output = 0\n"
+         "OutputLatency = -1\nSampleType = 64\nManualClock = 2\nInput1Output = 64\nInput70Output = 0\n"
          "Input0Delay = -5\nInput99999999999999999999Delay = 1\n",
          {"2: Inputs 65 refused (0-64)", "3: Outputs -1 refused (0-64)", "4: BufferSize 8 refused (16-8192)",
           "5: BufferSize 1000000 refused (16-8192)", "6: InputLatency 2000000 refused (0-1048576)",
-          "7: OutputLatency -1 refused (0-1048576)",
-          "8: SampleType 5 refused (a sample type: 0-4, 8-11, 16-20, 24-27)",
+          "7: OutputLatency -1 refused (0-1048576)", "8: SampleType 64 refused (0-63)",
           "9: ManualClock 2 refused (0-1)", "10: Input1Output 64 refused (0-63)",
           "11: Input70Output 0 refused (inputs 0-63)", "12: Input0Delay -5 refused (0-1048576)",
           "13: Input99999999999999999999Delay 1 refused (inputs 0-63)"}},
