@@ -1,5 +1,6 @@
 #include "platform/asio/asiodriverlist.h"
 
+#include "fuzz/corpusreplay.h"
 #include "platform/asio/loopbackdriver.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyksystem/ilogger.h"
@@ -16,6 +17,8 @@
 #include <thread>
 
 #include <unistd.h>
+
+extern "C" int ZykFuzzAsioDrivers(const uint8_t* data, std::size_t size);
 
 namespace Zyk::Asio
 {
@@ -335,3 +338,10 @@ TEST(AsioDriverList, TheUsersFileIsReportedOnceOnStandardErrorAndInTheLog)
 }
 
 } // namespace Zyk::Asio
+
+// The settings fuzz target's corpus and every input that once failed it: what the list keeps
+// stays in its bounds, and every line it turns away is named.
+TEST(AsioDriverList, TheSettingsFuzzCorpusReplays)
+{
+    EXPECT_GE(Zyk::Fuzz::replayCorpus(ZYK_ASIO_DRIVERS_FUZZ_CORPUS, ZykFuzzAsioDrivers), 5);
+}
