@@ -886,8 +886,8 @@ TEST_F(SonalyxServerTest, AJackServerThatGoesAwayIsNamedAndTheNextAnalyzeStreams
     if (!jack.start())
     {
         if (jackRequired())
-            FAIL() << "jackd did not start";
-        GTEST_SKIP() << "jackd did not start";
+            FAIL() << "jackd did not start:\n" << jack.readLog();
+        GTEST_SKIP() << "jackd did not start:\n" << jack.readLog();
     }
     constexpr const char* kPrivateJack = "{6B1E0C52-0000-4000-8000-00000000000E}";
     startServerOn(std::string("[Private JACK]\nDriver = \"jack\"\nCLSID = \"") + kPrivateJack +
@@ -919,7 +919,7 @@ TEST_F(SonalyxServerTest, AJackServerThatGoesAwayIsNamedAndTheNextAnalyzeStreams
     pump();
     EXPECT_FALSE(engine().isDeviceOpen()) << "no reopening before the next ANALYZE";
 
-    ASSERT_TRUE(jack.start());
+    ASSERT_TRUE(jack.start()) << "a new server under the same name:\n" << jack.readLog();
     setRemote(5, "currentTab", 0);
     setRemote(5, "currentPage", 2);
     setRemote(5, "generatorGain", 0.5);
@@ -932,4 +932,6 @@ TEST_F(SonalyxServerTest, AJackServerThatGoesAwayIsNamedAndTheNextAnalyzeStreams
     counter->waitForMore(10);
     setRemote(5, "analyze", 0);
     engine().removeProcessor(counter.get());
+    // The client leaves before its server does, so that the server frees what it kept for it.
+    TearDown();
 }

@@ -306,8 +306,8 @@ TEST(JackDriverLossTest, AServerKilledWhileStreamingLeavesALostDriverThatStopsCl
     {
         const char* required = std::getenv("ZYK_REQUIRE_JACK");
         if (required && std::string(required) == "1")
-            FAIL() << "jackd did not start";
-        GTEST_SKIP() << "jackd did not start";
+            FAIL() << "jackd did not start:\n" << server.readLog();
+        GTEST_SKIP() << "jackd did not start:\n" << server.readLog();
     }
     for (const bool killed : {true, false})
     {
@@ -362,7 +362,7 @@ TEST(JackDriverLossTest, AServerKilledWhileStreamingLeavesALostDriverThatStopsCl
         EXPECT_EQ(host.resetRequests, 1);
         lossHost = nullptr;
         ASSERT_FALSE(JackDriver::isServerRunning(server.getName()));
-        ASSERT_TRUE(server.start()) << "a new server under the same name";
+        ASSERT_TRUE(server.start()) << "a new server under the same name:\n" << server.readLog();
     }
     lossHost = nullptr;
 }

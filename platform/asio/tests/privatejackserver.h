@@ -1,10 +1,14 @@
 // A JACK server of a test's own: `jackd -n <name> -d dummy`, started as a child process so that
 // the test can kill it by its process id while a client streams, and start another under the
-// same name. The shared server that scripts/test.sh runs is never touched.
+// same name. The shared server that scripts/test.sh runs is never touched. What the server prints
+// goes to /tmp/jackd-<name>.log, removed with the object.
 #pragma once
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <fcntl.h>
@@ -26,7 +30,11 @@ public:
         : name("zyk-" + test + "-" + std::to_string(::getpid()))
     {
     }
-    ~PrivateJackServer() { kill(); }
+    ~PrivateJackServer()
+    {
+        kill();
+        std::remove(logPath().c_str());
+    }
 
     const std::string& getName() const { return name; }
 
@@ -35,11 +43,12 @@ public:
     bool start()
     {
         kill();
-        const std::string quietLog = "/dev/null";
+        const std::string log = logPath();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, quietLog.c_str(), O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, quietLog.c_str(), O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         const char* arguments[] = {"jackd", "-n",    name.c_str(), "-r",  "-d",   "dummy",
                                    "-r",    "48000", "-p",         "256", nullptr};
         const int spawned =
@@ -54,18 +63,30 @@ public:
         return std::system(wait.c_str()) == 0;
     }
 
-    // Kills the server at once (SIGKILL: no goodbye to its clients) and reaps it.
+    // Kills the server by its process id and reaps it. SIGTERM, as a user's kill or a shut-down
+    // sends it: the server drops its clients without a cycle more and frees its shared memory;
+    // SIGKILL would leave that memory and the server's entry in libjack's registry behind
+    // (which holds a few servers only).
     void kill()
     {
         if (pid <= 0)
             return;
-        ::kill(pid, SIGKILL);
+        ::kill(pid, SIGTERM);
         int status = 0;
         ::waitpid(pid, &status, 0);
         pid = -1;
     }
 
+    // What the server printed (its reasons when it did not start).
+    std::string readLog() const
+    {
+        std::ifstream file(logPath());
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
 private:
+    std::string logPath() const { return "/tmp/jackd-" + name + ".log"; }
+
     std::string name;
     pid_t pid = -1;
 };
