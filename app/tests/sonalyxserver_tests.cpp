@@ -642,21 +642,28 @@ TEST_F(SonalyxServerTest, ARoomAnalysisSendsTracesToEveryClient)
     EXPECT_FALSE(server->getTransferFunction().isRunning());
 }
 
-// The room analysis cannot run without a device, or on one that lacks the microphone's port:
-// from the activation on "audioStatus" says why (the port counted from 1, as the device names
-// it), and Analyze on the room-analysis page starts nothing. On a device that has the port it
-// stays empty.
+// The room analysis cannot run without a device, on one whose driver does not start, or on one
+// that lacks the microphone's port: from the activation on "audioStatus" says why (the driver's
+// settings file, the port counted from 1, as the device names it), and Analyze on the
+// room-analysis page starts nothing. On a device that has the port it stays empty.
 TEST_F(SonalyxServerTest, AnAudioDeviceTheAnalysisCannotRunOnIsNamed)
 {
     struct Case
     {
         const char* what;
         std::string entries;
-        const char* status;
+        std::string status;
     };
+    EmptySettingsFolder settings;
+    const std::string driverFile = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Vantorin/asiodrivers.conf";
     const Case cases[] = {
         {"no device of the maker", loopbackEntry(kOtherMaker, "Other Interface", "ManualClock = 1\n"),
          SonalyxServerComponent::kNoAudioDevice},
+        {"a driver that does not start",
+         std::string("[Broken]\nDriver = \"jack\"\nCLSID = \"") + kBroken +
+             "\"\nDescription = \"ASIO Vantorin Broken ASIO Driver\"\nServerName = \"zyk-no-such-server-" +
+             std::to_string(::getpid()) + "\"\n",
+         "Vantorin Broken did not start: check its entry in " + driverFile},
         {"two inputs",
          loopbackEntry(kLoopbackA, "Vantorin Loop A", "ManualClock = 1\nInputs = 2\nOutputs = 2\n"),
          "Input 17 is not on Vantorin Loop A (it has 2 inputs)"},
@@ -669,7 +676,7 @@ TEST_F(SonalyxServerTest, AnAudioDeviceTheAnalysisCannotRunOnIsNamed)
         subscribeClient(5);
         setRemote(5, "active", 1);
         EXPECT_EQ(server->getAudioStatus(), c.status);
-        if (*c.status)
+        if (!c.status.empty())
         {
             setRemote(5, "currentTab", 0);
             setRemote(5, "currentPage", 2);
