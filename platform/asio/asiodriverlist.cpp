@@ -482,7 +482,7 @@ bool AsioDriverList::checkValue(AsioDriverValue& value, std::vector<std::pair<in
     }
     if (value.name == "SampleRates")
     {
-        if (isNumber)
+        if (isNumber || trimmed(value.text).empty())
             return refuse("(a quoted list such as \"44100, 48000\")");
         // Each item on its own: the ones in bounds stay listed.
         std::istringstream items(value.text);
@@ -527,8 +527,8 @@ bool AsioDriverList::checkSampleRate(const AsioDriverEntry& entry, const AsioDri
     std::string listed;
     if (entry.getText("SampleRates", listed) && !listed.empty())
     {
-        for (int64 rate : parseRates(listed))
-            if (isNumber && value.number == rate)
+        for (double rate : parseRates(listed))
+            if (isNumber && double(value.number) == rate)
                 return true;
         refused.emplace_back(value.line,
                              "SampleRate " + what + " refused (one of SampleRates: " + listed + ")");

@@ -213,12 +213,15 @@ TEST(AsioDriverList, ValuesNoDriverCouldRunWithAreRefusedAndNamedByFileAndLine)
           "3: SampleRate \"fast\" refused (8000-768000)",
           "4: SampleRate \"99999999999999999999\" refused (a quoted text or a whole number)"}},
         {"rates listed",
-         "SampleRates = \"0, 44100,1e9, , 48000, 99999999\"\nSampleRate = 96000\nSampleRate = 44100\n",
+         "SampleRates = \"0, 44100,1e9, , 48000, 99999999\"\nSampleRate = 96000\nSampleRate = 44100\n"
+         "SampleRates = \" \"\nSampleRates = 48000\n",
          {"2: SampleRates item \"0\" refused (8000-768000)",
           "2: SampleRates item \"1e9\" refused (8000-768000)",
           "2: SampleRates item \"\" refused (8000-768000)",
           "2: SampleRates item \"99999999\" refused (8000-768000)",
-          "3: SampleRate 96000 refused (one of SampleRates: 44100, 48000)"}},
+          "3: SampleRate 96000 refused (one of SampleRates: 44100, 48000)",
+          "5: SampleRates \" \" refused (a quoted list such as \"44100, 48000\")",
+          "6: SampleRates 48000 refused (a quoted list such as \"44100, 48000\")"}},
         {"counts past their bounds",
          "Inputs = 65\nOutputs = -1\nBufferSize = 8\nBufferSize = 1000000\nInputLatency = 2000000\n"
          "OutputLatency = -1\nSampleType = 64\nManualClock = 2\nInput1Output = 64\nInput70Output = 0\n"
