@@ -1,12 +1,13 @@
 // A JACK server of a test's own: `jackd -n <name> -d dummy`, started as a child process so that
 // the test can kill it by its process id while a client streams, and start another under the
 // same name. The shared server that scripts/test.sh runs is never touched. What the server prints
-// goes to /tmp/jackd-<name>.log, removed with the object.
+// goes to /tmp/jackd-<name>.log, removed with the object, as are the semaphores of its clients.
 #pragma once
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -34,6 +35,15 @@ public:
     {
         kill();
         std::remove(logPath().c_str());
+        // A client that outlived its server leaves its semaphore behind ("jack_sem.<user>_<server>_
+        // <client>"); the name is this server's alone.
+        std::error_code error;
+        for (const auto& file : std::filesystem::directory_iterator("/dev/shm", error))
+        {
+            const std::string entry = file.path().filename().string();
+            if (entry.rfind("jack_sem.", 0) == 0 && entry.find("_" + name + "_") != std::string::npos)
+                std::filesystem::remove(file.path(), error);
+        }
     }
 
     const std::string& getName() const { return name; }
