@@ -2,6 +2,7 @@
 
 #include "Plugins/Ovado/audio/mediatypes.h"
 #include "framework/core/messaging/message.h"
+#include "framework/core/settings/logevent.h"
 #include "platform/base/icomponent.h"
 #include "platform/zyksystem/iclassfactory.h"
 #include "platform/zyksystem/ipluginmanager.h"
@@ -11,7 +12,9 @@
 #include "platform/base/sharedptr.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace Vantorin::QX
@@ -39,6 +42,18 @@ struct Masks
                std::any_of(inputs.begin(), inputs.end(), set);
     }
 };
+
+// The audio-device service's driver list in the user's settings (the file its drivers are
+// configured and chosen in), as the user should look for it.
+std::string driverSettingsPath()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string base = config && *config ? std::string(config)
+                             : home            ? std::string(home) + "/.config"
+                                               : std::string("~/.config");
+    return base + "/Vantorin/asiodrivers.conf";
+}
 
 // The same ports enabled, whatever non-zero value marks them.
 bool sameMasks(const std::vector<uint8>& a, const std::vector<uint8>& b)
@@ -212,6 +227,9 @@ bool AudioEngine::openDevice()
 {
     if (device)
         return true;
+    if (deviceLost)
+        return false;
+    String failed;
     while (chooseDeviceClass())
     {
         if (createDevice())
@@ -222,14 +240,69 @@ bool AudioEngine::openDevice()
                 return false;
             }
             if (startDevice())
+            {
+                setDeviceTrouble(String());
                 return true;
+            }
             // A device that cannot stream would only look open: close it and try the next class.
             closeDevice();
         }
+        failed = deviceClassName;
         excludedClasses.push_back(deviceClass);
         deviceClass = UIDBytes();
     }
+    if (!failed.isEmpty())
+    {
+        String text = failed;
+        text.append(String(" did not start: check its entry in "));
+        text.append(String::fromUTF8(driverSettingsPath().c_str()));
+        setDeviceTrouble(text);
+    }
     return false;
+}
+
+void AudioEngine::reopenAfterReset()
+{
+    if (countProcessors() == 0 || deviceLost)
+        return;
+    // The class that asked for the reset, once more: when it cannot be made any more its
+    // device went away (it may come back), which is no fault of the class.
+    if (!deviceClass.isNull() && !createDevice())
+    {
+        deviceLost = true;
+        String text("Audio device lost: ");
+        text.append(deviceClassName);
+        LogEvent(text, 1).log();
+        setDeviceTrouble(text);
+        return;
+    }
+    if (device && !configurePorts(false))
+    {
+        closeDevice();
+        return;
+    }
+    if (device && startDevice())
+    {
+        setDeviceTrouble(String());
+        return;
+    }
+    closeDevice();
+    openDevice();
+}
+
+bool AudioEngine::reopenDevice()
+{
+    deviceLost = false;
+    return device || (countProcessors() > 0 && openDevice());
+}
+
+void AudioEngine::setDeviceTrouble(const String& text)
+{
+    if (text == deviceTrouble)
+        return;
+    deviceTrouble = text;
+    Message changed(kDeviceTroubleChanged);
+    signal(changed);
 }
 
 bool AudioEngine::startDevice()
@@ -314,14 +387,16 @@ void AudioEngine::notify(ISubject* subject, IMessage& message)
     if (isMessage(message, kRequestReset))
     {
         closeDevice();
-        if (countProcessors() > 0)
-            openDevice();
+        reopenAfterReset();
         return;
     }
     if (isMessage(message, kProcessorsChanged))
     {
         if (countProcessors() == 0)
+        {
             closeDevice();
+            setDeviceTrouble(String());
+        }
         else if (device)
         {
             if (!configurePorts(true))

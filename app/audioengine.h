@@ -8,6 +8,11 @@
 // has not failed before: a class whose device cannot be made, prepared or started is left out
 // for the engine's life, and the next one is tried at once.
 //
+// A device that asks for a reset and cannot be made again was lost (its JACK server went away,
+// say): the engine reports "Audio device lost: <name>" (in the log, and to its observers as
+// "deviceTroubleChanged"), stays closed and does not leave the class out; it opens a device
+// again only when reopenDevice asks it to (the room analysis's next start).
+//
 // A component singleton under the root ("AudioEngine"). Every operation runs on the main thread
 // except process, which the device calls on its audio thread, and requestReset, which any
 // thread may call. List changes that need the device, the first opening aside, run later on the
@@ -52,6 +57,8 @@ public:
     static constexpr float kDefaultSampleRate = 44100.0f;
     static constexpr const char* kProcessorsChanged = "onProcessorsChanged";
     static constexpr const char* kRequestReset = "requestReset";
+    // Signalled to the engine's observers when getDeviceTrouble changes.
+    static constexpr const char* kDeviceTroubleChanged = "deviceTroubleChanged";
 
     AudioEngine();
     ~AudioEngine() override;
@@ -80,6 +87,13 @@ public:
     const Zyk::UIDBytes& getDeviceClass() const { return deviceClass; }
     // Classes whose device could not be made, prepared or started.
     const std::vector<Zyk::UIDBytes>& getExcludedClasses() const { return excludedClasses; }
+    // Why no device is open although processors want one: "Audio device lost: <name>", or
+    // "<name> did not start: check its entry in <driver settings file>" for the class tried last;
+    // empty while a device is open, before any opening and once no processor is left.
+    const Zyk::String& getDeviceTrouble() const { return deviceTrouble; }
+    // Forgets a lost device and opens one for the processors, trying every class again that
+    // was not left out; true when a device is open afterwards.
+    bool reopenDevice();
 
     Zyk::tresult queryInterface(const Zyk::UIDBytes& iid, void** object) override;
     ZYK_FORWARD_RETAIN_RELEASE(Zyk::Component)
@@ -120,6 +134,9 @@ private:
     // restart, changes only what differs and streams again afterwards.
     bool configurePorts(bool restart);
     void closeDevice();
+    // After a reset: a device of the same class again, or the class marked lost.
+    void reopenAfterReset();
+    void setDeviceTrouble(const Zyk::String& text);
     struct ProcessorList;
     const ProcessorList& currentList() const;
     // Publishes the list to the audio thread, waits until no block runs with the one before and
@@ -133,6 +150,8 @@ private:
     Zyk::UIDBytes deviceClass;
     Zyk::String deviceClassName;
     std::vector<Zyk::UIDBytes> excludedClasses;
+    bool deviceLost = false; // until reopenDevice
+    Zyk::String deviceTrouble;
     // Written by the main thread only, read by the audio thread; never null.
     std::atomic<const ProcessorList*> processors;
     // Blocks the audio thread started and finished; equal while no block runs.

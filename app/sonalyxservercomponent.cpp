@@ -234,6 +234,8 @@ void SonalyxServerComponent::activate()
     levelMeter->reset();
     levelProcessor = makeShared<LevelProcessor>(PortProcessor::kInput, microphonePort, 0, levelMeter.get());
     engine.addProcessor(levelProcessor.get());
+    // A device lost while the wizard runs is named at once.
+    engine.addObserver(this);
     checkAudioDevice();
 }
 
@@ -244,7 +246,7 @@ bool SonalyxServerComponent::checkAudioDevice()
     AudioEngine& engine = AudioEngine::instance();
     std::string status;
     if (!engine.isDeviceOpen())
-        status = kNoAudioDevice;
+        status = engine.getDeviceTrouble().isEmpty() ? kNoAudioDevice : engine.getDeviceTrouble().toUtf8();
     else
     {
         const std::string name = engine.getDeviceName().toUtf8();
@@ -302,6 +304,7 @@ void SonalyxServerComponent::deactivate()
         std::this_thread::sleep_for(std::chrono::milliseconds(kSilenceBeforeRemovalMs));
     if (engine)
     {
+        engine->removeObserver(this);
         engine->removeProcessor(generator.get());
         if (levelProcessor)
             engine->removeProcessor(levelProcessor.get());
@@ -331,6 +334,9 @@ void SonalyxServerComponent::onAnalyze(bool on)
     switch (int32(valueOf(kCurrentTab)))
     {
     case kRoomAnalysisTab:
+        // Each start tries the device again, one that was lost included.
+        if (on)
+            AudioEngine::instance().reopenDevice();
         if (on && !checkAudioDevice())
             break;
         if (on)
@@ -443,6 +449,12 @@ void SonalyxServerComponent::notify(ISubject* subject, IMessage& message)
     {
         if (isMessage(message, SonalyxDelayFinder::kDelayMeasured))
             onDelayMeasured(message.getArg(0).asFloat());
+        return;
+    }
+    if (isMessage(message, AudioEngine::kDeviceTroubleChanged))
+    {
+        if (wizardActive)
+            checkAudioDevice();
         return;
     }
     MessageAttributes* attributes = subject ? nullptr : MessageAttributes::fromMessage(&message);

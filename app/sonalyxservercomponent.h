@@ -11,9 +11,11 @@
 // measurement writes the delay of the page that was current when it started. A page change, a
 // deactivation or the server's end cancels a running measurement, and its result is dropped.
 // A delay of -1 (nothing found) stays a failure: "delayValue" becomes -1 and "applyDelay" is
-// disabled. An audio engine without a device, or a device without the microphone's or the
-// generator's port, is named in "audioStatus" at the activation and at every start of a room
-// analysis, which it then stops (the engine itself skips such ports without a word).
+// disabled. An audio engine without a device (none, one that did not start, one that was lost),
+// or a device without the microphone's or the generator's port, is named in "audioStatus" at
+// the activation, whenever the engine's trouble changes while the wizard is active, and at
+// every start of a room analysis, which first asks the engine to try its device again and stops
+// when it still cannot run (the engine itself skips missing ports without a word).
 //
 // The generator, level processor, delay finder and transfer function are reference-counted
 // objects of their own, which the audio engine holds while they run; terminate takes them off

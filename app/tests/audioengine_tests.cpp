@@ -164,11 +164,15 @@ TEST_F(AudioEngineTest, NoUsablePortLeavesTheDeviceClosed)
 }
 
 // Which class opens: the first naming the maker that can stream. A class whose driver cannot
-// make its buffers (an unknown sample type) fails to start: it is closed, left out for the
-// engine's life, and the next matching class opens in the same call.
+// start (a JACK driver of a server that does not answer) fails: it is left out for the engine's
+// life, and the next matching class opens in the same call. When none opens, the engine names
+// the class that failed and the file its driver is configured in.
 TEST_F(AudioEngineTest, AClassThatCannotStartIsSkippedAndTheNextOpens)
 {
-    const std::string broken = loopbackEntry(kBroken, "Vantorin Broken", kManual + "SampleType = 99\n");
+    const std::string broken = std::string("[Broken]\nDriver = \"jack\"\nCLSID = \"") + kBroken +
+                               "\"\nDescription = \"ASIO Vantorin Broken ASIO Driver\"\n"
+                               "ServerName = \"zyk-no-such-server-" +
+                               std::to_string(::getpid()) + "\"\n";
     const std::string other = loopbackEntry(kOtherMaker, "Other Interface", kManual);
     const std::string good = loopbackEntry(kLoopbackB, "Vantorin Loop B", kManual);
     struct Case
@@ -202,6 +206,14 @@ TEST_F(AudioEngineTest, AClassThatCannotStartIsSkippedAndTheNextOpens)
             EXPECT_EQ(engine().getSampleRate(), AudioEngine::kDefaultSampleRate);
         }
         const bool brokenListed = c.entries.find(kBroken) != std::string::npos;
+        const std::string trouble = engine().getDeviceTrouble().toUtf8();
+        if (brokenListed && !c.opened)
+        {
+            EXPECT_EQ(trouble.rfind("Vantorin Broken did not start: check its entry in ", 0), 0u) << trouble;
+            EXPECT_TRUE(trouble.ends_with("/Vantorin/asiodrivers.conf")) << trouble;
+        }
+        else
+            EXPECT_EQ(trouble, "");
         EXPECT_EQ(engine().getExcludedClasses(),
                   brokenListed ? std::vector<UIDBytes>{uidOf(kBroken)} : std::vector<UIDBytes>{});
         // The broken driver was handed back: only the open device holds a driver.

@@ -14,6 +14,7 @@
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
 #include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
+#include "Plugins/korviapanel/tests/viewtestsupport.h"
 #include "app/sonalyxservercomponent.h"
 #include "componenttree/client/networkitem.h"
 #include "componenttree/model/channelcomponent.h"
@@ -38,6 +39,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 using namespace Zyk;
@@ -161,7 +163,7 @@ protected:
         DemoTest::TearDown();
     }
 
-    void startAudioService()
+    void startAudioService(const std::string& entries = driverList())
     {
         static const bool registered = []
         {
@@ -175,7 +177,7 @@ protected:
         ASSERT_TRUE(registered);
         auto list = std::make_unique<Asio::AsioDriverList>();
         std::vector<std::string> errors;
-        list->applySettings(driverList(), &errors);
+        list->applySettings(entries, &errors);
         ASSERT_TRUE(errors.empty()) << errors.front();
         AsioDriverManager::destroyInstance();
         AsioDriverManager::setDriverList(std::move(list));
@@ -282,6 +284,52 @@ protected:
     {
         setOnClient(client, name, 1);
         setOnClient(client, name, 0);
+    }
+    // A fresh audio engine over the service restarted with these driver-list entries, or over
+    // the user's driver list (as the program starts it) without them.
+    void restartAudioService(const std::optional<std::string>& entries)
+    {
+        if (Vantorin::QX::AudioEngine* engine = Vantorin::QX::AudioEngine::peekInstance())
+        {
+            engine->terminate();
+            RuntimeEnvironment::instance().removeChild(engine);
+            engine->release();
+        }
+        GetServiceManager().stopServices();
+        if (entries)
+            return startAudioService(*entries);
+        AsioDriverManager::destroyInstance();
+        AsioDriverManager::setDriverList(nullptr);
+        ASSERT_EQ(GetServiceManager().startServices(&serviceContext), kResultOk);
+    }
+    // The panel connected, its theme loaded and its ROOM ANALYSIS button pressed: the wizard's
+    // window, or null.
+    HeadlessWindow* openWizardWindow()
+    {
+        RuntimeEnvironment::instance().setApplicationId("sonalyxpaneltest");
+        if (!RuntimeEnvironment::instance().loadTheme(
+                Url(String::fromUTF8("file://" KORVIAPANEL_THEME_SOURCE "/"), Url::kFolder)))
+            return nullptr;
+        SonalyxClientComponent* client = connectPanel();
+        if (!client)
+            return nullptr;
+        // The button as the user clicks it: the mixer may still show it on from an earlier
+        // session, so that the first click switches it off.
+        if (onPanel("global/sonalyxwizardactive") > 0)
+            setOnPanel("global/sonalyxwizardactive", 0);
+        setOnPanel("global/sonalyxwizardactive", 1);
+        if (!pumpUntil([&] { return server->isWizardActive(); }))
+            return nullptr;
+        return dynamic_cast<HeadlessWindow*>(panel->getWorkspaceWindow(SonalyxClientComponent::kWindowClass));
+    }
+    // A click in the middle of the window's control bound to the parameter, as a user's.
+    void clickOn(HeadlessWindow& window, const char* name)
+    {
+        Control* control = controlBoundTo(*window.getContent(), name);
+        ASSERT_NE(control, nullptr) << name;
+        const Rect place = control->getWindowRect();
+        window.click({(place.left + place.right) / 2, (place.top + place.bottom) / 2});
+        settle();
     }
     // The panel's storable parameters by path, with their values as text.
     std::map<std::string, std::string> storableValues()
@@ -557,21 +605,10 @@ TEST_F(SonalyxPanelTest, AFailedDelayMeasurementShowsAsSuchAndCannotBeApplied)
 // are found by walking the window's view tree, as a user sees them.
 TEST_F(SonalyxPanelTest, TheRoomAnalysisShowsTheMicrophonesSpectrumAndTheTransferFunctionOfTheLoopback)
 {
-    RuntimeEnvironment::instance().setApplicationId("sonalyxpaneltest");
-    ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
-        Url(String::fromUTF8("file://" KORVIAPANEL_THEME_SOURCE "/"), Url::kFolder)));
-    SonalyxClientComponent* client = connectPanel();
-    ASSERT_NE(client, nullptr);
-    // The button as the user clicks it: the mixer may still show it on from an earlier session,
-    // so that the first click switches it off.
-    if (onPanel("global/sonalyxwizardactive") > 0)
-        setOnPanel("global/sonalyxwizardactive", 0);
-    setOnPanel("global/sonalyxwizardactive", 1);
-    ASSERT_TRUE(pumpUntil([&] { return server->isWizardActive(); }));
-    EXPECT_EQ(onClient(*client, "active"), 1);
-    auto* window =
-        dynamic_cast<HeadlessWindow*>(panel->getWorkspaceWindow(SonalyxClientComponent::kWindowClass));
+    HeadlessWindow* window = openWizardWindow();
     ASSERT_NE(window, nullptr) << "the wizard's window opens with the wizard";
+    SonalyxClientComponent* client = panel->getSonalyxClient();
+    EXPECT_EQ(onClient(*client, "active"), 1);
     View& root = *window->getContent();
     for (const std::string& warning :
          static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
@@ -762,4 +799,159 @@ TEST_F(SonalyxPanelTest, TheAdvancedAnalysisTurnsItsPagesByItselfAndStoresThreeT
     settle();
     EXPECT_EQ(onClient(*client, "currentPage"), 5);
     EXPECT_EQ(onClient(*client, "analyze"), 0);
+}
+
+// A device the room analysis cannot run on is named in the wizard's window, in place of the
+// trace, from the wizard's opening on; ANALYZE then measures nothing and the text stays.
+TEST_F(SonalyxPanelTest, TheRoomAnalysisWindowNamesTheAudioDeviceItCannotRunOn)
+{
+    struct Case
+    {
+        const char* what;
+        std::string entries;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"no device of the maker",
+         EngineTest::loopbackEntry(EngineTest::kOtherMaker, "Other Interface", "ManualClock = 1\n"),
+         "No audio device: start a JACK server, or choose a driver in asiodrivers.conf"},
+        {"a device with two inputs",
+         EngineTest::loopbackEntry(EngineTest::kLoopbackA, "Vantorin Loop A",
+                                   "ManualClock = 1\nInputs = 2\nOutputs = 2\n"),
+         "Input 45 is not on Vantorin Loop A (it has 2 inputs)"},
+        {"the microphone's port", driverList(), ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        restartAudioService(c.entries);
+        HeadlessWindow* window = openWizardWindow();
+        ASSERT_NE(window, nullptr) << "the wizard's window opens with the wizard";
+        Control* status = controlBoundTo(*window->getContent(), "audioStatus");
+        ASSERT_NE(status, nullptr) << "the window has a place for the device's trouble";
+        ASSERT_TRUE(pumpUntil([&] { return status->displayText() == c.shown; })) << status->displayText();
+
+        clickOn(*window, "pageInc");
+        clickOn(*window, "pageInc");
+        SonalyxClientComponent& client = *panel->getSonalyxClient();
+        ASSERT_EQ(onClient(client, "currentPage"), 2);
+        setOnClient(client, "generatorGain", 0.5);
+        settle();
+        clickOn(*window, "analyze");
+        ASSERT_TRUE(pumpUntil(
+            [&]
+            {
+                Variant on;
+                server->getParameter(SonalyxServerComponent::kAnalyze)->getValue(on);
+                return on.asInt() == 1;
+            }));
+        EXPECT_EQ(server->getDelayFinder().isMeasuring(), !*c.shown);
+        EXPECT_EQ(status->displayText(), c.shown);
+        window->invalidateAll();
+        window->render();
+
+        setOnPanel("global/sonalyxwizardactive", 0);
+        settle();
+        ASSERT_EQ(panel->getWorkspaceWindow(SonalyxClientComponent::kWindowClass), nullptr);
+    }
+}
+
+// The C32's room analysis on a JACK server as a user runs it (the server scripts/test.sh starts,
+// an empty settings folder): the engine takes JACK's driver; the loop is made in JACK's
+// patchbay, the program's out_1 (the generator) to the C32's microphone port in_45, since the
+// dummy back end's capture is silence; ANALYZE in the wizard's window measures the delay, then
+// streams a flat transfer function (within 0.5 dB from 100 Hz to 10 kHz) into the trace.
+//
+// The delay is the one the signal takes between the generator's reference capture and the
+// microphone's input: the delay finder compares the two captures. A loop inside JACK's graph
+// brings out_1 back on in_45 one cycle later, and the reference capture reads the generator's
+// block one block late too (as the device plays it), so the two meet without delay: 0 to
+// within one sample. The driver's reported latencies (capture plus one cycle plus playback,
+// 1536 samples at 512 a cycle) describe the trip through the server's own playback and capture
+// ports to a sound card and back, which this loop never takes; on a sound card the finder reads
+// that trip, plus the room's.
+TEST_F(SonalyxPanelTest, OnAJackServerTheC32sRoomAnalysisMeasuresALoopMadeInThePatchbay)
+{
+    SKIP_WITHOUT_JACK_SERVER()
+    EngineTest::EmptySettingsFolder settings;
+    restartAudioService(std::nullopt);
+    HeadlessWindow* window = openWizardWindow();
+    ASSERT_NE(window, nullptr) << "the wizard's window opens with the wizard";
+    Vantorin::QX::AudioEngine& engine = Vantorin::QX::AudioEngine::instance();
+    ASSERT_TRUE(engine.isDeviceOpen());
+    ASSERT_EQ(engine.getDeviceName().toUtf8(), "Vantorin JACK");
+    EXPECT_EQ(server->getAudioStatus(), "");
+    ASSERT_EQ(std::system("jack_connect consolo:out_1 consolo:in_45"), 0);
+
+    // NEXT twice: the level page plays the noise; the user raises it.
+    clickOn(*window, "pageInc");
+    clickOn(*window, "pageInc");
+    SonalyxClientComponent& client = *panel->getSonalyxClient();
+    ASSERT_EQ(onClient(client, "currentPage"), 2);
+    setOnClient(client, "generatorGain", 0.5);
+    settle();
+    // Twice the finder's length of noise through the loop first, as a user waits for the level.
+    Devices::IAudioDevice* device = engine.getDevice();
+    const int32 period = device->getBufferSize();
+    const double rate = device->getSampleRate();
+    auto counter = makeShared<EngineTest::BlockCounter>(kMicrophonePort);
+    engine.addProcessor(counter.get());
+    counter->waitForMore(2 * Vantorin::QX::SonalyxDelayFinder::kLength / period);
+    engine.removeProcessor(counter.get());
+    settle();
+
+    clickOn(*window, "analyze");
+    // The device streams in real time: the main loop waits for its work, the fake clock moved
+    // by the trace's period whenever it waited in vain. A guard against a hang, no measure of
+    // speed.
+    Vantorin::QX::SonalyxTransferFunction& function = server->getTransferFunction();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (function.getBinCount() == 0 && std::chrono::steady_clock::now() < giveUp)
+    {
+        QXGetNetworkManager()->processPeriodic();
+        if (GetMainLoop().pump(20) == 0)
+            advance(Vantorin::QX::SonalyxTransferFunction::kTimerPeriodMilliseconds);
+    }
+    ASSERT_GT(function.getBinCount(), 0) << "no transfer function after ANALYZE";
+    EXPECT_NEAR(function.getDelay() * rate / 1000.0, 0.0, 1.0)
+        << "reported latency " << device->getInputLatency() + device->getOutputLatency() << " samples";
+
+    // The first trace is taken against a running level of 0, in units of 15 dB.
+    const float missingValue = float(function.getMissingValue());
+    int32 values = 0;
+    for (int32 k = 0; k < function.getGridSize() && function.getPointIndex()[k] >= 0; k++)
+    {
+        const float frequency =
+            Vantorin::QX::SonalyxTransferFunction::gridFrequency(function.getPointIndex()[k]);
+        const float value = function.getPointValue()[k];
+        if (frequency < 100.0f || frequency > 10000.0f || value == missingValue)
+            continue;
+        SCOPED_TRACE(std::to_string(frequency) + " Hz");
+        ASSERT_NE(value, float(function.getLowCoherenceValue()));
+        ASSERT_NEAR(value * 15.0f, 0.0f, 0.5f);
+        values++;
+    }
+    // Below about 350 Hz a grid interval is narrower than the 2.9 Hz between two bins.
+    EXPECT_GT(values, 300);
+
+    // The trace reaches the window.
+    Vantorin::SonalyxTraceDisplay* trace = client.getTraceDisplay();
+    ASSERT_NE(trace, nullptr);
+    std::vector<Vantorin::SonalyxTraceDisplay::Line> lines;
+    const int32 traceHeight = View::fromIView(trace->getView())->getLocalRect().getHeight();
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            QXGetNetworkManager()->processPeriodic();
+            lines.clear();
+            trace->collectLines(traceHeight, lines);
+            return lines.size() >= 100;
+        }))
+        << "trace segments: " << lines.size();
+    window->invalidateAll();
+    const std::filesystem::path file = std::filesystem::path(SONALYX_PNG_DIR) / "c32-room-analysis-jack.png";
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_TRUE(window->renderToPng(file.c_str()));
+    clickOn(*window, "analyze");
+    EXPECT_FALSE(function.isRunning());
 }

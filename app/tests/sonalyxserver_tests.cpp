@@ -15,6 +15,7 @@
 #include "componenttree/wire/messagepacket.h"
 #include "componenttree/wire/remoteparamvalue.h"
 #include "framework/core/messaging/message.h"
+#include "platform/asio/tests/privatejackserver.h"
 #include "platform/base/iparamtypes.h"
 #include "platform/zyktext/cstring.h"
 
@@ -641,21 +642,28 @@ TEST_F(SonalyxServerTest, ARoomAnalysisSendsTracesToEveryClient)
     EXPECT_FALSE(server->getTransferFunction().isRunning());
 }
 
-// The room analysis cannot run without a device, or on one that lacks the microphone's port:
-// from the activation on "audioStatus" says why (the port counted from 1, as the device names
-// it), and Analyze on the room-analysis page starts nothing. On a device that has the port it
-// stays empty.
+// The room analysis cannot run without a device, on one whose driver does not start, or on one
+// that lacks the microphone's port: from the activation on "audioStatus" says why (the driver's
+// settings file, the port counted from 1, as the device names it), and Analyze on the
+// room-analysis page starts nothing. On a device that has the port it stays empty.
 TEST_F(SonalyxServerTest, AnAudioDeviceTheAnalysisCannotRunOnIsNamed)
 {
     struct Case
     {
         const char* what;
         std::string entries;
-        const char* status;
+        std::string status;
     };
+    EmptySettingsFolder settings;
+    const std::string driverFile = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Vantorin/asiodrivers.conf";
     const Case cases[] = {
         {"no device of the maker", loopbackEntry(kOtherMaker, "Other Interface", "ManualClock = 1\n"),
          SonalyxServerComponent::kNoAudioDevice},
+        {"a driver that does not start",
+         std::string("[Broken]\nDriver = \"jack\"\nCLSID = \"") + kBroken +
+             "\"\nDescription = \"ASIO Vantorin Broken ASIO Driver\"\nServerName = \"zyk-no-such-server-" +
+             std::to_string(::getpid()) + "\"\n",
+         "Vantorin Broken did not start: check its entry in " + driverFile},
         {"two inputs",
          loopbackEntry(kLoopbackA, "Vantorin Loop A", "ManualClock = 1\nInputs = 2\nOutputs = 2\n"),
          "Input 17 is not on Vantorin Loop A (it has 2 inputs)"},
@@ -668,7 +676,7 @@ TEST_F(SonalyxServerTest, AnAudioDeviceTheAnalysisCannotRunOnIsNamed)
         subscribeClient(5);
         setRemote(5, "active", 1);
         EXPECT_EQ(server->getAudioStatus(), c.status);
-        if (*c.status)
+        if (!c.status.empty())
         {
             setRemote(5, "currentTab", 0);
             setRemote(5, "currentPage", 2);
@@ -872,4 +880,65 @@ TEST_F(SonalyxServerTest, TheManagerKeepsOneServerPerServedMixer)
     EXPECT_EQ(manager->findServer(stage.get()), nullptr);
     manager->terminate();
     EXPECT_EQ(manager->countServers(), 0);
+}
+
+// A JACK server that goes away while the wizard plays its noise (a private server of the test's
+// own, killed by its pid): the engine reports "Audio device lost: <driver name>", closes the
+// device and leaves it closed whatever its processors do, without leaving the class out; the
+// wizard's "audioStatus" shows it at once. A new server under the same name answers, and the
+// next ANALYZE tries the device again and measures through it.
+TEST_F(SonalyxServerTest, AJackServerThatGoesAwayIsNamedAndTheNextAnalyzeStreamsThroughANewOne)
+{
+    Asio::JackTest::PrivateJackServer jack("lost");
+    if (!jack.start())
+    {
+        if (jackRequired())
+            FAIL() << "jackd did not start:\n" << jack.readLog();
+        GTEST_SKIP() << "jackd did not start:\n" << jack.readLog();
+    }
+    constexpr const char* kPrivateJack = "{6B1E0C52-0000-4000-8000-00000000000E}";
+    startServerOn(std::string("[Private JACK]\nDriver = \"jack\"\nCLSID = \"") + kPrivateJack +
+                  "\"\nDescription = \"ASIO Vantorin Private JACK ASIO Driver\"\nServerName = \"" +
+                  jack.getName() + "\"\nClientName = \"consolo-lost\"\nInputs = 17\nOutputs = 2\n");
+    subscribeClient(5);
+    setRemote(5, "active", 1);
+    ASSERT_TRUE(engine().isDeviceOpen());
+    ASSERT_EQ(engine().getDeviceName().toUtf8(), "Vantorin Private JACK");
+    EXPECT_EQ(server->getAudioStatus(), "");
+    auto counter = makeShared<BlockCounter>(0);
+    engine().addProcessor(counter.get());
+    pump(); // its port enabled
+    counter->waitForMore(10);
+
+    jack.kill();
+    // The driver hears of it on libjack's thread; the engine acts on the main loop. A guard
+    // against a hang, no measure of speed.
+    const std::string lost = "Audio device lost: Vantorin Private JACK";
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (server->getAudioStatus() != lost && std::chrono::steady_clock::now() < giveUp)
+        GetMainLoop().pump(20);
+    ASSERT_EQ(server->getAudioStatus(), lost);
+    EXPECT_FALSE(engine().isDeviceOpen());
+    EXPECT_EQ(engine().getDeviceTrouble().toUtf8(), lost);
+    EXPECT_TRUE(engine().getExcludedClasses().empty()) << "a lost device's class is not left out";
+    engine().removeProcessor(counter.get());
+    engine().addProcessor(counter.get());
+    pump();
+    EXPECT_FALSE(engine().isDeviceOpen()) << "no reopening before the next ANALYZE";
+
+    ASSERT_TRUE(jack.start()) << "a new server under the same name:\n" << jack.readLog();
+    setRemote(5, "currentTab", 0);
+    setRemote(5, "currentPage", 2);
+    setRemote(5, "generatorGain", 0.5);
+    pump();
+    EXPECT_FALSE(engine().isDeviceOpen());
+    setRemote(5, "analyze", 1);
+    ASSERT_TRUE(engine().isDeviceOpen());
+    EXPECT_EQ(server->getAudioStatus(), "");
+    EXPECT_TRUE(server->getDelayFinder().isMeasuring());
+    counter->waitForMore(10);
+    setRemote(5, "analyze", 0);
+    engine().removeProcessor(counter.get());
+    // The client leaves before its server does, so that the server frees what it kept for it.
+    TearDown();
 }

@@ -3,11 +3,19 @@
 #include "platform/asio/jackdriver.h"
 #include "platform/asio/loopbackdriver.h"
 
+#include "platform/zyksystem/ilogger.h"
+#include "platform/zyksystem/zyksystem.h"
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
+#include <string_view>
 
 namespace Zyk::Asio
 {
@@ -39,11 +47,12 @@ bool parseNumber(const std::string& text, int64& number)
     if (text.empty())
         return false;
     char* end = nullptr;
+    errno = 0;
     number = std::strtoll(text.c_str(), &end, 10);
-    return end && *end == '\0';
+    return end && *end == '\0' && errno != ERANGE;
 }
 
-// "44100, 48000": the whole numbers of a comma-separated list; anything else is passed over.
+// "44100, 48000": the whole numbers of a comma-separated list, each checked when it is set.
 std::vector<double> parseRates(const std::string& text)
 {
     std::vector<double> rates;
@@ -52,10 +61,127 @@ std::vector<double> parseRates(const std::string& text)
     while (std::getline(items, item, ','))
     {
         int64 rate = 0;
-        if (parseNumber(trimmed(item), rate) && rate > 0 && rate <= 1000000)
+        if (parseNumber(trimmed(item), rate) && rate >= AsioDriverList::kMinSampleRate &&
+            rate <= AsioDriverList::kMaxSampleRate)
             rates.push_back(double(rate));
     }
     return rates;
+}
+
+bool isUtf8(const std::string& text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
+    for (size_t i = 0; i < size;)
+    {
+        const unsigned char lead = bytes[i];
+        size_t length = 0;
+        uint32 code = 0;
+        if (lead < 0x80)
+        {
+            i++;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2, code = lead & 0x1Fu;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 3, code = lead & 0x0Fu;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            length = 4, code = lead & 0x07u;
+        else
+            return false;
+        if (size - i < length)
+            return false;
+        for (size_t k = 1; k < length; k++)
+        {
+            if ((bytes[i + k] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (bytes[i + k] & 0x3Fu);
+        }
+        // Overlong forms, surrogates and code points past U+10FFFF.
+        const uint32 lowest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        if (code < lowest || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// A text as an error message shows it: quoted, cut short, bytes that are no printable ASCII as
+// escapes (the text may be what was wrong).
+std::string shown(const std::string& text)
+{
+    constexpr size_t kShownBytes = 40;
+    std::string result = "\"";
+    for (size_t i = 0; i < text.size() && i < kShownBytes; i++)
+    {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\')
+            result += char(byte);
+        else
+        {
+            char escape[8];
+            std::snprintf(escape, sizeof(escape), "\\x%02X", unsigned(byte));
+            result += escape;
+        }
+    }
+    return result + (text.size() > kShownBytes ? "...\"" : "\"");
+}
+
+// The bounds of the numbers a settings file may set.
+struct NumberBound
+{
+    const char* name;
+    int64 low;
+    int64 high;
+};
+
+constexpr NumberBound kNumberBounds[] = {
+    {"Inputs", 0, AsioDriverList::kMaxChannels},
+    {"Outputs", 0, AsioDriverList::kMaxChannels},
+    {"BufferSize", 16, 8192},
+    {"InputLatency", 0, AsioDriverList::kMaxLatencyFrames},
+    {"OutputLatency", 0, AsioDriverList::kMaxLatencyFrames},
+    {"OutputReady", 0, 1},
+    {"InputMonitor", 0, 1},
+    {"ManualClock", 0, 1},
+    {"Enabled", 0, 1},
+    // A type the driver cannot make buffers of fails the device's start, which names the file.
+    {"SampleType", 0, 63},
+};
+
+// The texts with a bound of their own.
+struct TextBound
+{
+    const char* name;
+    size_t longest;
+};
+
+constexpr TextBound kTextBounds[] = {{"ClientName", AsioDriverList::kMaxJackNameBytes},
+                                     {"ServerName", AsioDriverList::kMaxJackNameBytes}};
+
+// "Input<n>Output" and "Input<n>Delay": n, and which of the two; false for any other name.
+bool parseInputRoute(const std::string& name, int64& input, bool& isDelay)
+{
+    constexpr std::string_view kPrefix = "Input";
+    if (name.size() <= kPrefix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0)
+        return false;
+    size_t digits = kPrefix.size();
+    while (digits < name.size() && std::isdigit(static_cast<unsigned char>(name[digits])))
+        digits++;
+    const std::string suffix = name.substr(digits);
+    if (digits == kPrefix.size() || (suffix != "Output" && suffix != "Delay"))
+        return false;
+    isDelay = suffix == "Delay";
+    // Too many digits to be a number is no input either.
+    if (!parseNumber(name.substr(kPrefix.size(), digits - kPrefix.size()), input))
+        input = -1;
+    return true;
+}
+
+std::string range(int64 low, int64 high)
+{
+    return "(" + std::to_string(low) + "-" + std::to_string(high) + ")";
 }
 
 IASIO* createLoopback(const AsioDriverEntry& entry)
@@ -66,15 +192,16 @@ IASIO* createLoopback(const AsioDriverEntry& entry)
         config.inputs = int32(std::clamp<int64>(number, 0, 64));
     if (entry.getNumber("Outputs", number))
         config.outputs = int32(std::clamp<int64>(number, 0, 64));
+    // Every value was checked against its bounds when the settings were read.
     if (entry.getNumber("SampleType", number))
         config.sampleType = ASIOSampleType(number);
     if (entry.getNumber("BufferSize", number))
         config.bufferSize = int32(std::clamp<int64>(number, 16, 8192));
-    if (entry.getNumber("SampleRate", number))
-        config.rate = double(number);
     std::string rates;
     if (entry.getText("SampleRates", rates))
         config.rates = parseRates(rates);
+    if (entry.getNumber("SampleRate", number))
+        config.rate = double(number);
     if (entry.getNumber("InputLatency", number))
         config.inputLatency = int32(std::clamp<int64>(number, 0, 1 << 20));
     if (entry.getNumber("OutputLatency", number))
@@ -207,7 +334,11 @@ AsioDriverList AsioDriverList::system()
     AsioDriverList list = detected();
     const std::string path = settingsPath();
     if (!path.empty())
-        list.applySettingsFile(path, nullptr);
+    {
+        std::vector<std::string> errors;
+        list.applySettingsFile(path, &errors);
+        reportOnce(errors);
+    }
     return list.chosen();
 }
 
@@ -231,21 +362,21 @@ bool AsioDriverList::applySettingsFile(const std::string& path, std::vector<std:
         return false;
     std::stringstream text;
     text << file.rdbuf();
-    applySettings(text.str(), errors);
+    applySettings(text.str(), errors, path);
     return true;
 }
 
-void AsioDriverList::applySettings(const std::string& text, std::vector<std::string>* errors)
+void AsioDriverList::applySettings(const std::string& text, std::vector<std::string>* errors,
+                                   const std::string& source)
 {
     std::istringstream lines(text);
     std::string line;
     int32 lineNumber = 0;
     AsioDriverEntry* current = nullptr;
-    auto fail = [&](const char* what)
-    {
-        if (errors)
-            errors->push_back("line " + std::to_string(lineNumber) + ": " + what);
-    };
+    bool refusedEntry = false;
+    std::vector<std::pair<int32, std::string>> failures;
+    std::vector<std::pair<std::string, AsioDriverValue>> rates; // SampleRate values, by entry name
+    auto fail = [&](std::string what) { failures.emplace_back(lineNumber, std::move(what)); };
     while (std::getline(lines, line))
     {
         lineNumber++;
@@ -254,21 +385,28 @@ void AsioDriverList::applySettings(const std::string& text, std::vector<std::str
             continue;
         if (line.front() == '[')
         {
+            current = nullptr;
+            refusedEntry = true;
             const std::string name =
                 line.back() == ']' ? trimmed(line.substr(1, line.size() - 2)) : std::string();
             if (name.empty())
-            {
                 fail("an entry needs a name in brackets");
-                current = nullptr;
-                continue;
-            }
-            current = findEntry(name);
-            if (!current)
+            else if (name.size() > kMaxEntryNameBytes)
+                fail("an entry name of " + std::to_string(name.size()) + " bytes refused (at most " +
+                     std::to_string(kMaxEntryNameBytes) + ")");
+            else if (!isUtf8(name))
+                fail("the entry name " + shown(name) + " refused (not UTF-8)");
+            else
             {
-                AsioDriverEntry entry;
-                entry.name = name;
-                entries.push_back(std::move(entry));
-                current = &entries.back();
+                refusedEntry = false;
+                current = findEntry(name);
+                if (!current)
+                {
+                    AsioDriverEntry entry;
+                    entry.name = name;
+                    entries.push_back(std::move(entry));
+                    current = &entries.back();
+                }
             }
             continue;
         }
@@ -280,15 +418,22 @@ void AsioDriverList::applySettings(const std::string& text, std::vector<std::str
         }
         if (!current)
         {
-            fail("a value before the first [entry]");
+            fail(refusedEntry ? "a value of a refused entry" : "a value before the first [entry]");
             continue;
         }
         AsioDriverValue value;
         value.name = trimmed(line.substr(0, equals));
+        value.line = lineNumber;
         const std::string raw = trimmed(line.substr(equals + 1));
         if (value.name.empty())
         {
             fail("a value without a name");
+            continue;
+        }
+        if (value.name.size() > kMaxTextBytes || !isUtf8(value.name))
+        {
+            fail("the value name " + shown(value.name) + " refused (UTF-8, at most " +
+                 std::to_string(kMaxTextBytes) + " bytes)");
             continue;
         }
         if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"')
@@ -297,10 +442,124 @@ void AsioDriverList::applySettings(const std::string& text, std::vector<std::str
             value.type = AsioDriverValue::Type::kNumber;
         else
         {
-            fail("a value is a quoted text or a whole number");
+            fail(value.name + " " + shown(raw) + " refused (a quoted text or a whole number)");
             continue;
         }
-        current->setValue(std::move(value));
+        // A refused value changes nothing; the rate waits for the entry's list of rates, which
+        // may come later.
+        if (value.name == "SampleRate")
+            rates.emplace_back(current->name, std::move(value));
+        else if (checkValue(value, failures))
+            current->setValue(std::move(value));
+    }
+    for (auto& [name, rate] : rates)
+        if (AsioDriverEntry* entry = findEntry(name); entry && checkSampleRate(*entry, rate, failures))
+            entry->setValue(std::move(rate));
+    if (!errors)
+        return;
+    std::stable_sort(failures.begin(), failures.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [number, what] : failures)
+        errors->push_back((source.empty() ? "line " : source + ":") + std::to_string(number) + ": " + what);
+}
+
+bool AsioDriverList::checkValue(AsioDriverValue& value, std::vector<std::pair<int32, std::string>>& refused)
+{
+    const bool isNumber = value.type == AsioDriverValue::Type::kNumber;
+    auto refuse = [&](const std::string& bounds)
+    {
+        const std::string what = isNumber ? std::to_string(value.number) : shown(value.text);
+        refused.emplace_back(value.line, value.name + " " + what + " refused " + bounds);
+        return false;
+    };
+    if (!isNumber)
+    {
+        if (value.text.size() > kMaxTextBytes || !isUtf8(value.text))
+            return refuse("(UTF-8, at most " + std::to_string(kMaxTextBytes) + " bytes)");
+        for (const TextBound& bound : kTextBounds)
+            if (value.name == bound.name && (value.text.empty() || value.text.size() > bound.longest))
+                return refuse("(1-" + std::to_string(bound.longest) + " bytes)");
+    }
+    if (value.name == "SampleRates")
+    {
+        if (isNumber || trimmed(value.text).empty())
+            return refuse("(a quoted list such as \"44100, 48000\")");
+        // Each item on its own: the ones in bounds stay listed.
+        std::istringstream items(value.text);
+        std::string item;
+        std::string kept;
+        while (std::getline(items, item, ','))
+        {
+            item = trimmed(item);
+            int64 rate = 0;
+            if (parseNumber(item, rate) && rate >= kMinSampleRate && rate <= kMaxSampleRate)
+                kept += (kept.empty() ? "" : ", ") + std::to_string(rate);
+            else
+                refused.emplace_back(value.line, "SampleRates item " + shown(item) + " refused " +
+                                                     range(kMinSampleRate, kMaxSampleRate));
+        }
+        value.text = kept;
+        return !kept.empty();
+    }
+    for (const NumberBound& bound : kNumberBounds)
+        if (value.name == bound.name)
+            return isNumber && value.number >= bound.low && value.number <= bound.high
+                       ? true
+                       : refuse(range(bound.low, bound.high));
+    int64 input = 0;
+    bool isDelay = false;
+    if (parseInputRoute(value.name, input, isDelay))
+    {
+        if (input < 0 || input >= kMaxChannels)
+            return refuse("(inputs " + std::to_string(0) + "-" + std::to_string(kMaxChannels - 1) + ")");
+        const int64 high = isDelay ? kMaxLatencyFrames : kMaxChannels - 1;
+        if (!isNumber || value.number < 0 || value.number > high)
+            return refuse(range(0, high));
+    }
+    return true;
+}
+
+bool AsioDriverList::checkSampleRate(const AsioDriverEntry& entry, const AsioDriverValue& value,
+                                     std::vector<std::pair<int32, std::string>>& refused)
+{
+    const bool isNumber = value.type == AsioDriverValue::Type::kNumber;
+    const std::string what = isNumber ? std::to_string(value.number) : shown(value.text);
+    std::string listed;
+    if (entry.getText("SampleRates", listed) && !listed.empty())
+    {
+        for (double rate : parseRates(listed))
+            if (isNumber && double(value.number) == rate)
+                return true;
+        refused.emplace_back(value.line,
+                             "SampleRate " + what + " refused (one of SampleRates: " + listed + ")");
+        return false;
+    }
+    if (isNumber && value.number >= kMinSampleRate && value.number <= kMaxSampleRate)
+        return true;
+    refused.emplace_back(value.line,
+                         "SampleRate " + what + " refused " + range(kMinSampleRate, kMaxSampleRate));
+    return false;
+}
+
+void AsioDriverList::reportOnce(const std::vector<std::string>& errors)
+{
+    // Made once and never destroyed: a report may come late in the process's life.
+    static std::mutex* const lock = new std::mutex;
+    static std::set<std::string>* const reported = new std::set<std::string>;
+    for (const std::string& error : errors)
+    {
+        {
+            std::lock_guard<std::mutex> guard(*lock);
+            if (!reported->insert(error).second)
+                continue;
+        }
+        ILogger& logger = GetLogger();
+        if ((logger.getDestinations() & ILogger::kStandardError) == 0)
+            std::fprintf(stderr, "%s\n", error.c_str());
+        LogRecord record;
+        record.severity = 1;
+        record.message = error.c_str();
+        logger.logEvent(record);
     }
 }
 

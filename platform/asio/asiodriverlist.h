@@ -15,6 +15,10 @@
 //     Name = "text"      a text value
 //     Name = 123         a number value
 // A line that is none of these is reported in the errors (with its line number) and skipped.
+// So is every value outside its bounds (a count, size, latency or rate no driver could run
+// with, a text that is not UTF-8 or too long, an entry name too long): the driver keeps its
+// default in its place. A SampleRate must be one of the entry's SampleRates, or without that
+// list lie in 8000-768000; SampleRates items outside 8000-768000 are dropped from the list.
 //
 // A value type, built and read on one thread.
 #pragma once
@@ -22,6 +26,7 @@
 #include "platform/asio/iasio.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Zyk::Asio
@@ -38,6 +43,7 @@ struct AsioDriverValue
     Type type = Type::kText;
     std::string text;
     int64 number = 0;
+    int32 line = 0; // the settings file's line that set it; 0 for a compiled-in value
 };
 
 struct AsioDriverEntry
@@ -67,10 +73,15 @@ public:
     // The user's settings file: $XDG_CONFIG_HOME (or ~/.config) /Vantorin/asiodrivers.conf.
     static std::string settingsPath();
 
-    // Applies a settings file's text; the lines it could not read go to errors.
-    void applySettings(const std::string& text, std::vector<std::string>* errors);
-    // Reads and applies the file; false when it cannot be read.
+    // Applies a settings file's text; the lines it could not read and the values it refused go
+    // to errors, each as "<source>:<line>: <what>" ("line <line>: <what>" without a source).
+    void applySettings(const std::string& text, std::vector<std::string>* errors,
+                       const std::string& source = {});
+    // Reads and applies the file, named by its path in the errors; false when it cannot be read.
     bool applySettingsFile(const std::string& path, std::vector<std::string>* errors);
+    // Writes each error to standard error and to the application's log, the first time this
+    // process meets that text only. Any thread.
+    static void reportOnce(const std::vector<std::string>& errors);
 
     void addEntry(AsioDriverEntry entry);
     // A list of the chosen entry alone: the one "[Choice]" names, else JACK's when listed; empty
@@ -87,8 +98,24 @@ public:
     static constexpr const char* kChoiceEntry = "Choice";
     static constexpr const char* kChoiceValue = "AudioDriver";
 
+    // Bounds of what a settings file may set.
+    static constexpr int64 kMinSampleRate = 8000;
+    static constexpr int64 kMaxSampleRate = 768000;
+    static constexpr int32 kMaxChannels = 64;
+    static constexpr int64 kMaxLatencyFrames = 1 << 20;
+    static constexpr size_t kMaxEntryNameBytes = 255;
+    static constexpr size_t kMaxTextBytes = 1024;
+    // A JACK client's or server's name (libjack's own limit, less the terminator).
+    static constexpr size_t kMaxJackNameBytes = 63;
+
 private:
     AsioDriverEntry* findEntry(const std::string& name);
+    // Whether a value from a settings file keeps its bounds (the items of SampleRates that do
+    // are kept); each value or item refused goes to refused as (line, what).
+    static bool checkValue(AsioDriverValue& value, std::vector<std::pair<int32, std::string>>& refused);
+    // The same for SampleRate, which the entry's SampleRates bound when it has them.
+    static bool checkSampleRate(const AsioDriverEntry& entry, const AsioDriverValue& value,
+                                std::vector<std::pair<int32, std::string>>& refused);
 
     std::vector<AsioDriverEntry> entries;
 };

@@ -73,6 +73,7 @@ JackDriver::JackDriver(JackConfig newConfig) : config(std::move(newConfig))
 JackDriver::~JackDriver()
 {
     stop();
+    // Also a lost client: libjack keeps its memory until it is closed.
     if (client)
         jack_client_close(client);
 }
@@ -111,6 +112,10 @@ ASIOBool JackDriver::init(void*)
     jack_set_process_callback(client, processCallback, this);
     jack_set_buffer_size_callback(client, bufferSizeCallback, this);
     jack_set_sample_rate_callback(client, sampleRateCallback, this);
+    jack_on_info_shutdown(
+        client,
+        [](jack_status_t, const char*, void* driver) { static_cast<JackDriver*>(driver)->onServerGone(); },
+        this);
     for (int32 direction = 0; direction < 2; direction++)
     {
         const bool isInput = direction == 0;
@@ -139,12 +144,12 @@ void JackDriver::getDriverName(char* name)
 
 void JackDriver::getErrorMessage(char* text)
 {
-    std::snprintf(text, 124, "%s", errorText.c_str());
+    std::snprintf(text, 124, "%s", isLost() ? kDeviceLost : errorText.c_str());
 }
 
 ASIOError JackDriver::getChannels(int32* numInputChannels, int32* numOutputChannels)
 {
-    if (!client)
+    if (!isUsable())
         return ASE_NotPresent;
     *numInputChannels = int32(inputPorts.size());
     *numOutputChannels = int32(outputPorts.size());
@@ -165,7 +170,7 @@ int32 JackDriver::latencyOf(const std::vector<jack_port_t*>& ports, bool capture
 
 ASIOError JackDriver::getLatencies(int32* inputLatency, int32* outputLatency)
 {
-    if (!client)
+    if (!isUsable())
         return ASE_NotPresent;
     *inputLatency = latencyOf(inputPorts, true);
     *outputLatency = int32(jack_get_buffer_size(client)) + latencyOf(outputPorts, false);
@@ -174,7 +179,7 @@ ASIOError JackDriver::getLatencies(int32* inputLatency, int32* outputLatency)
 
 ASIOError JackDriver::getBufferSize(int32* minSize, int32* maxSize, int32* preferredSize, int32* granularity)
 {
-    if (!client)
+    if (!isUsable())
         return ASE_NotPresent;
     *minSize = *maxSize = *preferredSize = int32(jack_get_buffer_size(client));
     *granularity = 0;
@@ -183,14 +188,14 @@ ASIOError JackDriver::getBufferSize(int32* minSize, int32* maxSize, int32* prefe
 
 ASIOError JackDriver::canSampleRate(ASIOSampleRate rate)
 {
-    if (!client)
+    if (!isUsable())
         return ASE_NotPresent;
     return rate == double(jack_get_sample_rate(client)) ? ASE_OK : ASE_NoClock;
 }
 
 ASIOError JackDriver::getSampleRate(ASIOSampleRate* rate)
 {
-    if (!client)
+    if (!isUsable())
         return ASE_NotPresent;
     *rate = double(jack_get_sample_rate(client));
     return ASE_OK;
@@ -223,7 +228,7 @@ ASIOError JackDriver::getSamplePosition(ASIOSamples* position, ASIOTimeStamp* ti
 ASIOError JackDriver::getChannelInfo(ASIOChannelInfo* info)
 {
     const std::vector<jack_port_t*>& ports = info->isInput ? inputPorts : outputPorts;
-    if (!client || info->channel < 0 || info->channel >= int32(ports.size()))
+    if (!isUsable() || info->channel < 0 || info->channel >= int32(ports.size()))
         return ASE_InvalidParameter;
     info->isActive = ASIOFalse;
     for (const Channel& channel : channels)
@@ -238,7 +243,7 @@ ASIOError JackDriver::getChannelInfo(ASIOChannelInfo* info)
 ASIOError JackDriver::createBuffers(ASIOBufferInfo* bufferInfos, int32 numChannels, int32 bufferSize,
                                     const ASIOCallbacks* newCallbacks)
 {
-    if (!client || running || !channels.empty())
+    if (!isUsable() || running || !channels.empty())
         return ASE_InvalidMode;
     if (!bufferInfos || numChannels <= 0 || bufferSize != int32(jack_get_buffer_size(client)) ||
         !newCallbacks)
@@ -296,7 +301,7 @@ ASIOError JackDriver::future(int32 selector, void*)
 
 ASIOError JackDriver::start()
 {
-    if (channels.empty())
+    if (channels.empty() || isLost())
         return ASE_NotPresent;
     if (running)
         return ASE_OK;
@@ -322,7 +327,9 @@ ASIOError JackDriver::stop()
     streaming.store(false);
     // Deactivation returns once the server runs no cycle of this client; the count tells this
     // thread so in a way it can see (and so does ThreadSanitizer, which cannot look into libjack).
-    jack_deactivate(client);
+    // A lost client has no server to ask: its threads end by themselves.
+    if (!isLost())
+        jack_deactivate(client);
     while (cyclesInFlight.load() != 0)
         std::this_thread::yield();
     return ASE_OK;
@@ -357,6 +364,17 @@ int JackDriver::sampleRateCallback(uint32 rate, void* argument)
         driver.callbacks.sampleRateDidChange)
         driver.callbacks.sampleRateDidChange(double(rate));
     return 0;
+}
+
+void JackDriver::onServerGone()
+{
+    // libjack calls this on one of its own threads once the server is gone: no cycle runs any
+    // more, so the host's reset request (which posts a message) cannot hold up a block.
+    cyclesInFlight.fetch_add(1);
+    lost.store(true, std::memory_order_release);
+    if (streaming.load(std::memory_order_acquire) && callbacks.asioMessage)
+        callbacks.asioMessage(kAsioResetRequest, 0, nullptr, nullptr);
+    cyclesInFlight.fetch_sub(1);
 }
 
 void JackDriver::silenceOutputs(uint32 frames)

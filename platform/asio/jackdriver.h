@@ -11,6 +11,12 @@
 // manager). The IASIO methods are called on the owner's thread; the callbacks run on JACK's
 // process thread while started, and asioMessage also on JACK's notification thread. stop
 // deactivates the client, which lets the running cycle end; no thread is ever killed.
+//
+// A server that goes away (stopped, crashed, killed) takes the client with it: libjack calls the
+// shutdown callback, the driver marks itself lost and asks its host for a reset (the host's
+// reopening then finds no server: the device is lost). A lost driver's stop and queries make no
+// call into the dead client; only its destruction closes the client, which frees what libjack
+// still holds for it.
 #pragma once
 
 #include "platform/asio/iasio.h"
@@ -47,6 +53,8 @@ public:
     ~JackDriver() override;
 
     static constexpr const char* kDriverName = "Vantorin JACK";
+    // getErrorMessage once the server went away.
+    static constexpr const char* kDeviceLost = "device lost: the JACK server went away";
 
     // True when the server answers a client (which is closed again at once); never starts one.
     static bool isServerRunning(const std::string& serverName);
@@ -54,6 +62,8 @@ public:
     // The full JACK name of a port ("client:in_1"), for connecting it from outside; empty
     // before init or outside the channels.
     std::string getPortName(bool isInput, int32 index) const;
+    // True once the server went away under the client. Any thread.
+    bool isLost() const { return lost.load(std::memory_order_acquire); }
 
     // IASIO
     ASIOBool init(void* sysHandle) override;
@@ -94,6 +104,10 @@ private:
     static int processCallback(uint32 frames, void* driver);
     static int bufferSizeCallback(uint32 frames, void* driver);
     static int sampleRateCallback(uint32 rate, void* driver);
+    // libjack's shutdown callback.
+    void onServerGone();
+    // A client that answers: opened and not lost.
+    bool isUsable() const { return client && !isLost(); }
     void runCycle(uint32 frames);
     void silenceOutputs(uint32 frames);
     int32 latencyOf(const std::vector<_jack_port*>& ports, bool capture) const;
@@ -112,7 +126,10 @@ private:
     // Set (release) once the buffers and callbacks are in place and the host may be called;
     // JACK's threads read it (acquire) before they touch either.
     std::atomic<bool> streaming{false};
+    // Callbacks from JACK's threads that are running now (cycles, and the shutdown's call to
+    // the host); stop waits until none is.
     std::atomic<int32> cyclesInFlight{0};
+    std::atomic<bool> lost{false};
     int32 nextHalf = 0;                  // process thread
     int64 switchCount = 0;               // process thread
     std::atomic<int64> blockPosition{0}; // first frame of the block being or last switched

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <pthread.h>
+
 namespace Zyk::Asio
 {
 
@@ -158,6 +160,11 @@ LoopbackDriver::LoopbackDriver(LoopbackConfig newConfig) : config(std::move(newC
     config.inputs = std::max(config.inputs, 0);
     config.outputs = std::max(config.outputs, 0);
     config.bufferSize = std::max(config.bufferSize, 1);
+    // A pace the thread can keep: without it a huge rate would make it spin.
+    std::erase_if(config.rates,
+                  [](double rate) { return !(rate >= kMinSampleRate && rate <= kMaxSampleRate); });
+    if (!(config.rate >= kMinSampleRate && config.rate <= kMaxSampleRate))
+        config.rate = LoopbackConfig().rate;
     config.inputSources.resize(size_t(config.inputs));
     currentRate.store(config.rate);
 }
@@ -390,6 +397,8 @@ ASIOError LoopbackDriver::start()
         threadEnded = false;
     }
     thread = std::thread([this] { runThread(); });
+    // Named, so that the user (and a test measuring its processor time) finds it.
+    pthread_setname_np(thread.native_handle(), kThreadName);
     return ASE_OK;
 }
 

@@ -64,6 +64,12 @@ public:
     ~LoopbackDriver() override;
 
     static constexpr const char* kDriverName = "Vantorin Loopback";
+    // The streaming thread's name (at most 15 characters).
+    static constexpr const char* kThreadName = "vantorin-loop";
+    // Rates outside these are dropped from the configuration; an unusable rate becomes the
+    // default one.
+    static constexpr double kMinSampleRate = 8000.0;
+    static constexpr double kMaxSampleRate = 768000.0;
 
     // Between init and createBuffers only.
     void setInputSource(int32 input, const LoopbackConfig::Input& source);

@@ -3,6 +3,7 @@
 // tests that need one are skipped, unless ZYK_REQUIRE_JACK is 1, which fails them.
 #include "platform/asio/asiodriverlist.h"
 #include "platform/asio/jackdriver.h"
+#include "platform/asio/tests/privatejackserver.h"
 
 #include "platform/base/sharedptr.h"
 
@@ -241,6 +242,129 @@ TEST(JackDriverWithoutServer, IsNotListedAndDoesNotOpen)
     for (const AsioDriverEntry* entry : list.getEntries())
         EXPECT_NE(entry->name, JackDriver::kDriverName);
     EXPECT_FALSE(list.getEntries().empty()); // the loopback driver stays
+}
+
+} // namespace Zyk::Asio
+
+namespace Zyk::Asio
+{
+
+namespace
+{
+
+// The host of a driver whose server goes away: it counts blocks and reset requests.
+struct LossHost
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    int32 blocks = 0;
+    int32 resetRequests = 0;
+};
+
+LossHost* lossHost = nullptr;
+
+ASIOTime* countBlock(ASIOTime* params, int32, ASIOBool)
+{
+    std::lock_guard<std::mutex> guard(lossHost->lock);
+    lossHost->blocks++;
+    lossHost->changed.notify_all();
+    return params;
+}
+
+int32 countResetRequests(int32 selector, int32 value, void*, double*)
+{
+    if (selector == kAsioSelectorSupported)
+        return value == kAsioSupportsTimeInfo || value == kAsioResetRequest ? 1 : 0;
+    if (selector == kAsioSupportsTimeInfo)
+        return 1;
+    if (selector == kAsioResetRequest)
+    {
+        std::lock_guard<std::mutex> guard(lossHost->lock);
+        lossHost->resetRequests++;
+        lossHost->changed.notify_all();
+        return 1;
+    }
+    return 0;
+}
+
+constexpr ASIOCallbacks kLossCallbacks{bufferSwitch, sampleRateDidChange, countResetRequests, countBlock};
+
+// A guard against a hang, far beyond what a server needs to run blocks or to go; no measure of
+// speed.
+constexpr auto kGiveUpAfter = std::chrono::seconds(20);
+
+} // namespace
+
+// A private server killed by its process id while the driver streams: the driver hears it,
+// marks itself lost ("device lost") and asks its host for a reset, once; its stop and the
+// disposal of its buffers make no call into the dead client and return; no query answers for
+// a server that is gone. A new server under the same name then streams through a new driver.
+TEST(JackDriverLossTest, AServerKilledWhileStreamingLeavesALostDriverThatStopsCleanly)
+{
+    JackTest::PrivateJackServer server("loss");
+    if (!server.start())
+    {
+        const char* required = std::getenv("ZYK_REQUIRE_JACK");
+        if (required && std::string(required) == "1")
+            FAIL() << "jackd did not start:\n" << server.readLog();
+        GTEST_SKIP() << "jackd did not start:\n" << server.readLog();
+    }
+    for (const bool killed : {true, false})
+    {
+        SCOPED_TRACE(killed ? "the first server, killed" : "a new server");
+        LossHost host;
+        lossHost = &host;
+        JackConfig config;
+        config.serverName = server.getName();
+        config.clientName = "consolo-loss";
+        config.inputs = 1;
+        config.outputs = 1;
+        auto driver = SharedPtr<JackDriver>::adopt(new JackDriver(config));
+        ASSERT_EQ(driver->init(nullptr), ASIOTrue);
+        int32 smallest = 0, largest = 0, size = 0, granularity = 0;
+        ASSERT_EQ(driver->getBufferSize(&smallest, &largest, &size, &granularity), ASE_OK);
+        ASIOBufferInfo infos[2] = {{ASIOTrue, 0, {}}, {ASIOFalse, 0, {}}};
+        ASSERT_EQ(driver->createBuffers(infos, 2, size, &kLossCallbacks), ASE_OK);
+        ASSERT_EQ(driver->start(), ASE_OK);
+        {
+            std::unique_lock<std::mutex> guard(host.lock);
+            ASSERT_TRUE(host.changed.wait_for(guard, kGiveUpAfter, [&] { return host.blocks >= 20; }))
+                << "the server runs no blocks";
+        }
+        EXPECT_FALSE(driver->isLost());
+        if (!killed)
+        {
+            EXPECT_EQ(driver->stop(), ASE_OK);
+            EXPECT_EQ(driver->disposeBuffers(), ASE_OK);
+            EXPECT_EQ(host.resetRequests, 0);
+            break;
+        }
+
+        server.kill();
+        {
+            std::unique_lock<std::mutex> guard(host.lock);
+            ASSERT_TRUE(host.changed.wait_for(guard, kGiveUpAfter, [&] { return host.resetRequests > 0; }))
+                << "the host heard nothing of the server's end";
+        }
+        EXPECT_TRUE(driver->isLost());
+        char text[124] = {};
+        driver->getErrorMessage(text);
+        EXPECT_STREQ(text, JackDriver::kDeviceLost);
+        EXPECT_EQ(driver->getBufferSize(&smallest, &largest, &size, &granularity), ASE_NotPresent);
+        ASIOSampleRate rate = 0;
+        EXPECT_EQ(driver->getSampleRate(&rate), ASE_NotPresent);
+        EXPECT_EQ(driver->stop(), ASE_OK);
+        EXPECT_EQ(driver->disposeBuffers(), ASE_OK);
+        EXPECT_EQ(driver->start(), ASE_NotPresent) << "a lost driver does not stream again";
+        const int32 blocksAtStop = host.blocks;
+        driver.reset();
+        EXPECT_EQ(host.blocks, blocksAtStop);
+        EXPECT_EQ(host.resetRequests, 1);
+        lossHost = nullptr;
+        ASSERT_FALSE(JackDriver::isServerRunning(server.getName()));
+        ASSERT_TRUE(server.start()) << "a new server under the same name:\n" << server.readLog();
+    }
+    lossHost = nullptr;
 }
 
 } // namespace Zyk::Asio
