@@ -14,6 +14,7 @@
 
 #include "Plugins/korviapanel/mixer/permissionrecord.h"
 #include "componenttree/client/controlpanel.h"
+#include "platform/base/sharedptr.h"
 
 #include <memory>
 #include <vector>
@@ -37,6 +38,7 @@ namespace Vantorin::Quillon
 
 class KVBrowserBaseComponent;
 class KVChannelComponent;
+class KVClipboardCommands;
 class KVMixerSettings;
 class KVPermisssionsComponent;
 class SonalyxClientComponent;
@@ -197,6 +199,8 @@ private:
     Zyk::IParameter* plenScroll = nullptr;
     std::unique_ptr<Zyk::WindowManager> workspaceWindows; // made when the first window opens
     SonalyxClientComponent* sonalyxClient = nullptr;
+    // Command+C and Command+V reach the panel's clipboards through it while the panel lives.
+    Zyk::SharedPtr<KVClipboardCommands> clipboardCommands;
 
     void buildTree();
     void createBrowser();
