@@ -9,6 +9,7 @@
 #include "Plugins/korviapanel/channels/kvchannelicons.h"
 #include "Plugins/korviapanel/demo/kvdemomodels.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
+#include "Plugins/korviapanel/presets/kvbrowsercomponent.h"
 #include "Plugins/korviapanel/presets/kvpresetclipboard.h"
 #include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
@@ -25,12 +26,14 @@
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/files/url.h"
 #include "framework/module/commandregistration.h"
+#include "framework/module/presets/presetfilehandler.h"
 #include "platform/zykgui/commands/icommandtable.h"
 #include "platform/zykgui/commands/ikeybindingmodel.h"
 #include "platform/zykgui/themes/itheme.h"
 #include "platform/zykgui/themes/theme.h"
 #include "platform/zykgui/views/clipboard.h"
 #include "platform/zykgui/views/controls.h"
+#include "platform/zykgui/views/dragsession.h"
 #include "platform/zykgui/views/iusercontrol.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zykgui/windows/iguiclasses.h"
@@ -1174,4 +1177,69 @@ TEST_F(EditorViewTest, TheKeyBindingEditorShowsCommandCAndVForCopyAndPaste)
         ASSERT_EQ(bindings->getKeyDisplayText(key, shown, sizeof(shown)), kResultOk);
         EXPECT_EQ(std::string(shown), std::string("Ctrl+") + (name[0] == 'C' ? "C" : "V"));
     }
+}
+
+// A channel's state dragged out by the grip at the top of its strip and dropped on the browser's
+// "On The Disk" list becomes a new channel preset file there. The desktop carries a drag from
+// one window to another; here the test does, with the session the editor's window started.
+TEST_F(EditorViewTest, AStripsGripDraggedOntoTheListOnTheDiskMakesANewPresetFile)
+{
+    Control* presets = shownControl(*editor, "showPresets");
+    ASSERT_NE(presets, nullptr);
+    window.click(centreOf(presets->getWindowRect()));
+    settle();
+    auto* browserWindow = dynamic_cast<HeadlessWindow*>(panel->getWorkspaceWindow("Browser"));
+    ASSERT_NE(browserWindow, nullptr);
+    Control* channelTab = nullptr;
+    forEachView(*browserWindow->getContent(),
+                [&](View& view)
+                {
+                    if (auto* control = dynamic_cast<Control*>(&view);
+                        control && control->getTitle() == "channel")
+                        channelTab = control;
+                });
+    ASSERT_NE(channelTab, nullptr);
+    browserWindow->click(centreOf(channelTab->getWindowRect()));
+    settle();
+
+    auto* browser = dynamic_cast<KVBrowserBaseComponent*>(panel->getBrowser());
+    ASSERT_NE(browser, nullptr);
+    Url folderUrl;
+    ASSERT_TRUE(
+        browser->getHandler(KVBrowserBaseComponent::kChannelTab)->getWriteLocation(folderUrl, nullptr));
+    String native;
+    folderUrl.getNativePath(native);
+    const std::filesystem::path folder(native.toUtf8());
+    std::filesystem::create_directories(folder);
+    // The preset is named after the channel; one left by an earlier run goes first.
+    const std::filesystem::path made =
+        folder / (textOf(componentAtPath("line/ch2")->findParameter("username")) + ".channel");
+    std::filesystem::remove(made);
+    auto files = [&]
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        return names;
+    };
+    const std::vector<std::string> before = files();
+
+    View* grip = stripsOf("line").at(1)->findChild("DragControl");
+    ASSERT_NE(grip, nullptr);
+    const Point from = centreOf(grip->getWindowRect());
+    window.dispatchMouseDown(from);
+    for (int32 step = 1; step <= 4; ++step)
+        window.dispatchMouseMove({from.x + 6 * step, from.y + 6 * step});
+    SharedPtr<DragSession> session(window.getDrag());
+    ASSERT_NE(session, nullptr) << "the grip started no drag";
+    View* list = browserWindow->getContent()->findChild("localList");
+    ASSERT_NE(list, nullptr);
+    const Point onList = centreOf(list->getWindowRect());
+    EXPECT_TRUE(session->follow(*browserWindow, onList));
+    EXPECT_TRUE(session->finish(*browserWindow, onList));
+    window.dispatchMouseUp({-1, -1}); // the release, outside the editor's window
+    ASSERT_TRUE(pumpUntil([&] { return files().size() == before.size() + 1; })) << folder;
+    settle();
+    EXPECT_EQ(files().size(), before.size() + 1);
+    EXPECT_TRUE(std::filesystem::exists(made)) << made;
 }
