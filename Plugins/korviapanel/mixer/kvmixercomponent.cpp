@@ -363,8 +363,9 @@ tresult KVMixerComponent::initialize(IUnknown* context)
     // The panel's presets: copying channel settings, scenes and the channel names.
     adoptChild(*this, makeShared<KVPresetClipboard>(String("ChannelClipboard"),
                                                     findChannelInspector(String("ChannelInspector"))));
-    if (!clipboardCommands)
-        clipboardCommands = makeShared<KVClipboardCommands>(*this);
+    if (clipboardCommands)
+        clipboardCommands->detach();
+    clipboardCommands = makeShared<KVClipboardCommands>(*this);
     adoptChild(*this, makeShared<KVPresetMediator>(this, KVPresetType::kScene));
     adoptChild(*this, makeShared<KVChannelNamesPresetTarget>());
     mixerSettings = adoptChild(*this, makeShared<KVMixerSettings>());
@@ -379,6 +380,13 @@ tresult KVMixerComponent::initialize(IUnknown* context)
     createBrowser();
     fillChannels();
     return ControlPanel::initialize(context);
+}
+
+tresult KVMixerComponent::terminate()
+{
+    if (clipboardCommands)
+        clipboardCommands->detach();
+    return ControlPanel::terminate();
 }
 
 void KVMixerComponent::createBrowser()

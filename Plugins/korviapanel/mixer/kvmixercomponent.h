@@ -129,6 +129,8 @@ class KVMixerComponent : public QX::ControlPanel
 
     // IComponent
     Zyk::tresult initialize(Zyk::IUnknown* context) override;
+    // A panel that stops answers Command+C and Command+V no more.
+    Zyk::tresult terminate() override;
     // IObserver
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
     // A change made here (the mixer's echo comes without one): the room-analysis button
