@@ -2,6 +2,7 @@
 
 #include "Plugins/korviapanel/channels/kvchannelicons.h"
 #include "Plugins/korviapanel/mixer/kvmixercomponent.h"
+#include "Plugins/korviapanel/presets/kvpresetclipboard.h"
 #include "Plugins/korviapanel/presets/kvpresetmediator.h"
 #include "Plugins/korviapanel/setup/kvmixersettings.h"
 
@@ -151,6 +152,7 @@ void KVChannelComponent::addFormParameters()
     visibleState->setValue(Variant(int32(1)), false);
     gateReductionState = formParams.addInteger(0, 1, "isGateReductionInverted", 0);
     formParams.addInteger(0, 1, "iconPicker", kIconPickerTag);
+    pasteMarkState = formParams.addInteger(0, KVPresetClipboard::kChosen, "pasteMark", 0);
     int32 tag = 2;
     for (const char* method : kInvokedMethods)
         formParams.addCommand(kInvokerCategory, method, method, tag++);
@@ -555,6 +557,9 @@ void KVChannelComponent::notify(ISubject* subject, IMessage& message)
         setPeakHold(showsPeakHold());
         return;
     }
+    // A clipboard's copy mode marks the channel in its select's visual state.
+    if (isMessage(message, "changed") && selectParam && isParameter(subject, selectParam))
+        pasteMarkState->setValue(Variant(KVPresetClipboard::getMark(*this)), false);
     // The base tells the views of a link change ("visible" depends on it).
     if (isMessage(message, "changed") && isParameter(subject, linkParam))
         updatePropertyStates();
@@ -599,8 +604,14 @@ IUnknown* KVChannelComponent::getObject(const CString& name)
 {
     if (IUnknown* named = QX::ChannelComponent::getObject(name))
         return named;
-    auto* block = unknown_cast<Component>(static_cast<IObjectNode*>(findChild(String(name.str()))));
-    return block ? static_cast<IController*>(block) : nullptr;
+    if (auto* child = unknown_cast<Component>(static_cast<IObjectNode*>(findChild(String(name.str())))))
+        return static_cast<IController*>(child);
+    Component* mixer = getMixer();
+    auto* clipboard =
+        mixer
+            ? unknown_cast<KVPresetClipboard>(static_cast<IObjectNode*>(mixer->findChild(String(name.str()))))
+            : nullptr;
+    return clipboard ? static_cast<IController*>(clipboard) : nullptr;
 }
 
 void KVChannelComponent::openEditor(const char* windowClass, IController* root)
@@ -683,6 +694,8 @@ bool KVChannelComponent::invokeMethod(Variant& result, IMessage& call)
         raiseWorkspaceFlag("ChannelInfoPage");
     else if (id == "resetChannelIcon")
         resetChannelIcon();
+    else if (id == "togglePasteTarget")
+        KVPresetClipboard::togglePasteTarget(*this);
     else if (id == "resetPan")
     {
         if (IParameter* stereoPan = getParameterByTag(kTagStereoPan))

@@ -101,8 +101,9 @@ class KVChannelComponent : public QX::ChannelComponent, public Zyk::IStorable
     // of the method's name whose press runs the method on the channel.
     static constexpr const char* kInvokerCategory = "KVChannel";
     static constexpr const char* kInvokedMethods[] = {
-        "openPlenstrip",       "openPlenstripNext", "openGeqChannel", "openFxEditor",    "openInfoPanel",
-        "openInputSourcePage", "openNameEdit",      "resetPan",       "setFocusChannel", "resetChannelIcon"};
+        "openPlenstrip",   "openPlenstripNext",   "openGeqChannel",   "openFxEditor",
+        "openInfoPanel",   "openInputSourcePage", "openNameEdit",     "resetPan",
+        "setFocusChannel", "resetChannelIcon",    "togglePasteTarget"};
 
     // How long the edited value stays shown after the user lets go, and after a change of it
     // that arrives later.
@@ -163,11 +164,15 @@ class KVChannelComponent : public QX::ChannelComponent, public Zyk::IStorable
     // IController: the channel's parameters, then what its forms bind besides them: the
     // properties "isValueEditing", "visible" and "isGateReductionInverted" (integer parameters
     // that follow them, 0 or 1),
-    // "iconPicker" (the strip shows its icon picker while it is 1) and the invokers of the
-    // script methods. None of these travels to the mixer.
+    // "iconPicker" (the strip shows its icon picker while it is 1), "pasteMark" (the channel's
+    // paste-target mark while a clipboard's copy mode is on: 0 none, 1 candidate, 2 chosen; its
+    // strip's select button shows it) and the invokers of the script methods. None of these
+    // travels to the mixer.
     Zyk::IParameter* findParameter(const Zyk::CString& name) override;
-    // IController: the channel's named objects, then its processing blocks ("filter", "gate",
-    // "comp", "eq", "limit") as the controllers of its editor's sections.
+    // IController: the channel's named objects, then its children (the processing blocks
+    // "filter", "gate", "comp", "eq", "limit" and the preset mediator "Presets") as the
+    // controllers of its editor's sections and its preset grip, then the preset clipboards of
+    // its mixer by name ("ChannelClipboard"), whose COPY and PASTE its editor shows.
     Zyk::IUnknown* getObject(const Zyk::CString& name) override;
     // ICommandHandler: an invoker's command runs the script method of its name.
     bool interpretCommand(const Zyk::CommandMsg& message) override;
@@ -253,6 +258,7 @@ private:
     Zyk::IParameter* valueEditingState = nullptr;
     Zyk::IParameter* visibleState = nullptr;
     Zyk::IParameter* gateReductionState = nullptr;
+    Zyk::IParameter* pasteMarkState = nullptr;
     Zyk::IAliasParam* editValue = nullptr;
     bool valueEditing = false;
     bool editEnded = false;

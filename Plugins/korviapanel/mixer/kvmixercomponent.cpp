@@ -147,6 +147,8 @@ KVMixerComponent::KVMixerComponent(const KVMixerComponent& other)
 
 KVMixerComponent::~KVMixerComponent()
 {
+    if (clipboardCommands)
+        clipboardCommands->detach();
     // A panel released without a disconnect must not stay registered.
     if (SonalyxClientManager* manager = SonalyxClientManager::peekInstance())
         manager->removeClient(this);
@@ -361,6 +363,9 @@ tresult KVMixerComponent::initialize(IUnknown* context)
     // The panel's presets: copying channel settings, scenes and the channel names.
     adoptChild(*this, makeShared<KVPresetClipboard>(String("ChannelClipboard"),
                                                     findChannelInspector(String("ChannelInspector"))));
+    if (clipboardCommands)
+        clipboardCommands->detach();
+    clipboardCommands = makeShared<KVClipboardCommands>(*this);
     adoptChild(*this, makeShared<KVPresetMediator>(this, KVPresetType::kScene));
     adoptChild(*this, makeShared<KVChannelNamesPresetTarget>());
     mixerSettings = adoptChild(*this, makeShared<KVMixerSettings>());
@@ -375,6 +380,13 @@ tresult KVMixerComponent::initialize(IUnknown* context)
     createBrowser();
     fillChannels();
     return ControlPanel::initialize(context);
+}
+
+tresult KVMixerComponent::terminate()
+{
+    if (clipboardCommands)
+        clipboardCommands->detach();
+    return ControlPanel::terminate();
 }
 
 void KVMixerComponent::createBrowser()

@@ -14,6 +14,7 @@
 
 #include "Plugins/korviapanel/mixer/permissionrecord.h"
 #include "componenttree/client/controlpanel.h"
+#include "platform/base/sharedptr.h"
 
 #include <memory>
 #include <vector>
@@ -37,6 +38,7 @@ namespace Vantorin::Quillon
 
 class KVBrowserBaseComponent;
 class KVChannelComponent;
+class KVClipboardCommands;
 class KVMixerSettings;
 class KVPermisssionsComponent;
 class SonalyxClientComponent;
@@ -127,6 +129,8 @@ class KVMixerComponent : public QX::ControlPanel
 
     // IComponent
     Zyk::tresult initialize(Zyk::IUnknown* context) override;
+    // A panel that stops answers Command+C and Command+V no more.
+    Zyk::tresult terminate() override;
     // IObserver
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
     // A change made here (the mixer's echo comes without one): the room-analysis button
@@ -197,6 +201,8 @@ private:
     Zyk::IParameter* plenScroll = nullptr;
     std::unique_ptr<Zyk::WindowManager> workspaceWindows; // made when the first window opens
     SonalyxClientComponent* sonalyxClient = nullptr;
+    // Command+C and Command+V reach the panel's clipboards through it while the panel lives.
+    Zyk::SharedPtr<KVClipboardCommands> clipboardCommands;
 
     void buildTree();
     void createBrowser();

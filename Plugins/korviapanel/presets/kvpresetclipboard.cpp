@@ -6,6 +6,7 @@
 #include "componenttree/model/channelinspector.h"
 #include "framework/module/commandregistration.h"
 #include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/zykgui.h"
 #include "platform/zyktext/variant.h"
 
 namespace Vantorin::Quillon
@@ -268,6 +269,37 @@ Component* KVFXPresetClipboard::getSource() const
 {
     Component* channel = KVPresetClipboard::getSource();
     return channel && panel ? panel->findFxForBus(channel) : nullptr;
+}
+
+// KVClipboardCommands
+
+KVClipboardCommands::KVClipboardCommands(Component& panel) : panel(&panel)
+{
+    GetCommandTable().addHandler(this);
+}
+
+void KVClipboardCommands::detach()
+{
+    if (!panel)
+        return;
+    panel = nullptr;
+    GetCommandTable().removeHandler(this);
+}
+
+bool KVClipboardCommands::checkCommandCategory(const CommandMsg& message)
+{
+    return panel && message.category == kEditCategory;
+}
+
+bool KVClipboardCommands::interpretCommand(const CommandMsg& message)
+{
+    for (int32 i = 0; panel && i < panel->countChildren(); ++i)
+    {
+        auto* clipboard = unknown_cast<KVPresetClipboard>(static_cast<IObjectNode*>(panel->getChild(i)));
+        if (clipboard && clipboard->checkCommandCategory(message) && clipboard->interpretCommand(message))
+            return true;
+    }
+    return false;
 }
 
 } // namespace Vantorin::Quillon

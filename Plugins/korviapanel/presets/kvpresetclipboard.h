@@ -20,6 +20,8 @@
 
 #include "componenttree/presets/clipboarditem.h"
 #include "framework/components/component.h"
+#include "platform/base/refcounted.h"
+#include "platform/zykgui/commands/icommandtable.h"
 
 namespace Vantorin::QX
 {
@@ -132,6 +134,26 @@ class KVFXPresetClipboard : public KVPresetClipboard
 
 private:
     KVNextMixerComponent* panel; // not counted
+};
+
+// The program's command table reaches a panel's clipboards through this go-between: "Edit"
+// "Copy" and "Paste" (Command+C and Command+V, when no text box takes them) copy from and paste
+// into the channel the panel shows, asking its clipboards in their order. The table counts the
+// handlers it holds, so the panel registers this one instead of itself and cuts it loose as it
+// goes. Main thread.
+class KVClipboardCommands final : public Zyk::RefCounted<Zyk::ICommandHandler>
+{
+public:
+    // Registers with the command table.
+    explicit KVClipboardCommands(Zyk::Component& panel);
+    // Leaves the command table; the panel's clipboards are not asked any more.
+    void detach();
+
+    bool checkCommandCategory(const Zyk::CommandMsg& message) override;
+    bool interpretCommand(const Zyk::CommandMsg& message) override;
+
+private:
+    Zyk::Component* panel; // not counted; null once detached
 };
 
 } // namespace Vantorin::Quillon

@@ -310,11 +310,13 @@ void KVNextMixerComponent::createClipboards()
     ChannelInspector* mixBus = findChannelInspector(String(kMixBusInspector));
     auto flex = makeShared<KVPresetClipboard>(String("FlexChannelClipboard"), mixBus);
     flex->setMediatorName(String(KVAuxPresetTarget::kName));
+    // The channel's clipboard first: Command+C and Command+V ask the clipboards in this order,
+    // and the user means the channel the panel shows rather than a bus's mix, EQ or effect.
     SharedPtr<Component> clipboards[] = {
-        flex, makeShared<KVGEQPresetClipboard>(String("GEQClipboard"), mixBus, this),
-        makeShared<KVFXPresetClipboard>(String("FXClipboard"), mixBus, this),
         makeShared<KVPresetClipboard>(String("ChannelClipboardNext"),
-                                      findChannelInspector(String(kChannelInspector)))};
+                                      findChannelInspector(String(kChannelInspector))),
+        flex, makeShared<KVGEQPresetClipboard>(String("GEQClipboard"), mixBus, this),
+        makeShared<KVFXPresetClipboard>(String("FXClipboard"), mixBus, this)};
     // The panel takes over each clipboard's reference.
     for (SharedPtr<Component>& clipboard : clipboards)
         if (addChild(clipboard.get()))

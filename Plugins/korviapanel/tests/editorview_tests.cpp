@@ -9,6 +9,7 @@
 #include "Plugins/korviapanel/channels/kvchannelicons.h"
 #include "Plugins/korviapanel/demo/kvdemomodels.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
+#include "Plugins/korviapanel/presets/kvbrowsercomponent.h"
 #include "Plugins/korviapanel/presets/kvpresetclipboard.h"
 #include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
@@ -24,14 +25,23 @@
 #include "dspkit/views/parameqcurvedisplay.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/files/url.h"
+#include "framework/module/commandregistration.h"
+#include "framework/module/presets/presetfilehandler.h"
+#include "platform/zykgui/commands/icommandtable.h"
+#include "platform/zykgui/commands/ikeybindingmodel.h"
 #include "platform/zykgui/themes/itheme.h"
 #include "platform/zykgui/themes/theme.h"
 #include "platform/zykgui/views/clipboard.h"
 #include "platform/zykgui/views/controls.h"
+#include "platform/zykgui/views/dragsession.h"
 #include "platform/zykgui/views/iusercontrol.h"
 #include "platform/zykgui/windows/headlesswindow.h"
+#include "platform/zykgui/windows/iguiclasses.h"
 #include "platform/zykgui/windows/window.h"
+#include "platform/zykgui/zykgui.h"
+#include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/imainloop.h"
+#include "platform/zyksystem/ipluginmanager.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
@@ -139,6 +149,41 @@ Point centreOf(const Rect& place)
     return {(place.left + place.right) / 2, (place.top + place.bottom) / 2};
 }
 
+bool isShown(const View& view)
+{
+    for (const View* up = &view; up; up = up->getParent())
+        if (!up->isVisible())
+            return false;
+    return true;
+}
+
+// The control below view bound to the parameter of that name that the user sees; null when none
+// is shown.
+Control* shownControl(View& view, const char* name)
+{
+    Control* found = nullptr;
+    forEachView(view,
+                [&](View& each)
+                {
+                    auto* control = dynamic_cast<Control*>(&each);
+                    if (!found && control && control->getParameter() &&
+                        control->getParameter()->getName() == CString(name) && isShown(*control))
+                        found = control;
+                });
+    return found;
+}
+
+// The program's key bindings, as it reads them at start (Command+C and Command+V among them).
+void loadProgramKeys()
+{
+    SystemUrl url;
+    url.protocol = "file";
+    url.path = CONSOLO_COMMANDS_FILE + 1; // a URL's path has no leading "/"
+    auto stream = SharedPtr<IStream>::adopt(GetFileSystem().openStream(url, IFileSystem::kOpenRead));
+    ASSERT_TRUE(stream);
+    ASSERT_EQ(GetCommandTable().loadCommands(stream.get(), ICommandTable::kReplaceKeys), kResultOk);
+}
+
 class EditorViewTest : public DemoTest
 {
 protected:
@@ -166,6 +211,7 @@ protected:
         window.setContent(editor);
         strips = dynamic_cast<KVChannelStripsView*>(editor->findChild(KVChannelStripsView::kViewName));
         ASSERT_NE(strips, nullptr);
+        loadProgramKeys();
     }
     void TearDown() override
     {
@@ -987,4 +1033,213 @@ TEST_F(EditorViewTest, APlenstripAtScale2DrawsItsCurvesAtThatScale)
     }
     EXPECT_EQ(plenstrip->getBitmap().getPixelWidth(), 2 * plenstrip->getWidth());
     ASSERT_TRUE(plenstrip->renderToPng(pngPath("c32-line1-plenstrip@2x.png").c_str()));
+}
+
+// Copy and paste of a channel's settings as a user does it: COPY in the channel editor of input
+// 1 turns copy mode on, the select buttons of inputs 2 and 3 mark them as paste targets, and
+// PASTE released gives both input 1's EQ on the demo; input 1 and the unmarked input 4 keep
+// theirs, and copy mode ends.
+TEST_F(EditorViewTest, CopyInTheChannelEditorAndPasteReleasedGiveTheChannelsMarkedByTheirSelectButtonsItsEq)
+{
+    parameterAt(*demo, "line/ch1/eq/eqgain2")->setValue(Variant(4.5), true);
+    ASSERT_TRUE(pumpUntil(
+        [&] { return std::abs(valueOf(*parameterAt(*panel, "line/ch1/eq/eqgain2")) - 4.5) < 1e-3; }))
+        << valueOf(*parameterAt(*panel, "line/ch1/eq/eqgain2")) << " "
+        << valueOf(*parameterAt(*demo, "line/ch1/eq/eqgain2"));
+    HeadlessWindow* plenstrip = pressEditorButton("line", 0, "openPlenstrip", "Plenstrip");
+    ASSERT_NE(plenstrip, nullptr);
+    auto* clipboard = unknown_cast<KVPresetClipboard>(
+        static_cast<IObjectNode*>(panel->findChild(String("ChannelClipboard"))));
+    ASSERT_NE(clipboard, nullptr);
+    Control* copy = shownControl(*plenstrip->getContent(), "copy");
+    Control* paste = shownControl(*plenstrip->getContent(), "paste");
+    ASSERT_TRUE(copy && paste && shownControl(*plenstrip->getContent(), "instantPaste"));
+    EXPECT_EQ(copy->getParameter(), clipboard->findParameter("copy"));
+    EXPECT_FALSE(paste->getParameter()->isEnabled());
+
+    plenstrip->click(centreOf(copy->getWindowRect()));
+    settle();
+    EXPECT_EQ(valueOf(*copy->getParameter()), 1.0);
+    EXPECT_TRUE(paste->getParameter()->isEnabled());
+    auto channel = [&](int32 n) { return componentAtPath(("line/ch" + std::to_string(n)).c_str()); };
+    auto mark = [&](int32 n)
+    {
+        return KVPresetClipboard::getMark(
+            *unknown_cast<KVChannelComponent>(static_cast<IObjectNode*>(channel(n))));
+    };
+    // Every other channel is a candidate; the source's SEL stays, disabled.
+    EXPECT_EQ(mark(1), KVPresetClipboard::kNoMark);
+    EXPECT_EQ(mark(2), KVPresetClipboard::kCandidate);
+    EXPECT_FALSE(channel(2)->findParameter("select")->isEnabled());
+    View& sourceStrip = *stripsOf("line").at(0);
+    EXPECT_NE(shownControl(sourceStrip, "select"), nullptr);
+    EXPECT_EQ(shownControl(sourceStrip, "togglePasteTarget"), nullptr);
+
+    for (int32 n : {2, 3})
+    {
+        Control* target = shownControl(*stripsOf("line").at(size_t(n - 1)), "togglePasteTarget");
+        ASSERT_NE(target, nullptr) << n;
+        EXPECT_EQ(target->getTitle(), "SEL");
+        window.click(centreOf(target->getWindowRect()));
+        settle();
+        EXPECT_EQ(mark(n), KVPresetClipboard::kChosen) << n;
+        Control* chosen = shownControl(*stripsOf("line").at(size_t(n - 1)), "togglePasteTarget");
+        ASSERT_NE(chosen, nullptr);
+        EXPECT_EQ(chosen->getTitle(), "PASTE");
+    }
+    // A second click takes a mark back; a third gives it again.
+    Control* fourth = shownControl(*stripsOf("line").at(3), "togglePasteTarget");
+    ASSERT_NE(fourth, nullptr);
+    window.click(centreOf(fourth->getWindowRect()));
+    settle();
+    window.click(centreOf(shownControl(*stripsOf("line").at(3), "togglePasteTarget")->getWindowRect()));
+    settle();
+    EXPECT_EQ(mark(4), KVPresetClipboard::kCandidate);
+    ASSERT_TRUE(window.renderToPng(pngPath("c32-copy-mode.png").c_str()));
+
+    plenstrip->click(centreOf(paste->getWindowRect()));
+    settle();
+    for (int32 n : {2, 3})
+        EXPECT_TRUE(pumpUntil(
+            [&]
+            {
+                return std::abs(valueOf(*parameterAt(
+                                    *demo, ("line/ch" + std::to_string(n) + "/eq/eqgain2").c_str())) -
+                                4.5) < 1e-3;
+            }))
+            << n;
+    settle();
+    EXPECT_NEAR(valueOf(*parameterAt(*demo, "line/ch1/eq/eqgain2")), 4.5, 1e-3);
+    EXPECT_NEAR(valueOf(*parameterAt(*demo, "line/ch4/eq/eqgain2")), 0.0, 1e-3);
+    // Copy mode ended: the marks are gone and SEL is SEL again.
+    EXPECT_EQ(valueOf(*copy->getParameter()), 0.0);
+    for (int32 n : {2, 3, 4})
+    {
+        EXPECT_EQ(mark(n), KVPresetClipboard::kNoMark) << n;
+        EXPECT_TRUE(channel(n)->findParameter("select")->isEnabled()) << n;
+        EXPECT_NE(shownControl(*stripsOf("line").at(size_t(n - 1)), "select"), nullptr) << n;
+    }
+}
+
+// Command+C where no text box has the focus copies the inspected channel's settings; with a
+// third channel selected by its SEL, Command+V pastes them onto that channel only.
+TEST_F(EditorViewTest, CommandCCopiesTheInspectedChannelAndCommandVPastesOntoTheSelectedChannelOnly)
+{
+    parameterAt(*demo, "line/ch1/eq/eqgain2")->setValue(Variant(-6.0), true);
+    ASSERT_TRUE(pumpUntil(
+        [&] { return std::abs(valueOf(*parameterAt(*panel, "line/ch1/eq/eqgain2")) + 6.0) < 1e-3; }));
+    Control* firstSelect = shownControl(*stripsOf("line").at(0), "select");
+    ASSERT_NE(firstSelect, nullptr);
+    window.click(centreOf(firstSelect->getWindowRect()));
+    ASSERT_TRUE(
+        pumpUntil([&] { return std::abs(valueOf(*parameterAt(*demo, "line/ch1/select")) - 1.0) < 1e-3; }));
+    window.setFocusView(nullptr);
+    KVClipboardItem* before = KVClipboardItem::getCurrent();
+    EXPECT_TRUE(window.dispatchKey({KeyEvent::kKeyDown, KeyEvent::kKeyNone, 'c', kCommandKey}));
+    ASSERT_NE(KVClipboardItem::getCurrent(), nullptr);
+    EXPECT_NE(KVClipboardItem::getCurrent(), before);
+
+    Control* thirdSelect = shownControl(*stripsOf("line").at(2), "select");
+    ASSERT_NE(thirdSelect, nullptr);
+    window.click(centreOf(thirdSelect->getWindowRect()));
+    ASSERT_TRUE(
+        pumpUntil([&] { return std::abs(valueOf(*parameterAt(*demo, "line/ch3/select")) - 1.0) < 1e-3; }));
+    settle();
+    EXPECT_TRUE(window.dispatchKey({KeyEvent::kKeyDown, KeyEvent::kKeyNone, 'v', kCommandKey}));
+    EXPECT_TRUE(pumpUntil(
+        [&] { return std::abs(valueOf(*parameterAt(*demo, "line/ch3/eq/eqgain2")) + 6.0) < 1e-3; }));
+    settle();
+    for (int32 n : {2, 4})
+        EXPECT_EQ(valueOf(*parameterAt(*demo, ("line/ch" + std::to_string(n) + "/eq/eqgain2").c_str())), 0.0)
+            << n;
+    EXPECT_NEAR(valueOf(*parameterAt(*demo, "line/ch1/eq/eqgain2")), -6.0, 1e-3);
+}
+
+// The key-binding editor lists the panel's Copy and Paste with the keys the program binds.
+TEST_F(EditorViewTest, TheKeyBindingEditorShowsCommandCAndVForCopyAndPaste)
+{
+    registerCommands(); // what the module does as it loads
+    IKeyBindingEditor* created = nullptr;
+    ASSERT_EQ(GetPlugInManager().createInstance(kKeyBindingEditorClassID, IKeyBindingEditor::iid,
+                                                reinterpret_cast<void**>(&created)),
+              kResultOk);
+    auto editorObject = SharedPtr<IKeyBindingEditor>::adopt(created);
+    UnknownPtr<IKeyBindingModel> bindings(editorObject.get());
+    ASSERT_TRUE(bindings);
+    ASSERT_EQ(bindings->prepare(), kResultOk);
+    for (const auto& [name, key] : {std::pair{"Copy", "Command+C"}, {"Paste", "Command+V"}})
+    {
+        const int32 index = bindings->findCommand("Edit", name);
+        ASSERT_GE(index, 0) << name;
+        ASSERT_EQ(bindings->countKeys(index), 1) << name;
+        EXPECT_STREQ(bindings->getKey(index, 0), key);
+        char shown[64] = {};
+        ASSERT_EQ(bindings->getKeyDisplayText(key, shown, sizeof(shown)), kResultOk);
+        EXPECT_EQ(std::string(shown), std::string("Ctrl+") + (name[0] == 'C' ? "C" : "V"));
+    }
+}
+
+// A channel's state dragged out by the grip at the top of its strip and dropped on the browser's
+// "On The Disk" list becomes a new channel preset file there. The desktop carries a drag from
+// one window to another; here the test does, with the session the editor's window started.
+TEST_F(EditorViewTest, AStripsGripDraggedOntoTheListOnTheDiskMakesANewPresetFile)
+{
+    Control* presets = shownControl(*editor, "showPresets");
+    ASSERT_NE(presets, nullptr);
+    window.click(centreOf(presets->getWindowRect()));
+    settle();
+    auto* browserWindow = dynamic_cast<HeadlessWindow*>(panel->getWorkspaceWindow("Browser"));
+    ASSERT_NE(browserWindow, nullptr);
+    Control* channelTab = nullptr;
+    forEachView(*browserWindow->getContent(),
+                [&](View& view)
+                {
+                    if (auto* control = dynamic_cast<Control*>(&view);
+                        control && control->getTitle() == "channel")
+                        channelTab = control;
+                });
+    ASSERT_NE(channelTab, nullptr);
+    browserWindow->click(centreOf(channelTab->getWindowRect()));
+    settle();
+
+    auto* browser = dynamic_cast<KVBrowserBaseComponent*>(panel->getBrowser());
+    ASSERT_NE(browser, nullptr);
+    Url folderUrl;
+    ASSERT_TRUE(
+        browser->getHandler(KVBrowserBaseComponent::kChannelTab)->getWriteLocation(folderUrl, nullptr));
+    String native;
+    folderUrl.getNativePath(native);
+    const std::filesystem::path folder(native.toUtf8());
+    std::filesystem::create_directories(folder);
+    // The preset is named after the channel; one left by an earlier run goes first.
+    const std::filesystem::path made =
+        folder / (textOf(componentAtPath("line/ch2")->findParameter("username")) + ".channel");
+    std::filesystem::remove(made);
+    auto files = [&]
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        return names;
+    };
+    const std::vector<std::string> before = files();
+
+    View* grip = stripsOf("line").at(1)->findChild("DragControl");
+    ASSERT_NE(grip, nullptr);
+    const Point from = centreOf(grip->getWindowRect());
+    window.dispatchMouseDown(from);
+    for (int32 step = 1; step <= 4; ++step)
+        window.dispatchMouseMove({from.x + 6 * step, from.y + 6 * step});
+    SharedPtr<DragSession> session(window.getDrag());
+    ASSERT_NE(session, nullptr) << "the grip started no drag";
+    View* list = browserWindow->getContent()->findChild("localList");
+    ASSERT_NE(list, nullptr);
+    const Point onList = centreOf(list->getWindowRect());
+    EXPECT_TRUE(session->follow(*browserWindow, onList));
+    EXPECT_TRUE(session->finish(*browserWindow, onList));
+    window.dispatchMouseUp({-1, -1}); // the release, outside the editor's window
+    ASSERT_TRUE(pumpUntil([&] { return files().size() == before.size() + 1; })) << folder;
+    settle();
+    EXPECT_EQ(files().size(), before.size() + 1);
+    EXPECT_TRUE(std::filesystem::exists(made)) << made;
 }

@@ -26,7 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 using namespace Zyk;
@@ -439,6 +441,53 @@ TEST_F(RackEditorTest, ARackStripsDspButtonOpensTheRacksPlenstripOfItsChannel)
     EXPECT_EQ(panel->getWorkspaceWindow("PlenstripNext"), plenstrip);
     EXPECT_EQ(boundParameters(*plenstrip->getContent())["volume"], stereo->findParameter("volume"));
     EXPECT_EQ(plenstrip->getContent()->findChild("eq"), nullptr);
+    for (const std::string& warning :
+         static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
+        ADD_FAILURE() << warning;
+}
+
+// The racks' channel editor copies and pastes through the panel's clipboards: a channel's header
+// through "ChannelClipboardNext", an aux bus's also its aux mix ("FlexChannelClipboard") and its
+// graphic EQ ("GEQClipboard"), an FX bus's its effect ("FXClipboard"); the grip in the header is
+// the channel's preset mediator's.
+TEST_F(RackEditorTest, TheRacksChannelEditorShowsTheClipboardsOfItsChannelKind)
+{
+    openEditor();
+    const auto copiesOf = [](View& view)
+    {
+        std::set<std::string> clipboards;
+        std::function<void(View&)> visit = [&](View& each)
+        {
+            auto* control = dynamic_cast<Control*>(&each);
+            if (control && control->getParameter() && control->getParameter()->getName() == CString("copy"))
+                if (auto* owner = unknown_cast<Component>(control->getParameter()->getController()))
+                    clipboards.insert(owner->getName().toUtf8());
+            for (int32 i = 0; i < each.countChildren(); i++)
+                visit(*each.getChild(i));
+        };
+        visit(view);
+        return clipboards;
+    };
+    const struct
+    {
+        const char* group;
+        std::set<std::string> clipboards;
+    } cases[] = {{"line", {"ChannelClipboardNext"}},
+                 {"aux", {"ChannelClipboardNext", "FlexChannelClipboard", "GEQClipboard"}},
+                 {"fxbus", {"ChannelClipboardNext", "FXClipboard"}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.group);
+        Component* channel = channelAt(c.group, 0);
+        ASSERT_NE(channel, nullptr);
+        channel->findParameter("openPlenstripNext")->setValue(Variant(int32(1)), true);
+        settle();
+        auto* plenstrip = dynamic_cast<HeadlessWindow*>(panel->getWorkspaceWindow("PlenstripNext"));
+        ASSERT_NE(plenstrip, nullptr);
+        EXPECT_EQ(copiesOf(*plenstrip->getContent()), c.clipboards);
+        EXPECT_NE(plenstrip->getContent()->findChild("DragControl"), nullptr);
+        writePng(*plenstrip, (std::string("r32-") + c.group + "1-plenstrip.png").c_str());
+    }
     for (const std::string& warning :
          static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
         ADD_FAILURE() << warning;

@@ -47,25 +47,6 @@ Point pointOf(double x, double y)
     return {int32(std::floor(x)), int32(std::floor(y))};
 }
 
-bool isCharacterKey(guint keyval)
-{
-    const gunichar character = gdk_keyval_to_unicode(keyval);
-    return character != 0 && !g_unichar_iscntrl(character);
-}
-
-bool runKeyCommand(const std::string& keyText)
-{
-    if (keyText.empty())
-        return false;
-    char category[ICommandTable::kMaxCommandTextBytes + 1];
-    char name[ICommandTable::kMaxCommandTextBytes + 1];
-    if (GetCommandTable().findCommandForKey(keyText.c_str(), category, sizeof(category), name,
-                                            sizeof(name)) != kResultOk)
-        return false;
-    CommandMsg message{CString(category), CString(name)};
-    return GetCommandTable().interpretCommand(message, ICommandTable::kExecute);
-}
-
 } // namespace
 
 // GTK's callbacks; data is the host.
@@ -430,24 +411,14 @@ bool GtkHostWindow::runCloseCommand()
 
 bool GtkHostWindow::handleKey(const GdkEventKey& event)
 {
+    // The focused view has the first go at every key (a text box keeps Command+C for its text);
+    // a key it leaves runs its command. With a view focused the key stays in the window even
+    // when nothing took it: GTK's own handling would move its focus away from the area.
+    const bool focused = getFocusView() != nullptr;
     if (event.type != GDK_KEY_PRESS)
-    {
-        if (!getFocusView())
-            return false;
-        dispatchKey(GtkInput::keyEventFrom(event));
-        return true;
-    }
+        return dispatchKey(GtkInput::keyEventFrom(event)) || focused;
     const std::string text = GtkInput::keyText(event.keyval, event.state);
-    const bool commandFirst =
-        (event.state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0 || !isCharacterKey(event.keyval);
-    if (commandFirst && runKeyCommand(text))
-        return true;
-    if (getFocusView())
-    {
-        dispatchKey(GtkInput::keyEventFrom(event));
-        return true;
-    }
-    return !commandFirst && runKeyCommand(text);
+    return dispatchKey(GtkInput::keyEventFrom(event), text.c_str()) || focused;
 }
 
 void GtkHostWindow::onInvalidated(const Rect& rect)

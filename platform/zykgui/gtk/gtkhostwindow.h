@@ -18,9 +18,9 @@
 //
 // The secondary button (and the menu key) asks the views for a context menu (dispatchContextMenu).
 //
-// Keys: a combination with Command or Option, or a key that is not a character (F2), goes to
-// the command table first (commands.xml's bindings); other keys go to the focused view first
-// and to the command table when no view took them. Main thread only.
+// Keys go to the focused view first, then up its parents; a key none of them takes goes to the
+// command table (commands.xml's bindings), so a focused text box keeps Command+C and Command+V
+// for its text while Command+T still reaches its command. Main thread only.
 #pragma once
 
 #include "platform/zykgui/windows/window.h"

@@ -32,14 +32,14 @@ constexpr NamedKey kNamedKeys[] = {
     {GDK_KEY_Down, "Down", KeyEvent::kKeyArrowDown},
     {GDK_KEY_Left, "Left", KeyEvent::kKeyArrowLeft},
     {GDK_KEY_Right, "Right", KeyEvent::kKeyArrowRight},
-    {GDK_KEY_Delete, "Delete", KeyEvent::kKeyNone},
+    {GDK_KEY_Delete, "Delete", KeyEvent::kKeyDelete},
     {GDK_KEY_space, "Space", KeyEvent::kKeyNone},
-    {GDK_KEY_Home, "Home", KeyEvent::kKeyNone},
-    {GDK_KEY_End, "End", KeyEvent::kKeyNone},
+    {GDK_KEY_Home, "Home", KeyEvent::kKeyHome},
+    {GDK_KEY_End, "End", KeyEvent::kKeyEnd},
     {GDK_KEY_Page_Up, "PageUp", KeyEvent::kKeyNone},
     {GDK_KEY_Page_Down, "PageDown", KeyEvent::kKeyNone},
     {GDK_KEY_Escape, "Esc", KeyEvent::kKeyEscape},
-    {GDK_KEY_Delete, "Del", KeyEvent::kKeyNone},
+    {GDK_KEY_Delete, "Del", KeyEvent::kKeyDelete},
 };
 
 constexpr int kFunctionKeys = 24;

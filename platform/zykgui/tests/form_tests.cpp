@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string>
+
 using namespace Zyk;
 using namespace GuiTest;
 
@@ -177,7 +181,8 @@ TEST_F(FormTest, AVariantShowsTheChildItsPropertyNames)
     EXPECT_EQ(value.asDouble(), -12.0);
 }
 
-// A masked box shows a dot for each character typed, as a label of three dots shows them.
+// A masked box shows a dot for each character typed, as a label of three dots shows them, with
+// the caret after the last one.
 TEST_F(FormTest, AMaskedTextBoxShowsADotPerCharacterTyped)
 {
     ASSERT_TRUE(show("Test/Secret"));
@@ -185,18 +190,28 @@ TEST_F(FormTest, AMaskedTextBoxShowsADotPerCharacterTyped)
     for (char c : std::string("abc"))
         window->dispatchKey({KeyEvent::kKeyDown, KeyEvent::kKeyNone, uint32(c), 0});
     window->render();
-    int32 differing = 0;
+    std::set<int32> differingColumns;
     int32 inked = 0;
+    int32 lastInked = 0;
     const uint32 back = window->getBitmap().getPixel(2, 18);
     for (int32 y = 2; y < 14; ++y)
         for (int32 x = 2; x < 78; ++x)
         {
             const uint32 boxPixel = window->getBitmap().getPixel(x, y);
-            differing += boxPixel != window->getBitmap().getPixel(x, y + 16) ? 1 : 0;
-            inked += boxPixel != back ? 1 : 0;
+            const uint32 labelPixel = window->getBitmap().getPixel(x, y + 16);
+            if (boxPixel != labelPixel)
+                differingColumns.insert(x);
+            if (labelPixel != back)
+            {
+                ++inked;
+                lastInked = std::max(lastInked, x);
+            }
         }
-    EXPECT_EQ(differing, 0);
     EXPECT_GT(inked, 0);
+    // The caret: one column, just after the dots.
+    ASSERT_EQ(differingColumns.size(), 1u);
+    EXPECT_GE(*differingColumns.begin(), lastInked - 1);
+    EXPECT_LE(*differingColumns.begin(), lastInked + 3);
 }
 
 TEST_F(FormTest, ControllerPathsAndObjectUrlsBindTheirSubtrees)

@@ -330,6 +330,10 @@ inline void writeTestTheme(const ThemeFolder& folder)
       <Toggle name="power" rect="0,0,40,20" param="power"/>
     </Container>
   </Form>
+  <Form name="Test/Name" size="160,40">
+    <TextBox name="name" rect="0,0,160,16" param="name" textfont="@small"/>
+    <Label name="other" rect="0,20,160,16" title="other"/>
+  </Form>
   <Form name="Test/Secret" size="80,32">
     <TextBox name="secret" rect="0,0,80,16" param="pan" masked="1" textfont="@small"/>
     <Label name="dots" rect="0,16,80,16" title="•••" textfont="@small"/>

@@ -76,7 +76,10 @@ struct KeyEvent
         kKeyArrowUp,
         kKeyArrowDown,
         kKeyArrowLeft,
-        kKeyArrowRight
+        kKeyArrowRight,
+        kKeyHome,
+        kKeyEnd,
+        kKeyDelete
     };
     int32 type = kKeyDown;
     int32 key = kKeyNone;

@@ -1,6 +1,9 @@
 #include "platform/zykgui/windows/window.h"
 
+#include "platform/base/sharedptr.h"
 #include "platform/base/zykassert.h"
+#include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/commands/icommandtable.h"
 #include "platform/zykgui/themes/visualstyle.h"
 #include "platform/zykgui/views/cairoaccess.h"
 #include "platform/zykgui/views/dragsession.h"
@@ -10,10 +13,13 @@
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/utf8.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <string>
 
 namespace Zyk
 {
@@ -355,13 +361,65 @@ void Window::dispatchWheel(Point where, float delta, int32 modifiers)
             return;
 }
 
-void Window::dispatchKey(const KeyEvent& event)
+bool Window::dispatchKey(const KeyEvent& event, const char* keyText)
 {
     ZYK_ASSERT(GetMainLoop().isMainThread());
     GUI::instance().noteActivity();
     for (View* view = focus; view; view = view->getParent())
         if (view->isEnabled() && view->onKey(event))
-            return;
+            return true;
+    if (event.type != KeyEvent::kKeyDown)
+        return false;
+    const std::string text = keyText ? std::string(keyText) : keyTextOf(event);
+    if (text.empty())
+        return false;
+    char category[ICommandTable::kMaxCommandTextBytes + 1] = {};
+    char name[ICommandTable::kMaxCommandTextBytes + 1] = {};
+    if (GetCommandTable().findCommandForKey(text.c_str(), category, sizeof(category), name, sizeof(name)) !=
+        kResultOk)
+        return false;
+    // A command may close this window.
+    SharedPtr<Window> self(this);
+    return GetCommandTable().interpretCommand(CommandMsg{CString(category), CString(name)},
+                                              ICommandTable::kExecute);
+}
+
+std::string Window::keyTextOf(const KeyEvent& event)
+{
+    static constexpr const char* kKeyNames[] = {"",     "Return", "Escape", "Backspace", "Tab", "Up",
+                                                "Down", "Left",   "Right",  "Home",      "End", "Delete"};
+    std::string name;
+    bool named = false;
+    if (event.key > KeyEvent::kKeyNone && event.key < int32(std::size(kKeyNames)))
+    {
+        name = kKeyNames[event.key];
+        named = true;
+    }
+    else if (event.character == ' ')
+    {
+        name = "Space";
+        named = true;
+    }
+    else if (event.character > 0x20 && event.character != 0x7F && event.character <= 0x10FFFF &&
+             !(event.character >= 0xD800 && event.character <= 0xDFFF))
+    {
+        uint32 c = event.character;
+        if (c >= 'a' && c <= 'z')
+            c -= 'a' - 'A';
+        appendUtf8(name, char32_t(c));
+    }
+    if (name.empty())
+        return {};
+    const bool letter = name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z';
+    std::string text;
+    if (event.modifiers & kCommandKey)
+        text += "Command+";
+    if (event.modifiers & kOptionKey)
+        text += "Option+";
+    // A shifted digit or sign is another character, not a modifier of it.
+    if ((event.modifiers & kShiftKey) && (named || letter))
+        text += "Shift+";
+    return text + name;
 }
 
 bool Window::dispatchContextMenu(Point where)

@@ -3,7 +3,9 @@
 // to the deepest visible, enabled view under the pointer (and up through its parents until one
 // handles it), which then captures the mouse until the button is released, so a drag follows
 // the pointer outside the view; a press also moves the keyboard focus to the nearest view that
-// takes it. Keys go to the focused view and up.
+// takes it. Keys go to the focused view and up; a key none of them takes runs the command the
+// command table binds to it, so a text box keeps the editing keys it uses (Command+C copies its
+// text) and every other key reaches the program's commands.
 //
 // The window's size follows its root view's size limits (the form's): a back end makes the
 // window sizable where they allow it, and a new size places the views by their attachments.
@@ -82,7 +84,15 @@ public:
     void dispatchMouseMove(Point where, int32 modifiers = 0);
     void dispatchMouseUp(Point where, int32 modifiers = 0);
     void dispatchWheel(Point where, float delta, int32 modifiers = 0);
-    void dispatchKey(const KeyEvent& event);
+    // A key: the focused view and its parents first; a key-down none of them takes runs the
+    // command that the command table binds to keyText (the table's spelling, "Command+C"; made
+    // from the event when null). True when a view or a command took the key.
+    bool dispatchKey(const KeyEvent& event, const char* keyText = nullptr);
+    // The command table's spelling of a key-down: the modifiers ("Command+", "Option+",
+    // "Shift+", in this order; Shift only with a letter or a named key) and the key's name
+    // ("Return", "Tab", "Up", "Home", ...) or its character, a letter in upper case. Empty for
+    // a key without a name.
+    static std::string keyTextOf(const KeyEvent& event);
     // A context menu asked for at where: the deepest enabled view there first, then its parents.
     // True when a view opened one.
     bool dispatchContextMenu(Point where);

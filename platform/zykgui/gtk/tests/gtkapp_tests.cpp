@@ -4,6 +4,7 @@
 #include "platform/zykgui/gtk/gtkaboutbox.h"
 #include "platform/zykgui/gtk/gtkscreenshot.h"
 #include "platform/zykgui/gtk/tests/gtktestapp.h"
+#include "platform/zykgui/views/clipboard.h"
 #include "platform/zykgui/views/controls.h"
 #include "platform/zykgui/windows/windowmanager.h"
 
@@ -116,6 +117,44 @@ TEST_F(GtkAppTest, AKeyBindingOfTheCommandFileSentWithGdkTestEventsRunsItsComman
             EXPECT_TRUE(app->commands.empty());
     }
     g_signal_handler_disconnect(toplevel, watch);
+}
+
+// With a text box focused it has the first go at every key: Ctrl+C copies its text and runs no
+// command, Ctrl+T, which it does not use, still runs the command bound to it.
+TEST_F(GtkAppTest, AFocusedTextBoxKeepsCtrlCForItsTextAndLeavesCtrlTToItsCommand)
+{
+    app->controller->findParameter("isValueEditing")->setValue(Variant(1), false);
+    app->controller->findParameter("fader")->setValue(Variant(-12.0), false);
+    ASSERT_TRUE(iterateUntil([&] { return window->getContent()->findChild("editValue")->isVisible(); }));
+    GdkWindow* area = gtk_widget_get_window(window->getArea());
+    ASSERT_TRUE(gdk_test_simulate_button(area, 40, 24, 1, GdkModifierType(0), GDK_BUTTON_PRESS));
+    ASSERT_TRUE(gdk_test_simulate_button(area, 40, 24, 1, GdkModifierType(0), GDK_BUTTON_RELEASE));
+    ASSERT_TRUE(
+        iterateUntil([&] { return window->getFocusView() == window->getContent()->findChild("editValue"); }));
+    GetClipboard().clear();
+
+    GdkWindow* target = gtk_widget_get_window(window->getToplevel());
+    for (guint key : {guint(GDK_KEY_c), guint(GDK_KEY_t)})
+    {
+        app->commands.clear();
+        ASSERT_TRUE(gdk_test_simulate_key(target, -1, -1, key, GDK_CONTROL_MASK, GDK_KEY_PRESS));
+        ASSERT_TRUE(gdk_test_simulate_key(target, -1, -1, key, GDK_CONTROL_MASK, GDK_KEY_RELEASE));
+        if (key == GDK_KEY_c)
+        {
+            String copied;
+            ASSERT_TRUE(iterateUntil([&] { return GetClipboard().getText(copied); }));
+            EXPECT_EQ(copied.toUtf8().rfind("-12", 0), 0u) << copied.toUtf8();
+            flushEvents();
+            EXPECT_TRUE(app->commands.empty());
+        }
+        else
+        {
+            ASSERT_TRUE(iterateUntil([&] { return !app->commands.empty(); }));
+            EXPECT_EQ(app->commands, std::vector<std::string>{"View/Show All Devices"});
+        }
+    }
+    EXPECT_EQ(window->getFocusView(), window->getContent()->findChild("editValue"));
+    GetClipboard().clear();
 }
 
 TEST_F(GtkAppTest, QuitFromTheMenuOrTheCloseButtonLeavesTheRunLoop)
