@@ -9,6 +9,18 @@ get_filename_component(ZYK_ROOT_DIR ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
 # for no gain in what they check. The flag follows the build type's, so it wins.
 set(ZYK_TEST_CODE_FLAGS -Og)
 
+# Every program, library and plug-in carries its own copy of the framework, so the dynamic
+# loader's work at start-up (and at each plug-in's dlopen) is mostly the relative relocations of
+# those copies' vtables and tables: packed (DT_RELR, glibc 2.36) they take a few kilobytes to
+# read instead of megabytes. -O1 gives the loader's symbol hash tables shorter chains. A linker
+# without packed relocations (binutils before 2.38) links as before.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" ZYK_LINKER_PACKS_RELOCATIONS)
+add_link_options(-Wl,-O1 -Wl,--hash-style=gnu)
+if(ZYK_LINKER_PACKS_RELOCATIONS)
+  add_link_options(-Wl,-z,pack-relative-relocs)
+endif()
+
 # zyk_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable per library, registered with CTest. Every test runs with its
 # home and XDG folders redirected into the build tree, so no test touches the real home.

@@ -10,6 +10,13 @@
 // CPU time of a bare GTK window of the panel's size that redraws itself at 30 Hz over the same
 // 20 s. The goal is the program at most a quarter of the peer.
 //
+// "HeadlessRun/ours" is the CPU time (every thread) of the program's headless run as
+// scripts/run.sh --headless starts it (the C32 demo opened, synchronised, launcher.png and
+// panel.png written), "HeadlessRun/peer" that of a Cairo+Pango program drawing a 300x472 and a
+// 1280x800 image of 200 labelled strips and writing both as PNG (headlessrun_peer.cpp).
+// "HeadlessRunPeakRss" is the peak resident memory of the same two runs, 1 ms standing for
+// 1 MiB. Goals: CPU within 2 times the peer, memory within 1.5 times.
+//
 // The benchmark starts itself with "--child-ours <spawn ns> <port>", "--child-peer <spawn ns>",
 // "--child-idle-ours <spawn ns> <port>" or "--child-idle-peer <spawn ns>"; the child prints its
 // times in nanoseconds on one line.
@@ -37,6 +44,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -281,30 +289,33 @@ int runIdlePeer(int argc, char** argv)
                                     return FALSE;
                                 }),
                      nullptr);
-    g_timeout_add(33,
-                  +[](gpointer widget) -> gboolean
-                  {
-                      gtk_widget_queue_draw(GTK_WIDGET(widget));
-                      return G_SOURCE_CONTINUE;
-                  },
-                  area);
+    g_timeout_add(
+        33,
+        +[](gpointer widget) -> gboolean
+        {
+            gtk_widget_queue_draw(GTK_WIDGET(widget));
+            return G_SOURCE_CONTINUE;
+        },
+        area);
     static int64_t cpuAtStart = 0;
     static int64_t cpuUsed = -1;
-    g_timeout_add_seconds(kIdleSettleSeconds,
-                          +[](gpointer) -> gboolean
-                          {
-                              cpuAtStart = cpuNs();
-                              g_timeout_add_seconds(kIdleSeconds,
-                                                    +[](gpointer) -> gboolean
-                                                    {
-                                                        cpuUsed = cpuNs() - cpuAtStart;
-                                                        gtk_main_quit();
-                                                        return G_SOURCE_REMOVE;
-                                                    },
-                                                    nullptr);
-                              return G_SOURCE_REMOVE;
-                          },
-                          nullptr);
+    g_timeout_add_seconds(
+        kIdleSettleSeconds,
+        +[](gpointer) -> gboolean
+        {
+            cpuAtStart = cpuNs();
+            g_timeout_add_seconds(
+                kIdleSeconds,
+                +[](gpointer) -> gboolean
+                {
+                    cpuUsed = cpuNs() - cpuAtStart;
+                    gtk_main_quit();
+                    return G_SOURCE_REMOVE;
+                },
+                nullptr);
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
     gtk_widget_show_all(window);
     gtk_main();
     std::printf("%lld\n", (long long)cpuUsed);
@@ -337,11 +348,18 @@ int runPeer(int argc, char** argv, int64_t spawned)
     return 0;
 }
 
-// One child run: its line of times, or empty when it failed.
-std::vector<int64_t> runChild(const char* mode, int portOffset)
+// The path of this program, whose folder also holds the program and the headless run's peer.
+std::string selfPath()
 {
     std::string self(4096, '\0');
     self.resize(size_t(std::max<ssize_t>(0, ::readlink("/proc/self/exe", self.data(), self.size() - 1))));
+    return self;
+}
+
+// Starts argv[0] with its arguments and returns the numbers of the last line it printed, or
+// nothing when it failed. argv[2], when it is "<spawn>", becomes the time of the spawn.
+std::vector<int64_t> spawnAndRead(std::vector<std::string> arguments)
+{
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0)
         return {};
@@ -349,14 +367,17 @@ std::vector<int64_t> runChild(const char* mode, int portOffset)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    std::string spawned = std::to_string(nowNs());
-    std::string port = std::to_string(29600 + portOffset);
-    std::string modeText = mode;
-    char* argv[] = {self.data(), modeText.data(), spawned.data(), port.data(), nullptr};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     pid_t child = -1;
-    spawned = std::to_string(nowNs());
-    argv[2] = spawned.data();
-    const bool started = ::posix_spawn(&child, self.c_str(), &actions, nullptr, argv, environ) == 0;
+    if (arguments.size() > 2 && arguments[2] == "<spawn>")
+    {
+        arguments[2] = std::to_string(nowNs());
+        argv[2] = arguments[2].data();
+    }
+    const bool started = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
     std::string text;
@@ -382,6 +403,12 @@ std::vector<int64_t> runChild(const char* mode, int portOffset)
         at = end;
     }
     return times;
+}
+
+// One child run of this program: its line of times, or empty when it failed.
+std::vector<int64_t> runChild(const char* mode, int portOffset)
+{
+    return spawnAndRead({selfPath(), mode, "<spawn>", std::to_string(29600 + portOffset)});
 }
 
 // Runs the child once per iteration and reports the chosen time of its line.
@@ -426,6 +453,67 @@ void FirstFramePeer(benchmark::State& state)
     measure(state, "--child-peer", 0);
 }
 
+// One headless run through the peer's meter: {CPU ns, peak RSS KiB}, or empty when it failed
+// or left a PNG unwritten.
+std::vector<int64_t> runHeadless(bool ours)
+{
+    const std::string self = selfPath();
+    const std::string folder = self.substr(0, self.rfind('/') + 1);
+    char snapshots[] = "/tmp/consolo-bench-XXXXXX";
+    if (!::mkdtemp(snapshots))
+        return {};
+    std::vector<std::string> arguments{folder + "headlessrun_peer", "--measure"};
+    if (ours)
+        arguments.insert(arguments.end(), {folder + "consolo", "--loopback", "--demo", kDemo, "--open", kDemo,
+                                           "--headless", "--snapshot-dir", snapshots});
+    else
+        arguments.insert(arguments.end(), {folder + "headlessrun_peer", "--draw", snapshots});
+    std::vector<int64_t> measured = spawnAndRead(arguments);
+    for (const char* png : {"/launcher.png", "/panel.png"})
+        if (::unlink((std::string(snapshots) + png).c_str()) != 0)
+            measured.clear();
+    ::rmdir(snapshots);
+    return measured.size() == 2 ? measured : std::vector<int64_t>{};
+}
+
+// The CPU time of the run (field 0) or its peak RSS (field 1, reported as 1 ms per MiB so that
+// the table's ratio is the memory's ratio); the other as a counter.
+void measureHeadless(benchmark::State& state, bool ours, size_t field)
+{
+    double cpuMs = 0, rssMiB = 0;
+    for (auto _ : state)
+    {
+        const std::vector<int64_t> measured = runHeadless(ours);
+        if (measured.empty())
+        {
+            state.SkipWithError("the headless run failed or wrote no PNG");
+            return;
+        }
+        cpuMs += double(measured[0]) * 1e-6;
+        rssMiB += double(measured[1]) / 1024.0;
+        state.SetIterationTime(field == 0 ? double(measured[0]) * 1e-9 : double(measured[1]) / 1024.0 * 1e-3);
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
+    state.counters["peak_rss_MiB"] = benchmark::Counter(rssMiB, benchmark::Counter::kAvgIterations);
+}
+
+void HeadlessRunOurs(benchmark::State& state)
+{
+    measureHeadless(state, true, 0);
+}
+void HeadlessRunPeer(benchmark::State& state)
+{
+    measureHeadless(state, false, 0);
+}
+void HeadlessRunPeakRssOurs(benchmark::State& state)
+{
+    measureHeadless(state, true, 1);
+}
+void HeadlessRunPeakRssPeer(benchmark::State& state)
+{
+    measureHeadless(state, false, 1);
+}
+
 } // namespace
 
 BENCHMARK(FirstFrameOurs)
@@ -449,8 +537,37 @@ BENCHMARK(PanelOpenToFirstFrameOurs)
     ->Iterations(kIterations)
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK(IdleCpuOurs)->Name("IdleCpu20s/ours")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(IdleCpuPeer)->Name("IdleCpu20s/peer")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(IdleCpuOurs)
+    ->Name("IdleCpu20s/ours")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(IdleCpuPeer)
+    ->Name("IdleCpu20s/peer")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(HeadlessRunOurs)
+    ->Name("HeadlessRun/ours")
+    ->UseManualTime()
+    ->Iterations(kIterations)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(HeadlessRunPeer)
+    ->Name("HeadlessRun/peer")
+    ->UseManualTime()
+    ->Iterations(kIterations)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(HeadlessRunPeakRssOurs)
+    ->Name("HeadlessRunPeakRss/ours")
+    ->UseManualTime()
+    ->Iterations(kIterations)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(HeadlessRunPeakRssPeer)
+    ->Name("HeadlessRunPeakRss/peer")
+    ->UseManualTime()
+    ->Iterations(kIterations)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

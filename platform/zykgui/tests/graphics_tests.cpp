@@ -9,7 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 using namespace Zyk;
 using namespace GuiTest;
@@ -145,6 +150,71 @@ TEST(PngTest, HeaderChecksRefuseBeforeDecoding)
     std::memcpy(huge.data(), good.data(), 24);
     EXPECT_FALSE(Image::loadPng(huge.data(), int64(huge.size()), 1.f, error));
     EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+}
+
+// What is written reads back pixel for pixel, whichever way it is written: an opaque bitmap as
+// RGB (colour type 2), one with translucent or clear pixels as RGBA (type 6) with its colours
+// un-premultiplied, a unit off at most from the rounding.
+TEST(PngTest, WrittenBitmapsReadBackPixelForPixel)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<uint32> pixels; // un-premultiplied ARGB, 3 by 2
+        uint8 colourType;
+    };
+    const Case cases[] = {
+        {"opaque", {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF123456u, 0xFFFFFFFFu, 0xFF000000u}, 2},
+        {"translucent and clear",
+         {0x80FF0000u, 0xFF00FF00u, 0x00000000u, 0x40204080u, 0xC0FFFFFFu, 0x01FF00FFu},
+         6},
+    };
+    for (const Case& c : cases)
+    {
+        Bitmap bitmap(3, 2);
+        {
+            Bitmap::PixelAccess access(bitmap);
+            for (int32 i = 0; i < 6; ++i)
+            {
+                const uint32 argb = c.pixels[size_t(i)];
+                const uint32 a = argb >> 24;
+                auto premultiplied = [&](int shift) { return ((argb >> shift & 0xFF) * a + 127) / 255; };
+                const uint32 stored =
+                    a << 24 | premultiplied(16) << 16 | premultiplied(8) << 8 | premultiplied(0);
+                std::memcpy(access.getData() + (i / 3) * access.getStride() + (i % 3) * 4, &stored, 4);
+            }
+        }
+        std::vector<uint8> bytes;
+        ASSERT_TRUE(bitmap.encodePng(bytes)) << c.what;
+        ASSERT_GT(bytes.size(), 26u) << c.what;
+        EXPECT_EQ(bytes[25], c.colourType) << c.what;
+
+        const std::string path = ::testing::TempDir() + "written.png";
+        ASSERT_TRUE(bitmap.writePng(path.c_str())) << c.what;
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8> written((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+        EXPECT_EQ(written, bytes) << c.what;
+        std::remove(path.c_str());
+
+        std::string error;
+        SharedPtr<Image> image = Image::loadPng(bytes.data(), int64(bytes.size()), 1.f, error);
+        ASSERT_TRUE(image) << c.what << ": " << error;
+        Bitmap read(3, 2);
+        Graphics(read).drawImage(*image, {0, 0, 3, 2});
+        for (int32 i = 0; i < 6; ++i)
+        {
+            const uint32 expected = c.pixels[size_t(i)];
+            const uint32 actual = read.getPixel(i % 3, i / 3);
+            EXPECT_EQ(actual >> 24, expected >> 24) << c.what << " pixel " << i;
+            // A clear pixel has no colour to keep; one nearly clear keeps it only roughly.
+            const int tolerance = (expected >> 24) < 0x10 ? 255 : 2;
+            for (int shift : {16, 8, 0})
+                EXPECT_NEAR(int(actual >> shift & 0xFF), int(expected >> shift & 0xFF), tolerance)
+                    << c.what << " pixel " << i << " shift " << shift;
+        }
+    }
+    EXPECT_FALSE(Bitmap(2, 2).writePng("/nonexistent-folder/written.png"));
 }
 
 TEST(BitmapTest, ContentScaleDoublesThePixelsNotTheDrawing)
