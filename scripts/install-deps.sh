@@ -15,8 +15,9 @@ PACKAGES=(
   # The preset meta-information store.
   libsqlite3-dev
   libfftw3-dev libboost-dev juce-modules-source
-  # Drawing: Cairo with Pango text; the tests render with the DejaVu fonts only.
-  libcairo2-dev libpango1.0-dev fonts-dejavu-core
+  # Drawing: Cairo with Pango text; the tests render with the DejaVu fonts only. Snapshots are
+  # written through libpng, at a compression level of our choosing.
+  libcairo2-dev libpango1.0-dev libpng-dev fonts-dejavu-core
   # The GTK back end (with Xlib, for a window's state where no window manager keeps it), and the
   # X server its tests run on (XFixes: the tests read back the cursor the server shows).
   libgtk-3-dev libx11-dev libxfixes-dev xvfb xauth
