@@ -1,9 +1,11 @@
-// Indexing a folder of 10,000 small preset packages beside a plain loop of the same inserts.
+// Indexing a folder of 10,000 small preset packages beside the indexer a user would write.
 // Ours: the preset scanner over a fresh store: it lists the folder, opens every package for its
-// meta information and writes a descriptor each, in batches. The peer: the same rows (url,
-// title, category, class, vendor) inserted into the same table by prepared sqlite3 statements,
-// in batches of the same size. The goal is the ratio: what finding and reading the presets
-// costs over writing what they say.
+// meta information and writes a descriptor each, in batches. The peer: a walk over the same
+// folder that opens each package with libzip, parses its "metainfo.xml" with expat and inserts
+// the same rows (url, title, modification time, category, class, vendor, creator, generator,
+// sub-folder, the description as data) into the same table by prepared sqlite3 statements, in
+// batches of the same size. The goal is the ratio: what the preset system's layers cost over
+// the bare libraries.
 #include "framework/components/component.h"
 #include "framework/core/archives/storableobject.h"
 #include "framework/core/files/filetype.h"
@@ -18,8 +20,12 @@
 #include "platform/base/istream.h"
 
 #include <benchmark/benchmark.h>
+#include <expat.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <zip.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -156,7 +162,67 @@ void scanFolder(benchmark::State& state)
     state.counters["rows"] = double(rows);
 }
 
-void plainInserts(benchmark::State& state)
+// The attributes of one package's "metainfo.xml" that its row holds.
+struct MetaFields
+{
+    std::string title, category, classID, vendor, creator, generator;
+};
+
+void XMLCALL startElement(void* user, const XML_Char* name, const XML_Char** attributes)
+{
+    if (std::strcmp(name, "Attribute") != 0)
+        return;
+    const char* id = nullptr;
+    const char* value = "";
+    for (int i = 0; attributes[i]; i += 2)
+        if (std::strcmp(attributes[i], "id") == 0)
+            id = attributes[i + 1];
+        else if (std::strcmp(attributes[i], "value") == 0)
+            value = attributes[i + 1];
+    if (!id)
+        return;
+    auto& fields = *static_cast<MetaFields*>(user);
+    const std::pair<const char*, std::string*> wanted[] = {
+        {"Document:Title", &fields.title},     {"Class:Category", &fields.category},
+        {"Class:ID", &fields.classID},         {"Class:Vendor", &fields.vendor},
+        {"Document:Creator", &fields.creator}, {"Document:Generator", &fields.generator}};
+    for (const auto& [key, field] : wanted)
+        if (std::strcmp(id, key) == 0)
+            *field = value;
+}
+
+// The package's "metainfo.xml" read with libzip and parsed with expat; false when unreadable.
+bool readMetaInfo(const fs::path& package, std::string& xml, MetaFields& fields)
+{
+    int error = 0;
+    zip_t* archive = zip_open(package.c_str(), ZIP_RDONLY, &error);
+    if (!archive)
+        return false;
+    zip_stat_t info;
+    zip_file_t* member = nullptr;
+    bool read = zip_stat(archive, "metainfo.xml", 0, &info) == 0 && (info.valid & ZIP_STAT_SIZE) &&
+                (member = zip_fopen(archive, "metainfo.xml", 0)) != nullptr;
+    if (read)
+    {
+        xml.resize(info.size);
+        read = zip_fread(member, xml.data(), info.size) == zip_int64_t(info.size);
+        zip_fclose(member);
+    }
+    zip_discard(archive);
+    if (!read)
+        return false;
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    XML_SetUserData(parser, &fields);
+    XML_SetStartElementHandler(parser, startElement);
+    read = XML_Parse(parser, xml.data(), int(xml.size()), 1) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    return read;
+}
+
+// The indexer a user would write: a walk over the folder, each package opened with libzip and
+// its "metainfo.xml" read with expat, and a row per package (its description kept as the data)
+// inserted by a prepared statement, in batches of the store's size.
+void bareIndex(benchmark::State& state)
 {
     writePresets();
     int64 rows = 0;
@@ -167,6 +233,7 @@ void plainInserts(benchmark::State& state)
         sqlite3_exec(db,
                      "CREATE TABLE PresetDescriptor (id INTEGER PRIMARY KEY, url, title, useCount, lastUsed, "
                      "modified, category, classID, vendor, creator, generator, subFolder, data);"
+                     "CREATE INDEX PresetDescriptor_url ON PresetDescriptor (url);"
                      "CREATE INDEX PresetDescriptor_category ON PresetDescriptor (category);"
                      "CREATE INDEX PresetDescriptor_classID ON PresetDescriptor (classID);",
                      nullptr, nullptr, nullptr);
@@ -174,22 +241,48 @@ void plainInserts(benchmark::State& state)
         sqlite3_prepare_v2(
             db,
             "INSERT INTO PresetDescriptor (url, title, useCount, lastUsed, modified, category, "
-            "classID, vendor, creator, generator, subFolder, data) VALUES (?, ?, 0, 0, 0, "
-            "'Effects', '{5A17E000-0000-4000-8000-000000010000}', 'Vantorin', '', '', '', NULL)",
+            "classID, vendor, creator, generator, subFolder, data) VALUES (?, ?, 0, 0, ?, ?, "
+            "?, ?, ?, ?, ?, ?)",
             -1, &insert, nullptr);
-        for (int i = 0; i < kPresetCount; ++i)
+        int pending = 0;
+        std::string xml;
+        const fs::path root = presetFolder();
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
         {
-            if (i % DataStore::kFlushBatch == 0)
+            if (!entry.is_regular_file() || entry.path().extension() != ".preset")
+                continue;
+            struct stat status;
+            MetaFields fields;
+            if (::stat(entry.path().c_str(), &status) != 0 || !readMetaInfo(entry.path(), xml, fields))
+                continue;
+            if (pending == 0)
                 sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-            const std::string url = "file://" + presetPath(i).string();
-            const std::string title = titleOf(i);
-            sqlite3_bind_text(insert, 1, url.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 2, title.c_str(), -1, SQLITE_TRANSIENT);
+            const std::string url = "file://" + entry.path().string();
+            const std::string subFolder = entry.path().parent_path().lexically_relative(root).string();
+            sqlite3_bind_text(insert, 1, url.c_str(), int(url.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 2, fields.title.c_str(), int(fields.title.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(insert, 3, int64(status.st_mtime));
+            sqlite3_bind_text(insert, 4, fields.category.c_str(), int(fields.category.size()),
+                              SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 5, fields.classID.c_str(), int(fields.classID.size()),
+                              SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 6, fields.vendor.c_str(), int(fields.vendor.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 7, fields.creator.c_str(), int(fields.creator.size()),
+                              SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 8, fields.generator.c_str(), int(fields.generator.size()),
+                              SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 9, subFolder.c_str(), int(subFolder.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(insert, 10, xml.data(), int(xml.size()), SQLITE_TRANSIENT);
             sqlite3_step(insert);
             sqlite3_reset(insert);
-            if (i % DataStore::kFlushBatch == DataStore::kFlushBatch - 1 || i == kPresetCount - 1)
+            if (++pending == DataStore::kFlushBatch)
+            {
                 sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+                pending = 0;
+            }
         }
+        if (pending > 0)
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_finalize(insert);
         sqlite3_stmt* count = nullptr;
         sqlite3_prepare_v2(db, "SELECT count(*) FROM PresetDescriptor", -1, &count, nullptr);
@@ -204,6 +297,6 @@ void plainInserts(benchmark::State& state)
 } // namespace
 
 BENCHMARK(scanFolder)->Name("PresetIndex10000/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(plainInserts)->Name("PresetIndex10000/peer")->Unit(benchmark::kMillisecond);
+BENCHMARK(bareIndex)->Name("PresetIndex10000/peer")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

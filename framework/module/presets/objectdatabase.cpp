@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <string_view>
 
 namespace Zyk
 {
@@ -52,6 +53,41 @@ std::string quoted(const std::string& name)
     return "\"" + name + "\"";
 }
 
+// Binds by the value's type: integers, floats, texts, stream objects as bytes; else NULL.
+void bindValue(sqlite3_stmt* statement, int index, const Variant& value)
+{
+    switch (value.getType())
+    {
+    case VariantData::kInt:
+        sqlite3_bind_int64(statement, index, value.asInt64());
+        return;
+    case VariantData::kFloat:
+        sqlite3_bind_double(statement, index, value.asDouble());
+        return;
+    case VariantData::kString:
+    {
+        const std::string text = value.asString().toUtf8();
+        sqlite3_bind_text(statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case VariantData::kObject:
+        if (UnknownPtr<IStream> stream(value.getObject()); stream)
+        {
+            std::string bytes;
+            stream->seek(0, IStream::kSeekSet);
+            char chunk[kStreamChunkBytes];
+            for (int32 count; (count = stream->read(chunk, sizeof chunk)) > 0;)
+                bytes.append(chunk, std::size_t(count));
+            sqlite3_bind_blob(statement, index, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    sqlite3_bind_null(statement, index);
+}
+
 // A prepared statement, finalized with its scope.
 class Statement
 {
@@ -71,40 +107,7 @@ public:
     explicit operator bool() const { return statement != nullptr; }
     sqlite3_stmt* get() const { return statement; }
 
-    // Binds by the value's type: integers, floats, texts, stream objects as bytes; else NULL.
-    void bind(int index, const Variant& value)
-    {
-        switch (value.getType())
-        {
-        case VariantData::kInt:
-            sqlite3_bind_int64(statement, index, value.asInt64());
-            return;
-        case VariantData::kFloat:
-            sqlite3_bind_double(statement, index, value.asDouble());
-            return;
-        case VariantData::kString:
-        {
-            const std::string text = value.asString().toUtf8();
-            sqlite3_bind_text(statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
-            return;
-        }
-        case VariantData::kObject:
-            if (UnknownPtr<IStream> stream(value.getObject()); stream)
-            {
-                std::string bytes;
-                stream->seek(0, IStream::kSeekSet);
-                char chunk[kStreamChunkBytes];
-                for (int32 count; (count = stream->read(chunk, sizeof chunk)) > 0;)
-                    bytes.append(chunk, std::size_t(count));
-                sqlite3_bind_blob(statement, index, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
-                return;
-            }
-            break;
-        default:
-            break;
-        }
-        sqlite3_bind_null(statement, index);
-    }
+    void bind(int index, const Variant& value) { bindValue(statement, index, value); }
 
     Variant column(int index) const
     {
@@ -153,27 +156,64 @@ public:
     Variant getValue(const char*) override { return Variant(); }
 };
 
-// A row of a query, by column name.
+// A row of a query, by column name. Records read their keys in the order they write them,
+// which is the order of the columns: the search for a key starts after the column read last.
+// A text equal to the one the same column held in the row before is given as that String
+// again (shared), as the many rows of one category, vendor or class repeat their texts.
 class RowValues : public IDataValues
 {
 public:
     RowValues(const Statement& statement, const ObjectDatabase::Table& table)
-        : statement(statement), table(table)
+        : statement(statement), table(table), lastTexts(table.columns.size())
     {
     }
     void setValue(const char*, const Variant&) override {}
     void setString(const char*, const String&) override {}
     Variant getValue(const char* key) override
     {
-        for (std::size_t i = 0; i < table.columns.size(); ++i)
+        const std::size_t count = table.columns.size();
+        for (std::size_t n = 0; n < count; ++n)
+        {
+            const std::size_t i = (next + n) % count;
             if (table.columns[i] == key)
-                return statement.column(int(i) + 1);
+            {
+                next = i + 1;
+                return column(i);
+            }
+        }
         return Variant();
     }
 
 private:
+    struct LastText
+    {
+        bool valid = false;
+        std::string bytes;
+        String text;
+    };
+
     const Statement& statement;
     const ObjectDatabase::Table& table;
+    std::vector<LastText> lastTexts;
+    std::size_t next = 0;
+
+    Variant column(std::size_t i)
+    {
+        const int index = int(i) + 1;
+        sqlite3_stmt* row = statement.get();
+        if (sqlite3_column_type(row, index) != SQLITE_TEXT)
+            return statement.column(index);
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, index));
+        const std::string_view bytes(text, std::size_t(sqlite3_column_bytes(row, index)));
+        LastText& last = lastTexts[i];
+        if (!last.valid || last.bytes != bytes)
+        {
+            last.bytes.assign(bytes);
+            last.text = String::fromUTF8(text);
+            last.valid = true;
+        }
+        return Variant::held(last.text);
+    }
 };
 
 class RecordCursor : public Unknown, public IDataCursor
@@ -198,16 +238,21 @@ private:
     std::size_t position = 0;
 };
 
-// A like pattern as the matcher reads it: each character literal or "any text".
+// A like pattern as the matcher reads it: each character literal or "any text". For ASCII
+// rows the pattern is also kept as its literal runs between the "%"s (the first and the last
+// possibly empty), as bytes, when it is ASCII itself.
 struct LikePattern
 {
     std::u16string characters;
     std::vector<bool> isAny;
+    bool ascii = true;
+    std::vector<std::string> runs;
 };
 
 LikePattern parsePattern(const String& text)
 {
     LikePattern pattern;
+    pattern.runs.emplace_back();
     for (int32 i = 0; i < text.length(); ++i)
     {
         uchar16 c = text.charAt(i);
@@ -219,6 +264,12 @@ LikePattern parsePattern(const String& text)
         }
         pattern.characters.push_back(c);
         pattern.isAny.push_back(any);
+        if (any)
+            pattern.runs.emplace_back();
+        else if (c < 0x80)
+            pattern.runs.back().push_back(char(c));
+        else
+            pattern.ascii = false;
     }
     return pattern;
 }
@@ -253,6 +304,47 @@ bool matches(const LikePattern& pattern, const String& text)
     return p == patternLength;
 }
 
+// The same match for an ASCII row, on its bytes: the first run starts the text, the last one
+// ends it, and the runs between are found in order, each at its first place after the one
+// before (taking the first place never loses a match that a later one would make).
+bool matchesAscii(const LikePattern& pattern, std::string_view text)
+{
+    if (!pattern.ascii)
+        return false; // a character beyond ASCII is in no ASCII text
+    const std::vector<std::string>& runs = pattern.runs;
+    if (runs.size() == 1)
+        return text == runs.front();
+    const std::string& first = runs.front();
+    const std::string& last = runs.back();
+    if (text.size() < first.size() + last.size() || text.substr(0, first.size()) != first ||
+        text.substr(text.size() - last.size()) != last)
+        return false;
+    std::string_view rest = text.substr(first.size(), text.size() - first.size() - last.size());
+    for (std::size_t r = 1; r + 1 < runs.size(); ++r)
+    {
+        const std::size_t at = rest.find(runs[r]);
+        if (at == std::string_view::npos)
+            return false;
+        rest.remove_prefix(at + runs[r].size());
+    }
+    return true;
+}
+
+// Whether the text is ASCII; then its bytes, lower-cased unless case counts, are in "lowered".
+// Decoding such a text into a String and lower-casing that gives the same characters, one per
+// byte, at the price of allocations for every row the query looks at.
+bool lowerAscii(const unsigned char* text, bool caseSensitive, std::string& lowered)
+{
+    lowered.clear();
+    for (const unsigned char* c = text; *c; ++c)
+    {
+        if (*c >= 0x80)
+            return false;
+        lowered.push_back(!caseSensitive && *c >= 'A' && *c <= 'Z' ? char(*c + 32) : char(*c));
+    }
+    return true;
+}
+
 String textArgument(sqlite3_value* value, bool caseSensitive)
 {
     const unsigned char* text = sqlite3_value_text(value);
@@ -283,7 +375,13 @@ void likeFunction(sqlite3_context* context, int, sqlite3_value** arguments)
             return;
         }
     }
-    sqlite3_result_int(context, matches(*pattern, textArgument(arguments[1], caseSensitive)) ? 1 : 0);
+    // One buffer for the rows of all queries of the thread: a row's text is short.
+    thread_local std::string lowered;
+    const unsigned char* text = sqlite3_value_text(arguments[1]);
+    const bool found = text && lowerAscii(text, caseSensitive, lowered)
+                           ? matchesAscii(*pattern, lowered)
+                           : matches(*pattern, textArgument(arguments[1], caseSensitive));
+    sqlite3_result_int(context, found ? 1 : 0);
 }
 
 bool isCaseSensitiveKey(const std::string& key)
@@ -379,6 +477,9 @@ tresult ObjectDatabase::queryInterface(const UIDBytes& iid, void** object)
 
 void ObjectDatabase::close()
 {
+    for (const auto& [sql, statement] : keptStatements)
+        sqlite3_finalize(statement);
+    keptStatements.clear();
     if (db)
         sqlite3_close_v2(db);
     db = nullptr;
@@ -606,6 +707,23 @@ tresult ObjectDatabase::commit()
     return kResultFailed;
 }
 
+sqlite3_stmt* ObjectDatabase::keptStatement(const std::string& sql)
+{
+    for (const auto& [text, statement] : keptStatements)
+        if (text == sql)
+            return statement;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+                           nullptr) != SQLITE_OK)
+    {
+        debugWarning("ObjectDatabase: %s\n", sqlite3_errmsg(db));
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    keptStatements.emplace_back(sql, statement);
+    return statement;
+}
+
 const ObjectDatabase::Table* ObjectDatabase::findTable(const MetaClass& recordClass) const
 {
     for (const Table& table : tables)
@@ -636,12 +754,16 @@ tresult ObjectDatabase::insert(IDataRecord& record)
             marks += marks.empty() ? "?" : ", ?";
             values.push_back(&value);
         }
-    Statement statement(db, "INSERT INTO " + quoted(table->name) + " (" + names + ") VALUES (" + marks + ")");
+    sqlite3_stmt* statement =
+        keptStatement("INSERT INTO " + quoted(table->name) + " (" + names + ") VALUES (" + marks + ")");
     if (!statement)
         return kResultFailed;
     for (std::size_t i = 0; i < values.size(); ++i)
-        statement.bind(int(i) + 1, *values[i]);
-    if (sqlite3_step(statement.get()) != SQLITE_DONE)
+        bindValue(statement, int(i) + 1, *values[i]);
+    const int code = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (code != SQLITE_DONE)
         return kResultFailed;
     record.attach(nullptr, sqlite3_last_insert_rowid(db));
     return kResultOk;
@@ -662,13 +784,17 @@ tresult ObjectDatabase::update(IDataRecord& record)
             assignments += (assignments.empty() ? "" : ", ") + quoted(key) + " = ?";
             values.push_back(&value);
         }
-    Statement statement(db, "UPDATE " + quoted(table->name) + " SET " + assignments + " WHERE id = ?");
+    sqlite3_stmt* statement =
+        keptStatement("UPDATE " + quoted(table->name) + " SET " + assignments + " WHERE id = ?");
     if (!statement)
         return kResultFailed;
     for (std::size_t i = 0; i < values.size(); ++i)
-        statement.bind(int(i) + 1, *values[i]);
-    sqlite3_bind_int64(statement.get(), int(values.size()) + 1, record.getId());
-    return sqlite3_step(statement.get()) == SQLITE_DONE ? kResultOk : kResultFailed;
+        bindValue(statement, int(i) + 1, *values[i]);
+    sqlite3_bind_int64(statement, int(values.size()) + 1, record.getId());
+    const int code = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return code == SQLITE_DONE ? kResultOk : kResultFailed;
 }
 
 tresult ObjectDatabase::remove(IDataRecord& record)

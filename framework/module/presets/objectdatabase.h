@@ -24,9 +24,11 @@
 #include "platform/zyktext/string.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace Zyk
 {
@@ -129,6 +131,9 @@ private:
     };
 
     sqlite3* db = nullptr;
+    // The inserts and updates of each table and key set, prepared once: a scan writes
+    // thousands of records of a few kinds.
+    std::vector<std::pair<std::string, sqlite3_stmt*>> keptStatements;
     std::vector<Table> tables;
     std::vector<Index> indexes;
     String keptFileName;
@@ -149,6 +154,9 @@ private:
     void noteFailure(int code);
     void moveAside(const IUrl& file, const std::string& path);
     bool execute(const std::string& sql);
+    // The statement of the text, prepared on first use and kept until the database is closed;
+    // the caller resets it after its step.
+    sqlite3_stmt* keptStatement(const std::string& sql);
     const Table* findTable(const MetaClass& recordClass) const;
     const Table* tableOf(IDataRecord& record) const;
     void applyIndex(const Table& table, const std::string& key);

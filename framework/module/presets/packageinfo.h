@@ -75,6 +75,10 @@ public:
 
 private:
     ObjectList resources;
+
+    // Reads "metainfo.xml" when it has the writer's flat form; false (nothing changed) when
+    // it has not or cannot be read, and loadFromPackage reads it through the XML archive.
+    bool loadFlatDescription(ArchiveHandler& package);
 };
 
 } // namespace Zyk

@@ -2,6 +2,7 @@
 // multi-part package, the description form, package meta information, and the table of names
 // from outside that must never lead out of a preset folder or out of a package.
 #include "framework/components/runtimeenvironment.h"
+#include "framework/core/archives/xmlarchive.h"
 #include "framework/core/containers/memorystream.h"
 #include "framework/core/files/nativeurl.h"
 #include "framework/module/presets/packageinfo.h"
@@ -415,6 +416,104 @@ TEST_F(PresetRoot, PackageInfoQueuesItsDescriptionFirstAndCarriesResources)
     auto bareHandler = makeShared<ArchiveHandler>(*barePackage->getFileSystem(), CString(""));
     EXPECT_FALSE(bareReader.loadFromPackage(*bareHandler));
     EXPECT_EQ(filled.values(), resourceData.values());
+}
+
+namespace
+{
+
+// A member written as the given bytes, as a crafted or a foreign file would hold them.
+class RawMember : public RefCounted<IStorable>
+{
+public:
+    explicit RawMember(std::string bytes) : bytes(std::move(bytes)) {}
+    bool getFormat(FileType&) const override { return false; }
+    bool saveToStream(IStream& stream) const override
+    {
+        return stream.write(bytes.data(), int32(bytes.size())) == int32(bytes.size());
+    }
+    bool loadFromStream(IStream&) override { return false; }
+
+private:
+    std::string bytes;
+};
+
+// The entries of a list as "id=type:text" lines, in order.
+std::string describe(const Attributes& list)
+{
+    std::string text;
+    for (int32 i = 0; i < list.countAttributes(); ++i)
+    {
+        const AttributeEntry* entry = list.getAttributeAt(i);
+        String value;
+        entry->getValue().toString(value);
+        text += std::string(entry->getID().str()) + "=" + std::to_string(int(entry->getValue().getType())) +
+                ":" + MutableCString(value, kEncodingUTF8).str() + "\n";
+    }
+    return text;
+}
+
+} // namespace
+
+// "metainfo.xml" in the writer's form, and in every other form a file from outside may bring,
+// loads into the same entries as the XML archive reads from it, and fails where it fails.
+TEST_F(PresetRoot, MetaInformationLoadsAsTheXmlArchiveReadsIt)
+{
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const std::string documents[] = {
+        head + "<MetaInformation>\n\t<Attribute id=\"Class:Name\" value=\"Synth\"/>\n"
+               "\t<Attribute id=\"Document:Title\" value=\"Lead &amp; Pad\"/>\n"
+               "\t<Attribute id=\"Number\" value=\"7\"/>\n\t<Attribute id=\"Float\" value=\"1.50\"/>\n"
+               "\t<Attribute id=\"Marked\" value=\"\xEF\xBF\xB9"
+               "007\"/>\n"
+               "\t<Attribute id=\"Empty\" value=\"\"/>\n\t<Attribute id=\"NoValue\"/>\n"
+               "\t<Attribute id=\"Number\" value=\"second\"/>\n</MetaInformation>\n",
+        head + "<MetaInformation xmlns:x=\"urn:x\" version=\"2\"><Attribute id=\"a\" "
+               "value=\"b\"/></MetaInformation>",
+        head + "<MetaInformation><Attribute id=\"7\" value=\"seven\"/></MetaInformation>",
+        head + "<MetaInformation><Attribute id=\"1e3\" value=\"x\"/></MetaInformation>",
+        head + "<MetaInformation><Attribute id=\"Größe\" value=\"x\"/></MetaInformation>",
+        head + "<MetaInformation><Attribute value=\"no id\"/></MetaInformation>",
+        head + "<MetaInformation><Attribute x:id=\"named\" id=\"a\" value=\"b\"/></MetaInformation>",
+        head + "<MetaInformation><Attribute id=\"a\" value=\"b\"><Attribute id=\"c\" value=\"d\"/>"
+               "</Attribute></MetaInformation>",
+        head + "<MetaInformation><Attributes><Attribute id=\"a\" value=\"b\"/></Attributes>"
+               "<Attribute id=\"c\" value=\"d\"/></MetaInformation>",
+        head + "<MetaInformation><List x:id=\"l\"><Attribute id=\"a\" value=\"b\"/></List></MetaInformation>",
+        head + "<MetaInformation>text<Attribute id=\"a\" value=\"b\">more</Attribute></MetaInformation>",
+        head + "<Other><Attribute id=\"a\" value=\"b\"/></Other>",
+        head + "<MetaInformation><Attribute id=\"a\" value=\"b\"/>",
+        head + "<!DOCTYPE MetaInformation [<!ENTITY e \"expanded\">]><MetaInformation>"
+               "<Attribute id=\"a\" value=\"&e;\"/></MetaInformation>",
+    };
+    int index = 0;
+    for (const std::string& document : documents)
+    {
+        SCOPED_TRACE(document);
+        const Url url = fileUrl(("crafted" + std::to_string(index++) + ".preset").c_str());
+        {
+            IPackageFile* created = nullptr;
+            ASSERT_EQ(OpenPackageFile(&created, NativeUrl(url), IPackageFile::kCreate, nullptr), kResultOk);
+            auto writer = SharedPtr<IPackageFile>::adopt(created);
+            auto handler = makeShared<ArchiveHandler>(*writer->getFileSystem(), CString(""));
+            RawMember member(document);
+            ASSERT_TRUE(handler->addObjectSaveTask(String(PackageInfo::kMemberName), member));
+            ASSERT_EQ(writer->writeOut(), kResultOk);
+        }
+
+        PackageInfo archived;
+        auto text = makeShared<MemoryStream>();
+        text->write(document.data(), int32(document.size()));
+        text->seek(0, IStream::kSeekSet);
+        XmlArchive archive(*text, nullptr, CString(""));
+        const bool archiveLoaded = archive.loadObject(CString(PackageInfo::kRootName), archived);
+
+        PackageInfo loaded;
+        auto package = openPackage(url);
+        ASSERT_TRUE(package);
+        auto handler = makeShared<ArchiveHandler>(*package->getFileSystem(), CString(""));
+        EXPECT_EQ(loaded.loadFromPackage(*handler), archiveLoaded);
+        EXPECT_EQ(describe(loaded), describe(archived));
+    }
 }
 
 // Names from outside, in meta information and in packages: every write stays below the preset

@@ -355,6 +355,71 @@ TEST_F(StoreTest, TextFromOutsideIsStoredAndFoundLiterally)
     EXPECT_EQ(Sqlite(file).column("SELECT count(*) FROM PresetDescriptor"), std::vector<std::string>{"4"});
 }
 
+// Titles in plain ASCII and with other letters go through the search alike: case is ignored for
+// both, and for a URL it counts. Texts that repeat from row to row (a category, a vendor) and
+// texts that change are each read back as stored.
+TEST_F(StoreTest, SearchesIgnoreCaseInAnyScriptAndRowsReadBackTheirOwnTexts)
+{
+    open();
+    add(folder / "1.preset", "Reverb HALL", "Effects", "Vantorin");
+    add(folder / "2.preset", "Große Halle", "Effects", "Vantorin");
+    add(folder / "3.preset", "ÉCHO Hall", "Dynamics", "Vantorin");
+    add(folder / "4.preset", "Plate", "Effects", "Other");
+    add(folder / "Upper.preset", "Upper", "Dynamics", "Other");
+    add(folder / "5.preset", "aaa", "Effects", "Other");
+    add(folder / "6.preset", "aaaa", "Effects", "Other");
+    store->flush(true);
+
+    struct Case
+    {
+        const char* terms;
+        std::set<std::string> found;
+    };
+    const Case cases[] = {
+        {"rev*hall", {"Reverb HALL"}},
+        {"HALL", {"Reverb HALL", "Große Halle", "ÉCHO Hall"}},
+        {"HALLE", {"Große Halle"}},
+        {"große", {"Große Halle"}},
+        {"GROSSE", {}}, // one letter for one letter, no folding of "ß"
+        {"écho", {"ÉCHO Hall"}},
+        {"echo", {}},
+        {"é", {"ÉCHO Hall"}},
+        {"aa*aa", {"aaaa"}}, // the two runs may not share a letter
+        {"a*", {"Reverb HALL", "Große Halle", "ÉCHO Hall", "Plate", "aaa", "aaaa"}},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(
+            titles(QueryKey("title").like(PresetSearcher::makePattern(String::fromUTF8(row.terms))).get()),
+            row.found)
+            << row.terms;
+
+    // Patterns as the store's own callers build them: anchored at the start, at the end, or both.
+    EXPECT_EQ(titles(QueryKey("title").like(String("REVERB%")).get()), std::set<std::string>{"Reverb HALL"});
+    EXPECT_EQ(titles(QueryKey("title").like(String("%hall")).get()),
+              (std::set<std::string>{"Reverb HALL", "ÉCHO Hall"}));
+    EXPECT_EQ(titles(QueryKey("title").like(String("p%e")).get()), std::set<std::string>{"Plate"});
+    EXPECT_EQ(titles(QueryKey("title").like(String("aaa")).get()), std::set<std::string>{"aaa"});
+    EXPECT_EQ(titles(QueryKey("title").like(String("a%aa")).get()), (std::set<std::string>{"aaa", "aaaa"}));
+
+    String upper, lower;
+    fileUrl(folder / "Upper.preset").getUrl(upper, false);
+    lower = upper;
+    lower.toLowercase();
+    EXPECT_EQ(titles(QueryKey("url").like(Expression::escapeLike(upper)).get()),
+              std::set<std::string>{"Upper"});
+    EXPECT_EQ(titles(QueryKey("url").like(Expression::escapeLike(lower)).get()), std::set<std::string>{});
+
+    std::vector<std::string> rows;
+    SharedPtr<DataIterator> records = store->query(PresetDescriptor::kClass, nullptr);
+    while (records && !records->done())
+        if (auto* record = static_cast<PresetDescriptor*>(records->next()))
+            rows.push_back(text(record->title) + "|" + text(record->category) + "|" + text(record->vendor));
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{"Reverb HALL|Effects|Vantorin", "Große Halle|Effects|Vantorin",
+                                        "ÉCHO Hall|Dynamics|Vantorin", "Plate|Effects|Other",
+                                        "Upper|Dynamics|Other", "aaa|Effects|Other", "aaaa|Effects|Other"}));
+}
+
 TEST_F(StoreTest, AnOlderFileIsUpgradedAndADamagedOneIsMovedAsideLoggedAndStartedAgain)
 {
     fs::create_directories(folder);
