@@ -160,66 +160,52 @@ struct SimulatedDriver::State
         return nullptr;
     }
 
-    // A transaction in a range a handler owns goes wholly to the handler, outside the lock; false
-    // when no handler owns it (result untouched).
-    template <class Call>
-    bool toHandler(uint32 busId, uint64 guid, uint32 offset, uint32 count, Failure failure, Call&& call,
-                   tresult& result)
+    // One transaction of count quadlets from offset. When a handler owns any byte of them it
+    // goes wholly to the handler (toHandler), outside the lock. Otherwise work runs on the
+    // device under the lock; with the test's hook set, the hook runs first without the lock and
+    // the device is found again after it: a device unplugged meanwhile answers kResultNoDevice,
+    // never memory that is gone. Every quadlet the kit reads or writes comes through here, so
+    // the common case (no handler, no hook) takes the lock once and finds the device once.
+    template <class Call, class Work>
+    tresult access(uint32 busId, uint64 guid, uint32 offset, uint32 count, Failure failure, Call&& toHandler,
+                   Work&& work)
     {
         IMemoryHandler* handler = nullptr;
-        {
-            std::lock_guard guard(lock);
-            handler = handlerFor(guid, offset, count);
-            if (!handler)
-                return false;
-            if (!isOpen)
-                result = kResultNotOpen;
-            else if (!mountedBus(busId))
-                result = kResultNoBus;
-            else if (!mountedBus(busId)->devices.count(guid))
-                result = kResultNoDevice;
-            else if (failures[static_cast<int>(failure)])
-                result = kResultAccessFailed;
-            else
-            {
-                handlerCalls++;
-                result = kResultOk;
-            }
-            if (result != kResultOk)
-                return true;
-        }
-        result = call(*handler) == kResultOk ? kResultOk : kResultAccessFailed;
-        std::lock_guard guard(lock);
-        if (--handlerCalls == 0)
-            handlersIdle.notify_all();
-        return true;
-    }
-
-    // Finds the device, runs the test's hook without the lock, then finds the device again: a
-    // device unplugged meanwhile answers kResultNoDevice, never memory that is gone.
-    template <class Work>
-    tresult transaction(uint32 busId, uint64 guid, Failure failure, Work&& work)
-    {
         TransactionHook hookNow = nullptr;
         void* context = nullptr;
         {
             std::lock_guard guard(lock);
+            handler = handlerFor(guid, offset, count);
             if (!isOpen)
                 return kResultNotOpen;
             SimBus* bus = mountedBus(busId);
             if (!bus)
                 return kResultNoBus;
-            if (!bus->devices.count(guid))
+            auto device = bus->devices.find(guid);
+            if (device == bus->devices.end())
                 return kResultNoDevice;
             if (failures[static_cast<int>(failure)])
                 return kResultAccessFailed;
-            if (!hook)
+            if (handler)
+                handlerCalls++;
+            else if (!hook)
             {
-                work(bus->devices[guid]);
+                work(device->second);
                 return kResultOk;
             }
-            hookNow = hook;
-            context = hookContext;
+            else
+            {
+                hookNow = hook;
+                context = hookContext;
+            }
+        }
+        if (handler)
+        {
+            const tresult result = toHandler(*handler) == kResultOk ? kResultOk : kResultAccessFailed;
+            std::lock_guard guard(lock);
+            if (--handlerCalls == 0)
+                handlersIdle.notify_all();
+            return result;
         }
         hookNow(context);
         std::lock_guard guard(lock);
@@ -411,22 +397,19 @@ tresult SimulatedDriver::readQuadlets(uint32 bus, uint64 guid, uint32 offset, ui
 {
     if (offset % kQuadletBytes != 0)
         return kResultOutOfRange;
-    tresult handled = kResultOk;
-    if (state->toHandler(
-            bus, guid, offset, count, Failure::read,
-            [&](IMemoryHandler& handler) { return handler.readMemory(offset, quadlets, count); }, handled))
-        return handled;
-    return state->transaction(bus, guid, Failure::read,
-                              [&](SimDevice& device)
-                              {
-                                  for (uint32 i = 0; i < count; i++)
-                                  {
-                                      auto stored = device.memory.find(offset / kQuadletBytes + i);
-                                      quadlets[i] = 0;
-                                      if (stored != device.memory.end())
-                                          std::memcpy(&quadlets[i], stored->second.data(), kQuadletBytes);
-                                  }
-                              });
+    return state->access(
+        bus, guid, offset, count, Failure::read,
+        [&](IMemoryHandler& handler) { return handler.readMemory(offset, quadlets, count); },
+        [&](SimDevice& device)
+        {
+            for (uint32 i = 0; i < count; i++)
+            {
+                auto stored = device.memory.find(offset / kQuadletBytes + i);
+                quadlets[i] = 0;
+                if (stored != device.memory.end())
+                    std::memcpy(&quadlets[i], stored->second.data(), kQuadletBytes);
+            }
+        });
 }
 
 tresult SimulatedDriver::writeQuadlets(uint32 bus, uint64 guid, uint32 offset, const uint32* quadlets,
@@ -434,18 +417,14 @@ tresult SimulatedDriver::writeQuadlets(uint32 bus, uint64 guid, uint32 offset, c
 {
     if (offset % kQuadletBytes != 0)
         return kResultOutOfRange;
-    tresult handled = kResultOk;
-    if (state->toHandler(
-            bus, guid, offset, count, Failure::write,
-            [&](IMemoryHandler& handler) { return handler.writeMemory(offset, quadlets, count); }, handled))
-        return handled;
-    return state->transaction(bus, guid, Failure::write,
-                              [&](SimDevice& device)
-                              {
-                                  for (uint32 i = 0; i < count; i++)
-                                      std::memcpy(device.memory[offset / kQuadletBytes + i].data(),
-                                                  &quadlets[i], kQuadletBytes);
-                              });
+    return state->access(
+        bus, guid, offset, count, Failure::write,
+        [&](IMemoryHandler& handler) { return handler.writeMemory(offset, quadlets, count); },
+        [&](SimDevice& device)
+        {
+            for (uint32 i = 0; i < count; i++)
+                std::memcpy(device.memory[offset / kQuadletBytes + i].data(), &quadlets[i], kQuadletBytes);
+        });
 }
 
 void SimulatedDriver::addBus(uint32 bus, bool mounted)

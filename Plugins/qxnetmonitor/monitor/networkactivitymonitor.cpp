@@ -93,6 +93,7 @@ NetworkActivityMonitor::~NetworkActivityMonitor()
     if (enabled && manager)
         manager->removeListener(this);
     stopTimer();
+    eventList->releaseServices();
 }
 
 tresult NetworkActivityMonitor::queryInterface(const UIDBytes& iid, void** object)

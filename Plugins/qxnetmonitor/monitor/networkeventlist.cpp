@@ -42,6 +42,54 @@ void setDetail(ListViewItem& row, const char* column, const String& text)
     row.getDetails().setAttribute(CString(column), Variant(text), 0);
 }
 
+void fillRow(ListViewItem& row, const NetworkEvent& event, PacketText::Services& services)
+{
+    row.setTitle(PacketText::getBodyText(event, services));
+    String time;
+    time.appendIntValue(event.time);
+    setDetail(row, "time", time);
+    String host;
+    PacketText::appendText(host, event.host);
+    setDetail(row, "ip", host);
+    setDetail(row, "dir", String(event.direction == NetworkEvent::kReceived ? "IN" : "OUT"));
+    const bool knownKind = event.kind >= 0 && event.kind < int32(std::size(kConnectionTexts));
+    String connection;
+    if (knownKind)
+        connection = String(kConnectionTexts[event.kind]);
+    else
+        connection.appendIntValue(event.kind);
+    setDetail(row, "counter", connection);
+    setDetail(row, "type", PacketText::getTypeName(event.getCode()));
+    String size;
+    size.appendIntValue(event.size);
+    setDetail(row, "size", size);
+    setDetail(row, "handler", PacketText::getHandlerText(event));
+}
+
+// A row whose texts are not made yet: it holds its packet until the list formats it.
+class PendingRow final : public ListViewItem
+{
+public:
+    explicit PendingRow(std::unique_ptr<NetworkEvent> event) : event(std::move(event)) {}
+
+    // Fills the texts once and frees the packet.
+    void format(PacketText::Services& services)
+    {
+        if (!event)
+            return;
+        fillRow(*this, *event, services);
+        event.reset();
+    }
+
+private:
+    std::unique_ptr<NetworkEvent> event;
+};
+
+bool formatsLater(const NetworkEvent& event)
+{
+    return event.body.empty() && event.record.size() <= NetworkEventListModel::kMaxLazyRecordBytes;
+}
+
 } // namespace
 
 NetworkEventListModel::NetworkEventListModel()
@@ -112,31 +160,38 @@ std::unique_ptr<NetworkEvent> NetworkEventListModel::take()
 
 ListViewItem* NetworkEventListModel::makeRow(const NetworkEvent& event, PacketText::Services& services)
 {
-    auto* row = new ListViewItem(PacketText::getBodyText(event, services));
-    String time;
-    time.appendIntValue(event.time);
-    setDetail(*row, "time", time);
-    String host;
-    PacketText::appendText(host, event.host);
-    setDetail(*row, "ip", host);
-    setDetail(*row, "dir", String(event.direction == NetworkEvent::kReceived ? "IN" : "OUT"));
-    const bool knownKind = event.kind >= 0 && event.kind < int32(std::size(kConnectionTexts));
-    String connection;
-    if (knownKind)
-        connection = String(kConnectionTexts[event.kind]);
-    else
-        connection.appendIntValue(event.kind);
-    setDetail(*row, "counter", connection);
-    setDetail(*row, "type", PacketText::getTypeName(event.getCode()));
-    String size;
-    size.appendIntValue(event.size);
-    setDetail(*row, "size", size);
-    setDetail(*row, "handler", PacketText::getHandlerText(event));
+    auto* row = new ListViewItem;
+    fillRow(*row, event, services);
     return row;
 }
 
-int32 NetworkEventListModel::flush(PacketText::Services& services)
+ListViewItem* NetworkEventListModel::formatted(ListViewItem* row)
 {
+    if (auto* pending = dynamic_cast<PendingRow*>(row); pending && services)
+        pending->format(*services);
+    return row;
+}
+
+ListViewItem* NetworkEventListModel::getItemAt(int32 position)
+{
+    return formatted(ListViewModel::getItemAt(position));
+}
+
+ListViewItem* NetworkEventListModel::resolveItem(const ItemIndex& index)
+{
+    return getItemAt(index.getRow());
+}
+
+void NetworkEventListModel::releaseServices()
+{
+    for (int32 i = 0; i < countItems(); ++i)
+        getItemAt(i);
+    services = nullptr;
+}
+
+int32 NetworkEventListModel::flush(PacketText::Services& textServices)
+{
+    services = &textServices;
     int32 added = 0;
     if (const uint64 lost = droppedSinceFlush.exchange(0, std::memory_order_relaxed); lost > 0)
     {
@@ -148,7 +203,9 @@ int32 NetworkEventListModel::flush(PacketText::Services& services)
     }
     while (std::unique_ptr<NetworkEvent> event = take())
     {
-        addItem(SharedPtr<ListViewItem>::adopt(makeRow(*event, services)).get());
+        ListViewItem* row =
+            formatsLater(*event) ? new PendingRow(std::move(event)) : makeRow(*event, textServices);
+        addItem(SharedPtr<ListViewItem>::adopt(row).get());
         added++;
     }
     if (added == 0)

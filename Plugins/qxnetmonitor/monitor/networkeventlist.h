@@ -1,13 +1,19 @@
 // NetworkEventListModel: the monitor's event list. The device network library's threads hand it
 // captured packets (push, after accept said the packet's kind passes the filters); the GUI
-// tick takes them (flush) and turns each into a row of the eight columns: time, host,
-// direction, connection kind, type, size, handler and body, the body being the row's title.
+// tick takes them (flush) into rows of the eight columns: time, host, direction, connection
+// kind, type, size, handler and body, the body being the row's title.
+//
+// A busy console sends thousands of packets a second and a view shows a few dozen rows, so a
+// row keeps its small packet and is formatted when it is first reached (resolveItem, getItemAt:
+// drawn, selected, copied or read), most rows leaving the list unread. A packet with a body or
+// a large record is formatted at once instead, so that no body and no more than
+// kMaxLazyRecordBytes a row stay held.
 //
 // Both ends are bounded: the queue between the threads keeps the newest kMaxQueuedEvents
 // holding at most kMaxQueuedBodyBytes of copied message bodies (older ones are dropped and
 // counted, and the next flush adds one row "N packets dropped" for them), and the list keeps
 // the newest kMaxRows rows. A body is decoded once, when its row is made, and freed with its
-// event right after.
+// event right after; a row's packet is freed once the row is formatted.
 //
 // push, accept, setFlags and countDropped may be called on any thread; everything else on the
 // GUI thread. The monitor owns the model.
@@ -40,6 +46,8 @@ public:
     static constexpr std::size_t kMaxQueuedEvents = 10000;
     static constexpr std::size_t kMaxQueuedBodyBytes = std::size_t(64) << 20;
     static constexpr Zyk::int32 kMaxRows = 10000;
+    // A record up to this size waits in its row until the row is reached.
+    static constexpr std::size_t kMaxLazyRecordBytes = 1024;
 
     NetworkEventListModel();
     ~NetworkEventListModel() override;
@@ -62,8 +70,18 @@ public:
     // Empties the list and the queue and zeroes the dropped count; "changed".
     void clear();
 
-    // The row of an event, as flush makes it.
+    // The row at the position, formatted; null outside the list. Hides the base's getItemAt so
+    // that every row read from this list shows its texts.
+    Zyk::ListViewItem* getItemAt(Zyk::int32 position);
+    // Formats the rows still waiting and forgets the services, which may go away after this
+    // (the monitor's own do, with the monitor), while a view may still hold the list.
+    void releaseServices();
+
+    // The row of an event, formatted.
     static Zyk::ListViewItem* makeRow(const NetworkEvent& event, PacketText::Services& services);
+
+    // IItemModel: the views reach rows here; each is formatted on its first reach.
+    Zyk::ListViewItem* resolveItem(const Zyk::ItemIndex& index) override;
 
 private:
     std::atomic<uint32> flags{kDefaultFlags};
@@ -72,8 +90,10 @@ private:
     std::size_t queuedBodyBytes = 0;
     std::atomic<Zyk::uint64> dropped{0};
     std::atomic<Zyk::uint64> droppedSinceFlush{0};
+    PacketText::Services* services = nullptr; // the last flush's; GUI thread
 
     std::unique_ptr<NetworkEvent> take();
+    Zyk::ListViewItem* formatted(Zyk::ListViewItem* row);
 };
 
 } // namespace Vantorin::QX

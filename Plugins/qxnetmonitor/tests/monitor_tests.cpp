@@ -310,6 +310,28 @@ TEST_F(MonitorTest, EnabledByANonZeroNumberAndDisablingEmptiesTheList)
     EXPECT_TRUE(monitor->isEnabled());
 }
 
+// Rows are formatted when first reached, so a view that reads them through the item model (as
+// the list view draws and selects) sees the texts getItemAt shows, whichever it reaches first.
+TEST_F(MonitorTest, RowsReachedThroughTheItemModelShowTheirTexts)
+{
+    for (const char* path : {"line/ch1/volume", "line/ch2/volume", "line/ch3/volume"})
+        receive(paramValue(path, 0.5f));
+    monitor->update();
+    IItemModel& model = monitor->getEventList();
+    ASSERT_EQ(model.countFlatItems(), 3);
+    for (int32 row : {2, 0})
+    {
+        String title;
+        ASSERT_TRUE(model.getItemTitle(title, ItemIndex::fromRow(row)));
+        EXPECT_EQ(title.toUtf8(), "line/ch" + std::to_string(row + 1) + "/volume 0.500");
+    }
+    String title;
+    ASSERT_TRUE(model.getItemTitle(title, ItemIndex::fromRow(1)));
+    EXPECT_EQ(title.toUtf8(), "line/ch2/volume 0.500");
+    EXPECT_EQ(detail(*monitor->getEventList().getItemAt(1), "ip"), "10.0.0.5");
+    EXPECT_EQ(monitor->getEventList().getItemAt(2)->getTitle().toUtf8(), "line/ch3/volume 0.500");
+}
+
 TEST_F(MonitorTest, HundredThousandPacketsLeaveTheNewestTenThousandRows)
 {
     for (int i = 0; i < 100000; ++i)

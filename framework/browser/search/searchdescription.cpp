@@ -9,11 +9,66 @@ namespace
 constexpr uchar16 kWildcard = u'*';
 constexpr const char16_t* kAnyText = u".*";
 
+// Longer names take the text library's way.
+constexpr int32 kMaxFoldedUnits = 256;
+
+// Whether the text, folded unit by unit as the text library folds (A to Z become a to z in
+// plain ASCII), contains the folded terms; -1 when the text is longer than kMaxFoldedUnits or
+// holds a unit beyond ASCII, whose folding only the library knows. A search compares every
+// name of a folder tree, and the library's case-blind index copies and folds the whole name
+// into a new string each time; most names are short ASCII, folded here into a byte buffer on
+// the stack (one pass the compiler turns into vector code) and searched there.
+int32 containsFoldedAscii(const String& text, const std::optional<std::string>& foldedTerms)
+{
+    const int32 length = text.length();
+    if (length > kMaxFoldedUnits)
+        return -1;
+    const uchar16* units = text.getChars();
+    char folded[kMaxFoldedUnits];
+    uint32 allBits = 0;
+    for (int32 i = 0; i < length; ++i)
+    {
+        const uchar16 c = units[i];
+        allBits |= c;
+        folded[i] = char(uint32(c - u'A') < 26u ? c + 32 : c);
+    }
+    if (allBits >= 0x80)
+        return -1;
+    // ASCII folds to ASCII, so terms folded to more than ASCII are in no such name.
+    if (!foldedTerms)
+        return 0;
+    // Names are short: a plain loop beats a library search that sets itself up for long texts.
+    const std::string& wanted = *foldedTerms;
+    const int32 count = int32(wanted.size());
+    if (count == 0)
+        return 1;
+    for (int32 start = 0; start + count <= length; ++start)
+    {
+        int32 k = 0;
+        while (k < count && folded[start + k] == wanted[size_t(k)])
+            ++k;
+        if (k == count)
+            return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 SearchDescription::SearchDescription(const IUrl& location, const String& terms, int32 flags)
     : location(location), terms(terms), flags(flags)
 {
+    String folded(terms);
+    folded.toLowercase();
+    std::string ascii;
+    const uchar16* units = folded.getChars();
+    for (int32 i = 0, length = folded.length(); i < length; ++i)
+    {
+        if (units[i] >= 0x80)
+            return;
+        ascii += char(units[i]);
+    }
+    asciiFoldedTerms = std::move(ascii);
 }
 
 tresult SearchDescription::queryInterface(const UIDBytes& iid, void** object)
@@ -27,6 +82,9 @@ bool SearchDescription::matches(const String& text) const
     const bool caseSensitive = (flags & kCaseSensitive) != 0;
     if (flags & kMatchWhole)
         return text.compare(terms, caseSensitive) == 0;
+    if (!caseSensitive)
+        if (const int32 found = containsFoldedAscii(text, asciiFoldedTerms); found >= 0)
+            return found == 1;
     return text.index(terms, caseSensitive) != -1;
 }
 

@@ -10,6 +10,9 @@
 #include "platform/base/sharedptr.h"
 #include "platform/zyktext/iregularexpression.h"
 
+#include <optional>
+#include <string>
+
 namespace Zyk
 {
 
@@ -36,6 +39,11 @@ protected:
     String terms;
     int32 flags;
     int32 pageIndex = 0;
+
+private:
+    // The terms lowercased once, for the case-blind search of names in plain ASCII; none when
+    // the lowercased terms are more than ASCII.
+    std::optional<std::string> asciiFoldedTerms;
 };
 
 class WildcardSearchDescription : public SearchDescription

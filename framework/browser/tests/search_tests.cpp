@@ -317,6 +317,42 @@ TEST(SearchDescription,
     }
 }
 
+// Plain terms without the case bit: names in plain ASCII and short take a quicker way than the
+// rest, and both must fold case alike, at the edges of that way too.
+TEST(SearchDescription, PlainTermsIgnoreCaseInNamesOfEveryLengthAndScript)
+{
+    const std::string padding(251, 'x'); // with "SNARE", a name of 256 letters
+    struct Case
+    {
+        const char* terms;
+        std::string name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"snare", "Kick SNARE take 1.wav", true},
+        {"snare", "Kick Snar take 1.wav", false},
+        {"snare", "SNAR", false},
+        {"", "kick.wav", true},
+        {"", "", true},
+        {"[a]", "X[A]Y", true},              // not an expression: the letters as they are
+        {"@", "`", false},                   // no letter: no case
+        {"äbc", "xÄBCx", true},              // a name beyond ASCII
+        {"abc", "Ä ABC", true},              // ASCII terms in such a name
+        {"äbc", "xabcx", false},             // terms beyond ASCII in a plain name
+        {"snare", padding + "SNARE", true},  // the longest name the quick way takes
+        {"snare", padding + "xSNARE", true}, // one letter longer
+        {"snare", padding + "xSNAR", false},
+    };
+    const Url location(String("file:///music/"), IUrl::kFolder);
+    for (const Case& c : cases)
+    {
+        auto description = SharedPtr<SearchDescription>::adopt(
+            createSearchDescription(location, String::fromUTF8(c.terms), 0));
+        EXPECT_EQ(description->matches(String::fromUTF8(c.name.c_str())), c.matches)
+            << c.terms << " on " << c.name.size() << " bytes " << c.name.substr(0, 20);
+    }
+}
+
 TEST(SearchDescription, AHostileExpressionOrAnOverlongNameGivesNoMatchInsteadOfAnError)
 {
     auto description = SharedPtr<SearchDescription>::adopt(

@@ -1,7 +1,7 @@
 // The listeners of one kit bus or device, in attach order, and the fan-out of a notification to
 // them.
 //
-// The list changes only under the kit's lock. A fan-out copies the list's counted entries under
+// The list changes only under the kit's lock. A fan-out takes the list's counted entries under
 // that lock and calls the listeners without it, so a listener may call the kit (add or remove
 // listeners, look devices up) from inside its call, on any thread. A listener added during a
 // fan-out is first called by the next one; every other listener is called once, in attach
@@ -12,14 +12,19 @@
 // the kit's lock when the remover's caller holds it, so a listener whose calls take the kit's
 // lock is removed without it held; and two listeners that remove each other from inside calls
 // on two threads at once wait for each other for ever.
+//
+// A fan-out is the hot path (every bus and device notification, to every listener), changes of
+// the list are rare: the list is replaced whole on a change, so a fan-out takes it with one
+// counted reference under the lock, and a call marks itself in flight with one atomic count, a
+// removal waiting on that count, instead of a lock, a vector of callers and a condition per call.
 #pragma once
 
 #include "platform/firewire/kit/reference.h"
 
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace Vantorin::QX
@@ -39,88 +44,94 @@ public:
         // Waits until no thread but this one is inside a call of the listener.
         void wait_for_calls()
         {
-            const auto self = std::this_thread::get_id();
-            std::unique_lock guard(lock);
-            idle.wait(
-                guard, [&]
-                { return std::all_of(callers.begin(), callers.end(), [&](auto id) { return id == self; }); });
+            const int own = int(std::count(active_calls.begin(), active_calls.end(), this));
+            for (int now = calls.load(); now != own; now = calls.load())
+                calls.wait(now);
         }
 
     private:
         friend class listener_fanout;
 
-        std::mutex lock;
-        std::condition_variable idle;
-        bool removed = false;
-        std::vector<std::thread::id> callers; // one per call in progress
+        // Calls in progress on every thread. A call counts itself before it reads removed, a
+        // removal sets removed before it reads the count (both sequentially consistent), so
+        // either the call sees the removal or the removal waits for the call.
+        std::atomic<int> calls{0};
+        std::atomic<bool> removed{false};
+        // The entries whose calls this thread is inside, innermost last: a removal from inside
+        // a call does not wait for the calls it is itself part of.
+        static inline thread_local std::vector<const entry*> active_calls;
 
         template <class Call>
         void call(Call& notify)
         {
-            const auto self = std::this_thread::get_id();
-            {
-                std::lock_guard guard(lock);
-                if (removed)
-                    return;
-                callers.push_back(self);
-            }
+            calls.fetch_add(1);
             struct Returned
             {
                 entry& owner;
-                std::thread::id self;
                 ~Returned()
                 {
-                    std::lock_guard guard(owner.lock);
-                    owner.callers.erase(std::find(owner.callers.begin(), owner.callers.end(), self));
-                    owner.idle.notify_all();
+                    owner.calls.fetch_sub(1);
+                    owner.calls.notify_all();
                 }
-            } returned{*this, self};
+            } returned{*this};
+            if (removed.load())
+                return;
+            active_calls.push_back(this);
+            struct Left
+            {
+                ~Left() { active_calls.pop_back(); }
+            } left;
             notify(*listener);
         }
-        void mark_removed()
-        {
-            std::lock_guard guard(lock);
-            removed = true;
-        }
+        void mark_removed() { removed.store(true); }
     };
     using entry_ref = tcat::dice::reference<entry>;
+    using entry_list = std::vector<entry_ref>;
 
     // The caller holds the kit's lock for these three.
-    void append(Listener* listener) { entries.push_back(Zyk::makeShared<entry>(listener)); }
-    bool contains(Listener* listener) const { return find(listener) != entries.end(); }
+    void append(Listener* listener)
+    {
+        auto changed = std::make_shared<entry_list>(*entries);
+        changed->push_back(Zyk::makeShared<entry>(listener));
+        entries = std::move(changed);
+    }
+    bool contains(Listener* listener) const { return find(listener) != entries->end(); }
     // Takes the listener out; the caller waits for its calls with entry_ref::wait_for_calls
     // after letting the lock go. Empty when the listener was not in the list.
     entry_ref take_out(Listener* listener)
     {
         auto found = find(listener);
-        if (found == entries.end())
+        if (found == entries->end())
             return {};
         entry_ref taken = *found;
-        entries.erase(found);
+        auto changed = std::make_shared<entry_list>(*entries);
+        changed->erase(changed->begin() + (found - entries->begin()));
+        entries = std::move(changed);
         taken->mark_removed();
         return taken;
     }
 
     // Calls notify(listener) for each listener as described above; takes the kit's lock only
-    // to copy the list.
+    // to take the list.
     template <class Call>
     void for_each(Call&& notify)
     {
-        std::vector<entry_ref> snapshot;
+        std::shared_ptr<const entry_list> snapshot;
         {
             std::lock_guard guard(tcat::dice::kit_lock());
             snapshot = entries;
         }
-        for (auto& each : snapshot)
+        for (const entry_ref& each : *snapshot)
             each->call(notify);
     }
 
 private:
-    std::vector<entry_ref> entries;
+    // Never changed in place once a fan-out may hold it.
+    std::shared_ptr<const entry_list> entries = std::make_shared<const entry_list>();
 
     auto find(Listener* listener) const
     {
-        return std::find_if(entries.begin(), entries.end(),
+        return std::find_if(entries->begin(), entries->end(),
                             [listener](const entry_ref& each) { return each->listener == listener; });
     }
 };
