@@ -1,4 +1,5 @@
 // String and class-registry costs, beside std::u16string doing the same work.
+#include "framework/core/objects/boxed.h"
 #include "framework/core/objects/kernel.h"
 #include "framework/core/objects/metaclass.h"
 #include "platform/zyktext/string.h"
@@ -102,7 +103,7 @@ void ClassLookupMissing(benchmark::State& state)
 BENCHMARK(ClassLookupMissing);
 
 // Beside their peers: 4,096 two-character appends, equal texts compared with and without case,
-// a text made from ASCII, and a name hashed.
+// a text made from ASCII, a name hashed and a text hashed.
 void TextAppendOurs(benchmark::State& state)
 {
     for (auto _ : state)
@@ -204,6 +205,24 @@ void TextHashPeer(benchmark::State& state)
         benchmark::DoNotOptimize(std::hash<std::string_view>{}(std::string_view(kAsciiPath)));
 }
 BENCHMARK(TextHashPeer)->Name("TextHash/peer");
+
+// The hash of a String's 27 characters (the hash codes of boxed strings) beside the standard
+// library's hash of the same UTF-16 text.
+void TextHash27Ours(benchmark::State& state)
+{
+    const String text(kPath);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(hashOfString(text));
+}
+BENCHMARK(TextHash27Ours)->Name("TextHash27/ours");
+
+void TextHash27Peer(benchmark::State& state)
+{
+    const std::u16string text(kPath);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::hash<std::u16string_view>{}(text));
+}
+BENCHMARK(TextHash27Peer)->Name("TextHash27/peer");
 
 } // namespace
 

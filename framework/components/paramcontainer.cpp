@@ -45,6 +45,19 @@ Variant savedValueOf(const Variant& value)
     return Variant(shortest);
 }
 
+// A parameter's value as a preset keeps it, and how the list stores it: a text is copied.
+Variant storedValueOf(const IParameter& parameter)
+{
+    Variant value;
+    parameter.getValue(value);
+    return value.getType() == Variant::kFloat ? savedValueOf(value) : value;
+}
+
+int32 storeFlagsOf(const Variant& value)
+{
+    return value.getType() == Variant::kString ? IAttributes::kClone : 0;
+}
+
 // The attribute ID of a parameter: its name as the list makes names valid. A persistent list
 // stores any name as it is.
 MutableCString attributeIdOf(const Attributes& attributes, const IParameter& parameter)
@@ -109,10 +122,16 @@ IParameter* ParamContainer::createParameter(const UIDBytes& classID)
 
 bool ParamContainer::save(const Storage& storage) const
 {
+    // Appended without a lookup each, and settled in one pass: a preset's thousands of names
+    // otherwise cost a probe of the list's index apiece, and the index's growth on the way.
     Attributes& attributes = storage.getAttributes();
     for (int32 i = 0; i < count(); ++i)
         if (at(i)->getState(IParameter::kStorable))
-            saveParam(attributes, *at(i));
+        {
+            const Variant value = storedValueOf(*at(i));
+            attributes.appendTakingID(attributeIdOf(attributes, *at(i)), value, storeFlagsOf(value));
+        }
+    attributes.mergeAppended();
     return true;
 }
 
@@ -136,12 +155,8 @@ bool ParamContainer::loadParam(const Attributes& list, IParameter& parameter, bo
 
 void ParamContainer::saveParam(Attributes& list, const IParameter& parameter)
 {
-    Variant value;
-    parameter.getValue(value);
-    if (value.getType() == Variant::kFloat)
-        value = savedValueOf(value);
-    list.setAttribute(attributeIdOf(list, parameter), value,
-                      value.getType() == Variant::kString ? IAttributes::kClone : 0);
+    const Variant value = storedValueOf(parameter);
+    list.setAttribute(attributeIdOf(list, parameter), value, storeFlagsOf(value));
 }
 
 IParameter* ParamContainer::invokeAdd(IMessage& call, bool& handled)

@@ -264,11 +264,6 @@ bool String::isEmpty() const
     return text->isEmpty();
 }
 
-int32 String::length() const
-{
-    return text->getLength();
-}
-
 int32 String::compare(const String& other, bool caseSensitive) const
 {
     return text->compare(*other.text, caseSensitive ? 0 : IString::kIgnoreCase);

@@ -77,7 +77,8 @@ public:
     void empty();
 
     bool isEmpty() const;
-    int32 length() const;
+    // Inline: hashing and comparing loops ask for it on every text.
+    int32 length() const { return int32(static_cast<const TextStorage*>(text)->chars().size()); }
     // 0 when equal, else -1 or 1.
     int32 compare(const String& other, bool caseSensitive = true) const;
     // -1 when absent.

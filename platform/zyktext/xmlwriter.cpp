@@ -6,6 +6,8 @@
 #include "platform/zyktext/unicodetext.h"
 #include "platform/zyktext/zyktext.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -44,21 +46,24 @@ bool toName(const IString& name, std::string& out)
     return true;
 }
 
-bool isName(const char* name)
+// The length of a name, 0 when it is none: its check and its strlen in one walk.
+std::size_t nameLength(const char* name)
 {
     if (!name || !isNameStart(uchar16(uint8(*name))))
-        return false;
-    for (const char* c = name; *c; ++c)
+        return 0;
+    const char* c = name;
+    for (; *c; ++c)
         if (!isNameChar(uchar16(uint8(*c))))
-            return false;
-    return true;
+            return 0;
+    return std::size_t(c - name);
 }
 
 bool toName(const char* name, std::string& out)
 {
-    if (!isName(name))
+    const std::size_t length = nameLength(name);
+    if (length == 0)
         return false;
-    out.assign(name);
+    out.assign(name, length);
     return true;
 }
 
@@ -93,81 +98,108 @@ bool isXmlText(std::u16string_view text)
     return true;
 }
 
-// The same characters as isXmlText, in well-formed UTF-8 (no overlong forms, no surrogates).
-bool isXmlTextUtf8(std::string_view text)
+// The length of the well-formed UTF-8 sequence of an XML character that starts at text[i] with
+// a byte from 0x80 (no overlong forms, no surrogates, no U+FFFE or U+FFFF); 0 when there is none.
+std::size_t xmlSequenceLength(std::string_view text, std::size_t i)
 {
-    for (std::size_t i = 0; i < text.size();)
+    const uint8 lead = uint8(text[i]);
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || i + length > text.size())
+        return 0;
+    uint32 code = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k)
     {
-        uint8 lead = uint8(text[i]);
-        if (lead < 0x80)
-        {
-            if (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r')
-                return false;
-            ++i;
-            continue;
-        }
-        std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                             : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                            : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        uint32 code = lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k)
-        {
-            uint8 next = uint8(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        constexpr uint32 kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
-            code == 0xFFFE || code == 0xFFFF)
-            return false;
-        i += length;
+        const uint8 next = uint8(text[i + k]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (next & 0x3F);
     }
-    return true;
+    constexpr uint32 kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE ||
+        code == 0xFFFF)
+        return 0;
+    return length;
 }
 
-void appendEscapedAttribute(std::string& out, std::string_view utf8)
+// What an attribute value's byte asks of the writer.
+enum ByteKind : uint8
 {
-    // Values rarely need an entity: the plain stretches between them go out whole.
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < utf8.size(); ++i)
+    kPlain,    // ASCII that stands as it is
+    kEntity,   // written as an entity
+    kRefused,  // a control character XML does not allow
+    kSequence, // the start (or, misplaced, the middle) of a UTF-8 sequence
+};
+
+constexpr std::array<uint8, 256> makeByteKinds()
+{
+    std::array<uint8, 256> kinds{};
+    for (int b = 0; b < 0x20; ++b)
+        kinds[std::size_t(b)] = kRefused;
+    for (int b = 0x80; b < 0x100; ++b)
+        kinds[std::size_t(b)] = kSequence;
+    for (char c : {'&', '<', '>', '"', '\t', '\n', '\r'})
+        kinds[uint8(c)] = kEntity;
+    return kinds;
+}
+
+constexpr std::array<uint8, 256> kByteKinds = makeByteKinds();
+
+const char* entityOf(char c)
+{
+    switch (c)
     {
-        const char* entity = nullptr;
-        switch (utf8[i])
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    case '"':
+        return "&quot;";
+    // Parsers turn literal tabs and line breaks in attribute values into spaces.
+    case '\t':
+        return "&#9;";
+    case '\n':
+        return "&#10;";
+    default:
+        return "&#13;";
+    }
+}
+
+// Appends a value with its entities; false when it is no well-formed UTF-8 of XML characters.
+// Checked and escaped in one walk: values rarely need an entity, and the plain stretches
+// between them go out whole.
+bool appendEscapedAttribute(std::string& out, std::string_view utf8)
+{
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < utf8.size();)
+    {
+        switch (kByteKinds[uint8(utf8[i])])
         {
-        case '&':
-            entity = "&amp;";
-            break;
-        case '<':
-            entity = "&lt;";
-            break;
-        case '>':
-            entity = "&gt;";
-            break;
-        case '"':
-            entity = "&quot;";
-            break;
-        // Parsers turn literal tabs and line breaks in attribute values into spaces.
-        case '\t':
-            entity = "&#9;";
-            break;
-        case '\n':
-            entity = "&#10;";
-            break;
-        case '\r':
-            entity = "&#13;";
-            break;
-        default:
+        case kPlain:
+            ++i;
+            continue;
+        case kSequence:
+        {
+            const std::size_t length = xmlSequenceLength(utf8, i);
+            if (length == 0)
+                return false;
+            i += length;
             continue;
         }
-        out.append(utf8.data() + plain, i - plain);
-        out += entity;
-        plain = i + 1;
+        case kRefused:
+            return false;
+        default:
+            out.append(utf8.data() + plain, i - plain);
+            out += entityOf(utf8[i]);
+            plain = ++i;
+        }
     }
     out.append(utf8.data() + plain, utf8.size() - plain);
+    return true;
 }
 
 // "]]>" cannot stand inside a section, and a carriage return inside one would reach the
@@ -275,29 +307,37 @@ tresult XmlWriter::startElementUtf8(const char* name, const XmlAttributeText* at
 
 tresult XmlWriter::writeStartTag(std::string tag, const XmlAttributeText* attributes, int32 count, bool empty)
 {
-    // Everything is checked before the first byte goes out, so a refused call leaves no half tag.
-    // The tag's size unescaped, so that a tag of thousands of attributes grows the buffer once.
-    std::size_t bytes = tag.size() + 2 * open.size() + 4;
-    for (int32 i = 0; i < count; ++i)
+    // Written while checked; a refused attribute takes back what the call wrote, so a refused
+    // call leaves no half tag (and the writer refuses everything after it).
+    const std::size_t mark = buffer.size();
+    const bool markAfterCharacterData = afterCharacterData;
+    auto refuse = [&]
     {
-        const XmlAttributeText& attribute = attributes[i];
-        if (!isName(attribute.name) || attribute.valueLength < 0 ||
-            (attribute.valueLength > 0 && !attribute.value) ||
-            !isXmlTextUtf8(std::string_view(attribute.value, std::size_t(attribute.valueLength))))
-            return failure();
-        bytes += std::strlen(attribute.name) + std::size_t(attribute.valueLength) + 4;
-    }
+        buffer.resize(mark);
+        afterCharacterData = markAfterCharacterData;
+        return failure();
+    };
+    // Room for the values and typical names at once, so that a tag of thousands of attributes
+    // grows the buffer about once.
+    std::size_t bytes = tag.size() + open.size() + 4;
+    for (int32 i = 0; i < count; ++i)
+        bytes += std::size_t(std::max(attributes[i].valueLength, 0)) + 16;
     buffer.reserve(buffer.size() + bytes);
     beginLine();
     buffer += '<';
     buffer += tag;
     for (int32 i = 0; i < count; ++i)
     {
+        const XmlAttributeText& attribute = attributes[i];
+        const std::size_t name = nameLength(attribute.name);
+        if (name == 0 || attribute.valueLength < 0 || (attribute.valueLength > 0 && !attribute.value))
+            return refuse();
         buffer += ' ';
-        buffer += attributes[i].name;
+        buffer.append(attribute.name, name);
         buffer += "=\"";
-        appendEscapedAttribute(buffer,
-                               std::string_view(attributes[i].value, std::size_t(attributes[i].valueLength)));
+        if (!appendEscapedAttribute(buffer,
+                                    std::string_view(attribute.value, std::size_t(attribute.valueLength))))
+            return refuse();
         buffer += '"';
     }
     buffer += empty ? "/>" : ">";

@@ -104,11 +104,17 @@ IMutableCString* CreateMutableCString(const char* text)
 
 uint32 HashCString(const char* text)
 {
+    const char* p = text ? text : "";
+    return HashBytes(p, std::strlen(p));
+}
+
+uint32 HashBytes(const void* data, size_t size)
+{
     // Eight bytes per step with a final mix: names are hashed on every registry lookup, where a
     // byte loop's chain of dependent multiplies cost more than the rest of the lookup. The value
     // lives only in this process (buckets), so its byte order does not matter.
-    const char* p = text ? text : "";
-    const size_t length = std::strlen(p);
+    const auto* p = static_cast<const char*>(data ? data : "");
+    const size_t length = data ? size : 0;
     size_t remaining = length;
     uint64 hash = 0x9E3779B97F4A7C15ull ^ length;
     constexpr uint64 kMultiplier = 0xFF51AFD7ED558CCDull;
@@ -120,8 +126,8 @@ uint32 HashCString(const char* text)
         std::memcpy(&word, p, 8);
         hash = (hash ^ word) * kMultiplier;
     }
-    // The last word ends at the terminator; in a text of eight bytes or more it overlaps the
-    // word before it, so it is one fixed-size load rather than a copy of the few bytes left.
+    // The last word ends with the data; in data of eight bytes or more it overlaps the word
+    // before it, so it is one fixed-size load rather than a copy of the few bytes left.
     uint64 tail = 0;
     if (length >= 8)
         std::memcpy(&tail, p + remaining - 8, 8);

@@ -39,6 +39,9 @@ ZYKTEXT_API IString* CreateString(const uchar16* text, int32 count);
 ZYKTEXT_API IMutableCString* CreateMutableCString(const char* text);
 
 ZYKTEXT_API uint32 HashCString(const char* text);
+// The same hash over size bytes (HashCString(text) is HashBytes(text, strlen(text))); for texts
+// whose length is known, such as a String's UTF-16 units. Process-local, like HashCString.
+ZYKTEXT_API uint32 HashBytes(const void* data, std::size_t size);
 
 // Stores an integer for a decimal integer, a float for a decimal number with a fraction or an
 // exponent, and otherwise the text object itself as a string value that is not held (the

@@ -424,8 +424,15 @@ void Attributes::removeAll()
     // back, and would otherwise walk the thousands of small names released just before it.
     nameIndex = NameIndex();
     unmerged = 0;
-    std::deque<AttributeEntry> old;
-    old.swap(entries);
+    // Each entry leaves the list before it is released, so a destructor that reads the list
+    // never meets it. One at a time, front first, rather than by swapping in an empty deque:
+    // even an empty deque allocates its map and a chunk, and every list that is destroyed
+    // comes through here.
+    while (!entries.empty())
+    {
+        AttributeEntry entry = std::move(entries.front());
+        entries.pop_front();
+    }
 }
 
 void Attributes::copyFrom(const IAttributes& other)

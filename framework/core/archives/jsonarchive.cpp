@@ -3,14 +3,12 @@
 #include "framework/core/archives/attributequeue.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/archives/flatattributes.h"
+#include "framework/core/archives/recentnames.h"
 #include "framework/core/objects/debug.h"
 #include "platform/zyktext/ijson.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/zyktext.h"
 
-#include <algorithm>
-#include <array>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,19 +150,8 @@ private:
     const JsonArchive::MemberRecorder& recorder;
     std::vector<Entry> stack;
     uint64 entries = 0;
-    // Member names repeat through a document (every channel has its "volume"). Each slot keeps
-    // the hash of the last name that fell into it; a name met there a second time is kept, and
-    // its later entries share that buffer. A name met once (a preset's thousand distinct
-    // parameter names) costs only its hash. A fixed table, so memory stays bounded.
-    static constexpr std::size_t kNameSlots = 256;
-    struct NameSlot
-    {
-        std::size_t hash = 0;
-        MutableCString name; // empty until the name repeats
-    };
-    std::array<NameSlot, kNameSlots> recentNames;
+    RecentNames recentNames;
 
-    MutableCString idFor(const char* name, int32 length);
     FlatAttributes* recordOf(const char* name, int32 length);
     bool beginRecorded(FlatAttributes& flat, const char* name, int32 length, bool list);
 
@@ -206,34 +193,6 @@ bool Reader::countEntry(bool opensContainer)
 MutableCString utf8Of(const IString& name)
 {
     return MutableCString(String(const_cast<IString*>(&name)), kEncodingUTF8);
-}
-
-// The same for a name in UTF-8: an ASCII name is the ID as it stands, copied once into the
-// buffer that the entry then shares (the parser's text is gone after the call).
-MutableCString idOf(const char* name, int32 length)
-{
-    if (std::all_of(name, name + length, [](char c) { return uint8(c) < 0x80; }))
-        return MutableCString(name, length);
-    return MutableCString(String::fromUTF8(name, length), kEncodingASCII);
-}
-
-MutableCString Reader::idFor(const char* name, int32 length)
-{
-    if (length <= 0)
-        return MutableCString();
-    const std::size_t hash = std::hash<std::string_view>{}(std::string_view(name, std::size_t(length)));
-    NameSlot& slot = recentNames[hash % kNameSlots];
-    if (slot.hash != hash)
-    {
-        slot.hash = hash;
-        if (!slot.name.isEmpty())
-            slot.name.empty();
-        return idOf(name, length);
-    }
-    if (slot.name.isEmpty() || std::strncmp(slot.name.str(), name, std::size_t(length)) != 0 ||
-        slot.name.str()[length] != 0)
-        slot.name = idOf(name, length);
-    return slot.name;
 }
 
 void Reader::attach(MutableCString&& id, Object* object)
@@ -286,7 +245,7 @@ bool Reader::beginObjectUtf8(const char* name, int32 length)
 {
     if (FlatAttributes* flat = recordOf(name, length))
         return beginRecorded(*flat, name, length, true);
-    return beginObject(idFor(name, length));
+    return beginObject(recentNames.idFor(name, length));
 }
 
 bool Reader::beginObject(MutableCString&& id)
@@ -315,7 +274,7 @@ bool Reader::beginArrayUtf8(const char* name, int32 length)
 {
     if (FlatAttributes* flat = recordOf(name, length))
         return beginRecorded(*flat, name, length, false);
-    return beginArray(idFor(name, length));
+    return beginArray(recentNames.idFor(name, length));
 }
 
 bool Reader::beginArray(MutableCString&& id)
@@ -345,7 +304,7 @@ bool Reader::valueUtf8(const char* name, int32 length, const VariantData& data)
         flat->value(name, length, data);
         return true;
     }
-    return value(idFor(name, length), data);
+    return value(recentNames.idFor(name, length), data);
 }
 
 bool Reader::value(MutableCString&& id, const VariantData& data)

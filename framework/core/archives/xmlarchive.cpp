@@ -2,6 +2,7 @@
 
 #include "framework/core/archives/attributequeue.h"
 #include "framework/core/archives/attributes.h"
+#include "framework/core/archives/recentnames.h"
 #include "framework/core/archives/storage.h"
 #include "framework/core/archives/xmlparserclient.h"
 #include "framework/core/containers/memorystream.h"
@@ -12,6 +13,7 @@
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/istringdictionary.h"
 #include "platform/zyktext/string.h"
+#include "platform/zyktext/utf8.h"
 #include "platform/zyktext/zyktext.h"
 
 #include <algorithm>
@@ -83,8 +85,43 @@ bool convertsWhole(const String& text)
     return true;
 }
 
+// Whether a text could read back as a number: the only characters of a number's text are
+// digits, signs, points and exponents. Any other character makes it a plain text.
+bool mayReadAsNumber(const uchar16* chars, int32 length)
+{
+    for (int32 i = 0; i < length; ++i)
+    {
+        const uchar16 c = chars[i];
+        if (!((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'e' || c == u'E'))
+            return false;
+    }
+    return length > 0;
+}
+
+// A text's UTF-8 form straight into the output. Only for texts that convert whole (no U+0000,
+// no unpaired surrogate): the bytes are then those of the general conversion, without the
+// temporary texts and buffers it takes on its way.
+void appendUtf8Of(std::string& out, const uchar16* chars, int32 length)
+{
+    for (int32 i = 0; i < length; ++i)
+    {
+        char32_t c = chars[i];
+        if (c >= 0xD800 && c <= 0xDBFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (chars[++i] - 0xDC00);
+        appendUtf8(out, c);
+    }
+}
+
+void appendWholeText(std::string& out, const String& text)
+{
+    if (convertsWhole(text))
+        appendUtf8Of(out, text.getChars(), text.length());
+    else
+        out += '\0'; // which the writer refuses: the save fails rather than lose characters
+}
+
 // The UTF-8 XML attribute text of a value that is no object. Numbers are written as their
-// ASCII text straight away; only strings go through their UTF-16 form.
+// ASCII text straight away; so are texts that need no marker, which are most of them.
 void appendAttributeText(std::string& out, const Variant& value)
 {
     char digits[64];
@@ -99,20 +136,24 @@ void appendAttributeText(std::string& out, const Variant& value)
         result = std::to_chars(digits, digits + sizeof(digits), value.asDouble());
         out.append(digits, result.ptr);
         return;
-    default:
+    case VariantData::kString:
     {
-        String text = attributeText(value);
-        if (!convertsWhole(text))
+        // Texts of a tree are mostly names and labels: neither marked nor number-like, they
+        // skip the parse that tells whether a marker is needed.
+        const String text = value.asString();
+        const uchar16* chars = text.getChars();
+        const int32 length = text.length();
+        if ((length == 0 || chars[0] != XmlArchive::kStringMarker) && !mayReadAsNumber(chars, length))
         {
-            // A NUL byte, which the writer refuses: the save fails rather than lose characters.
-            out += '\0';
+            appendWholeText(out, text);
             return;
         }
-        MutableCString utf8(text, kEncodingUTF8);
-        out.append(utf8.str(), std::size_t(utf8.length()));
-        return;
+        break;
     }
+    default:
+        break;
     }
+    appendWholeText(out, attributeText(value));
 }
 
 // An ID as the "x:id" value. IDs are ASCII; other bytes keep the Latin-1 reading that IDs
@@ -330,6 +371,8 @@ private:
     Attributes& target;
     std::vector<Entry> stack;
     bool rootClosed = false;
+    // Element and attribute names repeat from element to element: they share their IDs.
+    mutable RecentNames recentNames;
 
     void readAttributes(Attributes& list, const XmlAttributeText* attributes, int32 count) const;
     SharedPtr<Object> makeObject(const Entry& entry) const;
@@ -357,20 +400,11 @@ tresult Reader::onEndElement(const IString&)
     return onEndElementUtf8("");
 }
 
-// Length bytes of UTF-8 as an ID: an ASCII name as it stands, others by the general conversion.
-MutableCString idOf(const char* text, int32 length)
-{
-    for (int32 i = 0; i < length; ++i)
-        if (uint8(text[i]) >= 0x80)
-            return MutableCString(String::fromUTF8(text, length), kEncodingASCII);
-    return MutableCString(text, length);
-}
-
 tresult Reader::onStartElementUtf8(const char* name, const XmlAttributeText* attributes, int32 count)
 {
     if (stack.empty())
     {
-        if (rootClosed || idOf(name, int32(std::strlen(name))) != rootName)
+        if (rootClosed || idOfName(name, int32(std::strlen(name))) != rootName)
             return kResultFalse;
         stack.push_back({kRoot, SharedPtr<Attributes>(&target), MutableCString(), MutableCString()});
         readAttributes(target, attributes, count);
@@ -384,14 +418,14 @@ tresult Reader::onStartElementUtf8(const char* name, const XmlAttributeText* att
     MutableCString id;
     for (int32 i = 0; i < count; ++i)
         if (std::strcmp(attributes[i].name, kIdAttribute) == 0)
-            id = idOf(attributes[i].value, attributes[i].valueLength);
+            id = idOfName(attributes[i].value, attributes[i].valueLength);
     if (std::strcmp(name, kListElement) == 0)
     {
         stack.push_back({kList, stack.back().list, MutableCString(), id});
         return kResultOk;
     }
-    Entry entry{kObject, SharedPtr<Attributes>::adopt(new Attributes), idOf(name, int32(std::strlen(name))),
-                id};
+    Entry entry{kObject, SharedPtr<Attributes>::adopt(new Attributes),
+                recentNames.idFor(name, int32(std::strlen(name))), id};
     readAttributes(*entry.list, attributes, count);
     stack.push_back(std::move(entry));
     return kResultOk;
@@ -458,7 +492,7 @@ void Reader::readAttributes(Attributes& list, const XmlAttributeText* attributes
         if (std::strcmp(attribute.name, kIdAttribute) == 0 ||
             std::strcmp(attribute.name, kNamespaceAttribute) == 0)
             continue;
-        list.setAttributeTakingID(idOf(attribute.name, int32(std::strlen(attribute.name))),
+        list.setAttributeTakingID(recentNames.idFor(attribute.name, int32(std::strlen(attribute.name))),
                                   attributeValueUtf8(attribute.value, attribute.valueLength),
                                   IAttributes::kClone);
     }

@@ -2,14 +2,17 @@
 
 #include "framework/core/archives/attributes.h"
 #include "framework/core/archives/storage.h"
-#include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/zyktext.h"
 
 namespace Zyk
 {
 
 uint32 hashOfString(const String& text)
 {
-    return Hash(0, text.getChars(), text.length() * int32(sizeof(uchar16)));
+    // The text library's word-at-a-time hash: the system's byte-wise hash took more than twice
+    // as long as the standard library's hash of the same text. Hash codes live only in this
+    // process.
+    return HashBytes(text.getChars(), std::size_t(text.length()) * sizeof(uchar16));
 }
 
 namespace

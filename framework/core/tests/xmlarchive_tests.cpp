@@ -392,6 +392,40 @@ TEST(XmlArchive, EmptyQueuesAndUnwritableValues)
     }
 }
 
+TEST(XmlArchive, TextsGoOutAsTheirUtf8AndComeBackUnchanged)
+{
+    // Characters of every UTF-8 length (a surrogate pair for the four-byte one), entities, and
+    // texts made only of a number's characters that are no number.
+    struct Case
+    {
+        std::u16string text;
+        std::string written;
+    };
+    const Case cases[] = {
+        {u"Kanal \u00E9", "Kanal \xC3\xA9"},
+        {u"\u20AC 5", "\xE2\x82\xAC 5"},
+        {u"\U0001F600 x", "\xF0\x9F\x98\x80 x"},
+        {u"Bass & <Drums> \"1\"", "Bass &amp; &lt;Drums&gt; &quot;1&quot;"},
+        {u"", ""},
+        {u"e", "e"},
+        {u"-+.", "-+."},
+    };
+    for (const Case& c : cases)
+    {
+        Attributes list;
+        String value;
+        value.assign(c.text.data(), int32(c.text.size()));
+        list.setAttribute("t", Variant::held(value), 0);
+        const std::string xml = save(list);
+        EXPECT_NE(xml.find("t=\"" + c.written + "\""), std::string::npos) << xml;
+        Attributes loaded;
+        ASSERT_TRUE(load(xml, loaded)) << xml;
+        String back;
+        ASSERT_TRUE(loaded.getString("t", back)) << xml;
+        EXPECT_EQ(back, value) << xml;
+    }
+}
+
 TEST(XmlArchive, UnknownRefusedAndFailingClassesAreSkippedWithTheirChildren)
 {
     DebugClearWarnings();

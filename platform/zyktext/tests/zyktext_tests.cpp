@@ -575,3 +575,15 @@ TEST(HashCString, StableAndSpread)
         EXPECT_NE(HashCString(text.c_str()), HashCString(last.c_str())) << length;
     }
 }
+
+TEST(HashBytes, IsHashCStringOverKnownLengthsAndSeesEveryByte)
+{
+    for (const char* text : {"", "a", "Object", "line/ch1/eq/band4/frequency"})
+        EXPECT_EQ(HashBytes(text, std::strlen(text)), HashCString(text)) << text;
+    EXPECT_EQ(HashBytes(nullptr, 0), HashCString(""));
+    // Bytes past a zero byte count, as UTF-16 text has them in every other byte.
+    const char16_t text[] = u"ch1/volume";
+    const char16_t other[] = u"ch1/volumf";
+    EXPECT_NE(HashBytes(text, sizeof(text) - 2), HashBytes(other, sizeof(other) - 2));
+    EXPECT_NE(HashBytes(text, sizeof(text) - 2), HashBytes(text, sizeof(text) - 4));
+}

@@ -1,0 +1,39 @@
+#include "framework/core/archives/recentnames.h"
+
+#include "platform/zyktext/string.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string_view>
+
+namespace Zyk
+{
+
+MutableCString idOfName(const char* name, int32 length)
+{
+    if (std::all_of(name, name + length, [](char c) { return uint8(c) < 0x80; }))
+        return MutableCString(name, length);
+    return MutableCString(String::fromUTF8(name, length), kEncodingASCII);
+}
+
+MutableCString RecentNames::idFor(const char* name, int32 length)
+{
+    if (length <= 0)
+        return MutableCString();
+    const std::size_t hash = std::hash<std::string_view>{}(std::string_view(name, std::size_t(length)));
+    Slot& slot = slots[hash % kSlots];
+    if (slot.hash != hash)
+    {
+        slot.hash = hash;
+        if (!slot.name.isEmpty())
+            slot.name.empty();
+        return idOfName(name, length);
+    }
+    if (slot.name.isEmpty() || std::strncmp(slot.name.str(), name, std::size_t(length)) != 0 ||
+        slot.name.str()[length] != 0)
+        slot.name = idOfName(name, length);
+    return slot.name;
+}
+
+} // namespace Zyk
