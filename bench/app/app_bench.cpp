@@ -12,7 +12,10 @@
 //
 // The benchmark starts itself with "--child-ours <spawn ns> <port>", "--child-peer <spawn ns>",
 // "--child-idle-ours <spawn ns> <port>" or "--child-idle-peer <spawn ns>"; the child prints its
-// times in nanoseconds on one line.
+// times in nanoseconds on one line. The CPU rows of app_bench_cpu.cpp start it with modes of
+// their own.
+#include "app_bench_cpu.h"
+
 #include "app/controlpanelitem.h"
 #include "app/controlpanelmanager.h"
 #include "app/program/gtkprogramwindows.h"
@@ -337,8 +340,9 @@ int runPeer(int argc, char** argv, int64_t spawned)
     return 0;
 }
 
-// One child run: its line of times, or empty when it failed.
-std::vector<int64_t> runChild(const char* mode, int portOffset)
+} // namespace
+
+std::vector<int64_t> runAppBenchChild(const char* mode, int portOffset)
 {
     std::string self(4096, '\0');
     self.resize(size_t(std::max<ssize_t>(0, ::readlink("/proc/self/exe", self.data(), self.size() - 1))));
@@ -384,13 +388,16 @@ std::vector<int64_t> runChild(const char* mode, int portOffset)
     return times;
 }
 
+namespace
+{
+
 // Runs the child once per iteration and reports the chosen time of its line.
 void measure(benchmark::State& state, const char* mode, size_t field)
 {
     int run = 0;
     for (auto _ : state)
     {
-        const std::vector<int64_t> times = runChild(mode, run++ % 8);
+        const std::vector<int64_t> times = runAppBenchChild(mode, run++ % 8);
         if (times.size() <= field)
         {
             state.SkipWithError("the run failed (a display is needed: xvfb-run)");
@@ -454,6 +461,8 @@ BENCHMARK(IdleCpuPeer)->Name("IdleCpu20s/peer")->UseManualTime()->Iterations(1)-
 
 int main(int argc, char** argv)
 {
+    if (int code = 0; runCpuChild(argc, argv, code))
+        return code;
     if (argc >= 3 && std::strcmp(argv[1], "--child-idle-ours") == 0)
         return runIdleOurs(argc, argv, argc > 3 ? argv[3] : "29600");
     if (argc >= 3 && std::strcmp(argv[1], "--child-idle-peer") == 0)
