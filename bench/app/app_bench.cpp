@@ -19,7 +19,10 @@
 //
 // The benchmark starts itself with "--child-ours <spawn ns> <port>", "--child-peer <spawn ns>",
 // "--child-idle-ours <spawn ns> <port>" or "--child-idle-peer <spawn ns>"; the child prints its
-// times in nanoseconds on one line.
+// times in nanoseconds on one line. The CPU rows of app_bench_cpu.cpp start it with modes of
+// their own.
+#include "app_bench_cpu.h"
+
 #include "app/controlpanelitem.h"
 #include "app/controlpanelmanager.h"
 #include "app/program/gtkprogramwindows.h"
@@ -405,11 +408,16 @@ std::vector<int64_t> spawnAndRead(std::vector<std::string> arguments)
     return times;
 }
 
+} // namespace
+
 // One child run of this program: its line of times, or empty when it failed.
-std::vector<int64_t> runChild(const char* mode, int portOffset)
+std::vector<int64_t> runAppBenchChild(const char* mode, int portOffset)
 {
     return spawnAndRead({selfPath(), mode, "<spawn>", std::to_string(29600 + portOffset)});
 }
+
+namespace
+{
 
 // Runs the child once per iteration and reports the chosen time of its line.
 void measure(benchmark::State& state, const char* mode, size_t field)
@@ -417,7 +425,7 @@ void measure(benchmark::State& state, const char* mode, size_t field)
     int run = 0;
     for (auto _ : state)
     {
-        const std::vector<int64_t> times = runChild(mode, run++ % 8);
+        const std::vector<int64_t> times = runAppBenchChild(mode, run++ % 8);
         if (times.size() <= field)
         {
             state.SkipWithError("the run failed (a display is needed: xvfb-run)");
@@ -571,6 +579,8 @@ BENCHMARK(HeadlessRunPeakRssPeer)
 
 int main(int argc, char** argv)
 {
+    if (int code = 0; runCpuChild(argc, argv, code))
+        return code;
     if (argc >= 3 && std::strcmp(argv[1], "--child-idle-ours") == 0)
         return runIdleOurs(argc, argv, argc > 3 ? argv[3] : "29600");
     if (argc >= 3 && std::strcmp(argv[1], "--child-idle-peer") == 0)

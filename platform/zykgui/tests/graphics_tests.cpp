@@ -399,3 +399,54 @@ TEST(GraphicsTest, TextAlignmentPlacesTheInkAtTheRightSide)
     EXPECT_GT(right.second, 96);
     EXPECT_NEAR((centre.first + centre.second) / 2.0, 50.0, 3.0);
 }
+
+// Laid-out texts are kept from one drawing to the next: a text drawn again, in another font, to
+// another width or at another scale must still show as that drawing asks, the same each time.
+TEST(GraphicsTest, TextsDrawnAgainFollowTheirFontWidthAndScale)
+{
+    const std::string text = "Channel 12 Mute";
+    const Font normal{"DejaVu Sans", 12.f, Font::kNormal};
+    const Font bold{"DejaVu Sans", 12.f, Font::kBold};
+    const Font large{"DejaVu Sans", 18.f, Font::kNormal};
+    struct Case
+    {
+        const Font* font;
+        int32 width; // of the text's rectangle
+        float scale; // of the bitmap
+    };
+    const Case cases[] = {{&normal, 200, 1.f}, {&bold, 200, 1.f},   {&large, 200, 1.f},
+                          {&normal, 50, 1.f},  {&normal, 200, 2.f}, {&normal, 70, 1.f}};
+    // The last column with ink, in pixels, and the whole picture.
+    auto draw = [&](const Case& drawn)
+    {
+        Bitmap bitmap(220, 30, drawn.scale);
+        Graphics(bitmap).drawText({0, 0, drawn.width, 30}, text, *drawn.font,
+                                  SolidBrush{Color(255, 255, 255)}, kAlignLeft | kAlignVCenter);
+        int32 last = -1;
+        for (int32 x = 0; x < bitmap.getPixelWidth(); ++x)
+            for (int32 y = 0; y < bitmap.getPixelHeight(); ++y)
+                if (bitmap.getPixel(x, y) >> 24)
+                    last = std::max(last, x);
+        std::vector<uint8> png;
+        bitmap.encodePng(png);
+        return std::make_pair(last, png);
+    };
+    std::vector<std::pair<int32, std::vector<uint8>>> first;
+    for (const Case& drawn : cases)
+        first.push_back(draw(drawn));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& drawn = cases[i];
+        const int32 measured = measureTextWidth(text, *drawn.font);
+        SCOPED_TRACE(testing::Message() << "font " << drawn.font->size << "/" << drawn.font->style
+                                        << ", width " << drawn.width << ", scale " << drawn.scale);
+        if (measured <= drawn.width)
+            EXPECT_NEAR(first[i].first, measured * drawn.scale, 3 * drawn.scale);
+        else // shortened with an ellipsis inside the rectangle
+            EXPECT_LT(first[i].first, drawn.width * drawn.scale);
+        EXPECT_GT(first[i].first, drawn.width * drawn.scale / 4);
+        EXPECT_EQ(draw(drawn).second, first[i].second);
+    }
+    EXPECT_GT(first[1].first, first[0].first); // bold is wider
+    EXPECT_NE(first[3].first, first[5].first); // each width its own ellipsis
+}

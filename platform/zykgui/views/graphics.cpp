@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <tuple>
+#include <unordered_map>
 
 namespace Zyk
 {
@@ -71,6 +73,94 @@ void setLayoutText(PangoLayout* layout, std::string_view text, const Font& font)
     pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
     pango_layout_set_text(layout, text.data(), int(text.size()));
 }
+
+// The laid-out texts that drawText shows, kept from frame to frame: a panel redraws the same
+// labels many times a second, and laying a text out again costs more than drawing it. Keyed by
+// text, font and the width an ellipsis shortens to (-1: the whole text). Layouts live on one
+// context per thread, brought to each Cairo context's transformation and font options before
+// use, so a layout redone only when those change. Two generations bound the memory: once the
+// recent one is full it becomes the older one, and a text found there moves back.
+class TextLayoutCache
+{
+public:
+    TextLayoutCache() : context(pango_font_map_create_context(pango_cairo_font_map_get_default()))
+    {
+        applyFontOptions(context);
+    }
+    ~TextLayoutCache() { g_object_unref(context); }
+    TextLayoutCache(const TextLayoutCache&) = delete;
+    TextLayoutCache& operator=(const TextLayoutCache&) = delete;
+
+    static TextLayoutCache& forThisThread()
+    {
+        thread_local TextLayoutCache cache;
+        return cache;
+    }
+
+    // Call before the layouts of a drawing on cr.
+    void prepare(cairo_t* cr) { pango_cairo_update_context(cr, context); }
+
+    PangoLayout* find(std::string_view text, const Font& font, int32 ellipsizeWidth)
+    {
+        Key key{std::string(text), font, ellipsizeWidth};
+        if (auto found = recent.find(key); found != recent.end())
+            return found->second.get();
+        Layout layout;
+        if (auto found = older.find(key); found != older.end())
+            layout = std::move(found->second);
+        else
+            layout = make(text, font, ellipsizeWidth);
+        if (recent.size() >= kGeneration)
+        {
+            older = std::move(recent);
+            recent.clear();
+        }
+        return recent.emplace(std::move(key), std::move(layout)).first->second.get();
+    }
+
+private:
+    static constexpr size_t kGeneration = 2048;
+
+    struct Key
+    {
+        std::string text;
+        Font font;
+        int32 ellipsizeWidth;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key& key) const
+        {
+            size_t hash = std::hash<std::string>()(key.text);
+            for (size_t part : {std::hash<std::string>()(key.font.face), std::hash<float>()(key.font.size),
+                                size_t(key.font.style), size_t(key.ellipsizeWidth)})
+                hash = hash * 31 + part;
+            return hash;
+        }
+    };
+    struct Unref
+    {
+        void operator()(PangoLayout* layout) const { g_object_unref(layout); }
+    };
+    using Layout = std::unique_ptr<PangoLayout, Unref>;
+
+    Layout make(std::string_view text, const Font& font, int32 ellipsizeWidth) const
+    {
+        Layout layout{pango_layout_new(context)};
+        pango_layout_set_font_description(layout.get(), getDescription(font));
+        pango_layout_set_text(layout.get(), text.data(), int(text.size()));
+        if (ellipsizeWidth >= 0)
+        {
+            pango_layout_set_width(layout.get(), ellipsizeWidth * PANGO_SCALE);
+            pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+        }
+        return layout;
+    }
+
+    PangoContext* context;
+    std::unordered_map<Key, Layout, KeyHash> recent, older;
+};
 
 cairo_t* cairoOf(const Graphics& graphics)
 {
@@ -305,8 +395,6 @@ Graphics::Graphics(void* backEndContext) : context(cairo_reference(static_cast<c
 
 Graphics::~Graphics()
 {
-    if (layout)
-        g_object_unref(static_cast<PangoLayout*>(layout));
     cairo_destroy(cairoOf(*this));
 }
 
@@ -490,29 +578,15 @@ void Graphics::drawText(const Rect& rect, std::string_view text, const Font& fon
     cairo_t* cr = cairoOf(*this);
     if (text.empty() || rectIsEmpty(rect))
         return;
-    if (!layout)
-    {
-        PangoLayout* made = pango_cairo_create_layout(cr);
-        applyFontOptions(pango_layout_get_context(made));
-        pango_layout_context_changed(made);
-        layout = made;
-    }
-    auto* pango = static_cast<PangoLayout*>(layout);
+    TextLayoutCache& layouts = TextLayoutCache::forThisThread();
+    layouts.prepare(cr);
     // Most texts fit: the ellipsis costs a second layout only when one does not.
-    if (!(font == layoutFont))
-    {
-        pango_layout_set_font_description(pango, getDescription(font));
-        layoutFont = font;
-    }
-    pango_layout_set_width(pango, -1);
-    pango_layout_set_ellipsize(pango, PANGO_ELLIPSIZE_NONE);
-    pango_layout_set_text(pango, text.data(), int(text.size()));
+    PangoLayout* pango = layouts.find(text, font, -1);
     PangoRectangle logical;
     pango_layout_get_pixel_extents(pango, nullptr, &logical);
     if (truncate && logical.width > rect.getWidth())
     {
-        pango_layout_set_width(pango, rect.getWidth() * PANGO_SCALE);
-        pango_layout_set_ellipsize(pango, PANGO_ELLIPSIZE_END);
+        pango = layouts.find(text, font, rect.getWidth());
         pango_layout_get_pixel_extents(pango, nullptr, &logical);
     }
     double x = rect.left;
@@ -531,7 +605,6 @@ void Graphics::drawText(const Rect& rect, std::string_view text, const Font& fon
     cairo_clip(cr);
     setSource(cr, brush.color);
     cairo_move_to(cr, std::round(x - logical.x), std::round(y - logical.y));
-    pango_cairo_update_layout(cr, pango);
     pango_cairo_show_layout(cr, pango);
     cairo_restore(cr);
 }

@@ -281,9 +281,7 @@ private:
     // Draws into a back end's Cairo context, referenced while the port lives.
     explicit Graphics(void* backEndContext);
 
-    void* context;            // the Cairo context
-    void* layout = nullptr;   // one PangoLayout reused by every drawText
-    Font layoutFont{"", 0.f}; // the font the layout has
+    void* context; // the Cairo context
 };
 
 // The logical extents of a text in a font, from (0,0); empty for an empty text.
