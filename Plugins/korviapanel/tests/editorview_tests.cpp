@@ -1013,6 +1013,57 @@ TEST_F(EditorViewTest, TheGeqAndFxButtonsOpenTheGraphicEqAndTheEffectEditorOfThe
     ASSERT_TRUE(fxWindow->renderToPng(pngPath("c32-fx3-editor.png").c_str()));
 }
 
+// Several editors may be open at once: each window's title names its channel, and a channel
+// editor reused for another channel takes that channel's name. The EQ's SPECTRUM box names the
+// mixer's spectrum mode instead of showing its number.
+TEST_F(EditorViewTest, EditorWindowsAreTitledByTheirChannelAndTheSpectrumBoxNamesItsMode)
+{
+    const struct
+    {
+        const char* group;
+        int32 index;
+        const char* method;
+        const char* windowClass;
+        const char* title;
+    } editors[] = {{"line", 0, "openPlenstrip", "Plenstrip", "Ch. 1 - Channel"},
+                   {"aux", 0, "openGeqChannel", "GeqMonoPanel", "Aux 1 - Graphic EQ"},
+                   {"fxbus", 1, "openFxEditor", "FxEditor", "FX B - Effects"},
+                   {"line", 1, "openPlenstrip", "Plenstrip", "Ch. 2 - Channel"},
+                   {"main", 0, "openPlenstrip", "Plenstrip", "Main - Channel"}};
+    for (const auto& expected : editors)
+    {
+        SCOPED_TRACE(expected.title);
+        HeadlessWindow* opened =
+            pressEditorButton(expected.group, expected.index, expected.method, expected.windowClass);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->getTitle(), expected.title);
+    }
+
+    HeadlessWindow* plenstrip = pressEditorButton("line", 0, "openPlenstrip", "Plenstrip");
+    ASSERT_NE(plenstrip, nullptr);
+    Control* box = shownControl(*plenstrip->getContent()->findChild("eq"), "psspectrumdisplaymode");
+    ASSERT_NE(box, nullptr);
+    IParameter* mode = panel->findParameter("psspectrumdisplaymode");
+    ASSERT_NE(mode, nullptr);
+    const char* const titles[] = {"Off", "Spect", "RTA"};
+    for (int32 value = 0; value < 3; value++)
+    {
+        mode->setValue(Variant(value), true);
+        ASSERT_EQ(valueOf(*mode), double(value));
+        settle(); // the views hear of the change from the main loop
+        std::vector<std::string> shown;
+        forEachView(*box,
+                    [&](View& each)
+                    {
+                        auto* label = dynamic_cast<Control*>(&each);
+                        if (label && label != box && isShown(*label))
+                            shown.push_back(label->getTitle());
+                    });
+        EXPECT_EQ(shown, std::vector<std::string>{titles[value]}) << value;
+    }
+    expectNoThemeWarnings();
+}
+
 // On a double-density display the Plenstrip's curves are drawn at twice the pixels.
 TEST_F(EditorViewTest, APlenstripAtScale2DrawsItsCurvesAtThatScale)
 {
