@@ -35,6 +35,7 @@
 #include "platform/zykgui/views/controls.h"
 #include "platform/zykgui/views/dragsession.h"
 #include "platform/zykgui/views/iusercontrol.h"
+#include "platform/zykgui/views/tooltippopup.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zykgui/windows/iguiclasses.h"
 #include "platform/zykgui/windows/window.h"
@@ -1062,6 +1063,61 @@ TEST_F(EditorViewTest, EditorWindowsAreTitledByTheirChannelAndTheSpectrumBoxName
         EXPECT_EQ(shown, std::vector<std::string>{titles[value]}) << value;
     }
     expectNoThemeWarnings();
+}
+
+// A knob or fader shows what it is set to: resting the pointer on it gives its value in its unit
+// as the tooltip (as the parameter's formatter writes it; the graphic EQ's gains have none and
+// take the form's unit), and during a drag the tooltip shown follows the value.
+TEST_F(EditorViewTest, AKnobsOrFadersTooltipIsItsValueWithItsUnitWhileHoveredAndDragged)
+{
+    HeadlessWindow* plenstrip = pressEditorButton("line", 0, "openPlenstrip", "Plenstrip");
+    ASSERT_NE(plenstrip, nullptr);
+    HeadlessWindow* geqWindow = pressEditorButton("aux", 0, "openGeqChannel", "GeqMonoPanel");
+    ASSERT_NE(geqWindow, nullptr);
+    const struct
+    {
+        HeadlessWindow* window;
+        const char* section; // null: anywhere in the window
+        const char* component;
+        const char* name;
+        double value;
+        const char* tooltip;
+    } controls[] = {{plenstrip, "eq", "line/ch1/eq", "eqfreq1", 80.0, "80.00 Hz"},
+                    {plenstrip, "gate", "line/ch1/gate", "threshold", -40.0, "-40.00 dB"},
+                    {plenstrip, "comp", "line/ch1/comp", "ratio", 4.0, "4.0:1"},
+                    {plenstrip, nullptr, "line/ch1/filter", "hpf", 120.0, "120.0 Hz"},
+                    {geqWindow, nullptr, "geq/ch3", "gain5", -6.0, "-6.00 dB"}};
+    for (const auto& expected : controls)
+    {
+        SCOPED_TRACE(std::string(expected.component) + "/" + expected.name);
+        View& content = *expected.window->getContent();
+        View* section = expected.section ? content.findChild(expected.section) : &content;
+        ASSERT_NE(section, nullptr);
+        Control* control = shownControl(*section, expected.name);
+        ASSERT_NE(control, nullptr);
+        IParameter* parameter = componentAtPath(expected.component)->findParameter(expected.name);
+        ASSERT_EQ(control->getParameter(), parameter);
+        parameter->setValue(Variant(expected.value), true);
+        settle();
+
+        const Point centre = centreOf(control->getWindowRect());
+        expected.window->dispatchMouseMove(centre);
+        EXPECT_EQ(expected.window->tooltipAt(centre), expected.tooltip);
+
+        // Pressed and dragged 40 pixels up: the tooltip shown at each step is the new value.
+        expected.window->dispatchMouseDown(centre);
+        expected.window->dispatchMouseMove({centre.x, centre.y - 40});
+        const std::string dragged = GetTooltipState().shownTooltip;
+        EXPECT_NE(valueOf(*parameter), expected.value);
+        Variant now;
+        parameter->getValue(now);
+        String text;
+        parameter->toString(text, now);
+        EXPECT_NE(dragged, expected.tooltip);
+        EXPECT_EQ(dragged.rfind(text.toUtf8(), 0), 0u) << dragged << " / " << text.toUtf8();
+        EXPECT_EQ(expected.window->tooltipAt(centre), dragged);
+        expected.window->dispatchMouseUp({centre.x, centre.y - 40});
+    }
 }
 
 // On a double-density display the Plenstrip's curves are drawn at twice the pixels.
