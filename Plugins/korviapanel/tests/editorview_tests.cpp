@@ -628,9 +628,9 @@ TEST_F(EditorViewTest, ASmallerWindowLaysTheStripsOutInItsSizeWithAScrollBar)
 
 // Every strip kind shows, bound to its own channel: pan (the stereo kinds also their stereo
 // width) with the button that centres it, SOLO, Mem A/B, the value display in place of the
-// name, the buttons that open its editors (invokers of the channel's script methods), the four
-// gain-reduction meters and a level meter with its scale's numbers and the -12 and -6 dB
-// thresholds.
+// name, the buttons that open its editors (invokers of the channel's script methods; no INFO),
+// the four gain-reduction meters and a level meter with its scale's numbers and the -12 and
+// -6 dB thresholds.
 TEST_F(EditorViewTest, EveryStripKindBindsPanSoloMemABTheValueDisplayItsEditorButtonsAndMeters)
 {
     struct Kind
@@ -638,9 +638,9 @@ TEST_F(EditorViewTest, EveryStripKindBindsPanSoloMemABTheValueDisplayItsEditorBu
         const char* group;
         std::vector<const char*> own;
     };
-    const Kind kinds[] = {{"line", {"openInfoPanel"}},
-                          {"talkback", {"openInfoPanel"}},
-                          {"return", {"stereopan", "openInfoPanel"}},
+    const Kind kinds[] = {{"line", {}},
+                          {"talkback", {}},
+                          {"return", {"stereopan"}},
                           {"aux", {"openGeqChannel"}},
                           {"fxbus", {"openFxEditor"}},
                           {"sub", {}},
@@ -669,6 +669,8 @@ TEST_F(EditorViewTest, EveryStripKindBindsPanSoloMemABTheValueDisplayItsEditorBu
                 ASSERT_TRUE(bound.count(name)) << name;
                 EXPECT_EQ(bound[name]->getParameter(), channel->findParameter(name)) << name;
             }
+            // A console has no info panel for INFO to open: its strips offer none.
+            EXPECT_EQ(bound.count("openInfoPanel"), 0u);
             for (const char* name : {"reduction", "gatereduction", "compreduction", "limiterreduction"})
                 EXPECT_EQ(bound[name]->getKind(), "Meter") << name;
             for (const char* name : {"resetPan", "openPlenstrip"})
