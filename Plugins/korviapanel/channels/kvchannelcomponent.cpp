@@ -10,11 +10,14 @@
 #include "dspkit/meterdisplaymodel.h"
 #include "framework/components/aliasparam.h"
 #include "framework/components/imageprovider.h"
+#include "framework/components/runtimeenvironment.h"
 #include "framework/components/stringparam.h"
 #include "framework/core/messaging/message.h"
 #include "platform/base/iparamtypes.h"
 #include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/themes/theme.h"
 #include "platform/zykgui/views/graphics.h"
+#include "platform/zykgui/windows/window.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -621,7 +624,18 @@ void KVChannelComponent::openEditor(const char* windowClass, IController* root)
         return;
     // The editor shows the selected channel, as the strips' SEL does.
     select();
-    mixer->openWorkspaceWindow(windowClass, root);
+    Window* window = mixer->openWorkspaceWindow(windowClass, root);
+    auto* theme = static_cast<Theme*>(RuntimeEnvironment::instance().getTheme());
+    const Theme::WindowClass* editorClass = theme ? theme->getWindowClass(windowClass) : nullptr;
+    // Several editors open at once: the channel in each title tells them apart on a task bar.
+    if (window && editorClass)
+        window->setTitle(getEditorName().toUtf8() + " - " + editorClass->title);
+}
+
+String KVChannelComponent::getEditorName() const
+{
+    // Inputs are "Ch. 3" as their default user name, the other kinds their short name.
+    return shortNamePrefix.compare(String::constant("Ch"), true) == 0 ? getDefaultName() : getShortName();
 }
 
 Component* KVChannelComponent::getGraphicEq() const

@@ -122,6 +122,8 @@ class KVChannelComponent : public QX::ChannelComponent, public Zyk::IStorable
     DSPKit::MeterDisplayModel* getMeterModel() const;
     // The user name a channel of this kind and number starts with ("Ch. 3", "Mix5", "FX B").
     Zyk::String getDefaultName() const;
+    // The channel as its editor windows' titles name it ("Ch. 3", "Aux 1", "FX B").
+    Zyk::String getEditorName() const;
     // The user name an icon gives: its title, after the number and ". " on inputs and aux
     // buses ("3. Kick").
     Zyk::String getIconName(Zyk::IUnknown* image) const;

@@ -35,6 +35,7 @@
 #include "platform/zykgui/views/controls.h"
 #include "platform/zykgui/views/dragsession.h"
 #include "platform/zykgui/views/iusercontrol.h"
+#include "platform/zykgui/views/tooltippopup.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zykgui/windows/iguiclasses.h"
 #include "platform/zykgui/windows/window.h"
@@ -627,9 +628,9 @@ TEST_F(EditorViewTest, ASmallerWindowLaysTheStripsOutInItsSizeWithAScrollBar)
 
 // Every strip kind shows, bound to its own channel: pan (the stereo kinds also their stereo
 // width) with the button that centres it, SOLO, Mem A/B, the value display in place of the
-// name, the buttons that open its editors (invokers of the channel's script methods), the four
-// gain-reduction meters and a level meter with its scale's numbers and the -12 and -6 dB
-// thresholds.
+// name, the buttons that open its editors (invokers of the channel's script methods; no INFO),
+// the four gain-reduction meters and a level meter with its scale's numbers and the -12 and
+// -6 dB thresholds.
 TEST_F(EditorViewTest, EveryStripKindBindsPanSoloMemABTheValueDisplayItsEditorButtonsAndMeters)
 {
     struct Kind
@@ -637,9 +638,9 @@ TEST_F(EditorViewTest, EveryStripKindBindsPanSoloMemABTheValueDisplayItsEditorBu
         const char* group;
         std::vector<const char*> own;
     };
-    const Kind kinds[] = {{"line", {"openInfoPanel"}},
-                          {"talkback", {"openInfoPanel"}},
-                          {"return", {"stereopan", "openInfoPanel"}},
+    const Kind kinds[] = {{"line", {}},
+                          {"talkback", {}},
+                          {"return", {"stereopan"}},
                           {"aux", {"openGeqChannel"}},
                           {"fxbus", {"openFxEditor"}},
                           {"sub", {}},
@@ -668,6 +669,8 @@ TEST_F(EditorViewTest, EveryStripKindBindsPanSoloMemABTheValueDisplayItsEditorBu
                 ASSERT_TRUE(bound.count(name)) << name;
                 EXPECT_EQ(bound[name]->getParameter(), channel->findParameter(name)) << name;
             }
+            // A console has no info panel for INFO to open: its strips offer none.
+            EXPECT_EQ(bound.count("openInfoPanel"), 0u);
             for (const char* name : {"reduction", "gatereduction", "compreduction", "limiterreduction"})
                 EXPECT_EQ(bound[name]->getKind(), "Meter") << name;
             for (const char* name : {"resetPan", "openPlenstrip"})
@@ -1011,6 +1014,112 @@ TEST_F(EditorViewTest, TheGeqAndFxButtonsOpenTheGraphicEqAndTheEffectEditorOfThe
     expectBound(*fxWindow->getContent(), *componentAtPath("fx/ch3"), {"loaded_type", "param0_val", "tap"});
     expectNoThemeWarnings();
     ASSERT_TRUE(fxWindow->renderToPng(pngPath("c32-fx3-editor.png").c_str()));
+}
+
+// Several editors may be open at once: each window's title names its channel, and a channel
+// editor reused for another channel takes that channel's name. The EQ's SPECTRUM box names the
+// mixer's spectrum mode instead of showing its number.
+TEST_F(EditorViewTest, EditorWindowsAreTitledByTheirChannelAndTheSpectrumBoxNamesItsMode)
+{
+    const struct
+    {
+        const char* group;
+        int32 index;
+        const char* method;
+        const char* windowClass;
+        const char* title;
+    } editors[] = {{"line", 0, "openPlenstrip", "Plenstrip", "Ch. 1 - Channel"},
+                   {"aux", 0, "openGeqChannel", "GeqMonoPanel", "Aux 1 - Graphic EQ"},
+                   {"fxbus", 1, "openFxEditor", "FxEditor", "FX B - Effects"},
+                   {"line", 1, "openPlenstrip", "Plenstrip", "Ch. 2 - Channel"},
+                   {"main", 0, "openPlenstrip", "Plenstrip", "Main - Channel"}};
+    for (const auto& expected : editors)
+    {
+        SCOPED_TRACE(expected.title);
+        HeadlessWindow* opened =
+            pressEditorButton(expected.group, expected.index, expected.method, expected.windowClass);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->getTitle(), expected.title);
+    }
+
+    HeadlessWindow* plenstrip = pressEditorButton("line", 0, "openPlenstrip", "Plenstrip");
+    ASSERT_NE(plenstrip, nullptr);
+    Control* box = shownControl(*plenstrip->getContent()->findChild("eq"), "psspectrumdisplaymode");
+    ASSERT_NE(box, nullptr);
+    IParameter* mode = panel->findParameter("psspectrumdisplaymode");
+    ASSERT_NE(mode, nullptr);
+    const char* const titles[] = {"Off", "Spect", "RTA"};
+    for (int32 value = 0; value < 3; value++)
+    {
+        mode->setValue(Variant(value), true);
+        ASSERT_EQ(valueOf(*mode), double(value));
+        settle(); // the views hear of the change from the main loop
+        std::vector<std::string> shown;
+        forEachView(*box,
+                    [&](View& each)
+                    {
+                        auto* label = dynamic_cast<Control*>(&each);
+                        if (label && label != box && isShown(*label))
+                            shown.push_back(label->getTitle());
+                    });
+        EXPECT_EQ(shown, std::vector<std::string>{titles[value]}) << value;
+    }
+    expectNoThemeWarnings();
+}
+
+// A knob or fader shows what it is set to: resting the pointer on it gives its value in its unit
+// as the tooltip (as the parameter's formatter writes it; the graphic EQ's gains have none and
+// take the form's unit), and during a drag the tooltip shown follows the value.
+TEST_F(EditorViewTest, AKnobsOrFadersTooltipIsItsValueWithItsUnitWhileHoveredAndDragged)
+{
+    HeadlessWindow* plenstrip = pressEditorButton("line", 0, "openPlenstrip", "Plenstrip");
+    ASSERT_NE(plenstrip, nullptr);
+    HeadlessWindow* geqWindow = pressEditorButton("aux", 0, "openGeqChannel", "GeqMonoPanel");
+    ASSERT_NE(geqWindow, nullptr);
+    const struct
+    {
+        HeadlessWindow* window;
+        const char* section; // null: anywhere in the window
+        const char* component;
+        const char* name;
+        double value;
+        const char* tooltip;
+    } controls[] = {{plenstrip, "eq", "line/ch1/eq", "eqfreq1", 80.0, "80.00 Hz"},
+                    {plenstrip, "gate", "line/ch1/gate", "threshold", -40.0, "-40.00 dB"},
+                    {plenstrip, "comp", "line/ch1/comp", "ratio", 4.0, "4.0:1"},
+                    {plenstrip, nullptr, "line/ch1/filter", "hpf", 120.0, "120.0 Hz"},
+                    {geqWindow, nullptr, "geq/ch3", "gain5", -6.0, "-6.00 dB"}};
+    for (const auto& expected : controls)
+    {
+        SCOPED_TRACE(std::string(expected.component) + "/" + expected.name);
+        View& content = *expected.window->getContent();
+        View* section = expected.section ? content.findChild(expected.section) : &content;
+        ASSERT_NE(section, nullptr);
+        Control* control = shownControl(*section, expected.name);
+        ASSERT_NE(control, nullptr);
+        IParameter* parameter = componentAtPath(expected.component)->findParameter(expected.name);
+        ASSERT_EQ(control->getParameter(), parameter);
+        parameter->setValue(Variant(expected.value), true);
+        settle();
+
+        const Point centre = centreOf(control->getWindowRect());
+        expected.window->dispatchMouseMove(centre);
+        EXPECT_EQ(expected.window->tooltipAt(centre), expected.tooltip);
+
+        // Pressed and dragged 40 pixels up: the tooltip shown at each step is the new value.
+        expected.window->dispatchMouseDown(centre);
+        expected.window->dispatchMouseMove({centre.x, centre.y - 40});
+        const std::string dragged = GetTooltipState().shownTooltip;
+        EXPECT_NE(valueOf(*parameter), expected.value);
+        Variant now;
+        parameter->getValue(now);
+        String text;
+        parameter->toString(text, now);
+        EXPECT_NE(dragged, expected.tooltip);
+        EXPECT_EQ(dragged.rfind(text.toUtf8(), 0), 0u) << dragged << " / " << text.toUtf8();
+        EXPECT_EQ(expected.window->tooltipAt(centre), dragged);
+        expected.window->dispatchMouseUp({centre.x, centre.y - 40});
+    }
 }
 
 // On a double-density display the Plenstrip's curves are drawn at twice the pixels.

@@ -1,6 +1,7 @@
 #include "platform/zykgui/gtk/gtkviewtooltips.h"
 
 #include "platform/zykgui/gtk/gtkhostwindow.h"
+#include "platform/zykgui/views/tooltippopup.h"
 
 #include <gtk/gtk.h>
 
@@ -37,16 +38,7 @@ void attach(GtkWidget* area)
 std::string tooltipAt(Window& window, Point where, Rect& viewRect)
 {
     View* content = window.getContent();
-    for (View* view = content ? content->findViewAt(where) : nullptr; view; view = view->getParent())
-    {
-        std::string text = view->getTooltipText();
-        if (!text.empty())
-        {
-            viewRect = view->getWindowRect();
-            return text;
-        }
-    }
-    return {};
+    return content ? TooltipAt(*content, where, &viewRect) : std::string();
 }
 
 } // namespace Zyk::GtkViewTooltips

@@ -14,6 +14,7 @@
 #include "platform/zykgui/views/scrollview.h"
 #include "platform/zykgui/views/tabview.h"
 #include "platform/zykgui/views/textbox.h"
+#include "platform/zykgui/views/tooltippopup.h"
 #include "platform/zykgui/windows/window.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/variant.h"
@@ -237,10 +238,13 @@ protected:
 };
 
 // Slider and knob: a drag moves the value relative to where it started (finer with the
-// fine-adjust modifier), the wheel steps it, a double click resets it to the default.
+// fine-adjust modifier), the wheel steps it, a double click resets it to the default. Bound to a
+// parameter, its tooltip is the value with its unit, so a user can read what a knob is set to;
+// during a drag the tooltip follows the value.
 class Continuous : public Control
 {
 public:
+    std::string getTooltipText() const override { return getParameter() ? displayText() : getTooltip(); }
     bool onMouseDown(const MouseEvent& event) override
     {
         if (!canEdit())
@@ -257,6 +261,7 @@ public:
         beginEdit();
         dragStart = event.where;
         startPosition = getBinding().getNormalized();
+        ShowTooltip(this);
         return true;
     }
     bool onMouseMove(const MouseEvent& event) override
@@ -266,6 +271,7 @@ public:
         const float factor = (event.modifiers & kFineAdjustModifier) ? kFineDragFactor : 1.f;
         const float moved = dragDelta(dragStart, event.where) * factor;
         setNormalized(std::clamp(startPosition + moved, 0.f, 1.f));
+        ShowTooltip(this);
         return true;
     }
     bool onMouseUp(const MouseEvent&) override

@@ -71,6 +71,18 @@ const TooltipState& GetTooltipState()
     return state();
 }
 
+std::string TooltipAt(View& content, Point where, Rect* viewRect)
+{
+    for (View* view = content.findViewAt(where); view; view = view->getParent())
+        if (std::string text = view->getTooltipText(); !text.empty())
+        {
+            if (viewRect)
+                *viewRect = view->getWindowRect();
+            return text;
+        }
+    return {};
+}
+
 void HideTooltips()
 {
     ++state().hideCount;

@@ -13,6 +13,7 @@ namespace Zyk
 {
 
 class String;
+class View;
 struct IView;
 
 // {0D8C6E8D-C09A-4B88-B107-2929E2DCCFDF}
@@ -50,6 +51,10 @@ struct TooltipState
 };
 
 ZYKGUI_API const TooltipState& GetTooltipState();
+// The tooltip the GUI shows for the pointer resting at where (coordinates of content's window):
+// that of the deepest view there that has one, else of the nearest view around it; with the
+// rectangle of the view it came from (window coordinates). Empty when none has one.
+ZYKGUI_API std::string TooltipAt(View& content, Point where, Rect* viewRect = nullptr);
 // Hides the GUI's own tooltip (the one the window shows for the view under the pointer).
 ZYKGUI_API void HideTooltips();
 // Shows the view's tooltip now, without waiting for the pointer to rest (a control whose tooltip

@@ -1,5 +1,6 @@
 #include "platform/zykgui/windows/headlesswindow.h"
 
+#include "platform/zykgui/views/tooltippopup.h"
 #include "platform/zykgui/windows/idesktop.h"
 #include "platform/zykgui/zykgui.h"
 
@@ -64,6 +65,12 @@ void HeadlessWindow::drag(Point from, Point to, int32 modifiers, int32 steps)
         dispatchMouseMove({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps},
                           modifiers);
     dispatchMouseUp(to, modifiers);
+}
+
+std::string HeadlessWindow::tooltipAt(Point where)
+{
+    View* content = getContent();
+    return content ? TooltipAt(*content, where) : std::string();
 }
 
 } // namespace Zyk

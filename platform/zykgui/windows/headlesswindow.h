@@ -43,6 +43,9 @@ public:
     void click(Point where, int32 modifiers = 0);
     // A press at from, moves to to in steps, a release there.
     void drag(Point from, Point to, int32 modifiers = 0, int32 steps = 4);
+    // The tooltip the window shows while the pointer rests at where, as a desktop window asks
+    // its views for one (empty when none is shown there).
+    std::string tooltipAt(Point where);
 
 protected:
     void onSurfaceChanged() override;
