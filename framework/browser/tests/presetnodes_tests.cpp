@@ -13,6 +13,7 @@
 #include "framework/module/presets/presetfileregistry.h"
 #include "framework/module/tests/fakepresetmanager.h"
 #include "framework/module/tests/presettestsupport.h"
+#include "platform/base/gccstringwarnings.h"
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/dialogs/ialertservice.h"
 #include "platform/zykgui/themes/itheme.h"
@@ -149,6 +150,7 @@ TEST_F(PresetNodesTest, AListLoadingInTheBackgroundShowsNoChildrenUntilItArrives
     EXPECT_TRUE(manager->waiting.empty());
 }
 
+ZYK_BEGIN_GCC12_STRING_BUILDING
 TEST_F(PresetNodesTest, DeletingAsksOnceListingAtMostTwentyTitlesAndRemovesOnlyWhenAccepted)
 {
     container->setSynchronous(true);
@@ -185,6 +187,7 @@ TEST_F(PresetNodesTest, DeletingAsksOnceListingAtMostTwentyTitlesAndRemovesOnlyW
     EXPECT_TRUE(titles().empty());
     EXPECT_TRUE(manager->presets.empty());
 }
+ZYK_END_GCC12_STRING_BUILDING
 
 TEST_F(PresetNodesTest, APresetIsFoundByItsUrlsFolderBelowItsPresetLocationAndElseBySearching)
 {
