@@ -9,6 +9,7 @@
 #include "framework/core/messaging/message.h"
 #include "framework/core/text/localstring.h"
 #include "platform/base/coreclassinfo.h"
+#include "platform/base/gccstringwarnings.h"
 #include "platform/qxnet/qxnet.h"
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zyksystem/iclassfactory.h"
@@ -65,6 +66,7 @@ std::string audioPropertiesPath()
 }
 
 // The server title: the device's name, and "/" with its version when the device asks for it.
+ZYK_BEGIN_GCC12_STRING_BUILDING
 std::string serverTitleOf(IDevice& device, const DeviceInfo& info)
 {
     std::string title = info.title ? info.title : "";
@@ -72,6 +74,7 @@ std::string serverTitleOf(IDevice& device, const DeviceInfo& info)
         title += "/" + std::to_string(info.index);
     return title;
 }
+ZYK_END_GCC12_STRING_BUILDING
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "framework/components/application/alert.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/messaging/message.h"
+#include "platform/base/gccstringwarnings.h"
 #include "platform/base/icomponent.h"
 #include "platform/base/iviewfactory.h"
 #include "platform/zyksystem/imainloop.h"
@@ -207,6 +208,7 @@ std::string ControlPanelItem::windowId() const
     return asciiOf(getName());
 }
 
+ZYK_BEGIN_GCC12_STRING_BUILDING
 void ControlPanelItem::openWindow()
 {
     if (window)
@@ -231,6 +233,7 @@ void ControlPanelItem::openWindow()
     // The row is pressed exactly while the window shows.
     ProgramWindows::instance().setVisibilityParameter(window, getParams().findParameterByTag(kOpenWindow));
 }
+ZYK_END_GCC12_STRING_BUILDING
 
 void ControlPanelItem::notify(ISubject*, IMessage& message)
 {

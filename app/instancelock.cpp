@@ -1,5 +1,6 @@
 #include "app/instancelock.h"
 
+#include "platform/base/gccstringwarnings.h"
 #include "platform/zyksystem/isystem.h"
 #include "platform/zyksystem/zyksystem.h"
 
@@ -55,6 +56,7 @@ std::string InstanceLock::getFolder()
     return buffer.data();
 }
 
+ZYK_BEGIN_GCC12_STRING_BUILDING
 std::string InstanceLock::getFileName(const char* applicationId)
 {
     std::string name = applicationId ? applicationId : "";
@@ -71,6 +73,7 @@ std::string InstanceLock::getFileName(const char* applicationId)
         name.insert(0, "_");
     return name + kExtension;
 }
+ZYK_END_GCC12_STRING_BUILDING
 
 InstanceLock::Result InstanceLock::acquire(const char* applicationId)
 {

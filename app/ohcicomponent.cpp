@@ -2,6 +2,7 @@
 
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/messaging/message.h"
+#include "platform/base/gccstringwarnings.h"
 #include "platform/zykgui/themes/theme.h"
 #include "platform/zykgui/views/view.h"
 #include "platform/zyktext/variant.h"
@@ -103,6 +104,7 @@ std::string OhciComponent::makeReport(const ControllerDatabase& database)
     return text;
 }
 
+ZYK_BEGIN_GCC12_STRING_BUILDING
 void OhciComponent::appendController(std::string& text, int32 number, const ControllerRecord& record)
 {
     text += "\n" + std::to_string(number) + ":" + "\n    Vendor : (" + record.vendorId + ") " +
@@ -126,6 +128,7 @@ void OhciComponent::appendController(std::string& text, int32 number, const Cont
             text += "\n  Notes  :  " + record.notes;
     }
 }
+ZYK_END_GCC12_STRING_BUILDING
 
 void OhciComponent::buildReport()
 {

@@ -228,16 +228,26 @@ bool ProgramRun::enableDemo()
     auto menu = SharedPtr<IContextMenu>::adopt(made);
     application->extendMenu(menu.get(), CString(QXApplication::kDemoMenu));
     UnknownPtr<IMenu> entries{menu.get()};
-    for (int32 i = 0; entries && i < entries->countItems(); ++i)
-        if (String(entries->getItemTitle(i)).toUtf8() == options.demo)
+    std::string names;
+    const int32 count = entries ? entries->countItems() : 0;
+    for (int32 i = 0; i < count; ++i)
+    {
+        const std::string title = String(entries->getItemTitle(i)).toUtf8();
+        if (title == options.demo)
         {
             if (entries->invokeItem(i, false))
                 return true;
             fail("enable demo", "the demo mixer \"" + options.demo + "\" cannot be started");
             return false;
         }
-    fail("enable demo",
-         "the DEMO menu has no entry \"" + options.demo + "\" (is the panel plug-in in the Plugins folder?)");
+        names += (names.empty() ? "\"" : i + 1 == count ? " and \"" : ", \"") + title + "\"";
+    }
+    // Without any entry no plug-in offers a demo; otherwise the name was mistyped.
+    if (names.empty())
+        fail("enable demo", "the DEMO menu has no entry \"" + options.demo +
+                                "\" (is the panel plug-in in the Plugins folder?)");
+    else
+        fail("enable demo", "there is no demo mixer \"" + options.demo + "\"; the demo mixers are " + names);
     return false;
 }
 

@@ -147,7 +147,10 @@ void ProgramWindows::restorePosition(ProgramWindow& window)
     const std::string key = positionKey(window.placeKey);
     if (!positionSettings().getAttribute(stored, CString(key.c_str())) ||
         !parsePosition(MutableCString(stored.asString(), kEncodingASCII).str(), where))
+    {
+        window.window->placeCentred();
         return;
+    }
     window.window->setPosition(where);
     // Where the user left it, partly outside the screen too; only a place whose monitor is gone
     // is brought back onto a monitor.

@@ -5,7 +5,8 @@
 //
 // A window's place on the desktop is kept in the user settings (section "WindowPositions") when
 // the window goes, and a window of the same key is put there again when it is made (moved onto
-// a monitor when none holds its centre any more). The key is the title of a window
+// a monitor when none holds its centre any more); one without a stored place opens centred on
+// the launcher's monitor (Window::placeCentred). The key is the title of a window
 // made with one (a device's panel: the device's name, while its entry's id may change with each
 // announcement, as a demo's does), else the window's id.
 //

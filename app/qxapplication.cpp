@@ -36,6 +36,7 @@ ZYK_DEFINE_CLASS(QXApplication, Application)
 ZYK_BEGIN_LOCAL_STRINGS("QX")
 static const LocalString kShowAllDevices("Show All Devices");
 static const LocalString kCloseAllDevices("Close All Devices");
+static const LocalString kOpenRecent("Open Recent");
 static const LocalString kFileBrowser("File Browser");
 static const LocalString kAbout("About $APPNAME");
 static const LocalString kQuit("Quit");
@@ -80,6 +81,7 @@ struct MenuEntry
 constexpr MenuEntry kFileMenuEntries[] = {
     {&kShowAllDevices, nullptr, "View", "Show All Devices"},
     {&kCloseAllDevices, nullptr, "View", "Close All Devices"},
+    {&kOpenRecent, nullptr, "Network", "Open Recent"},
     {nullptr, nullptr, nullptr, nullptr},
     {&kFileBrowser, nullptr, "View", "File Browser"},
     {nullptr, nullptr, nullptr, nullptr},
@@ -265,7 +267,9 @@ void QXApplication::openMainWindow(const ArgumentList&)
 void QXApplication::openLauncher()
 {
     getLauncher();
-    ProgramWindows::instance().openWindowClass(kLauncherWindow);
+    // Every window without a place of its own opens on the launcher's monitor.
+    if (ProgramWindow* launcher = ProgramWindows::instance().openWindowClass(kLauncherWindow))
+        Window::setMainWindow(launcher->window.get());
     // The stored "Always On Top" holds from the first moment the launcher shows.
     if (LaunchPanel* panel = LaunchPanel::peekInstance())
         panel->applyAlwaysOnTop();

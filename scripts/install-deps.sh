@@ -28,6 +28,8 @@ PACKAGES=(
   libglib2.0-dev
   # The desktop test's driver clicks and types through the XTEST extension.
   libxtst-dev
+  # The test under a window manager: openbox, driven by xdotool and read back with wmctrl.
+  openbox wmctrl xdotool
   # The Unicode character database that scripts/gen-texttables.py reads (its python3 comes
   # with clang-format).
   unicode-data

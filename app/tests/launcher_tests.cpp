@@ -41,6 +41,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -473,6 +474,58 @@ TEST(LauncherTest, ShowAndCloseAllDevicesByTheirKeysAndTheRowsFollowTheWindows)
     switchC32DemoOff();
 }
 
+// FILE's "Open Recent", after "Close All Devices": disabled while no device was opened (the
+// C32 demo listed but not opened yet), then it brings back the C32 panel the user closed, whether
+// its window was closed or its entry.
+TEST(LauncherTest, OpenRecentInTheFileMenuIsDisabledUntilADeviceWasOpenedAndReopensTheClosedC32)
+{
+    ASSERT_EQ(launcher().countItems(), 0);
+    const std::vector<std::string> titles = menuTitles(QXApplication::kFileMenu);
+    const auto closeAll = std::find(titles.begin(), titles.end(), "Close All Devices");
+    ASSERT_NE(closeAll, titles.end());
+    ASSERT_NE(closeAll + 1, titles.end());
+    EXPECT_EQ(*(closeAll + 1), "Open Recent");
+    IScriptedService& script = GetHeadlessDialogScript();
+    // The FILE menu as the user opens it, choosing its n-th command (0: none).
+    const auto chooseFromFile = [&](int32 command)
+    {
+        script.resetScript();
+        script.queueAnswer(command);
+        click(*menuBox("FILE"));
+        const std::vector<std::string> shown = shownMenus();
+        return shown.empty() ? std::string() : shown.front();
+    };
+    EXPECT_NE(chooseFromFile(0).find("|(Open Recent)|"), std::string::npos);
+
+    ControlPanelItem* entry = switchC32DemoOn();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_NE(chooseFromFile(0).find("|(Open Recent)|"), std::string::npos);
+    const int32 openRecent = commandNumber(QXApplication::kFileMenu, "Open Recent");
+    ASSERT_GT(openRecent, 0);
+    // Choosing the disabled entry opens nothing.
+    chooseFromFile(openRecent);
+    settle();
+    EXPECT_EQ(entry->getWindow(), nullptr);
+
+    ProgramWindows& windows = ProgramWindows::instance();
+    chooseFromFile(commandNumber(QXApplication::kFileMenu, "Show All Devices"));
+    ASSERT_TRUE(pumpUntil([&] { return entry->getWindow() && windows.isShown(entry->getWindow()); }));
+    windows.closedByUser(*entry->getWindow()->window);
+    ASSERT_FALSE(windows.isShown(entry->getWindow()));
+    const std::string offered = chooseFromFile(openRecent);
+    EXPECT_NE(offered.find("|Open Recent|"), std::string::npos) << offered;
+    EXPECT_TRUE(pumpUntil([&] { return entry->getWindow() && windows.isShown(entry->getWindow()); }));
+
+    entry->close(true);
+    ASSERT_EQ(entry->getWindow(), nullptr);
+    chooseFromFile(openRecent);
+    EXPECT_TRUE(pumpUntil([&] { return entry->getWindow() && windows.isShown(entry->getWindow()); }));
+    EXPECT_TRUE(pumpUntil([&] { return entry->getSyncState() == IControlPanel::kSyncCompleted; }));
+    script.resetScript();
+    entry->close(true);
+    switchC32DemoOff();
+}
+
 // Where the user put the launcher and a panel window is kept in the user settings when the
 // window goes, and a window made again for the same id appears there.
 TEST(LauncherTest, WindowPositionsAreKeptInTheUserSettingsAndRestored)
@@ -510,6 +563,63 @@ TEST(LauncherTest, WindowPositionsAreKeptInTheUserSettingsAndRestored)
     EXPECT_EQ(launcherWindow()->window->getPosition(), (Point{40, 50}));
     EXPECT_TRUE(windows.isShown(launcherWindow()));
     switchC32DemoOff();
+}
+
+// A panel window without a stored place opens centred on the work area of the monitor that
+// holds the launcher, shrunk to fit a monitor smaller than the panel: none of it lies off that
+// work area.
+TEST(LauncherTest, APanelWithoutAStoredPlaceOpensCentredOnTheLaunchersMonitorShrunkToFit)
+{
+    const Rect small{1920, 24, 2944, 768};
+    SetHeadlessMonitors({HeadlessMonitor{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 1.f},
+                         HeadlessMonitor{{1920, 0, 2944, 768}, small, 1.f}});
+    Attributes& stored =
+        XmlSettings::getUserSettings().getSectionAttributes(String(ProgramWindows::kPositionsSection));
+    const CString key("window_Korvia_R32_NX_Demo");
+    stored.removeAttribute(key);
+    const Point launcherWasAt = launcherWindow()->window->getPosition();
+    launcherWindow()->window->setPosition({2000, 100});
+
+    ProgramWindows& windows = ProgramWindows::instance();
+    ASSERT_TRUE(chooseMenuEntry(QXApplication::kDemoMenu, kR32DemoEntry));
+    ASSERT_TRUE(pumpUntil([] { return findEntry(kR32DemoName) != nullptr; }));
+    ControlPanelItem* rack = findEntry(kR32DemoName);
+    rack->open();
+    ASSERT_TRUE(pumpUntil([&] { return rack->getWindow() && windows.isShown(rack->getWindow()); }));
+    const Rect frame = rack->getWindow()->window->getFrame();
+    EXPECT_EQ(frame, small) << frame.left << "," << frame.top << " " << frame.getWidth() << "x"
+                            << frame.getHeight();
+
+    rack->close(true);
+    ASSERT_TRUE(chooseMenuEntry(QXApplication::kDemoMenu, kR32DemoEntry));
+    EXPECT_TRUE(pumpUntil([] { return launcher().countItems() == 0; }));
+    stored.removeAttribute(key);
+    launcherWindow()->window->setPosition(launcherWasAt);
+    SetHeadlessMonitors({});
+}
+
+// FILE -> "About Consolo NX..." shows the theme's about box as a modal dialog.
+TEST(LauncherTest, AboutInTheFileMenuShowsTheAboutBox)
+{
+    const int32 about = commandNumber(QXApplication::kFileMenu, "About Consolo NX...");
+    ASSERT_GT(about, 0);
+    IScriptedService& script = GetHeadlessDialogScript();
+    script.resetScript();
+    script.queueAnswer(about);
+    click(*menuBox("FILE"));
+    settle();
+    std::vector<std::string> dialogs;
+    for (int32 i = 0; i < script.countRequests(); ++i)
+    {
+        char text[1024] = {};
+        int32 kind = -1;
+        script.getRequest(i, kind, text, sizeof(text));
+        if (kind == kHeadlessDialogView)
+            dialogs.push_back(text);
+    }
+    script.resetScript();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].substr(0, dialogs[0].find('|')), "AboutApplication");
 }
 
 // The first window of a tab family (the rack mixers) gets a frame of its own: it once took the

@@ -479,8 +479,8 @@ TEST_F(ProgramTest, ATreeThatFollowsTheReplyLateSynchronisesWithoutAFailure)
 TEST_F(ProgramTest, MenusHoldTheirEntriesInOrder)
 {
     EXPECT_EQ(menuTitles(QXApplication::kFileMenu),
-              (std::vector<std::string>{"Show All Devices", "Close All Devices", "-", "File Browser", "-",
-                                        "About Consolo NX...", "-", "Quit"}));
+              (std::vector<std::string>{"Show All Devices", "Close All Devices", "Open Recent", "-",
+                                        "File Browser", "-", "About Consolo NX...", "-", "Quit"}));
     const std::vector<std::string> settings = menuTitles(QXApplication::kSettingsMenu);
     ASSERT_FALSE(settings.empty());
     EXPECT_EQ(settings.back(), "-");

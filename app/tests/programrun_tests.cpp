@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -168,13 +169,16 @@ TEST(ProgramRunTest, HeadlessRunWithTheC32DemoWritesBothPngsAndExitsZero)
         EXPECT_NE(program.getOutput().find(path + "\n"), std::string::npos) << program.getOutput();
         EXPECT_TRUE(isPng(path)) << path;
     }
-    // The real bus: on a machine without a FireWire port the run says so once and goes on.
+    // The real bus: on a machine without a FireWire port the run says so plainly, once, with
+    // nothing that reads like a failure, and goes on.
     if (!hasFireWirePort())
     {
         const std::string& output = program.getOutput();
-        const size_t first = output.find("FireWire: no bus: ");
+        const size_t first = output.find("No FireWire bus on this computer\n");
         EXPECT_NE(first, std::string::npos) << output;
-        EXPECT_EQ(output.find("FireWire: no bus: ", first + 1), std::string::npos) << output;
+        EXPECT_EQ(output.find("No FireWire bus", first + 1), std::string::npos) << output;
+        for (const char* alarming : {"FireWire: no bus", "cannot be opened", "not accessible"})
+            EXPECT_EQ(output.find(alarming), std::string::npos) << alarming << "\n" << output;
     }
 }
 
@@ -270,6 +274,23 @@ TEST(ProgramRunTest, WithoutThePanelPlugInTheRunNamesTheFailedStepAndExitsNonZer
     EXPECT_NE(program.getOutput().find("step \"enable demo\" failed"), std::string::npos)
         << program.getOutput();
     EXPECT_NE(program.getOutput().find("Plugins"), std::string::npos) << program.getOutput();
+}
+
+// A mistyped demo name is the user's slip, not a missing plug-in: the message lists the names
+// the DEMO menu offers.
+TEST(ProgramRunTest, AnUnknownDemoNameListsTheDemoMixersAndExitsNonZero)
+{
+    std::vector<std::string> options = demoOptions(freshFolder("unknown-demo-shots"), 2);
+    *std::find(options.begin(), options.end(), std::string(kDemo)) = "Korvia C33";
+    Program program(ZYK_PROGRAM_PATH, options, freshFolder("unknown-demo-runtime"));
+    ASSERT_TRUE(program.started());
+    EXPECT_NE(program.finish(), 0);
+    const std::string& output = program.getOutput();
+    EXPECT_NE(output.find("step \"enable demo\" failed: there is no demo mixer \"Korvia C33\"; the demo "
+                          "mixers are \"Korvia C32NX\" and \"Korvia R32 NX\""),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("Plugins folder?"), std::string::npos) << output;
 }
 
 // The program as installed, beside copies of its theme and of the panel plug-in with its theme

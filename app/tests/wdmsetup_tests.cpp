@@ -8,6 +8,7 @@
 #include "app/qxapplication.h"
 #include "app/tests/programtestsupport.h"
 #include "app/wdmchmapcomponent.h"
+#include "platform/base/gccstringwarnings.h"
 #include "platform/firewire/firewiredriver.h"
 #include "platform/firewire/simulateddriver.h"
 #include "platform/zykgui/commands/imenu.h"
@@ -148,6 +149,7 @@ protected:
     }
 
     // What the channel list shows, row by row: "col1|col2|col3".
+    ZYK_BEGIN_GCC12_STRING_BUILDING
     std::vector<std::string> channelRows()
     {
         std::vector<std::string> rows;
@@ -167,6 +169,7 @@ protected:
         }
         return rows;
     }
+    ZYK_END_GCC12_STRING_BUILDING
     std::vector<std::string> speakerRows()
     {
         std::vector<std::string> rows;

@@ -6,6 +6,7 @@
 #include "componenttree/model/channelcomponent.h"
 #include "componenttree/model/channelgroup.h"
 #include "framework/core/messaging/message.h"
+#include "platform/base/gccstringwarnings.h"
 #include "platform/base/refcounted.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -79,6 +80,7 @@ inline TestChannel* channelAt(ChannelGroupComponent& group, Zyk::int32 index)
 class MessageLog final : public Zyk::Uncounted<Zyk::IObserver>
 {
 public:
+    ZYK_BEGIN_GCC12_STRING_BUILDING
     void notify(Zyk::ISubject*, Zyk::IMessage& message) override
     {
         std::string entry = message.getID().str();
@@ -86,6 +88,7 @@ public:
             entry += ":" + std::to_string(message.getArg(0).asInt());
         entries.push_back(entry);
     }
+    ZYK_END_GCC12_STRING_BUILDING
     Zyk::int32 count(const std::string& id) const
     {
         Zyk::int32 n = 0;

@@ -5,6 +5,7 @@
 
 #include "componenttree/model/componentclassregistry.h"
 #include "framework/core/files/url.h"
+#include "platform/base/gccstringwarnings.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +28,12 @@ std::string templates(const std::string& body, const std::string& sections = std
 
 std::string paramDump(const std::string& paramAttributes, const std::string& definitions = std::string())
 {
-    auto root = buildFromText(model("<qx:Definitions>" + definitions +
-                                    "</qx:Definitions><qx:Parameters><qx:ParamList id=\"L\"><qx:Param id=\"p\" " +
-                                    paramAttributes +
-                                    "/></qx:ParamList></qx:Parameters>"
-                                    "<qx:Templates><qx:Template id=\"T\" paramlist=\"L\"/></qx:Templates>"),
-                              "T");
+    auto root = buildFromText(
+        model("<qx:Definitions>" + definitions +
+              "</qx:Definitions><qx:Parameters><qx:ParamList id=\"L\"><qx:Param id=\"p\" " + paramAttributes +
+              "/></qx:ParamList></qx:Parameters>"
+              "<qx:Templates><qx:Template id=\"T\" paramlist=\"L\"/></qx:Templates>"),
+        "T");
     std::string dump = dumpTree(*root);
     return dump.substr(dump.find('\n') + 3);
 }
@@ -60,7 +61,7 @@ TEST_F(ComponentBuilderTest, FixtureModelBuildsTheGoldenTree)
     // The stale names of the fixture are each told once, by the texts the model's authors know.
     const std::vector<std::string> expected = {
         "QX Component Template not found: Missing", "QX Component class not found: NoSuchClass",
-        "Formatter not found: nosuchformatter",     "Curve not found: nosuchcurve",
+        "Formatter not found: nosuchformatter", "Curve not found: nosuchcurve",
         "Failed to parse JSON data \"BadJson\" from QX XML!"};
     for (const std::string& text : expected)
         EXPECT_TRUE(warned(text)) << text;
@@ -70,6 +71,7 @@ namespace
 {
 
 // The paths of the components of a built tree, in depth-first child order.
+ZYK_BEGIN_GCC12_STRING_BUILDING
 std::string componentPaths(const std::string& dump)
 {
     std::string paths;
@@ -83,8 +85,10 @@ std::string componentPaths(const std::string& dump)
     }
     return paths;
 }
+ZYK_END_GCC12_STRING_BUILDING
 
 // The names of the parameters of the components of a built tree, "path" each.
+ZYK_BEGIN_GCC12_STRING_BUILDING
 std::string parameterPaths(const std::string& dump)
 {
     std::string paths;
@@ -96,6 +100,7 @@ std::string parameterPaths(const std::string& dump)
     }
     return paths;
 }
+ZYK_END_GCC12_STRING_BUILDING
 
 } // namespace
 
@@ -125,11 +130,12 @@ TEST_F(ComponentBuilderTest, TemplatesLoopsAndInheritanceBuildInDocumentOrder)
             <qx:foreach id="$i" min="-1" max="0"><qx:Component id="n$i"/></qx:foreach>
             <qx:foreach id="$i" min="5" max="4"><qx:Component id="never$i"/></qx:foreach></qx:Template>)"),
          " n-1 n0", ""},
-        {"a slash in an id becomes a dot", templates(R"(<qx:Template id="M"><qx:Component id="a/b"/></qx:Template>)"),
-         " a.b", ""},
-        {"an inherited template builds first", templates(R"(<qx:Template id="B" paramlist="BL"><qx:Component id="fromB"/></qx:Template>
+        {"a slash in an id becomes a dot",
+         templates(R"(<qx:Template id="M"><qx:Component id="a/b"/></qx:Template>)"), " a.b", ""},
+        {"an inherited template builds first",
+         templates(R"(<qx:Template id="B" paramlist="BL"><qx:Component id="fromB"/></qx:Template>
             <qx:Template id="T" inherit="B" paramlist="TL"><qx:Component id="fromT"/></qx:Template>)",
-                                                          lists),
+                   lists),
          " fromB fromT", "b t"},
         {"a component takes its template's list only, then base, template and own children",
          templates(R"(<qx:Template id="B" paramlist="BL"><qx:Component id="fromB"/></qx:Template>
@@ -137,19 +143,21 @@ TEST_F(ComponentBuilderTest, TemplatesLoopsAndInheritanceBuildInDocumentOrder)
             <qx:Template id="M"><qx:Component id="c" template="T"><qx:Component id="own"/></qx:Component></qx:Template>)",
                    lists),
          " c c/fromB c/fromT c/own", "c/t"},
-        {"a parameter loop over the storable parameters", templates(R"(<qx:Template id="M">
+        {"a parameter loop over the storable parameters",
+         templates(R"(<qx:Template id="M">
             <qx:Component id="strip" paramlist="S"/>
             <qx:foreachparam component="strip" id="$p" name="$n" flags="storable"><qx:Component id="to_$p"/></qx:foreachparam>
             <qx:foreachparam component="nowhere" id="$p"><qx:Component id="none_$p"/></qx:foreachparam>
             </qx:Template>)",
-                                                                    lists),
+                   lists),
          " strip to_s1 to_s2", "strip/s1 strip/n strip/s2"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         bool built = false;
-        const char* templateId = std::string(c.what).find("inherited template") != std::string::npos ? "T" : "M";
+        const char* templateId =
+            std::string(c.what).find("inherited template") != std::string::npos ? "T" : "M";
         const std::string dump = dumpTree(*buildFromText(c.model, templateId, &built));
         EXPECT_TRUE(built);
         EXPECT_EQ(componentPaths(dump), c.components);
@@ -172,18 +180,21 @@ TEST_F(ComponentBuilderTest, EachStaleNameIsToldByItsOwnWarning)
         {templates(R"(<qx:Template id="M"/>)"), "Nowhere", "QX Component template not found: Nowhere"},
         {templates(R"(<qx:Template id="M"><qx:Component id="c" template="Gone"/></qx:Template>)"), "M",
          "QX Component Template not found: Gone"},
-        {templates(R"(<qx:Template id="M"><qx:Component id="c" classname="Unregistered"/></qx:Template>)"), "M",
-         "QX Component class not found: Unregistered"},
-        {templates(R"(<qx:Template id="M"><qx:Component id="c" classname="ForeignClass"/></qx:Template>)"), "M",
-         "QX Component class not found: ForeignClass"},
-        {templates(R"(<qx:Template id="M" paramlist="L"/>)",
-                   R"(<qx:Parameters><qx:ParamList id="L"><qx:Param id="p" units="nosuch"/></qx:ParamList></qx:Parameters>)"),
+        {templates(R"(<qx:Template id="M"><qx:Component id="c" classname="Unregistered"/></qx:Template>)"),
+         "M", "QX Component class not found: Unregistered"},
+        {templates(R"(<qx:Template id="M"><qx:Component id="c" classname="ForeignClass"/></qx:Template>)"),
+         "M", "QX Component class not found: ForeignClass"},
+        {templates(
+             R"(<qx:Template id="M" paramlist="L"/>)",
+             R"(<qx:Parameters><qx:ParamList id="L"><qx:Param id="p" units="nosuch"/></qx:ParamList></qx:Parameters>)"),
          "M", "Formatter not found: nosuch"},
-        {templates(R"(<qx:Template id="M" paramlist="L"/>)",
-                   R"(<qx:Parameters><qx:ParamList id="L"><qx:Param id="p" curve="nosuch"/></qx:ParamList></qx:Parameters>)"),
+        {templates(
+             R"(<qx:Template id="M" paramlist="L"/>)",
+             R"(<qx:Parameters><qx:ParamList id="L"><qx:Param id="p" curve="nosuch"/></qx:ParamList></qx:Parameters>)"),
          "M", "Curve not found: nosuch"},
-        {templates(R"(<qx:Template id="M"><qx:Component id="c" classdata="Bad"/></qx:Template>)", definitions), "M",
-         "Failed to parse JSON data \"Bad\" from QX XML!"},
+        {templates(R"(<qx:Template id="M"><qx:Component id="c" classdata="Bad"/></qx:Template>)",
+                   definitions),
+         "M", "Failed to parse JSON data \"Bad\" from QX XML!"},
     };
     for (const Case& c : cases)
     {
@@ -216,18 +227,21 @@ TEST_F(ComponentBuilderTest, ParametersGetTheirClassRangeFormatterCurveAndStates
         const char* attributes;
         const char* dump;
     };
-    const std::string lists = R"(<qx:StringList id="Four"><qx:String text="a"/><qx:String text="b"/><qx:String text="c"/><qx:String text="d"/></qx:StringList>)";
+    const std::string lists =
+        R"(<qx:StringList id="Four"><qx:String text="a"/><qx:String text="b"/><qx:String text="c"/><qx:String text="d"/></qx:StringList>)";
     const Case cases[] = {
         {R"(type="int" min="0" max="20" def="12" steps="0")",
          "p type=1 tag=0 min=0 max=20 def=12 value=12 steps=20 states=0x100 formatter=- curve=-"},
-        {R"(type="list" units="Four" curve="fader")",
-         "p type=4 tag=0 min=0 max=3 def=0 value=0 steps=3 states=0x100 formatter=- curve=fader entries=a|b|c|d"},
-        {R"(type="list" units="NoList")", "p type=4 tag=0 min=0 max=-1 def=0 value=0 steps=1 states=0x100 formatter=- curve=- entries="},
+        {R"(type="list" units="Four" curve="fader")", "p type=4 tag=0 min=0 max=3 def=0 value=0 steps=3 "
+                                                      "states=0x100 formatter=- curve=fader entries=a|b|c|d"},
+        {R"(type="list" units="NoList")",
+         "p type=4 tag=0 min=0 max=-1 def=0 value=0 steps=1 states=0x100 formatter=- curve=- entries="},
         {R"(type="toggle" def="1" units="yesno")",
          "p type=0 tag=0 min=0 max=1 def=1 value=1 steps=1 states=0x100 formatter=yesno curve=-"},
         {R"(type="float" min="-84" max="10" mid="-9" units="gain" curve="exp" steps="94")",
          "p type=2 tag=0 min=-84 max=10 def=-84 value=-84 steps=94 states=0x100 formatter=gain curve=exp"},
-        {R"(flags="private storable")", "p type=0 tag=0 min=0 max=1 def=0 value=0 steps=1 states=0x040 formatter=- curve=-"},
+        {R"(flags="private storable")",
+         "p type=0 tag=0 min=0 max=1 def=0 value=0 steps=1 states=0x040 formatter=- curve=-"},
         {R"(type="string" def="5" flags="bipolar mutable linkable readonly")",
          "p type=3 tag=0 min=0 max=0 def=\"\" value=\"\" steps=1 states=0x788 formatter=- curve=-"},
         {R"(type="float" classname="IntParam" min="-5" max="5" def="3" units="gain" curve="exp" flags="bipolar")",
@@ -294,7 +308,8 @@ TEST_F(ComponentBuilderTest, EachBoundOfABuildStopsItAndKeepsWhatWasBuilt)
         const char* warning;
         const char* kept;
     };
-    const std::string list = R"(<qx:Parameters><qx:ParamList id="L"><qx:Param id="a"/><qx:Param id="b"/><qx:Param id="c"/></qx:ParamList></qx:Parameters>)";
+    const std::string list =
+        R"(<qx:Parameters><qx:ParamList id="L"><qx:Param id="a"/><qx:Param id="b"/><qx:Param id="c"/></qx:ParamList></qx:Parameters>)";
     const Case cases[] = {
         {templates(R"(<qx:Template id="M"><qx:Component id="first"/>
             <qx:foreach id="$i" min="0" max="2147483647"><qx:Component id="ch$i"/></qx:foreach>
@@ -302,12 +317,14 @@ TEST_F(ComponentBuilderTest, EachBoundOfABuildStopsItAndKeepsWhatWasBuilt)
          {},
          "QX Component loop too long: qx:foreach \"$i\" from 0 to 2147483647 exceeds 65536 iterations",
          " first"},
-        {templates(R"(<qx:Template id="M"><qx:foreach id="$i" min="1" max="10"><qx:Component id="ch$i"/></qx:foreach></qx:Template>)"),
+        {templates(
+             R"(<qx:Template id="M"><qx:foreach id="$i" min="1" max="10"><qx:Component id="ch$i"/></qx:foreach></qx:Template>)"),
          {ComponentBuilder::kMaxLoopIterations, 3, ComponentBuilder::kMaxParameters},
          "QX Component build too large: qx:Component \"ch$i\" exceeds 3 components",
          " ch1 ch2 ch3"},
-        {templates(R"(<qx:Template id="M"><qx:Component id="x" paramlist="L"/><qx:Component id="y" paramlist="L"/></qx:Template>)",
-                   list),
+        {templates(
+             R"(<qx:Template id="M"><qx:Component id="x" paramlist="L"/><qx:Component id="y" paramlist="L"/></qx:Template>)",
+             list),
          {ComponentBuilder::kMaxLoopIterations, ComponentBuilder::kMaxComponents, 4},
          "QX Component build too large: qx:Param \"b\" exceeds 4 parameters",
          " x y"},
@@ -331,12 +348,12 @@ TEST_F(ComponentBuilderTest, AParameterWhosePathCannotBeAddressedIsLeftOutWithIt
     // Two nested components of 60 characters: 121 characters of component path.
     const std::string outer(60, 'o');
     const std::string inner(60, 'i');
-    const std::string text = templates(
-        "<qx:Template id=\"M\"><qx:Component id=\"" + outer + "\"><qx:Component id=\"" + inner +
-            "\" paramlist=\"L\"/></qx:Component><qx:Component id=\"k\xC3\xBC\" paramlist=\"L\"/>"
-            "<qx:Component id=\"after\" paramlist=\"L\"/></qx:Template>",
-        "<qx:Parameters><qx:ParamList id=\"L\"><qx:Param id=\"abcde\"/><qx:Param id=\"abcdef\"/>"
-        "<qx:Param id=\"abcdeX\"/><qx:Param id=\"laut\xC3\xA4\"/></qx:ParamList></qx:Parameters>");
+    const std::string text =
+        templates("<qx:Template id=\"M\"><qx:Component id=\"" + outer + "\"><qx:Component id=\"" + inner +
+                      "\" paramlist=\"L\"/></qx:Component><qx:Component id=\"k\xC3\xBC\" paramlist=\"L\"/>"
+                      "<qx:Component id=\"after\" paramlist=\"L\"/></qx:Template>",
+                  "<qx:Parameters><qx:ParamList id=\"L\"><qx:Param id=\"abcde\"/><qx:Param id=\"abcdef\"/>"
+                  "<qx:Param id=\"abcdeX\"/><qx:Param id=\"laut\xC3\xA4\"/></qx:ParamList></qx:Parameters>");
     bool built = false;
     auto root = buildFromText(text, "M", &built);
     EXPECT_TRUE(built);

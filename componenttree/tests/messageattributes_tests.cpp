@@ -6,6 +6,7 @@
 #include "framework/core/messaging/message.h"
 #include "framework/core/objects/kernel.h"
 #include "framework/core/objects/metaclassregistry.h"
+#include "platform/base/gccstringwarnings.h"
 #include "platform/qxnet/messagecodec.h"
 #include "platform/zyktext/string.h"
 
@@ -86,6 +87,7 @@ SharedPtr<MessageAttributes> richMessage()
 // The keys and values of a list, nested lists and queues included, as one comparable text.
 std::string describe(const Attributes& list);
 
+ZYK_BEGIN_GCC12_STRING_BUILDING
 std::string describeValue(const Variant& value)
 {
     if (auto* nested = unknown_cast<Attributes>(value.getObject()))
@@ -102,6 +104,7 @@ std::string describeValue(const Variant& value)
     value.toString(text);
     return std::to_string(value.getType()) + ":" + MutableCString(text, kEncodingUTF8).str();
 }
+ZYK_END_GCC12_STRING_BUILDING
 
 std::string describe(const Attributes& list)
 {

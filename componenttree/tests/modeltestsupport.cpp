@@ -3,6 +3,7 @@
 #include "componenttree/model/componentclassregistry.h"
 #include "componenttree/model/modeltext.h"
 #include "framework/core/containers/memorystream.h"
+#include "platform/base/gccstringwarnings.h"
 #include "platform/base/iformatter.h"
 #include "platform/base/iparamtypes.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -36,7 +37,8 @@ Object* createForeignClass(const CString&, ConsoloComponent*, int32)
     return new Component;
 }
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registered = []
+{
     ComponentClassRegistry& registry = ComponentClassRegistry::instance();
     registry.registerClass("TestGroup", &createTestClass<TestGroup>);
     registry.registerClass("TestStrip", &createTestClass<TestStrip>);
@@ -45,6 +47,7 @@ Object* createForeignClass(const CString&, ConsoloComponent*, int32)
     return true;
 }();
 
+ZYK_BEGIN_GCC12_STRING_BUILDING
 std::string variantText(const Variant& value)
 {
     char text[64];
@@ -62,6 +65,7 @@ std::string variantText(const Variant& value)
         return "-";
     }
 }
+ZYK_END_GCC12_STRING_BUILDING
 
 void dumpParameter(std::ostringstream& out, const ConsoloComponent& node, IParameter& parameter)
 {
@@ -76,7 +80,8 @@ void dumpParameter(std::ostringstream& out, const ConsoloComponent& node, IParam
     std::snprintf(states, sizeof(states), "0x%03x",
                   unsigned((parameter.getState(0x8) ? 0x8 : 0) | (parameter.getState(0x40) ? 0x40 : 0) |
                            (parameter.getState(0x80) ? 0x80 : 0) | (parameter.getState(0x100) ? 0x100 : 0) |
-                           (parameter.getState(0x200) ? 0x200 : 0) | (parameter.getState(0x400) ? 0x400 : 0)));
+                           (parameter.getState(0x200) ? 0x200 : 0) |
+                           (parameter.getState(0x400) ? 0x400 : 0)));
     IFormatter* formatter = parameter.getFormatter();
     IParamCurve* curve = parameter.getCurve();
     out << "  " << path.toUtf8() << " type=" << parameter.getType() << " tag=" << parameter.getTag()
@@ -121,6 +126,7 @@ void dumpNode(std::ostringstream& out, const ConsoloComponent& node)
 
 } // namespace
 
+ZYK_BEGIN_GCC12_STRING_BUILDING
 void TestStrip::setClassData(const Attributes& classData)
 {
     classDataKeys.clear();
@@ -131,6 +137,7 @@ void TestStrip::setClassData(const Attributes& classData)
         classDataKeys += (i ? "," : "") + std::string(name.str());
     }
 }
+ZYK_END_GCC12_STRING_BUILDING
 
 std::string dataPath(const std::string& relative)
 {

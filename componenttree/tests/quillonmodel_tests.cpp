@@ -8,6 +8,7 @@
 #include "componenttree/model/modeltext.h"
 
 #include "framework/core/files/url.h"
+#include "platform/base/gccstringwarnings.h"
 #include "platform/zyksystem/isignalhandler.h"
 #include "platform/zyksystem/zyksystem.h"
 
@@ -96,6 +97,7 @@ ConsoloComponentBuilder* QuillonModelTest::builder = nullptr;
 bool QuillonModelTest::loaded = false;
 std::map<std::string, QuillonModelTest::Built>* QuillonModelTest::trees = nullptr;
 
+ZYK_BEGIN_GCC12_STRING_BUILDING
 std::string childNames(const ObjectNode* node)
 {
     std::string names;
@@ -103,6 +105,7 @@ std::string childNames(const ObjectNode* node)
         names += (i ? " " : "") + node->getChild(i)->getName().toUtf8();
     return names;
 }
+ZYK_END_GCC12_STRING_BUILDING
 
 IParameter* parameterAt(RemoteComponent& root, const char* path)
 {

@@ -6,6 +6,7 @@
 #include "componenttree/tests/remotetreefixture.h"
 #include "componenttree/tests/sessiontestsupport.h"
 #include "componenttree/wire/paramlisttext.h"
+#include "platform/base/gccstringwarnings.h"
 #include "platform/base/iparamtypes.h"
 #include "platform/qxnet/tests/peerprocess.h"
 #include "platform/qxnet/tests/testsupport.h"
@@ -188,6 +189,7 @@ TEST_F(RemoteTree, AColourThatCannotBeReadArrivesAsOpaqueBlack)
     EXPECT_NEAR(volume->getNormalized(), 0.25, 1e-6);
 }
 
+ZYK_BEGIN_GCC12_STRING_BUILDING
 TEST_F(RemoteTree, ListEntriesTravelAsAListTextAndAreSplitBackIntoTheSameEntries)
 {
     subscribe();
@@ -215,6 +217,7 @@ TEST_F(RemoteTree, ListEntriesTravelAsAListTextAndAreSplitBackIntoTheSameEntries
             << testing::PrintToString(entriesOf(*list));
     }
 }
+ZYK_END_GCC12_STRING_BUILDING
 
 } // namespace
 } // namespace Vantorin::QX::Test

@@ -3,6 +3,7 @@
 #include "componenttree/model/consolocomponentbuilder.h"
 #include "componenttree/model/modeltext.h"
 #include "framework/core/files/url.h"
+#include "platform/base/gccstringwarnings.h"
 #include "platform/base/iparamtypes.h"
 #include "platform/zyktext/variant.h"
 
@@ -86,6 +87,7 @@ void giveDistinctValues(ConsoloComponent& root)
         });
 }
 
+ZYK_BEGIN_GCC12_STRING_BUILDING
 std::vector<std::string> listScenario(int index)
 {
     switch (index)
@@ -103,5 +105,6 @@ std::vector<std::string> listScenario(int index)
         return {};
     }
 }
+ZYK_END_GCC12_STRING_BUILDING
 
 } // namespace Vantorin::QX::Test

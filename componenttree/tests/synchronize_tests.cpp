@@ -4,6 +4,7 @@
 #include "componenttree/wire/messageattributes.h"
 #include "framework/core/archives/attributequeue.h"
 #include "framework/core/archives/attributes.h"
+#include "platform/base/gccstringwarnings.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/variant.h"
 
@@ -16,6 +17,7 @@ namespace
 
 using namespace Zyk;
 
+ZYK_BEGIN_GCC12_STRING_BUILDING
 std::string keysOf(const Attributes& list)
 {
     std::string keys;
@@ -27,6 +29,7 @@ std::string keysOf(const Attributes& list)
     }
     return keys;
 }
+ZYK_END_GCC12_STRING_BUILDING
 
 Attributes& part(const Attributes& level, const char* key)
 {

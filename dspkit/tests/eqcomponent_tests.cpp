@@ -4,6 +4,7 @@
 #include "framework/core/archives/attributes.h"
 #include "framework/core/archives/jsonarchive.h"
 #include "framework/core/containers/memorystream.h"
+#include "platform/base/gccstringwarnings.h"
 #include "platform/base/observer.h"
 #include "platform/base/refcounted.h"
 #include "platform/zyksystem/imainloop.h"
@@ -25,6 +26,7 @@ namespace
 struct Recorder final : Uncounted<IObserver>
 {
     std::string messages;
+    ZYK_BEGIN_GCC12_STRING_BUILDING
     void notify(ISubject*, IMessage& message) override
     {
         messages += message.getID().str();
@@ -32,6 +34,7 @@ struct Recorder final : Uncounted<IObserver>
             messages += "(" + std::to_string(message.getArg(0).asInt()) + ")";
         messages += ";";
     }
+    ZYK_END_GCC12_STRING_BUILDING
 };
 
 SharedPtr<Attributes> json(const char* text)

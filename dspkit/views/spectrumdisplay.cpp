@@ -3,6 +3,7 @@
 #include "dspkit/views/linebatch.h"
 
 #include "framework/core/text/localstring.h"
+#include "platform/base/gccstringwarnings.h"
 #include "platform/zykgui/themes/visualstyle.h"
 #include "platform/zyktext/cstring.h"
 
@@ -282,6 +283,7 @@ void SpectrumDisplay::drawSlopeLine(Zyk::Graphics& port, Zyk::Point point)
     batch.flush(port);
 }
 
+ZYK_BEGIN_GCC12_STRING_BUILDING
 std::string SpectrumDisplay::notePart(double hz)
 {
     if (!(hz >= kLowestNoteHz))
@@ -296,6 +298,7 @@ std::string SpectrumDisplay::notePart(double hz)
         text += " " + std::to_string(cents - 50) + "ct";
     return text;
 }
+ZYK_END_GCC12_STRING_BUILDING
 
 std::string SpectrumDisplay::frequencyPart(double hz)
 {

@@ -65,17 +65,8 @@ int onBusReset(raw1394handle_t handle, unsigned int generation)
     return 0;
 }
 
-// Says it on the error output, once per process: a machine without FireWire hears it at every
-// start of the family, which is no news after the first.
-void reportNoBus(const std::string& reason)
-{
-    static std::atomic<bool> reported{false};
-    if (!reported.exchange(true))
-        std::fprintf(stderr, "FireWire: no bus: %s\n", reason.c_str());
-}
-
-// Why libraw1394 lists no port: the device files are missing, or none may be opened.
-std::string noPortReason()
+// The kernel's FireWire device files, sorted.
+std::vector<std::string> deviceFiles()
 {
     std::vector<std::string> files;
     if (DIR* folder = ::opendir(kDeviceFolder))
@@ -85,9 +76,31 @@ std::string noPortReason()
                 files.push_back(std::string(kDeviceFolder) + "/" + entry->d_name);
         ::closedir(folder);
     }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Says it on the error output, once per process: a machine without FireWire hears it at every
+// start of the family, which is no news after the first. A computer without any FireWire port is
+// told so plainly (most have none, and nothing is wrong); one with ports hears why they stay
+// closed, which a udev rule or a group may mend.
+void reportNoBus(const std::string& reason)
+{
+    static std::atomic<bool> reported{false};
+    if (reported.exchange(true))
+        return;
+    if (deviceFiles().empty())
+        std::fprintf(stderr, "%s\n", Raw1394Driver::kNoBusLine);
+    else
+        std::fprintf(stderr, "FireWire: no bus: %s\n", reason.c_str());
+}
+
+// Why libraw1394 lists no port: the device files are missing, or none may be opened.
+std::string noPortReason()
+{
+    const std::vector<std::string> files = deviceFiles();
     if (files.empty())
         return "the kernel offers no FireWire port (no /dev/fw* device files)";
-    std::sort(files.begin(), files.end());
     for (const std::string& file : files)
         if (::access(file.c_str(), R_OK | W_OK) == 0)
             return "libraw1394 lists no FireWire port although " + file + " may be opened";

@@ -10,7 +10,8 @@
 // in their stead.
 //
 // Where the machine has no FireWire port, or no permission on the device files, open answers
-// kResultNoDriver and says "no bus" with its reason on the error output, once per process.
+// kResultNoDriver and says so on the error output, once per process: kNoBusLine where the kernel
+// offers no FireWire port at all, else "no bus" with its reason.
 //
 // Owner: the layer's process-wide driver (or a test). Threads: every operation may be called
 // from any thread; one lock serialises the transactions and the node lists, and the device-list
@@ -28,6 +29,8 @@ class ZYKFIREWIRE_API Raw1394Driver final : public IFireWireDriver
 {
 public:
     static constexpr uint32 kMaxNodes = 63;
+    // What a computer without any FireWire port hears at the first open.
+    static constexpr const char* kNoBusLine = "No FireWire bus on this computer";
 
     Raw1394Driver();
     // Closes.

@@ -280,7 +280,7 @@ bool FileSystem::resolve(std::string& path, const SystemUrl& url)
     {
         if (*host && strcasecmp(host, "localhost") != 0)
             return false;
-        path = "/";
+        path.assign(1, '/'); // not = "/": GCC 12 reports a false -Wrestrict there (bug 105329)
         path += relative[0] == '/' ? relative + 1 : relative;
     }
     else if (std::strcmp(protocol, "resource") == 0)

@@ -1,5 +1,6 @@
 #include "platform/zyksystem/safefilewriter.h"
 
+#include "platform/base/gccstringwarnings.h"
 #include "platform/base/refcounted.h"
 #include "platform/zyksystem/zyksystem.h"
 
@@ -26,10 +27,12 @@ std::string utf8Prefix(const std::string& text, std::size_t bytes)
 
 // The temporary file's name for a target name (UTF-8): hidden, and short enough for a file
 // system's 255 bytes.
+ZYK_BEGIN_GCC12_STRING_BUILDING
 std::string temporaryName(const std::string& targetName)
 {
     return "." + utf8Prefix(targetName, kMaxNameBytes - kTemporaryMarkBytes) + kTemporarySuffix;
 }
+ZYK_END_GCC12_STRING_BUILDING
 
 } // namespace
 

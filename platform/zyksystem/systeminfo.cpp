@@ -171,7 +171,7 @@ bool SystemInfo::getFolder(std::string& path, uint32 folderCode)
         path.clear();
     path += identityPath();
     if (path.empty())
-        path = "/";
+        path.assign(1, '/'); // not = "/": GCC 12 reports a false -Wrestrict there (bug 105329)
     return true;
 }
 

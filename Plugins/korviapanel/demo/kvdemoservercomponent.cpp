@@ -63,6 +63,10 @@ constexpr EffectControls kDelayControls = {{4, 5, 6, 7, 8, 9}, {0.35f, 0.5f, 0.4
 constexpr char kTapParam[] = "tap";
 
 constexpr char kSelectParam[] = "select";
+// The mute groups' "ALL OFF": a key the mixer releases itself once it switched the groups off.
+constexpr char kAllOffParam[] = "alloff";
+constexpr char kMuteGroupPrefix[] = "mutegroup";
+constexpr int32 kMuteGroups = 8;
 constexpr char kNameParam[] = "name";
 constexpr char kUserNameParam[] = "username";
 constexpr char kNumberParam[] = "chnum";
@@ -264,7 +268,25 @@ bool KVDemoServerComponent::paramChanged(IParameter* parameter)
     // come back here with the value 0.
     if (parameter && parameter->getName() == kSelectParam && isOn(*parameter))
         deselectSiblings(*parameter);
+    if (parameter && parameter->getName() == kAllOffParam && isOn(*parameter))
+        switchMuteGroupsOff(*parameter);
     return ServerRootComponent::paramChanged(parameter);
+}
+
+// As on the mixer: every mute group goes off and the key springs back, each change sent to every
+// subscribed panel (the one that pressed it too, whose key would otherwise stay down).
+void KVDemoServerComponent::switchMuteGroupsOff(IParameter& allOff)
+{
+    auto* groups = unknown_cast<ConsoloComponent>(allOff.getController());
+    if (!groups)
+        return;
+    for (int32 n = 1; n <= kMuteGroups; ++n)
+    {
+        const std::string name = kMuteGroupPrefix + std::to_string(n);
+        if (IParameter* group = groups->getParams().lookup(name.c_str()); group && isOn(*group))
+            group->setValue(Variant(int32(0)), true);
+    }
+    allOff.setValue(Variant(int32(0)), true);
 }
 
 // The siblings' "select" changes as if the mixer's own surface made it, so every subscribed

@@ -8,11 +8,12 @@
 //
 // It names its channels the way a mixer out of the box does, tells every subscribing panel
 // its permissions (all mixes, renaming allowed) before the tree, and keeps the selection of a
-// channel group exclusive. Its effect units name their controls as the mixer's do. Each start serves a new
-// random five-digit access code for the permissions page instead of the model's printed one. Otherwise it
-// holds whatever values its panels send; there is no audio and no meter traffic. Its preset memory (the child
-// "presets", kvdemopresetstore.h) lives in a temporary folder from start to stop, and nothing else is stored.
-// A new instance starts from the template's defaults with a new identifier.
+// channel group exclusive, and its mute groups' ALL OFF switches them off. Its effect units name their
+// controls as the mixer's do. Each start serves a new random five-digit access code for the permissions page
+// instead of the model's printed one. Otherwise it holds whatever values its panels send; there is no audio
+// and no meter traffic. Its preset memory (the child "presets", kvdemopresetstore.h) lives in a temporary
+// folder from start to stop, and nothing else is stored. A new instance starts from the template's defaults
+// with a new identifier.
 //
 // The model classes (kvdemomodels.h) give the title, the panel class and the template. Created
 // by the class factory for the host, which initializes, terminates and releases it. Main thread
@@ -67,7 +68,7 @@ class KVDemoServerComponent : public QX::ServerRootComponent
     Zyk::tresult terminate() override;
 
     // Every change in the tree comes here: a channel selected in an exclusive group deselects
-    // its siblings.
+    // its siblings; "alloff" switched on switches the mute groups off and itself back.
     bool paramChanged(Zyk::IParameter* parameter) override;
 
 protected:
@@ -87,6 +88,7 @@ private:
     void newAccessCode();
     void sendPermissions(const QX::ClientSubscription& client);
     void deselectSiblings(Zyk::IParameter& select);
+    void switchMuteGroupsOff(Zyk::IParameter& allOff);
 };
 
 } // namespace Vantorin::Quillon

@@ -5,6 +5,7 @@
 #include "componenttree/files/remotefileclient.h"
 #include "framework/components/gui/listviewmodel.h"
 #include "framework/module/presets/presetmanager.h"
+#include "platform/base/gccstringwarnings.h"
 
 #include <string>
 
@@ -31,6 +32,7 @@ RemotePresetRenamer::RemotePresetRenamer(KVPreset& preset, ListViewModel& list, 
 {
 }
 
+ZYK_BEGIN_GCC12_STRING_BUILDING
 bool RemotePresetRenamer::doRename(const String& name)
 {
     // The dialog shows the title, which is the file name without its extension: a file
@@ -48,5 +50,6 @@ bool RemotePresetRenamer::doRename(const String& name)
         preset.getLocation(), String::fromUTF8(fileName.c_str(), int32(fileName.size())));
     return rename && rename->getState() != IAsyncInfo::kFailed;
 }
+ZYK_END_GCC12_STRING_BUILDING
 
 } // namespace Vantorin::Quillon

@@ -8,6 +8,7 @@
 #include "componenttree/model/consolocomponent.h"
 #include "componenttree/model/modeltext.h"
 #include "componenttree/wire/messageattributes.h"
+#include "platform/base/gccstringwarnings.h"
 #include "platform/zykgui/views/view.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -113,6 +114,7 @@ bool DemoTest::served(const std::function<bool()>& done)
         });
 }
 
+ZYK_BEGIN_GCC12_STRING_BUILDING
 void PacketTrace::record(const QX::Packet& packet)
 {
     const char code[3] = {char(packet.code >> 8), char(packet.code & 0xFF), 0};
@@ -143,6 +145,7 @@ void PacketTrace::record(const QX::Packet& packet)
     }
     lines.push_back(line);
 }
+ZYK_END_GCC12_STRING_BUILDING
 
 std::vector<std::string> PacketTrace::startingWith(const std::string& prefix) const
 {

@@ -849,6 +849,47 @@ TEST_F(EditorViewTest, TheMasterSectionDrivesTalkbackAndTheMuteGroupStoreButtons
     EXPECT_FALSE(destinations->isVisible());
 }
 
+// ALL OFF in the master section: mute groups 1 and 3, switched on by their buttons, go off on
+// the demo, on this panel and on a second panel of the same demo, and the key springs back on all
+// three.
+TEST_F(EditorViewTest, AllOffSwitchesTheMuteGroupsOffHereAndOnASecondPanelOfTheDemo)
+{
+    auto second = makeShared<ZarnMixerComponent>();
+    ASSERT_EQ(second->initialize(nullptr), kResultOk);
+    auto device = makeShared<Vantorin::QX::ServerDescription>();
+    device->setServerId(discovered.find(demoTitle())->id);
+    ASSERT_EQ(second->connect(device.get()), kResultOk);
+    ASSERT_TRUE(
+        pumpUntil([&] { return second->getSyncState() == Vantorin::QX::IControlPanel::kSyncCompleted; }));
+
+    std::map<std::string, Control*> bound = boundControls(*editor->findChild("masterSection"));
+    const auto everywhere = [&](const char* name, double value)
+    {
+        const std::string path = std::string("mutegroup/") + name;
+        for (Vantorin::QX::ConsoloComponent* side :
+             {static_cast<Vantorin::QX::ConsoloComponent*>(demo.get()),
+              static_cast<Vantorin::QX::ConsoloComponent*>(panel.get()),
+              static_cast<Vantorin::QX::ConsoloComponent*>(second.get())})
+            if (valueOf(*parameterAt(*side, path.c_str())) != value)
+                return false;
+        return true;
+    };
+    for (const char* group : {"mutegroup1", "mutegroup3"})
+    {
+        window.click(centreOf(bound[group]->getWindowRect()));
+        ASSERT_TRUE(pumpUntil([&] { return everywhere(group, 1.0); })) << group;
+    }
+    ASSERT_TRUE(everywhere("mutegroup2", 0.0));
+
+    window.click(centreOf(bound["alloff"]->getWindowRect()));
+    EXPECT_TRUE(pumpUntil([&] { return everywhere("mutegroup1", 0.0) && everywhere("mutegroup3", 0.0); }));
+    EXPECT_TRUE(pumpUntil([&] { return everywhere("alloff", 0.0); }));
+    settle();
+    for (const char* group : {"mutegroup1", "mutegroup2", "mutegroup3", "alloff"})
+        EXPECT_TRUE(everywhere(group, 0.0)) << group;
+    switchOff(second.get(), nullptr);
+}
+
 // A strip's icon opens its picker over the meter and fader; an icon chosen there is the
 // channel's on the demo too, with the name it gives.
 TEST_F(EditorViewTest, AStripsIconPickerChoosesTheIconTheDemoHolds)

@@ -207,11 +207,10 @@ TEST_F(MeterDispatchTest, APacketsPeakHoldsFiveSecondsAndEachReductionKindReache
     DSPKit::MeterDisplayModel& model = *channel->getMeterModel();
     // Strips from the group's first take the entry's values in order: the eleventh input the
     // eleventh value.
-    const std::vector<uint16_t> silent(10, 0);
-    auto only = [&](uint16_t raw)
+    auto only = [](uint16_t raw)
     {
-        std::vector<uint16_t> values = silent;
-        values.push_back(raw);
+        std::vector<uint16_t> values(11, 0);
+        values.back() = raw;
         return values;
     };
     send(MeterRecord(false, "levl", {{0, 0, 11}}, only(255)));

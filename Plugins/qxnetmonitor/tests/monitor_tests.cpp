@@ -6,6 +6,7 @@
 #include "Plugins/qxnetmonitor/monitor/packettextservices.h"
 #include "Plugins/qxnetmonitor/tests/packetbuilders.h"
 #include "framework/components/gui/listviewmodel.h"
+#include "platform/base/gccstringwarnings.h"
 #include "platform/base/iparameter.h"
 #include "platform/zykgui/itemviews/iitemview.h"
 #include "platform/zyktext/cstring.h"
@@ -258,6 +259,7 @@ TEST_F(MonitorTest, LongHostNamesAreCutTo31Characters)
     EXPECT_EQ(detail(*monitor->getEventList().getItemAt(0), "ip"), std::string(31, 'h'));
 }
 
+ZYK_BEGIN_GCC12_STRING_BUILDING
 TEST_F(MonitorTest, CountersShowTheLibrarysStatisticsAndResetZeroesThem)
 {
     for (int kind = 0; kind < kConnectionKinds; ++kind)
@@ -289,6 +291,7 @@ TEST_F(MonitorTest, CountersShowTheLibrarysStatisticsAndResetZeroesThem)
     EXPECT_EQ(text("@bytesReceived[2]"), "0 Bytes");
     EXPECT_EQ(text("@numEventsSend[3]"), "0");
 }
+ZYK_END_GCC12_STRING_BUILDING
 
 TEST_F(MonitorTest, EnabledByANonZeroNumberAndDisablingEmptiesTheList)
 {

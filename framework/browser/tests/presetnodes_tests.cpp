@@ -14,6 +14,7 @@
 #include "framework/module/presets/presetfileregistry.h"
 #include "framework/module/tests/fakepresetmanager.h"
 #include "framework/module/tests/presettestsupport.h"
+#include "platform/base/gccstringwarnings.h"
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/dialogs/ialertservice.h"
 #include "platform/zykgui/themes/itheme.h"
@@ -150,6 +151,7 @@ TEST_F(PresetNodesTest, AListLoadingInTheBackgroundShowsNoChildrenUntilItArrives
     EXPECT_TRUE(manager->waiting.empty());
 }
 
+ZYK_BEGIN_GCC12_STRING_BUILDING
 TEST_F(PresetNodesTest, DeletingAsksOnceListingAtMostTwentyTitlesAndRemovesOnlyWhenAccepted)
 {
     container->setSynchronous(true);
@@ -186,6 +188,7 @@ TEST_F(PresetNodesTest, DeletingAsksOnceListingAtMostTwentyTitlesAndRemovesOnlyW
     EXPECT_TRUE(titles().empty());
     EXPECT_TRUE(manager->presets.empty());
 }
+ZYK_END_GCC12_STRING_BUILDING
 
 TEST_F(PresetNodesTest, APresetIsFoundByItsUrlsFolderBelowItsPresetLocationAndElseBySearching)
 {

@@ -73,6 +73,15 @@ constexpr Dispatcher kDispatcher(kRows);
 constexpr int32 kObjectTableValue = 1;
 constexpr int32 kCommandLoadValue = 1;
 constexpr int32 kAboutDialogOptions = 0x42;
+constexpr const char* kAboutForm = "AboutApplication";
+// Severity of a log event that tells of a failure the user met.
+constexpr int32 kWarningSeverity = 1;
+
+void logAboutFailure(const char* reason)
+{
+    LogEvent(String("The about box cannot be shown: ").append(String(reason)), kWarningSeverity).log();
+}
+
 constexpr int32 kPathBytes = 4096;
 constexpr const char* kPlugInFolderName = "Plugins";
 constexpr const char* kPlugInKind = "Native";
@@ -242,20 +251,30 @@ void Application::about(bool flag)
 {
     if (flag || aboutOpen)
         return;
-    auto view = SharedPtr<IView>::adopt(createView(CString("AboutApplication"), Variant(), Rect()));
+    // A menu entry that shows nothing leaves the user guessing: each failure is logged, naming
+    // what is missing.
+    auto view = SharedPtr<IView>::adopt(createView(CString(kAboutForm), Variant(), Rect()));
     if (!view)
+    {
+        logAboutFailure("the theme has no form \"AboutApplication\"");
         return;
+    }
     IDialogRunner* created = nullptr;
     if (GetPlugInManager().createInstance(kDialogClassID, IDialogRunner::iid,
                                           reinterpret_cast<void**>(&created)) != kResultOk ||
         !created)
+    {
+        logAboutFailure("the GUI offers no dialog class");
         return;
+    }
     aboutOpen = true;
     created->setTheme(getApplicationTheme());
     created->setStringTable(LocalString::getStringTable());
-    created->runModal(view.get(), kAboutDialogOptions);
+    const int32 result = created->runModal(view.get(), kAboutDialogOptions);
     GetPlugInManager().releaseInstance(created);
     aboutOpen = false;
+    if (result == IDialogRunner::kResultNotShown)
+        logAboutFailure("its dialog did not open");
 }
 
 void Application::reportAlreadyRunning()

@@ -1,5 +1,6 @@
 #include "framework/components/options/textwriter.h"
 
+#include "platform/base/gccstringwarnings.h"
 #include "platform/base/istream.h"
 #include "platform/zyktext/cstring.h"
 
@@ -58,12 +59,23 @@ std::string HtmlTextWriter::escape(const std::string& utf8)
     for (char c : utf8)
         switch (c)
         {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '\'': escaped += "&#39;"; break;
-        default: escaped += c;
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\'':
+            escaped += "&#39;";
+            break;
+        default:
+            escaped += c;
         }
     return escaped;
 }
@@ -82,11 +94,13 @@ bool HtmlTextWriter::begin(IStream* newStream, const String& title, const char* 
     return true;
 }
 
+ZYK_BEGIN_GCC12_STRING_BUILDING
 void HtmlTextWriter::writeHeading(int32 level, const String& text)
 {
     const std::string tag = "h" + std::to_string(level < 1 ? 1 : level > 6 ? 6 : level);
     write("<" + tag + ">" + escape(text.toUtf8()) + "</" + tag + ">\n");
 }
+ZYK_END_GCC12_STRING_BUILDING
 
 void HtmlTextWriter::beginTable()
 {
@@ -122,6 +136,7 @@ void PlainTextWriter::writeHeading(int32, const String& text)
     write(text.toUtf8() + "\n\n");
 }
 
+ZYK_BEGIN_GCC12_STRING_BUILDING
 void PlainTextWriter::writeRow(const String& label, const std::vector<String>& lines)
 {
     // Each line after the first starts with the tab alone: under the first, beside no label.
@@ -130,6 +145,7 @@ void PlainTextWriter::writeRow(const String& label, const std::vector<String>& l
         row += "\t" + line.toUtf8() + "\n";
     write(lines.empty() ? row + "\n" : row);
 }
+ZYK_END_GCC12_STRING_BUILDING
 
 void PlainTextWriter::endTable()
 {

@@ -385,8 +385,14 @@ TEST_F(ApplicationTest, CommandsOpenWhatTheyNameThroughTheDesktopServices)
 TEST_F(ApplicationTest, CommandsOfAbsentGuiClassesAreHandledAndShowNothing)
 {
     ICommandTable& table = GetCommandTable();
+    // Nothing to show the about box with: each try says why in the log.
+    LogRecorder log;
+    GetLogger().addSink(&log);
     EXPECT_TRUE(table.interpretCommand(command("Help", "About"), ICommandTable::kExecute));
     EXPECT_TRUE(table.interpretCommand(command("Help", "About"), ICommandTable::kExecute));
+    GetLogger().removeSink(&log);
+    const std::string why = "The about box cannot be shown: the theme has no form \"AboutApplication\"";
+    EXPECT_EQ(log.lines, (std::vector<std::string>{why, why}));
     EXPECT_TRUE(
         table.interpretCommand(command("Application", "Keyboard Shortcuts"), ICommandTable::kExecute));
     EXPECT_TRUE(table.interpretCommand(command("Application", "Options"), ICommandTable::kExecute));

@@ -8,6 +8,7 @@
 #include "framework/core/containers/objectarray.h"
 #include "framework/core/messaging/message.h"
 #include "framework/core/objects/kernel.h"
+#include "platform/base/gccstringwarnings.h"
 #include "platform/base/istream.h"
 #include "platform/base/refcounted.h"
 #include "platform/zykgui/itemviews/listview.h"
@@ -38,6 +39,7 @@ class Recorder : public Object
 {
 public:
     std::vector<std::string> heard;
+    ZYK_BEGIN_GCC12_STRING_BUILDING
     void notify(ISubject*, IMessage& message) override
     {
         std::string entry = message.getID().str();
@@ -48,6 +50,7 @@ public:
         }
         heard.push_back(entry);
     }
+    ZYK_END_GCC12_STRING_BUILDING
 };
 
 int32 compareDetails(const ListViewItem& a, const ListViewItem& b)
@@ -107,6 +110,7 @@ protected:
         const Rect r = list->getCellRect(row, column);
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
+    ZYK_BEGIN_GCC12_STRING_BUILDING
     std::string titles() const
     {
         std::string result;
@@ -114,6 +118,7 @@ protected:
             result += (i ? "," : "") + text(model->getItemAt(i)->getTitle());
         return result;
     }
+    ZYK_END_GCC12_STRING_BUILDING
     std::string checks() const
     {
         std::string result;

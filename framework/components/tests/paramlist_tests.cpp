@@ -8,6 +8,7 @@
 #include "framework/core/archives/attributes.h"
 #include "framework/core/archives/persistentattributes.h"
 #include "framework/core/archives/storage.h"
+#include "platform/base/gccstringwarnings.h"
 #include "platform/zykgui/windows/igui.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyktext/string.h"
@@ -107,6 +108,7 @@ TEST(ParamList, LookupByNameTagAndArrayElement)
 
 // Short lists are scanned and long ones indexed; both answer alike: the first of equal names,
 // removal moves later parameters down, and a parameter named anew is found by its new name only.
+ZYK_BEGIN_GCC12_STRING_BUILDING
 TEST(ParamList, LookupAnswersAlikeOnBothSidesOfTheIndexSize)
 {
     for (size_t count : {size_t(3), NameIndex::kMinCount - 1, NameIndex::kMinCount, size_t(100)})
@@ -140,6 +142,7 @@ TEST(ParamList, LookupAnswersAlikeOnBothSidesOfTheIndexSize)
         EXPECT_EQ(container->lookup("p2"), count > 3 ? added[2] : added.back());
     }
 }
+ZYK_END_GCC12_STRING_BUILDING
 
 TEST(ParamList, AddedParametersReportToTheListsController)
 {

@@ -3,6 +3,7 @@
 #include "framework/core/containers/objectlist.h"
 #include "framework/core/containers/unknownlist.h"
 #include "framework/core/objects/kernel.h"
+#include "platform/base/gccstringwarnings.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/variant.h"
@@ -464,6 +465,7 @@ TEST(ContainerClasses, ConcreteClassesAreCreatedByNameAndTheBasesStayHidden)
 
 // The index answers as a scan from the front does, on lists with repeated names, through
 // appends and removals anywhere (the first, a repeated one, the last), on both sides of its size.
+ZYK_BEGIN_GCC12_STRING_BUILDING
 TEST(NameIndex, AnswersAsAScanFromTheFrontThroughAppendsAndRemovals)
 {
     for (size_t count : {NameIndex::kMinCount, size_t(300)})
@@ -521,3 +523,4 @@ TEST(NameIndex, AnswersAsAScanFromTheFrontThroughAppendsAndRemovals)
         }
     }
 }
+ZYK_END_GCC12_STRING_BUILDING

@@ -3,6 +3,7 @@
 #include "framework/core/archives/flatattributes.h"
 #include "framework/core/archives/persistentattributes.h"
 #include "framework/core/tests/archivetestsupport.h"
+#include "platform/base/gccstringwarnings.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,7 @@ TEST(JsonArchive, TopLevelArraysLoadingIntoAFilledListAndFaults)
     EXPECT_FALSE(load("", empty));
 }
 
+ZYK_BEGIN_GCC12_STRING_BUILDING
 TEST(JsonArchive, ARepeatedMemberNameIsSharedAndADuplicateReplacesInPlace)
 {
     Attributes list;
@@ -161,7 +163,8 @@ TEST(JsonArchive, ARepeatedMemberNameIsSharedAndADuplicateReplacesInPlace)
     auto volumeName = [&](const char* channel)
     {
         Object* object = list.getObject(channel);
-        auto* level = object && object->isKindOf(Attributes::kClass) ? static_cast<Attributes*>(object) : nullptr;
+        auto* level =
+            object && object->isKindOf(Attributes::kClass) ? static_cast<Attributes*>(object) : nullptr;
         return level && level->countAttributes() == 1 ? level->getAttributeAt(0)->getID().str() : nullptr;
     };
     ASSERT_TRUE(volumeName("a") && volumeName("b") && volumeName("c"));
@@ -195,7 +198,8 @@ TEST(JsonArchive, ARepeatedMemberNameIsSharedAndADuplicateReplacesInPlace)
         EXPECT_EQ(many.getInt64("p30"), 130);
         EXPECT_STREQ(many.getAttributeAt(30)->getID().str(), "p30");
         Object* object = many.getObject("n");
-        auto* nested = object && object->isKindOf(Attributes::kClass) ? static_cast<Attributes*>(object) : nullptr;
+        auto* nested =
+            object && object->isKindOf(Attributes::kClass) ? static_cast<Attributes*>(object) : nullptr;
         ASSERT_NE(nested, nullptr);
         EXPECT_EQ(nested->countAttributes(), 2);
         EXPECT_EQ(nested->getInt64("q"), 2);
@@ -203,6 +207,7 @@ TEST(JsonArchive, ARepeatedMemberNameIsSharedAndADuplicateReplacesInPlace)
         EXPECT_EQ(many.countAttributes(), 41);
     }
 }
+ZYK_END_GCC12_STRING_BUILDING
 
 TEST(JsonArchive, NestingBeyondTheDepthLimitFails)
 {

@@ -1,8 +1,9 @@
-#include "platform/zyktext/cstring.h"
-#include "framework/core/messaging/message.h"
 #include "framework/core/files/url.h"
-#include "framework/core/files/urlwithtitle.h"
 #include "framework/core/files/urltextcoder.h"
+#include "framework/core/files/urlwithtitle.h"
+#include "framework/core/messaging/message.h"
+#include "platform/base/gccstringwarnings.h"
+#include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
 #include "platform/zyktext/zyktext.h"
 
@@ -50,6 +51,7 @@ std::string parsed(Url& url)
 }
 
 // Every edge case of URLs in one table: a starting URL, what is done to it, and the outcome.
+ZYK_BEGIN_GCC12_STRING_BUILDING
 const Row kUrlTable[] = {
     // Parsing and the URL text.
     {"file url", "file:///C:/Data/a.txt", IUrl::kDetect, parsed,
@@ -366,6 +368,7 @@ const Row kUrlTable[] = {
      },
      "true /tmp/\xc3\xa4.txt file:///tmp/\xc3\xa4.txt"},
 };
+ZYK_END_GCC12_STRING_BUILDING
 
 TEST(Url, EdgeCaseTable)
 {

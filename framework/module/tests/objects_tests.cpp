@@ -8,6 +8,7 @@
 #include "framework/module/objects/propertypath.h"
 #include "framework/module/objects/textlistbuilder.h"
 #include "framework/module/objects/trigger.h"
+#include "platform/base/gccstringwarnings.h"
 #include "platform/zyksystem/iobjecttable.h"
 #include "platform/zyksystem/zyksystem.h"
 
@@ -63,11 +64,13 @@ public:
         : log(log), name(std::move(name))
     {
     }
+    ZYK_BEGIN_GCC12_STRING_BUILDING
     void execute(IObject* target) override
     {
         Variant title;
         log.push_back(name + (target && target->getProperty(title, "title") ? ":" + text(title) : ":none"));
     }
+    ZYK_END_GCC12_STRING_BUILDING
     Object* clone() const override { return new RecordingAction(log, name + "'"); }
 
 private:

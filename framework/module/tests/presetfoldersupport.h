@@ -11,6 +11,7 @@
 #include "framework/module/presets/presetmetaattributes.h"
 #include "framework/module/presets/presetstore.h"
 #include "framework/module/tests/presettestsupport.h"
+#include "platform/base/gccstringwarnings.h"
 #include "platform/zyktext/cstring.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,7 @@ public:
     Sqlite(const Sqlite&) = delete;
     Sqlite& operator=(const Sqlite&) = delete;
 
+    ZYK_BEGIN_GCC12_STRING_BUILDING
     std::vector<std::string> column(const std::string& sql)
     {
         std::vector<std::string> values;
@@ -87,6 +89,7 @@ public:
         sqlite3_finalize(statement);
         return values;
     }
+    ZYK_END_GCC12_STRING_BUILDING
     bool execute(const std::string& sql)
     {
         return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;

@@ -10,6 +10,7 @@
 #include "framework/module/presets/objectpresetcollection.h"
 #include "framework/module/presets/presetmediator.h"
 #include "framework/module/presets/presetmetaattributes.h"
+#include "platform/base/gccstringwarnings.h"
 #include "platform/base/iparameter.h"
 #include "platform/base/istream.h"
 #include "platform/base/refcounted.h"
@@ -28,6 +29,7 @@ using namespace Zyk;
 class TestSynth : public Component, public IStorable
 {
 public:
+    ZYK_BEGIN_GCC12_STRING_BUILDING
     explicit TestSynth(int32 parameterCount = 3, bool withFormat = true)
         : Component(String("synth")), withFormat(withFormat)
     {
@@ -37,6 +39,7 @@ public:
             getParams().addFloat(0., 1000., name.c_str(), tag);
         }
     }
+    ZYK_END_GCC12_STRING_BUILDING
 
     tresult queryInterface(const UIDBytes& iid, void** object) override
     {

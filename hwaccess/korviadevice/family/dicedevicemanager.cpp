@@ -97,6 +97,12 @@ int32 DiceDeviceManager::initialize(IDeviceFamilyListener* listener)
         opened->refresh();
         attachToFirstBusWithDevices();
     }
+    catch (const tcat::dice::xptn_driver_access&)
+    {
+        // No bus to open: the driver told the user why, once; a second line here would only
+        // make a computer without FireWire look broken.
+        return kInitializeFailed;
+    }
     catch (const tcat::exception::base& error)
     {
         debugPrintf("korviadevice: the FireWire driver cannot be opened: %s\n", error.description());

@@ -69,9 +69,12 @@ TEST(RealBus, WithoutAPortOpenAnswersNoBusWithItsReasonOnceOnTheErrorOutput)
     EXPECT_EQ(second, kResultNoDriver);
     EXPECT_FALSE(reason.empty());
     EXPECT_NE(reason.find("/dev/fw"), std::string::npos) << reason;
-    // Once per process: a second run of the test finds it told already.
+    // Once per process (a second run of the test finds it told already), and plainly where the
+    // kernel offers no FireWire port at all.
     static bool told = false;
-    EXPECT_EQ(output, told ? std::string() : "FireWire: no bus: " + reason + "\n");
+    const bool noPort = reason.find("no /dev/fw* device files") != std::string::npos;
+    const std::string line = noPort ? std::string(Raw1394Driver::kNoBusLine) : "FireWire: no bus: " + reason;
+    EXPECT_EQ(output, told ? std::string() : line + "\n");
     told = true;
     // Nothing is open: the lists and transactions say so.
     uint32 count = 7;

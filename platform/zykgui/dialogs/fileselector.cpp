@@ -1,5 +1,6 @@
 #include "platform/zykgui/dialogs/fileselector.h"
 
+#include "platform/base/gccstringwarnings.h"
 #include "platform/base/refcounted.h"
 #include "platform/zykgui/dialogs/ifileselector.h"
 #include "platform/zykgui/windows/guiclassfactory.h"
@@ -61,10 +62,12 @@ private:
 class HeadlessFileSelector final : public RefCounted<IFileSelector>
 {
 public:
+    ZYK_BEGIN_GCC12_STRING_BUILDING
     void addFilter(const FileTypeInfo& type) override
     {
         extensions += (extensions.empty() ? "" : ",") + std::string(type.extension ? type.extension : "");
     }
+    ZYK_END_GCC12_STRING_BUILDING
     void setInitialFolder(const SystemUrl& url) override { folder = std::string("/") + url.path; }
     void setFileName(const uchar16* name) override { fileName = String(name).toUtf8(); }
     bool run(int32 mode, const uchar16* title) override

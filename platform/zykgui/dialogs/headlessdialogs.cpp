@@ -68,7 +68,14 @@ public:
     }
     void setStringTable(ITranslationTable*) override {}
 
-    int32 runModal(IUnknown* view, int32) override { return showDialog(view, 0); }
+    int32 runModal(IUnknown* view, int32) override
+    {
+        IView* asView = nullptr;
+        if (!view || view->queryInterface(IView::iid, reinterpret_cast<void**>(&asView)) != kResultOk)
+            return IDialogRunner::kResultNotShown;
+        auto held = SharedPtr<IView>::adopt(asView);
+        return View::fromIView(asView) ? showDialog(view, 0) : IDialogRunner::kResultNotShown;
+    }
 
     int32 showDialog(IUnknown* view, int32) override
     {

@@ -1,8 +1,8 @@
 // The GTK form of the about box (kDialogClassID): a modal GtkDialog around the view it is given
 // (the application's "AboutApplication"), titled "About $APPNAME" from the string table, with a
-// Close button, over the window that has the focus. Forms by name, text questions and dialogs
-// that do not wait belong to the dialog builder (its own class): here they answer canceled.
-// Main thread only.
+// Close button, centred over the application window that has the focus. Forms by name, text questions and
+// dialogs that do not wait belong to the dialog builder (its own class): here they answer canceled. Main
+// thread only.
 #pragma once
 
 #include "platform/base/refcounted.h"
@@ -20,7 +20,8 @@ public:
     void setTheme(IUnknown* newTheme) override { theme = newTheme; }
     void setStringTable(ITranslationTable* table) override { stringTable = table; }
     // Shows the view until the dialog is closed; kResultConfirmed when it ended with Close or
-    // OK, kResultCanceled otherwise (closed by the window manager or Escape) or without a view.
+    // OK, kResultCanceled otherwise (closed by the window manager or Escape); kResultNotShown
+    // without a view or while another about box is open.
     int32 runModal(IUnknown* view, int32 options) override;
 
     int32 showDialog(IUnknown* view, int32) override { return runModal(view, 0); }

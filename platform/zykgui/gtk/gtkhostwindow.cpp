@@ -313,6 +313,18 @@ void GtkHostWindow::setPosition(Point where)
         gtk_window_move(GTK_WINDOW(toplevel), where.x, where.y);
 }
 
+Point GtkHostWindow::getDecorationSize() const
+{
+    GdkWindow* window =
+        toplevel && gtk_widget_get_mapped(toplevel) ? gtk_widget_get_window(toplevel) : nullptr;
+    if (!window)
+        return {0, 0};
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(window, &frame);
+    return {std::max(frame.width - gdk_window_get_width(window), 0),
+            std::max(frame.height - gdk_window_get_height(window), 0)};
+}
+
 void GtkHostWindow::setKeepAbove(bool state)
 {
     Window::setKeepAbove(state);

@@ -64,6 +64,8 @@ public:
     void setKeepAbove(bool state) override;
     void setSize(int32 newWidth, int32 newHeight) override;
     void setPosition(Point where) override;
+    // The window manager's frame around the mapped toplevel; none before it is mapped.
+    Point getDecorationSize() const override;
 
     // The key handling described above; true when a command or a view took the key.
     bool handleKey(const GdkEventKey& event);

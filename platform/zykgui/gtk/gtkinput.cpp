@@ -1,4 +1,5 @@
 #include "platform/zykgui/gtk/gtkinput.h"
+#include "platform/base/gccstringwarnings.h"
 
 #include <glib.h>
 
@@ -89,6 +90,7 @@ constexpr ModifierWord kModifierWords[] = {
 // The words written, in this order; the rest are read only.
 constexpr int kWrittenModifierWords = 3;
 
+ZYK_BEGIN_GCC12_STRING_BUILDING
 std::string keyName(guint keyval)
 {
     if (const NamedKey* named = findKey(keyval))
@@ -102,6 +104,7 @@ std::string keyName(guint keyval)
     g_unichar_to_utf8(character, utf8);
     return utf8;
 }
+ZYK_END_GCC12_STRING_BUILDING
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // the model hears of, nodes that go while they are shown, the context menu and the drop on a
 // node, and the form kind.
 #include "guitestsupport.h"
+#include "platform/base/gccstringwarnings.h"
 #include "treetestmodel.h"
 
 #include "platform/zykgui/commands/commandmsg.h"
@@ -52,6 +53,7 @@ protected:
     void press(int32 key, int32 modifiers = 0) { window->dispatchKey(keyDown(key, modifiers)); }
     // The shown rows, each indented by two spaces per level, "+" before a collapsed node that
     // has children and "-" before an expanded one.
+    ZYK_BEGIN_GCC12_STRING_BUILDING
     std::string rows() const
     {
         std::string text;
@@ -65,6 +67,7 @@ protected:
         }
         return text;
     }
+    ZYK_END_GCC12_STRING_BUILDING
     std::string focused() const
     {
         const int32 row = tree->getFocusRow();

@@ -290,3 +290,56 @@ TEST_F(WindowLayoutTest, AWindowOutsideItsMonitorsWorkAreaMovesIntoIt)
         EXPECT_EQ(window->getFrame(), (Rect{c.to.x, c.to.y, c.to.x + 400, c.to.y + 300}));
     }
 }
+
+// A window without a place of its own opens centred on the work area of the main window's
+// monitor; one larger than the work area shrinks within its limits to fit, and one that cannot
+// shrink enough keeps its top left corner on the work area.
+TEST_F(WindowLayoutTest, ANewWindowOpensCentredOnTheMainWindowsWorkAreaAndShrinksToFit)
+{
+    SetHeadlessMonitors({HeadlessMonitor{{0, 0, 1920, 1080}, {0, 30, 1920, 1080}, 1.f},
+                         HeadlessMonitor{{1920, 0, 3200, 1024}, {1920, 0, 3200, 1000}, 1.f}});
+    auto home = SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(300, 200));
+    struct Case
+    {
+        const char* form;
+        Point mainWindowAt; // where the main window is; {-1, -1}: there is none
+        Rect frame;
+    };
+    const Case cases[] = {
+        // The first monitor's work area begins below a 30-pixel panel.
+        {"Layout/Window", {-1, -1}, {560, 255, 1360, 855}},
+        {"Layout/Window", {100, 100}, {560, 255, 1360, 855}},
+        // The second monitor holds the main window: 1280x1000 to work in.
+        {"Layout/Window", {2000, 100}, {2160, 200, 2960, 800}},
+        {"Layout/Fixed", {2000, 100}, {2410, 400, 2710, 600}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.form) + " main window at " + std::to_string(c.mainWindowAt.x));
+        ASSERT_TRUE(show(c.form));
+        const bool hasMain = c.mainWindowAt.x >= 0;
+        if (hasMain)
+            home->setPosition(c.mainWindowAt);
+        Window::setMainWindow(hasMain ? home.get() : nullptr);
+        window->placeCentred();
+        EXPECT_EQ(window->getFrame(), c.frame);
+    }
+
+    // Taller than the work area: the window shrinks to its height, as far as its limits allow.
+    SetHeadlessMonitors({HeadlessMonitor{{0, 0, 1024, 768}, {0, 24, 1024, 768}, 1.f}});
+    Window::setMainWindow(nullptr);
+    ASSERT_TRUE(show("Layout/Window"));
+    window->setSize(1600, 1000);
+    window->placeCentred();
+    EXPECT_EQ(window->getFrame(), (Rect{0, 24, 1024, 768}));
+    // A fixed window larger than its work area keeps its top left corner on it.
+    SetHeadlessMonitors({HeadlessMonitor{{0, 0, 280, 180}, {0, 10, 280, 180}, 1.f}});
+    ASSERT_TRUE(show("Layout/Fixed"));
+    window->placeCentred();
+    EXPECT_EQ(window->getFrame(), (Rect{0, 10, 300, 210}));
+
+    // The main window going takes it out of the placement.
+    Window::setMainWindow(home.get());
+    home = nullptr;
+    EXPECT_EQ(Window::getMainWindow(), nullptr);
+}

@@ -27,12 +27,14 @@ struct IDialogRunner : IUnknown
     // The theme and the string table the dialog's texts come from; both not retained.
     virtual void setTheme(IUnknown* theme) = 0;
     virtual void setStringTable(ITranslationTable* table) = 0;
-    // Runs the view modally; answers the dialog's result.
+    // Runs the view modally; answers the dialog's result, or kResultNotShown when no dialog
+    // could be shown (no view, one already open, or the back end failed to make it).
     virtual int32 runModal(IUnknown* view, int32 options) = 0;
 
     // What a dialog ends with: confirmed (the OK or Yes button) or not.
     static constexpr int32 kResultCanceled = 0;
     static constexpr int32 kResultConfirmed = 1;
+    static constexpr int32 kResultNotShown = -1;
 
     // The dialog builder's operations (class kDialogBuilderClassID). Each shows a dialog and
     // waits for it: showDialog runs a view made by the caller; runDialog makes the view of the

@@ -31,6 +31,9 @@ namespace
 // walking the tree for each of many small rectangles.
 constexpr size_t kMaxDirtyRects = 16;
 
+// Not counted: the window clears it as it goes.
+Window* mainWindow = nullptr;
+
 bool isInside(const View* view, const View* ancestor)
 {
     for (const View* up = view; up; up = up->getParent())
@@ -49,6 +52,8 @@ Window::Window(int32 width, int32 height, float contentScale)
 
 Window::~Window()
 {
+    if (mainWindow == this)
+        mainWindow = nullptr;
     if (content)
         content->setWindow(nullptr);
 }
@@ -118,6 +123,45 @@ void Window::moveIntoView()
     where.y = std::max(std::min(where.y, workArea.bottom - height), workArea.top);
     if (!(where == position))
         setPosition(where);
+}
+
+void Window::placeCentred()
+{
+    IDesktop& desktop = GetDesktop();
+    int32 monitor = -1;
+    Point decoration = getDecorationSize();
+    if (mainWindow && mainWindow != this)
+    {
+        const Rect home = mainWindow->getFrame();
+        monitor = desktop.findMonitor({(home.left + home.right) / 2, (home.top + home.bottom) / 2});
+        // A window not yet shown has no decoration of its own to measure; the main window's is
+        // what the window manager will put around it too.
+        const Point around = mainWindow->getDecorationSize();
+        decoration = {std::max(decoration.x, around.x), std::max(decoration.y, around.y)};
+    }
+    Rect workArea;
+    if (!desktop.getMonitorSize(workArea, std::max(monitor, 0), IDesktop::kWorkArea))
+        return;
+    const int32 roomX = workArea.getWidth() - decoration.x;
+    const int32 roomY = workArea.getHeight() - decoration.y;
+    if (width > roomX || height > roomY)
+        setSize(std::min(width, roomX), std::min(height, roomY));
+    // The top left corner of the decoration is the window's place on the desktop.
+    const Point where{workArea.left + std::max((roomX - width) / 2, 0),
+                      workArea.top + std::max((roomY - height) / 2, 0)};
+    if (!(where == position))
+        setPosition(where);
+}
+
+void Window::setMainWindow(Window* window)
+{
+    ZYK_ASSERT(GetMainLoop().isMainThread());
+    mainWindow = window;
+}
+
+Window* Window::getMainWindow()
+{
+    return mainWindow;
 }
 
 void Window::setContentScale(float scale)

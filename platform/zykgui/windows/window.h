@@ -56,6 +56,19 @@ public:
     // Moves a window that lies partly outside the work area of its monitor (the one holding its
     // centre, else the first) into it, its top left corner first.
     void moveIntoView();
+    // Where a window without a place of its own opens: centred on the work area of the monitor
+    // that holds the main window's centre (the first monitor without one), shrunk within its
+    // size limits so that it fits with its decoration; where it cannot shrink enough, its top
+    // left corner stays on the work area.
+    void placeCentred();
+    // What the desktop draws around the window (title bar and borders), as the width and the
+    // height it adds; none where nothing is drawn around it (headless).
+    virtual Point getDecorationSize() const { return {0, 0}; }
+
+    // The program's main window (its launcher), which new windows open beside; not counted, and
+    // a window that goes stops being it. Null: none.
+    static void setMainWindow(Window* window);
+    static Window* getMainWindow();
 
     float getContentScale() const { return contentScale; }
     // The window now draws at scale: the views drop their bitmaps drawn at the old one, and

@@ -54,6 +54,7 @@ Window* WindowManager::openWindow(const std::string& className, IController* roo
     if (!window)
         return nullptr;
     AttachUserControls(*content);
+    window->placeCentred();
     window->setKeepAbove(windowClass->alwaysOnTop);
     Entry entry{className, windowClass->alwaysOnTop, window, holder, root};
     windows.insert(windows.begin(), std::move(entry));

@@ -4,7 +4,8 @@
 // form bound to that root in the same window (an editor window that follows the object it is
 // opened for). Windows of a class marked always-on-top stay in front of the others (and are
 // kept above, Window::setKeepAbove). The windows appear where the process's window host puts
-// them (windowhost.h): offscreen, or on the desktop. The manager holds its windows and the
+// them (windowhost.h): offscreen, or on the desktop, a new one centred on the main window's
+// monitor (Window::placeCentred). The manager holds its windows and the
 // theme; main thread only.
 #pragma once
 

@@ -1,3 +1,4 @@
+#include "platform/base/gccstringwarnings.h"
 #include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyksystem/imemoryallocator.h"
@@ -394,6 +395,7 @@ TEST_F(SignalHandlerTest, PostedMessageIsDeliveredWhenDue)
     EXPECT_EQ(released.back(), "nobody");
 }
 
+ZYK_BEGIN_GCC12_STRING_BUILDING
 TEST_P(ForgettingWithTraffic, OnlyLiveObjectsHearAndEveryMessageIsReleasedOnce)
 {
     const int count = GetParam().count;
@@ -470,6 +472,7 @@ TEST_P(ForgettingWithTraffic, OnlyLiveObjectsHearAndEveryMessageIsReleasedOnce)
     std::sort(released.begin(), released.end());
     EXPECT_EQ(released, created);
 }
+ZYK_END_GCC12_STRING_BUILDING
 
 INSTANTIATE_TEST_SUITE_P(FewAndMany, ForgettingWithTraffic,
                          ::testing::Values(TrafficCase{"One", 1}, TrafficCase{"Sixteen", 16},

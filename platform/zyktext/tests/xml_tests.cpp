@@ -1,3 +1,4 @@
+#include "platform/base/gccstringwarnings.h"
 #include "platform/base/refcounted.h"
 #include "platform/base/sharedptr.h"
 #include "platform/zyktext/istringdictionary.h"
@@ -40,6 +41,7 @@ public:
     std::vector<std::u16string> attributeValues;
     int stopAt = -1;
 
+    ZYK_BEGIN_GCC12_STRING_BUILDING
     tresult startElement(const IString& name, const IStringDictionary& attributes) override
     {
         std::string line = "<" + utf8(name);
@@ -50,6 +52,7 @@ public:
         }
         return add(line + ">");
     }
+    ZYK_END_GCC12_STRING_BUILDING
     tresult endElement(const IString& name) override { return add("</" + utf8(name) + ">"); }
     tresult characters(const uchar16* chars, int32 count) override
     {
