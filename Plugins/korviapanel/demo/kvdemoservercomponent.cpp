@@ -5,10 +5,13 @@
 #include "componenttree/model/modeltext.h"
 #include "componenttree/server/iservernetwork.h"
 #include "framework/components/parameter.h"
+#include "framework/core/formatters/formatter.h"
 #include "framework/core/objects/uid.h"
 #include "platform/zyktext/variant.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -48,17 +51,52 @@ constexpr FixedName kFixedNames[] = {{"return", 3, "Tape In"}, {"return", 4, "Di
 // Groups whose selection is exclusive, as the start of a selected channel's path (any case).
 constexpr const char* kExclusiveSelection[] = {"line/ch", "sub/ch", "aux/ch", "fxbus/ch", "return/ch"};
 
-// What an effect unit reports out of the box for the six controls of its loaded effect: each
-// control's name (an index into the list "FxParamList") and its value.
-struct EffectControls
+// How the mixer describes one of the six controls of the loaded effect: its name (an index into
+// the list "FxParamList"), its range, the formatter that writes it in its unit (none for a plain
+// 0..1 amount) and its value on loading the effect.
+struct EffectControl
 {
-    int32 names[6];
-    float values[6];
+    int32 name;
+    float minimum;
+    float maximum;
+    const char* formatter;
+    float value;
 };
-// Decay, pre-delay, early reflections and the tone filter's frequency, gain and Q.
-constexpr EffectControls kReverbControls = {{1, 2, 3, 7, 8, 9}, {0.45f, 0.2f, 0.5f, 0.6f, 0.5f, 0.3f}};
-// Time, time multiplier, feedback and the tone filter's frequency, gain and Q.
-constexpr EffectControls kDelayControls = {{4, 5, 6, 7, 8, 9}, {0.35f, 0.5f, 0.4f, 0.6f, 0.5f, 0.3f}};
+using EffectControls = EffectControl[6];
+
+constexpr EffectControl kFilterFreq = {7, 20.f, 20000.f, "freq", 4000.f};
+constexpr EffectControl kFilterGain = {8, -12.f, 12.f, "gain", 0.f};
+constexpr EffectControl kFilterQ = {9, 0.f, 1.f, "", 0.3f};
+// The delay time's maximum is what a tap run measures against.
+constexpr EffectControl kDelayTime = {4, 0.f, 2000.f, "ms", 350.f};
+
+// Every reverb type: decay, pre-delay, early reflections and the tone filter.
+constexpr EffectControls kReverbControls = {{1, 0.3f, 10.f, "time", 1.5f},
+                                            {2, 0.f, 200.f, "ms", 20.f},
+                                            {3, -30.f, 0.f, "gain", -10.f},
+                                            kFilterFreq,
+                                            kFilterGain,
+                                            kFilterQ};
+// The delay types in the order of "DelayTypeList": mono and filter delay share their controls,
+// the stereo delay has a multiplier and a feedback per side, the ping-pong delay its two
+// multipliers and the spread between the sides.
+constexpr EffectControls kDelayControls[] = {
+    {kDelayTime, {5, 0.f, 1.f, "", 0.5f}, {6, 0.f, 1.f, "", 0.4f}, kFilterFreq, kFilterGain, kFilterQ},
+    {kDelayTime, {5, 0.f, 1.f, "", 0.5f}, {6, 0.f, 1.f, "", 0.4f}, kFilterFreq, kFilterGain, kFilterQ},
+    {kDelayTime,
+     {10, 0.f, 1.f, "", 0.5f},
+     {11, 0.f, 1.f, "", 0.75f},
+     {12, 0.f, 1.f, "", 0.4f},
+     {13, 0.f, 1.f, "", 0.4f},
+     kFilterFreq},
+    {kDelayTime,
+     {15, 0.f, 1.f, "", 0.5f},
+     {16, 0.f, 1.f, "", 0.25f},
+     {6, 0.f, 1.f, "", 0.4f},
+     {14, 0.f, 1.f, "", 1.f},
+     kFilterFreq}};
+constexpr char kLoadedTypeParam[] = "loaded_type";
+constexpr char kTypeNameParam[] = "slot_typename";
 // Only a delay unit has a tap button.
 constexpr char kTapParam[] = "tap";
 
@@ -89,12 +127,6 @@ void setText(ConsoloComponent& channel, const char* parameterName, const String&
 {
     if (IParameter* parameter = channel.getParams().lookup(parameterName))
         parameter->setValue(Variant(text), false);
-}
-
-void setNumber(ConsoloComponent& component, const MutableCString& parameterName, const Variant& value)
-{
-    if (IParameter* parameter = component.getParams().lookup(parameterName.str()))
-        parameter->setValue(value, false);
 }
 
 ConsoloComponent* componentAt(const ObjectNode& group, int32 index)
@@ -185,21 +217,44 @@ void KVDemoServerComponent::describeEffects()
     if (!units)
         return;
     for (int32 i = 0; i < units->countChildren(); ++i)
+        if (ConsoloComponent* unit = componentAt(*units, i))
+            describeEffect(*unit);
+}
+
+// As the mixer does on loading an effect: the unit's title, and the names, ranges, formatters and
+// values of its six controls become the loaded type's, and every subscribed panel is told.
+void KVDemoServerComponent::describeEffect(ConsoloComponent& unit)
+{
+    IParameter* loaded = unit.getParams().lookup(kLoadedTypeParam);
+    if (!loaded)
+        return;
+    Variant type;
+    loaded->getValue(type);
+    const bool delay = unit.getParams().lookup(kTapParam) != nullptr;
+    const int32 lastDelayType = int32(std::size(kDelayControls)) - 1;
+    const EffectControls& controls =
+        delay ? kDelayControls[std::clamp(type.asInt(), 0, lastDelayType)] : kReverbControls;
+    if (IParameter* title = unit.getParams().lookup(kTypeNameParam))
+        title->setValue(type, true);
+    for (int32 k = 0; k < 6; ++k)
     {
-        ConsoloComponent* unit = componentAt(*units, i);
-        if (!unit)
+        const EffectControl& control = controls[k];
+        MutableCString name;
+        name.appendFormat("param%d_name", int(k));
+        if (IParameter* label = unit.getParams().lookup(name.str()))
+            label->setValue(Variant(control.name), true);
+        MutableCString valueName;
+        valueName.appendFormat("param%d_val", int(k));
+        auto* value = unknown_cast<Parameter>(unit.getParams().lookup(valueName.str()));
+        if (!value)
             continue;
-        const EffectControls& controls =
-            unit->getParams().lookup(kTapParam) ? kDelayControls : kReverbControls;
-        for (int32 k = 0; k < 6; ++k)
-        {
-            MutableCString name;
-            name.appendFormat("param%d_name", int(k));
-            setNumber(*unit, name, Variant(controls.names[k]));
-            MutableCString value;
-            value.appendFormat("param%d_val", int(k));
-            setNumber(*unit, value, Variant(controls.values[k]));
-        }
+        value->setMin(Variant(control.minimum));
+        value->setMax(Variant(control.maximum));
+        value->setFormatter(
+            SharedPtr<IFormatter>::adopt(FormatterRegistrar::createFormatter(CString(control.formatter)))
+                .get());
+        value->signalRangeChanged();
+        value->setValue(Variant(control.value), true);
     }
 }
 
@@ -270,6 +325,9 @@ bool KVDemoServerComponent::paramChanged(IParameter* parameter)
         deselectSiblings(*parameter);
     if (parameter && parameter->getName() == kAllOffParam && isOn(*parameter))
         switchMuteGroupsOff(*parameter);
+    if (parameter && parameter->getName() == kLoadedTypeParam)
+        if (auto* unit = unknown_cast<ConsoloComponent>(parameter->getController()))
+            describeEffect(*unit);
     return ServerRootComponent::paramChanged(parameter);
 }
 

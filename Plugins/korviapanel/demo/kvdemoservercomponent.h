@@ -68,7 +68,8 @@ class KVDemoServerComponent : public QX::ServerRootComponent
     Zyk::tresult terminate() override;
 
     // Every change in the tree comes here: a channel selected in an exclusive group deselects
-    // its siblings; "alloff" switched on switches the mute groups off and itself back.
+    // its siblings; "alloff" switched on switches the mute groups off and itself back; an effect
+    // unit given another type describes the new type's controls.
     bool paramChanged(Zyk::IParameter* parameter) override;
 
 protected:
@@ -83,8 +84,9 @@ private:
     Zyk::PluginInstance instancePart;
 
     void nameChannels();
-    // Gives each effect unit the control names and values a mixer reports for its loaded effect.
+    // Gives each effect unit the title and controls a mixer reports for its loaded effect.
     void describeEffects();
+    void describeEffect(QX::ConsoloComponent& unit);
     void newAccessCode();
     void sendPermissions(const QX::ClientSubscription& client);
     void deselectSiblings(Zyk::IParameter& select);

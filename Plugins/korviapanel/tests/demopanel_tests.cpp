@@ -457,8 +457,11 @@ TEST_F(DemoPanelTest, ARestoredReverbPresetSendsTheTypeAtOnceAndTheValuesThreeHu
     ASSERT_NE(reverb, nullptr);
     auto data = makeShared<Attributes>();
     data->setAttribute("loaded_type", Variant(int32(3)), 0);
+    // Each inside the range the mixer gives the reverb's control: decay, pre-delay, early
+    // reflections, the filter's frequency, gain and Q.
+    const double saved[6] = {2.5, 40.0, -6.0, 1000.0, 3.0, 0.75};
     for (int32 i = 0; i < 6; ++i)
-        data->setAttribute(("param" + std::to_string(i) + "_val").c_str(), Variant(0.5 + 0.05 * i), 0);
+        data->setAttribute(("param" + std::to_string(i) + "_val").c_str(), Variant(saved[i]), 0);
     double before[6];
     for (int32 i = 0; i < 6; ++i)
         before[i] = numberOf(onDemo("fx/ch1/param" + std::to_string(i) + "_val"));
@@ -470,5 +473,5 @@ TEST_F(DemoPanelTest, ARestoredReverbPresetSendsTheTypeAtOnceAndTheValuesThreeHu
     advance(FXComponent::kValuesDelay);
     ASSERT_TRUE(pumpUntil([&] { return std::fabs(numberOf(onDemo("fx/ch1/param5_val")) - 0.75) < 1e-5; }));
     for (int32 i = 0; i < 6; ++i)
-        EXPECT_NEAR(numberOf(onDemo("fx/ch1/param" + std::to_string(i) + "_val")), 0.5 + 0.05 * i, 1e-5) << i;
+        EXPECT_NEAR(numberOf(onDemo("fx/ch1/param" + std::to_string(i) + "_val")), saved[i], 1e-5) << i;
 }

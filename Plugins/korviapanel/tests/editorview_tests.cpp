@@ -29,6 +29,7 @@
 #include "framework/module/presets/presetfilehandler.h"
 #include "platform/zykgui/commands/icommandtable.h"
 #include "platform/zykgui/commands/ikeybindingmodel.h"
+#include "platform/zykgui/dialogs/headlessdialogs.h"
 #include "platform/zykgui/themes/itheme.h"
 #include "platform/zykgui/themes/theme.h"
 #include "platform/zykgui/views/clipboard.h"
@@ -1055,6 +1056,58 @@ TEST_F(EditorViewTest, TheGeqAndFxButtonsOpenTheGraphicEqAndTheEffectEditorOfThe
     expectBound(*fxWindow->getContent(), *componentAtPath("fx/ch3"), {"loaded_type", "param0_val", "tap"});
     expectNoThemeWarnings();
     ASSERT_TRUE(fxWindow->renderToPng(pngPath("c32-fx3-editor.png").c_str()));
+}
+
+// Choosing another effect in the editor's box makes the mixer load it: the title, the controls'
+// names and their values become the new effect's, each value written in its unit.
+TEST_F(EditorViewTest, AnEffectTypeChosenInTheEditorGivesTheTitleLabelsAndValuesInUnitsOfTheNewType)
+{
+    HeadlessWindow* fxWindow = pressEditorButton("fxbus", 2, "openFxEditor", "FxEditor");
+    ASSERT_NE(fxWindow, nullptr);
+    Component* unit = componentAtPath("fx/ch3");
+    ASSERT_NE(unit, nullptr);
+    View& form = *fxWindow->getContent();
+    // What the form's label bound to the parameter shows.
+    auto shown = [&](const char* name)
+    {
+        std::string text = std::string("(no label for ") + name + ")";
+        forEachView(form,
+                    [&](View& view)
+                    {
+                        auto* label = dynamic_cast<Control*>(&view);
+                        if (label && label->getKind() == "Label" && label->getParameter() &&
+                            label->getParameter()->getName() == name)
+                            text = label->displayText();
+                    });
+        return text;
+    };
+    EXPECT_EQ(shown("slot_typename"), "MONO DELAY");
+    EXPECT_EQ(shown("param1_name"), "Time X");
+    EXPECT_EQ(shown("param0_val"), "350.0 ms");
+    EXPECT_EQ(shown("param5_val"), "0.30"); // the filter's Q, a plain amount
+
+    // The box's menu, three entries down from the loaded "MONO DELAY": "PINGPONG DLY".
+    Control* box = shownControl(form, "loaded_type");
+    ASSERT_NE(box, nullptr);
+    SetHeadlessDialogHook(
+        [&](HeadlessWindow& popup, View&)
+        {
+            for (int i = 0; i < 3; i++)
+                pressKey(popup, KeyEvent::kKeyArrowDown);
+            pressKey(popup, KeyEvent::kKeyReturn);
+        });
+    fxWindow->click(centreOf(box->getWindowRect()));
+    SetHeadlessDialogHook(nullptr);
+    ASSERT_EQ(valueOf(*unit->findParameter("loaded_type")), 3.0);
+    ASSERT_TRUE(pumpUntil([&] { return shown("slot_typename") == "PINGPONG DLY"; }));
+    settle();
+    const char* const names[] = {"Time (ms)", "Ping X", "Pong X", "FeedBack", "L-R Spread", "F_Freq"};
+    for (int k = 0; k < 6; k++)
+        EXPECT_EQ(shown(("param" + std::to_string(k) + "_name").c_str()), names[k]) << k;
+    EXPECT_EQ(shown("param5_val"), "4.00 kHz"); // now the filter's frequency
+    EXPECT_EQ(shown("param0_val"), "350.0 ms");
+    EXPECT_EQ(shown("param1_val"), "0.50");
+    ASSERT_TRUE(fxWindow->renderToPng(pngPath("c32-fx3-pingpong.png").c_str()));
 }
 
 // Several editors may be open at once: each window's title names its channel, and a channel
