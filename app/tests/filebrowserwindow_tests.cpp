@@ -11,12 +11,16 @@
 #include "framework/browser/files/fileicons.h"
 #include "framework/browser/nodes/packagenodes.h"
 #include "framework/browser/presetnodes/presetnodes.h"
+#include "framework/browser/search/searchcomponent.h"
+#include "framework/browser/search/searchresultlist.h"
 #include "framework/core/files/nativeurl.h"
 #include "framework/core/settings/settings.h"
 #include "framework/module/presets/preset.h"
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/dialogs/headlessdialogs.h"
+#include "platform/zykgui/itemviews/listview.h"
 #include "platform/zykgui/itemviews/treeview.h"
+#include "platform/zykgui/views/controls.h"
 #include "platform/zykgui/views/tabview.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zyksystem/ipackagefile.h"
@@ -290,6 +294,144 @@ TEST(FileBrowserWindow, APresetFileInAPresetFolderIsAPresetNodeWithThePresetIcon
     BrowserNode* text = opened.node("root/Content/Presets/Pads/notes.txt");
     ASSERT_TRUE(text);
     EXPECT_FALSE(text->isKindOf(PresetNode::kClass)) << "other files stay file nodes";
+    fs::remove_all(fs::path(content) / "Presets");
+}
+
+// What the search's result list shows, a category row as "# title".
+std::vector<std::string> resultRows(SearchResultList& list)
+{
+    std::vector<std::string> rows;
+    for (int32 i = 0; i < list.countItems(); ++i)
+        rows.push_back((list.getItemAt(i)->isKindOf(ResultCategoryNode::kClass) ? "# " : "") +
+                       list.getItemAt(i)->getTitle().toUtf8());
+    return rows;
+}
+
+template <class Kind>
+Kind* findView(View& root, const char* name)
+{
+    Kind* found = nullptr;
+    forEachView(root,
+                [&](View& view)
+                {
+                    if (!found && view.getName() == name)
+                        found = dynamic_cast<Kind*>(&view);
+                });
+    return found;
+}
+
+Point centreOf(const View& view)
+{
+    const Rect at = view.getWindowRect();
+    return {(at.left + at.right) / 2, (at.top + at.bottom) / 2};
+}
+
+TEST(FileBrowserWindow, ATermTypedInTheSearchBoxListsTheMatchesByCategoryAndAHitShowsInTheTree)
+{
+    char content[4096];
+    ASSERT_EQ(GetSystem().getLocation(content, sizeof(content), ISystem::kContentFolder), kResultOk);
+    const fs::path drums = fs::path(content) / "Presets" / "Drums";
+    fs::create_directories(drums / "Kick Loops");
+    std::ofstream(drums / "Kick Hard.txt") << "x";
+    std::ofstream(drums / "kick soft.txt") << "x"; // the search matches with case
+    std::ofstream(drums / "Snare.txt") << "x";
+    std::ofstream(drums / "Kick Loops" / "Kick Loop.wav") << "x";
+
+    OpenedFileBrowser opened;
+    ASSERT_TRUE(opened.browser);
+    FileBrowser& browser = *opened.browser;
+    View& content_ = *opened.window->window->getContent();
+    SearchComponent* search = browser.getSearch();
+    ASSERT_TRUE(search) << "the file browser searches";
+    SearchResultList* results = browser.getSearchResultList();
+    ASSERT_TRUE(results);
+
+    // Below the content folder as the root, the folder clicked in the tree is where the search
+    // looks.
+    ASSERT_TRUE(opened.chooseFromTreeMenu("root/Content", "Set as Root"));
+    TreeView* tree = browser.getTreeView();
+    ASSERT_TRUE(tree);
+    settle();
+    BrowserNode* folder = opened.node("root/Content/Presets/Drums");
+    ASSERT_TRUE(folder);
+    const int32 row = tree->findRow(browserItemOf(folder));
+    ASSERT_GE(row, 0);
+    const Rect r = tree->getRowRect(row);
+    const Rect at = tree->getWindowRect();
+    const Point onDrums{at.left + r.right - 20, at.top + (r.top + r.bottom) / 2};
+    opened.headless().click(onDrums);
+    settle();
+    ASSERT_TRUE(search->getSearchProvider());
+    EXPECT_EQ(search->getSearchProvider()->getTitle().toUtf8(), "Drums");
+
+    // Typed into the search box; the search starts when the typing pauses.
+    View* box = findView<View>(content_, "searchTerms");
+    ASSERT_TRUE(box) << "the search box is in the form";
+    opened.headless().click(centreOf(*box));
+    for (char each : std::string("Kick"))
+        EXPECT_TRUE(
+            opened.headless().dispatchKey({KeyEvent::kKeyDown, KeyEvent::kKeyNone, uint32(uint8(each)), 0}));
+    EXPECT_TRUE(opened.headless().dispatchKey({KeyEvent::kKeyDown, KeyEvent::kKeyReturn, 0, 0}));
+    advanceClock(SearchComponent::kFirstSearchDelayMilliseconds);
+    ASSERT_TRUE(
+        pumpUntil([&] { return search->isShowingResult() && search->getState() == SearchComponent::kIdle; }));
+    settle();
+    const std::vector<std::string> rows = resultRows(*results);
+    EXPECT_EQ(
+        std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.rfind("# ", 0) == 0; }),
+        3)
+        << "text files, folders and wav files";
+    for (const char* expected : {"# Text File", "Kick Hard.txt", "# wav", "Kick Loop.wav", "Kick Loops"})
+        EXPECT_NE(std::find(rows.begin(), rows.end(), expected), rows.end()) << expected;
+    EXPECT_EQ(std::find(rows.begin(), rows.end(), "kick soft.txt"), rows.end()) << "the case counts";
+    ListView* resultView = nullptr;
+    forEachView(content_,
+                [&](View& view)
+                {
+                    if (auto* list = dynamic_cast<ListView*>(&view);
+                        list && list->getModel() == static_cast<IItemModel*>(results))
+                        resultView = list;
+                });
+    ASSERT_TRUE(resultView) << "the hits show beside the tree";
+
+    // With nothing selected in the tree (the folder's row clicked off again) the search looks
+    // through the shown root.
+    opened.headless().click(onDrums, kCommandKey);
+    settle();
+    ASSERT_FALSE(tree->isRowSelected(row));
+    ASSERT_TRUE(search->getSearchProvider());
+    EXPECT_EQ(search->getSearchProvider()->getTitle().toUtf8(), "Content");
+
+    // "Show in Context" on the folder's row selects it in the tree and lists it.
+    const auto hit = std::find(rows.begin(), rows.end(), "Kick Loops");
+    ASSERT_NE(hit, rows.end());
+    const Rect cell = resultView->getCellRect(int32(hit - rows.begin()), 0);
+    const Rect listAt = resultView->getWindowRect();
+    ASSERT_TRUE(opened.chooseFromMenuAt(
+        {listAt.left + cell.left + 30, listAt.top + (cell.top + cell.bottom) / 2}, "Show in Context"));
+    BrowserNode* loops = opened.node("root/Content/Presets/Drums/Kick Loops");
+    ASSERT_TRUE(loops);
+    const int32 loopsRow = tree->findRow(browserItemOf(loops));
+    ASSERT_GE(loopsRow, 0);
+    EXPECT_TRUE(tree->isRowSelected(loopsRow));
+    EXPECT_EQ(browser.getListFolder(), loops);
+
+    // Escape in the search box ends the search and empties it.
+    opened.headless().click(centreOf(*box));
+    opened.headless().dispatchKey({KeyEvent::kKeyDown, KeyEvent::kKeyNone, uint32('K'), 0});
+    opened.headless().dispatchKey({KeyEvent::kKeyDown, KeyEvent::kKeyReturn, 0, 0});
+    advanceClock(SearchComponent::kFirstSearchDelayMilliseconds);
+    ASSERT_TRUE(pumpUntil([&] { return search->isShowingResult(); }));
+    opened.headless().click(centreOf(*box));
+    EXPECT_TRUE(opened.headless().dispatchKey({KeyEvent::kKeyDown, KeyEvent::kKeyEscape, 0, 0}));
+    Variant terms;
+    search->findParameter("searchTerms")->getValue(terms);
+    EXPECT_EQ(terms.asString().toUtf8(), "");
+    EXPECT_TRUE(pumpUntil(
+        [&] { return !search->isShowingResult() && search->getState() == SearchComponent::kIdle; }));
+
+    ASSERT_TRUE(opened.chooseFromTabMenu(browser.countStates() - 1, "Reset Root"));
+    EXPECT_EQ(browser.getCurrentRoot(), browser.getRootNode());
     fs::remove_all(fs::path(content) / "Presets");
 }
 

@@ -77,6 +77,9 @@ public:
             return false;
         if (!checkOnly)
         {
+            // A file is held only by the browser's last lookup, which selecting in the tree
+            // replaces: the node must outlive it.
+            SharedPtr<BrowserNode> held(node);
             browser->selectNodeInTree(node, true);
             browser->setFocusNode(node, true);
         }
@@ -1054,6 +1057,9 @@ IUnknown* Browser::getObject(const CString& name)
     if (name == "tabsDropTarget")
         if (Object* target = findChild(String("TabsDropTarget")))
             return static_cast<IObject*>(target);
+    // A form puts the search field and the hits where it likes, with the search as controller.
+    if (name == "Search" && search)
+        return static_cast<IController*>(search);
     return Component::getObject(name);
 }
 
@@ -1304,7 +1310,14 @@ void Browser::notify(ISubject* subject, IMessage& message)
 {
     const bool fromTree = subject == static_cast<ISubject*>(treeModel.get());
     if (isMessage(message, "selectionChanged"))
+    {
+        // With nothing selected in the tree the search looks through the whole shown tree.
+        ItemIndex selected;
+        TreeView* tree = getTreeView();
+        if (fromTree && search && tree && !tree->getSelectedItem(selected, 0))
+            search->setSearchProvider(UnknownPtr<ISearchProvider>(getSearchProvider(nullptr)).get());
         return;
+    }
     if (isMessage(message, "viewAttached"))
     {
         if (fromTree)
