@@ -435,4 +435,25 @@ TEST(FileBrowserWindow, ATermTypedInTheSearchBoxListsTheMatchesByCategoryAndAHit
     fs::remove_all(fs::path(content) / "Presets");
 }
 
+TEST(FileBrowserWindow, ItemZoomTwoDoublesTheRowHeightOfTheTreeAndTheList)
+{
+    OpenedFileBrowser opened;
+    ASSERT_TRUE(opened.browser);
+    FileBrowser& browser = *opened.browser;
+    TreeView* tree = browser.getTreeView();
+    ListView* list = browser.getListView();
+    ASSERT_TRUE(tree && list);
+    const int32 treeRow = tree->getRowHeight();
+    const int32 listRow = list->getRowHeight();
+    IParameter* zoom = browser.findParameter("itemZoom");
+    ASSERT_TRUE(zoom);
+    zoom->setValue(Variant(2.0), true);
+    settle();
+    EXPECT_EQ(tree->getRowHeight(), 2 * treeRow);
+    EXPECT_EQ(list->getRowHeight(), 2 * listRow);
+    zoom->setValue(Variant(1.0), true);
+    EXPECT_EQ(tree->getRowHeight(), treeRow);
+    EXPECT_EQ(list->getRowHeight(), listRow);
+}
+
 } // namespace

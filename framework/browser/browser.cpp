@@ -1052,6 +1052,14 @@ bool Browser::getProperty(Variant& value, const CString& name)
     return Component::getProperty(value, name);
 }
 
+float Browser::itemZoom() const
+{
+    Variant value;
+    if (zoomParam)
+        zoomParam->getValue(value);
+    return zoomParam ? float(value.asDouble()) : 1.0f;
+}
+
 IUnknown* Browser::getObject(const CString& name)
 {
     if (name == "tabsDropTarget")
@@ -1084,7 +1092,9 @@ bool Browser::paramChanged(IParameter* parameter)
     if (parameter == zoomParam)
     {
         if (TreeView* tree = getTreeView())
-            tree->invalidate();
+            tree->setZoom(itemZoom());
+        if (ListView* list = getListView())
+            list->setZoom(itemZoom());
         return true;
     }
     return Component::paramChanged(parameter);
@@ -1140,6 +1150,7 @@ IView* Browser::createView(const CString& name, const Variant& data, const Rect&
         control->setRect(bounds);
         control->setAttachment(kAttachAll);
         static_cast<TreeView*>(control.get())->setModel(treeModel.get());
+        static_cast<TreeView*>(control.get())->setZoom(itemZoom());
         return handOver(control);
     }
     if (name == "ListView")
@@ -1150,6 +1161,7 @@ IView* Browser::createView(const CString& name, const Variant& data, const Rect&
         control->setRect(bounds);
         control->setAttachment(kAttachAll);
         static_cast<ListView*>(control.get())->setModel(listModel.get());
+        static_cast<ListView*>(control.get())->setZoom(itemZoom());
         return handOver(control);
     }
     return Component::createView(name, data, bounds);
