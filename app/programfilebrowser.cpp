@@ -17,6 +17,11 @@ public:
         : FileBrowser(String(ProgramFileBrowser::kName), String("File Browser"),
                       new FilePreviewComponent(String(kPreviewName), CString(ProgramFileBrowser::kFormScope)))
     {
+        // The user's tabs come back at the next start, and the tree can be re-rooted at any
+        // folder and climbed again.
+        setOptions(kShowListView | kPersistStates | kRootNavigation | kTabCommands);
+        // The search box looks below the focused folder; its hits list beside the tree.
+        enableSearch();
         // Once per process: every file browser of the program then shows packages as folders.
         static const bool packagesAsFolders = []
         {

@@ -1,15 +1,27 @@
 // The program's "File Browser" window, opened from the file menu: the preset places at its
 // root, a package in a preset folder shown as a folder and listed among the packages; its
 // picture goes to screenshots/.
+#include "app/programfilebrowser.h"
 #include "app/programwindows.h"
 #include "app/tests/programtestsupport.h"
-#include "framework/browser/files/fileicons.h"
+#include "framework/browser/browserstate.h"
 #include "framework/browser/fileinfo/filebrowser.h"
 #include "framework/browser/fileinfo/fileinfocomponents.h"
 #include "framework/browser/fileinfo/filepreview.h"
+#include "framework/browser/files/fileicons.h"
 #include "framework/browser/nodes/packagenodes.h"
+#include "framework/browser/presetnodes/presetnodes.h"
+#include "framework/browser/search/searchcomponent.h"
+#include "framework/browser/search/searchresultlist.h"
 #include "framework/core/files/nativeurl.h"
+#include "framework/core/settings/settings.h"
+#include "framework/module/presets/preset.h"
 #include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/dialogs/headlessdialogs.h"
+#include "platform/zykgui/itemviews/listview.h"
+#include "platform/zykgui/itemviews/treeview.h"
+#include "platform/zykgui/views/controls.h"
+#include "platform/zykgui/views/tabview.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zyksystem/ipackagefile.h"
 #include "platform/zyksystem/isystem.h"
@@ -20,7 +32,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 using namespace Zyk;
 using namespace Vantorin::QX;
@@ -50,6 +64,156 @@ void writePackage(const fs::path& path, std::initializer_list<const char*> membe
     ASSERT_EQ(package->writeOut(), kResultOk);
 }
 
+// The entries of a pop-up menu as the headless presenter describes them, separators left out
+// (the presenter's answer n chooses the n-th of these).
+std::vector<std::string> menuCommands(const std::string& described)
+{
+    std::vector<std::string> commands;
+    std::stringstream entries(described);
+    for (std::string entry; std::getline(entries, entry, '|');)
+        if (entry != "-")
+            commands.push_back(entry);
+    return commands;
+}
+
+std::string lastMenu()
+{
+    IScriptedService& script = GetHeadlessDialogScript();
+    for (int32 i = script.countRequests() - 1; i >= 0; --i)
+    {
+        int32 kind = -1;
+        char request[1024];
+        script.getRequest(i, kind, request, sizeof(request));
+        if (kind == kHeadlessDialogMenu)
+            return request;
+    }
+    return std::string();
+}
+
+// The opened "File Browser" window and its browser, the way a user opens it.
+struct OpenedFileBrowser
+{
+    ProgramWindow* window = nullptr;
+    FileBrowser* browser = nullptr;
+
+    OpenedFileBrowser()
+    {
+        if (!chooseMenuEntry(kFileMenu, "File Browser"))
+            return;
+        window = ProgramWindows::instance().find("FileBrowser");
+        if (window && window->window)
+            browser = unknown_cast<FileBrowser>(window->controller.get());
+        settle();
+    }
+    ~OpenedFileBrowser()
+    {
+        SetHeadlessDialogHook(nullptr);
+        GetHeadlessDialogScript().resetScript();
+        if (window)
+            ProgramWindows::instance().close(window);
+        settle();
+    }
+    HeadlessWindow& headless() const { return *static_cast<HeadlessWindow*>(window->window.get()); }
+    BrowserNode* node(const char* path) const { return browser->findNode(CString(path), true); }
+
+    // Opens the context menu at where (the secondary button) and chooses the entry with that
+    // title; false when it is not there or is disabled.
+    bool chooseFromMenuAt(Point where, const std::string& title)
+    {
+        GetHeadlessDialogScript().resetScript();
+        GetHeadlessDialogScript().queueAnswer(0);
+        if (!headless().dispatchContextMenu(where))
+            return false;
+        const std::vector<std::string> commands = menuCommands(lastMenu());
+        const auto found = std::find(commands.begin(), commands.end(), title);
+        if (found == commands.end())
+            return false;
+        GetHeadlessDialogScript().queueAnswer(int32(found - commands.begin()) + 1);
+        const bool shown = headless().dispatchContextMenu(where);
+        settle();
+        return shown;
+    }
+    // The same on the node's row in the tree.
+    bool chooseFromTreeMenu(const char* path, const std::string& title)
+    {
+        TreeView* tree = browser->getTreeView();
+        BrowserNode* shown = node(path);
+        if (!tree || !shown)
+            return false;
+        settle();
+        const int32 row = tree->findRow(browserItemOf(shown));
+        if (row < 0)
+            return false;
+        const Rect r = tree->getRowRect(row);
+        const Rect at = tree->getWindowRect();
+        return chooseFromMenuAt({at.left + r.left + 40, at.top + (r.top + r.bottom) / 2}, title);
+    }
+    // The same on a tab.
+    bool chooseFromTabMenu(int32 index, const std::string& title)
+    {
+        TabView* tabs = nullptr;
+        forEachView(*window->window->getContent(),
+                    [&](View& view)
+                    {
+                        if (!tabs)
+                            tabs = dynamic_cast<TabView*>(&view);
+                    });
+        if (!tabs || index >= tabs->countTabs())
+            return false;
+        const Rect r = tabs->getTabRect(index);
+        const Rect at = tabs->getWindowRect();
+        return chooseFromMenuAt({at.left + (r.left + r.right) / 2, at.top + (r.top + r.bottom) / 2}, title);
+    }
+};
+
+std::vector<std::string> tabNames(const Browser& browser)
+{
+    std::vector<std::string> names;
+    for (int32 i = 0; i < browser.countStates(); ++i)
+        names.push_back(browser.getStateAt(i)->getName().toUtf8());
+    return names;
+}
+
+TEST(FileBrowserWindow, UpAndSetAsRootWorkFromTheTreesMenuAndAMadeTabIsBackAfterARestart)
+{
+    OpenedFileBrowser opened;
+    ASSERT_TRUE(opened.browser);
+    FileBrowser& browser = *opened.browser;
+    ASSERT_TRUE(opened.chooseFromTreeMenu("root/Content", "Set as Root"));
+    EXPECT_EQ(browser.getCurrentRoot(), opened.node("root/Content"));
+    EXPECT_EQ(lastMenu().substr(lastMenu().find("(Up)")),
+              "(Up)|(Reset Root)|-|New Tab From Here|New Root Tab|(Close Tab)|Rename Tab|Refresh")
+        << "with the top as the root there is nothing to climb to";
+    const int32 current = browser.countStates() - 1;
+    ASSERT_EQ(browser.getCurrentState(), browser.getStateAt(current));
+    ASSERT_TRUE(opened.chooseFromTabMenu(current, "Up"));
+    EXPECT_EQ(browser.getCurrentRoot(), browser.getRootNode());
+
+    // A second tab rooted at the volumes.
+    const std::vector<std::string> before = tabNames(browser);
+    ASSERT_TRUE(opened.chooseFromTreeMenu("root/Volumes", "New Root Tab"));
+    ASSERT_TRUE(opened.chooseFromTreeMenu("root/Volumes", "Set as Root"));
+    std::vector<std::string> made = before;
+    made.push_back("Volumes");
+    ASSERT_EQ(tabNames(browser), made);
+
+    // The next run's file browser reads what this one left in the user settings.
+    XmlSettings::getUserSettings().flush();
+    auto next = SharedPtr<Component>::adopt(ProgramFileBrowser::create());
+    auto* nextBrowser = unknown_cast<FileBrowser>(static_cast<IObject*>(next.get()));
+    ASSERT_TRUE(nextBrowser);
+    ASSERT_EQ(next->initialize(nullptr), kResultOk);
+    EXPECT_EQ(tabNames(*nextBrowser), made);
+    ASSERT_TRUE(nextBrowser->getCurrentState());
+    EXPECT_EQ(std::string(nextBrowser->getCurrentState()->getRoot().str()), "root/Volumes");
+    next->terminate();
+
+    // The tab is closed again, so that the settings are as before.
+    ASSERT_TRUE(opened.chooseFromTabMenu(browser.countStates() - 1, "Close Tab"));
+    EXPECT_EQ(tabNames(browser), before);
+    EXPECT_EQ(browser.getCurrentRoot(), browser.getRootNode());
+}
+
 TEST(FileBrowserWindow, TheFileMenuOpensThePresetPlacesAndAPackageInAPresetFolderOpensAsAFolder)
 {
     char content[4096];
@@ -57,7 +221,7 @@ TEST(FileBrowserWindow, TheFileMenuOpensThePresetPlacesAndAPackageInAPresetFolde
     const fs::path scenes = fs::path(content) / "Presets" / "Scenes";
     fs::create_directories(scenes);
     writePackage(scenes / "Live Show.zip", {"Takes/Opening.txt", "Takes/Encore.txt", "readme.txt"});
-    std::ofstream(scenes / "Warm Pad.preset") << "x";
+    writePackage(scenes / "Warm Pad.preset", {"data.txt"});
 
     const std::vector<std::string> entries = menuTitles(kFileMenu);
     ASSERT_NE(std::find(entries.begin(), entries.end(), "File Browser"), entries.end());
@@ -72,8 +236,8 @@ TEST(FileBrowserWindow, TheFileMenuOpensThePresetPlacesAndAPackageInAPresetFolde
     for (const char* place : {"root/Content", "root/Packages", "root/Volumes"})
         EXPECT_TRUE(browser->findNode(CString(place))) << place;
     const std::string folder = "root/Content/Presets/Scenes";
-    ASSERT_TRUE(browser->findNode(CString((folder + "/Warm Pad.preset").c_str()), true))
-        << "the preset folders are browsed in the content folder";
+    ASSERT_TRUE(browser->findNode(CString((folder + "/Warm Pad").c_str()), true))
+        << "the preset folders are browsed in the content folder, a preset by its name";
     // The program's theme carries the file icons. A lookup may rebuild the tree, so each node
     // is asked as soon as it is found.
     EXPECT_TRUE(FileIcons::instance().getFolderIcon(false));
@@ -83,7 +247,8 @@ TEST(FileBrowserWindow, TheFileMenuOpensThePresetPlacesAndAPackageInAPresetFolde
     CommandMsg show{"Browser", "Show Package Contents", nullptr, 0};
     ASSERT_TRUE(package->interpretCommand(show, nullptr));
     settle();
-    BrowserNode* member = browser->findNode(CString((folder + "/Live Show.zip/Takes/Encore.txt").c_str()), true);
+    BrowserNode* member =
+        browser->findNode(CString((folder + "/Live Show.zip/Takes/Encore.txt").c_str()), true);
     ASSERT_TRUE(member) << "the package's members show below it";
     EXPECT_TRUE(member->getIcon()) << "a text file shows the text icon";
     package = browser->findNode(CString((folder + "/Live Show.zip").c_str()), true);
@@ -108,6 +273,187 @@ TEST(FileBrowserWindow, TheFileMenuOpensThePresetPlacesAndAPackageInAPresetFolde
     makeShared<PackageNode>(&packageUrl)->setContentsShown(false);
     settle();
     fs::remove_all(fs::path(content) / "Presets");
+}
+
+TEST(FileBrowserWindow, APresetFileInAPresetFolderIsAPresetNodeWithThePresetIcon)
+{
+    char content[4096];
+    ASSERT_EQ(GetSystem().getLocation(content, sizeof(content), ISystem::kContentFolder), kResultOk);
+    const fs::path pads = fs::path(content) / "Presets" / "Pads";
+    fs::create_directories(pads);
+    writePackage(pads / "Warm Pad.preset", {"data.txt"});
+    std::ofstream(pads / "notes.txt") << "x";
+
+    OpenedFileBrowser opened;
+    ASSERT_TRUE(opened.browser);
+    // A preset node is named after its preset.
+    BrowserNode* preset = opened.node("root/Content/Presets/Pads/Warm Pad");
+    ASSERT_TRUE(preset);
+    EXPECT_TRUE(preset->isKindOf(PresetNode::kClass));
+    EXPECT_TRUE(preset->getIcon()) << "the theme's preset icon";
+    BrowserNode* text = opened.node("root/Content/Presets/Pads/notes.txt");
+    ASSERT_TRUE(text);
+    EXPECT_FALSE(text->isKindOf(PresetNode::kClass)) << "other files stay file nodes";
+    fs::remove_all(fs::path(content) / "Presets");
+}
+
+// What the search's result list shows, a category row as "# title".
+std::vector<std::string> resultRows(SearchResultList& list)
+{
+    std::vector<std::string> rows;
+    for (int32 i = 0; i < list.countItems(); ++i)
+        rows.push_back((list.getItemAt(i)->isKindOf(ResultCategoryNode::kClass) ? "# " : "") +
+                       list.getItemAt(i)->getTitle().toUtf8());
+    return rows;
+}
+
+template <class Kind>
+Kind* findView(View& root, const char* name)
+{
+    Kind* found = nullptr;
+    forEachView(root,
+                [&](View& view)
+                {
+                    if (!found && view.getName() == name)
+                        found = dynamic_cast<Kind*>(&view);
+                });
+    return found;
+}
+
+Point centreOf(const View& view)
+{
+    const Rect at = view.getWindowRect();
+    return {(at.left + at.right) / 2, (at.top + at.bottom) / 2};
+}
+
+TEST(FileBrowserWindow, ATermTypedInTheSearchBoxListsTheMatchesByCategoryAndAHitShowsInTheTree)
+{
+    char content[4096];
+    ASSERT_EQ(GetSystem().getLocation(content, sizeof(content), ISystem::kContentFolder), kResultOk);
+    const fs::path drums = fs::path(content) / "Presets" / "Drums";
+    fs::create_directories(drums / "Kick Loops");
+    std::ofstream(drums / "Kick Hard.txt") << "x";
+    std::ofstream(drums / "kick soft.txt") << "x"; // the search matches with case
+    std::ofstream(drums / "Snare.txt") << "x";
+    std::ofstream(drums / "Kick Loops" / "Kick Loop.wav") << "x";
+
+    OpenedFileBrowser opened;
+    ASSERT_TRUE(opened.browser);
+    FileBrowser& browser = *opened.browser;
+    View& content_ = *opened.window->window->getContent();
+    SearchComponent* search = browser.getSearch();
+    ASSERT_TRUE(search) << "the file browser searches";
+    SearchResultList* results = browser.getSearchResultList();
+    ASSERT_TRUE(results);
+
+    // Below the content folder as the root, the folder clicked in the tree is where the search
+    // looks.
+    ASSERT_TRUE(opened.chooseFromTreeMenu("root/Content", "Set as Root"));
+    TreeView* tree = browser.getTreeView();
+    ASSERT_TRUE(tree);
+    settle();
+    BrowserNode* folder = opened.node("root/Content/Presets/Drums");
+    ASSERT_TRUE(folder);
+    const int32 row = tree->findRow(browserItemOf(folder));
+    ASSERT_GE(row, 0);
+    const Rect r = tree->getRowRect(row);
+    const Rect at = tree->getWindowRect();
+    const Point onDrums{at.left + r.right - 20, at.top + (r.top + r.bottom) / 2};
+    opened.headless().click(onDrums);
+    settle();
+    ASSERT_TRUE(search->getSearchProvider());
+    EXPECT_EQ(search->getSearchProvider()->getTitle().toUtf8(), "Drums");
+
+    // Typed into the search box; the search starts when the typing pauses.
+    View* box = findView<View>(content_, "searchTerms");
+    ASSERT_TRUE(box) << "the search box is in the form";
+    opened.headless().click(centreOf(*box));
+    for (char each : std::string("Kick"))
+        EXPECT_TRUE(
+            opened.headless().dispatchKey({KeyEvent::kKeyDown, KeyEvent::kKeyNone, uint32(uint8(each)), 0}));
+    EXPECT_TRUE(opened.headless().dispatchKey({KeyEvent::kKeyDown, KeyEvent::kKeyReturn, 0, 0}));
+    advanceClock(SearchComponent::kFirstSearchDelayMilliseconds);
+    ASSERT_TRUE(
+        pumpUntil([&] { return search->isShowingResult() && search->getState() == SearchComponent::kIdle; }));
+    settle();
+    const std::vector<std::string> rows = resultRows(*results);
+    EXPECT_EQ(
+        std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.rfind("# ", 0) == 0; }),
+        3)
+        << "text files, folders and wav files";
+    for (const char* expected : {"# Text File", "Kick Hard.txt", "# wav", "Kick Loop.wav", "Kick Loops"})
+        EXPECT_NE(std::find(rows.begin(), rows.end(), expected), rows.end()) << expected;
+    EXPECT_EQ(std::find(rows.begin(), rows.end(), "kick soft.txt"), rows.end()) << "the case counts";
+    ListView* resultView = nullptr;
+    forEachView(content_,
+                [&](View& view)
+                {
+                    if (auto* list = dynamic_cast<ListView*>(&view);
+                        list && list->getModel() == static_cast<IItemModel*>(results))
+                        resultView = list;
+                });
+    ASSERT_TRUE(resultView) << "the hits show beside the tree";
+
+    // With nothing selected in the tree (the folder's row clicked off again) the search looks
+    // through the shown root.
+    opened.headless().click(onDrums, kCommandKey);
+    settle();
+    ASSERT_FALSE(tree->isRowSelected(row));
+    ASSERT_TRUE(search->getSearchProvider());
+    EXPECT_EQ(search->getSearchProvider()->getTitle().toUtf8(), "Content");
+
+    // "Show in Context" on the folder's row selects it in the tree and lists it.
+    const auto hit = std::find(rows.begin(), rows.end(), "Kick Loops");
+    ASSERT_NE(hit, rows.end());
+    const Rect cell = resultView->getCellRect(int32(hit - rows.begin()), 0);
+    const Rect listAt = resultView->getWindowRect();
+    ASSERT_TRUE(opened.chooseFromMenuAt(
+        {listAt.left + cell.left + 30, listAt.top + (cell.top + cell.bottom) / 2}, "Show in Context"));
+    BrowserNode* loops = opened.node("root/Content/Presets/Drums/Kick Loops");
+    ASSERT_TRUE(loops);
+    const int32 loopsRow = tree->findRow(browserItemOf(loops));
+    ASSERT_GE(loopsRow, 0);
+    EXPECT_TRUE(tree->isRowSelected(loopsRow));
+    EXPECT_EQ(browser.getListFolder(), loops);
+
+    // Escape in the search box ends the search and empties it.
+    opened.headless().click(centreOf(*box));
+    opened.headless().dispatchKey({KeyEvent::kKeyDown, KeyEvent::kKeyNone, uint32('K'), 0});
+    opened.headless().dispatchKey({KeyEvent::kKeyDown, KeyEvent::kKeyReturn, 0, 0});
+    advanceClock(SearchComponent::kFirstSearchDelayMilliseconds);
+    ASSERT_TRUE(pumpUntil([&] { return search->isShowingResult(); }));
+    opened.headless().click(centreOf(*box));
+    EXPECT_TRUE(opened.headless().dispatchKey({KeyEvent::kKeyDown, KeyEvent::kKeyEscape, 0, 0}));
+    Variant terms;
+    search->findParameter("searchTerms")->getValue(terms);
+    EXPECT_EQ(terms.asString().toUtf8(), "");
+    EXPECT_TRUE(pumpUntil(
+        [&] { return !search->isShowingResult() && search->getState() == SearchComponent::kIdle; }));
+
+    ASSERT_TRUE(opened.chooseFromTabMenu(browser.countStates() - 1, "Reset Root"));
+    EXPECT_EQ(browser.getCurrentRoot(), browser.getRootNode());
+    fs::remove_all(fs::path(content) / "Presets");
+}
+
+TEST(FileBrowserWindow, ItemZoomTwoDoublesTheRowHeightOfTheTreeAndTheList)
+{
+    OpenedFileBrowser opened;
+    ASSERT_TRUE(opened.browser);
+    FileBrowser& browser = *opened.browser;
+    TreeView* tree = browser.getTreeView();
+    ListView* list = browser.getListView();
+    ASSERT_TRUE(tree && list);
+    const int32 treeRow = tree->getRowHeight();
+    const int32 listRow = list->getRowHeight();
+    IParameter* zoom = browser.findParameter("itemZoom");
+    ASSERT_TRUE(zoom);
+    zoom->setValue(Variant(2.0), true);
+    settle();
+    EXPECT_EQ(tree->getRowHeight(), 2 * treeRow);
+    EXPECT_EQ(list->getRowHeight(), 2 * listRow);
+    zoom->setValue(Variant(1.0), true);
+    EXPECT_EQ(tree->getRowHeight(), treeRow);
+    EXPECT_EQ(list->getRowHeight(), listRow);
 }
 
 } // namespace

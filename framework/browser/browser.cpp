@@ -77,6 +77,9 @@ public:
             return false;
         if (!checkOnly)
         {
+            // A file is held only by the browser's last lookup, which selecting in the tree
+            // replaces: the node must outlive it.
+            SharedPtr<BrowserNode> held(node);
             browser->selectNodeInTree(node, true);
             browser->setFocusNode(node, true);
         }
@@ -1049,11 +1052,22 @@ bool Browser::getProperty(Variant& value, const CString& name)
     return Component::getProperty(value, name);
 }
 
+float Browser::itemZoom() const
+{
+    Variant value;
+    if (zoomParam)
+        zoomParam->getValue(value);
+    return zoomParam ? float(value.asDouble()) : 1.0f;
+}
+
 IUnknown* Browser::getObject(const CString& name)
 {
     if (name == "tabsDropTarget")
         if (Object* target = findChild(String("TabsDropTarget")))
             return static_cast<IObject*>(target);
+    // A form puts the search field and the hits where it likes, with the search as controller.
+    if (name == "Search" && search)
+        return static_cast<IController*>(search);
     return Component::getObject(name);
 }
 
@@ -1078,7 +1092,9 @@ bool Browser::paramChanged(IParameter* parameter)
     if (parameter == zoomParam)
     {
         if (TreeView* tree = getTreeView())
-            tree->invalidate();
+            tree->setZoom(itemZoom());
+        if (ListView* list = getListView())
+            list->setZoom(itemZoom());
         return true;
     }
     return Component::paramChanged(parameter);
@@ -1134,6 +1150,7 @@ IView* Browser::createView(const CString& name, const Variant& data, const Rect&
         control->setRect(bounds);
         control->setAttachment(kAttachAll);
         static_cast<TreeView*>(control.get())->setModel(treeModel.get());
+        static_cast<TreeView*>(control.get())->setZoom(itemZoom());
         return handOver(control);
     }
     if (name == "ListView")
@@ -1144,6 +1161,7 @@ IView* Browser::createView(const CString& name, const Variant& data, const Rect&
         control->setRect(bounds);
         control->setAttachment(kAttachAll);
         static_cast<ListView*>(control.get())->setModel(listModel.get());
+        static_cast<ListView*>(control.get())->setZoom(itemZoom());
         return handOver(control);
     }
     return Component::createView(name, data, bounds);
@@ -1304,7 +1322,14 @@ void Browser::notify(ISubject* subject, IMessage& message)
 {
     const bool fromTree = subject == static_cast<ISubject*>(treeModel.get());
     if (isMessage(message, "selectionChanged"))
+    {
+        // With nothing selected in the tree the search looks through the whole shown tree.
+        ItemIndex selected;
+        TreeView* tree = getTreeView();
+        if (fromTree && search && tree && !tree->getSelectedItem(selected, 0))
+            search->setSearchProvider(UnknownPtr<ISearchProvider>(getSearchProvider(nullptr)).get());
         return;
+    }
     if (isMessage(message, "viewAttached"))
     {
         if (fromTree)

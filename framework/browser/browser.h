@@ -146,6 +146,8 @@ class Browser : public Component, public IMenuExtension
     BrowserListModel& getListModel() { return *listModel; }
     // The attached tree view and list view; null while none is attached.
     TreeView* getTreeView() const;
+    // "itemZoom": the factor of the rows of both views.
+    float itemZoom() const;
     ListView* getListView() const;
     int32 getTreeStyle() const { return treeStyle; }
     void setTreeStyle(int32 style) { treeStyle = style; }

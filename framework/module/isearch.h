@@ -30,9 +30,8 @@ struct ISearchDescription : IUnknown
 {
     enum Flags : int32
     {
-        // The text's case counts (a string search flag of the text library, which compares
-        // ignoring case without it).
-        kCaseSensitive = 1 << 0,
+        // Upper and lower case match each other; without it the text's case counts.
+        kIgnoreCase = 1 << 0,
         // The whole text must equal the terms; otherwise containing them is enough.
         kMatchWhole = 1 << 1,
     };

@@ -9,6 +9,7 @@
 #include "framework/core/containers/unknownlist.h"
 #include "framework/core/files/url.h"
 #include "framework/core/messaging/message.h"
+#include "framework/core/objects/kernel.h"
 #include "framework/core/text/localstring.h"
 #include "framework/module/presets/objectpresetcollection.h"
 #include "framework/module/presets/preset.h"
@@ -636,5 +637,37 @@ PresetNode* findNodeOfPreset(IPreset& preset, FolderNode& container)
     return findPresetNodeWhere(container, [&](PresetNode& node)
                                { return node.getPreset() == &preset || sameUrl(node.getUrl(), url); });
 }
+
+//------------------------------------------------------------------------------------------------
+// PresetNodeFactory
+//------------------------------------------------------------------------------------------------
+
+bool PresetNodeFactory::canCreateNode(const IUrl& url)
+{
+    return url.getType() != IUrl::kFolder && getPresetManager().isPresetFileType(url.getFileType());
+}
+
+BrowserNode* PresetNodeFactory::createNode(const IUrl& url)
+{
+    auto preset = SharedPtr<IPreset>::adopt(getPresetManager().openPreset(url));
+    return preset ? new PresetNode(preset.get()) : nullptr;
+}
+
+namespace
+{
+
+// Before any browser lists a folder, so that every file browser of the module shows presets as
+// preset nodes.
+constexpr int32 kPresetNodePriority = 100;
+
+bool registerPresetNodeFactory()
+{
+    FileNodeFactoryList::instance().addFactory(new PresetNodeFactory);
+    return true;
+}
+
+const KernelInitializer presetNodeInitializer(&registerPresetNodeFactory, kPresetNodePriority, "PresetNode");
+
+} // namespace
 
 } // namespace Zyk

@@ -172,6 +172,16 @@ private:
     PresetNode* makeNode(IPreset& preset);
 };
 
+// Lets file browsers show preset files as preset nodes: a file whose type a preset handler
+// takes becomes the node of the preset the preset manager opens for it. The "PresetNode"
+// start-up hook adds one to the module's file-node factories.
+class PresetNodeFactory : public FileNodeFactory
+{
+public:
+    bool canCreateNode(const IUrl& url) override;
+    BrowserNode* createNode(const IUrl& url) override;
+};
+
 // The node of the preset at url under the container, found by its path: the url's folder below
 // the preset location of metaInfo names the container's sub-folder that holds it (expanded in
 // the tree with expand). Null without a browser, outside every preset location or when that

@@ -213,7 +213,24 @@ SearchComponent::~SearchComponent()
 tresult SearchComponent::queryInterface(const UIDBytes& iid, void** object)
 {
     ZYK_QUERY_INTERFACE(ITimerTask, iid, object)
+    ZYK_QUERY_INTERFACE(IEditControlHost, iid, object)
     return Component::queryInterface(iid, object);
+}
+
+bool SearchComponent::onEditControlEvent(const EditControlEvent& event, const CString& controlName)
+{
+    IParameter* field = findParameter(controlName);
+    if (event.kind != EditControlEvent::kEditCanceled || !field || field->getTag() != kSearchTermsTag ||
+        !visibleParam)
+        return false;
+    // A field that is always shown (never made visible through "visible") is hidden all the same.
+    Variant shown;
+    visibleParam->getValue(shown);
+    if (shown.asInt() != 0)
+        visibleParam->setValue(Variant(int32(0)), true);
+    else
+        clearTerms();
+    return false;
 }
 
 //------------------------------------------------------------------------------------------------

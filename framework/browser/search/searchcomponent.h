@@ -16,6 +16,7 @@
 #include "framework/components/idleclient.h"
 #include "framework/core/containers/unknownlist.h"
 #include "framework/module/isearch.h"
+#include "platform/zykgui/views/ieditcontrolhost.h"
 #include "platform/zyktext/variant.h"
 
 #include <mutex>
@@ -57,7 +58,7 @@ private:
     String terms;
 };
 
-class SearchComponent : public Component, public IdleClient
+class SearchComponent : public Component, public IdleClient, public IEditControlHost
 {
     ZYK_DECLARE_CLASS(SearchComponent, Component)
 
@@ -127,6 +128,9 @@ class SearchComponent : public Component, public IdleClient
     // "SearchResult": the viewer's view.
     IView* createView(const CString& name, const Variant& data, const Rect& bounds) override;
     void notify(ISubject* subject, IMessage& message) override;
+    // Escape in the search field hides the search: the terms go and a running search ends.
+    // Never takes the event over.
+    bool onEditControlEvent(const EditControlEvent& event, const CString& controlName) override;
 
 protected:
     // IdleClient: hands the pending hits over.

@@ -79,7 +79,7 @@ tresult SearchDescription::queryInterface(const UIDBytes& iid, void** object)
 
 bool SearchDescription::matches(const String& text) const
 {
-    const bool caseSensitive = (flags & kCaseSensitive) != 0;
+    const bool caseSensitive = (flags & kIgnoreCase) == 0;
     if (flags & kMatchWhole)
         return text.compare(terms, caseSensitive) == 0;
     if (!caseSensitive)
@@ -92,7 +92,7 @@ WildcardSearchDescription::WildcardSearchDescription(const IUrl& location, const
     : SearchDescription(location, terms, flags)
 {
     auto compiled = SharedPtr<IRegularExpression>::adopt(CreateRegularExpression());
-    const int32 options = (flags & kCaseSensitive) ? 0 : IRegularExpression::kCaseInsensitive;
+    const int32 options = (flags & kIgnoreCase) ? IRegularExpression::kCaseInsensitive : 0;
     const String source = makeExpression(terms);
     if (compiled && compiled->construct(*source.getTextObject(), options) == kResultOk)
         expression = compiled;

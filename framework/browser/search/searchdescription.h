@@ -29,7 +29,7 @@ public:
     // ISearchDescription
     const IUrl* getLocation() const override { return &location; }
     const String& getTerms() const override { return terms; }
-    // kMatchWhole: the text equals the terms; else it contains them. Case as kCaseSensitive says.
+    // kMatchWhole: the text equals the terms; else it contains them. Case counts unless kIgnoreCase.
     bool matches(const String& text) const override;
     int32 getPageIndex() const override { return pageIndex; }
     int32 getFlags() const override { return flags; }

@@ -818,7 +818,9 @@ TEST_F(FileNodesTest, AFolderSearchesBelowItselfWithItsTitleIconAndFilter)
     EXPECT_NE(provider->getIcon(), nullptr) << "the closed folder icon";
     EXPECT_EQ(provider->getResultFilter(), filter.get());
 
-    auto description = SharedPtr<SearchDescription>::adopt(createSearchDescription(url, String("take"), 0));
+    // Ignoring case, so that the folder "Takes" is a hit as well.
+    auto description = SharedPtr<SearchDescription>::adopt(
+        createSearchDescription(url, String("take"), ISearchDescription::kIgnoreCase));
     auto searcher = SharedPtr<ISearcher>::adopt(provider->createSearcher(*description));
     ASSERT_TRUE(searcher);
     auto sink = makeShared<PathSink>(folder);

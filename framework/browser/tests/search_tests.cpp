@@ -293,17 +293,18 @@ TEST(SearchDescription,
     const Case cases[] = {
         {"a*b", 0, "xaxxbx", true, true},
         {"a*b", 0, "xbxxax", false, true},
-        {"A*B", 0, "xaxxbx", true, true}, // without the case bit the expression ignores case
-        {"A*B", ISearchDescription::kCaseSensitive, "xaxxbx", false, true},
-        {"[ks]n*e", 0, "Snare", true, true}, // a class keeps its meaning
+        {"A*B", 0, "xaxxbx", false, true}, // without the case bit the case counts
+        {"A*B", ISearchDescription::kIgnoreCase, "xaxxbx", true, true},
+        {"[ks]n*e", ISearchDescription::kIgnoreCase, "Snare", true, true}, // a class keeps its meaning
         {"[ks]n*e", 0, "Dnare", false, true},
         {"^kick*", 0, "kick.wav", true, true}, // so does an anchor
         {"k.ck*", 0, "kick", true, true},      // and the dot
         {"(ab*", 0, "x(abx", false, false},    // does not compile: the literal text, star and all
         {"(ab*", 0, "x(ab*y", true, false},
-        {"abc", 0, "xABCx", true, false}, // plain, without the case bit: ignoring case
-        {"abc", ISearchDescription::kCaseSensitive, "xABCx", false, false},
-        {"abc", ISearchDescription::kMatchWhole, "ABC", true, false},
+        {"abc", 0, "xABCx", false, false}, // plain, without the case bit: the case counts
+        {"abc", ISearchDescription::kIgnoreCase, "xABCx", true, false},
+        {"abc", ISearchDescription::kMatchWhole, "ABC", false, false},
+        {"abc", ISearchDescription::kMatchWhole | ISearchDescription::kIgnoreCase, "ABC", true, false},
         {"abc", ISearchDescription::kMatchWhole, "xabcx", false, false},
     };
     const Url location(String("file:///music/"), IUrl::kFolder);
@@ -366,8 +367,8 @@ TEST(SearchDescription, ANestedRepeatOverAFortyLetterNameAnswersAtOnce)
 {
     // The search makes .*(a+)+c.*.* of it: a backtracking matcher would try every split of the
     // forty letters before it gave up.
-    auto description = SharedPtr<SearchDescription>::adopt(
-        createSearchDescription(Url(String("file:///x/"), IUrl::kFolder), String("(a+)+c*"), 0));
+    auto description = SharedPtr<SearchDescription>::adopt(createSearchDescription(
+        Url(String("file:///x/"), IUrl::kFolder), String("(a+)+c*"), ISearchDescription::kIgnoreCase));
     ASSERT_NE(dynamic_cast<WildcardSearchDescription*>(description.get()), nullptr);
     const std::string name(40, 'a');
     EXPECT_FALSE(description->matches(String::fromUTF8(name.c_str())));

@@ -132,7 +132,15 @@ void ListView::sendSortColumn(const char* columnID, bool descending)
 
 int32 ListView::getRowHeight() const
 {
-    return std::max(1, int32(styleMetric("rowheight", kDefaultRowHeight)));
+    return std::max(1, int32(styleMetric("rowheight", kDefaultRowHeight) * zoom));
+}
+
+void ListView::setZoom(float factor)
+{
+    if (!(factor > 0.0f) || factor == zoom)
+        return;
+    zoom = factor;
+    invalidate();
 }
 
 int32 ListView::getHeaderHeight() const

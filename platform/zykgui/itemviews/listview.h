@@ -51,7 +51,11 @@ public:
     void setModel(IItemModel* model);
     IItemModel* getModel() const { return model.get(); }
 
+    // The style's row height times the zoom.
     int32 getRowHeight() const;
+    // Larger rows for a user who wants them (1: as the style says); redraws.
+    void setZoom(float factor);
+    float getZoom() const { return zoom; }
     int32 getHeaderHeight() const;
     int32 getScrollRow() const { return scrollRow; }
     void scrollToRow(int32 row);
@@ -115,6 +119,7 @@ private:
     int32 dropRow = -1;
     SharedPtr<ItemDropHelper> dropHelper;
     int32 scrollRow = 0;
+    float zoom = 1.0f;
 
     void attachModel();
     void detachModel();

@@ -265,7 +265,15 @@ bool TreeView::getSubItems(IUnknown* node, std::vector<IUnknown*>& items)
 
 int32 TreeView::getRowHeight() const
 {
-    return std::max(1, int32(styleMetric("rowheight", kDefaultRowHeight)));
+    return std::max(1, int32(styleMetric("rowheight", kDefaultRowHeight) * zoom));
+}
+
+void TreeView::setZoom(float factor)
+{
+    if (!(factor > 0.0f) || factor == zoom)
+        return;
+    zoom = factor;
+    invalidate();
 }
 
 int32 TreeView::getIndent() const

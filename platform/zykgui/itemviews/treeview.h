@@ -45,7 +45,11 @@ public:
     void setModel(IItemModel* model);
     IItemModel* getModel() const { return model.get(); }
 
+    // The style's row height times the zoom.
     int32 getRowHeight() const;
+    // Larger rows for a user who wants them (1: as the style says); redraws.
+    void setZoom(float factor);
+    float getZoom() const { return zoom; }
     // The indentation per level, which is also the expander's width.
     int32 getIndent() const;
     int32 countRows() const { return int32(rows.size()); }
@@ -118,6 +122,7 @@ private:
     Node* focus = nullptr;
     Node* anchor = nullptr; // where a Shift range starts
     int32 scrollRow = 0;
+    float zoom = 1.0f;
     int32 dropRow = -1;
     SharedPtr<ItemDropHelper> dropHelper;
 

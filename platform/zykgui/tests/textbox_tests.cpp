@@ -8,6 +8,7 @@
 #include "platform/zykgui/themes/themesource.h"
 #include "platform/zykgui/views/clipboard.h"
 #include "platform/zykgui/views/controls.h"
+#include "platform/zykgui/views/ieditcontrolhost.h"
 #include "platform/zykgui/views/parameterbase.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zykgui/zykgui.h"
@@ -45,10 +46,12 @@ public:
     std::string text;
 };
 
-class NameController final : public RefCounted<IController, IParamObserver>
+class NameController final : public RefCounted<IController, IParamObserver, IEditControlHost>
 {
 public:
     SharedPtr<NameParam> name = SharedPtr<NameParam>::adopt(new NameParam("Kick Drum"));
+    // The edit events heard: kind and control name.
+    std::vector<std::pair<int32, std::string>> editEvents;
 
     NameController() { name->connect(this, 1); }
     int32 countParameters() override { return 1; }
@@ -61,6 +64,11 @@ public:
     IParameter* getParameterByTag(int32 tag) override { return tag == 1 ? name.get() : nullptr; }
     bool paramChanged(IParameter*) override { return true; }
     void paramEdit(IParameter*, bool) override {}
+    bool onEditControlEvent(const EditControlEvent& event, const CString& controlName) override
+    {
+        editEvents.emplace_back(event.kind, controlName.str() ? controlName.str() : "");
+        return false;
+    }
 };
 
 // Records the commands the table gives it.
@@ -321,4 +329,18 @@ TEST(KeyText, AKeyIsSpelledAsTheCommandTableReadsIt)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Window::keyTextOf(c.key), c.expected) << c.expected;
+}
+
+TEST_F(TextBoxTest, ReturnAndEscapeAreReportedToTheParametersControllerAndEscapeDropsTheTyping)
+{
+    focusBox();
+    window->dispatchKey(characterDown('x'));
+    EXPECT_TRUE(window->dispatchKey(keyDown(KeyEvent::kKeyEscape)));
+    EXPECT_EQ(controller->name->text, "Kick Drum") << "what was typed is dropped";
+    window->dispatchKey(characterDown('y'));
+    window->dispatchKey(keyDown(KeyEvent::kKeyReturn));
+    EXPECT_EQ(controller->name->text, "y");
+    EXPECT_EQ(controller->editEvents,
+              (std::vector<std::pair<int32, std::string>>{{EditControlEvent::kEditCanceled, "name"},
+                                                          {EditControlEvent::kEditDone, "name"}}));
 }

@@ -1,6 +1,6 @@
 // What a text box tells the controller of the parameter it edits when the user ends an edit
-// with Return or Tab: the controller may take the event over, for instance to move the editing
-// on to the next field or to send what was typed. Main thread.
+// with Return or Tab, or leaves it with Escape: the controller may take the event over, for instance to move
+// the editing on to the next field or to send what was typed. Main thread.
 #pragma once
 
 #include "platform/base/unknown.h"
@@ -14,7 +14,8 @@ struct EditControlEvent
 {
     enum Kind : int32
     {
-        kEditDone = 1, // the user ended the edit with the key that moves on (Tab, Return)
+        kEditDone = 1,     // the user ended the edit with the key that moves on (Tab, Return)
+        kEditCanceled = 8, // the user left the box with Escape, dropping what was being typed
     };
     enum Modifiers : uint32
     {

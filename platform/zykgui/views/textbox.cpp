@@ -101,12 +101,16 @@ bool TextBox::onKey(const KeyEvent& event)
         SharedPtr<View> self(this);
         commitTyping();
         stopTyping();
-        const bool taken = reportEditDone(event.modifiers);
+        const bool taken = reportEditEvent(EditControlEvent::kEditDone, event.modifiers);
         return taken || event.key == KeyEvent::kKeyReturn;
     }
     case KeyEvent::kKeyEscape:
+    {
+        SharedPtr<View> self(this);
         stopTyping();
+        reportEditEvent(EditControlEvent::kEditCanceled, event.modifiers);
         return true;
+    }
     case KeyEvent::kKeyBackspace:
     case KeyEvent::kKeyDelete:
         startTyping();
@@ -246,7 +250,7 @@ void TextBox::commitTyping()
     endEdit();
 }
 
-bool TextBox::reportEditDone(int32 modifiers)
+bool TextBox::reportEditEvent(int32 kind, int32 modifiers)
 {
     IParameter* parameter = getParameter();
     if (!parameter)
@@ -256,7 +260,7 @@ bool TextBox::reportEditDone(int32 modifiers)
     if (!host)
         return false;
     EditControlEvent event;
-    event.kind = EditControlEvent::kEditDone;
+    event.kind = kind;
     event.modifiers = (modifiers & kShiftKey) ? uint32(EditControlEvent::kShift) : 0u;
     return host->onEditControlEvent(event, parameter->getName());
 }

@@ -47,8 +47,9 @@ private:
     void stopTyping();
     // Sets the parameter from what was typed, when anything was.
     void commitTyping();
-    // True when the parameter's controller took the end of the edit over.
-    bool reportEditDone(int32 modifiers);
+    // Tells the parameter's controller of an edit event (EditControlEvent::Kind); true when it
+    // took the event over.
+    bool reportEditEvent(int32 kind, int32 modifiers);
 
     bool typing = false;
     std::string buffer; // the edited text, in UTF-8
