@@ -93,7 +93,9 @@ protected:
         for (size_t i = 0; i < std::size(kRestored); ++i)
             simulation.driverChangesSetting(kSimulatedBus, kRestored[i], before[i]);
         if (!shownBefore.empty())
+        {
             EXPECT_TRUE(pumpUntil([&] { return shownSettings() == shownBefore; }));
+        }
     }
 
     static std::map<std::string, std::string> shownSettings()
