@@ -52,8 +52,8 @@ const std::vector<String>& names()
 
 void searchNames(benchmark::State& state, const char* terms)
 {
-    auto description = SharedPtr<SearchDescription>::adopt(
-        createSearchDescription(Url(String("file:///samples/"), IUrl::kFolder), String(terms), 0));
+    auto description = SharedPtr<SearchDescription>::adopt(createSearchDescription(
+        Url(String("file:///samples/"), IUrl::kFolder), String(terms), SearchDescription::kIgnoreCase));
     for (auto _ : state)
     {
         int32 hits = 0;
@@ -116,8 +116,8 @@ BENCHMARK(BM_StdRegexSearch)->Name("searchwildcard100k/peer")->Unit(benchmark::k
 // ours grows with the name and no faster.
 void nestedRepeatOurs(benchmark::State& state, int32 letters)
 {
-    auto description = SharedPtr<SearchDescription>::adopt(
-        createSearchDescription(Url(String("file:///samples/"), IUrl::kFolder), String("(a+)+c*"), 0));
+    auto description = SharedPtr<SearchDescription>::adopt(createSearchDescription(
+        Url(String("file:///samples/"), IUrl::kFolder), String("(a+)+c*"), SearchDescription::kIgnoreCase));
     const String name = String::fromUTF8(std::string(size_t(letters), 'a').c_str());
     for (auto _ : state)
         benchmark::DoNotOptimize(description->matches(name));

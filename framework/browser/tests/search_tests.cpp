@@ -318,8 +318,8 @@ TEST(SearchDescription,
     }
 }
 
-// Plain terms without the case bit: names in plain ASCII and short take a quicker way than the
-// rest, and both must fold case alike, at the edges of that way too.
+// Plain terms that ignore case: names in plain ASCII and short take a quicker way than the rest,
+// and both must fold case alike, at the edges of that way too.
 TEST(SearchDescription, PlainTermsIgnoreCaseInNamesOfEveryLengthAndScript)
 {
     const std::string padding(251, 'x'); // with "SNARE", a name of 256 letters
@@ -348,7 +348,7 @@ TEST(SearchDescription, PlainTermsIgnoreCaseInNamesOfEveryLengthAndScript)
     for (const Case& c : cases)
     {
         auto description = SharedPtr<SearchDescription>::adopt(
-            createSearchDescription(location, String::fromUTF8(c.terms), 0));
+            createSearchDescription(location, String::fromUTF8(c.terms), ISearchDescription::kIgnoreCase));
         EXPECT_EQ(description->matches(String::fromUTF8(c.name.c_str())), c.matches)
             << c.terms << " on " << c.name.size() << " bytes " << c.name.substr(0, 20);
     }
