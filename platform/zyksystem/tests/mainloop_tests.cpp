@@ -16,6 +16,7 @@
 #include <csignal>
 #include <functional>
 #include <poll.h>
+#include <pthread.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -276,6 +277,14 @@ TEST_F(MainLoopTest, ProcessSignalsAreHeardOnTheMainThreadFromThePump)
     std::thread sender(
         []
         {
+            // The sender keeps the signals blocked so that the process hands them to the main
+            // thread: a sanitizer defers a signal that lands on a thread until its next
+            // intercepted call, and drops it when that thread ends first.
+            sigset_t mask;
+            sigemptyset(&mask);
+            sigaddset(&mask, SIGTERM);
+            sigaddset(&mask, SIGHUP);
+            ::pthread_sigmask(SIG_BLOCK, &mask, nullptr);
             ::kill(::getpid(), SIGTERM);
             ::kill(::getpid(), SIGHUP);
         });
