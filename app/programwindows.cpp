@@ -6,6 +6,7 @@
 #include "platform/base/icontroller.h"
 #include "platform/zykgui/themes/ithememanager.h"
 #include "platform/zykgui/themes/theme.h"
+#include "platform/zykgui/views/hostview.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zykgui/windows/idesktop.h"
 #include "platform/zykgui/zykgui.h"
@@ -135,6 +136,9 @@ ProgramWindow* ProgramWindows::makeWindow(const std::string& id, View* content, 
     record->window = maker.createWindow(content, title, id);
     if (!record->window)
         return nullptr;
+    // The custom views of the content learn that they are in a window now, as in the windows of
+    // a window manager: a panel's window size guard, for one, starts then.
+    AttachUserControls(*content);
     restorePosition(*record);
     windows.push_back(record);
     return record.get();

@@ -40,6 +40,9 @@ constexpr char kTemplate[] = "kvdemo-presets-XXXXXX";
 constexpr char kPresetName[] = "preset_name";
 constexpr char kPresetTarget[] = "presetTarget";
 constexpr char kPresetFile[] = "presetFile";
+constexpr char kStoredPresetReport[] = "StoredPreset";
+constexpr char kPresetNameAttribute[] = "presetName";
+constexpr char kPresetTypeAttribute[] = "presetType";
 
 // The folder of a slot file, open, and the file's name in it.
 class SlotFile
@@ -221,7 +224,10 @@ void KVDemoPresetStore::notify(ISubject* subject, IMessage& message)
     const std::string file = textOf(*attributes, kPresetFile);
     // Unanswered, as on a mixer: a refused request only changes nothing.
     if (isNamed(*attributes, "StorePreset"))
-        storePreset(target, file);
+    {
+        if (storePreset(target, file))
+            reportStored(file);
+    }
     else if (isNamed(*attributes, "RestorePreset"))
         restorePreset(target, file);
     else if (isNamed(*attributes, "ReorderPreset"))
@@ -274,6 +280,30 @@ bool KVDemoPresetStore::storePreset(std::string_view target, std::string_view fi
     }
     removeOtherSlotFiles(slot);
     return true;
+}
+
+void KVDemoPresetStore::reportStored(std::string_view file)
+{
+    QX::ServerRootComponent* root = getServerRoot();
+    if (!root)
+        return;
+    const std::string_view leaf = file.substr(file.rfind('/') == std::string_view::npos ? 0 : file.rfind('/') + 1);
+    const std::size_t first = leaf.find('.');
+    const std::size_t last = leaf.rfind('.');
+    const std::string name(first == std::string_view::npos || last <= first ? std::string_view()
+                                                                             : leaf.substr(first + 1, last - first - 1));
+    // The kind as the panels' browsers key it: the extension of the slot's file.
+    const std::string type(last == std::string_view::npos ? std::string_view() : leaf.substr(last + 1));
+    const auto text = [](std::string_view utf8) { return Variant::held(String::fromUTF8(utf8.data(), int32(utf8.size()))); };
+    for (int32 i = 0; i < root->countClients(); ++i)
+        if (QX::ClientSubscription* client = root->getClientAt(i))
+        {
+            MessageAttributes report(kStoredPresetReport);
+            report.setAttribute(CString(kPresetFile), text(file), 0);
+            report.setAttribute(CString(kPresetNameAttribute), text(name), 0);
+            report.setAttribute(CString(kPresetTypeAttribute), text(type), 0);
+            root->sendMessageTo(report, client->clientId);
+        }
 }
 
 bool KVDemoPresetStore::restorePreset(std::string_view target, std::string_view file)

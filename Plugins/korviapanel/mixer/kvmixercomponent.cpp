@@ -4,6 +4,7 @@
 #include "Plugins/korviapanel/measurement/sonalyxclientcomponent.h"
 #include "Plugins/korviapanel/measurement/sonalyxclientmanager.h"
 #include "Plugins/korviapanel/mixer/kvmixerwindowsizeguard.h"
+#include "Plugins/korviapanel/mixer/kvworkspaceparams.h"
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
 #include "Plugins/korviapanel/mixer/meterdispatcher.h"
 #include "Plugins/korviapanel/mixer/quillondefinitions.h"
@@ -20,6 +21,7 @@
 #include "componenttree/model/channelcomponent.h"
 #include "componenttree/model/channelgroup.h"
 #include "componenttree/model/channelinspector.h"
+#include "componenttree/wire/messageattributes.h"
 #include "framework/components/intparam.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/archives/attributes.h"
@@ -33,6 +35,7 @@
 #include "platform/zykgui/windows/windowmanager.h"
 #include "platform/zyktext/variant.h"
 
+#include <algorithm>
 #include <deque>
 #include <string>
 
@@ -81,9 +84,11 @@ constexpr int32 kLastBusKind = 8;
 constexpr const char* kViewSections[] = {"mastersection", "mutegroup", "global"};
 // The editor's button that opens the room analysis, a parameter of "global".
 constexpr const char* kWizardButtonParam = "sonalyxwizardactive";
-// The header's button that opens the preset browser, and the window class that shows it.
+// The header's button that opens the preset browser.
 constexpr char kShowPresetsParam[] = "showPresets";
-constexpr char kBrowserWindow[] = "Browser";
+// The mixer's report after it stored a preset, and its attribute naming the preset's kind.
+constexpr char kStoredPresetReport[] = "StoredPreset";
+constexpr char kPresetTypeAttribute[] = "presetType";
 // The groups whose strips follow the local peak-hold setting.
 constexpr KVMixerComponent::GroupIndex kPeakHoldGroups[] = {KVMixerComponent::kLine, KVMixerComponent::kAux,
                                                             KVMixerComponent::kFxBus, KVMixerComponent::kSub,
@@ -183,7 +188,7 @@ bool KVMixerComponent::closeWorkspaceWindow(const char* className)
 Window* KVMixerComponent::openPresetBrowser()
 {
     KVBrowserBaseComponent* browser = getBrowser();
-    return browser ? openWorkspaceWindow(kBrowserWindow, static_cast<IController*>(browser)) : nullptr;
+    return browser ? openWorkspaceWindow(getBrowserWindowClass(), static_cast<IController*>(browser)) : nullptr;
 }
 
 Window* KVMixerComponent::getWorkspaceWindow(const char* className) const
@@ -379,6 +384,7 @@ tresult KVMixerComponent::initialize(IUnknown* context)
     }
     createBrowser();
     fillChannels();
+    workspaceParams = KVWorkspaceParams::share();
     return ControlPanel::initialize(context);
 }
 
@@ -386,6 +392,7 @@ tresult KVMixerComponent::terminate()
 {
     if (clipboardCommands)
         clipboardCommands->detach();
+    workspaceParams = nullptr;
     return ControlPanel::terminate();
 }
 
@@ -457,7 +464,9 @@ bool KVMixerComponent::getProperty(Variant& value, const CString& name)
 void KVMixerComponent::notify(ISubject* subject, IMessage& message)
 {
     ControlPanel::notify(subject, message);
-    if (isMessage(message, "changed") && plenScroll && subject == subjectOf(plenScroll))
+    if (!subject && isMessage(message, kStoredPresetReport))
+        onStoredPreset(message);
+    else if (isMessage(message, "changed") && plenScroll && subject == subjectOf(plenScroll))
     {
         Variant maximum;
         plenScroll->getMax(maximum);
@@ -477,6 +486,19 @@ void KVMixerComponent::notify(ISubject* subject, IMessage& message)
         Message changed("propertyChanged");
         static_cast<ISubject*>(static_cast<Object*>(this))->signal(changed);
     }
+}
+
+void KVMixerComponent::onStoredPreset(IMessage& message)
+{
+    const QX::MessageAttributes* report = QX::MessageAttributes::fromMessage(&message);
+    KVBrowserBaseComponent* browser = getBrowser();
+    if (!report || !browser)
+        return;
+    // The mixer names the kind as the browser keys it; any other spelling is another kind.
+    String type;
+    report->getString(CString(kPresetTypeAttribute), type);
+    if (type == browser->getPresetTypeKey())
+        browser->refreshSceneAndList();
 }
 
 void KVMixerComponent::focusFirstAllowedAux()
@@ -556,8 +578,12 @@ IView* KVMixerComponent::createView(const CString& name, const Variant& data, co
         return editor;
     }
     // The editor fills the guard, which follows the window: a resized panel window lays the
-    // editor out anew.
+    // editor out anew. Its width is the form's; its height any of the workspace's window heights.
     editorView->setAttachment(kAttachAll);
+    const Rect size = editorView->getLocalRect();
+    if (workspaceParams)
+        guardView->setSizeLimits({{size.getWidth(), std::min(size.getHeight(), workspaceParams->getLowestPixels())},
+                                  {size.getWidth(), std::max(size.getHeight(), workspaceParams->getHighestPixels())}});
     guardView->addChild(editorView);
     editor->release(); // the guard holds the editor now
     ViewBox(guard).setSizeMode(kFollowAllEdges);

@@ -40,6 +40,7 @@ class KVBrowserBaseComponent;
 class KVChannelComponent;
 class KVClipboardCommands;
 class KVMixerSettings;
+class KVWorkspaceParams;
 class KVPermisssionsComponent;
 class SonalyxClientComponent;
 
@@ -158,9 +159,11 @@ class KVMixerComponent : public QX::ControlPanel
     Zyk::Window* openWorkspaceWindow(const char* className, Zyk::IController* root,
                                      const Zyk::IAttributes* arguments = nullptr);
     bool closeWorkspaceWindow(const char* className);
-    // The workspace window of class "Browser" showing the preset browser; a second press of the
-    // header's PRESETS ("showPresets") brings the open one to the front. Null without a browser.
+    // The workspace window showing the preset browser; a second press of the header's PRESETS
+    // ("showPresets") brings the open one to the front. Null without a browser.
     Zyk::Window* openPresetBrowser();
+    // The window class of the preset browser: the consoles' "Browser"; the racks show their own.
+    virtual const char* getBrowserWindowClass() const { return "Browser"; }
     // The open window of the class; null while none is open.
     Zyk::Window* getWorkspaceWindow(const char* className) const;
 
@@ -203,6 +206,8 @@ private:
     SonalyxClientComponent* sonalyxClient = nullptr;
     // Command+C and Command+V reach the panel's clipboards through it while the panel lives.
     Zyk::SharedPtr<KVClipboardCommands> clipboardCommands;
+    // The workspace's "WindowHeight", published while the panel runs.
+    Zyk::SharedPtr<KVWorkspaceParams> workspaceParams;
 
     void buildTree();
     void createBrowser();
@@ -212,6 +217,8 @@ private:
     void fillChannels();
     // With individual aux mixes, "ChannelInspectorAux" shows the first aux mix the panel may change.
     void focusFirstAllowedAux();
+    // "StoredPreset": the open browser lists anew when the stored kind is the one it shows.
+    void onStoredPreset(Zyk::IMessage& message);
     bool uploadScene(Zyk::IStream& stream);
 };
 

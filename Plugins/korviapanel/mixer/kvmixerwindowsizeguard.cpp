@@ -1,4 +1,5 @@
 #include "Plugins/korviapanel/mixer/kvmixerwindowsizeguard.h"
+#include "Plugins/korviapanel/mixer/kvworkspaceparams.h"
 
 #include "framework/core/messaging/message.h"
 #include "platform/base/icontroller.h"
@@ -27,6 +28,22 @@ constexpr char kCheckPosition[] = "checkWindowPosition";
 
 KVMixerWindowSizeGuard::KVMixerWindowSizeGuard(const Rect& size) : UserControl(size) {}
 
+KVMixerWindowSizeGuard::~KVMixerWindowSizeGuard()
+{
+    observeWindowHeight(false);
+}
+
+void KVMixerWindowSizeGuard::observeWindowHeight(bool on)
+{
+    UnknownPtr<ISubject> subject(windowHeight.get());
+    if (!subject)
+        return;
+    if (on)
+        subject->addObserver(static_cast<IObserver*>(this));
+    else
+        subject->removeObserver(static_cast<IObserver*>(this));
+}
+
 bool KVMixerWindowSizeGuard::needsSmallerHeight(const Rect& window, const Rect& workArea, bool hasSetting,
                                                 int32 setting)
 {
@@ -37,10 +54,24 @@ bool KVMixerWindowSizeGuard::needsSmallerHeight(const Rect& window, const Rect& 
 
 void KVMixerWindowSizeGuard::findWindowHeight()
 {
-    UnknownPtr<IController> params(GetObjectTable().getObjectByUrl(kCustomParamsPath));
+    IUnknown* published = GetObjectTable().getObjectByUrl(kCustomParamsPath);
+    UnknownPtr<IController> params(published);
     if (!params)
         return;
+    observeWindowHeight(false);
     windowHeight = SharedPtr<IParameter>(params->findParameter(CString(kWindowHeightParam)));
+    workspaceParams = SharedPtr<KVWorkspaceParams>(unknown_cast<KVWorkspaceParams>(published));
+    observeWindowHeight(true);
+}
+
+void KVMixerWindowSizeGuard::followWindowHeight()
+{
+    Window* window = findWindow();
+    if (!window || !workspaceParams || workspaceParams->getWindowHeight() != windowHeight.get())
+        return;
+    const int32 height = workspaceParams->getWindowPixels();
+    if (height != window->getHeight())
+        window->setSize(window->getWidth(), height);
 }
 
 void KVMixerWindowSizeGuard::post(const char* id, int32 delay)
@@ -51,6 +82,7 @@ void KVMixerWindowSizeGuard::post(const char* id, int32 delay)
 void KVMixerWindowSizeGuard::onAttached(const GUIViewEvent&)
 {
     findWindowHeight();
+    followWindowHeight();
     post(kCheckHeight, kAttachDelayMs);
 }
 
@@ -62,9 +94,14 @@ void KVMixerWindowSizeGuard::onSize(Point size)
         post(kCheckHeight, kSizeDelayMs);
 }
 
-void KVMixerWindowSizeGuard::notify(ISubject*, IMessage& message)
+void KVMixerWindowSizeGuard::notify(ISubject* subject, IMessage& message)
 {
-    if (isMessage(message, kCheckHeight))
+    if (subject && windowHeight && subject == UnknownPtr<ISubject>(windowHeight.get()).get())
+    {
+        if (isMessage(message, "changed"))
+            followWindowHeight();
+    }
+    else if (isMessage(message, kCheckHeight))
         checkWindowHeight();
     else if (isMessage(message, kCheckPosition))
         checkWindowPosition();

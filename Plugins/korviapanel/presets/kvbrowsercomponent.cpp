@@ -352,13 +352,13 @@ bool KVBrowserBaseComponent::paramChanged(IParameter* parameter)
     else if (name == kFxType || name == kPresetCategory)
         selectCategory(getTab());
     else if (name == kLastLoadedSceneName)
-        onSceneLoaded();
+        refreshSceneAndList();
     else
         return Component::paramChanged(parameter);
     return true;
 }
 
-void KVBrowserBaseComponent::onSceneLoaded()
+void KVBrowserBaseComponent::refreshSceneAndList()
 {
     if (!remoteList)
         return;

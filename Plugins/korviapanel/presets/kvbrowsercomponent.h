@@ -95,6 +95,9 @@ public:
     Zyk::int32 getTab() const;
     // Lists the mixer's folder of the current kind anew (the panel connected to a mixer).
     void reloadRemoteList();
+    // Marks the last loaded scene on the scene tab and lists the mixer's folder anew: after a
+    // scene was loaded, or when the mixer reports a preset of the shown kind stored.
+    void refreshSceneAndList();
     // The kind the current tab lists.
     Zyk::int32 getEffectiveType() const;
     // "scene", "channel", "geq", "reverb", "delay"; "?" for the others.
@@ -137,7 +140,6 @@ private:
 
     void addParameters();
     void onPresetCreated(Zyk::IUnknown* preset);
-    void onSceneLoaded();
     void stopObserving();
 };
 

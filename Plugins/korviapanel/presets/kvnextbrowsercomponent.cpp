@@ -266,6 +266,11 @@ bool KVNextBrowserComponent::paramChanged(IParameter* parameter)
         {
             Variant value;
             parameter->getValue(value);
+            // One kind is shown at a time: the form's other kind buttons go off.
+            if (value.asInt() != 0)
+                for (const KindButton& other : kKindButtons)
+                    if (other.tag != button.tag)
+                        setOwn(other.name, 0, false);
             setOwn(kAuditionPreset, 0, true);
             selectCategory(button.tab);
             setOwn(kShowPanel, value.asInt(), false);
@@ -299,6 +304,14 @@ void KVNextBrowserComponent::onRemoteFocusChanged()
         previewFocused();
     if (isAuditioning())
         loadPreset();
+}
+
+IUnknown* KVNextBrowserComponent::getObject(const CString& name)
+{
+    if (name == "previewChannel")
+        if (Component* preview = getPreviewChannel())
+            return static_cast<IController*>(preview);
+    return KVBrowserComponent::getObject(name);
 }
 
 Component* KVNextBrowserComponent::getPreviewChannel() const

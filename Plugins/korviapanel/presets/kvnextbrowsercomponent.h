@@ -77,6 +77,9 @@ public:
 
     bool paramChanged(Zyk::IParameter* parameter) override;
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
+    // IController: "previewChannel", the controller of the form's preview strip; then the
+    // browser's.
+    Zyk::IUnknown* getObject(const Zyk::CString& name) override;
 
     // One store of the current kind into a slot of the mixer's memory, from the questions to
     // the upload. The browser holds the last one and those still running; it forgets the

@@ -3,6 +3,8 @@
 #include "Plugins/korviapanel/rack/kvfiltergroupcomponent.h"
 #include "componenttree/model/channelinspector.h"
 #include "framework/components/runtimeenvironment.h"
+#include "framework/core/archives/attributes.h"
+#include "framework/core/archives/storage.h"
 #include "framework/core/messaging/message.h"
 #include "platform/zykgui/itemviews/iitemview.h"
 #include "platform/zykgui/themes/theme.h"
@@ -388,20 +390,12 @@ KVFilterGroupComponent* KVDCAGroupManager::editGroup()
     KVFilterGroupComponent* copy = findFreeGroup();
     if (!copy)
         return nullptr;
-    // Every mirrored setting of the automatic group, the name renamed below.
-    ParamContainer& from = current->getParams();
-    for (int32 i = 0; i < from.count(); ++i)
-    {
-        IParameter* source = from.at(i);
-        if (!source || source == current->findParameter("select"))
-            continue;
-        IParameter* target = copy->getParameterByTag(source->getTag());
-        if (!target || target == copy->findParameter("select"))
-            continue;
-        Variant value;
-        source->getValue(value);
-        target->setValue(value, true);
-    }
+    // The automatic group's whole state, its children's included, goes into the free group (and
+    // from there to the mixer), as a stored preset of it would; the name is changed below.
+    auto state = makeShared<Attributes>();
+    if (!current->save(Storage(*state)))
+        return nullptr;
+    copy->load(Storage(*state));
     String name = nameOf(*current);
     if (!name.isEmpty() && name.getChars()[0] == u'~')
         name = name.subString(1);

@@ -152,7 +152,8 @@ private:
     void signalSelf(const char* id, const Zyk::Variant& argument = Zyk::Variant());
     void onListSelection(KVFilterGroupComponent* group);
     void addGroup();
-    // An automatic group is edited as a copy in a free user group; answers the group edited.
+    // An automatic group is edited as a copy of its whole state (parameters and children) in a
+    // free user group; answers the group edited.
     KVFilterGroupComponent* editGroup();
     void openEditWindow(KVFilterGroupComponent* group);
     void closeEditWindow();

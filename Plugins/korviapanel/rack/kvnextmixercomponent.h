@@ -68,8 +68,9 @@ class KVNextMixerComponent : public KVMixerComponent, public NetworkSetupManager
     std::vector<Zyk::Component*> getStripGroups() const override;
     void applyPermissions(const PermissionRecord& record) override;
     void createChannelInspectors() override;
-    // The rack's preset browser.
+    // The rack's preset browser, and the window class of its form.
     Zyk::SharedPtr<KVBrowserBaseComponent> makeBrowser() override;
+    const char* getBrowserWindowClass() const override { return "BrowserNext"; }
 
     // IComponent
     Zyk::tresult initialize(Zyk::IUnknown* context) override;

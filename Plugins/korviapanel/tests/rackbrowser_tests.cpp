@@ -1,7 +1,9 @@
 // The rack panels' preset browser: the kind buttons choose the tab, the channel tab follows the
 // inspected channel's icon, and an audition keeps the state from before it in a file of the
 // browser's own, so two panels auditioning at once each get their own state back; a store
-// goes into the focused or the first empty slot of the R32 demo's memory.
+// goes into the focused or the first empty slot of the R32 demo's memory. The browser's form,
+// opened by the editor's PRESETS, auditions the presets the user focuses, and a store the
+// demo reports lists anew the browsers that show that kind.
 #include "Plugins/korviapanel/demo/kvdemopresetstore.h"
 #include "Plugins/korviapanel/presets/kvnextbrowsercomponent.h"
 #include "Plugins/korviapanel/presets/kvpreset.h"
@@ -10,15 +12,18 @@
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
 #include "Plugins/korviapanel/tests/racktestsupport.h"
 #include "Plugins/korviapanel/tests/viewtestsupport.h"
+#include "componenttree/client/serverdescription.h"
 #include "componenttree/model/channelcomponent.h"
 #include "componenttree/model/channelinspector.h"
 #include "componenttree/model/consolocomponent.h"
+#include "componenttree/wire/messageattributes.h"
 #include "framework/components/listparam.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/components/tests/scriptedhelpers.h"
 #include "framework/core/files/url.h"
 #include "platform/zykgui/dialogs/headlessdialogs.h"
 #include "platform/zykgui/dialogs/ialertservice.h"
+#include "platform/zykgui/itemviews/listview.h"
 #include "platform/zykgui/views/controls.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zykgui/windows/iguiclasses.h"
@@ -34,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 
 using namespace Zyk;
@@ -440,4 +446,247 @@ TEST_F(RackStoreTest, ATypedNameWithSeparatorsStaysInTheSlotsFolder)
             EXPECT_NE(file.find("Lead Vox.Vocal.channel"), std::string::npos) << file;
         }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(presets), {}), outside);
+}
+
+namespace
+{
+
+// The parameters of a component and its children, by path below it, as text.
+std::map<std::string, std::string> tableOf(QX::ConsoloComponent& component)
+{
+    std::map<std::string, std::string> table;
+    forEachParameter(component,
+                     [&](const std::string& path, IParameter& parameter) { table[path] = valueText(parameter); });
+    return table;
+}
+
+// An R32 panel's editor in a headless window, as the program shows it, and the window that its
+// header's PRESETS opens.
+struct PanelWindows
+{
+    HeadlessWindow editorWindow{1024, 800};
+    SharedPtr<IView> editor;
+    HeadlessWindow* browserWindow = nullptr;
+
+    void close(VelkMixerComponent& panel)
+    {
+        panel.closeWorkspaceWindow(panel.getBrowserWindowClass());
+        editorWindow.setContent(nullptr);
+        editor = nullptr;
+    }
+};
+
+// The R32 demo with a connected R32 panel whose preset browser the user opens from the editor.
+class RackBrowserFormTest : public RackDemoTest
+{
+protected:
+    PanelWindows shown;
+    KVNextBrowserComponent* browser = nullptr;
+
+    void prepare() override
+    {
+        RuntimeEnvironment::instance().setApplicationId("korviapanelrackbrowserformtest");
+        ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
+            Url(String::fromUTF8("file://" KORVIAPANEL_THEME_SOURCE "/"), Url::kFolder)));
+    }
+    void SetUp() override
+    {
+        RackDemoTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(connectPanel());
+        browser = dynamic_cast<KVNextBrowserComponent*>(panel->getBrowser());
+        ASSERT_NE(browser, nullptr);
+        ASSERT_NO_FATAL_FAILURE(openBrowser(*panel, shown));
+    }
+    void TearDown() override
+    {
+        SetHeadlessDialogHook(nullptr);
+        GetHeadlessDialogScript().resetScript();
+        if (panel)
+            shown.close(*panel);
+        RackDemoTest::TearDown();
+    }
+
+    static void click(HeadlessWindow& window, View& view)
+    {
+        window.click(middleOf(view.getWindowRect()));
+        settle();
+    }
+    // The editor of the panel in its window, and PRESETS clicked in its header.
+    static void openBrowser(VelkMixerComponent& owner, PanelWindows& windows)
+    {
+        windows.editor = SharedPtr<IView>::adopt(owner.createView("Editor", Variant(), Rect()));
+        View* editor = View::fromIView(windows.editor.get());
+        ASSERT_NE(editor, nullptr);
+        windows.editorWindow.setContent(editor);
+        Control* presets = controlBoundTo(*editor, "showPresets");
+        ASSERT_NE(presets, nullptr);
+        click(windows.editorWindow, *presets);
+        windows.browserWindow = dynamic_cast<HeadlessWindow*>(owner.getWorkspaceWindow("BrowserNext"));
+        ASSERT_NE(windows.browserWindow, nullptr);
+        ASSERT_NE(windows.browserWindow->getContent(), nullptr);
+    }
+    static Control* control(PanelWindows& windows, const char* name)
+    {
+        return controlBoundTo(*windows.browserWindow->getContent(), name);
+    }
+    // Clicks the browser's control bound to the parameter of that name.
+    static void press(PanelWindows& windows, const char* name)
+    {
+        Control* found = control(windows, name);
+        ASSERT_NE(found, nullptr) << name;
+        click(*windows.browserWindow, *found);
+    }
+    static bool listed(KVNextBrowserComponent& shownBrowser)
+    {
+        return served([&] { return !shownBrowser.getRemotePresetList()->isLoading(); });
+    }
+    static int32 rowTitled(KVNextBrowserComponent& shownBrowser, const char* title)
+    {
+        RemotePresetList& list = *shownBrowser.getRemotePresetList();
+        for (int32 row = 0; row < list.countItems(); ++row)
+            if (list.getItemAt(row)->getTitle().toUtf8() == title)
+                return row;
+        return -1;
+    }
+    // Clicks the row of the "Device Memory" list titled so.
+    static void focusRow(PanelWindows& windows, KVNextBrowserComponent& shownBrowser, const char* title)
+    {
+        auto* list = dynamic_cast<ListView*>(windows.browserWindow->getContent()->findChild("remoteList"));
+        ASSERT_NE(list, nullptr);
+        const int32 row = rowTitled(shownBrowser, title);
+        ASSERT_GE(row, 0) << title;
+        windows.browserWindow->click(middleOfCell(*list, row, 0));
+        settle();
+    }
+    // Stores the channel's state on the demo into the slot (from 1) under the name, as a panel
+    // does with "StorePreset".
+    void storeOnDemo(QX::ConsoloComponent& channel, int32 slot, const char* fileName)
+    {
+        KVPreset* empty = unknown_cast<KVPreset>(
+            browser->getRemotePresetList()->getPresetAt(ItemIndex::fromRow(slot - 1)));
+        ASSERT_NE(empty, nullptr);
+        auto preset =
+            makeShared<KVPreset>(getPresetType(KVPresetType::kChannel),
+                                 slotFileLocation(empty->getLocation(), demo->getServerId(), String(fileName)));
+        ASSERT_TRUE(preset->store(static_cast<IObject*>(&channel)));
+        ASSERT_TRUE(served([&] { return std::filesystem::exists(presetFolderOnDemo(*demo, "channel") / fileName); }));
+    }
+};
+
+} // namespace
+
+// PRESETS on a rack panel opens the rack's own browser: Channel lists the demo's channel
+// presets; with AUDITION on, the inspected channel takes each preset focused in turn, and
+// switching it off brings back every parameter of the channel as it was before the first.
+TEST_F(RackBrowserFormTest, AuditioningFocusedChannelPresetsAndSwitchingOffRestoresTheChannel)
+{
+    for (const char* name : {"presetChannel", "presetScene", "presetGEQ", "presetFX", "auditionPreset",
+                             "loadSelectedPreset", "addPreset"})
+        EXPECT_NE(control(shown, name), nullptr) << name;
+    press(shown, "presetChannel");
+    EXPECT_EQ(browser->getTab(), KVBrowserBaseComponent::kChannelTab);
+    ASSERT_TRUE(listed(*browser));
+    ASSERT_EQ(browser->getRemotePresetList()->countItems(), KVDemoPresetStore::kSlots);
+
+    auto* channel = dynamic_cast<QX::ConsoloComponent*>(browser->getTarget(KVPresetType::kChannel));
+    ASSERT_NE(channel, nullptr);
+    IParameter* gain = channel->findParameterByPath(String("eq/eqgain2"));
+    ASSERT_NE(gain, nullptr);
+    const auto setGain = [&](double value)
+    {
+        gain->beginEdit();
+        gain->setValue(Variant(value), true);
+        gain->endEdit();
+        settle();
+    };
+    setGain(4.5);
+    ASSERT_NO_FATAL_FAILURE(storeOnDemo(*channel, 1, "01.Bright.Vocal.channel"));
+    setGain(-6.0);
+    ASSERT_NO_FATAL_FAILURE(storeOnDemo(*channel, 2, "02.Dark.Vocal.channel"));
+    setGain(1.5);
+    // The demo told the panel of each store: the list shows both without being asked.
+    ASSERT_TRUE(served([&] { return rowTitled(*browser, "02.Dark.Vocal") >= 0; }));
+    const std::map<std::string, std::string> before = tableOf(*channel);
+
+    // Focused, a channel preset shows in the preview strip beside the list.
+    ASSERT_NO_FATAL_FAILURE(focusRow(shown, *browser, "01.Bright.Vocal"));
+    auto* preview = dynamic_cast<QX::ConsoloComponent*>(browser->getPreviewChannel());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(served([&] { return numberOf(*preview->findParameterByPath(String("eq/eqgain2"))) == 4.5; }));
+    EXPECT_NE(controlBoundTo(*shown.browserWindow->getContent(), "name"), nullptr);
+
+    press(shown, "auditionPreset");
+    EXPECT_TRUE(browser->isAuditioning());
+    EXPECT_TRUE(served([&] { return numberOf(*gain) == 4.5; }));
+    ASSERT_NO_FATAL_FAILURE(focusRow(shown, *browser, "02.Dark.Vocal"));
+    EXPECT_TRUE(served([&] { return numberOf(*gain) == -6.0; }));
+
+    press(shown, "auditionPreset");
+    EXPECT_FALSE(browser->isAuditioning());
+    settle();
+    EXPECT_EQ(tableOf(*channel), before);
+}
+
+// Two panels on one demo: a scene stored from the first panel's browser (Scene, ADD, a name)
+// lists anew the scenes the second panel's browser shows, as the demo reports the store; a
+// report that names the kind "Scene" is not one of a scene browser's.
+TEST_F(RackBrowserFormTest, AStoredSceneRefreshesAnotherPanelsSceneBrowserOnlyForItsExactKind)
+{
+    auto second = makeShared<TracedR32Panel>();
+    ASSERT_EQ(second->initialize(nullptr), kResultOk);
+    auto device = makeShared<QX::ServerDescription>();
+    device->setServerId(discovered.find(demoTitle())->id);
+    ASSERT_EQ(second->connect(device.get()), kResultOk);
+    ASSERT_TRUE(pumpUntil([&] { return second->getSyncState() == QX::IControlPanel::kSyncCompleted; }));
+    PanelWindows secondShown;
+    ASSERT_NO_FATAL_FAILURE(openBrowser(*second, secondShown));
+    auto* secondBrowser = dynamic_cast<KVNextBrowserComponent*>(second->getBrowser());
+    ASSERT_NE(secondBrowser, nullptr);
+    press(secondShown, "presetScene");
+    press(shown, "presetScene");
+    ASSERT_TRUE(listed(*browser) && listed(*secondBrowser));
+    ASSERT_EQ(rowTitled(*secondBrowser, "01.Show"), -1);
+
+    GetHeadlessDialogScript().queueAnswer(IDialogRunner::kResultConfirmed);
+    SetHeadlessDialogHook(
+        [](HeadlessWindow&, View& content)
+        {
+            if (Control* typed = controlBoundTo(content, "Name"))
+                typed->getParameter()->setValue(Variant(String("Show")), true);
+        });
+    press(shown, "addPreset");
+    EXPECT_TRUE(served([&] { return std::filesystem::exists(presetFolderOnDemo(*demo, "scene") / "01.Show.scene"); }));
+    EXPECT_TRUE(served([&] { return rowTitled(*secondBrowser, "01.Show") >= 0; }));
+
+    // A scene the mixer holds now, reported under two spellings of its kind.
+    const std::filesystem::path folder = presetFolderOnDemo(*demo, "scene");
+    std::filesystem::rename(folder / demo->getPresetStore()->emptySlotFile(2, "scene"), folder / "02.Other.scene");
+    const auto report = [&](const char* type)
+    {
+        for (int32 i = 0; i < demo->countClients(); ++i)
+        {
+            QX::MessageAttributes stored("StoredPreset");
+            stored.setAttribute(CString("presetFile"), Variant::held(String("presets/scene/02.Other.scene")), 0);
+            stored.setAttribute(CString("presetName"), Variant::held(String("Other")), 0);
+            stored.setAttribute(CString("presetType"), Variant::held(String(type)), 0);
+            demo->sendMessageTo(stored, demo->getClientAt(i)->clientId);
+        }
+    };
+    const auto reports = [&]
+    {
+        return std::count_if(second->trace.lines.begin(), second->trace.lines.end(), [](const std::string& line)
+                             { return line.size() > 13 && line.compare(line.size() - 13, 13, " StoredPreset") == 0; });
+    };
+    const auto heard = reports();
+    report("Scene");
+    // Once the second panel has the report, its list neither loads nor shows the new scene.
+    ASSERT_TRUE(pumpUntil([&] { return reports() > heard; }));
+    settle();
+    EXPECT_FALSE(secondBrowser->getRemotePresetList()->isLoading());
+    EXPECT_EQ(rowTitled(*secondBrowser, "02.Other"), -1);
+    report("scene");
+    EXPECT_TRUE(served([&] { return rowTitled(*secondBrowser, "02.Other") >= 0; }));
+
+    secondShown.close(*second);
+    switchOff(second.get(), nullptr);
 }

@@ -1,12 +1,14 @@
 // The rack panel's DCA filter groups: the group manager's commands on an R32 panel built from the
 // model documents, with the group page's list view on the manager's list, and the group list
-// rebuilt once, 100 ms after the mixer renames groups.
+// rebuilt once, 100 ms after the mixer renames groups; the group page's form on a panel of the
+// R32 demo, where editing an automatic group copies it whole.
 #include "Plugins/korviapanel/rack/kvdcagroupmanager.h"
 #include "Plugins/korviapanel/rack/kvfiltergroupcomponent.h"
 #include "Plugins/korviapanel/rack/kvrackmodels.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
 #include "Plugins/korviapanel/tests/racktestsupport.h"
 #include "componenttree/model/channelinspector.h"
+#include "componenttree/model/consolocomponent.h"
 #include "platform/zykgui/itemviews/listview.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -242,4 +245,94 @@ TEST_F(DcaGroupTest, RenamesRebuildTheListOnce100MillisecondsLater)
     EXPECT_FALSE(manager->getList().getItemAt(2)->isEnabled());
     EXPECT_EQ(manager->getList().getGroupAt(3), group("autofiltergroup/ch2"));
     EXPECT_EQ(manager->getList().getGroupAt(2), nullptr);
+}
+
+namespace
+{
+
+// The group page of an R32 panel connected to the R32 demo, in a headless window.
+class DcaGroupPageTest : public RackPageTest
+{
+protected:
+    KVDCAGroupManager* manager = nullptr;
+
+    void SetUp() override
+    {
+        RackPageTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(connectPanel());
+        Object* found =
+            unknown_cast<Object>(static_cast<IObjectNode*>(panel->findChild(String("DCAGroupManager"))));
+        ASSERT_TRUE(found && found->isKindOf(KVDCAGroupManager::kClass));
+        manager = static_cast<KVDCAGroupManager*>(found);
+        ASSERT_NO_FATAL_FAILURE(openPage("KorviaNext/FilterGroupPage", *static_cast<IController*>(manager)));
+    }
+    void TearDown() override
+    {
+        if (manager)
+            manager->findParameter("groupEdit")->setValue(Variant(int32(0)), true);
+        RackPageTest::TearDown();
+    }
+    void click(View& view)
+    {
+        window.click(middleOf(view.getWindowRect()));
+        settle();
+    }
+    // The parameters of a group and of its children, by path below the group, as text; the
+    // group's name and the panel's own select left out.
+    std::map<std::string, std::string> tableOf(const char* path)
+    {
+        std::map<std::string, std::string> table;
+        auto* group = dynamic_cast<Vantorin::QX::ConsoloComponent*>(panel->lookupChild(String(path)));
+        EXPECT_NE(group, nullptr) << path;
+        if (group)
+            forEachParameter(*group,
+                             [&](const std::string& name, IParameter& parameter)
+                             {
+                                 if (name != "name" && name != "select")
+                                     table[name] = valueText(parameter);
+                             });
+        return table;
+    }
+};
+
+} // namespace
+
+// "Edit" on an automatic group the user selected in the page's list edits a copy of it in the
+// first free user group: every parameter of the group and its children, the membership, master
+// and icon included, as the mixer is told; the copy is named after it and the original stays.
+TEST_F(DcaGroupPageTest, EditingAnAutomaticGroupCopiesItsParametersAndChildren)
+{
+    const auto set = [&](const char* path, const Variant& value)
+    {
+        IParameter* parameter = panel->findParameterByPath(String(path));
+        ASSERT_NE(parameter, nullptr) << path;
+        parameter->setValue(value, true);
+    };
+    set("autofiltergroup/ch2/name", Variant(String("~Drums")));
+    set("autofiltergroup/ch2/iconid", Variant(String("Drums/Kick")));
+    set("autofiltergroup/ch2/volume", Variant(-5.0));
+    set("autofiltergroup/ch2/aux3", Variant(-12.0));
+    for (const char* member : {"autofiltergroup/ch2/line3", "autofiltergroup/ch2/line7", "autofiltergroup/ch2/return2"})
+        set(member, Variant(int32(1)));
+    settle();
+    advance(KVFilterGroupModel::kRebuildDelayMilliseconds);
+    ASSERT_TRUE(pumpUntil([&] { return manager->getList().countItems() == 2; }));
+    const std::map<std::string, std::string> automatic = tableOf("autofiltergroup/ch2");
+    ASSERT_NE(tableOf("filtergroup/ch1"), automatic);
+
+    auto* list = dynamic_cast<ListView*>(find("filtergrouplist"));
+    ASSERT_NE(list, nullptr);
+    window.click(middleOfCell(*list, 1, 0));
+    settle();
+    ASSERT_EQ(manager->getCurrentGroup(), panel->lookupChild(String("autofiltergroup/ch2")));
+    Control* edit = controlFor(manager->findParameter("groupEdit"));
+    ASSERT_NE(edit, nullptr);
+    click(*edit);
+
+    EXPECT_EQ(textOf(panel->findParameterByPath(String("filtergroup/ch1/name"))), "Drums.user");
+    EXPECT_EQ(tableOf("filtergroup/ch1"), automatic);
+    EXPECT_EQ(tableOf("autofiltergroup/ch2"), automatic);
+    // The copy went to the mixer.
+    EXPECT_TRUE(served([&] { return valueText(*parameterAt(*demo, "filtergroup/ch1/line7")) == "1"; }));
+    EXPECT_EQ(valueText(*parameterAt(*demo, "filtergroup/ch1/name")), "Drums.user");
 }

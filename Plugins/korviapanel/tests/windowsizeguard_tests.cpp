@@ -1,11 +1,17 @@
 // The window size guard around a panel's editor: a window taller than its monitor's work area
 // steps the workspace's "WindowHeight" down while it can, and a window above the screen is
 // moved back into view after such a step. The window system is a fake, or the GUI library's
-// headless window and desktop; the posted checks run on the main loop's fake clock.
+// headless window and desktop; the posted checks run on the main loop's fake clock. A panel
+// publishes the setting with its theme's window heights, and its window follows it.
+#include "Plugins/korviapanel/mixer/kvmixermodels.h"
 #include "Plugins/korviapanel/mixer/kvmixerwindowsizeguard.h"
 #include "Plugins/korviapanel/tests/mixertestsupport.h"
 
 #include "framework/components/component.h"
+#include "framework/components/runtimeenvironment.h"
+#include "framework/core/files/url.h"
+#include "platform/base/icontroller.h"
+#include "platform/zykgui/views/hostview.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/iobjecttable.h"
@@ -17,6 +23,7 @@
 using namespace Zyk;
 using namespace Vantorin::Quillon;
 using Vantorin::Quillon::Test::FakeClock;
+using Vantorin::Quillon::Test::loadDefinitions;
 
 namespace
 {
@@ -207,4 +214,99 @@ TEST_F(WindowSizeGuardTest, APanelWindowTallerThanItsMonitorsWorkAreaStepsDownUn
     EXPECT_EQ(window->getPosition(), (Point{100, 0}));
     window->setContent(nullptr);
     SetHeadlessMonitors({});
+}
+
+namespace
+{
+
+// A console panel with the module's theme, which publishes the workspace's window heights.
+class PanelWindowHeightTest : public ::testing::Test
+{
+protected:
+    FakeClock clock{7000000};
+    SharedPtr<ZarnMixerComponent> panel;
+
+    void SetUp() override
+    {
+        GetMainLoop().setMainThread();
+        GetMainLoop().setTickSource(&clock);
+        ASSERT_TRUE(loadDefinitions());
+        RuntimeEnvironment::instance().setApplicationId("korviapanel");
+        ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
+            Url(String::fromUTF8("file://" KORVIAPANEL_RESOURCES "/korviapanel.theme/"), Url::kFolder)));
+        panel = makeShared<ZarnMixerComponent>();
+        ASSERT_EQ(panel->initialize(nullptr), kResultOk);
+    }
+    void TearDown() override
+    {
+        SetHeadlessMonitors({});
+        if (panel)
+            panel->terminate();
+        panel = nullptr;
+        GetMainLoop().setTickSource(nullptr);
+    }
+    // The setting as the workspace publishes it.
+    static IParameter* windowHeight()
+    {
+        UnknownPtr<IController> params(GetObjectTable().getObjectByUrl(KVMixerWindowSizeGuard::kCustomParamsPath));
+        return params ? params->findParameter(CString(KVMixerWindowSizeGuard::kWindowHeightParam)) : nullptr;
+    }
+    void runFor(int64 ms)
+    {
+        for (int64 t = 0; t <= ms; t++)
+        {
+            GetMainLoop().pump(0);
+            clock.now++;
+        }
+    }
+};
+
+} // namespace
+
+// The panel's editor opened in a window on a headless monitor, as the program opens it: the
+// window takes the height of the workspace's "WindowHeight" step and, where the monitor's work
+// area is lower, opens as many steps smaller as it needs to fit; at the lowest step it stays.
+TEST_F(PanelWindowHeightTest, APanelTallerThanItsWorkAreaOpensStepsSmallerButNeverBelowTheLowestStep)
+{
+    IParameter* setting = windowHeight();
+    ASSERT_NE(setting, nullptr);
+    Variant lowest, highest, initial;
+    setting->getMin(lowest);
+    setting->getMax(highest);
+    setting->getValue(initial);
+    EXPECT_EQ(lowest.asInt(), 0);
+    EXPECT_EQ(highest.asInt(), 5);
+    EXPECT_EQ(initial.asInt(), 3); // the editor form's own height, 800
+    struct Case
+    {
+        const char* name;
+        int32 workAreaHeight;
+        int32 stepBefore;
+        int32 stepAfter;
+        int32 windowHeight;
+    };
+    const Case cases[] = {
+        {"fits: as set", 1040, 3, 3, 800},
+        {"a step too tall: one step smaller", 760, 3, 2, 700},
+        {"four steps too tall: four steps smaller", 560, 4, 0, 500},
+        {"too tall at step 0: unchanged", 400, 0, 0, 500},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetHeadlessMonitors({HeadlessMonitor{{0, 0, 1920, c.workAreaHeight + 40}, {0, 0, 1920, c.workAreaHeight}, 1.f}});
+        setting->setValue(Variant(c.stepBefore), true);
+        auto editor = SharedPtr<IView>::adopt(panel->createView("Editor", Variant(), Rect()));
+        ASSERT_NE(View::fromIView(editor.get()), nullptr);
+        auto window = SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(1280, 800));
+        window->setContent(View::fromIView(editor.get()));
+        // As the program's windows do once their content is in place.
+        AttachUserControls(*View::fromIView(editor.get()));
+        runFor(100);
+        Variant step;
+        setting->getValue(step);
+        EXPECT_EQ(step.asInt(), c.stepAfter);
+        EXPECT_EQ(window->getHeight(), c.windowHeight);
+        window->setContent(nullptr);
+    }
 }
