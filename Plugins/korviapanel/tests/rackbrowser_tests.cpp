@@ -36,11 +36,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace Zyk;
 using namespace Vantorin::Quillon;
@@ -460,6 +462,36 @@ std::map<std::string, std::string> tableOf(QX::ConsoloComponent& component)
     return table;
 }
 
+// The entries of two tables that differ, "path: before -> after"; numbers as equal within the
+// precision of the 32-bit values the mixer exchanges.
+std::vector<std::string> differences(const std::map<std::string, std::string>& before,
+                                     const std::map<std::string, std::string>& after)
+{
+    std::vector<std::string> found;
+    for (const auto& [path, was] : before)
+    {
+        auto now = after.find(path);
+        const std::string is = now == after.end() ? "(none)" : now->second;
+        if (is == was)
+            continue;
+        char* wasEnd = nullptr;
+        char* isEnd = nullptr;
+        const double a = std::strtod(was.c_str(), &wasEnd);
+        const double b = std::strtod(is.c_str(), &isEnd);
+        if (!was.empty() && !is.empty() && *wasEnd == 0 && *isEnd == 0 &&
+            std::fabs(a - b) <= 1e-5 * std::max(1.0, std::fabs(a)))
+            continue;
+        found.push_back(path + ": " + was + " -> " + is);
+    }
+    return found;
+}
+
+// Within the precision of the 32-bit values the mixer exchanges.
+bool near(double value, double expected)
+{
+    return std::fabs(value - expected) <= 1e-5 * std::max(1.0, std::fabs(expected));
+}
+
 // An R32 panel's editor in a headless window, as the program shows it, and the window that its
 // header's PRESETS opens.
 struct PanelWindows
@@ -612,19 +644,19 @@ TEST_F(RackBrowserFormTest, AuditioningFocusedChannelPresetsAndSwitchingOffResto
     ASSERT_NO_FATAL_FAILURE(focusRow(shown, *browser, "01.Bright.Vocal"));
     auto* preview = dynamic_cast<QX::ConsoloComponent*>(browser->getPreviewChannel());
     ASSERT_NE(preview, nullptr);
-    EXPECT_TRUE(served([&] { return numberOf(*preview->findParameterByPath(String("eq/eqgain2"))) == 4.5; }));
-    EXPECT_NE(controlBoundTo(*shown.browserWindow->getContent(), "name"), nullptr);
+    EXPECT_TRUE(served([&] { return near(numberOf(*preview->findParameterByPath(String("eq/eqgain2"))), 4.5); }));
+    EXPECT_EQ(controlBoundTo(*shown.browserWindow->getContent(), "mute")->getParameter(), preview->findParameter("mute"));
 
     press(shown, "auditionPreset");
     EXPECT_TRUE(browser->isAuditioning());
-    EXPECT_TRUE(served([&] { return numberOf(*gain) == 4.5; }));
+    EXPECT_TRUE(served([&] { return near(numberOf(*gain), 4.5); }));
     ASSERT_NO_FATAL_FAILURE(focusRow(shown, *browser, "02.Dark.Vocal"));
-    EXPECT_TRUE(served([&] { return numberOf(*gain) == -6.0; }));
+    EXPECT_TRUE(served([&] { return near(numberOf(*gain), -6.0); }));
 
     press(shown, "auditionPreset");
     EXPECT_FALSE(browser->isAuditioning());
     settle();
-    EXPECT_EQ(tableOf(*channel), before);
+    EXPECT_EQ(differences(before, tableOf(*channel)), std::vector<std::string>{});
 }
 
 // Two panels on one demo: a scene stored from the first panel's browser (Scene, ADD, a name)
