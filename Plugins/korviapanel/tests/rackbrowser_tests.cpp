@@ -664,6 +664,9 @@ TEST_F(RackBrowserFormTest, AuditioningFocusedChannelPresetsAndSwitchingOffResto
 // report that names the kind "Scene" is not one of a scene browser's.
 TEST_F(RackBrowserFormTest, AStoredSceneRefreshesAnotherPanelsSceneBrowserOnlyForItsExactKind)
 {
+    press(shown, "presetScene");
+    ASSERT_TRUE(listed(*browser));
+    ASSERT_EQ(browser->getRemotePresetList()->countItems(), KVDemoPresetStore::kSlots);
     auto second = makeShared<TracedR32Panel>();
     ASSERT_EQ(second->initialize(nullptr), kResultOk);
     auto device = makeShared<QX::ServerDescription>();
@@ -675,8 +678,8 @@ TEST_F(RackBrowserFormTest, AStoredSceneRefreshesAnotherPanelsSceneBrowserOnlyFo
     auto* secondBrowser = dynamic_cast<KVNextBrowserComponent*>(second->getBrowser());
     ASSERT_NE(secondBrowser, nullptr);
     press(secondShown, "presetScene");
-    press(shown, "presetScene");
-    ASSERT_TRUE(listed(*browser) && listed(*secondBrowser));
+    ASSERT_TRUE(listed(*secondBrowser));
+    ASSERT_EQ(secondBrowser->getRemotePresetList()->countItems(), KVDemoPresetStore::kSlots);
     ASSERT_EQ(rowTitled(*secondBrowser, "01.Show"), -1);
 
     GetHeadlessDialogScript().queueAnswer(IDialogRunner::kResultConfirmed);
