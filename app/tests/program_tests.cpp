@@ -1,7 +1,8 @@
 // The program in one process, with the real panel plug-in: the DEMO menu switches the C32 demo
 // on, the launcher lists it, opening the entry makes the C32 panel by the model's class and its
 // window, the panel synchronises, and closing it tells the demo. Servers of the test itself
-// stand for devices of other versions and for more devices than the panel limit allows.
+// stand for devices of other versions and for more devices than the panel limit allows. A panel
+// window too tall for its monitor opens smaller.
 #include "app/controlpanelitem.h"
 #include "app/controlpanelmanager.h"
 #include "app/demodevicemanager.h"
@@ -22,6 +23,8 @@
 #include "platform/zykgui/commands/imenu.h"
 #include "platform/zykgui/views/controls.h"
 #include "platform/zykgui/windows/headlesswindow.h"
+#include "platform/zyksystem/iobjecttable.h"
+#include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/variant.h"
 
 #include <gtest/gtest.h>
@@ -302,6 +305,50 @@ TEST_F(ProgramTest, SwitchingTheDemoOffTakesItsEntryAway)
     EXPECT_TRUE(chooseMenuEntry(QXApplication::kDemoMenu, kC32DemoEntry));
     EXPECT_EQ(runningDemo(), nullptr);
     EXPECT_TRUE(pumpUntil([] { return findEntry(kC32DemoName) == nullptr; }));
+}
+
+// The panel's window on a monitor whose work area is lower than the window: it opens as many steps
+// of the panel workspace's "WindowHeight" smaller (the panel's theme gives the steps 500 to 1000
+// pixels, 800 to begin with) as it needs to fit, and never below the lowest step.
+TEST_F(ProgramTest, APanelWindowTallerThanItsMonitorsWorkAreaOpensStepsSmaller)
+{
+    struct Case
+    {
+        const char* name;
+        int32 workAreaHeight;
+        int32 step;
+        int32 windowHeight;
+    };
+    const Case cases[] = {
+        {"fits", 1040, 3, 800},
+        {"a step too tall", 760, 2, 700},
+        {"lower than the lowest step", 400, 0, 500},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetHeadlessMonitors(
+            {HeadlessMonitor{{0, 0, 1920, c.workAreaHeight + 40}, {0, 0, 1920, c.workAreaHeight}, 1.f}});
+        ControlPanelItem* item = switchDemoOn();
+        ASSERT_NE(item, nullptr);
+        item->open();
+        ProgramWindow* window = item->getWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return item->getSyncState() == IControlPanel::kSyncCompleted; }));
+        UnknownPtr<IController> workspace(
+            GetObjectTable().getObjectByUrl("://Workspace/Korvia/Korvia/CustomParams"));
+        IParameter* setting = workspace ? workspace->findParameter(CString("WindowHeight")) : nullptr;
+        ASSERT_NE(setting, nullptr);
+        EXPECT_TRUE(pumpUntil([&] { return window->window->getHeight() == c.windowHeight; }))
+            << window->window->getHeight();
+        Variant step;
+        setting->getValue(step);
+        EXPECT_EQ(step.asInt(), c.step);
+        item->close(true);
+        EXPECT_TRUE(chooseMenuEntry(QXApplication::kDemoMenu, kC32DemoEntry));
+        EXPECT_TRUE(pumpUntil([] { return findEntry(kC32DemoName) == nullptr; }));
+    }
+    SetHeadlessMonitors({});
 }
 
 namespace

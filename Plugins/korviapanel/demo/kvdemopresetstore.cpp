@@ -287,14 +287,17 @@ void KVDemoPresetStore::reportStored(std::string_view file)
     QX::ServerRootComponent* root = getServerRoot();
     if (!root)
         return;
-    const std::string_view leaf = file.substr(file.rfind('/') == std::string_view::npos ? 0 : file.rfind('/') + 1);
+    const std::size_t slash = file.rfind('/');
+    const std::string_view leaf = slash == std::string_view::npos ? file : file.substr(slash + 1);
     const std::size_t first = leaf.find('.');
     const std::size_t last = leaf.rfind('.');
-    const std::string name(first == std::string_view::npos || last <= first ? std::string_view()
-                                                                             : leaf.substr(first + 1, last - first - 1));
+    const std::string_view name = first == std::string_view::npos || last <= first
+                                      ? std::string_view()
+                                      : leaf.substr(first + 1, last - first - 1);
     // The kind as the panels' browsers key it: the extension of the slot's file.
-    const std::string type(last == std::string_view::npos ? std::string_view() : leaf.substr(last + 1));
-    const auto text = [](std::string_view utf8) { return Variant::held(String::fromUTF8(utf8.data(), int32(utf8.size()))); };
+    const std::string_view type = last == std::string_view::npos ? std::string_view() : leaf.substr(last + 1);
+    const auto text = [](std::string_view utf8)
+    { return Variant::held(String::fromUTF8(utf8.data(), int32(utf8.size()))); };
     for (int32 i = 0; i < root->countClients(); ++i)
         if (QX::ClientSubscription* client = root->getClientAt(i))
         {

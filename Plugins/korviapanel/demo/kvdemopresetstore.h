@@ -9,11 +9,11 @@
 //
 // "StorePreset" writes the target component's saved state into the named slot file, as the
 // same JSON document a panel's local preset file holds ("preset_name" and the state), and the
-// slot's other file goes, and every subscribed panel is told with "StoredPreset" (the file,
-// the preset's name and its kind, the file's extension), as a mixer tells them; "RestorePreset" loads such a file into the target; "ReorderPreset"
-// swaps the two slot files, each keeping the slot prefix of the place it moves to. Paths in the
-// messages come from a peer: each is resolved below the folder without following links, and a
-// bad one changes nothing.
+// slot's other file goes; then every subscribed panel is told with "StoredPreset" (the file, the
+// preset's name and its kind, the file's extension), as a mixer tells them. "RestorePreset"
+// loads such a file into the target; "ReorderPreset" swaps the two slot files, each keeping the
+// slot prefix of the place it moves to. Paths in the messages come from a peer: each is resolved
+// below the folder without following links, and a bad one changes nothing.
 //
 // Child of the demo server's tree, made with it; the server opens and closes it with its start
 // and stop. Main thread (the server's messages and file requests arrive there).

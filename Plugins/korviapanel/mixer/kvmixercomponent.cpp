@@ -4,8 +4,8 @@
 #include "Plugins/korviapanel/measurement/sonalyxclientcomponent.h"
 #include "Plugins/korviapanel/measurement/sonalyxclientmanager.h"
 #include "Plugins/korviapanel/mixer/kvmixerwindowsizeguard.h"
-#include "Plugins/korviapanel/mixer/kvworkspaceparams.h"
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
+#include "Plugins/korviapanel/mixer/kvworkspaceparams.h"
 #include "Plugins/korviapanel/mixer/meterdispatcher.h"
 #include "Plugins/korviapanel/mixer/quillondefinitions.h"
 #include "Plugins/korviapanel/presets/kvbrowsercomponent.h"
@@ -188,7 +188,8 @@ bool KVMixerComponent::closeWorkspaceWindow(const char* className)
 Window* KVMixerComponent::openPresetBrowser()
 {
     KVBrowserBaseComponent* browser = getBrowser();
-    return browser ? openWorkspaceWindow(getBrowserWindowClass(), static_cast<IController*>(browser)) : nullptr;
+    return browser ? openWorkspaceWindow(getBrowserWindowClass(), static_cast<IController*>(browser))
+                   : nullptr;
 }
 
 Window* KVMixerComponent::getWorkspaceWindow(const char* className) const
@@ -582,8 +583,9 @@ IView* KVMixerComponent::createView(const CString& name, const Variant& data, co
     editorView->setAttachment(kAttachAll);
     const Rect size = editorView->getLocalRect();
     if (workspaceParams)
-        guardView->setSizeLimits({{size.getWidth(), std::min(size.getHeight(), workspaceParams->getLowestPixels())},
-                                  {size.getWidth(), std::max(size.getHeight(), workspaceParams->getHighestPixels())}});
+        guardView->setSizeLimits(
+            {{size.getWidth(), std::min(size.getHeight(), workspaceParams->getLowestPixels())},
+             {size.getWidth(), std::max(size.getHeight(), workspaceParams->getHighestPixels())}});
     guardView->addChild(editorView);
     editor->release(); // the guard holds the editor now
     ViewBox(guard).setSizeMode(kFollowAllEdges);

@@ -457,8 +457,8 @@ namespace
 std::map<std::string, std::string> tableOf(QX::ConsoloComponent& component)
 {
     std::map<std::string, std::string> table;
-    forEachParameter(component,
-                     [&](const std::string& path, IParameter& parameter) { table[path] = valueText(parameter); });
+    forEachParameter(component, [&](const std::string& path, IParameter& parameter)
+                     { table[path] = valueText(parameter); });
     return table;
 }
 
@@ -594,14 +594,15 @@ protected:
     // does with "StorePreset".
     void storeOnDemo(QX::ConsoloComponent& channel, int32 slot, const char* fileName)
     {
-        KVPreset* empty = unknown_cast<KVPreset>(
-            browser->getRemotePresetList()->getPresetAt(ItemIndex::fromRow(slot - 1)));
+        KVPreset* empty =
+            unknown_cast<KVPreset>(browser->getRemotePresetList()->getPresetAt(ItemIndex::fromRow(slot - 1)));
         ASSERT_NE(empty, nullptr);
-        auto preset =
-            makeShared<KVPreset>(getPresetType(KVPresetType::kChannel),
-                                 slotFileLocation(empty->getLocation(), demo->getServerId(), String(fileName)));
+        auto preset = makeShared<KVPreset>(
+            getPresetType(KVPresetType::kChannel),
+            slotFileLocation(empty->getLocation(), demo->getServerId(), String(fileName)));
         ASSERT_TRUE(preset->store(static_cast<IObject*>(&channel)));
-        ASSERT_TRUE(served([&] { return std::filesystem::exists(presetFolderOnDemo(*demo, "channel") / fileName); }));
+        ASSERT_TRUE(
+            served([&] { return std::filesystem::exists(presetFolderOnDemo(*demo, "channel") / fileName); }));
     }
 };
 
@@ -644,8 +645,10 @@ TEST_F(RackBrowserFormTest, AuditioningFocusedChannelPresetsAndSwitchingOffResto
     ASSERT_NO_FATAL_FAILURE(focusRow(shown, *browser, "01.Bright.Vocal"));
     auto* preview = dynamic_cast<QX::ConsoloComponent*>(browser->getPreviewChannel());
     ASSERT_NE(preview, nullptr);
-    EXPECT_TRUE(served([&] { return near(numberOf(*preview->findParameterByPath(String("eq/eqgain2"))), 4.5); }));
-    EXPECT_EQ(controlBoundTo(*shown.browserWindow->getContent(), "mute")->getParameter(), preview->findParameter("mute"));
+    EXPECT_TRUE(
+        served([&] { return near(numberOf(*preview->findParameterByPath(String("eq/eqgain2"))), 4.5); }));
+    EXPECT_EQ(controlBoundTo(*shown.browserWindow->getContent(), "mute")->getParameter(),
+              preview->findParameter("mute"));
 
     press(shown, "auditionPreset");
     EXPECT_TRUE(browser->isAuditioning());
@@ -690,18 +693,21 @@ TEST_F(RackBrowserFormTest, AStoredSceneRefreshesAnotherPanelsSceneBrowserOnlyFo
                 typed->getParameter()->setValue(Variant(String("Show")), true);
         });
     press(shown, "addPreset");
-    EXPECT_TRUE(served([&] { return std::filesystem::exists(presetFolderOnDemo(*demo, "scene") / "01.Show.scene"); }));
+    EXPECT_TRUE(served(
+        [&] { return std::filesystem::exists(presetFolderOnDemo(*demo, "scene") / "01.Show.scene"); }));
     EXPECT_TRUE(served([&] { return rowTitled(*secondBrowser, "01.Show") >= 0; }));
 
     // A scene the mixer holds now, reported under two spellings of its kind.
     const std::filesystem::path folder = presetFolderOnDemo(*demo, "scene");
-    std::filesystem::rename(folder / demo->getPresetStore()->emptySlotFile(2, "scene"), folder / "02.Other.scene");
+    std::filesystem::rename(folder / demo->getPresetStore()->emptySlotFile(2, "scene"),
+                            folder / "02.Other.scene");
     const auto report = [&](const char* type)
     {
         for (int32 i = 0; i < demo->countClients(); ++i)
         {
             QX::MessageAttributes stored("StoredPreset");
-            stored.setAttribute(CString("presetFile"), Variant::held(String("presets/scene/02.Other.scene")), 0);
+            stored.setAttribute(CString("presetFile"), Variant::held(String("presets/scene/02.Other.scene")),
+                                0);
             stored.setAttribute(CString("presetName"), Variant::held(String("Other")), 0);
             stored.setAttribute(CString("presetType"), Variant::held(String(type)), 0);
             demo->sendMessageTo(stored, demo->getClientAt(i)->clientId);
@@ -709,8 +715,11 @@ TEST_F(RackBrowserFormTest, AStoredSceneRefreshesAnotherPanelsSceneBrowserOnlyFo
     };
     const auto reports = [&]
     {
-        return std::count_if(second->trace.lines.begin(), second->trace.lines.end(), [](const std::string& line)
-                             { return line.size() > 13 && line.compare(line.size() - 13, 13, " StoredPreset") == 0; });
+        return std::count_if(second->trace.lines.begin(), second->trace.lines.end(),
+                             [](const std::string& line) {
+                                 return line.size() > 13 &&
+                                        line.compare(line.size() - 13, 13, " StoredPreset") == 0;
+                             });
     };
     const auto heard = reports();
     report("Scene");

@@ -312,7 +312,8 @@ TEST_F(DcaGroupPageTest, EditingAnAutomaticGroupCopiesItsParametersAndChildren)
     set("autofiltergroup/ch2/iconid", Variant(String("Drums/Kick")));
     set("autofiltergroup/ch2/volume", Variant(-5.0));
     set("autofiltergroup/ch2/aux3", Variant(-12.0));
-    for (const char* member : {"autofiltergroup/ch2/line3", "autofiltergroup/ch2/line7", "autofiltergroup/ch2/return2"})
+    for (const char* member :
+         {"autofiltergroup/ch2/line3", "autofiltergroup/ch2/line7", "autofiltergroup/ch2/return2"})
         set(member, Variant(int32(1)));
     settle();
     advance(KVFilterGroupModel::kRebuildDelayMilliseconds);

@@ -248,7 +248,8 @@ protected:
     // The setting as the workspace publishes it.
     static IParameter* windowHeight()
     {
-        UnknownPtr<IController> params(GetObjectTable().getObjectByUrl(KVMixerWindowSizeGuard::kCustomParamsPath));
+        UnknownPtr<IController> params(
+            GetObjectTable().getObjectByUrl(KVMixerWindowSizeGuard::kCustomParamsPath));
         return params ? params->findParameter(CString(KVMixerWindowSizeGuard::kWindowHeightParam)) : nullptr;
     }
     void runFor(int64 ms)
@@ -294,7 +295,8 @@ TEST_F(PanelWindowHeightTest, APanelTallerThanItsWorkAreaOpensStepsSmallerButNev
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        SetHeadlessMonitors({HeadlessMonitor{{0, 0, 1920, c.workAreaHeight + 40}, {0, 0, 1920, c.workAreaHeight}, 1.f}});
+        SetHeadlessMonitors(
+            {HeadlessMonitor{{0, 0, 1920, c.workAreaHeight + 40}, {0, 0, 1920, c.workAreaHeight}, 1.f}});
         setting->setValue(Variant(c.stepBefore), true);
         auto editor = SharedPtr<IView>::adopt(panel->createView("Editor", Variant(), Rect()));
         ASSERT_NE(View::fromIView(editor.get()), nullptr);
