@@ -277,8 +277,8 @@ protected:
         window.click(middleOf(view.getWindowRect()));
         settle();
     }
-    // The parameters of a group and of its children, by path below the group, as text; the
-    // group's name and the panel's own select left out.
+    // The stored state of a group and of its children: the parameters it saves, by path below
+    // the group, as text; the group's name left out.
     std::map<std::string, std::string> tableOf(const char* path)
     {
         std::map<std::string, std::string> table;
@@ -288,7 +288,7 @@ protected:
             forEachParameter(*group,
                              [&](const std::string& name, IParameter& parameter)
                              {
-                                 if (name != "name" && name != "select")
+                                 if (name != "name" && parameter.getState(IParameter::kStorable))
                                      table[name] = valueText(parameter);
                              });
         return table;
@@ -298,8 +298,9 @@ protected:
 } // namespace
 
 // "Edit" on an automatic group the user selected in the page's list edits a copy of it in the
-// first free user group: every parameter of the group and its children, the membership, master
-// and icon included, as the mixer is told; the copy is named after it and the original stays.
+// first free user group: the group's whole stored state, its children's included (the membership,
+// master, sends and icon), as the mixer is told. The copy is named after the group, and the
+// original stays.
 TEST_F(DcaGroupPageTest, EditingAnAutomaticGroupCopiesItsParametersAndChildren)
 {
     const auto set = [&](const char* path, const Variant& value)
@@ -319,6 +320,7 @@ TEST_F(DcaGroupPageTest, EditingAnAutomaticGroupCopiesItsParametersAndChildren)
     advance(KVFilterGroupModel::kRebuildDelayMilliseconds);
     ASSERT_TRUE(pumpUntil([&] { return manager->getList().countItems() == 2; }));
     const std::map<std::string, std::string> automatic = tableOf("autofiltergroup/ch2");
+
     ASSERT_NE(tableOf("filtergroup/ch1"), automatic);
 
     auto* list = dynamic_cast<ListView*>(find("filtergrouplist"));
