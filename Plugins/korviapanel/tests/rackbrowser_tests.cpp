@@ -3,7 +3,8 @@
 // browser's own, so two panels auditioning at once each get their own state back; a store
 // goes into the focused or the first empty slot of the R32 demo's memory. The browser's form,
 // opened by the editor's PRESETS, auditions the presets the user focuses, and a store the
-// demo reports lists anew the browsers that show that kind.
+// demo reports lists anew the browsers that show that kind. The form's picture stays in the
+// build folder.
 #include "Plugins/korviapanel/demo/kvdemopresetstore.h"
 #include "Plugins/korviapanel/presets/kvnextbrowsercomponent.h"
 #include "Plugins/korviapanel/presets/kvpreset.h"
@@ -24,6 +25,7 @@
 #include "platform/zykgui/dialogs/headlessdialogs.h"
 #include "platform/zykgui/dialogs/ialertservice.h"
 #include "platform/zykgui/itemviews/listview.h"
+#include "platform/zykgui/themes/theme.h"
 #include "platform/zykgui/views/controls.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zykgui/windows/iguiclasses.h"
@@ -527,6 +529,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(connectPanel());
         browser = dynamic_cast<KVNextBrowserComponent*>(panel->getBrowser());
         ASSERT_NE(browser, nullptr);
+        // The listing the connection started ends before the user chooses a kind.
+        ASSERT_TRUE(listed(*browser));
         ASSERT_NO_FATAL_FAILURE(openBrowser(*panel, shown));
     }
     void TearDown() override
