@@ -653,6 +653,13 @@ TEST_F(RackBrowserFormTest, AuditioningFocusedChannelPresetsAndSwitchingOffResto
         served([&] { return near(numberOf(*preview->findParameterByPath(String("eq/eqgain2"))), 4.5); }));
     EXPECT_EQ(controlBoundTo(*shown.browserWindow->getContent(), "mute")->getParameter(),
               preview->findParameter("mute"));
+    for (const std::string& warning :
+         static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
+        EXPECT_EQ(warning.find("KorviaNext/Browser"), std::string::npos) << warning;
+    const std::filesystem::path picture =
+        std::filesystem::path(KORVIAPANEL_EDITOR_PNG_DIR) / "r32-browser.png";
+    std::filesystem::create_directories(picture.parent_path());
+    ASSERT_TRUE(shown.browserWindow->renderToPng(picture.c_str()));
 
     press(shown, "auditionPreset");
     EXPECT_TRUE(browser->isAuditioning());
