@@ -627,7 +627,9 @@ TEST_F(RackEditorTest, AStripsInfoShowsItsChannelsInfoPageOverTheStripsUntilDone
     ASSERT_TRUE(pumpUntil([&] { return shownText("sclabel") == "Kick In"; }));
     String gainText;
     input->findParameter("preampgain")->getString(gainText);
-    EXPECT_EQ(pageControl("preampgain", "Label")->displayText(), gainText.toUtf8());
+    Control* gainLabel = pageControl("preampgain", "Label");
+    ASSERT_NE(gainLabel, nullptr);
+    EXPECT_EQ(gainLabel->displayText(), gainText.toUtf8());
     EXPECT_NE(pageControl("preampgain", "Knob"), nullptr);
     // DIGITAL, 48V and polarity set here go to the mixer.
     Control* digital = nullptr;
@@ -668,13 +670,11 @@ TEST_F(RackEditorTest, AStripsInfoShowsItsChannelsInfoPageOverTheStripsUntilDone
         ADD_FAILURE() << warning;
     writePng(window, "r32-channel-info.png");
 
-    // Done closes the page; the strips are the user's again.
-    Control* done = pageControl("infoDone");
-    ASSERT_EQ(done, nullptr); // Done sits in the page's header, outside the channel's page
-    std::map<std::string, Control*> header;
-    collectControls(*page->getParent(), header);
-    ASSERT_TRUE(header.count("infoDone"));
-    click(*header["infoDone"]);
+    // Done in the page's header closes the page; the strips are the user's again.
+    Control* done = controlFor("infoDone");
+    ASSERT_NE(done, nullptr);
+    ASSERT_TRUE(isShown(*done));
+    click(*done);
     EXPECT_EQ(valueOf(infoShown), 0);
     EXPECT_FALSE(isShown(*page));
 
