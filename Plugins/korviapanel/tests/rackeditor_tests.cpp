@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -87,6 +88,15 @@ DSPKit::LevelMeterDisplay* findMeter(View& view)
         if (DSPKit::LevelMeterDisplay* meter = findMeter(*view.getChild(i)))
             return meter;
     return nullptr;
+}
+
+// Scrolls the strips so that the strip starts at their left edge.
+void scrollToStrip(KVChannelStripsView& strips, View& strip)
+{
+    int32 x = 0;
+    for (View* up = &strip; up && up != &strips; up = up->getParent())
+        x += up->getRect().left;
+    strips.scrollTo(x + strips.getScrollOffset());
 }
 
 // The host program's tab bar of the rack mixers as the editor form reaches it: the family the
@@ -680,10 +690,7 @@ TEST_F(RackEditorTest, AStripsInfoShowsItsChannelsInfoPageOverTheStripsUntilDone
 
     // INFO on the second return, scrolled into view: its page, which has no input source.
     View* returnStrip = stripsOf("return").at(1);
-    int32 x = 0;
-    for (View* up = returnStrip; up && up != strips; up = up->getParent())
-        x += up->getRect().left;
-    strips->scrollTo(x + strips->getScrollOffset());
+    scrollToStrip(*strips, *returnStrip);
     std::map<std::string, Control*> returned;
     collectControls(*returnStrip, returned);
     ASSERT_TRUE(returned.count("openInfoPanel"));
@@ -701,4 +708,79 @@ TEST_F(RackEditorTest, AStripsInfoShowsItsChannelsInfoPageOverTheStripsUntilDone
     for (const std::string& warning :
          static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
         ADD_FAILURE() << warning;
+}
+
+// The R16's inputs 17 to 32 are digital only: INFO on one shows a page that says so and offers
+// no analog source, where input 16's offers the preamp. The R16 panel here has no mixer.
+TEST_F(RackEditorTest, AnR16DigitalOnlyInputsInfoPageOffersNoAnalogSource)
+{
+    auto r16 = makeShared<MirpMixerComponent>();
+    ASSERT_EQ(r16->initialize(nullptr), kResultOk);
+    {
+        auto editor = SharedPtr<IView>::adopt(r16->createView("Editor", Variant(), Rect()));
+        ASSERT_NE(View::fromIView(editor.get()), nullptr);
+        HeadlessWindow shown{1024, 800};
+        shown.setContent(View::fromIView(editor.get()));
+        auto* r16Strips =
+            dynamic_cast<KVChannelStripsView*>(shown.getContent()->findChild(KVChannelStripsView::kViewName));
+        auto* page =
+            dynamic_cast<KVChannelInfoView*>(shown.getContent()->findChild(KVChannelInfoView::kViewName));
+        ASSERT_NE(r16Strips, nullptr);
+        ASSERT_NE(page, nullptr);
+        const auto press = [&](Control& control)
+        {
+            shown.click(middleOf(control.getWindowRect()));
+            settle();
+        };
+        const struct
+        {
+            int32 index;
+            bool analog;
+            const char* source;
+        } inputs[] = {{15, true, "ANALOG"}, {19, false, "Digital only: this input has no analog source."}};
+        for (const auto& input : inputs)
+        {
+            SCOPED_TRACE(input.index);
+            View* strip = stripsOfGroup(*r16Strips, "line").at(size_t(input.index));
+            scrollToStrip(*r16Strips, *strip);
+            std::map<std::string, Control*> controls;
+            collectControls(*strip, controls);
+            ASSERT_TRUE(controls.count("openInfoPanel"));
+            press(*controls["openInfoPanel"]);
+            ASSERT_TRUE(isShown(*page));
+            ObjectNode* line = r16->findChild(String("line"));
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(static_cast<ObjectNode*>(page->getChannel()), line->getChild(input.index));
+            std::map<std::string, Control*> shownControls;
+            std::vector<std::string> titles;
+            std::function<void(View&)> visit = [&](View& view)
+            {
+                if (auto* control = dynamic_cast<Control*>(&view); control && isShown(*control))
+                {
+                    if (control->getParameter())
+                        shownControls[control->getParameter()->getName().str()] = control;
+                    titles.push_back(control->getTitle());
+                }
+                for (int32 i = 0; i < view.countChildren(); i++)
+                    visit(*view.getChild(i));
+            };
+            visit(*page);
+            for (const char* analogControl : {"preampgain", "48v", "digitalin"})
+                EXPECT_EQ(shownControls.count(analogControl) == 1, input.analog) << analogControl;
+            EXPECT_TRUE(shownControls.count("polarity"));
+            EXPECT_NE(std::find(titles.begin(), titles.end(), input.source), titles.end());
+            if (!input.analog)
+                writePng(shown, "r16-input20-info.png");
+            std::map<std::string, Control*> all;
+            collectControls(*shown.getContent(), all);
+            ASSERT_TRUE(all.count("infoDone"));
+            press(*all["infoDone"]);
+            EXPECT_FALSE(isShown(*page));
+        }
+        for (const std::string& warning :
+             static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
+            ADD_FAILURE() << warning;
+        shown.setContent(nullptr);
+    }
+    r16->terminate();
 }

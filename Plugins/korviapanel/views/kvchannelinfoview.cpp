@@ -44,8 +44,10 @@ void KVChannelInfoView::showFocusedChannel()
     channel = SharedPtr<QX::ChannelComponent>(focused);
     if (!focused)
         return;
-    auto made =
-        SharedPtr<IView>::adopt(focused->createView(CString(kChannelView), Variant(), getLocalRect()));
+    Variant digital;
+    const bool digitalOnly = focused->getProperty(digital, CString("isDigitalOnly")) && digital.asInt() != 0;
+    auto made = SharedPtr<IView>::adopt(focused->createView(
+        CString(digitalOnly ? kDigitalChannelView : kChannelView), Variant(), getLocalRect()));
     page = SharedPtr<View>(View::fromIView(made.get()));
     if (!page)
         return;

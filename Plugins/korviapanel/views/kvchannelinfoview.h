@@ -1,8 +1,8 @@
 // KVChannelInfoView: the body of a rack panel's channel info page, the page of the channel an
 // inspector focuses: the channel's own view "InfoPage" (the form "<strip form>.InfoPage" of its
-// kind), bound to that channel. When the inspector's focus moves to another channel the page is
-// made again for it. Made by the info page's controller (kvnextchannelinfo.h) for the form's
-// view "ChannelInfoPage". Main thread only.
+// kind; a digital-only channel's "DigitalInfoPage"), bound to that channel. When the inspector's focus moves
+// to another channel the page is made again for it. Made by the info page's controller (kvnextchannelinfo.h)
+// for the form's view "ChannelInfoPage". Main thread only.
 #pragma once
 
 #include "platform/base/sharedptr.h"
@@ -24,6 +24,9 @@ public:
     static constexpr const char* kViewName = "ChannelInfoPage";
     // The channel's view of the page, the form "<strip form>.InfoPage".
     static constexpr const char* kChannelView = "InfoPage";
+    // The page of a channel that answers "isDigitalOnly" with 1 (the R16's inputs 17 to 32 and
+    // aux buses 9 to 16), which has no analog source or output: "<strip form>.DigitalInfoPage".
+    static constexpr const char* kDigitalChannelView = "DigitalInfoPage";
 
     // The page of the channel the inspector focuses, in a view of the size of bounds; the view
     // keeps the inspector.
