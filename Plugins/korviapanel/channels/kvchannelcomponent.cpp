@@ -660,6 +660,12 @@ Component* KVChannelComponent::getEffect() const
     return childOf(childOf(getMixer(), kFxUnits), ("ch" + std::to_string(getChannelNumber())).c_str());
 }
 
+void KVChannelComponent::signalFocus()
+{
+    Message focus("selectionChanged", Variant(int32(1)));
+    static_cast<ISubject*>(static_cast<Object*>(this))->signal(focus);
+}
+
 void KVChannelComponent::raiseWorkspaceFlag(const char* name)
 {
     // The panel's workspace publishes the parameters that switch its info panel's pages.
@@ -678,8 +684,7 @@ bool KVChannelComponent::invokeMethod(Variant& result, IMessage& call)
     }
     if (id == "setFocusChannel")
     {
-        Message focus("selectionChanged", Variant(int32(1)));
-        static_cast<ISubject*>(static_cast<Object*>(this))->signal(focus);
+        signalFocus();
         return true;
     }
     if (id == "openPlenstrip" || id == "openPlenstripNext")
@@ -702,10 +707,12 @@ bool KVChannelComponent::invokeMethod(Variant& result, IMessage& call)
         Message focus("requestFocus");
         UnknownPtr<ISubject>(userNameParam)->signal(focus);
     }
-    else if (id == "openInfoPanel")
-        raiseWorkspaceFlag("PlenchInfoPanel");
-    else if (id == "openInputSourcePage")
-        raiseWorkspaceFlag("ChannelInfoPage");
+    else if (id == "openInfoPanel" || id == "openInputSourcePage")
+    {
+        // The info page shows the channel the panel's inspector focuses: this one.
+        signalFocus();
+        raiseWorkspaceFlag(id == "openInfoPanel" ? "PlenchInfoPanel" : "ChannelInfoPage");
+    }
     else if (id == "resetChannelIcon")
         resetChannelIcon();
     else if (id == "togglePasteTarget")

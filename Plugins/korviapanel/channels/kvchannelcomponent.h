@@ -291,6 +291,9 @@ private:
     Zyk::Component* getGraphicEq() const;
     // The effect unit of an FX send; null for other kinds.
     Zyk::Component* getEffect() const;
+    // Tells the inspectors that follow selection to focus this channel ("selectionChanged" 1),
+    // without selecting it on the mixer.
+    void signalFocus();
     // Sets a parameter of the workspace's published parameters to 1, without notification.
     static void raiseWorkspaceFlag(const char* name);
     static bool isEditDisplayTag(Zyk::int32 tag);

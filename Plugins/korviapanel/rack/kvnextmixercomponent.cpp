@@ -8,6 +8,7 @@
 #include "Plugins/korviapanel/presets/kvpresetclipboard.h"
 #include "Plugins/korviapanel/rack/flexcontrolfollower.h"
 #include "Plugins/korviapanel/rack/kvdcagroupmanager.h"
+#include "Plugins/korviapanel/rack/kvnextchannelinfo.h"
 #include "componenttree/model/channelgroup.h"
 #include "componenttree/model/channelinspector.h"
 #include "componenttree/wire/messageattributes.h"
@@ -300,6 +301,7 @@ tresult KVNextMixerComponent::initialize(IUnknown* context)
     observe(muteAllOn, true);
     selectFirstChannel();
     createGroupManager();
+    createChannelInfo();
     return result;
 }
 
@@ -334,6 +336,17 @@ void KVNextMixerComponent::createGroupManager()
     // The panel takes over the manager's reference.
     if (addChild(manager.get()))
         manager.detach();
+}
+
+void KVNextMixerComponent::createChannelInfo()
+{
+    if (findChild(String(KVNextChannelInfo::kName)))
+        return;
+    auto info = makeShared<KVNextChannelInfo>(findChannelInspector(String(kChannelInspector)));
+    // The editor's info page reaches it by name; the panel takes over its reference.
+    addObject(CString(KVNextChannelInfo::kName), static_cast<IController*>(info.get()));
+    if (addChild(info.get()))
+        info.detach();
 }
 
 void KVNextMixerComponent::applyPermissions(const PermissionRecord& record)

@@ -123,6 +123,8 @@ private:
     // The rack's four preset clipboards: the mix of a bus, its graphic EQ, its effect, a channel.
     void createClipboards();
     void createGroupManager();
+    // The channel info page's controller, "ChannelInfo", once.
+    void createChannelInfo();
 
     void onFlexSourceChanged();
     // The main mix, then the aux sends and the FX sends of the template, selecting the mix

@@ -1163,7 +1163,7 @@ TEST_F(EditorViewTest, EditorWindowsAreTitledByTheirChannelAndTheSpectrumBoxName
 
 // A knob or fader shows what it is set to: resting the pointer on it gives its value in its unit
 // as the tooltip (as the parameter's formatter writes it; the graphic EQ's gains have none and
-// take the form's unit), and during a drag the tooltip shown follows the value.
+// take the form's unit), and during a drag a tooltip popup beside the pointer follows the value.
 TEST_F(EditorViewTest, AKnobsOrFadersTooltipIsItsValueWithItsUnitWhileHoveredAndDragged)
 {
     HeadlessWindow* plenstrip = pressEditorButton("line", 0, "openPlenstrip", "Plenstrip");
@@ -1200,10 +1200,15 @@ TEST_F(EditorViewTest, AKnobsOrFadersTooltipIsItsValueWithItsUnitWhileHoveredAnd
         expected.window->dispatchMouseMove(centre);
         EXPECT_EQ(expected.window->tooltipAt(centre), expected.tooltip);
 
-        // Pressed and dragged 40 pixels up: the tooltip shown at each step is the new value.
+        // Pressed and dragged 40 pixels up: the tooltip popup beside the pointer shows the new
+        // value at each step, and closes at the release.
         expected.window->dispatchMouseDown(centre);
+        EXPECT_TRUE(GetTooltipState().popupVisible);
+        EXPECT_EQ(GetTooltipState().popupText, expected.tooltip);
         expected.window->dispatchMouseMove({centre.x, centre.y - 40});
-        const std::string dragged = GetTooltipState().shownTooltip;
+        EXPECT_TRUE(GetTooltipState().popupVisible);
+        EXPECT_TRUE(GetTooltipState().popupAtDefault);
+        const std::string dragged = GetTooltipState().popupText;
         EXPECT_NE(valueOf(*parameter), expected.value);
         Variant now;
         parameter->getValue(now);
@@ -1213,6 +1218,8 @@ TEST_F(EditorViewTest, AKnobsOrFadersTooltipIsItsValueWithItsUnitWhileHoveredAnd
         EXPECT_EQ(dragged.rfind(text.toUtf8(), 0), 0u) << dragged << " / " << text.toUtf8();
         EXPECT_EQ(expected.window->tooltipAt(centre), dragged);
         expected.window->dispatchMouseUp({centre.x, centre.y - 40});
+        EXPECT_FALSE(GetTooltipState().popupVisible);
+        EXPECT_EQ(GetTooltipState().openPopups, 0);
     }
 }
 

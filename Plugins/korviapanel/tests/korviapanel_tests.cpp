@@ -371,8 +371,9 @@ TEST_F(KorviaPanelTest, ThemeHoldsTheIconsFormsAndWorkspacesWithoutWarnings)
     EXPECT_TRUE(loaded->getForm(groupEditor->form));
     // Built without a controller and outside the host, the forms miss only what the panel's
     // controller (its parameters, properties, views and the children it hands out as the
-    // controllers of sections and pages, with the DCA group manager's and the Wi-Fi setup's
-    // lists, and the firmware page's "global") and the host program (its device tabs) provide.
+    // controllers of sections and pages, the channel info page's among them, with the DCA group
+    // manager's and the Wi-Fi setup's lists, and the firmware page's "global") and the host
+    // program (its device tabs) provide.
     for (const std::string& warning : loaded->getWarnings())
         EXPECT_TRUE(warning.find("unknown parameter") != std::string::npos ||
                     warning.find("unknown property") != std::string::npos ||
@@ -383,6 +384,7 @@ TEST_F(KorviaPanelTest, ThemeHoldsTheIconsFormsAndWorkspacesWithoutWarnings)
                     warning.find("unknown controller \"DCAGroupManager\"") != std::string::npos ||
                     warning.find("unknown controller \"NetworkSetupManager\"") != std::string::npos ||
                     warning.find("unknown controller \"firmwareupdate\"") != std::string::npos ||
+                    warning.find("unknown controller \"ChannelInfo\"") != std::string::npos ||
                     warning.find("unknown controller \"global\"") != std::string::npos ||
                     warning.find("no item model \"filtergrouplist\"") != std::string::npos ||
                     warning.find("no item model \"wifiList\"") != std::string::npos)

@@ -5,9 +5,12 @@
 #include "Plugins/korviapanel/channels/kvchannelclasses.h"
 #include "Plugins/korviapanel/rack/kvdcagroupmanager.h"
 #include "Plugins/korviapanel/rack/kvfiltergroupcomponent.h"
+#include "Plugins/korviapanel/rack/kvnextchannelinfo.h"
 #include "Plugins/korviapanel/rack/kvnextfirmwareupdatecomponent.h"
+#include "Plugins/korviapanel/rack/kvnextworkspaceparams.h"
 #include "Plugins/korviapanel/setup/networksetupmanager.h"
 #include "Plugins/korviapanel/tests/racktestsupport.h"
+#include "Plugins/korviapanel/views/kvchannelinfoview.h"
 #include "Plugins/korviapanel/views/kvchannelstripsview.h"
 #include "Plugins/korviapanel/views/kvdeviceiconview.h"
 #include "dspkit/views/levelmeterdisplay.h"
@@ -25,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -84,6 +88,15 @@ DSPKit::LevelMeterDisplay* findMeter(View& view)
         if (DSPKit::LevelMeterDisplay* meter = findMeter(*view.getChild(i)))
             return meter;
     return nullptr;
+}
+
+// Scrolls the strips so that the strip starts at their left edge.
+void scrollToStrip(KVChannelStripsView& strips, View& strip)
+{
+    int32 x = 0;
+    for (View* up = &strip; up && up != &strips; up = up->getParent())
+        x += up->getRect().left;
+    strips.scrollTo(x + strips.getScrollOffset());
 }
 
 // The host program's tab bar of the rack mixers as the editor form reaches it: the family the
@@ -562,4 +575,212 @@ TEST_F(RackEditorTest, ThePageButtonsShowTheWifiAndFirmwarePagesInPlaceOfTheStri
     for (const std::string& warning :
          static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
         ADD_FAILURE() << warning;
+}
+
+// A strip's INFO on the R32 demo shows that channel's info page over the strips, bound to the
+// channel: what the page shows follows the mixer, and what the user sets there reaches it. Done
+// closes the page; INFO on another strip shows that one's, and a channel selected meanwhile
+// takes the page over. The picture stays in the build folder.
+TEST_F(RackEditorTest, AStripsInfoShowsItsChannelsInfoPageOverTheStripsUntilDone)
+{
+    openEditor();
+    View* editor = View::fromIView(made.get());
+    auto* page = dynamic_cast<KVChannelInfoView*>(editor->findChild(KVChannelInfoView::kViewName));
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(isShown(*page));
+    // The workspace's flag, published where the channels raise it.
+    UnknownPtr<IController> workspace(GetObjectTable().getObjectByUrl(KVNextWorkspaceParams::kUrl));
+    ASSERT_TRUE(workspace);
+    IParameter* infoShown = workspace->findParameter(KVNextWorkspaceParams::kInfoPanel);
+    ASSERT_NE(infoShown, nullptr);
+
+    // The shown control of the page bound to the parameter of that name, and its text.
+    const auto pageControl = [&](const char* name, const char* kind = nullptr) -> Control*
+    {
+        Control* found = nullptr;
+        std::function<void(View&)> visit = [&](View& view)
+        {
+            auto* control = dynamic_cast<Control*>(&view);
+            if (!found && control && control->getParameter() && isShown(*control) &&
+                control->getParameter()->getName() == CString(name) && (!kind || control->getKind() == kind))
+                found = control;
+            for (int32 i = 0; i < view.countChildren(); i++)
+                visit(*view.getChild(i));
+        };
+        visit(*page);
+        return found;
+    };
+    const auto shownText = [&](const char* name)
+    {
+        Control* control = pageControl(name);
+        return control ? control->displayText() : std::string("(nothing shows ") + name + ")";
+    };
+
+    // INFO on input 5.
+    Component* input = channelAt("line", 4);
+    ASSERT_NE(input, nullptr);
+    std::map<std::string, Control*> strip;
+    collectControls(*stripsOf("line").at(4), strip);
+    ASSERT_TRUE(strip.count("openInfoPanel"));
+    click(*strip["openInfoPanel"]);
+    EXPECT_EQ(valueOf(infoShown), 1);
+    ASSERT_TRUE(isShown(*page));
+    EXPECT_EQ(page->getChannel(), input);
+    // Its number, its name and the mixer's name for it, its source and preamp.
+    EXPECT_EQ(shownText("chnum"), textOf(input->findParameter("chnum")));
+    EXPECT_EQ(shownText("chnum"), "05");
+    EXPECT_EQ(shownText("username"), textOf(input->findParameter("username")));
+    EXPECT_EQ(shownText("name"), textOf(input->findParameter("name")));
+    EXPECT_NE(page->findChild("channelIcon"), nullptr);
+    parameterAt(*demo, "line/ch5/preampgain")->setValue(Variant(42.0), true);
+    parameterAt(*demo, "line/ch5/sclabel")->fromString(String("Kick In"), true);
+    ASSERT_TRUE(pumpUntil([&] { return shownText("sclabel") == "Kick In"; }));
+    String gainText;
+    input->findParameter("preampgain")->getString(gainText);
+    Control* gainLabel = pageControl("preampgain", "Label");
+    ASSERT_NE(gainLabel, nullptr);
+    EXPECT_EQ(gainLabel->displayText(), gainText.toUtf8());
+    EXPECT_NE(pageControl("preampgain", "Knob"), nullptr);
+    // DIGITAL, 48V and polarity set here go to the mixer.
+    Control* digital = nullptr;
+    std::function<void(View&)> findDigital = [&](View& view)
+    {
+        if (auto* radio = dynamic_cast<Control*>(&view);
+            radio && radio->getKind() == "RadioButton" && radio->getParameter() &&
+            radio->getParameter()->getName() == CString("digitalin") && radio->getTitle() == "DIGITAL")
+            digital = radio;
+        for (int32 i = 0; i < view.countChildren(); i++)
+            findDigital(*view.getChild(i));
+    };
+    findDigital(*page);
+    ASSERT_NE(digital, nullptr);
+    click(*digital);
+    ASSERT_NE(pageControl("48v"), nullptr);
+    click(*pageControl("48v"));
+    click(*pageControl("polarity"));
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            return valueOf(parameterAt(*demo, "line/ch5/digitalin")) == 1 &&
+                   valueOf(parameterAt(*demo, "line/ch5/48v")) == 1 &&
+                   valueOf(parameterAt(*demo, "line/ch5/polarity")) == 1;
+        }));
+    // The page covers the strips: a click where the first strip's INFO is lands on the page.
+    Control* firstInfo = nullptr;
+    {
+        std::map<std::string, Control*> first;
+        collectControls(*stripsOf("line").at(0), first);
+        firstInfo = first["openInfoPanel"];
+    }
+    ASSERT_NE(firstInfo, nullptr);
+    click(*firstInfo);
+    EXPECT_EQ(page->getChannel(), input);
+    for (const std::string& warning :
+         static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
+        ADD_FAILURE() << warning;
+    writePng(window, "r32-channel-info.png");
+
+    // Done in the page's header closes the page; the strips are the user's again.
+    Control* done = controlFor("infoDone");
+    ASSERT_NE(done, nullptr);
+    ASSERT_TRUE(isShown(*done));
+    click(*done);
+    EXPECT_EQ(valueOf(infoShown), 0);
+    EXPECT_FALSE(isShown(*page));
+
+    // INFO on the second return, scrolled into view: its page, which has no input source.
+    View* returnStrip = stripsOf("return").at(1);
+    scrollToStrip(*strips, *returnStrip);
+    std::map<std::string, Control*> returned;
+    collectControls(*returnStrip, returned);
+    ASSERT_TRUE(returned.count("openInfoPanel"));
+    ASSERT_GT(returned["openInfoPanel"]->getWindowRect().getWidth(), 0);
+    click(*returned["openInfoPanel"]);
+    ASSERT_TRUE(isShown(*page));
+    EXPECT_EQ(page->getChannel(), channelAt("return", 1));
+    EXPECT_EQ(shownText("username"), textOf(channelAt("return", 1)->findParameter("username")));
+    EXPECT_EQ(pageControl("digitalin"), nullptr);
+
+    // A channel selected on the mixer meanwhile takes the page over.
+    parameterAt(*demo, "aux/ch2/select")->setValue(Variant(int32(1)), true);
+    ASSERT_TRUE(pumpUntil([&] { return page->getChannel() == channelAt("aux", 1); }));
+    EXPECT_EQ(shownText("username"), textOf(channelAt("aux", 1)->findParameter("username")));
+    for (const std::string& warning :
+         static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
+        ADD_FAILURE() << warning;
+}
+
+// The R16's inputs 17 to 32 are digital only: INFO on one shows a page that says so and offers
+// no analog source, where input 16's offers the preamp. The R16 panel here has no mixer.
+TEST_F(RackEditorTest, AnR16DigitalOnlyInputsInfoPageOffersNoAnalogSource)
+{
+    auto r16 = makeShared<MirpMixerComponent>();
+    ASSERT_EQ(r16->initialize(nullptr), kResultOk);
+    {
+        auto editor = SharedPtr<IView>::adopt(r16->createView("Editor", Variant(), Rect()));
+        ASSERT_NE(View::fromIView(editor.get()), nullptr);
+        HeadlessWindow shown{1024, 800};
+        shown.setContent(View::fromIView(editor.get()));
+        auto* r16Strips =
+            dynamic_cast<KVChannelStripsView*>(shown.getContent()->findChild(KVChannelStripsView::kViewName));
+        auto* page =
+            dynamic_cast<KVChannelInfoView*>(shown.getContent()->findChild(KVChannelInfoView::kViewName));
+        ASSERT_NE(r16Strips, nullptr);
+        ASSERT_NE(page, nullptr);
+        const auto press = [&](Control& control)
+        {
+            shown.click(middleOf(control.getWindowRect()));
+            settle();
+        };
+        const struct
+        {
+            int32 index;
+            bool analog;
+            const char* source;
+        } inputs[] = {{15, true, "ANALOG"}, {19, false, "Digital only: this input has no analog source."}};
+        for (const auto& input : inputs)
+        {
+            SCOPED_TRACE(input.index);
+            View* strip = stripsOfGroup(*r16Strips, "line").at(size_t(input.index));
+            scrollToStrip(*r16Strips, *strip);
+            std::map<std::string, Control*> controls;
+            collectControls(*strip, controls);
+            ASSERT_TRUE(controls.count("openInfoPanel"));
+            press(*controls["openInfoPanel"]);
+            ASSERT_TRUE(isShown(*page));
+            ObjectNode* line = r16->findChild(String("line"));
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(static_cast<ObjectNode*>(page->getChannel()), line->getChild(input.index));
+            std::map<std::string, Control*> shownControls;
+            std::vector<std::string> titles;
+            std::function<void(View&)> visit = [&](View& view)
+            {
+                if (auto* control = dynamic_cast<Control*>(&view); control && isShown(*control))
+                {
+                    if (control->getParameter())
+                        shownControls[control->getParameter()->getName().str()] = control;
+                    titles.push_back(control->getTitle());
+                }
+                for (int32 i = 0; i < view.countChildren(); i++)
+                    visit(*view.getChild(i));
+            };
+            visit(*page);
+            for (const char* analogControl : {"preampgain", "48v", "digitalin"})
+                EXPECT_EQ(shownControls.count(analogControl) == 1, input.analog) << analogControl;
+            EXPECT_TRUE(shownControls.count("polarity"));
+            EXPECT_NE(std::find(titles.begin(), titles.end(), input.source), titles.end());
+            if (!input.analog)
+                writePng(shown, "r16-input20-info.png");
+            std::map<std::string, Control*> all;
+            collectControls(*shown.getContent(), all);
+            ASSERT_TRUE(all.count("infoDone"));
+            press(*all["infoDone"]);
+            EXPECT_FALSE(isShown(*page));
+        }
+        for (const std::string& warning :
+             static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
+            ADD_FAILURE() << warning;
+        shown.setContent(nullptr);
+    }
+    r16->terminate();
 }

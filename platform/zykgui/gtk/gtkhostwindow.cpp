@@ -229,6 +229,12 @@ void GtkHostWindow::makeArea()
     GtkDragDrop::attach(area);
 }
 
+void GtkHostWindow::onTitleChanged()
+{
+    if (toplevel)
+        gtk_window_set_title(GTK_WINDOW(toplevel), getTitle().c_str());
+}
+
 void GtkHostWindow::makeToplevel(const char* title)
 {
     setTitle(title ? title : "");

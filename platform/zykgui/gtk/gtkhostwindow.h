@@ -4,9 +4,9 @@
 // rectangle; mouse, wheel, focus and keys become the core's events.
 //
 // A toplevel host is a GtkWindow with a vertical box: the menu bar's place at the top, then the
-// area. An embedded host is only the area, for a dialog to pack. The content scale is the
-// display's (GDK_SCALE) when the host is made, so "@2x" images are chosen at scale 2, and
-// follows GDK's scale of the window as it moves between monitors.
+// area; its title follows the core window's (setTitle). An embedded host is only the area, for a dialog to
+// pack. The content scale is the display's (GDK_SCALE) when the host is made, so "@2x" images are chosen at
+// scale 2, and follows GDK's scale of the window as it moves between monitors.
 //
 // A toplevel is sizable where its root view's limits allow it: GTK is given them as geometry
 // hints (so the window manager reads them in WM_NORMAL_HINTS), and each new size of the area
@@ -78,6 +78,7 @@ public:
 protected:
     void onInvalidated(const Rect& rect) override;
     void onCursorChanged() override;
+    void onTitleChanged() override;
     void beginDrag(DragSession& session, View& source, Point where) override;
 
 private:

@@ -240,10 +240,12 @@ protected:
 // Slider and knob: a drag moves the value relative to where it started (finer with the
 // fine-adjust modifier), the wheel steps it, a double click resets it to the default. Bound to a
 // parameter, its tooltip is the value with its unit, so a user can read what a knob is set to;
-// during a drag the tooltip follows the value.
+// during a drag the value shows in the back end's tooltip popup beside the pointer, following
+// each step (a desktop hides its own tooltips while a button is held), until the release.
 class Continuous : public Control
 {
 public:
+    ~Continuous() override { closeDragTip(); }
     std::string getTooltipText() const override { return getParameter() ? displayText() : getTooltip(); }
     bool onMouseDown(const MouseEvent& event) override
     {
@@ -261,7 +263,9 @@ public:
         beginEdit();
         dragStart = event.where;
         startPosition = getBinding().getNormalized();
-        ShowTooltip(this);
+        HideTooltips();
+        dragTip = OpenTooltipPopup(this);
+        showDragTip();
         return true;
     }
     bool onMouseMove(const MouseEvent& event) override
@@ -271,7 +275,7 @@ public:
         const float factor = (event.modifiers & kFineAdjustModifier) ? kFineDragFactor : 1.f;
         const float moved = dragDelta(dragStart, event.where) * factor;
         setNormalized(std::clamp(startPosition + moved, 0.f, 1.f));
-        ShowTooltip(this);
+        showDragTip();
         return true;
     }
     bool onMouseUp(const MouseEvent&) override
@@ -279,6 +283,7 @@ public:
         if (!isEditing())
             return false;
         endEdit();
+        closeDragTip();
         return true;
     }
     bool onWheel(const WheelEvent& event) override
@@ -297,6 +302,26 @@ protected:
     virtual float dragDelta(Point from, Point to) const = 0;
     Point dragStart;
     float startPosition = 0;
+
+private:
+    SharedPtr<ITooltipPopup> dragTip; // shown from press to release while bound
+
+    void showDragTip()
+    {
+        if (!dragTip || !getParameter())
+            return;
+        dragTip->setText(String::fromUTF8(getTooltipText().c_str()));
+        dragTip->moveToDefault();
+        dragTip->show();
+    }
+    void closeDragTip()
+    {
+        SharedPtr<ITooltipPopup> closing = std::move(dragTip);
+        if (!closing)
+            return;
+        closing->close(0);
+        closing->afterClose();
+    }
 };
 
 class Slider final : public Continuous

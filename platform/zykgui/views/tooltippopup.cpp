@@ -97,6 +97,19 @@ void ShowTooltip(IView* view)
     ++state().showCount;
 }
 
+SharedPtr<ITooltipPopup> OpenTooltipPopup(IView* owner)
+{
+    void* object = nullptr;
+    if (GetPlugInManager().createInstance(kTooltipPopupClassID, ITooltipPopup::iid, &object) != kResultOk ||
+        !object)
+        return nullptr;
+    auto popup = SharedPtr<ITooltipPopup>::adopt(static_cast<ITooltipPopup*>(object));
+    if (popup->isActive())
+        return nullptr;
+    popup->setOwner(owner);
+    return popup;
+}
+
 // Offered through the plug-in manager by the factory in itemviewclasses.cpp.
 SharedPtr<IUnknown> createTooltipPopup()
 {

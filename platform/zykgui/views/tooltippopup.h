@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/base/export.h"
+#include "platform/base/sharedptr.h"
 #include "platform/zykgui/views/graphics.h"
 
 #include <string>
@@ -60,5 +61,9 @@ ZYKGUI_API void HideTooltips();
 // Shows the view's tooltip now, without waiting for the pointer to rest (a control whose tooltip
 // changes while the pointer is over it).
 ZYKGUI_API void ShowTooltip(IView* view);
+// A new tooltip popup of the back end (kTooltipPopupClassID, made through the plug-in manager)
+// for owner, which shows a text of its own in it (a value while it is dragged) and closes it
+// before it goes; null when none can be made or another popup of the process is open.
+ZYKGUI_API SharedPtr<ITooltipPopup> OpenTooltipPopup(IView* owner);
 
 } // namespace Zyk

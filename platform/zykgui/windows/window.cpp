@@ -106,6 +106,14 @@ void Window::setPosition(Point where)
     position = where;
 }
 
+void Window::setTitle(std::string text)
+{
+    if (text == title)
+        return;
+    title = std::move(text);
+    onTitleChanged();
+}
+
 void Window::moveIntoView()
 {
     IDesktop& desktop = GetDesktop();

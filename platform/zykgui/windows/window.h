@@ -75,7 +75,9 @@ public:
     // everything is repainted.
     void setContentScale(float scale);
     const std::string& getTitle() const { return title; }
-    void setTitle(std::string text) { title = std::move(text); }
+    // A desktop back end retitles its toolkit window too (onTitleChanged), so a title set after
+    // the window opened (an editor reused for another channel) shows on the desktop.
+    void setTitle(std::string text);
 
     // The root view is placed at (0,0) and counted by the window.
     void setContent(View* view);
@@ -153,6 +155,8 @@ protected:
     void resizedTo(int32 newWidth, int32 newHeight);
     // A back end's hook: the cursor to show changed (getCursorName, getCursorImage).
     virtual void onCursorChanged() {}
+    // A back end's hook: the title changed (getTitle).
+    virtual void onTitleChanged() {}
     // A view started session from its press (source took the press; where is the pointer,
     // window coordinates). The window's own way walks the session with the next moves and
     // drops it at the release, showing its drag image; a desktop back end hands it to its

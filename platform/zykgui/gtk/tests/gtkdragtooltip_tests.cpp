@@ -1,11 +1,13 @@
-// What the pointer finds over a GTK window's views: their tooltips, and a drag of the program's
-// walking its session over the views it passes to the drop.
+// What the pointer finds over a GTK window's views: their tooltips (a dragged fader's value
+// beside the pointer), and a drag of the program's walking its session over the views it passes
+// to the drop.
 #include "platform/zykgui/gtk/gtkdragdrop.h"
 #include "platform/zykgui/gtk/gtkhostwindow.h"
 #include "platform/zykgui/gtk/gtkscreenshot.h"
 #include "platform/zykgui/gtk/gtktooltippopup.h"
 #include "platform/zykgui/gtk/gtkviewtooltips.h"
 #include "platform/zykgui/gtk/tests/gtktestsupport.h"
+#include "platform/zykgui/views/controls.h"
 #include "platform/zykgui/views/dragsession.h"
 #include "platform/zykgui/views/isprite.h"
 #include "platform/zyksystem/ipluginmanager.h"
@@ -96,7 +98,8 @@ TEST_F(GtkPointerTest, TooltipIsTheViewsOwnOrItsNearestParents)
 TEST_F(GtkPointerTest, TooltipPopupIsPlacedRelativeToItsOwnerView)
 {
     void* object = nullptr;
-    ASSERT_EQ(GetPlugInManager().createInstance(kTooltipPopupClassID, ITooltipPopup::iid, &object), kResultOk);
+    ASSERT_EQ(GetPlugInManager().createInstance(kTooltipPopupClassID, ITooltipPopup::iid, &object),
+              kResultOk);
     auto popup = SharedPtr<ITooltipPopup>::adopt(static_cast<ITooltipPopup*>(object));
     popup->setOwner(trash.get());
     popup->setText(String("-6.0 dB"));
@@ -105,11 +108,98 @@ TEST_F(GtkPointerTest, TooltipPopupIsPlacedRelativeToItsOwnerView)
     flushEvents();
     int areaX = 0, areaY = 0, popupX = 0, popupY = 0;
     gdk_window_get_origin(gtk_widget_get_window(host->getArea()), &areaX, &areaY);
-    gtk_window_get_position(GTK_WINDOW(static_cast<GtkTooltipPopup*>(popup.get())->getWidget()), &popupX, &popupY);
+    gtk_window_get_position(GTK_WINDOW(static_cast<GtkTooltipPopup*>(popup.get())->getWidget()), &popupX,
+                            &popupY);
     EXPECT_EQ(popupX, areaX + 100 + 5);
     EXPECT_EQ(popupY, areaY + 8);
     popup->close(0);
     popup->afterClose();
+}
+
+namespace
+{
+
+// A pointer event of the primary button at a point of the window's area, through GTK's own
+// dispatch: a move with the button held, or the release.
+void sendPointer(GtkHostWindow& window, GdkEventType type, Point at)
+{
+    GdkEvent* event = gdk_event_new(type);
+    GdkWindow* area = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window.getArea())));
+    if (type == GDK_MOTION_NOTIFY)
+    {
+        event->motion.window = area;
+        event->motion.x = at.x;
+        event->motion.y = at.y;
+        event->motion.time = GDK_CURRENT_TIME;
+        event->motion.state = GDK_BUTTON1_MASK;
+    }
+    else
+    {
+        event->button.window = area;
+        event->button.x = at.x;
+        event->button.y = at.y;
+        event->button.time = GDK_CURRENT_TIME;
+        event->button.button = GDK_BUTTON_PRIMARY;
+        event->button.state = GDK_BUTTON1_MASK;
+    }
+    gdk_event_set_device(event,
+                         gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+}
+
+// The text of the shown tooltip popup (a popup window holding one label); empty while none shows.
+std::string shownPopupText()
+{
+    std::string text;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* each = windows; each; each = each->next)
+    {
+        GtkWindow* window = GTK_WINDOW(each->data);
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
+        if (gtk_window_get_window_type(window) == GTK_WINDOW_POPUP &&
+            gtk_window_get_type_hint(window) == GDK_WINDOW_TYPE_HINT_TOOLTIP &&
+            gtk_widget_get_visible(GTK_WIDGET(window)) && child && GTK_IS_LABEL(child))
+            text = gtk_label_get_text(GTK_LABEL(child));
+    }
+    g_list_free(windows);
+    return text;
+}
+
+} // namespace
+
+// A fader dragged in a GTK window shows its value beside the pointer at each step, where GTK
+// shows none of its own tooltips while the button is held, until the release.
+TEST(GtkDragTooltipTest, ADraggedFaderShowsItsValueBesideThePointerUntilReleased)
+{
+    auto gain = makeShared<TestParam>("gain", 0, 100, true, nullptr);
+    SharedPtr<Control> fader = createControl("Slider");
+    fader->setRect({0, 0, 40, 200});
+    fader->getBinding().bind(gain.get());
+    SharedPtr<View> root = makeView("root", {0, 0, 40, 200});
+    root->addChild(fader.get());
+    SharedPtr<GtkHostWindow> host = GtkHostWindow::createToplevel(root.get(), "Fader");
+    host->show();
+    ASSERT_TRUE(iterateUntil([&] { return gtk_widget_get_mapped(host->getToplevel()); }));
+    EXPECT_EQ(shownPopupText(), "");
+
+    pressButton(*host, GDK_BUTTON_PRIMARY, {20, 190});
+    flushEvents();
+    EXPECT_EQ(shownPopupText(), fader->displayText());
+    for (const int32 y : {150, 90, 20})
+    {
+        sendPointer(*host, GDK_MOTION_NOTIFY, {20, y});
+        flushEvents();
+        Variant value;
+        gain->getValue(value);
+        EXPECT_GT(value.asInt(), 0) << y;
+        EXPECT_EQ(shownPopupText(), fader->displayText()) << y;
+        EXPECT_EQ(shownPopupText(), std::to_string(value.asInt())) << y;
+    }
+    sendPointer(*host, GDK_BUTTON_RELEASE, {20, 20});
+    flushEvents();
+    EXPECT_EQ(shownPopupText(), "");
+    host->setContent(nullptr);
 }
 
 TEST_F(GtkPointerTest, DragWalksTheViewsUnderThePointerToTheDrop)

@@ -1,13 +1,15 @@
 // Toplevel windows on a real X server: a window whose form has size limits is sizable and
 // tells the window manager those limits in WM_NORMAL_HINTS (a fixed one gives its size as both),
 // a new size lays its views out by their attachments, and a window moved is where the X server
-// puts it and reads its place back.
+// puts it and reads its place back; a window retitled after it opened shows the new title.
 #include "platform/zykgui/gtk/gtkhostwindow.h"
 #include "platform/zykgui/gtk/tests/gtktestsupport.h"
 #include "platform/zykgui/views/controls.h"
 
 #include <X11/Xutil.h>
 #include <gdk/gdkx.h>
+
+#include <string>
 
 using namespace Zyk;
 using namespace GtkTest;
@@ -129,4 +131,32 @@ TEST(GtkWindowSizeTest, AWindowMovedReportsItsNewPosition)
     // Moved by someone else (a window manager, the user), the window follows the X server.
     gtk_window_move(GTK_WINDOW(window->getToplevel()), 50, 60);
     ASSERT_TRUE(iterateUntil([&] { return window->getPosition() == Point{50, 60}; }));
+}
+
+// An editor window reused for another channel is retitled while it is open: the X server's
+// window takes the new title, as the desktop's task bar reads it.
+TEST(GtkWindowTitleTest, AWindowRetitledWhileOpenShowsTheNewTitle)
+{
+    SharedPtr<View> content = makeContent(false);
+    SharedPtr<GtkHostWindow> window = GtkHostWindow::createToplevel(content.get(), "Channel");
+    window->show();
+    ASSERT_TRUE(iterateUntil([&] { return gtk_widget_get_mapped(window->getToplevel()); }));
+    GdkWindow* gdkWindow = gtk_widget_get_window(window->getToplevel());
+    const auto serverTitle = [&]
+    {
+        char* name = nullptr;
+        std::string text;
+        if (XFetchName(GDK_WINDOW_XDISPLAY(gdkWindow), GDK_WINDOW_XID(gdkWindow), &name) && name)
+            text = name;
+        if (name)
+            XFree(name);
+        return text;
+    };
+    ASSERT_TRUE(iterateUntil([&] { return serverTitle() == "Channel"; }));
+    for (const char* title : {"Ch. 1 - Channel", "Aux 1 - Graphic EQ"})
+    {
+        window->setTitle(title);
+        EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(window->getToplevel())), title);
+        EXPECT_TRUE(iterateUntil([&] { return serverTitle() == title; })) << serverTitle();
+    }
 }
