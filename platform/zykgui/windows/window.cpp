@@ -220,6 +220,12 @@ int32 withButton(int32 modifiers)
     return (modifiers & (kLButton | kRButton)) ? modifiers : modifiers | kLButton;
 }
 
+// The keys a drag's handlers read (a move becomes a copy while one is held): the buttons left out.
+int32 heldKeys(int32 modifiers)
+{
+    return modifiers & ~(kLButton | kRButton);
+}
+
 bool isWhole(double v)
 {
     return v == std::floor(v);
@@ -316,7 +322,7 @@ void Window::dispatchMouseDown(Point where, int32 modifiers, int32 clickCount)
     }
 }
 
-bool Window::detectDrag(Point where)
+bool Window::detectDrag(Point where, int32 modifiers)
 {
     SharedPtr<View> source(capture);
     DragGesture gesture;
@@ -327,6 +333,7 @@ bool Window::detectDrag(Point where)
         return false;
     // The drag takes the pointer over from the press.
     capture = nullptr;
+    session->setKeyState(heldKeys(modifiers));
     if (!session->getDragImage())
         session->setDragImage(makeShared<ViewImage>(source.get(), source->getLocalRect()).get(),
                               source->getLocalRect(), press.where);
@@ -347,6 +354,7 @@ void Window::dispatchMouseMove(Point where, int32 modifiers)
     GUI::instance().noteActivity();
     if (SharedPtr<DragSession> walked = drag)
     {
+        walked->setKeyState(heldKeys(modifiers));
         walked->follow(*this, where);
         return;
     }
@@ -355,7 +363,7 @@ void Window::dispatchMouseMove(Point where, int32 modifiers)
          std::abs(where.y - pressPoint.y) > getDragThreshold()))
     {
         dragPossible = false;
-        if (detectDrag(where))
+        if (detectDrag(where, modifiers))
             return;
     }
     if (capture)
@@ -386,6 +394,7 @@ void Window::dispatchMouseUp(Point where, int32 modifiers)
     dragPossible = false;
     if (SharedPtr<DragSession> walked = std::move(drag))
     {
+        walked->setKeyState(heldKeys(modifiers));
         walked->finish(*this, where);
         return;
     }
