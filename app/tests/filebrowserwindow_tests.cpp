@@ -599,6 +599,20 @@ TEST(FileBrowserWindow, ATermTypedInTheSearchBoxListsTheMatchesByCategoryAndAHit
     EXPECT_TRUE(tree->isRowSelected(loopsRow));
     EXPECT_EQ(browser.getListFolder(), loops);
 
+    // On a file's row it selects the file in the tree, its folder opened.
+    const auto file = std::find(rows.begin(), rows.end(), "Kick Hard.txt");
+    ASSERT_NE(file, rows.end());
+    const Rect fileCell = resultView->getCellRect(int32(file - rows.begin()), 0);
+    ASSERT_TRUE(opened.chooseFromMenuAt(
+        {listAt.left + fileCell.left + 30, listAt.top + (fileCell.top + fileCell.bottom) / 2},
+        "Show in Context"));
+    BrowserNode* kick = opened.node("root/Content/Presets/Drums/Kick Hard.txt");
+    ASSERT_TRUE(kick);
+    const int32 kickRow = tree->findRow(browserItemOf(kick));
+    ASSERT_GE(kickRow, 0) << "the tree lists files";
+    EXPECT_TRUE(tree->isRowSelected(kickRow));
+    EXPECT_EQ(tree->getFocusRow(), kickRow);
+
     // Escape in the search box ends the search and empties it.
     opened.headless().click(centreOf(*box));
     opened.headless().dispatchKey({KeyEvent::kKeyDown, KeyEvent::kKeyNone, uint32('K'), 0});
