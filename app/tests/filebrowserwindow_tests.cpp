@@ -577,6 +577,20 @@ TEST(FileBrowserWindow, ATermTypedInTheSearchBoxListsTheMatchesByCategoryAndAHit
                 });
     ASSERT_TRUE(resultView) << "the hits show beside the tree";
 
+    // A hit clicked in the list is described beside, as a node of the tree is.
+    {
+        const auto hard = std::find(rows.begin(), rows.end(), "Kick Hard.txt");
+        ASSERT_NE(hard, rows.end());
+        const Rect cell = resultView->getCellRect(int32(hard - rows.begin()), 1);
+        const Rect listAt = resultView->getWindowRect();
+        opened.headless().click({listAt.left + cell.left + 10, listAt.top + (cell.top + cell.bottom) / 2});
+        settle();
+        auto* info = unknown_cast<StandardFileInfo>(browser.getPreview().getFileInfo());
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->getText("fileName").toUtf8(), "Kick Hard.txt");
+        EXPECT_EQ(info->getText("fileSize").toUtf8().empty(), false) << "the file's own size";
+    }
+
     // With nothing selected in the tree (the folder's row clicked off again) the search looks
     // through the shown root.
     opened.headless().click(onDrums, kCommandKey);
