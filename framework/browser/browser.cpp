@@ -1359,6 +1359,8 @@ void Browser::notify(ISubject* subject, IMessage& message)
     const bool fromTree = subject == static_cast<ISubject*>(treeModel.get());
     if (isMessage(message, "selectionChanged"))
     {
+        // Buttons bound to the browser's commands follow what the selection allows now.
+        getParams().checkCommands();
         // With nothing selected in the tree the search looks through the whole shown tree.
         ItemIndex selected;
         TreeView* tree = getTreeView();
