@@ -1211,6 +1211,14 @@ TEST_F(FileNodesTest, ThePathSelectorAsksForAFolderFromItsButtonItsCommandAndIts
     ASSERT_EQ(script.requests().size(), 2u);
     EXPECT_NE(script.requests()[1].second.find(a), std::string::npos) << "opened at the path";
     EXPECT_TRUE(selector->getPath().isEqualUrl(native(folder / "b", IUrl::kFolder), true));
+
+    // A control's menu gets the entry that runs the command.
+    auto menu = makeShared<MenuRecorder>();
+    Variant menuArg;
+    menuArg.setObject(static_cast<IContextMenu*>(menu.get()));
+    Message extend("extendMenu", menuArg);
+    selector->notify(nullptr, extend);
+    EXPECT_EQ(menu->items, std::vector<std::string>{"Path/Select Select..."});
     script->resetScript();
 }
 
