@@ -18,8 +18,9 @@ public:
                       new FilePreviewComponent(String(kPreviewName), CString(ProgramFileBrowser::kFormScope)))
     {
         // The user's tabs come back at the next start, and the tree can be re-rooted at any
-        // folder and climbed again.
-        setOptions(kShowListView | kPersistStates | kRootNavigation | kTabCommands);
+        // folder and climbed again. The tree lists files too, so that a search's hit can be
+        // shown where it lies.
+        setOptions(kShowListView | kShowLeavesInTree | kPersistStates | kRootNavigation | kTabCommands);
         // The search box looks below the focused folder; its hits list beside the tree.
         enableSearch();
         // Once per process: every file browser of the program then shows packages as folders.

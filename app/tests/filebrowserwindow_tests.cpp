@@ -4,11 +4,13 @@
 #include "app/programfilebrowser.h"
 #include "app/programwindows.h"
 #include "app/tests/programtestsupport.h"
+#include "framework/browser/browsermodels.h"
 #include "framework/browser/browserstate.h"
 #include "framework/browser/fileinfo/filebrowser.h"
 #include "framework/browser/fileinfo/fileinfocomponents.h"
 #include "framework/browser/fileinfo/filepreview.h"
 #include "framework/browser/files/fileicons.h"
+#include "framework/browser/files/volumeinfo.h"
 #include "framework/browser/nodes/packagenodes.h"
 #include "framework/browser/presetnodes/presetnodes.h"
 #include "framework/browser/search/searchcomponent.h"
@@ -29,9 +31,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,6 +150,9 @@ struct OpenedFileBrowser
         const int32 row = tree->findRow(browserItemOf(shown));
         if (row < 0)
             return false;
+        // A row scrolled away is scrolled to first, as a user would.
+        if (row < tree->getScrollRow() || tree->getRowRect(row).bottom > tree->getHeight())
+            tree->scrollToRow(row);
         const Rect r = tree->getRowRect(row);
         const Rect at = tree->getWindowRect();
         return chooseFromMenuAt({at.left + r.left + 40, at.top + (r.top + r.bottom) / 2}, title);
@@ -297,6 +306,180 @@ TEST(FileBrowserWindow, APresetFileInAPresetFolderIsAPresetNodeWithThePresetIcon
     fs::remove_all(fs::path(content) / "Presets");
 }
 
+// Everything below folder, each path relative to it, folders with a "/" after them, sorted.
+std::vector<std::string> listing(const fs::path& folder)
+{
+    std::vector<std::string> found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        found.push_back(fs::relative(entry.path(), folder).string() + (entry.is_directory() ? "/" : ""));
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The point a user grabs a row of the tree at, the tree scrolled to show it; none when the tree
+// does not show the node that find gives.
+std::optional<Point> treeRowPoint(OpenedFileBrowser& opened, const std::function<BrowserNode*()>& find)
+{
+    TreeView* tree = opened.browser->getTreeView();
+    // The lookup expands the folders on the way, which the tree shows once settled; the node
+    // is asked for again then, as the tree may have listed the folders anew.
+    if (!tree || !find())
+        return std::nullopt;
+    settle();
+    const int32 row = tree->findRow(browserItemOf(find()));
+    if (row < 0)
+        return std::nullopt;
+    if (row < tree->getScrollRow() || tree->getRowRect(row).bottom > tree->getHeight())
+        tree->scrollToRow(row);
+    const Rect r = tree->getRowRect(row);
+    const Rect at = tree->getWindowRect();
+    return Point{at.left + r.right - 20, at.top + (r.top + r.bottom) / 2};
+}
+
+std::optional<Point> treeRowPoint(OpenedFileBrowser& opened, const std::string& path)
+{
+    return treeRowPoint(opened, [&] { return opened.node(path.c_str()); });
+}
+
+// Presses at from, carries the pointer to to with the keys held (pressed once the drag is
+// under way, as a user does), and lets go there.
+void dragWithKeys(HeadlessWindow& window, Point from, Point to, int32 keys)
+{
+    window.dispatchMouseDown(from);
+    for (int32 step = 1; step <= 4; ++step)
+        window.dispatchMouseMove({from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4},
+                                 kLButton | keys);
+    window.dispatchMouseUp(to, kLButton | keys);
+    settle();
+}
+
+TEST(FileBrowserWindow, AFolderRowDraggedOntoAnotherFolderMovesItOnOneVolumeAndCopiesItWithAKey)
+{
+    char content[4096];
+    ASSERT_EQ(GetSystem().getLocation(content, sizeof(content), ISystem::kContentFolder), kResultOk);
+    const fs::path moves = fs::path(content) / "Presets" / "Moves";
+    fs::remove_all(moves); // what a failed run left
+    fs::create_directories(moves / "Source" / "Kit");
+    fs::create_directories(moves / "Target");
+    fs::create_directories(moves / "Other");
+    std::ofstream(moves / "Source" / "Kit" / "take.wav") << "take";
+
+    OpenedFileBrowser opened;
+    ASSERT_TRUE(opened.browser);
+    // The folders were made behind the browser's back: it lists them once told to.
+    ASSERT_TRUE(opened.chooseFromTreeMenu("root/Content", "Refresh"));
+    const std::string at = "root/Content/Presets/Moves/";
+
+    // Each drag from the tree's row of a folder onto another folder's row, and everything
+    // below the folders afterwards: nothing of the user's is lost.
+    struct Case
+    {
+        const char* dragged;
+        const char* onto;
+        int32 keys;
+        std::vector<std::string> after;
+        const char* why;
+    };
+    const std::vector<std::string> copiedTwice{"Other/",  "Other/Kit/",  "Other/Kit/take.wav",
+                                               "Source/", "Source/Kit/", "Source/Kit/take.wav",
+                                               "Target/", "Target/Kit/", "Target/Kit/take.wav"};
+    for (const Case& each :
+         {Case{"Source/Kit",
+               "Target",
+               0,
+               {"Other/", "Source/", "Target/", "Target/Kit/", "Target/Kit/take.wav"},
+               "a plain drag on one volume moves"},
+          Case{"Target/Kit",
+               "Other",
+               kShiftKey,
+               {"Other/", "Other/Kit/", "Other/Kit/take.wav", "Source/", "Target/", "Target/Kit/",
+                "Target/Kit/take.wav"},
+               "Shift copies"},
+          Case{"Target/Kit", "Source", kCommandKey, copiedTwice, "the command key copies"},
+          Case{"Target/Kit", "Target", 0, copiedTwice, "onto the folder that holds it: refused"},
+          Case{"Target", "Target/Kit", 0, copiedTwice, "into its own sub-folder: refused"}})
+    {
+        SCOPED_TRACE(std::string(each.dragged) + " onto " + each.onto + ": " + each.why);
+        const std::optional<Point> from = treeRowPoint(opened, at + each.dragged);
+        const std::optional<Point> to = treeRowPoint(opened, at + each.onto);
+        ASSERT_TRUE(from && to);
+        dragWithKeys(opened.headless(), *from, *to, each.keys);
+        EXPECT_EQ(listing(moves), each.after);
+        EXPECT_FALSE(opened.headless().getDrag());
+    }
+
+    // A folder of the same name in the target is kept: the one moved there takes a free name.
+    {
+        const std::optional<Point> from = treeRowPoint(opened, at + "Other/Kit");
+        const std::optional<Point> to = treeRowPoint(opened, at + "Source");
+        ASSERT_TRUE(from && to);
+        dragWithKeys(opened.headless(), *from, *to, 0);
+        EXPECT_FALSE(fs::exists(moves / "Other" / "Kit"));
+        std::vector<std::string> kits;
+        for (const fs::directory_entry& entry : fs::directory_iterator(moves / "Source"))
+        {
+            kits.push_back(entry.path().filename().string());
+            EXPECT_TRUE(fs::is_regular_file(entry.path() / "take.wav")) << entry.path();
+        }
+        std::sort(kits.begin(), kits.end());
+        ASSERT_EQ(kits.size(), 2u);
+        EXPECT_EQ(kits.front(), "Kit");
+        EXPECT_TRUE(opened.node((at + "Source/" + kits.back()).c_str())) << "the tree lists the moved folder";
+    }
+
+    // Across volumes (the shared-memory file system, where this machine has it apart from
+    // ours) the default copies and a key moves. The folder is dragged from the list, which
+    // shows the folder that holds it, onto the far folder's row in the tree.
+    const fs::path far = fs::path("/dev/shm") / ("zyk-moves-" + std::to_string(::getpid()));
+    std::error_code error;
+    fs::create_directories(far / "Far", error);
+    const Url farUrl(String::fromUTF8(("file://" + (far / "Far").string() + "/").c_str()), IUrl::kFolder);
+    const Url nearUrl(String::fromUTF8(("file://" + moves.string() + "/").c_str()), IUrl::kFolder);
+    auto farNode = [&] { return opened.browser->findNodeForUrl(static_cast<const IUrl*>(&farUrl)); };
+    const bool haveOther = !error && !isSameVolume(farUrl, nearUrl) && farNode();
+    struct Across
+    {
+        const char* from;
+        int32 keys;
+        bool stays;
+        const char* why;
+    };
+    for (const Across& each : {Across{"Target", 0, true, "a plain drag to another volume copies"},
+                               Across{"Source", kShiftKey, false, "Shift moves"}})
+    {
+        if (!haveOther)
+            break;
+        SCOPED_TRACE(std::string(each.from) + "/Kit: " + each.why);
+        ASSERT_TRUE(opened.browser->setFocusNode(opened.node((at + each.from).c_str()), true));
+        settle();
+        const std::optional<Point> to = treeRowPoint(opened, farNode);
+        ASSERT_TRUE(to);
+        ListView* list = opened.browser->getListView();
+        ASSERT_TRUE(list);
+        BrowserListModel& shown = opened.browser->getListModel();
+        int32 row = -1;
+        for (int32 i = 0; i < shown.countNodes(); ++i)
+            if (shown.getNodeAt(i)->getTitle() == String("Kit"))
+                row = i;
+        ASSERT_GE(row, 0);
+        const Rect cell = list->getCellRect(row, 0);
+        const Rect listAt = list->getWindowRect();
+        const size_t before = listing(far / "Far").size();
+        dragWithKeys(opened.headless(),
+                     {listAt.left + cell.left + 30, listAt.top + (cell.top + cell.bottom) / 2}, *to,
+                     each.keys);
+        EXPECT_EQ(fs::exists(moves / each.from / "Kit" / "take.wav"), each.stays);
+        EXPECT_EQ(listing(far / "Far").size(), before + 2) << "the folder and its file arrived";
+    }
+    fs::remove_all(far, error);
+    fs::remove_all(fs::path(content) / "Presets");
+    // The next window finds the tree as it was: the folders opened here closed again.
+    opened.browser->expandAll(false, false);
+    opened.browser->getTreeView()->scrollToRow(0);
+    if (!haveOther)
+        GTEST_SKIP() << "rows left out: another volume the tree shows";
+}
+
 // What the search's result list shows, a category row as "# title".
 std::vector<std::string> resultRows(SearchResultList& list)
 {
@@ -394,6 +577,20 @@ TEST(FileBrowserWindow, ATermTypedInTheSearchBoxListsTheMatchesByCategoryAndAHit
                 });
     ASSERT_TRUE(resultView) << "the hits show beside the tree";
 
+    // A hit clicked in the list is described beside, as a node of the tree is.
+    {
+        const auto hard = std::find(rows.begin(), rows.end(), "Kick Hard.txt");
+        ASSERT_NE(hard, rows.end());
+        const Rect cell = resultView->getCellRect(int32(hard - rows.begin()), 1);
+        const Rect listAt = resultView->getWindowRect();
+        opened.headless().click({listAt.left + cell.left + 10, listAt.top + (cell.top + cell.bottom) / 2});
+        settle();
+        auto* info = unknown_cast<StandardFileInfo>(browser.getPreview().getFileInfo());
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->getText("fileName").toUtf8(), "Kick Hard.txt");
+        EXPECT_EQ(info->getText("fileSize").toUtf8().empty(), false) << "the file's own size";
+    }
+
     // With nothing selected in the tree (the folder's row clicked off again) the search looks
     // through the shown root.
     opened.headless().click(onDrums, kCommandKey);
@@ -415,6 +612,20 @@ TEST(FileBrowserWindow, ATermTypedInTheSearchBoxListsTheMatchesByCategoryAndAHit
     ASSERT_GE(loopsRow, 0);
     EXPECT_TRUE(tree->isRowSelected(loopsRow));
     EXPECT_EQ(browser.getListFolder(), loops);
+
+    // On a file's row it selects the file in the tree, its folder opened.
+    const auto file = std::find(rows.begin(), rows.end(), "Kick Hard.txt");
+    ASSERT_NE(file, rows.end());
+    const Rect fileCell = resultView->getCellRect(int32(file - rows.begin()), 0);
+    ASSERT_TRUE(opened.chooseFromMenuAt(
+        {listAt.left + fileCell.left + 30, listAt.top + (fileCell.top + fileCell.bottom) / 2},
+        "Show in Context"));
+    BrowserNode* kick = opened.node("root/Content/Presets/Drums/Kick Hard.txt");
+    ASSERT_TRUE(kick);
+    const int32 kickRow = tree->findRow(browserItemOf(kick));
+    ASSERT_GE(kickRow, 0) << "the tree lists files";
+    EXPECT_TRUE(tree->isRowSelected(kickRow));
+    EXPECT_EQ(tree->getFocusRow(), kickRow);
 
     // Escape in the search box ends the search and empties it.
     opened.headless().click(centreOf(*box));

@@ -86,8 +86,44 @@ public:
         return true;
     }
 
+    // A hit focused in the list is the browser's focused node (its preview describes it).
+    void onSelectionChanged() override
+    {
+        if (BrowserNode* node = browser ? nodeAt(getFocusItem()) : nullptr)
+            browser->onFocusNodeChanged(node);
+    }
+    // A hit opens as its node opens it, else as the list opens rows.
+    bool openItem(const ItemIndex& index) override
+    {
+        if (BrowserNode* node = nodeAt(resolveItem(index)))
+        {
+            SharedPtr<BrowserNode> held(node);
+            if (node->openNode())
+                return true;
+        }
+        return SearchResultList::openItem(index);
+    }
+    bool onColumnClick(const ItemIndex& index, int32 column, const ColumnClick& click) override
+    {
+        BrowserNode* node = browser ? nodeAt(resolveItem(index)) : nullptr;
+        if (node && browser->onNodeColumnClick(node, column, click))
+            return true;
+        return SearchResultList::onColumnClick(index, column, click);
+    }
+    void notify(ISubject* subject, IMessage& message) override
+    {
+        if (browser && message.getID() == CString("itemDragDone"))
+            return browser->notify(static_cast<ISubject*>(this), message);
+        SearchResultList::notify(subject, message);
+    }
+
 private:
     Browser* browser;
+
+    static BrowserNode* nodeAt(ListViewItem* row)
+    {
+        return row && row->isKindOf(BrowserNode::kClass) ? static_cast<BrowserNode*>(row) : nullptr;
+    }
 };
 
 // Keeps the tabs in the user settings: they are loaded when the settings are read and saved
@@ -1323,6 +1359,8 @@ void Browser::notify(ISubject* subject, IMessage& message)
     const bool fromTree = subject == static_cast<ISubject*>(treeModel.get());
     if (isMessage(message, "selectionChanged"))
     {
+        // Buttons bound to the browser's commands follow what the selection allows now.
+        getParams().checkCommands();
         // With nothing selected in the tree the search looks through the whole shown tree.
         ItemIndex selected;
         TreeView* tree = getTreeView();

@@ -267,4 +267,18 @@ void ParamList::setStateAll(bool on)
         parameter->setState(IParameter::kNotifyController, on);
 }
 
+void ParamList::checkCommands()
+{
+    auto check = [](IParameter* parameter)
+    {
+        if (UnknownPtr<ICommandParameter> command{parameter})
+            command->updateEnabled();
+    };
+    for (const auto& parameter : parameters)
+        check(parameter.get());
+    for (const auto& array : arrays)
+        for (const auto& parameter : array->parameters)
+            check(parameter.get());
+}
+
 } // namespace Zyk

@@ -90,6 +90,9 @@ public:
     void removeAll();
     // Sets or clears kNotifyController on every parameter of the list (not of the arrays).
     void setStateAll(bool on);
+    // Every parameter bound to a command (of the list and of its arrays) enables itself when
+    // its command would be handled now: after a change that decides that, such as a selection.
+    void checkCommands();
 
 protected:
     // Names the created parameter and adds it; null when creation failed.

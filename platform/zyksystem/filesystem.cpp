@@ -441,9 +441,29 @@ tresult FileSystem::moveFile(const SystemUrl& destination, const SystemUrl& sour
         return kResultFailed;
     if (::rename(from.c_str(), to.c_str()) == 0)
         return kResultOk;
-    if (errno != EXDEV || isDirectory(from) || !copyRegularFile(to, from, replace))
+    if (errno != EXDEV)
         return kResultFailed;
-    return unlink(from.c_str()) == 0 ? kResultOk : kResultFailed;
+    if (!isDirectory(from))
+    {
+        if (!copyRegularFile(to, from, replace))
+            return kResultFailed;
+        return unlink(from.c_str()) == 0 ? kResultOk : kResultFailed;
+    }
+    // A folder to another volume: copied whole first; the source goes only once the copy is
+    // complete, and a copy that breaks off is taken away again, so the folder is never lost.
+    if (existsAnything(to))
+        return kResultFailed;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    if (error)
+    {
+        std::error_code ignored;
+        fs::remove_all(to, ignored);
+        return kResultFailed;
+    }
+    fs::remove_all(from, error);
+    return error ? kResultFailed : kResultOk;
 }
 
 tresult FileSystem::copyFile(const SystemUrl& destination, const SystemUrl& source, int32 flags)

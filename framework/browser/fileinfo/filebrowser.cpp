@@ -4,6 +4,7 @@
 #include "framework/browser/files/filedraghandlerbase.h"
 #include "framework/browser/files/volumeinfo.h"
 #include "framework/browser/nodes/filenodes.h"
+#include "framework/browser/search/searchresultlist.h"
 #include "framework/browser/tabsdroptarget.h"
 #include "framework/core/files/nativeurl.h"
 #include "framework/core/files/url.h"
@@ -125,6 +126,8 @@ void FileBrowser::onFocusNodeChanged(BrowserNode* node)
     Url location;
     if (auto* file = node ? unknown_cast<FileNode>(static_cast<IBrowserNode*>(node)) : nullptr)
         location.assign(file->getUrlObject());
+    else if (node && node->isKindOf(SearchResultNode::kClass))
+        location.assign(static_cast<SearchResultNode*>(node)->getUrl()); // a search's hit
     if (!location.isEmpty() && isVolumeList(location))
         location = Url();
     if (node && location.isEmpty())

@@ -83,7 +83,13 @@ bool FileDraghandlerBase::findDropTarget(ItemIndex& position, int32& dropMode)
     for (BrowserNode* each = node; each; each = (flags & kTryAncestors) ? each->getParent() : nullptr)
     {
         if (!setTarget(*each))
+        {
+            // A folder that refuses the drop (the dragged folder itself, the one that holds
+            // it, one inside it) refuses it for good: its parent is not what the user pointed at.
+            if (each->isFolder())
+                break;
             continue;
+        }
         if (!overItem)
         {
             position = ItemIndex{};

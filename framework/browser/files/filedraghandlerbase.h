@@ -32,7 +32,8 @@ class FileDraghandlerBase : public DragHandler, public IDropTargetFinder
 
     enum Flags : int32
     {
-        // A node that is no drop folder hands the drop to the nearest ancestor that is.
+        // A row that is no folder (a file) hands the drop to the nearest ancestor that takes it;
+        // a folder that refuses the drop keeps it refused.
         kTryAncestors = 1 << 0
     };
 

@@ -1,7 +1,8 @@
 // PathSelector shows one folder ("pathString", display only) and lets the user pick another;
 // PathSelectorWithHistory adds the menu "pathHistory" of the folders picked before, each once,
-// in the order they were first picked (not stored, no length limit). Forms create them by
-// class name. Main thread only.
+// in the order they were first picked (not stored, no length limit). "selectPath", the command
+// "Path"/"Select" and the entry "Select..." that the selector adds to its controls' menus ask for
+// a folder with the system's folder selector. Forms create them by class name. Main thread only.
 #pragma once
 
 #include "framework/components/component.h"
@@ -23,6 +24,17 @@ class PathSelector : public Component
     // Shows url in "pathString" and signals "changed".
     virtual void setPath(const IUrl& url);
     virtual void setEnabled(bool state);
+    // Asks for a folder with the system's folder selector, opening at the path; a chosen one
+    // becomes the path.
+    void selectFolder();
+
+    // "selectPath" asks for a folder; "pathString" only shows the path.
+    bool paramChanged(IParameter* parameter) override;
+    // "Path"/"Select" asks for a folder.
+    bool checkCommandCategory(const CommandMsg& message) override;
+    bool interpretCommand(const CommandMsg& message) override;
+    // "extendMenu" of a control's menu: "Select..." after what the menu has.
+    void notify(ISubject* subject, IMessage& message) override;
 
 protected:
     Url path;

@@ -164,6 +164,11 @@ bool FileNode::isNodeType(const char* typeName) const
     return std::strcmp(typeName, "IFileNode") == 0 || BrowserNode::isNodeType(typeName);
 }
 
+IUnknown* FileNode::createDragObject()
+{
+    return url.isEmpty() ? nullptr : static_cast<IUrl*>(new Url(url));
+}
+
 bool FileNode::openNode()
 {
     if (url.isEmpty() || url.getType() != IUrl::kFile)

@@ -50,6 +50,9 @@ class FileNode : public BrowserNode
     // The module's icon for the URL without a generic fallback (an ordinary folder has none),
     // looked up once per URL.
     Image* getIcon() const override;
+    // A drag of the node's row carries its URL (a new reference), so that folders and files
+    // are copied or moved where they are dropped; null without a URL.
+    IUnknown* createDragObject() override;
     // True when the node has a file URL and the system shell took it.
     bool openNode() override;
     // Moves the files of every selected file node that may be deleted to the trash under one

@@ -264,6 +264,22 @@ TEST_F(BrowserTest, RootNavigationAtTheTopIsNotHandledAndBelowItClimbsAndResets)
     EXPECT_EQ(stateNames(*browser), std::vector<std::string>{"Music"});
 }
 
+TEST_F(BrowserTest, ASelectionChangeEnablesTheCommandButtonsByWhetherTheirCommandsWouldRunNow)
+{
+    // A button bound to "Up": enabled until a selection re-checks it.
+    IParameter* up = browser->getParams().addCommand("Browser", "Ascend Root", "ascendRoot", 200);
+    ASSERT_TRUE(up);
+    show();
+    window->click(onTreeRow(0));
+    EXPECT_FALSE(up->isEnabled()) << "at the top there is nothing to climb to";
+
+    // Below the top a selection enables it.
+    browser->setRootNode(node("root/Albums"), false, false);
+    GetMainLoop().pump(0);
+    window->click(onTreeRow(1));
+    EXPECT_TRUE(up->isEnabled());
+}
+
 TEST_F(BrowserTest, SortedInsertionAndRemovalReachTheViewsAndAnEmptiedAutomaticFolderGoesWithItsNode)
 {
     show();

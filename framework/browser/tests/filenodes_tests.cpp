@@ -7,6 +7,7 @@
 #include "framework/browser/files/filedraghandler.h"
 #include "framework/browser/files/fileicons.h"
 #include "framework/browser/files/pathlist.h"
+#include "framework/browser/files/pathlistcomponent.h"
 #include "framework/browser/files/pathselector.h"
 #include "framework/browser/files/volumeinfo.h"
 #include "framework/browser/nodes/filenodes.h"
@@ -21,6 +22,7 @@
 #include "framework/core/files/url.h"
 #include "framework/core/messaging/atomobserver.h"
 #include "framework/core/messaging/message.h"
+#include "framework/core/objects/kernel.h"
 #include "framework/core/text/localstring.h"
 #include "framework/module/urlfilter.h"
 #include "platform/base/iparameter.h"
@@ -28,14 +30,21 @@
 #include "platform/base/sharedptr.h"
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/commands/imenu.h"
+#include "platform/zykgui/dialogs/fileselector.h"
 #include "platform/zykgui/dialogs/headlessdialogs.h"
+#include "platform/zykgui/dialogs/ialertservice.h"
+#include "platform/zykgui/dialogs/ifileselector.h"
+#include "platform/zykgui/itemviews/listview.h"
 #include "platform/zykgui/itemviews/treeview.h"
 #include "platform/zykgui/themes/itheme.h"
+#include "platform/zykgui/themes/theme.h"
+#include "platform/zykgui/themes/themesource.h"
 #include "platform/zykgui/views/dragsession.h"
 #include "platform/zykgui/views/view.h"
 #include "platform/zykgui/windows/guiclasses.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zykgui/windows/iguiclasses.h"
+#include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/iclassfactory.h"
 #include "platform/zyksystem/idesktopservices.h"
 #include "platform/zyksystem/imainloop.h"
@@ -1076,6 +1085,141 @@ TEST_F(FileNodesTest, ThePathListKeepsItsFoldersInInsertionOrderWithoutDuplicate
     EXPECT_TRUE(list->addPath(b)) << "a removed folder may come back, at the end";
     EXPECT_TRUE(list->at(1)->isEqualUrl(b, true));
     list->removeObserver(&counter);
+}
+
+// The form a dialog would make around a path list: the list over its two buttons, its controller
+// the component made by its class name.
+TEST_F(FileNodesTest, APathListInAFormAddsChosenDroppedAndConfirmedFoldersAndRemovesOnlyAFocusedOne)
+{
+    const fs::path themeFolder = folder / "paths.theme";
+    fs::create_directories(themeFolder / "forms");
+    std::ofstream(themeFolder / "theme.xml") << "<Theme name=\"paths\"/>";
+    std::ofstream(themeFolder / "forms" / "paths.xml") << R"(<Forms>
+  <Form name="Paths" size="300,140">
+    <ListView name="folders" rect="0,0,300,100" model="pathList"/>
+    <Button name="add" rect="0,110,100,24" param="addPath" title="Add"/>
+    <Button name="remove" rect="110,110,100,24" param="removePath" title="Remove"/>
+  </Form>
+</Forms>)";
+    std::string error;
+    SharedPtr<Theme> theme = Theme::load(
+        ThemeSource::openFolder(NativeUrl(native(themeFolder, IUrl::kFolder))).get(), "en", error);
+    ASSERT_TRUE(theme) << error;
+    auto component =
+        SharedPtr<Object>::adopt(Kernel::instance().getClassRegistry().createObject("PathListComponent"));
+    auto* paths = unknown_cast<PathListComponent>(static_cast<IObject*>(component.get()));
+    ASSERT_TRUE(paths);
+    auto list = makeShared<PathList>();
+    paths->getModel().setPathList(list.get());
+    auto form = SharedPtr<IView>::adopt(theme->createView("Paths", static_cast<IController*>(paths)));
+    ASSERT_TRUE(form);
+    auto window = SharedPtr<HeadlessWindow>::adopt(new HeadlessWindow(300, 140));
+    window->setContent(View::fromIView(form.get()));
+    View& content = *window->getContent();
+    auto* shown = dynamic_cast<ListView*>(content.findChild("folders"));
+    ASSERT_TRUE(shown && shown->getModel() == static_cast<IItemModel*>(&paths->getModel()));
+    auto centre = [&](const char* name)
+    {
+        const Rect r = content.findChild(name)->getWindowRect();
+        return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    // The rows' titles, as the list view shows them.
+    auto listed = [&]
+    {
+        GetMainLoop().pump(0);
+        std::vector<std::string> texts;
+        for (int32 row = 0; row < shown->countRows(); ++row)
+        {
+            String title;
+            paths->getModel().getItemTitle(title, ItemIndex::fromRow(row));
+            texts.push_back(title.toUtf8());
+        }
+        EXPECT_EQ(list->count(), int32(texts.size()));
+        return texts;
+    };
+    TestHelpers::Script selector{GetHeadlessFileSelectorScript()};
+    TestHelpers::Script alerts{GetAlertService()};
+    fs::create_directories(folder / "Takes");
+    fs::create_directories(folder / "Loops");
+    std::ofstream(folder / "Loops" / "loop.wav") << "x";
+    const std::string takes = (folder / "Takes").string(), loops = (folder / "Loops").string();
+
+    // "Add" asks for a folder: the one chosen joins, once.
+    QueueHeadlessFileSelection(takes.c_str());
+    window->click(centre("add"));
+    EXPECT_EQ(listed(), std::vector<std::string>{takes});
+    ASSERT_EQ(selector.requests().size(), 1u);
+    EXPECT_EQ(selector.requests()[0].first, IFileSelector::kSelectFolder);
+    QueueHeadlessFileSelection(takes.c_str());
+    window->click(centre("add"));
+    EXPECT_EQ(listed(), std::vector<std::string>{takes});
+    window->click(centre("add")); // canceled
+    EXPECT_EQ(listed(), std::vector<std::string>{takes});
+
+    // A volume's root asks first: "no" adds nothing, "yes" adds it.
+    QueueHeadlessFileSelection("/");
+    window->click(centre("add"));
+    EXPECT_EQ(listed(), std::vector<std::string>{takes});
+    ASSERT_FALSE(alerts.requests().empty());
+    EXPECT_EQ(alerts.requests().back().second,
+              "Searching the root folder of a volume might be very slow.\n\nDo you really want to add /?");
+    QueueHeadlessFileSelection("/");
+    alerts->queueAnswer(IAlertService::kAnswerConfirm);
+    window->click(centre("add"));
+    EXPECT_EQ(listed(), (std::vector<std::string>{takes, "/"}));
+
+    // A file dropped onto the list adds the folder that holds it.
+    auto drag = makeShared<DragSession>();
+    drag->addItem(
+        static_cast<IUrl*>(makeShared<Url>(native(folder / "Loops" / "loop.wav", IUrl::kFile)).get()));
+    drag->dropAt(shown, centre("folders"));
+    EXPECT_EQ(listed(), (std::vector<std::string>{takes, "/", loops}));
+
+    // "Remove" takes out the focused row only.
+    window->click(centre("remove"));
+    EXPECT_EQ(listed(), (std::vector<std::string>{takes, "/", loops})) << "no row focused";
+    const Rect row = shown->getCellRect(1, 0);
+    const Rect at = shown->getWindowRect();
+    window->click({at.left + row.left + 20, at.top + (row.top + row.bottom) / 2});
+    EXPECT_EQ(paths->getModel().getFocusIndex(), 1);
+    window->click(centre("remove"));
+    EXPECT_EQ(listed(), (std::vector<std::string>{takes, loops}));
+    window->setContent(nullptr);
+}
+
+// The selector asks for a folder from its button, its command and the entry it adds to menus.
+TEST_F(FileNodesTest, ThePathSelectorAsksForAFolderFromItsButtonItsCommandAndItsMenuEntry)
+{
+    auto selector = SharedPtr<PathSelector>::adopt(new PathSelector);
+    TestHelpers::Script script{GetHeadlessFileSelectorScript()};
+    const std::string a = (folder / "a").string(), b = (folder / "b").string();
+    IParameter* select = selector->getParameterByTag(PathSelector::kSelectPathTag);
+    QueueHeadlessFileSelection(a.c_str());
+    select->setValue(Variant(int32(1)), true); // pressed
+    select->setValue(Variant(int32(0)), true); // released: asks nothing
+    EXPECT_TRUE(selector->getPath().isEqualUrl(native(folder / "a", IUrl::kFolder), true));
+    ASSERT_EQ(script.requests().size(), 1u);
+    EXPECT_EQ(script.requests()[0].first, IFileSelector::kSelectFolder);
+
+    // The command opens at the path; only checked, it asks nothing.
+    CommandMsg check{CString("Path"), CString("Select"), nullptr, CommandMsg::kCheckOnly};
+    EXPECT_TRUE(selector->interpretCommand(check));
+    EXPECT_EQ(script.requests().size(), 1u);
+    QueueHeadlessFileSelection(b.c_str());
+    CommandMsg run{CString("Path"), CString("Select"), nullptr, 0u};
+    EXPECT_TRUE(selector->interpretCommand(run));
+    ASSERT_EQ(script.requests().size(), 2u);
+    EXPECT_NE(script.requests()[1].second.find(a), std::string::npos) << "opened at the path";
+    EXPECT_TRUE(selector->getPath().isEqualUrl(native(folder / "b", IUrl::kFolder), true));
+
+    // A control's menu gets the entry that runs the command.
+    auto menu = makeShared<MenuRecorder>();
+    Variant menuArg;
+    menuArg.setObject(static_cast<IContextMenu*>(menu.get()));
+    Message extend("extendMenu", menuArg);
+    selector->notify(nullptr, extend);
+    EXPECT_EQ(menu->items, std::vector<std::string>{"Path/Select Select..."});
+    script->resetScript();
 }
 
 TEST_F(FileNodesTest, PickingAFolderTwiceInTheSelectorLeavesOneHistoryEntryAndSelectsIt)

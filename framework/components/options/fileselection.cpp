@@ -68,10 +68,20 @@ bool FileSelection::choose(int32 mode, const std::vector<FileType>& types, const
             return false;
         const String native = String::fromUTF8(path.data());
         Url file;
-        file.fromNativePath(native.getTextObject()->getText(), Url::kFile);
+        file.fromNativePath(native.getTextObject()->getText(),
+                            mode == IFileSelector::kSelectFolder ? Url::kFolder : Url::kFile);
         files.push_back(file);
     }
     chosen.insert(chosen.end(), files.begin(), files.end());
+    return true;
+}
+
+bool FileSelection::chooseFolder(const Url& initialFolder, const String& title, Url& chosen)
+{
+    std::vector<Url> folders;
+    if (!choose(IFileSelector::kSelectFolder, {}, initialFolder, String(), title, folders))
+        return false;
+    chosen = folders.front();
     return true;
 }
 

@@ -24,6 +24,9 @@ public:
     // file in order; false, and chosen unchanged, as above.
     static bool choose(int32 mode, const std::vector<FileType>& types, const Url& initialFolder,
                        const String& proposedName, const String& title, std::vector<Url>& chosen);
+    // One existing folder, opening in initialFolder unless it is empty; false, and chosen
+    // unchanged, as above.
+    static bool chooseFolder(const Url& initialFolder, const String& title, Url& chosen);
 };
 
 } // namespace Zyk

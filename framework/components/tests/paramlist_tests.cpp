@@ -9,6 +9,8 @@
 #include "framework/core/archives/persistentattributes.h"
 #include "framework/core/archives/storage.h"
 #include "platform/base/gccstringwarnings.h"
+#include "platform/zykgui/commands/commandmsg.h"
+#include "platform/zykgui/commands/icommandtable.h"
 #include "platform/zykgui/windows/igui.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyktext/string.h"
@@ -158,6 +160,47 @@ TEST(ParamList, AddedParametersReportToTheListsController)
     EXPECT_EQ(controller->changed, 1);
     container->setStateAll(true);
     EXPECT_TRUE(level->getState(IParameter::kNotifyController));
+    drain();
+}
+
+TEST(ParamList, CheckingCommandsEnablesEachCommandParameterByItsControllersAnswerInArraysToo)
+{
+    // Answers "Edit"/"Copy" only, and only while allowed.
+    struct Handler final : RecordingController, ICommandHandler
+    {
+        bool copyAllowed = false;
+        tresult queryInterface(const UIDBytes& iid, void** object) override
+        {
+            ZYK_QUERY_INTERFACE(ICommandHandler, iid, object)
+            return RecordingController::queryInterface(iid, object);
+        }
+        ZYK_FORWARD_RETAIN_RELEASE(RecordingController)
+        bool checkCommandCategory(const CommandMsg&) override { return true; }
+        bool interpretCommand(const CommandMsg& message) override
+        {
+            return copyAllowed && message.checkOnly() && message.name == CString("Copy");
+        }
+    };
+    auto handler = makeShared<Handler>();
+    auto container = makeShared<ParamContainer>();
+    container->setController(static_cast<IParamObserver*>(handler.get()));
+    IParameter* copy = container->addCommand("Edit", "Copy", "copy", 1);
+    IParameter* paste = container->addCommand("Edit", "Paste", "paste", 2);
+    IParameter* level = container->addInteger(0, 10, "level", 3);
+    ParamList::ParamArray& more = container->addArray("more");
+    more.add(container->take(container->addCommand("Edit", "Copy", "copyToo", 4)).detach());
+    ASSERT_TRUE(copy && paste && level && more.at(0));
+
+    container->checkCommands();
+    EXPECT_FALSE(copy->isEnabled());
+    EXPECT_FALSE(paste->isEnabled());
+    EXPECT_FALSE(more.at(0)->isEnabled());
+    handler->copyAllowed = true;
+    container->checkCommands();
+    EXPECT_TRUE(copy->isEnabled());
+    EXPECT_FALSE(paste->isEnabled());
+    EXPECT_TRUE(more.at(0)->isEnabled());
+    EXPECT_TRUE(level->isEnabled()) << "no command, nothing to check";
     drain();
 }
 

@@ -259,8 +259,10 @@ void Url::setUrl(const String& text, int32 newType)
 
 void Url::setPath(const String& text, int32 newType)
 {
+    // text may be this URL's own path (a change of type only), which emptying would take along.
+    const String copy(text);
     path.empty();
-    descend(text, newType);
+    descend(copy, newType);
 }
 
 void Url::getPathName(String& text) const

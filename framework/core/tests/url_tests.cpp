@@ -522,6 +522,17 @@ TEST(Url, CopiesOwnTheirParameters)
     EXPECT_TRUE(original.equals(copy) == false);
 }
 
+TEST(Url, ItsOwnPathSetAgainOnlyChangesTheType)
+{
+    Url url(String("file:///tmp/Loops/loop.wav"), IUrl::kFile);
+    ASSERT_TRUE(url.ascend());
+    url.setPath(url.getPath(), IUrl::kFile);
+    String text;
+    url.getUrl(text, false);
+    EXPECT_EQ(text.toUtf8(), "file:///tmp/Loops");
+    EXPECT_EQ(url.getType(), IUrl::kFile);
+}
+
 TEST(Url, ScriptAccess)
 {
     Url url("file:///data/take.txt");

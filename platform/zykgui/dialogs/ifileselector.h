@@ -18,9 +18,10 @@ struct IFileSelector : IUnknown
 {
     enum Mode : int32
     {
-        kOpenFile = 0,   // one existing file
-        kImportFiles = 1, // one or more existing files
-        kSaveFile = 2,   // a file to write (it may exist)
+        kOpenFile = 0,     // one existing file
+        kImportFiles = 1,  // one or more existing files
+        kSaveFile = 2,     // a file to write (it may exist)
+        kSelectFolder = 3, // one existing folder
     };
 
     // The types offered, in the order added (copied).

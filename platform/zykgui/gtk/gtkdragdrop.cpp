@@ -2,6 +2,7 @@
 
 #include "platform/base/sharedptr.h"
 #include "platform/zykgui/gtk/gtkhostwindow.h"
+#include "platform/zykgui/gtk/gtkinput.h"
 #include "platform/zykgui/views/cairoaccess.h"
 #include "platform/zykgui/views/dragsession.h"
 
@@ -65,12 +66,25 @@ void onDragLeave(GtkWidget*, GdkDragContext*, guint, gpointer)
         nullptr);
 }
 
+// GTK's drag signals carry no key state: the pointer's is read, so that a key held during the
+// drag reaches its handlers (a move becomes a copy).
+void takeKeys(GtkWidget* area, GdkDragContext* context)
+{
+    GdkModifierType mask = GdkModifierType(0);
+    GdkDevice* device = gdk_drag_context_get_device(context);
+    GdkWindow* window = gtk_widget_get_window(area);
+    if (device && window)
+        gdk_window_get_device_position(window, device, nullptr, nullptr, &mask);
+    current()->setKeyState(GtkInput::modifiersFromState(mask));
+}
+
 gboolean onDragMotion(GtkWidget* area, GdkDragContext* context, gint x, gint y, guint time, gpointer)
 {
     GtkHostWindow* host = GtkHostWindow::fromWidget(area);
     if (!host || !current())
         return FALSE; // not a drag of this program: the area takes nothing
     cancelPendingLeave();
+    takeKeys(area, context);
     const bool accepted = over(*host, {x, y});
     gdk_drag_status(context, accepted ? actionOf(current()->getResult()) : GdkDragAction(0), time);
     return TRUE;
@@ -82,6 +96,7 @@ gboolean onDragDrop(GtkWidget* area, GdkDragContext* context, gint x, gint y, gu
     if (!host || !current())
         return FALSE;
     cancelPendingLeave();
+    takeKeys(area, context);
     const bool accepted = drop(*host, {x, y});
     gtk_drag_finish(context, accepted, FALSE, time);
     return TRUE;

@@ -1,6 +1,8 @@
 #include "platform/zykgui/itemviews/treeview.h"
 
 #include "platform/zykgui/themes/visualstyle.h"
+#include "platform/zykgui/views/dragsession.h"
+#include "platform/zykgui/views/viewimage.h"
 #include "platform/zyksystem/isignalhandler.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/cstring.h"
@@ -430,6 +432,34 @@ bool TreeView::onMouseDown(const MouseEvent& event)
     }
     moveFocus(row, event.modifiers);
     return true;
+}
+
+bool TreeView::onDragDetected(const MouseEvent& press)
+{
+    if (!model || !isEnabled())
+        return false;
+    const int32 row = getRowAt(press.where);
+    if (row < 0)
+        return false;
+    // The press selected the row already; with others selected beside it the selection goes.
+    std::vector<Node*> dragged;
+    if (rows[size_t(row)]->selected)
+        for (Node* node : rows)
+            if (node->selected)
+                dragged.push_back(node);
+    if (dragged.empty())
+        dragged.push_back(rows[size_t(row)]);
+    auto session = makeShared<DragSession>();
+    for (Node* node : dragged)
+        if (auto object = SharedPtr<IUnknown>::adopt(model->getItemObject(indexOf(*node))))
+            session->addItem(object.get());
+    if (session->countItems() == 0)
+        return false;
+    session->setSource(static_cast<IItemView*>(this));
+    const Rect line = getRowRect(row);
+    session->setDragImage(makeShared<ViewImage>(this, line).get(), {0, 0, line.getWidth(), line.getHeight()},
+                          {press.where.x - line.left, press.where.y - line.top});
+    return session->run() == kResultOk;
 }
 
 void TreeView::moveFocus(int32 row, int32 modifiers)

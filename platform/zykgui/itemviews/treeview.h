@@ -9,7 +9,8 @@
 // click opens the node (when the model does not, it expands or collapses). Up and down move the
 // focus (with Shift, the range), left collapses (or steps to the parent), right expands (or steps
 // to the first child), Return opens; the wheel scrolls. Collapsing a node drops the selection
-// below it. The context menu and the drop on a node go to the model for that node, as in the list
+// below it. A row carried past the drag threshold is dragged (the model's getItemObject; a row
+// without one is not dragged). The context menu and the drop on a node go to the model for that node, as in the list
 // view; a drag session passing over the view asks the model about the node under the pointer,
 // and the view's drop helper (itemdrophelper.h) frames where the drop lands.
 //
@@ -80,6 +81,9 @@ public:
     bool onWheel(const WheelEvent& event) override;
     bool onKey(const KeyEvent& event) override;
     bool onContextMenu(Point where) override;
+    // A press carried past the drag threshold drags the pressed row's object (the selection's
+    // objects when the row is selected among others), as the list view does.
+    bool onDragDetected(const MouseEvent& press) override;
     // A step of a drag session over the view: the model decides about the node under the point.
     bool onDrag(const GUIDragEvent& event);
     // The node a drag is over now (drawn framed), -1 when none.

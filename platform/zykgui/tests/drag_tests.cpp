@@ -90,10 +90,12 @@ public:
 struct RowDropHandler final : RefCounted<IDragHandler>
 {
     std::vector<std::string> steps;
+    std::vector<int32> keys; // the keys each step carried
     bool refuse = false;
 
     bool record(const char* type, const GUIDragEvent& event)
     {
+        keys.push_back(event.keys);
         std::string step(type);
         for (int32 i = 0; i < event.session->countItems(); ++i)
             step.append(" ").append(std::to_string(static_cast<RowData*>(event.session->getItem(i))->row));
@@ -225,6 +227,17 @@ TEST_F(RowDragTest, ADragOfASelectedRowCarriesTheWholeSelection)
     window->click({10, 45}, kShiftKey);
     window->drag(kOnRow1, {150, 30});
     EXPECT_EQ(target().steps.back(), "drop 0 1 2");
+}
+
+TEST_F(RowDragTest, TheKeysHeldWhileTheDragMovesReachTheHandlerWithoutTheButton)
+{
+    // The press had none; Shift comes during the drag, the command key replaces it at the drop.
+    window->dispatchMouseDown(kOnRow1);
+    window->dispatchMouseMove({150, 30}, kLButton | kShiftKey);
+    window->dispatchMouseMove({160, 30}, kLButton);
+    window->dispatchMouseUp({160, 30}, kLButton | kCommandKey);
+    EXPECT_EQ(target().steps, (std::vector<std::string>{"enter 1", "over 1", "over 1", "over 1", "drop 1"}));
+    EXPECT_EQ(target().keys, (std::vector<int32>{kShiftKey, kShiftKey, 0, kCommandKey, kCommandKey}));
 }
 
 TEST_F(RowDragTest, TheTargetsHandlerDecidesAndAnswersOnlyWhileTheDragIsOverIt)

@@ -49,7 +49,8 @@ inline SharedPtr<Image> makeIcon(Color color)
 }
 
 // A mixer's folders: three levels below a hidden root. Records the messages the view sends it,
-// the menus it fills, the commands and the drops it hears of; it refuses a drop on a leaf.
+// the menus it fills, the commands and the drops it hears of (with the dragged nodes' titles);
+// it refuses a drop on a leaf.
 class TreeModel final : public RefCounted<IItemModel, IObserver, ISubject>
 {
 public:
@@ -109,7 +110,14 @@ public:
     String getItemTooltip(const ItemIndex&) override { return String(); }
     IColumnHeaderList* getColumnHeaders() override { return nullptr; }
     bool getSortColumn(MutableCString&, bool&) override { return false; }
-    IUnknown* getItemObject(const ItemIndex&) override { return nullptr; }
+    // A drag of a row carries its node.
+    IUnknown* getItemObject(const ItemIndex& index) override
+    {
+        auto* node = static_cast<Node*>(index.object);
+        if (node)
+            node->retain();
+        return node;
+    }
     bool appendItemMenu(IContextMenu& menu, const ItemIndex& index, IItemView*) override
     {
         if (!index.object)
@@ -151,7 +159,10 @@ public:
     }
     bool insertData(const ItemIndex& index, IDragSession& session) override
     {
-        heard.push_back("drop " + std::to_string(session.countItems()) + " on " + nodeOf(index).title);
+        std::string dropped;
+        for (int32 i = 0; i < session.countItems(); ++i)
+            dropped += static_cast<Node*>(session.getItem(i))->title + " ";
+        heard.push_back("drop " + dropped + "on " + nodeOf(index).title);
         return true;
     }
 

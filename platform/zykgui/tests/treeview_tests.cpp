@@ -214,8 +214,30 @@ TEST_F(TreeViewTest, ADragSessionDropsOnTheNodeTheModelAcceptsAndNowhereElse)
     EXPECT_EQ(session->getResult(), IDragSession::kDropMove);
     EXPECT_EQ(tree->getDropRow(), 1);
     session->dropAt(tree.get(), onRow(1));
-    EXPECT_EQ(model->heard, std::vector<std::string>{"drop 1 on Outputs"});
+    EXPECT_EQ(model->heard, std::vector<std::string>{"drop root on Outputs"});
     EXPECT_EQ(tree->getDropRow(), -1);
+}
+
+TEST_F(TreeViewTest, ARowCarriedPastTheThresholdIsDraggedAndASelectionGoesWhole)
+{
+    // A plain press on "Notes" selects it; carried onto "Outputs" it drops there.
+    window->drag(onRow(2), onRow(1));
+    EXPECT_EQ(model->heard.back(), "drop Notes on Outputs");
+    EXPECT_EQ(focused(), "Notes");
+
+    // Two rows selected: the drag from one of them takes both.
+    press(KeyEvent::kKeyArrowUp);
+    press(KeyEvent::kKeyArrowUp, kShiftKey);
+    ASSERT_EQ(model->selection(), (std::vector<std::string>{"Inputs", "Outputs"}));
+    window->drag(onRow(0), onRow(1), kShiftKey);
+    EXPECT_EQ(model->heard.back(), "drop Inputs Outputs on Outputs");
+
+    // Carried onto a leaf, or within the threshold, nothing drops.
+    model->heard.clear();
+    window->drag(onRow(0), onRow(2));
+    window->drag(onRow(1), {onRow(1).x + 1, onRow(1).y});
+    for (const std::string& each : model->heard)
+        EXPECT_EQ(each.rfind("drop", 0), std::string::npos) << each;
 }
 
 // A finder handed to the view's drop helper moves the framed place or takes the whole view; the

@@ -228,6 +228,12 @@ int32 withButton(int32 modifiers)
     return (modifiers & (kLButton | kRButton)) ? modifiers : modifiers | kLButton;
 }
 
+// The keys a drag's handlers read (a move becomes a copy while one is held): the buttons left out.
+int32 heldKeys(int32 modifiers)
+{
+    return modifiers & ~(kLButton | kRButton);
+}
+
 bool isWhole(double v)
 {
     return v == std::floor(v);
@@ -324,7 +330,7 @@ void Window::dispatchMouseDown(Point where, int32 modifiers, int32 clickCount)
     }
 }
 
-bool Window::detectDrag(Point where)
+bool Window::detectDrag(Point where, int32 modifiers)
 {
     SharedPtr<View> source(capture);
     DragGesture gesture;
@@ -335,6 +341,7 @@ bool Window::detectDrag(Point where)
         return false;
     // The drag takes the pointer over from the press.
     capture = nullptr;
+    session->setKeyState(heldKeys(modifiers));
     if (!session->getDragImage())
         session->setDragImage(makeShared<ViewImage>(source.get(), source->getLocalRect()).get(),
                               source->getLocalRect(), press.where);
@@ -355,6 +362,7 @@ void Window::dispatchMouseMove(Point where, int32 modifiers)
     GUI::instance().noteActivity();
     if (SharedPtr<DragSession> walked = drag)
     {
+        walked->setKeyState(heldKeys(modifiers));
         walked->follow(*this, where);
         return;
     }
@@ -363,7 +371,7 @@ void Window::dispatchMouseMove(Point where, int32 modifiers)
          std::abs(where.y - pressPoint.y) > getDragThreshold()))
     {
         dragPossible = false;
-        if (detectDrag(where))
+        if (detectDrag(where, modifiers))
             return;
     }
     if (capture)
@@ -394,6 +402,7 @@ void Window::dispatchMouseUp(Point where, int32 modifiers)
     dragPossible = false;
     if (SharedPtr<DragSession> walked = std::move(drag))
     {
+        walked->setKeyState(heldKeys(modifiers));
         walked->finish(*this, where);
         return;
     }

@@ -188,8 +188,9 @@ private:
     bool dragPossible = false;   // the captured press may still become a drag
     SharedPtr<DragSession> drag; // walked by this window's moves
 
-    // Asks the captured view whether the press becomes a drag, and begins the drag it runs.
-    bool detectDrag(Point where);
+    // Asks the captured view whether the press becomes a drag, and begins the drag it runs with
+    // the keys held now.
+    bool detectDrag(Point where, int32 modifiers);
 };
 
 } // namespace Zyk

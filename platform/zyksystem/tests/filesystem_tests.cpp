@@ -340,6 +340,38 @@ TEST_F(FileSystemTest, CreateFolderMakesTheMissingFoldersAndRefusesAFileInTheWay
     EXPECT_EQ(readFile(root + "/plain.txt"), "keep");
 }
 
+TEST_F(FileSystemTest, AFolderMovedToAnotherVolumeArrivesWholeAndOnlyThenLeavesItsPlace)
+{
+    // Another volume: the shared-memory file system, when this machine has it apart from ours.
+    const std::string far = "/dev/shm/zyk-move-" + std::to_string(::getpid());
+    struct stat near = {}, other = {};
+    fs::create_directories(far);
+    if (::stat(root.c_str(), &near) != 0 || ::stat(far.c_str(), &other) != 0 || near.st_dev == other.st_dev)
+    {
+        fs::remove_all(far);
+        GTEST_SKIP() << "no other volume";
+    }
+    IFileSystem& files = GetFileSystem();
+    writeFile(root + "/Kit/take.wav", "take");
+    writeFile(root + "/Kit/Loops/loop.wav", "loop");
+    writeFile(far + "/Taken/old.txt", "old");
+
+    // A folder of that name there already is kept, and so is the one that was to move.
+    EXPECT_EQ(files.moveFile(fileUrl(far + "/Taken", SystemUrl::kFolder),
+                             fileUrl(root + "/Kit", SystemUrl::kFolder), 0),
+              kResultFailed);
+    EXPECT_EQ(readFile(far + "/Taken/old.txt"), "old");
+    EXPECT_EQ(readFile(root + "/Kit/take.wav"), "take");
+
+    EXPECT_EQ(files.moveFile(fileUrl(far + "/Kit", SystemUrl::kFolder),
+                             fileUrl(root + "/Kit", SystemUrl::kFolder), 0),
+              kResultOk);
+    EXPECT_EQ(readFile(far + "/Kit/take.wav"), "take");
+    EXPECT_EQ(readFile(far + "/Kit/Loops/loop.wav"), "loop");
+    EXPECT_FALSE(fs::exists(root + "/Kit"));
+    fs::remove_all(far);
+}
+
 TEST_F(FileSystemTest, RenameMoveAndCopyNeverReplaceUnasked)
 {
     IFileSystem& files = GetFileSystem();
