@@ -1,5 +1,7 @@
 #include "framework/browser/search/searchdescription.h"
 
+#include <cstring>
+
 namespace Zyk
 {
 
@@ -25,31 +27,34 @@ int32 containsFoldedAscii(const String& text, const std::optional<std::string>& 
         return -1;
     const uchar16* units = text.getChars();
     char folded[kMaxFoldedUnits];
-    uint32 allBits = 0;
+    // Sixteen-bit arithmetic throughout, so that the vector code keeps eight units a register
+    // instead of widening them to four.
+    uchar16 allBits = 0;
     for (int32 i = 0; i < length; ++i)
     {
         const uchar16 c = units[i];
         allBits |= c;
-        folded[i] = char(uint32(c - u'A') < 26u ? c + 32 : c);
+        folded[i] = char(uchar16(c - u'A') < uchar16(26) ? uchar16(c + 32) : c);
     }
     if (allBits >= 0x80)
         return -1;
     // ASCII folds to ASCII, so terms folded to more than ASCII are in no such name.
     if (!foldedTerms)
         return 0;
-    // Names are short: a plain loop beats a library search that sets itself up for long texts.
     const std::string& wanted = *foldedTerms;
     const int32 count = int32(wanted.size());
     if (count == 0)
         return 1;
-    for (int32 start = 0; start + count <= length; ++start)
-    {
-        int32 k = 0;
-        while (k < count && folded[start + k] == wanted[size_t(k)])
-            ++k;
-        if (k == count)
+    // Names are short, so a library search costs more in calls than in searching; the terms
+    // are compared only where their first and last letters stand. The buffer is read a byte at
+    // a time: a wider read of bytes just written cannot take them from the store buffer and
+    // waits until they reach the cache.
+    const char head = wanted.front();
+    const char tail = wanted.back();
+    for (int32 start = 0, starts = length - count + 1; start < starts; ++start)
+        if (folded[start] == head && folded[start + count - 1] == tail &&
+            std::memcmp(folded + start, wanted.data(), size_t(count)) == 0)
             return 1;
-    }
     return 0;
 }
 
