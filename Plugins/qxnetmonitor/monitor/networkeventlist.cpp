@@ -7,6 +7,7 @@
 #include "platform/zyktext/variant.h"
 
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace Vantorin::QX
@@ -66,11 +67,12 @@ void fillRow(ListViewItem& row, const NetworkEvent& event, PacketText::Services&
     setDetail(row, "handler", PacketText::getHandlerText(event));
 }
 
-// A row whose texts are not made yet: it holds its packet until the list formats it.
+// A row whose texts are not made yet: it holds its packet until the list formats it. The event
+// is kept in the row itself, so that dropping an unread row reaches one block less.
 class PendingRow final : public ListViewItem
 {
 public:
-    explicit PendingRow(std::unique_ptr<NetworkEvent> event) : event(std::move(event)) {}
+    explicit PendingRow(NetworkEvent&& event) : event(std::move(event)) {}
 
     // Fills the texts once and frees the packet.
     void format(PacketText::Services& services)
@@ -82,7 +84,7 @@ public:
     }
 
 private:
-    std::unique_ptr<NetworkEvent> event;
+    std::optional<NetworkEvent> event;
 };
 
 bool formatsLater(const NetworkEvent& event)
@@ -147,15 +149,13 @@ void NetworkEventListModel::push(std::unique_ptr<NetworkEvent> event)
     droppedSinceFlush.fetch_add(oldest.size(), std::memory_order_relaxed);
 }
 
-std::unique_ptr<NetworkEvent> NetworkEventListModel::take()
+std::deque<std::unique_ptr<NetworkEvent>> NetworkEventListModel::takeAll()
 {
+    std::deque<std::unique_ptr<NetworkEvent>> taken;
     std::lock_guard guard(queueLock);
-    if (queue.empty())
-        return nullptr;
-    std::unique_ptr<NetworkEvent> event = std::move(queue.front());
-    queue.pop_front();
-    queuedBodyBytes -= event->body.size();
-    return event;
+    taken.swap(queue);
+    queuedBodyBytes = 0;
+    return taken;
 }
 
 ListViewItem* NetworkEventListModel::makeRow(const NetworkEvent& event, PacketText::Services& services)
@@ -201,10 +201,11 @@ int32 NetworkEventListModel::flush(PacketText::Services& textServices)
         addItem(SharedPtr<ListViewItem>::adopt(new ListViewItem(title)).get());
         added++;
     }
-    while (std::unique_ptr<NetworkEvent> event = take())
+    // One lock a tick, not one an event: the network threads wait on it while they push.
+    for (std::unique_ptr<NetworkEvent>& event : takeAll())
     {
         ListViewItem* row =
-            formatsLater(*event) ? new PendingRow(std::move(event)) : makeRow(*event, textServices);
+            formatsLater(*event) ? new PendingRow(std::move(*event)) : makeRow(*event, textServices);
         addItem(SharedPtr<ListViewItem>::adopt(row).get());
         added++;
     }

@@ -92,7 +92,8 @@ private:
     std::atomic<Zyk::uint64> droppedSinceFlush{0};
     PacketText::Services* services = nullptr; // the last flush's; GUI thread
 
-    std::unique_ptr<NetworkEvent> take();
+    // Empties the queue into the result.
+    std::deque<std::unique_ptr<NetworkEvent>> takeAll();
     Zyk::ListViewItem* formatted(Zyk::ListViewItem* row);
 };
 

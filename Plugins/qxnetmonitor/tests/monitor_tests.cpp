@@ -207,6 +207,37 @@ TEST_F(MonitorTest, UncheckedHostsPacketsDisappearWhileTheHostStaysListedOnce)
     EXPECT_EQ(hosts.countItems(), 2);
 }
 
+// A box changed in the middle of one host's run of packets counts from the next packet on, either
+// way, and each list answers for its own boxes.
+TEST_F(MonitorTest, ABoxChangedInTheMiddleOfOneHostsRunCountsFromTheNextPacket)
+{
+    const std::vector<uint8> packet = paramValue("line/ch1/volume", 0.5f);
+    receive(packet, kConnectionServer, "10.0.0.5");
+    receive(packet, kConnectionServer, "10.0.0.5");
+    monitor->update();
+    HostFilterListModel& hosts = monitor->getHostFilter();
+    ASSERT_EQ(hosts.countItems(), 1);
+    EXPECT_EQ(rows(), 2);
+
+    ColumnClick click{};
+    ASSERT_TRUE(hosts.onColumnClick(ItemIndex::fromRow(0), 0, click));
+    receive(packet, kConnectionServer, "10.0.0.5");
+    monitor->update();
+    EXPECT_EQ(rows(), 2);
+
+    ASSERT_TRUE(hosts.onColumnClick(ItemIndex::fromRow(0), 0, click));
+    receive(packet, kConnectionServer, "10.0.0.5");
+    monitor->update();
+    EXPECT_EQ(rows(), 3);
+
+    // Another list has answers of its own for the same host.
+    ASSERT_TRUE(hosts.onColumnClick(ItemIndex::fromRow(0), 0, click));
+    EXPECT_FALSE(hosts.admits("10.0.0.5"));
+    auto other = makeShared<HostFilterListModel>();
+    EXPECT_TRUE(other->admits("10.0.0.5"));
+    EXPECT_FALSE(hosts.admits("10.0.0.5"));
+}
+
 TEST_F(MonitorTest, AHundredThousandSendersLeaveTheHostListAtItsCapAndAnUncheckedHostFiltered)
 {
     constexpr int kSenders = 100000;

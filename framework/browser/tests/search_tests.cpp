@@ -343,6 +343,14 @@ TEST(SearchDescription, PlainTermsIgnoreCaseInNamesOfEveryLengthAndScript)
         {"snare", padding + "SNARE", true},  // the longest name the quick way takes
         {"snare", padding + "xSNARE", true}, // one letter longer
         {"snare", padding + "xSNAR", false},
+        {"snare", "SNARE", true},                  // the whole name
+        {"kick", "Kick take 1.wav", true},         // at the start
+        {"wav", "Kick take 1.WAV", true},          // at the end
+        {"snare", "Kick SXARE sNARx snarE", true}, // first and last letters in place, twice before the terms
+        {"snare", "Kick SXARE sNARx", false},
+        {"aab", "aaab", true},           // a start that fails just before one that holds
+        {"k", "xxxxxxxxxxxxxxxK", true}, // one letter, in the last place
+        {"take 1", "take take 1", true},
     };
     const Url location(String("file:///music/"), IUrl::kFolder);
     for (const Case& c : cases)

@@ -143,7 +143,7 @@ ListViewSorter::ListViewSorter(const String& columnID, const String& title, Comp
 {
 }
 
-void ListViewSorter::sort(std::vector<SharedPtr<ListViewItem>>& items) const
+void ListViewSorter::sort(std::deque<SharedPtr<ListViewItem>>& items) const
 {
     if (compareFunction)
         std::stable_sort(items.begin(), items.end(),

@@ -12,6 +12,7 @@
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/string.h"
 
+#include <deque>
 #include <vector>
 
 namespace Zyk
@@ -21,7 +22,8 @@ class ListViewItem : public Object
 {
     ZYK_DECLARE_CLASS(ListViewItem, Object)
 
-    explicit ListViewItem(const String& title = String());
+    ListViewItem() = default;
+    explicit ListViewItem(const String& title);
     // The copy shares the details list.
     ListViewItem(const ListViewItem& other);
 
@@ -76,7 +78,7 @@ class ListViewSorter : public Object
     bool isReverse() const { return reverse; }
     void setReverse(bool state) { reverse = state; }
     // With the compare function, or the rows' own compare; then reversed when asked.
-    void sort(std::vector<SharedPtr<ListViewItem>>& items) const;
+    void sort(std::deque<SharedPtr<ListViewItem>>& items) const;
 
     bool toString(String& text, int32 flags) const override;
     Object* clone() const override { return new ListViewSorter(*this); }
@@ -163,7 +165,9 @@ class ListViewModel : public ListViewModelBase
 private:
     SharedPtr<IUnknown> viewArgument;
     bool restoreSelection = false;
-    std::vector<SharedPtr<ListViewItem>> items;
+    // A deque: a list that keeps only its newest rows (a log, a monitor) drops its oldest at
+    // every addition, which a vector paid for by moving every row that stays.
+    std::deque<SharedPtr<ListViewItem>> items;
     std::vector<SharedPtr<ListViewSorter>> sorters;
     SharedPtr<ListViewSorter> currentSorter;
     SharedPtr<ListViewItem> rememberedRow;

@@ -44,7 +44,9 @@ public:
         // Waits until no thread but this one is inside a call of the listener.
         void wait_for_calls()
         {
-            const int own = int(std::count(active_calls.begin(), active_calls.end(), this));
+            int own = 0;
+            for (const frame* each = innermost; each; each = each->outer)
+                own += each->called == this ? 1 : 0;
             for (int now = calls.load(); now != own; now = calls.load())
                 calls.wait(now);
         }
@@ -57,9 +59,15 @@ public:
         // either the call sees the removal or the removal waits for the call.
         std::atomic<int> calls{0};
         std::atomic<bool> removed{false};
-        // The entries whose calls this thread is inside, innermost last: a removal from inside
-        // a call does not wait for the calls it is itself part of.
-        static inline thread_local std::vector<const entry*> active_calls;
+        // The calls this thread is inside, innermost first, each frame on its caller's stack: a
+        // removal from inside a call does not wait for the calls it is itself part of. A plain
+        // pointer, so that reaching it costs no check that a thread's copy was made.
+        struct frame
+        {
+            const entry* called;
+            const frame* outer;
+        };
+        static inline thread_local const frame* innermost = nullptr;
 
         template <class Call>
         void call(Call& notify)
@@ -68,19 +76,24 @@ public:
             struct Returned
             {
                 entry& owner;
+                // Only a removal waits on the count, and it sets removed before it reads the
+                // count: a call that finds removed unset here was counted out before that read.
                 ~Returned()
                 {
                     owner.calls.fetch_sub(1);
-                    owner.calls.notify_all();
+                    if (owner.removed.load())
+                        owner.calls.notify_all();
                 }
             } returned{*this};
             if (removed.load())
                 return;
-            active_calls.push_back(this);
+            const frame here{this, innermost};
+            innermost = &here;
             struct Left
             {
-                ~Left() { active_calls.pop_back(); }
-            } left;
+                const frame& here;
+                ~Left() { innermost = here.outer; }
+            } left{here};
             notify(*listener);
         }
         void mark_removed() { removed.store(true); }
