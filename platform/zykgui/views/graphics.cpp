@@ -87,7 +87,12 @@ public:
     {
         applyFontOptions(context);
     }
-    ~TextLayoutCache() { g_object_unref(context); }
+    ~TextLayoutCache()
+    {
+        if (options)
+            cairo_font_options_destroy(options);
+        g_object_unref(context);
+    }
     TextLayoutCache(const TextLayoutCache&) = delete;
     TextLayoutCache& operator=(const TextLayoutCache&) = delete;
 
@@ -97,8 +102,33 @@ public:
         return cache;
     }
 
-    // Call before the layouts of a drawing on cr.
-    void prepare(cairo_t* cr) { pango_cairo_update_context(cr, context); }
+    // Call before the layouts of a drawing on cr. Pango is told of cr only when its transform
+    // (translation aside) or its surface's font options differ from the last ones told:
+    // updating the context marks it changed, and every layout made on it then lays its text out
+    // again, which made each label's text shaped anew on every frame.
+    void prepare(cairo_t* cr)
+    {
+        cairo_matrix_t matrix;
+        cairo_get_matrix(cr, &matrix);
+        cairo_font_options_t* current = cairo_font_options_create();
+        cairo_surface_get_font_options(cairo_get_target(cr), current);
+        const bool same = options && matrix.xx == linear[0] && matrix.yx == linear[1] &&
+                          matrix.xy == linear[2] && matrix.yy == linear[3] &&
+                          cairo_font_options_equal(current, options);
+        if (same)
+        {
+            cairo_font_options_destroy(current);
+            return;
+        }
+        pango_cairo_update_context(cr, context);
+        if (options)
+            cairo_font_options_destroy(options);
+        options = current;
+        linear[0] = matrix.xx;
+        linear[1] = matrix.yx;
+        linear[2] = matrix.xy;
+        linear[3] = matrix.yy;
+    }
 
     PangoLayout* find(std::string_view text, const Font& font, int32 ellipsizeWidth)
     {
@@ -159,6 +189,10 @@ private:
     }
 
     PangoContext* context;
+    // What the context was last told of: the surface's font options and the linear part of the
+    // transform.
+    cairo_font_options_t* options = nullptr;
+    double linear[4] = {};
     std::unordered_map<Key, Layout, KeyHash> recent, older;
 };
 
