@@ -103,19 +103,25 @@ public:
     }
 
     // Call before the layouts of a drawing on cr. Pango is told of cr only when its transform
-    // (translation aside) or its surface's font options differ from the last ones told:
-    // updating the context marks it changed, and every layout made on it then lays its text out
-    // again, which made each label's text shaped anew on every frame.
+    // (translation aside), its surface's device scale or the font options (the surface's and
+    // cr's) differ from the last ones told: updating the context marks it changed, and every
+    // layout made on it then lays its text out again, which made each label's text shaped anew
+    // on every frame.
     void prepare(cairo_t* cr)
     {
         cairo_matrix_t matrix;
         cairo_get_matrix(cr, &matrix);
+        cairo_surface_t* target = cairo_get_target(cr);
+        double scaleX = 1.0, scaleY = 1.0;
+        cairo_surface_get_device_scale(target, &scaleX, &scaleY);
         cairo_font_options_t* current = cairo_font_options_create();
-        cairo_surface_get_font_options(cairo_get_target(cr), current);
-        const bool same = options && matrix.xx == linear[0] && matrix.yx == linear[1] &&
-                          matrix.xy == linear[2] && matrix.yy == linear[3] &&
-                          cairo_font_options_equal(current, options);
-        if (same)
+        cairo_surface_get_font_options(target, current);
+        cairo_font_options_t* own = cairo_font_options_create();
+        cairo_get_font_options(cr, own);
+        cairo_font_options_merge(current, own);
+        cairo_font_options_destroy(own);
+        const double seen[kSeen] = {matrix.xx, matrix.yx, matrix.xy, matrix.yy, scaleX, scaleY};
+        if (options && std::equal(seen, seen + kSeen, told) && cairo_font_options_equal(current, options))
         {
             cairo_font_options_destroy(current);
             return;
@@ -124,10 +130,7 @@ public:
         if (options)
             cairo_font_options_destroy(options);
         options = current;
-        linear[0] = matrix.xx;
-        linear[1] = matrix.yx;
-        linear[2] = matrix.xy;
-        linear[3] = matrix.yy;
+        std::copy(seen, seen + kSeen, told);
     }
 
     PangoLayout* find(std::string_view text, const Font& font, int32 ellipsizeWidth)
@@ -189,10 +192,11 @@ private:
     }
 
     PangoContext* context;
-    // What the context was last told of: the surface's font options and the linear part of the
-    // transform.
+    // What the context was last told of: the font options, the linear part of the transform
+    // and the device scale.
+    static constexpr int kSeen = 6;
     cairo_font_options_t* options = nullptr;
-    double linear[4] = {};
+    double told[kSeen] = {};
     std::unordered_map<Key, Layout, KeyHash> recent, older;
 };
 
