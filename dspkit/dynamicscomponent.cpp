@@ -43,10 +43,9 @@ Object* createDynamicsComponent(const CString&, Vantorin::QX::ConsoloComponent*,
 
 } // namespace
 
-DynamicsComponent::DynamicsComponent(const String& name) : RemoteComponent(name)
-{
-    setIdleWork(); // "dynamicsChanged" goes out on the tick after a change
-}
+// "dynamicsChanged" goes out on the tick after a change: the component asks for the tick only
+// then, as a mixer's strips hold hundreds of dynamics sections that rest nearly always.
+DynamicsComponent::DynamicsComponent(const String& name) : RemoteComponent(name) {}
 
 DynamicsComponent::DynamicsComponent(const DynamicsComponent& other)
     : RemoteComponent(other), dynamicsType(other.dynamicsType)
@@ -123,12 +122,16 @@ bool DynamicsComponent::isDynamicsParameter(IUnknown* subject) const
 void DynamicsComponent::notify(ISubject* subject, IMessage& message)
 {
     if (displayCount > 0 && message.getID() == CString("changed") && isDynamicsParameter(subject))
+    {
         changed = true;
+        requestIdle();
+    }
     RemoteComponent::notify(subject, message);
 }
 
 void DynamicsComponent::onIdle()
 {
+    releaseIdle();
     if (!changed)
         return;
     changed = false;

@@ -57,7 +57,6 @@ ConsoloComponent::ConsoloComponent(const ConsoloComponent& other)
 {
     // The copied children were added while only the node part existed.
     relistIdleChildren();
-    idleBelow = !idleChildren.empty();
 }
 
 bool ConsoloComponent::insertChild(int32 index, ObjectNode* child)
@@ -91,7 +90,6 @@ void ConsoloComponent::noteIdleChild(ConsoloComponent& child)
     for (ConsoloComponent* node = this;;)
     {
         const bool listedAbove = node->needsIdle();
-        node->idleBelow = true;
         node->listIdleChild(*below);
         ObjectNode* parent = node->getParent();
         if (listedAbove || !parent || !parent->isKindOf(ConsoloComponent::kClass))
@@ -193,11 +191,27 @@ void ConsoloComponent::resetToDefaults(int32 updateMode, bool recursive, IStorag
 
 void ConsoloComponent::setClassData(const Attributes&) {}
 
+void ConsoloComponent::requestIdle()
+{
+    if (idleWork)
+        return;
+    idleWork = true;
+    if (ObjectNode* parent = getParent(); parent && parent->isKindOf(ConsoloComponent::kClass))
+        static_cast<ConsoloComponent*>(parent)->noteIdleChild(*this);
+}
+
 void ConsoloComponent::onIdle()
 {
     // By index: a child's tick may add or remove children of this node.
-    for (size_t i = 0; i < idleChildren.size(); ++i)
-        idleChildren[i]->onIdle();
+    for (size_t i = 0; i < idleChildren.size();)
+    {
+        ConsoloComponent* child = idleChildren[i];
+        child->onIdle();
+        if (i < idleChildren.size() && idleChildren[i] == child && !child->needsIdle())
+            idleChildren.erase(idleChildren.begin() + std::ptrdiff_t(i));
+        else
+            ++i;
+    }
 }
 
 bool ConsoloComponent::addParameter(const ParamDefinition& definition, const ComponentModel& model)

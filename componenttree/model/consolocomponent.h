@@ -77,7 +77,8 @@ class ConsoloComponent : public Zyk::Component
     virtual void setClassData(const Zyk::Attributes& classData);
     // The idle tick: passed, in child order, to every child that is a ConsoloComponent and
     // does idle work or has a descendant that does; subtrees without any are skipped, since a
-    // mixer's tree has thousands of nodes and a tick every few milliseconds.
+    // mixer's tree has thousands of nodes and a tick every few milliseconds. A child that no
+    // longer needs the tick after its own leaves the list here.
     virtual void onIdle();
     // Creates the parameter of the definition and appends it with the definition's tag; false
     // when none could be made or its path cannot be addressed (told as a warning).
@@ -97,21 +98,25 @@ class ConsoloComponent : public Zyk::Component
     bool removeChild(Zyk::ObjectNode* child) override;
     void removeAll() override;
 
-    // Whether the tick must come down to this node: its class does idle work, or a node below.
-    bool needsIdle() const { return idleWork || idleBelow; }
+    // Whether the tick must come down to this node: it does idle work, or a node below.
+    bool needsIdle() const { return idleWork || !idleChildren.empty(); }
 
 protected:
     // A class whose onIdle does work of its own says so in its constructors, so that the tick
     // reaches its nodes (a copy keeps the mark).
-    void setIdleWork() { idleWork = true; }
+    void setIdleWork() { requestIdle(); }
+    // A class whose idle work comes and goes (a change to pass on once) asks for the tick while
+    // it has some and gives it up after: of a panel's thousands of nodes only those with work
+    // are visited. A node that gives it up leaves its parent's list at the parent's next tick,
+    // and so, once nothing below needs it, does each node above.
+    void requestIdle();
+    void releaseIdle() { idleWork = false; }
 
 private:
     bool idleWork = false;
-    // Set when a node that needs the tick is added anywhere below; never cleared, so a removed
-    // subtree costs at most a visit.
-    bool idleBelow = false;
-    // The children that need the tick, in child order, so that a tick visits only them. Not
-    // counted: they are children, and leave this list when they stop being children.
+    // The children that need the tick, in child order, so that a tick visits only them (and,
+    // until that tick drops them, those that gave it up). Not counted: they are children, and
+    // leave this list when they stop being children.
     std::vector<ConsoloComponent*> idleChildren;
 
     // child, a child of this node, needs the tick now: list it here and tell the ancestors.

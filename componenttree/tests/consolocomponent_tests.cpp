@@ -416,6 +416,61 @@ TEST(ConsoloComponentIdleTest, ARemovedChildGetsNoFurtherTick)
 namespace
 {
 
+// Works on the tick after it was asked to, then gives the tick up.
+class WorkOnce : public ConsoloComponent
+{
+public:
+    WorkOnce(const char* name, std::vector<std::string>& log) : ConsoloComponent(String(name)), log(&log) {}
+    void ask() { requestIdle(); }
+    void onIdle() override
+    {
+        log->push_back(MutableCString(getName()).str());
+        releaseIdle();
+        ConsoloComponent::onIdle();
+    }
+
+private:
+    std::vector<std::string>* log;
+};
+
+} // namespace
+
+// A node whose work comes and goes gets the tick, in child order, from when it asks until the
+// tick after which it gave it up; the nodes above it get it only while something below works.
+TEST(ConsoloComponentIdleTest, ANodeGetsTheTickWhileItAsksAndTheNodesAboveOnlyWhileOneBelowDoes)
+{
+    std::vector<std::string> log;
+    auto root = makeShared<ConsoloComponent>(String("root"));
+    auto* middle = new IdleRecorder("middle", log, false);
+    auto* a = new WorkOnce("a", log);
+    auto* b = new WorkOnce("b", log);
+    ASSERT_TRUE(root->addChild(middle));
+    ASSERT_TRUE(middle->addChild(a));
+    ASSERT_TRUE(middle->addChild(b));
+    root->onIdle();
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(root->needsIdle());
+
+    b->ask();
+    a->ask();
+    EXPECT_TRUE(root->needsIdle());
+    root->onIdle();
+    EXPECT_EQ(log, (std::vector<std::string>{"middle", "a", "b"}));
+
+    log.clear();
+    root->onIdle();
+    EXPECT_TRUE(log.empty()) << "both gave the tick up";
+    EXPECT_FALSE(root->needsIdle());
+
+    b->ask();
+    root->onIdle();
+    root->onIdle();
+    EXPECT_EQ(log, (std::vector<std::string>{"middle", "b"}));
+}
+
+namespace
+{
+
 // Counts the "changed" notices of the subjects it watches.
 class ChangeCounter : public Object
 {

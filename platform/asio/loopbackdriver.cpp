@@ -476,6 +476,13 @@ void LoopbackDriver::fillInput(Channel& channel, int32 half, int64 firstFrame)
     unsigned char* out = channel.halves[half].data();
     const Channel* output =
         source.source == LoopbackConfig::Source::kOutput ? findOutput(source.output) : nullptr;
+    if (source.source != LoopbackConfig::Source::kTestSignal && !output)
+    {
+        // Silence is zero bytes in every sample type: an input with nothing on it (most of a
+        // large device's) is cleared, not encoded sample by sample on every block.
+        std::memset(out, 0, size_t(blockSize) * size_t(bytes));
+        return;
+    }
     const double rate = std::max(currentRate.load(), 1.0);
     for (int32 i = 0; i < blockSize; i++)
     {

@@ -171,8 +171,19 @@ bool decode(uint32 encoding, const char* text, std::size_t bytes, std::u16string
     const auto* u = reinterpret_cast<const unsigned char*>(text);
     if (encoding == kEncodingUTF8)
     {
+        // Runs of ASCII, most texts whole, are widened in one append; the room for them is
+        // taken once, where a character at a time grew the string again and again.
+        out.reserve(out.size() + bytes);
         for (std::size_t i = 0; i < bytes;)
-            appendUTF16(decodeUTF8(u, bytes, i), out);
+        {
+            std::size_t end = i;
+            while (end < bytes && u[end] < 0x80)
+                ++end;
+            out.insert(out.end(), u + i, u + end);
+            if (end < bytes)
+                appendUTF16(decodeUTF8(u, bytes, end), out);
+            i = end;
+        }
         return true;
     }
     if (encoding == kEncodingUTF16BE || encoding == kEncodingUTF16LE)

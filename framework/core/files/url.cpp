@@ -12,6 +12,7 @@
 #include "platform/zyktext/zyktext.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Zyk
@@ -39,6 +40,21 @@ bool endsWith(const String& text, const String& tail, bool caseSensitive = true)
 {
     int32 length = text.length(), count = tail.length();
     return length >= count && text.subString(length - count).compare(tail, caseSensitive) == 0;
+}
+
+bool endsWithSlash(const String& text)
+{
+    const int32 length = text.length();
+    return length > 0 && text.charAt(length - 1) == u'/';
+}
+
+// A part of a text as a String of its own; an empty part takes the shared empty text.
+String partOf(std::u16string_view part)
+{
+    String text;
+    if (!part.empty())
+        text.assign(part.data(), int32(part.size()));
+    return text;
 }
 
 // The segments of a path between "/" (empty ones included).
@@ -183,7 +199,7 @@ void Url::getUrl(String& text, bool withParameters) const
     text.append("://").append(host).append("/").append(path);
     // Parsing takes one trailing "/" off a path of two or more characters, so such a path is
     // written with one more; a folder shows its "/" (after an empty path the host's serves).
-    bool trailingSlash = endsWith(path, String("/"));
+    bool trailingSlash = endsWithSlash(path);
     if ((trailingSlash && path.length() >= 2) || (type == kFolder && !path.isEmpty() && !trailingSlash))
         text.append("/");
     if (withParameters)
@@ -197,7 +213,7 @@ void Url::getUrl(String& text, bool withParameters) const
 
 void Url::applyType(int32 code)
 {
-    bool trailingSlash = endsWith(path, String("/"));
+    bool trailingSlash = endsWithSlash(path);
     switch (code)
     {
     case kDetect:
@@ -218,7 +234,13 @@ void Url::applyType(int32 code)
 
 void Url::setUrl(const String& text, int32 newType)
 {
-    if (text.isEmpty())
+    // The text is read where it stands, and only its parts become Strings: every record a preset
+    // query returns passes its url through here, and a String for each separator looked for and
+    // for each piece cut on the way was a large share of making the record. The text is held
+    // first, as it may be one of this url's own parts.
+    const String whole(text);
+    std::u16string_view rest(whole.getChars(), std::size_t(whole.length()));
+    if (rest.empty())
     {
         protocol.empty();
         host.empty();
@@ -226,32 +248,27 @@ void Url::setUrl(const String& text, int32 newType)
     }
     else
     {
-        String rest = text;
-        int32 query = rest.index(String("?"));
-        if (query >= 0)
+        if (const std::size_t query = rest.find(u'?'); query != std::u16string_view::npos)
         {
-            setParameters(rest.subString(query + 1));
-            rest.truncate(query);
+            setParameters(partOf(rest.substr(query + 1)));
+            rest = rest.substr(0, query);
         }
-        int32 scheme = rest.index(String("://"));
-        if (scheme >= 0)
+        if (const std::size_t schemeEnd = rest.find(u"://"); schemeEnd != std::u16string_view::npos)
         {
-            protocol = rest.subString(0, scheme);
-            rest = rest.subString(scheme + 3);
+            // Nearly every url is a file's: its protocol shares one constant text.
+            static const String file = String::constant("file");
+            const std::u16string_view scheme = rest.substr(0, schemeEnd);
+            protocol = scheme == u"file" ? file : partOf(scheme);
+            rest.remove_prefix(schemeEnd + 3);
         }
         else
             protocol.empty();
-        int32 slash = rest.index(String("/"));
-        if (slash < 0)
-        {
-            host = rest;
+        const std::size_t slash = rest.find(u'/');
+        host = partOf(rest.substr(0, slash));
+        if (slash == std::u16string_view::npos)
             path.empty();
-        }
         else
-        {
-            host = rest.subString(0, slash);
-            path = rest.subString(slash + 1);
-        }
+            path = partOf(rest.substr(slash + 1));
     }
     fileType.clear();
     applyType(newType);

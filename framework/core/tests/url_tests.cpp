@@ -95,6 +95,21 @@ const Row kUrlTable[] = {
      },
      "||a|folder"},
     // The path keeps its "/"; its text carries one more, which parsing takes off again.
+    // The text may be a part of the url itself.
+    {"its own path as the text", "file://h/a/b", IUrl::kDetect,
+     [](Url& u)
+     {
+         u.setUrl(u.getPath(), IUrl::kDetect);
+         return fields(u);
+     },
+     "|a|b|file"},
+    {"its own protocol as the text", "file:///a", IUrl::kDetect,
+     [](Url& u)
+     {
+         u.setUrl(u.getProtocol(), IUrl::kDetect);
+         return fields(u);
+     },
+     "|file||file"},
     {"unknown type code changes nothing", "file:///a/", 7, parsed, "file||a/|file file:///a//"},
     // Parameters.
     {"parameters parsed", "file:///a?a=1&b;c=x%20y", IUrl::kFile,

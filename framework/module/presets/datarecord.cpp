@@ -70,8 +70,8 @@ void DataItem::write(IDataValues& values) const
 
 void DataItem::read(IDataValues& values)
 {
-    url.setUrl(values.getValue(kUrlKey).asString(), IUrl::kDetect);
-    title = values.getValue(kTitleKey).asString();
+    url.setUrl(values.getString(kUrlKey), IUrl::kDetect);
+    title = values.getString(kTitleKey);
     useCount = int32(readNumber(values, kUseCountKey));
     lastUsed = readNumber(values, kLastUsedKey);
     modified = readNumber(values, kModifiedKey);
@@ -98,12 +98,12 @@ void PresetDescriptor::write(IDataValues& values) const
 void PresetDescriptor::read(IDataValues& values)
 {
     DataItem::read(values);
-    category = values.getValue(kCategoryKey).asString();
-    classID = values.getValue(kClassIDKey).asString();
-    vendor = values.getValue(kVendorKey).asString();
-    creator = values.getValue(kCreatorKey).asString();
-    generator = values.getValue(kGeneratorKey).asString();
-    subFolder = values.getValue(kSubFolderKey).asString();
+    category = values.getString(kCategoryKey);
+    classID = values.getString(kClassIDKey);
+    vendor = values.getString(kVendorKey);
+    creator = values.getString(kCreatorKey);
+    generator = values.getString(kGeneratorKey);
+    subFolder = values.getString(kSubFolderKey);
     data = {};
     if (UnknownPtr<IStream> stream(values.getValue(kDataKey).getObject()); stream)
         data = SharedPtr<IStream>(stream.get());
@@ -142,8 +142,8 @@ void DataStoreInfo::write(IDataValues& values) const
 
 void DataStoreInfo::read(IDataValues& values)
 {
-    key = values.getValue(kInfoKey).asString();
-    value = values.getValue(kInfoValueKey).asString();
+    key = values.getString(kInfoKey);
+    value = values.getString(kInfoValueKey);
 }
 
 bool getFileModificationDate(IFileSystem& fileSystem, const IUrl& url, DateTime& date)

@@ -32,6 +32,9 @@ struct IDataValues
     virtual void setString(const char* key, const String& value) = 0;
     // Empty for a key without value.
     virtual Variant getValue(const char* key) = 0;
+    // The value as text, as getValue(key).asString() gives it: a record reads most of its
+    // values as texts, and a query's rows hand them over without boxing each in a Variant.
+    virtual String getString(const char* key) = 0;
 
 protected:
     ~IDataValues() = default;

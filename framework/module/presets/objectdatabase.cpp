@@ -154,6 +154,7 @@ public:
         values.emplace_back(key, Variant::held(text));
     }
     Variant getValue(const char*) override { return Variant(); }
+    String getString(const char*) override { return String(); }
 };
 
 // A row of a query, by column name. Records read their keys in the order they write them,
@@ -171,17 +172,21 @@ public:
     void setString(const char*, const String&) override {}
     Variant getValue(const char* key) override
     {
-        const std::size_t count = table.columns.size();
-        for (std::size_t n = 0; n < count; ++n)
-        {
-            const std::size_t i = (next + n) % count;
-            if (table.columns[i] == key)
-            {
-                next = i + 1;
-                return column(i);
-            }
-        }
-        return Variant();
+        const std::size_t i = find(key);
+        if (i == kNone)
+            return Variant();
+        if (sqlite3_column_type(statement.get(), int(i) + 1) == SQLITE_TEXT)
+            return Variant::held(text(i));
+        return statement.column(int(i) + 1);
+    }
+    String getString(const char* key) override
+    {
+        const std::size_t i = find(key);
+        if (i == kNone)
+            return String();
+        if (sqlite3_column_type(statement.get(), int(i) + 1) == SQLITE_TEXT)
+            return text(i);
+        return statement.column(int(i) + 1).asString();
     }
 
 private:
@@ -191,28 +196,43 @@ private:
         std::string bytes;
         String text;
     };
+    static constexpr std::size_t kNone = std::size_t(-1);
 
     const Statement& statement;
     const ObjectDatabase::Table& table;
     std::vector<LastText> lastTexts;
     std::size_t next = 0;
 
-    Variant column(std::size_t i)
+    std::size_t find(const char* key)
+    {
+        const std::size_t count = table.columns.size();
+        for (std::size_t n = 0; n < count; ++n)
+        {
+            const std::size_t i = (next + n) % count;
+            if (table.columns[i] == key)
+            {
+                next = i + 1;
+                return i;
+            }
+        }
+        return kNone;
+    }
+
+    // The text of column i, which holds one.
+    const String& text(std::size_t i)
     {
         const int index = int(i) + 1;
         sqlite3_stmt* row = statement.get();
-        if (sqlite3_column_type(row, index) != SQLITE_TEXT)
-            return statement.column(index);
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, index));
-        const std::string_view bytes(text, std::size_t(sqlite3_column_bytes(row, index)));
+        const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(row, index));
+        const std::string_view bytes(chars, std::size_t(sqlite3_column_bytes(row, index)));
         LastText& last = lastTexts[i];
         if (!last.valid || last.bytes != bytes)
         {
             last.bytes.assign(bytes);
-            last.text = String::fromUTF8(text);
+            last.text = String::fromUTF8(chars);
             last.valid = true;
         }
-        return Variant::held(last.text);
+        return last.text;
     }
 };
 
@@ -506,7 +526,8 @@ bool ObjectDatabase::execute(const std::string& sql)
 bool ObjectDatabase::openFile(const std::string& path)
 {
     close();
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
     {
         noteFailure(db ? sqlite3_errcode(db) : SQLITE_CANTOPEN);
         close();

@@ -15,7 +15,9 @@
 // process keeps locked beyond kBusyTimeoutMs is busy, and one that a newer program wrote is
 // refused: both stay as they are, and open fails saying which (getOpenProblem).
 //
-// Owned by the DataStore, which serialises every call under its lock.
+// Owned by the DataStore, which serialises every call under its lock: the connection is opened
+// without SQLite's own mutex, which every column read of a query's rows would otherwise take
+// and give back again. One thread at a time.
 #pragma once
 
 #include "framework/core/objects/metaclass.h"

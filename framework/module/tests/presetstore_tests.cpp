@@ -597,6 +597,23 @@ TEST_F(StoreTest, ARowWhoseIdIsTheNotStoredMarkIsLeftOut)
     EXPECT_EQ(titles(nullptr), std::set<std::string>{"kept"});
 }
 
+TEST_F(StoreTest, ARowWithANumberOrNothingWhereATextBelongsReadsAsAnEmptyText)
+{
+    // Another program's row: a record's texts are texts only where the column holds one, and
+    // the texts beside them are read as they stand.
+    open();
+    store = {};
+    ASSERT_TRUE(Sqlite(file).execute(
+        "INSERT INTO PresetDescriptor (title, category, vendor) VALUES (42, 'Effects', NULL)"));
+    open();
+    std::vector<std::string> rows;
+    SharedPtr<DataIterator> records = store->query(PresetDescriptor::kClass, nullptr);
+    while (records && !records->done())
+        if (auto* record = static_cast<PresetDescriptor*>(records->next()))
+            rows.push_back(text(record->title) + "|" + text(record->category) + "|" + text(record->vendor));
+    EXPECT_EQ(rows, std::vector<std::string>{"|Effects|"});
+}
+
 TEST(PresetStoreParts, StampsPatternsAndExpressions)
 {
     DateTime date;

@@ -31,6 +31,11 @@ constexpr const char* kStateProperty = "_NET_WM_STATE";
 constexpr const char* kAboveState = "_NET_WM_STATE_ABOVE";
 // More states than any window has (EWMH names twelve).
 constexpr long kMaxStates = 64;
+// A paint this soon after the one before continues a stream of changes; after five such paints
+// the window draws at the stream's rate.
+constexpr int64 kStreamGapMicroseconds = 60000;
+constexpr int32 kStreamPaints = 5;
+constexpr int64 kStreamFrameMicroseconds = 1000000 / GtkHostWindow::kStreamFramesPerSecond;
 
 // The display's scale when a window is made: GDK_SCALE or the monitor's own.
 float displayScale()
@@ -66,6 +71,7 @@ struct GtkHostWindow::Signals
         else
             window.invalidateAll();
         window.painting = false;
+        window.notePaint();
         Graphics graphics = CairoAccess::makeGraphics(context);
         window.paint(graphics);
         return TRUE;
@@ -263,6 +269,8 @@ void GtkHostWindow::makeToplevel(const char* title)
 
 GtkHostWindow::~GtkHostWindow()
 {
+    if (heldDraw)
+        g_source_remove(heldDraw);
     if (showsMenuBar)
         ApplicationMenuBar::detachWindow(this);
     g_signal_handlers_disconnect_by_data(area, this);
@@ -441,8 +449,46 @@ bool GtkHostWindow::handleKey(const GdkEventKey& event)
 
 void GtkHostWindow::onInvalidated(const Rect& rect)
 {
-    if (!painting)
+    if (painting)
+        return;
+    if (heldDraw)
+    {
+        // Kept apart: the union of a meter and a spectrum on either side of a window would
+        // draw everything between them.
+        heldRects.push_back(rect);
+        return;
+    }
+    const int64 sincePaint = g_get_monotonic_time() - lastPaintTime;
+    if (streamedPaints < kStreamPaints || sincePaint >= kStreamFrameMicroseconds)
+    {
         gtk_widget_queue_draw_area(area, rect.left, rect.top, rect.getWidth(), rect.getHeight());
+        return;
+    }
+    heldRects.assign(1, rect);
+    const auto wait = guint((kStreamFrameMicroseconds - sincePaint + 999) / 1000);
+    heldDraw = g_timeout_add(
+        wait,
+        +[](gpointer data) -> gboolean
+        {
+            static_cast<GtkHostWindow*>(data)->queueHeldDraw();
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+void GtkHostWindow::notePaint()
+{
+    const int64 now = g_get_monotonic_time();
+    streamedPaints = now - lastPaintTime < kStreamGapMicroseconds ? streamedPaints + 1 : 0;
+    lastPaintTime = now;
+}
+
+void GtkHostWindow::queueHeldDraw()
+{
+    heldDraw = 0;
+    for (const Rect& rect : heldRects)
+        gtk_widget_queue_draw_area(area, rect.left, rect.top, rect.getWidth(), rect.getHeight());
+    heldRects.clear();
 }
 
 int32 GtkHostWindow::getDragThreshold() const

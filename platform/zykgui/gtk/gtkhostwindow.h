@@ -1,7 +1,10 @@
 // A window of the GTK back end: the core's Window hosting a view tree in one GtkDrawingArea.
 // The area paints through the core's Graphics on GTK's Cairo context (GDK's scale applied, so
 // drawing code sees logical pixels); an invalidated rectangle becomes a queued redraw of that
-// rectangle; mouse, wheel, focus and keys become the core's events.
+// rectangle; mouse, wheel, focus and keys become the core's events. A window that keeps
+// changing (meters, spectra: paints in a row, each soon after the last) is drawn at most
+// kStreamFramesPerSecond times a second, its changes gathered until then; a change after a
+// pause is drawn at GTK's next frame.
 //
 // A toplevel host is a GtkWindow with a vertical box: the menu bar's place at the top, then the
 // area; its title follows the core window's (setTitle). An embedded host is only the area, for a dialog to
@@ -26,6 +29,7 @@
 #include "platform/zykgui/windows/window.h"
 
 #include <string>
+#include <vector>
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GdkEventKey GdkEventKey;
@@ -36,6 +40,10 @@ namespace Zyk
 class GtkHostWindow final : public Window
 {
 public:
+    // The rate a window that keeps changing is drawn at: a user reads no meter faster, and each
+    // frame costs GDK's frame work and the X server's as well as the drawing.
+    static constexpr int32 kStreamFramesPerSecond = 30;
+
     // The area only, for a container made by the caller.
     static SharedPtr<GtkHostWindow> createEmbedded(View* content);
     // A toplevel window titled title (UTF-8), not shown yet.
@@ -94,6 +102,16 @@ private:
     GtkWidget* box = nullptr;      // in the toplevel, holding the menu bar and the area
     GtkWidget* menuBar = nullptr;
     bool painting = false;
+    // The stream of paints: when the last one was (GLib's monotonic clock, microseconds), how
+    // many came in a row each soon after the one before, and the redraw held back until the
+    // stream's next frame (its GLib source and rectangles).
+    int64 lastPaintTime = 0;
+    int32 streamedPaints = 0;
+    uint32 heldDraw = 0;
+    std::vector<Rect> heldRects;
+
+    void notePaint();
+    void queueHeldDraw();
     uint32 lastPressTime = 0; // 0 after a double click, so a third press starts anew
     Point lastPress;
     bool showsMenuBar = false;

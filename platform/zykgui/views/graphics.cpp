@@ -87,7 +87,12 @@ public:
     {
         applyFontOptions(context);
     }
-    ~TextLayoutCache() { g_object_unref(context); }
+    ~TextLayoutCache()
+    {
+        if (options)
+            cairo_font_options_destroy(options);
+        g_object_unref(context);
+    }
     TextLayoutCache(const TextLayoutCache&) = delete;
     TextLayoutCache& operator=(const TextLayoutCache&) = delete;
 
@@ -97,8 +102,36 @@ public:
         return cache;
     }
 
-    // Call before the layouts of a drawing on cr.
-    void prepare(cairo_t* cr) { pango_cairo_update_context(cr, context); }
+    // Call before the layouts of a drawing on cr. Pango is told of cr only when its transform
+    // (translation aside), its surface's device scale or the font options (the surface's and
+    // cr's) differ from the last ones told: updating the context marks it changed, and every
+    // layout made on it then lays its text out again, which made each label's text shaped anew
+    // on every frame.
+    void prepare(cairo_t* cr)
+    {
+        cairo_matrix_t matrix;
+        cairo_get_matrix(cr, &matrix);
+        cairo_surface_t* target = cairo_get_target(cr);
+        double scaleX = 1.0, scaleY = 1.0;
+        cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+        cairo_font_options_t* current = cairo_font_options_create();
+        cairo_surface_get_font_options(target, current);
+        cairo_font_options_t* own = cairo_font_options_create();
+        cairo_get_font_options(cr, own);
+        cairo_font_options_merge(current, own);
+        cairo_font_options_destroy(own);
+        const double seen[kSeen] = {matrix.xx, matrix.yx, matrix.xy, matrix.yy, scaleX, scaleY};
+        if (options && std::equal(seen, seen + kSeen, told) && cairo_font_options_equal(current, options))
+        {
+            cairo_font_options_destroy(current);
+            return;
+        }
+        pango_cairo_update_context(cr, context);
+        if (options)
+            cairo_font_options_destroy(options);
+        options = current;
+        std::copy(seen, seen + kSeen, told);
+    }
 
     PangoLayout* find(std::string_view text, const Font& font, int32 ellipsizeWidth)
     {
@@ -159,6 +192,11 @@ private:
     }
 
     PangoContext* context;
+    // What the context was last told of: the font options, the linear part of the transform
+    // and the device scale.
+    static constexpr int kSeen = 6;
+    cairo_font_options_t* options = nullptr;
+    double told[kSeen] = {};
     std::unordered_map<Key, Layout, KeyHash> recent, older;
 };
 

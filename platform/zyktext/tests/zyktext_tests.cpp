@@ -200,6 +200,36 @@ TEST(TextObject, MalformedUtf8BecomesReplacementCharacters)
     EXPECT_EQ(encoded(*lone, kEncodingUTF8), "a\xEF\xBF\xBD");
 }
 
+// ASCII is widened a run at a time: each run keeps its place beside the characters around it,
+// and text appended to a text follows what it held.
+TEST(TextObject, Utf8AsciiRunsKeepTheirPlaceAmongOtherCharacters)
+{
+    struct Case
+    {
+        const char* bytes;
+        std::u16string expected;
+    } cases[] = {
+        {"abc\xC3\xA9"
+         "def",
+         u"abc\u00E9def"},
+        {"\xE2\x82\xAC"
+         "12",
+         u"\u20AC12"},
+        {"a\xF0\x9F\x8E\x9A"
+         "b\xFF"
+         "c",
+         u"a\U0001F39Ab\uFFFDc"},
+        {"only ascii, longer than a word or two", u"only ascii, longer than a word or two"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(chars(fromUtf8(c.bytes).get()), c.expected) << c.bytes;
+        Text held = make(u"\u00FC:");
+        ASSERT_EQ(held->appendCString(kEncodingUTF8, c.bytes, -1), kResultOk);
+        EXPECT_EQ(chars(held.get()), u"\u00FC:" + c.expected) << c.bytes;
+    }
+}
+
 TEST(TextObject, EightBitEncodings)
 {
     Text s = make(u"A\u00E9\u4E2D");
