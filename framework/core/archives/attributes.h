@@ -9,11 +9,10 @@
 
 #include "framework/core/archives/attribute.h"
 #include "framework/core/archives/attributeaccessor.h"
+#include "framework/core/archives/attributeentries.h"
 #include "framework/core/containers/nameindex.h"
 #include "framework/core/objects/metaclass.h"
 #include "platform/base/sharedptr.h"
-
-#include <deque>
 
 namespace Zyk
 {
@@ -103,8 +102,8 @@ class Attributes : public Object, public IAttributes, public AttributeReader, pu
     IAttributes& getAttributes() override { return *this; }
 
 private:
-    // In chunks: appending moves no entry, so an entry's address holds until it is removed.
-    std::deque<AttributeEntry> entries;
+    // The first few inside the object: an element's list costs no allocation of its own.
+    AttributeEntries entries;
     // Positions by ID once the list is long; kept in step with entries but the unmerged ones.
     mutable NameIndex nameIndex;
     // Entries at the end appended without a lookup (appendTakingID).

@@ -364,6 +364,8 @@ private:
         SharedPtr<Attributes> list;
         MutableCString name; // an object's class name, ASCII
         MutableCString id;
+        // The queue the element's children went to so far: found once, not for each child.
+        AttributeQueue* children = nullptr;
     };
 
     XmlArchive& archive;
@@ -516,13 +518,23 @@ void Reader::attach(Object* object, const MutableCString& id)
 {
     Variant value;
     value.setObject(static_cast<IObject*>(object));
-    const Entry& top = stack.back();
-    if (top.kind == kList)
-        top.list->queueAttribute(top.id, value, IAttributes::kTake);
-    else if (!id.isEmpty())
+    Entry& top = stack.back();
+    if (top.kind != kList && !id.isEmpty())
+    {
         top.list->setAttribute(id, value, IAttributes::kTake);
-    else
-        top.list->queueAttribute("", value, IAttributes::kTake);
+        return;
+    }
+    if (top.children)
+    {
+        top.children->enqueue(value, IAttributes::kTake);
+        return;
+    }
+    // Only this reader changes the list while the element is open, so the queue it made or
+    // found stays the one under that ID.
+    const CString& queueID = top.kind == kList ? top.id : CString();
+    top.list->queueAttribute(queueID, value, IAttributes::kTake);
+    const AttributeEntry* made = top.list->findAttribute(queueID);
+    top.children = made ? unknown_cast<AttributeQueue>(made->getValue().getObject()) : nullptr;
 }
 
 const char* rootNameOf(const Object& object)
