@@ -61,6 +61,15 @@ AttributeEntry::AttributeEntry(MutableCString&& source, const Variant& value, in
     storeNew(value, flags);
 }
 
+AttributeEntry::AttributeEntry(MutableCString&& source, Variant&& taken)
+{
+    id.swap(source);
+    if (taken.isShared())
+        std::swap(static_cast<VariantData&>(value), static_cast<VariantData&>(taken));
+    else
+        storeNew(taken, IAttributes::kShare);
+}
+
 void AttributeEntry::storeNew(const Variant& source, int32 flags)
 {
     // Numbers, which loaded lists are made of, hold no reference: copied as they stand.
@@ -118,7 +127,8 @@ tresult Attribute::queryInterface(const UIDBytes& iid, void** object)
     return Object::queryInterface(iid, object);
 }
 
-Attribute::Attribute(const AttributeEntry& source) : entry(source.getID(), source.getValue(), IAttributes::kShare)
+Attribute::Attribute(const AttributeEntry& source)
+    : entry(source.getID(), source.getValue(), IAttributes::kShare)
 {
 }
 

@@ -1,5 +1,7 @@
 #include "framework/core/archives/attributeentries.h"
 
+#include <cstring>
+
 namespace Zyk
 {
 
@@ -11,6 +13,14 @@ AttributeEntries::~AttributeEntries()
         ::operator delete(entries);
 }
 
+void AttributeEntries::relocate(AttributeEntry* to, AttributeEntry* from, size_t n)
+{
+    // An entry points at nothing inside itself (its name and value point at their buffers and
+    // objects), so its bytes copied elsewhere are the same entry, and the old place is simply
+    // forgotten: no reference is taken or dropped.
+    std::memcpy(static_cast<void*>(to), static_cast<const void*>(from), n * sizeof(AttributeEntry));
+}
+
 AttributeEntry* AttributeEntries::allocate(size_t newCapacity)
 {
     return static_cast<AttributeEntry*>(::operator new(newCapacity * sizeof(AttributeEntry)));
@@ -18,11 +28,7 @@ AttributeEntry* AttributeEntries::allocate(size_t newCapacity)
 
 void AttributeEntries::moveTo(AttributeEntry* larger, size_t largerCapacity)
 {
-    for (size_t i = 0; i < count; ++i)
-    {
-        new (larger + i) AttributeEntry(std::move(entries[i]));
-        entries[i].~AttributeEntry(); // empty after the move
-    }
+    relocate(larger, entries, count);
     if (!isInline())
         ::operator delete(entries);
     entries = larger;
@@ -40,15 +46,21 @@ void AttributeEntries::erase(size_t i)
 
 void AttributeEntries::moveTailTo(size_t from, AttributeEntries& out)
 {
-    if (from == 0 && out.count == 0 && out.isInline() && !isInline())
+    if (from == 0 && out.count == 0 && out.isInline())
     {
-        // All of a heap array: handed over as it stands.
-        out.entries = entries;
+        // All of them into an empty list, as they stand: a heap array is handed over, entries
+        // inside the list are relocated, and this list is left empty.
+        if (isInline())
+            relocate(out.entries, entries, count);
+        else
+        {
+            out.entries = entries;
+            out.capacity = capacity;
+            entries = reinterpret_cast<AttributeEntry*>(inlineEntries);
+            capacity = kInlineCount;
+        }
         out.count = count;
-        out.capacity = capacity;
-        entries = reinterpret_cast<AttributeEntry*>(inlineEntries);
         count = 0;
-        capacity = kInlineCount;
         return;
     }
     for (size_t i = from; i < count; ++i)

@@ -63,6 +63,8 @@ private:
 
     bool isInline() const { return entries == reinterpret_cast<const AttributeEntry*>(inlineEntries); }
     static AttributeEntry* allocate(size_t capacity);
+    // Moves n entries to uninitialised room; their old places are then uninitialised.
+    static void relocate(AttributeEntry* to, AttributeEntry* from, size_t n);
     // Moves every entry into the larger array and frees the old one.
     void moveTo(AttributeEntry* larger, size_t largerCapacity);
 

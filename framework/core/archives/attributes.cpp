@@ -329,9 +329,9 @@ bool Attributes::setAttribute(const CString& id, const Variant& value, int32 fla
     return store(id, value, flags, [&] { entries.emplace_back(id, value, flags); });
 }
 
-bool Attributes::setAttributeTakingID(MutableCString&& id, const Variant& value, int32 flags)
+bool Attributes::setAttributeTaking(MutableCString&& id, Variant&& value)
 {
-    return store(id, value, flags, [&] { entries.emplace_back(std::move(id), value, flags); });
+    return store(id, value, kShare, [&] { entries.emplace_back(std::move(id), std::move(value)); });
 }
 
 void Attributes::appendTakingID(MutableCString&& id, const Variant& value, int32 flags)

@@ -85,9 +85,10 @@ class Attributes : public Object, public IAttributes, public AttributeReader, pu
     void copyFrom(const IAttributes& other) override;
     void addFrom(const IAttributes& other, const IAttributeFilter* filter) override;
 
-    // setAttribute for a reader that made the ID for this list: a new entry takes the ID over
-    // without another reference; the ID is left empty then.
-    bool setAttributeTakingID(MutableCString&& id, const Variant& value, int32 flags);
+    // setAttribute for a reader that made the ID and the value for this list: a new entry takes
+    // both over, the value with the reference it holds (AttributeEntry's taking constructor);
+    // an existing entry shares the value.
+    bool setAttributeTaking(MutableCString&& id, Variant&& value);
     // For a reader that fills the list from a document: appends an entry with the ID taken
     // over, without looking the name up. Until mergeAppended() has settled what was appended
     // the list is not to be read or changed in any other way.

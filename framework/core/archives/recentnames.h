@@ -29,7 +29,7 @@ private:
     static constexpr std::size_t kSlots = 256;
     struct Slot
     {
-        std::size_t hash = 0;
+        uint32 hash = 0;
         MutableCString name; // empty until the name repeats
     };
     std::array<Slot, kSlots> slots;

@@ -377,7 +377,8 @@ private:
     mutable RecentNames recentNames;
 
     void readAttributes(Attributes& list, const XmlAttributeText* attributes, int32 count) const;
-    SharedPtr<Object> makeObject(const Entry& entry) const;
+    // A plain list is the element's own: the entry's reference goes with it.
+    SharedPtr<Object> makeObject(Entry& entry) const;
     void attach(Object* object, const MutableCString& id);
 };
 
@@ -494,16 +495,15 @@ void Reader::readAttributes(Attributes& list, const XmlAttributeText* attributes
         if (std::strcmp(attribute.name, kIdAttribute) == 0 ||
             std::strcmp(attribute.name, kNamespaceAttribute) == 0)
             continue;
-        list.setAttributeTakingID(recentNames.idFor(attribute.name, int32(std::strlen(attribute.name))),
-                                  attributeValueUtf8(attribute.value, attribute.valueLength),
-                                  IAttributes::kClone);
+        list.setAttributeTaking(recentNames.idFor(attribute.name, int32(std::strlen(attribute.name))),
+                                attributeValueUtf8(attribute.value, attribute.valueLength));
     }
 }
 
-SharedPtr<Object> Reader::makeObject(const Entry& entry) const
+SharedPtr<Object> Reader::makeObject(Entry& entry) const
 {
     if (entry.name == kAttributesElement)
-        return SharedPtr<Object>(entry.list.get());
+        return SharedPtr<Object>::adopt(entry.list.detach());
     const MutableCString& className = entry.name;
     SharedPtr<Object> object = archive.createObject(className.str());
     if (object && !object->load(Storage(*entry.list, &archive)))
