@@ -12,6 +12,7 @@
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/istringdictionary.h"
+#include "platform/zyktext/recenttexts.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/utf8.h"
 #include "platform/zyktext/zyktext.h"
@@ -375,6 +376,8 @@ private:
     bool rootClosed = false;
     // Element and attribute names repeat from element to element: they share their IDs.
     mutable RecentNames recentNames;
+    // And so do many values (labels, list entries): equal ones share one text object.
+    mutable RecentTexts recentTexts;
 
     void readAttributes(Attributes& list, const XmlAttributeText* attributes, int32 count) const;
     // A plain list is the element's own: the entry's reference goes with it.
@@ -474,7 +477,7 @@ tresult Reader::onCharacters(const uchar16* text, int32 count)
 }
 
 // A value as the writer wrote it: a marked string, else a number or a string by its text.
-Variant attributeValueUtf8(const char* text, int32 length)
+Variant attributeValueUtf8(const char* text, int32 length, RecentTexts& texts)
 {
     static constexpr char kMarkerUtf8[] = "\xEF\xBF\xB9"; // kStringMarker
     static_assert(XmlArchive::kStringMarker == 0xFFF9);
@@ -482,7 +485,7 @@ Variant attributeValueUtf8(const char* text, int32 length)
     if (length >= 3 && std::memcmp(text, kMarkerUtf8, 3) == 0)
         value = Variant::held(String::fromUTF8(text + 3, length - 3));
     else
-        ParseVariantUtf8(value, text, length);
+        ParseVariantUtf8(value, text, length, texts);
     return value;
 }
 
@@ -496,7 +499,7 @@ void Reader::readAttributes(Attributes& list, const XmlAttributeText* attributes
             std::strcmp(attribute.name, kNamespaceAttribute) == 0)
             continue;
         list.setAttributeTaking(recentNames.idFor(attribute.name, int32(std::strlen(attribute.name))),
-                                attributeValueUtf8(attribute.value, attribute.valueLength));
+                                attributeValueUtf8(attribute.value, attribute.valueLength, recentTexts));
     }
 }
 
