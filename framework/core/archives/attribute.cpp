@@ -72,11 +72,19 @@ AttributeEntry::AttributeEntry(MutableCString&& source, Variant&& taken)
 
 void AttributeEntry::storeNew(const Variant& source, int32 flags)
 {
-    // Numbers, which loaded lists are made of, hold no reference: copied as they stand.
-    if (source.getType() == VariantData::kInt || source.getType() == VariantData::kFloat)
+    // Loaded lists are made of numbers, which hold no reference and are copied as they stand,
+    // and of strings, which the entry always holds: one reference of its own, taken directly.
+    const uint16 kind = source.getType();
+    if (kind == VariantData::kInt || kind == VariantData::kFloat || kind == VariantData::kString)
     {
         static_cast<VariantData&>(value) = source;
         value.type &= VariantData::kCopyMask;
+        if (kind == VariantData::kString)
+        {
+            value.type |= VariantData::kShared;
+            if (value.string)
+                value.string->retain();
+        }
     }
     else
         setValue(source, flags);

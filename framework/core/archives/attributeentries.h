@@ -18,8 +18,8 @@ namespace Zyk
 class AttributeEntries
 {
 public:
-    // Enough for the values of a typical element or object.
-    static constexpr size_t kInlineCount = 4;
+    // Enough for the values of a typical element or object, with the queue of its children.
+    static constexpr size_t kInlineCount = 6;
 
     AttributeEntries() = default;
     AttributeEntries(const AttributeEntries&) = delete;

@@ -29,9 +29,12 @@ MutableCString RecentNames::idFor(const char* name, int32 length)
             slot.name.empty();
         return idOfName(name, length);
     }
-    if (slot.name.isEmpty() || std::strncmp(slot.name.str(), name, std::size_t(length)) != 0 ||
-        slot.name.str()[length] != 0)
+    if (slot.name.isEmpty() || slot.length != length ||
+        std::memcmp(slot.name.str(), name, std::size_t(length)) != 0)
+    {
         slot.name = idOfName(name, length);
+        slot.length = slot.name.length();
+    }
     return slot.name;
 }
 

@@ -31,6 +31,7 @@ private:
     {
         uint32 hash = 0;
         MutableCString name; // empty until the name repeats
+        int32 length = 0;    // of name
     };
     std::array<Slot, kSlots> slots;
 };

@@ -33,6 +33,19 @@ namespace
 constexpr const char* kListElement = "List";
 constexpr const char* kIdAttribute = "x:id";
 constexpr const char* kNamespaceAttribute = "xmlns:x";
+
+// Whether an attribute is the format's own, not a value of the list. Asked of every attribute
+// read: the names of values seldom start with the letter that both of the format's share.
+bool isIdAttribute(const char* name)
+{
+    return name[0] == 'x' && std::strcmp(name, kIdAttribute) == 0;
+}
+
+bool isFormatAttribute(const char* name)
+{
+    return name[0] == 'x' &&
+           (std::strcmp(name, kIdAttribute) == 0 || std::strcmp(name, kNamespaceAttribute) == 0);
+}
 constexpr const char* kCharacterDataID = "CDATA";
 constexpr const char* kAttributesElement = "Attributes";
 // Room set aside per value before a list is written: a number's shortest text mostly fits.
@@ -423,7 +436,7 @@ tresult Reader::onStartElementUtf8(const char* name, const XmlAttributeText* att
     }
     MutableCString id;
     for (int32 i = 0; i < count; ++i)
-        if (std::strcmp(attributes[i].name, kIdAttribute) == 0)
+        if (isIdAttribute(attributes[i].name))
             id = idOfName(attributes[i].value, attributes[i].valueLength);
     if (std::strcmp(name, kListElement) == 0)
     {
@@ -495,8 +508,7 @@ void Reader::readAttributes(Attributes& list, const XmlAttributeText* attributes
     {
         const XmlAttributeText& attribute = attributes[i];
         // The namespace declaration belongs to the format, not to the list.
-        if (std::strcmp(attribute.name, kIdAttribute) == 0 ||
-            std::strcmp(attribute.name, kNamespaceAttribute) == 0)
+        if (isFormatAttribute(attribute.name))
             continue;
         list.setAttributeTaking(recentNames.idFor(attribute.name, int32(std::strlen(attribute.name))),
                                 attributeValueUtf8(attribute.value, attribute.valueLength, recentTexts));
