@@ -2,6 +2,7 @@
 
 #include "platform/zyktext/textobject.h"
 #include "platform/zyktext/unicodetext.h"
+#include "platform/zyktext/zyktext.h"
 
 #include <cstring>
 
@@ -10,19 +11,27 @@ namespace Zyk
 
 IString* RecentTexts::textFor(const char* utf8, std::size_t bytes)
 {
-    const std::size_t first = bytes ? uint8(utf8[0]) : 0, last = bytes ? uint8(utf8[bytes - 1]) : 0;
-    Slot& slot = slots[(bytes * 31 + first * 7 + last) % kSlots];
-    if (!slot.text || slot.lent >= kMaxLends || slot.utf8.size() != bytes ||
-        std::memcmp(slot.utf8.data(), utf8, bytes) != 0)
+    const uint32 hash = HashBytes(utf8, bytes);
+    Slot& slot = slots[hash % kSlots];
+    if (slot.text && slot.lent < kMaxLends && slot.utf8.size() == bytes &&
+        std::memcmp(slot.utf8.data(), utf8, bytes) == 0)
     {
-        auto* text = new TextObject;
-        Unicode::decode(kEncodingUTF8, utf8, bytes, text->chars());
-        slot.text = SharedPtr<IString>::adopt(text);
-        slot.utf8.assign(utf8, bytes);
-        slot.lent = 0;
+        ++slot.lent;
+        return slot.text.get();
     }
-    ++slot.lent;
-    return slot.text.get();
+    auto* text = new TextObject;
+    Unicode::decode(kEncodingUTF8, utf8, bytes, text->chars());
+    if (slot.seen != hash)
+    {
+        // Met once so far: lent without taking the slot.
+        slot.seen = hash;
+        once = SharedPtr<IString>::adopt(text);
+        return text;
+    }
+    slot.text = SharedPtr<IString>::adopt(text);
+    slot.utf8.assign(utf8, bytes);
+    slot.lent = 1;
+    return text;
 }
 
 } // namespace Zyk

@@ -524,13 +524,20 @@ TEST(ParseVariantString, Utf8BytesReadAsTheirUtf16Text)
     }
 }
 
-// Equal bytes share one text object, a bounded number of times; other bytes, even of the same
-// length and ends, get their own; a holder that changes a shared text changes only its copy.
+// A text met again is kept and equal bytes then share it, a bounded number of times; texts met
+// once in between do not take its place; other bytes get their own text; a holder that changes
+// a shared text changes only its copy.
 TEST(RecentTexts, EqualTextsShareOneObjectAndChangesStayWithTheirHolder)
 {
     RecentTexts texts;
     const std::string label = "Kick & snare";
+    EXPECT_EQ(String(texts.textFor(label.data(), label.size())), String::fromUTF8(label.c_str()));
     IString* first = texts.textFor(label.data(), label.size());
+    for (int i = 0; i < 200; ++i)
+    {
+        const std::string name = "Node " + std::to_string(i);
+        EXPECT_EQ(String(texts.textFor(name.data(), name.size())), String::fromUTF8(name.c_str()));
+    }
     const std::string again = label; // equal bytes elsewhere
     EXPECT_EQ(texts.textFor(again.data(), again.size()), first);
     EXPECT_EQ(String(first), String::fromUTF8(label.c_str()));
@@ -547,9 +554,10 @@ TEST(RecentTexts, EqualTextsShareOneObjectAndChangesStayWithTheirHolder)
     for (const Case& other : others)
     {
         SCOPED_TRACE(other.utf8);
-        IString* text = texts.textFor(other.utf8, std::strlen(other.utf8));
-        EXPECT_EQ(String(text), String(other.text));
-        EXPECT_EQ(texts.textFor(other.utf8, std::strlen(other.utf8)), text);
+        EXPECT_EQ(String(texts.textFor(other.utf8, std::strlen(other.utf8))), String(other.text));
+        IString* kept = texts.textFor(other.utf8, std::strlen(other.utf8));
+        EXPECT_EQ(String(kept), String(other.text));
+        EXPECT_EQ(texts.textFor(other.utf8, std::strlen(other.utf8)), kept);
     }
 
     // A holder's change copies first.
