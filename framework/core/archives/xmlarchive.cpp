@@ -376,7 +376,7 @@ private:
     {
         Kind kind;
         SharedPtr<Attributes> list;
-        MutableCString name; // an object's class name, ASCII
+        MutableCString name; // an object's class name, ASCII; empty for a plain list
         MutableCString id;
         // The queue the element's children went to so far: found once, not for each child.
         AttributeQueue* children = nullptr;
@@ -395,7 +395,7 @@ private:
     void readAttributes(Attributes& list, const XmlAttributeText* attributes, int32 count) const;
     // A plain list is the element's own: the entry's reference goes with it.
     SharedPtr<Object> makeObject(Entry& entry) const;
-    void attach(Object* object, const MutableCString& id);
+    void attach(Entry& parent, Object* object, const MutableCString& id);
 };
 
 tresult Reader::onStartElement(const IString& name, const IStringDictionary& attributes)
@@ -425,7 +425,7 @@ tresult Reader::onStartElementUtf8(const char* name, const XmlAttributeText* att
     {
         if (rootClosed || idOfName(name, int32(std::strlen(name))) != rootName)
             return kResultFalse;
-        stack.push_back({kRoot, SharedPtr<Attributes>(&target), MutableCString(), MutableCString()});
+        stack.push_back({kRoot, SharedPtr<Attributes>(&target)});
         readAttributes(target, attributes, count);
         return kResultOk;
     }
@@ -440,13 +440,15 @@ tresult Reader::onStartElementUtf8(const char* name, const XmlAttributeText* att
             id = idOfName(attributes[i].value, attributes[i].valueLength);
     if (std::strcmp(name, kListElement) == 0)
     {
-        stack.push_back({kList, stack.back().list, MutableCString(), id});
+        stack.push_back({kList, stack.back().list, MutableCString(), std::move(id)});
         return kResultOk;
     }
-    Entry entry{kObject, SharedPtr<Attributes>::adopt(new Attributes),
-                recentNames.idFor(name, int32(std::strlen(name))), id};
-    readAttributes(*entry.list, attributes, count);
-    stack.push_back(std::move(entry));
+    // Most elements are plain lists, which need no class name.
+    const bool plainList = std::strcmp(name, kAttributesElement) == 0;
+    stack.push_back({kObject, SharedPtr<Attributes>::adopt(new Attributes),
+                     plainList ? MutableCString() : recentNames.idFor(name, int32(std::strlen(name))),
+                     std::move(id)});
+    readAttributes(*stack.back().list, attributes, count);
     return kResultOk;
 }
 
@@ -454,17 +456,17 @@ tresult Reader::onEndElementUtf8(const char*)
 {
     if (stack.empty())
         return kResultFalse;
-    Entry entry = std::move(stack.back());
-    stack.pop_back();
+    // Left on the stack until it is attached to its parent below it.
+    Entry& entry = stack.back();
     if (entry.kind == kRoot)
         rootClosed = true;
-    if (entry.kind != kObject)
-        return kResultOk;
-    if (stack.empty())
-        return kResultFalse;
-    if (SharedPtr<Object> object = makeObject(entry))
-        attach(object.detach(), entry.id);
-    return kResultOk;
+    const bool attaches = entry.kind == kObject && stack.size() > 1;
+    if (attaches)
+        if (SharedPtr<Object> object = makeObject(entry))
+            attach(stack[stack.size() - 2], object.detach(), entry.id);
+    const bool orphan = entry.kind == kObject && !attaches;
+    stack.pop_back();
+    return orphan ? kResultFalse : kResultOk;
 }
 
 tresult Reader::onCharacters(const uchar16* text, int32 count)
@@ -517,7 +519,7 @@ void Reader::readAttributes(Attributes& list, const XmlAttributeText* attributes
 
 SharedPtr<Object> Reader::makeObject(Entry& entry) const
 {
-    if (entry.name == kAttributesElement)
+    if (entry.name.isEmpty())
         return SharedPtr<Object>::adopt(entry.list.detach());
     const MutableCString& className = entry.name;
     SharedPtr<Object> object = archive.createObject(className.str());
@@ -529,11 +531,10 @@ SharedPtr<Object> Reader::makeObject(Entry& entry) const
     return object;
 }
 
-void Reader::attach(Object* object, const MutableCString& id)
+void Reader::attach(Entry& top, Object* object, const MutableCString& id)
 {
     Variant value;
     value.setObject(static_cast<IObject*>(object));
-    Entry& top = stack.back();
     if (top.kind != kList && !id.isEmpty())
     {
         top.list->setAttribute(id, value, IAttributes::kTake);
