@@ -60,10 +60,19 @@ public:
     // Shares the other's buffer, or copies its text into a private one.
     MutableCString(const CString& other);
     MutableCString(const MutableCString& other);
+    // Takes the other's text and buffer over without touching a count; the other is left empty.
+    MutableCString(MutableCString&& other) noexcept { swap(other); }
     // The text converted to 8 bits in the encoding.
     MutableCString(const String& text, uint32 encoding = kEncodingASCII);
     MutableCString& operator=(const CString& other);
     MutableCString& operator=(const MutableCString& other);
+    // The same; this one's old text is released, the other is left empty.
+    MutableCString& operator=(MutableCString&& other) noexcept
+    {
+        MutableCString taken(static_cast<MutableCString&&>(other));
+        swap(taken);
+        return *this;
+    }
     MutableCString& operator=(const char* other);
 
     // count -1 means up to the terminator; nothing for null, "" or 0.

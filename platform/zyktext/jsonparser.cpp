@@ -4,6 +4,7 @@
 #include "platform/base/sharedptr.h"
 #include "platform/base/variantdata.h"
 #include "platform/zyktext/ijson.h"
+#include "platform/zyktext/recenttexts.h"
 #include "platform/zyktext/textobject.h"
 #include "platform/zyktext/unicodetext.h"
 #include "platform/zyktext/zyktext.h"
@@ -11,7 +12,6 @@
 #include <rapidjson/reader.h>
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -175,7 +175,7 @@ public:
     {
         VariantData value;
         value.type = VariantData::kString;
-        value.string = sharedText(text, length);
+        value.string = recentTexts.textFor(text, length);
         return emit(value);
     }
     bool Key(const char* text, rapidjson::SizeType length, bool)
@@ -224,34 +224,8 @@ private:
     rapidjson::SizeType keyLength = 0;
     bool hasKey = false;
 
-    // String values repeat through a document (every list parameter of a mixer sends the same
-    // entries): the last text seen in each slot is lent again for an equal one instead of
-    // decoded into a new text object. Parsed in place, a string's bytes stay where they are
-    // until the parse ends, so a slot only points at them. A holder that changes a text it was
-    // lent copies it first, as every shared text does. A text is lent a bounded number of times,
-    // so that a document of a million equal strings keeps every count far below the counted
-    // objects' limit.
-    struct RecentText
-    {
-        const char* utf8 = nullptr;
-        std::size_t bytes = 0;
-        SharedPtr<IString> text;
-        uint32_t lent = 0;
-    };
-    static constexpr std::size_t kTextSlots = 64;
-    static constexpr uint32_t kMaxLends = 1024;
-    std::array<RecentText, kTextSlots> recentTexts;
-
-    IString* sharedText(const char* utf8, std::size_t bytes)
-    {
-        const std::size_t first = bytes ? uint8_t(utf8[0]) : 0, last = bytes ? uint8_t(utf8[bytes - 1]) : 0;
-        RecentText& slot = recentTexts[(bytes * 31 + first * 7 + last) % kTextSlots];
-        if (!slot.text || slot.lent >= kMaxLends || slot.bytes != bytes ||
-            std::memcmp(slot.utf8, utf8, bytes) != 0)
-            slot = {utf8, bytes, makeText(utf8, bytes), 0};
-        ++slot.lent;
-        return slot.text.get();
-    }
+    // String values repeat through a document: equal ones share one text object.
+    RecentTexts recentTexts;
 
     static SharedPtr<IString> makeText(const char* utf8, std::size_t bytes)
     {

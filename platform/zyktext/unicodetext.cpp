@@ -56,18 +56,6 @@ void appendDecomposed(uchar16 c, std::u16string& out)
         out.push_back(c);
 }
 
-void appendUTF16(char32_t cp, std::u16string& out)
-{
-    if (cp < 0x10000)
-        out.push_back(char16_t(cp));
-    else
-    {
-        cp -= 0x10000;
-        out.push_back(char16_t(0xD800 + (cp >> 10)));
-        out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
-    }
-}
-
 // Decodes one UTF-8 sequence at text[i]; malformed, overlong, surrogate and out-of-range
 // sequences give U+FFFD and consume one byte, so decoding always makes progress.
 char32_t decodeUTF8(const unsigned char* text, std::size_t bytes, std::size_t& i)
@@ -171,19 +159,30 @@ bool decode(uint32 encoding, const char* text, std::size_t bytes, std::u16string
     const auto* u = reinterpret_cast<const unsigned char*>(text);
     if (encoding == kEncodingUTF8)
     {
-        // Runs of ASCII, most texts whole, are widened in one append; the room for them is
-        // taken once, where a character at a time grew the string again and again.
-        out.reserve(out.size() + bytes);
+        // No sequence gives more UTF-16 units than it has bytes: room for the whole text at
+        // once (a text object's one buffer, at its size for ASCII), cut to what was written.
+        const std::size_t start = out.size();
+        out.resize(start + bytes);
+        char16_t* const first = out.data();
+        char16_t* at = first + start;
         for (std::size_t i = 0; i < bytes;)
         {
-            std::size_t end = i;
-            while (end < bytes && u[end] < 0x80)
-                ++end;
-            out.insert(out.end(), u + i, u + end);
-            if (end < bytes)
-                appendUTF16(decodeUTF8(u, bytes, end), out);
-            i = end;
+            if (u[i] < 0x80)
+            {
+                *at++ = char16_t(u[i++]);
+                continue;
+            }
+            char32_t cp = decodeUTF8(u, bytes, i);
+            if (cp < 0x10000)
+                *at++ = char16_t(cp);
+            else
+            {
+                cp -= 0x10000;
+                *at++ = char16_t(0xD800 + (cp >> 10));
+                *at++ = char16_t(0xDC00 + (cp & 0x3FF));
+            }
         }
+        out.resize(std::size_t(at - first));
         return true;
     }
     if (encoding == kEncodingUTF16BE || encoding == kEncodingUTF16LE)

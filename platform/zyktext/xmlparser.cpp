@@ -30,11 +30,6 @@ constexpr float kMaxEntityAmplification = 100.0f;
 constexpr unsigned long long kEntityAmplificationThresholdBytes = 1024 * 1024;
 constexpr std::string_view kConditionTarget = "condition";
 
-bool isXmlSpace(uchar16 c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
-}
-
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -137,7 +132,10 @@ private:
     std::vector<XmlAttributeText> utf8Attributes; // reused from element to element
     XML_Parser parser;
     int32 depth = 0;
-    std::u16string textRun;
+    // The run in UTF-8 as expat hands it over: most runs are the layout between elements,
+    // told by their bytes and dropped without being decoded.
+    std::string textRun;
+    std::u16string decodedRun; // reused from run to run
     bool runHasCData = false;
     tresult stopResult = kResultOk;
     const char* stopReason = nullptr;
@@ -205,10 +203,14 @@ private:
     {
         bool layout = !runHasCData;
         for (std::size_t i = 0; layout && i < textRun.size(); ++i)
-            layout = isXmlSpace(textRun[i]);
+            layout = isSpace(textRun[i]);
         bool ok = true;
         if (!textRun.empty() && !layout)
-            ok = check(handler.characters(textRun.data(), int32(textRun.size())));
+        {
+            decodedRun.clear();
+            Unicode::decode(kEncodingUTF8, textRun.data(), textRun.size(), decodedRun);
+            ok = check(handler.characters(decodedRun.data(), int32(decodedRun.size())));
+        }
         textRun.clear();
         runHasCData = false;
         return ok;
@@ -256,7 +258,7 @@ private:
     {
         ParseRun& self = of(userData);
         if (!self.stopped() && length > 0)
-            Unicode::decode(kEncodingUTF8, text, std::size_t(length), self.textRun);
+            self.textRun.append(text, std::size_t(length));
     }
 
     static void XMLCALL onStartCData(void* userData) { of(userData).runHasCData = true; }

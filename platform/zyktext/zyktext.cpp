@@ -3,6 +3,7 @@
 #include "platform/base/variantdata.h"
 #include "platform/zyktext/cstringbuffer.h"
 #include "platform/zyktext/numbertext.h"
+#include "platform/zyktext/recenttexts.h"
 #include "platform/zyktext/textobject.h"
 #include "platform/zyktext/unicodetext.h"
 
@@ -179,7 +180,11 @@ tresult ParseVariantString(VariantData& value, IString* text)
     return kResultOk;
 }
 
-tresult ParseVariantUtf8(VariantData& value, const char* text, int32 length)
+namespace
+{
+
+// A held string of its own, or one shared through texts when they are given.
+tresult parseVariantUtf8(VariantData& value, const char* text, int32 length, RecentTexts* texts)
 {
     ClearVariantData(value);
     if (!text || length < 0)
@@ -198,14 +203,36 @@ tresult ParseVariantUtf8(VariantData& value, const char* text, int32 length)
         break;
     case NumberText::Kind::kText:
     {
-        auto* string = new TextObject;
-        Unicode::decode(kEncodingUTF8, text, std::size_t(length), string->chars());
+        IString* string = nullptr;
+        if (texts)
+        {
+            string = texts->textFor(text, std::size_t(length));
+            string->retain();
+        }
+        else
+        {
+            auto* made = new TextObject;
+            Unicode::decode(kEncodingUTF8, text, std::size_t(length), made->chars());
+            string = made;
+        }
         value.type = VariantData::kString | VariantData::kShared;
         value.string = string;
         break;
     }
     }
     return kResultOk;
+}
+
+} // namespace
+
+tresult ParseVariantUtf8(VariantData& value, const char* text, int32 length)
+{
+    return parseVariantUtf8(value, text, length, nullptr);
+}
+
+tresult ParseVariantUtf8(VariantData& value, const char* text, int32 length, RecentTexts& texts)
+{
+    return parseVariantUtf8(value, text, length, &texts);
 }
 
 } // namespace Zyk

@@ -19,6 +19,7 @@ struct IXmlParser;
 struct IXmlWriter;
 struct IJsonHandler;
 struct IJsonWriter;
+class RecentTexts;
 
 // libc's allocator, shared by every module, so a block may be freed in another module.
 // core_free ignores null.
@@ -49,6 +50,9 @@ ZYKTEXT_API uint32 HashBytes(const void* data, std::size_t size);
 ZYKTEXT_API tresult ParseVariantString(VariantData& value, IString* text);
 // The same for length bytes of UTF-8 text; a text becomes a held string value of its own.
 ZYKTEXT_API tresult ParseVariantUtf8(VariantData& value, const char* text, int32 length);
+// The same, with a text shared with the equal ones met before through texts (the value holds
+// its own reference on it).
+ZYKTEXT_API tresult ParseVariantUtf8(VariantData& value, const char* text, int32 length, RecentTexts& texts);
 // Releases a held string or object of a value and empties it.
 ZYKTEXT_API void ClearVariantData(VariantData& value);
 

@@ -61,13 +61,30 @@ AttributeEntry::AttributeEntry(MutableCString&& source, const Variant& value, in
     storeNew(value, flags);
 }
 
+AttributeEntry::AttributeEntry(MutableCString&& source, Variant&& taken)
+{
+    id.swap(source);
+    if (taken.isShared())
+        std::swap(static_cast<VariantData&>(value), static_cast<VariantData&>(taken));
+    else
+        storeNew(taken, IAttributes::kShare);
+}
+
 void AttributeEntry::storeNew(const Variant& source, int32 flags)
 {
-    // Numbers, which loaded lists are made of, hold no reference: copied as they stand.
-    if (source.getType() == VariantData::kInt || source.getType() == VariantData::kFloat)
+    // Loaded lists are made of numbers, which hold no reference and are copied as they stand,
+    // and of strings, which the entry always holds: one reference of its own, taken directly.
+    const uint16 kind = source.getType();
+    if (kind == VariantData::kInt || kind == VariantData::kFloat || kind == VariantData::kString)
     {
         static_cast<VariantData&>(value) = source;
         value.type &= VariantData::kCopyMask;
+        if (kind == VariantData::kString)
+        {
+            value.type |= VariantData::kShared;
+            if (value.string)
+                value.string->retain();
+        }
     }
     else
         setValue(source, flags);
@@ -118,7 +135,8 @@ tresult Attribute::queryInterface(const UIDBytes& iid, void** object)
     return Object::queryInterface(iid, object);
 }
 
-Attribute::Attribute(const AttributeEntry& source) : entry(source.getID(), source.getValue(), IAttributes::kShare)
+Attribute::Attribute(const AttributeEntry& source)
+    : entry(source.getID(), source.getValue(), IAttributes::kShare)
 {
 }
 

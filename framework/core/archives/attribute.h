@@ -30,6 +30,9 @@ public:
     AttributeEntry(const CString& id, const Variant& value, int32 flags);
     // The same with an ID made for this entry, taken over; the ID is left empty.
     AttributeEntry(MutableCString&& id, const Variant& value, int32 flags);
+    // ID and value taken over: a string or object the value holds keeps that reference, which
+    // the entry now owns (the value is left empty); a borrowed one is shared.
+    AttributeEntry(MutableCString&& id, Variant&& value);
     // Deep: objects the source holds are cloned, so the copy never shares them.
     AttributeEntry(const AttributeEntry& other);
     // Moves exchange names and values with their references: a new entry leaves the source

@@ -7,7 +7,6 @@
 #include "platform/base/zykassert.h"
 
 #include <cstring>
-#include <iterator>
 #include <string>
 
 namespace Zyk
@@ -192,7 +191,7 @@ void Attributes::appendClonesOf(const Attributes& other)
     ZYK_ASSERT(unmerged == 0 && other.unmerged == 0);
     for (const AttributeEntry& entry : other.entries)
     {
-        entries.push_back(entry);
+        entries.emplace_back(entry);
         nameIndex.appended(entries.back().getID().str(), entries.size() - 1, idAt());
     }
 }
@@ -304,8 +303,7 @@ template <class AddEntry>
 bool Attributes::store(const CString& id, const Variant& value, int32 flags, AddEntry&& add)
 {
     ZYK_ASSERT(unmerged == 0);
-    // A new entry is made in place: the value may live in this list, and growing the list at
-    // its end moves no entry.
+    // A new entry is made before the list grows: the value may live in this list.
     if (NameIndex::usesIndex(entries.size()))
     {
         // One probe of the index finds the entry or makes room for the new one.
@@ -331,9 +329,9 @@ bool Attributes::setAttribute(const CString& id, const Variant& value, int32 fla
     return store(id, value, flags, [&] { entries.emplace_back(id, value, flags); });
 }
 
-bool Attributes::setAttributeTakingID(MutableCString&& id, const Variant& value, int32 flags)
+bool Attributes::setAttributeTaking(MutableCString&& id, Variant&& value)
 {
-    return store(id, value, flags, [&] { entries.emplace_back(std::move(id), value, flags); });
+    return store(id, value, kShare, [&] { entries.emplace_back(std::move(id), std::move(value)); });
 }
 
 void Attributes::appendTakingID(MutableCString&& id, const Variant& value, int32 flags)
@@ -371,9 +369,8 @@ void Attributes::mergeAppended()
         return;
     // The repeats leave the list before their old values are released, so a destructor that
     // reads the list never meets them.
-    std::deque<AttributeEntry> repeats(std::make_move_iterator(entries.begin() + std::ptrdiff_t(kept)),
-                                       std::make_move_iterator(entries.end()));
-    entries.erase(entries.begin() + std::ptrdiff_t(kept), entries.end());
+    AttributeEntries repeats;
+    entries.moveTailTo(kept, repeats);
 }
 
 bool Attributes::getAttribute(Variant& value, const CString& id) const
@@ -413,7 +410,7 @@ bool Attributes::removeAttribute(const CString& id)
     // meets it. The index is told the name the entry took along: the ID given may be that
     // entry's own name, whose place in the list now holds another.
     AttributeEntry entry = std::move(entries[size_t(position)]);
-    entries.erase(entries.begin() + position);
+    entries.erase(size_t(position));
     nameIndex.removed(entry.getID().str(), size_t(position), entries.size(), idAt());
     return true;
 }
@@ -424,14 +421,12 @@ void Attributes::removeAll()
     // back, and would otherwise walk the thousands of small names released just before it.
     nameIndex = NameIndex();
     unmerged = 0;
-    // Each entry leaves the list before it is released, so a destructor that reads the list
-    // never meets it. One at a time, front first, rather than by swapping in an empty deque:
-    // even an empty deque allocates its map and a chunk, and every list that is destroyed
-    // comes through here.
+    // The entries leave the list before they are released (front first), so a destructor that
+    // reads the list never meets them; one that adds to it has its entries released in turn.
     while (!entries.empty())
     {
-        AttributeEntry entry = std::move(entries.front());
-        entries.pop_front();
+        AttributeEntries leaving;
+        entries.moveTailTo(0, leaving);
     }
 }
 

@@ -9,11 +9,10 @@
 
 #include "framework/core/archives/attribute.h"
 #include "framework/core/archives/attributeaccessor.h"
+#include "framework/core/archives/attributeentries.h"
 #include "framework/core/containers/nameindex.h"
 #include "framework/core/objects/metaclass.h"
 #include "platform/base/sharedptr.h"
-
-#include <deque>
 
 namespace Zyk
 {
@@ -86,9 +85,10 @@ class Attributes : public Object, public IAttributes, public AttributeReader, pu
     void copyFrom(const IAttributes& other) override;
     void addFrom(const IAttributes& other, const IAttributeFilter* filter) override;
 
-    // setAttribute for a reader that made the ID for this list: a new entry takes the ID over
-    // without another reference; the ID is left empty then.
-    bool setAttributeTakingID(MutableCString&& id, const Variant& value, int32 flags);
+    // setAttribute for a reader that made the ID and the value for this list: a new entry takes
+    // both over, the value with the reference it holds (AttributeEntry's taking constructor);
+    // an existing entry shares the value.
+    bool setAttributeTaking(MutableCString&& id, Variant&& value);
     // For a reader that fills the list from a document: appends an entry with the ID taken
     // over, without looking the name up. Until mergeAppended() has settled what was appended
     // the list is not to be read or changed in any other way.
@@ -103,8 +103,8 @@ class Attributes : public Object, public IAttributes, public AttributeReader, pu
     IAttributes& getAttributes() override { return *this; }
 
 private:
-    // In chunks: appending moves no entry, so an entry's address holds until it is removed.
-    std::deque<AttributeEntry> entries;
+    // The first few inside the object: an element's list costs no allocation of its own.
+    AttributeEntries entries;
     // Positions by ID once the list is long; kept in step with entries but the unmerged ones.
     mutable NameIndex nameIndex;
     // Entries at the end appended without a lookup (appendTakingID).

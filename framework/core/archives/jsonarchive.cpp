@@ -137,10 +137,12 @@ public:
     bool rootIsObject = false;
 
 private:
+    // The containers open are held by their parents (the first by the caller): the stack only
+    // points at them.
     struct Entry
     {
-        SharedPtr<Attributes> list; // exactly one of the three
-        SharedPtr<AttributeQueue> queue;
+        Attributes* list = nullptr; // exactly one of the three
+        AttributeQueue* queue = nullptr;
         FlatAttributes* flat = nullptr; // a recorded list or queue
         bool hasChild = false;
     };
@@ -157,7 +159,8 @@ private:
 
     bool mayNest();
     bool countEntry(bool opensContainer);
-    void attach(MutableCString&& id, Object* object);
+    // False when the parent could not take it (it is released then).
+    bool attach(MutableCString&& id, Object* object);
     bool beginObject(MutableCString&& id);
     bool beginArray(MutableCString&& id);
     bool value(MutableCString&& id, const VariantData& value);
@@ -195,16 +198,23 @@ MutableCString utf8Of(const IString& name)
     return MutableCString(String(const_cast<IString*>(&name)), kEncodingUTF8);
 }
 
-void Reader::attach(MutableCString&& id, Object* object)
+bool Reader::attach(MutableCString&& id, Object* object)
 {
-    // The parent takes its own reference; the stack keeps another while the container is open.
+    // The parent takes the creation reference over.
     const Variant value = Variant::borrowedObject(static_cast<IObject*>(object));
     if (stack.empty())
-        target.setAttribute("", value, IAttributes::kShare);
+        target.setAttribute("", value, IAttributes::kTake);
     else if (stack.back().list)
-        stack.back().list->appendTakingID(std::move(id), value, IAttributes::kShare);
+        stack.back().list->appendTakingID(std::move(id), value, IAttributes::kTake);
     else
-        stack.back().queue->enqueue(value, IAttributes::kShare);
+    {
+        // A queue short of memory drops what it could not add.
+        AttributeQueue& queue = *stack.back().queue;
+        const int32 before = queue.count();
+        queue.enqueue(value, IAttributes::kTake);
+        return queue.count() > before;
+    }
+    return true;
 }
 
 bool Reader::beginObject(const IString& name)
@@ -221,7 +231,7 @@ FlatAttributes* Reader::recordOf(const char* name, int32 length)
         return nullptr;
     if (stack.back().flat)
         return stack.back().flat;
-    if (stack.size() == 1 && stack.back().list.get() == &target && recorder)
+    if (stack.size() == 1 && stack.back().list == &target && recorder)
     {
         target.mergeAppended(); // the recorder reads the members so far
         return recorder(target, name, length);
@@ -237,7 +247,7 @@ bool Reader::beginRecorded(FlatAttributes& flat, const char* name, int32 length,
         flat.beginList(name, length);
     else
         flat.beginQueue(name, length);
-    stack.push_back({{}, {}, &flat});
+    stack.push_back({nullptr, nullptr, &flat});
     return true;
 }
 
@@ -255,12 +265,13 @@ bool Reader::beginObject(MutableCString&& id)
     if (stack.empty())
     {
         rootIsObject = true;
-        stack.push_back({SharedPtr<Attributes>(&target), {}});
+        stack.push_back({&target, nullptr});
         return true;
     }
-    SharedPtr<Attributes> list = makeShared<Attributes>();
-    attach(std::move(id), list.get());
-    stack.push_back({std::move(list), {}});
+    auto* list = new Attributes;
+    if (!attach(std::move(id), list))
+        return false;
+    stack.push_back({list, nullptr});
     return true;
 }
 
@@ -281,9 +292,10 @@ bool Reader::beginArray(MutableCString&& id)
 {
     if (!mayNest() || !countEntry(true))
         return false;
-    SharedPtr<AttributeQueue> queue = makeShared<AttributeQueue>();
-    attach(std::move(id), queue.get());
-    stack.push_back({{}, std::move(queue)});
+    auto* queue = new AttributeQueue;
+    if (!attach(std::move(id), queue))
+        return false;
+    stack.push_back({nullptr, queue});
     return true;
 }
 

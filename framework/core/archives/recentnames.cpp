@@ -1,11 +1,10 @@
 #include "framework/core/archives/recentnames.h"
 
 #include "platform/zyktext/string.h"
+#include "platform/zyktext/zyktext.h"
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
-#include <string_view>
 
 namespace Zyk
 {
@@ -21,7 +20,7 @@ MutableCString RecentNames::idFor(const char* name, int32 length)
 {
     if (length <= 0)
         return MutableCString();
-    const std::size_t hash = std::hash<std::string_view>{}(std::string_view(name, std::size_t(length)));
+    const uint32 hash = HashBytes(name, std::size_t(length));
     Slot& slot = slots[hash % kSlots];
     if (slot.hash != hash)
     {
@@ -30,9 +29,12 @@ MutableCString RecentNames::idFor(const char* name, int32 length)
             slot.name.empty();
         return idOfName(name, length);
     }
-    if (slot.name.isEmpty() || std::strncmp(slot.name.str(), name, std::size_t(length)) != 0 ||
-        slot.name.str()[length] != 0)
+    if (slot.name.isEmpty() || slot.length != length ||
+        std::memcmp(slot.name.str(), name, std::size_t(length)) != 0)
+    {
         slot.name = idOfName(name, length);
+        slot.length = slot.name.length();
+    }
     return slot.name;
 }
 

@@ -29,8 +29,9 @@ private:
     static constexpr std::size_t kSlots = 256;
     struct Slot
     {
-        std::size_t hash = 0;
+        uint32 hash = 0;
         MutableCString name; // empty until the name repeats
+        int32 length = 0;    // of name
     };
     std::array<Slot, kSlots> slots;
 };

@@ -12,6 +12,7 @@
 #include "platform/zyksystem/ifilesystem.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/istringdictionary.h"
+#include "platform/zyktext/recenttexts.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/utf8.h"
 #include "platform/zyktext/zyktext.h"
@@ -32,6 +33,19 @@ namespace
 constexpr const char* kListElement = "List";
 constexpr const char* kIdAttribute = "x:id";
 constexpr const char* kNamespaceAttribute = "xmlns:x";
+
+// Whether an attribute is the format's own, not a value of the list. Asked of every attribute
+// read: the names of values seldom start with the letter that both of the format's share.
+bool isIdAttribute(const char* name)
+{
+    return name[0] == 'x' && std::strcmp(name, kIdAttribute) == 0;
+}
+
+bool isFormatAttribute(const char* name)
+{
+    return name[0] == 'x' &&
+           (std::strcmp(name, kIdAttribute) == 0 || std::strcmp(name, kNamespaceAttribute) == 0);
+}
 constexpr const char* kCharacterDataID = "CDATA";
 constexpr const char* kAttributesElement = "Attributes";
 // Room set aside per value before a list is written: a number's shortest text mostly fits.
@@ -362,8 +376,10 @@ private:
     {
         Kind kind;
         SharedPtr<Attributes> list;
-        MutableCString name; // an object's class name, ASCII
+        MutableCString name; // an object's class name, ASCII; empty for a plain list
         MutableCString id;
+        // The queue the element's children went to so far: found once, not for each child.
+        AttributeQueue* children = nullptr;
     };
 
     XmlArchive& archive;
@@ -373,10 +389,13 @@ private:
     bool rootClosed = false;
     // Element and attribute names repeat from element to element: they share their IDs.
     mutable RecentNames recentNames;
+    // And so do many values (labels, list entries): equal ones share one text object.
+    mutable RecentTexts recentTexts;
 
     void readAttributes(Attributes& list, const XmlAttributeText* attributes, int32 count) const;
-    SharedPtr<Object> makeObject(const Entry& entry) const;
-    void attach(Object* object, const MutableCString& id);
+    // A plain list is the element's own: the entry's reference goes with it.
+    SharedPtr<Object> makeObject(Entry& entry) const;
+    void attach(Entry& parent, Object* object, const MutableCString& id);
 };
 
 tresult Reader::onStartElement(const IString& name, const IStringDictionary& attributes)
@@ -406,7 +425,7 @@ tresult Reader::onStartElementUtf8(const char* name, const XmlAttributeText* att
     {
         if (rootClosed || idOfName(name, int32(std::strlen(name))) != rootName)
             return kResultFalse;
-        stack.push_back({kRoot, SharedPtr<Attributes>(&target), MutableCString(), MutableCString()});
+        stack.push_back({kRoot, SharedPtr<Attributes>(&target)});
         readAttributes(target, attributes, count);
         return kResultOk;
     }
@@ -417,17 +436,19 @@ tresult Reader::onStartElementUtf8(const char* name, const XmlAttributeText* att
     }
     MutableCString id;
     for (int32 i = 0; i < count; ++i)
-        if (std::strcmp(attributes[i].name, kIdAttribute) == 0)
+        if (isIdAttribute(attributes[i].name))
             id = idOfName(attributes[i].value, attributes[i].valueLength);
     if (std::strcmp(name, kListElement) == 0)
     {
-        stack.push_back({kList, stack.back().list, MutableCString(), id});
+        stack.push_back({kList, stack.back().list, MutableCString(), std::move(id)});
         return kResultOk;
     }
-    Entry entry{kObject, SharedPtr<Attributes>::adopt(new Attributes),
-                recentNames.idFor(name, int32(std::strlen(name))), id};
-    readAttributes(*entry.list, attributes, count);
-    stack.push_back(std::move(entry));
+    // Most elements are plain lists, which need no class name.
+    const bool plainList = std::strcmp(name, kAttributesElement) == 0;
+    stack.push_back({kObject, SharedPtr<Attributes>::adopt(new Attributes),
+                     plainList ? MutableCString() : recentNames.idFor(name, int32(std::strlen(name))),
+                     std::move(id)});
+    readAttributes(*stack.back().list, attributes, count);
     return kResultOk;
 }
 
@@ -435,17 +456,17 @@ tresult Reader::onEndElementUtf8(const char*)
 {
     if (stack.empty())
         return kResultFalse;
-    Entry entry = std::move(stack.back());
-    stack.pop_back();
+    // Left on the stack until it is attached to its parent below it.
+    Entry& entry = stack.back();
     if (entry.kind == kRoot)
         rootClosed = true;
-    if (entry.kind != kObject)
-        return kResultOk;
-    if (stack.empty())
-        return kResultFalse;
-    if (SharedPtr<Object> object = makeObject(entry))
-        attach(object.detach(), entry.id);
-    return kResultOk;
+    const bool attaches = entry.kind == kObject && stack.size() > 1;
+    if (attaches)
+        if (SharedPtr<Object> object = makeObject(entry))
+            attach(stack[stack.size() - 2], object.detach(), entry.id);
+    const bool orphan = entry.kind == kObject && !attaches;
+    stack.pop_back();
+    return orphan ? kResultFalse : kResultOk;
 }
 
 tresult Reader::onCharacters(const uchar16* text, int32 count)
@@ -471,7 +492,7 @@ tresult Reader::onCharacters(const uchar16* text, int32 count)
 }
 
 // A value as the writer wrote it: a marked string, else a number or a string by its text.
-Variant attributeValueUtf8(const char* text, int32 length)
+Variant attributeValueUtf8(const char* text, int32 length, RecentTexts& texts)
 {
     static constexpr char kMarkerUtf8[] = "\xEF\xBF\xB9"; // kStringMarker
     static_assert(XmlArchive::kStringMarker == 0xFFF9);
@@ -479,7 +500,7 @@ Variant attributeValueUtf8(const char* text, int32 length)
     if (length >= 3 && std::memcmp(text, kMarkerUtf8, 3) == 0)
         value = Variant::held(String::fromUTF8(text + 3, length - 3));
     else
-        ParseVariantUtf8(value, text, length);
+        ParseVariantUtf8(value, text, length, texts);
     return value;
 }
 
@@ -489,19 +510,17 @@ void Reader::readAttributes(Attributes& list, const XmlAttributeText* attributes
     {
         const XmlAttributeText& attribute = attributes[i];
         // The namespace declaration belongs to the format, not to the list.
-        if (std::strcmp(attribute.name, kIdAttribute) == 0 ||
-            std::strcmp(attribute.name, kNamespaceAttribute) == 0)
+        if (isFormatAttribute(attribute.name))
             continue;
-        list.setAttributeTakingID(recentNames.idFor(attribute.name, int32(std::strlen(attribute.name))),
-                                  attributeValueUtf8(attribute.value, attribute.valueLength),
-                                  IAttributes::kClone);
+        list.setAttributeTaking(recentNames.idFor(attribute.name, int32(std::strlen(attribute.name))),
+                                attributeValueUtf8(attribute.value, attribute.valueLength, recentTexts));
     }
 }
 
-SharedPtr<Object> Reader::makeObject(const Entry& entry) const
+SharedPtr<Object> Reader::makeObject(Entry& entry) const
 {
-    if (entry.name == kAttributesElement)
-        return SharedPtr<Object>(entry.list.get());
+    if (entry.name.isEmpty())
+        return SharedPtr<Object>::adopt(entry.list.detach());
     const MutableCString& className = entry.name;
     SharedPtr<Object> object = archive.createObject(className.str());
     if (object && !object->load(Storage(*entry.list, &archive)))
@@ -512,17 +531,26 @@ SharedPtr<Object> Reader::makeObject(const Entry& entry) const
     return object;
 }
 
-void Reader::attach(Object* object, const MutableCString& id)
+void Reader::attach(Entry& top, Object* object, const MutableCString& id)
 {
     Variant value;
     value.setObject(static_cast<IObject*>(object));
-    const Entry& top = stack.back();
-    if (top.kind == kList)
-        top.list->queueAttribute(top.id, value, IAttributes::kTake);
-    else if (!id.isEmpty())
+    if (top.kind != kList && !id.isEmpty())
+    {
         top.list->setAttribute(id, value, IAttributes::kTake);
-    else
-        top.list->queueAttribute("", value, IAttributes::kTake);
+        return;
+    }
+    if (top.children)
+    {
+        top.children->enqueue(value, IAttributes::kTake);
+        return;
+    }
+    // Only this reader changes the list while the element is open, so the queue it made or
+    // found stays the one under that ID.
+    const CString& queueID = top.kind == kList ? top.id : CString();
+    top.list->queueAttribute(queueID, value, IAttributes::kTake);
+    const AttributeEntry* made = top.list->findAttribute(queueID);
+    top.children = made ? unknown_cast<AttributeQueue>(made->getValue().getObject()) : nullptr;
 }
 
 const char* rootNameOf(const Object& object)

@@ -1,4 +1,5 @@
 #include "framework/core/archives/attribute.h"
+#include "framework/core/archives/attributeentries.h"
 #include "framework/core/archives/attributefilter.h"
 #include "framework/core/archives/attributequeue.h"
 #include "framework/core/archives/attributes.h"
@@ -133,6 +134,44 @@ private:
     CString id;
     std::vector<Variant> args;
 };
+
+// Notes, as it is released, its number and how many entries the list it sits in still shows.
+class Probe : public Object
+{
+    ZYK_DECLARE_CLASS(Probe, Object)
+
+    Probe() = default;
+    Probe(int32 number, const Attributes* list, std::vector<std::pair<int32, int32>>* log)
+        : number(number), list(list), log(log)
+    {
+    }
+    ~Probe() override
+    {
+        if (log)
+            log->push_back({number, list->countAttributes()});
+    }
+
+    int32 number = 0;
+    const Attributes* list = nullptr;
+    std::vector<std::pair<int32, int32>>* log = nullptr;
+};
+ZYK_DEFINE_CLASS(Probe, Object)
+
+std::vector<std::string> namesOf(const AttributeEntries& entries)
+{
+    std::vector<std::string> names;
+    for (const AttributeEntry& entry : entries)
+        names.push_back(entry.getID().str());
+    return names;
+}
+
+std::vector<std::string> numbered(int from, int to)
+{
+    std::vector<std::string> names;
+    for (int i = from; i < to; ++i)
+        names.push_back("e" + std::to_string(i));
+    return names;
+}
 
 } // namespace
 
@@ -703,5 +742,105 @@ TEST(Attributes, LookupReplaceAndRemoveAnswerAlikeAtEverySize)
         EXPECT_FALSE(list.contains("channel0"));
         list.setInt("channel0", 3);
         EXPECT_EQ(list.getInt64("channel0"), 3);
+    }
+}
+
+// Sizes around the entries kept inside the list and the heap array's doublings.
+TEST(AttributeEntries, EraseAndMoveKeepTheOrderAtEverySize)
+{
+    constexpr int kInline = int(AttributeEntries::kInlineCount);
+    for (int count : {1, kInline - 1, kInline, kInline + 1, 2 * kInline, 2 * kInline + 1, 40})
+    {
+        SCOPED_TRACE(count);
+        AttributeEntries entries;
+        for (int i = 0; i < count; ++i)
+            entries.emplace_back(CString(numbered(i, i + 1)[0].c_str()), Variant(i), 0);
+        ASSERT_EQ(entries.size(), size_t(count));
+        EXPECT_EQ(namesOf(entries), numbered(0, count));
+        EXPECT_EQ(entries.back().getValue().asInt(), count - 1);
+
+        // Erasing the last, then the first, then one in the middle: the rest keep their order.
+        std::vector<std::string> expected = numbered(0, count);
+        entries.erase(entries.size() - 1);
+        expected.pop_back();
+        if (!expected.empty())
+        {
+            entries.erase(0);
+            expected.erase(expected.begin());
+        }
+        if (expected.size() > 2)
+        {
+            entries.erase(expected.size() / 2);
+            expected.erase(expected.begin() + std::ptrdiff_t(expected.size() / 2));
+        }
+        EXPECT_EQ(namesOf(entries), expected);
+
+        // The tail moves in order to the end of another list; the rest stays.
+        AttributeEntries other;
+        other.emplace_back(CString("first"), Variant(-1), 0);
+        const size_t kept = entries.size() / 2;
+        entries.moveTailTo(kept, other);
+        std::vector<std::string> tail(expected.begin() + std::ptrdiff_t(kept), expected.end());
+        expected.resize(kept);
+        tail.insert(tail.begin(), "first");
+        EXPECT_EQ(namesOf(entries), expected);
+        EXPECT_EQ(namesOf(other), tail);
+
+        // All of them into an empty list, which then holds them alone.
+        AttributeEntries all;
+        other.moveTailTo(0, all);
+        EXPECT_TRUE(other.empty());
+        EXPECT_EQ(namesOf(all), tail);
+        other.emplace_back(CString("again"), Variant(1), 0);
+        EXPECT_EQ(namesOf(other), std::vector<std::string>{"again"});
+    }
+}
+
+TEST(AttributeEntries, AnEntryMadeFromTheLastOneSurvivesEveryGrowth)
+{
+    AttributeEntries entries;
+    entries.emplace_back(CString("e0"), Variant::held(String("Input 1")), 0);
+    for (int i = 1; i < 40; ++i)
+        entries.emplace_back(CString(numbered(i, i + 1)[0].c_str()), entries.back().getValue(), 0);
+    for (const AttributeEntry& entry : entries)
+        ASSERT_EQ(entry.getValue().asString(), String("Input 1")) << entry.getID().str();
+    // And a moved entry, the source left empty.
+    entries.emplace_back(std::move(entries[0]));
+    EXPECT_EQ(entries.back().getValue().asString(), String("Input 1"));
+    EXPECT_TRUE(entries[0].getID().isEmpty());
+}
+
+// Emptying a list, inside and past the entries it keeps in itself: every entry has left the
+// list when its value is released, and they go front first.
+TEST(AttributeEntries, EntriesLeaveTheListBeforeTheyAreReleasedFrontFirst)
+{
+    for (int count : {1, int(AttributeEntries::kInlineCount), 3 * int(AttributeEntries::kInlineCount)})
+    {
+        SCOPED_TRACE(count);
+        std::vector<std::pair<int32, int32>> log;
+        {
+            Attributes list;
+            for (int32 i = 0; i < count; ++i)
+            {
+                auto probe = SharedPtr<Probe>::adopt(new Probe(i, &list, &log));
+                list.setObject(numbered(i, i + 1)[0].c_str(), probe.get(), IAttributes::kShare);
+            }
+            EXPECT_TRUE(log.empty());
+            list.removeAll();
+            ASSERT_EQ(log.size(), size_t(count));
+            for (int32 i = 0; i < count; ++i)
+                EXPECT_EQ(log[size_t(i)], std::make_pair(i, int32(0)));
+
+            // The same for the list's destruction, and for an entry removed by its name.
+            list.setObject("kept", SharedPtr<Probe>::adopt(new Probe(100, &list, &log)).get(),
+                           IAttributes::kShare);
+            list.setObject("removed", SharedPtr<Probe>::adopt(new Probe(101, &list, &log)).get(),
+                           IAttributes::kShare);
+            log.clear();
+            list.removeAttribute("removed");
+            EXPECT_EQ(log, (std::vector<std::pair<int32, int32>>{{101, 1}}));
+            log.clear();
+        }
+        EXPECT_EQ(log, (std::vector<std::pair<int32, int32>>{{100, 0}}));
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/imutablecstring.h"
 #include "platform/zyktext/istring.h"
+#include "platform/zyktext/recenttexts.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/zyktext.h"
 
@@ -529,20 +530,79 @@ TEST(ParseVariantString, Utf8BytesReadAsTheirUtf16Text)
         String text = String::fromUTF8(utf8);
         VariantData expected;
         ASSERT_EQ(ParseVariantString(expected, text.getTextObject()), kResultOk);
-        VariantData value;
-        ASSERT_EQ(ParseVariantUtf8(value, utf8, int32(std::strlen(utf8))), kResultOk);
-        ASSERT_EQ(value.getType(), expected.getType());
-        if (value.getType() == VariantData::kInt)
-            EXPECT_EQ(value.lValue, expected.lValue);
-        else if (value.getType() == VariantData::kFloat)
-            EXPECT_EQ(value.fValue, expected.fValue);
-        else
+        // Alike with and without a table of recent texts.
+        RecentTexts texts;
+        for (RecentTexts* shared : {static_cast<RecentTexts*>(nullptr), &texts})
         {
-            EXPECT_TRUE(value.isShared());
-            EXPECT_EQ(String(value.string), text);
+            VariantData value;
+            const int32 length = int32(std::strlen(utf8));
+            ASSERT_EQ(shared ? ParseVariantUtf8(value, utf8, length, *shared)
+                             : ParseVariantUtf8(value, utf8, length),
+                      kResultOk);
+            ASSERT_EQ(value.getType(), expected.getType());
+            if (value.getType() == VariantData::kInt)
+                EXPECT_EQ(value.lValue, expected.lValue);
+            else if (value.getType() == VariantData::kFloat)
+                EXPECT_EQ(value.fValue, expected.fValue);
+            else
+            {
+                EXPECT_TRUE(value.isShared());
+                EXPECT_EQ(String(value.string), text);
+            }
+            ClearVariantData(value);
         }
-        ClearVariantData(value);
     }
+}
+
+// A text met again is kept and equal bytes then share it, a bounded number of times; texts met
+// once in between do not take its place; other bytes get their own text; a holder that changes
+// a shared text changes only its copy.
+TEST(RecentTexts, EqualTextsShareOneObjectAndChangesStayWithTheirHolder)
+{
+    RecentTexts texts;
+    const std::string label = "Kick & snare";
+    EXPECT_EQ(String(texts.textFor(label.data(), label.size())), String::fromUTF8(label.c_str()));
+    IString* first = texts.textFor(label.data(), label.size());
+    for (int i = 0; i < 200; ++i)
+    {
+        const std::string name = "Node " + std::to_string(i);
+        EXPECT_EQ(String(texts.textFor(name.data(), name.size())), String::fromUTF8(name.c_str()));
+    }
+    const std::string again = label; // equal bytes elsewhere
+    EXPECT_EQ(texts.textFor(again.data(), again.size()), first);
+    EXPECT_EQ(String(first), String::fromUTF8(label.c_str()));
+
+    struct Case
+    {
+        const char* utf8;
+        const char16_t* text;
+    };
+    const Case others[] = {{"Kick X snare", u"Kick X snare"},
+                           {"", u""},
+                           {"\xC3\xA9t\xC3\xA9", u"\u00E9t\u00E9"},
+                           {"Kick & snare ", u"Kick & snare "}};
+    for (const Case& other : others)
+    {
+        SCOPED_TRACE(other.utf8);
+        EXPECT_EQ(String(texts.textFor(other.utf8, std::strlen(other.utf8))), String(other.text));
+        IString* kept = texts.textFor(other.utf8, std::strlen(other.utf8));
+        EXPECT_EQ(String(kept), String(other.text));
+        EXPECT_EQ(texts.textFor(other.utf8, std::strlen(other.utf8)), kept);
+    }
+
+    // A holder's change copies first.
+    String held(texts.textFor(label.data(), label.size()));
+    held.append(String(u"!"));
+    EXPECT_EQ(String(texts.textFor(label.data(), label.size())), String::fromUTF8(label.c_str()));
+
+    // Lent often enough, an equal text gets a new object, so no count grows without bound.
+    String kept(texts.textFor(label.data(), label.size()));
+    IString* before = kept.getTextObject();
+    bool renewed = false;
+    for (int i = 0; i < 5000 && !renewed; ++i)
+        renewed = texts.textFor(label.data(), label.size()) != before;
+    EXPECT_TRUE(renewed);
+    EXPECT_EQ(kept, String::fromUTF8(label.c_str()));
 }
 
 TEST(ParseVariantString, ReleasesTheHeldPreviousValue)
