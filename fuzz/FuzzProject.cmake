@@ -22,7 +22,7 @@ add_link_options(-fsanitize=address,undefined)
 set(core ${root}/framework/core)
 set(ZYK_FUZZ_CORE_SOURCES
   ${core}/archives/archive.cpp ${core}/archives/xmlarchive.cpp ${core}/archives/jsonarchive.cpp ${core}/archives/flatattributes.cpp ${core}/archives/xmlparserclient.cpp
-  ${core}/archives/recentnames.cpp
+  ${core}/archives/recentnames.cpp ${core}/archives/attributeentries.cpp
   ${core}/archives/storage.cpp ${core}/archives/attribute.cpp ${core}/archives/attributes.cpp ${core}/archives/attributequeue.cpp
   ${core}/archives/attributeaccessor.cpp ${core}/archives/persistentattributes.cpp ${core}/containers/association.cpp
   ${core}/text/stringdictionary.cpp ${core}/objects/object.cpp ${core}/objects/unknown.cpp ${core}/objects/metaclass.cpp
