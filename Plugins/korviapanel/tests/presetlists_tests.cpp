@@ -307,6 +307,11 @@ TEST_F(RemotePresetListTest, ALocalSceneDroppedOnSlot7IsUploadedThereAndSlotsMov
     ASSERT_TRUE(served([&] { return list->getUpload()->getState() >= IAsyncInfo::kCompleted; }));
     EXPECT_EQ(list->getUpload()->getState(), IAsyncInfo::kCompleted);
     EXPECT_EQ(readFile(presetFolderOnDemo(*demo, "scene") / "07.My Mix.scene"), R"({"preset_name":"My Mix"})");
+    // The upload ended whole: the list shows the slot anew, its empty file gone on the mixer.
+    ASSERT_TRUE(served([&] { return !list->isLoading(); }));
+    ASSERT_EQ(list->countItems(), 16);
+    EXPECT_EQ(list->getItemAt(6)->getTitle().toUtf8(), "07.My Mix");
+    EXPECT_FALSE(fs::exists(presetFolderOnDemo(*demo, "scene") / "07.* Empty Location *.scene"));
 
     // Slot 1 moved onto slot 3: the mixer swaps them.
     ASSERT_TRUE(list->dropPreset(*presetAt(0), ItemIndex::fromRow(2)));
