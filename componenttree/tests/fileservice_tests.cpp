@@ -117,7 +117,7 @@ TEST_F(ServedFolder, TheStoredHandlerHearsOfAnUploadOnceItsFileIsInPlace)
     files->setStoredHandler(
         [&](int parent, const std::string& name)
         {
-            struct stat info{};
+            struct stat info = {};
             heard.push_back(name + (::fstatat(parent, name.c_str(), &info, 0) == 0 ? " there" : " missing"));
         });
     SharedPtr<RecordingClient> client = subscribedClient();

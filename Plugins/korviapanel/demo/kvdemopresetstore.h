@@ -42,8 +42,8 @@ class KVDemoPresetStore : public QX::ServerComponent
     static constexpr Zyk::int32 kSlots = 16;
     // The folders below "presets", which are also the extensions of their files.
     // Every kind a backup lists has its folder, as on a mixer.
-    static constexpr const char* kFolders[] = {"scene",  "channel",  "geq",      "fx",
-                                               "reverb", "delay",    "mixscene", "mutegroup"};
+    static constexpr const char* kFolders[] = {"scene",  "channel", "geq",      "fx",
+                                               "reverb", "delay",   "mixscene", "mutegroup"};
     static constexpr const char* kConsoleEmptySlot = "* Empty Location *";
     static constexpr const char* kRackEmptySlot = "_ Empty Location _";
 

@@ -617,7 +617,8 @@ bool KVBrowserComponent::storeToSlot()
             // The slot's title is its file name without the extension: the name follows the slot.
             const std::string title = utf8(slot->getName());
             const std::size_t dot = title.find('.');
-            name = dot == std::string::npos ? slot->getName() : String::fromUTF8(title.substr(dot + 1).c_str());
+            name =
+                dot == std::string::npos ? slot->getName() : String::fromUTF8(title.substr(dot + 1).c_str());
         }
         else
             slot = SharedPtr<KVPreset>(firstEmptySlot());
@@ -646,10 +647,9 @@ bool KVBrowserComponent::storeToSlot()
     slot->getLocation().getName(slotFile, false);
     slot->getLocation().getExtension(extension);
     // A preset on the mixer stores by "StorePreset": the mixer writes its current scene there.
-    auto stored = makeShared<KVPreset>(
-        getPresetType(KVPresetType::kScene),
-        slotFileLocation(slot->getLocation(), device->getServerId(),
-                         slotFileName(slotFile, legal, String(), extension)));
+    auto stored = makeShared<KVPreset>(getPresetType(KVPresetType::kScene),
+                                       slotFileLocation(slot->getLocation(), device->getServerId(),
+                                                        slotFileName(slotFile, legal, String(), extension)));
     return stored->store(static_cast<IObject*>(target));
 }
 

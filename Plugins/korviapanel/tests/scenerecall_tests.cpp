@@ -67,12 +67,12 @@ struct Change
     double value;
 };
 const Change kTwentyChanges[] = {
-    {"line/ch1/volume", 0.2},    {"line/ch2/volume", 0.9},     {"line/ch3/volume", 0.45},
-    {"line/ch8/volume", 0.7},    {"line/ch16/volume", 0.1},    {"line/ch1/mute", 1},
-    {"line/ch4/mute", 1},        {"line/ch9/mute", 1},         {"line/ch20/mute", 1},
+    {"line/ch1/volume", 0.2},    {"line/ch2/volume", 0.9},      {"line/ch3/volume", 0.45},
+    {"line/ch8/volume", 0.7},    {"line/ch16/volume", 0.1},     {"line/ch1/mute", 1},
+    {"line/ch4/mute", 1},        {"line/ch9/mute", 1},          {"line/ch20/mute", 1},
     {"line/ch1/eq/eqgain2", 6},  {"line/ch2/eq/eqgain1", -4.5}, {"line/ch5/eq/eqgain3", 3},
     {"line/ch7/eq/eqgain2", -9}, {"line/ch12/eq/eqgain4", 2.5}, {"line/ch1/aux1", 1.5},
-    {"line/ch2/aux3", 0.8},      {"line/ch6/aux2", 2.0},       {"line/ch10/aux4", 0.3},
+    {"line/ch2/aux3", 0.8},      {"line/ch6/aux2", 2.0},        {"line/ch10/aux4", 0.3},
     {"line/ch14/aux1", 1.1},     {"line/ch30/aux8", 0.6},
 };
 
@@ -348,8 +348,7 @@ TEST_F(SceneRecallTest, ABackupEndsInAFileOrAMessageAndRestoreBringsTheSlotsBack
         TestHelpers::Script alerts(GetAlertService());
         press("createBackup");
         ASSERT_TRUE(served([&] { return !browser->getBusy().isBusy(); }));
-        EXPECT_EQ(alerts.requests(),
-                  (Requests{{IAlertService::kWarning, BackupOperation::kEmptyMemory}}));
+        EXPECT_EQ(alerts.requests(), (Requests{{IAlertService::kWarning, BackupOperation::kEmptyMemory}}));
     }
     EXPECT_TRUE(backupFiles().empty());
 
