@@ -149,12 +149,14 @@ void RemotePresetList::reload()
     selectedName = focused ? focused->getTitle() : String();
     removeAll();
     deleteIcon.forgetCells();
+    // A listing still running lists what is no longer asked for: without a folder (the backup
+    // tab) or a mixer its rows would come back.
+    cancelListing();
     if (folder.isEmpty() || serverId() == 0)
     {
         tell(*this, "changed");
         return;
     }
-    cancelListing();
     Url url = folderUrl();
     // The listing's query carries the category.
     if (!category.isEmpty())

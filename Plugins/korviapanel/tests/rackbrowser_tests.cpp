@@ -795,3 +795,24 @@ TEST_F(RackListingTest, AKindChosenWhileTheConnectionsListingRunsEndsWithItsSlot
     ASSERT_TRUE(served([&] { return !browser->getRemotePresetList()->isLoading(); }));
     EXPECT_EQ(browser->getRemotePresetList()->countItems(), KVDemoPresetStore::kSlots);
 }
+
+// A list the connection's listing left empty (refused, as one that reaches the mixer before the
+// subscription is) lists anew once the panel is synchronised.
+TEST_F(RackListingTest, AListLeftEmptyByTheConnectionListsAnewOnceSynchronised)
+{
+    ASSERT_NO_FATAL_FAILURE(connectOnly());
+    auto* browser = dynamic_cast<KVNextBrowserComponent*>(panel->getBrowser());
+    ASSERT_NE(browser, nullptr);
+    RemotePresetList& list = *browser->getRemotePresetList();
+    ASSERT_EQ(panel->getSyncState() == QX::IControlPanel::kSyncCompleted, false);
+    const String folder = list.getFolder();
+    // The connection's listing gone and nothing listed.
+    list.setFolder(String());
+    list.reload();
+    list.setFolder(folder);
+    ASSERT_FALSE(list.isLoading());
+    ASSERT_EQ(list.countItems(), 0);
+    ASSERT_TRUE(pumpUntil([&] { return panel->getSyncState() == QX::IControlPanel::kSyncCompleted; }));
+    ASSERT_TRUE(served([&] { return !list.isLoading() && list.countItems() > 0; }));
+    EXPECT_EQ(list.countItems(), KVDemoPresetStore::kSlots);
+}
