@@ -131,7 +131,9 @@ TEST_F(ServedFolder, TheStoredHandlerHearsOfAnUploadOnceItsFileIsInPlace)
             remote.upload(scene, RemoteUrl(server->getServerId(), String(path)), true);
         // The client may refuse the path itself; the server must, when it gets that far.
         if (upload)
+        {
             ASSERT_TRUE(finishes(*upload)) << path;
+        }
     }
     EXPECT_EQ(heard, std::vector<std::string>{"01.Show.scene there"});
 }
