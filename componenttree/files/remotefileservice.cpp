@@ -371,6 +371,8 @@ void RemoteFileService::takeUploadBlock(const Key& key, const FileDataPacket& bl
                             transfer.target.c_str()) == 0;
         if (stored)
             transfer.partial.clear();
+        if (stored && onStored)
+            onStored(transfer.folder.get(), transfer.target);
     }
     transfers.erase(key);
     reply(key, stored ? kFileLastBlock : kFileError);

@@ -11,7 +11,8 @@
 // must be a plain item name (RemoteFileClient::isPlainItemName), else it is refused with
 // status 3: a separator, "." or ".." would move the item elsewhere. An upload is written
 // into a temporary file beside its target and replaces the target only when the last block
-// arrived whole.
+// arrived whole; then the stored handler, when set, hears of it (a device whose folder holds
+// one file per slot drops the slot's other file).
 //
 // Owned by the server that uses it; main thread (the network library's periodic processing).
 #pragma once
@@ -20,8 +21,10 @@
 #include "platform/base/istream.h"
 #include "platform/qxnet/packet.h"
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -42,6 +45,10 @@ public:
     void setServerId(int32 id) { serverId = id; }
     // A compressed upload stops with status 2 once it would inflate past this many bytes.
     void setMaxStoredBytes(Zyk::int64 bytes) { maxStoredBytes = bytes; }
+    // Called after an upload replaced its target, with the folder that holds it (open for the
+    // call only) and its name there.
+    using StoredHandler = std::function<void(int folder, const std::string& name)>;
+    void setStoredHandler(StoredHandler handler) { onStored = std::move(handler); }
 
     // An FR packet addressed to the server.
     void onFileRequest(const FileRequestPacket& request);
@@ -65,6 +72,7 @@ private:
     int32 serverId = 0;
     Zyk::int64 maxStoredBytes;
     std::map<Key, std::unique_ptr<Transfer>> transfers;
+    StoredHandler onStored;
 
     void reply(const Key& key, uint16 status, uint32 totalSize = 0);
     void startDownload(const Key& key, Zyk::IStream* stream, bool compressed);

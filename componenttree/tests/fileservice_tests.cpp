@@ -17,7 +17,9 @@
 #include <iterator>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Vantorin::QX;
 using namespace Vantorin::QX::Test;
@@ -104,6 +106,36 @@ TEST_F(ServedFolder, ASubscribedClientFetchesAndStoresTheFoldersFilesThroughTheS
     ASSERT_TRUE(finishes(*upload));
     EXPECT_EQ(upload->getState(), IAsyncInfo::kCompleted);
     EXPECT_EQ(read("b.scene"), "scene");
+}
+
+// The stored handler hears of an upload only once its file is in place, with the folder that
+// holds it; a refused upload tells it nothing.
+TEST_F(ServedFolder, TheStoredHandlerHearsOfAnUploadOnceItsFileIsInPlace)
+{
+    fs::create_directories(folder / "presets");
+    std::vector<std::string> heard;
+    files->setStoredHandler(
+        [&](int parent, const std::string& name)
+        {
+            struct stat info = {};
+            heard.push_back(name + (::fstatat(parent, name.c_str(), &info, 0) == 0 ? " there" : " missing"));
+        });
+    SharedPtr<RecordingClient> client = subscribedClient();
+    RemoteFileClient remote(client->getClientId());
+    for (const char* path : {"presets/01.Show.scene", "../outside.scene"})
+    {
+        MemoryStream scene;
+        scene.write("scene", 5);
+        scene.seek(0, IStream::kSeekSet);
+        SharedPtr<FileRequestOperation> upload =
+            remote.upload(scene, RemoteUrl(server->getServerId(), String(path)), true);
+        // The client may refuse the path itself; the server must, when it gets that far.
+        if (upload)
+        {
+            ASSERT_TRUE(finishes(*upload)) << path;
+        }
+    }
+    EXPECT_EQ(heard, std::vector<std::string>{"01.Show.scene there"});
 }
 
 TEST_F(ServedFolder, APeerThatNeverSubscribedIsRefused)

@@ -105,10 +105,11 @@ bool isNamed(const MessageAttributes& message, const char* name)
     return std::strcmp(message.getId(), name) == 0;
 }
 
-// Every other file of the slot in the folder: a slot holds one preset.
-void removeOtherSlotFiles(const SlotFile& file)
+// Every other file of the slot of the file name in the folder open at folderDescriptor: a slot
+// holds one preset.
+void removeOtherSlotFiles(int folderDescriptor, const std::string& fileName)
 {
-    const int descriptor = ::dup(file.folder());
+    const int descriptor = ::dup(folderDescriptor);
     DIR* folder = descriptor >= 0 ? ::fdopendir(descriptor) : nullptr;
     if (!folder)
     {
@@ -116,19 +117,22 @@ void removeOtherSlotFiles(const SlotFile& file)
             ::close(descriptor);
         return;
     }
-    if (file.getName().find('.') == std::string::npos)
+    if (fileName.find('.') == std::string::npos)
+    {
+        ::closedir(folder);
         return;
-    const std::string slot = file.slot() + ".";
+    }
+    const std::string slot = fileName.substr(0, fileName.find('.') + 1);
     std::vector<std::string> others;
     while (dirent* item = ::readdir(folder))
     {
         const std::string name(item->d_name);
-        if (name != file.getName() && name.rfind(slot, 0) == 0)
+        if (name != fileName && name.rfind(slot, 0) == 0)
             others.push_back(name);
     }
     ::closedir(folder);
     for (const std::string& name : others)
-        ::unlinkat(file.folder(), name.c_str(), 0);
+        ::unlinkat(folderDescriptor, name.c_str(), 0);
 }
 
 } // namespace
@@ -178,6 +182,9 @@ bool KVDemoPresetStore::open(QX::ServerImplementation& server)
     Url url;
     url.fromUtf8Path((folder + "/").c_str(), IUrl::kFolder);
     files = std::make_unique<QX::RemoteFileService>(url);
+    // A preset uploaded into a slot (a local scene dropped on it, a backup restored) takes the
+    // slot's place, as the mixer's own store does.
+    files->setStoredHandler(removeOtherSlotFiles);
     server.setFileService(files.get());
     return true;
 }
@@ -278,7 +285,7 @@ bool KVDemoPresetStore::storePreset(std::string_view target, std::string_view fi
         ::unlinkat(slot.folder(), partial.c_str(), 0);
         return false;
     }
-    removeOtherSlotFiles(slot);
+    removeOtherSlotFiles(slot.folder(), slot.getName());
     return true;
 }
 

@@ -1,11 +1,11 @@
 // KVDemoPresetStore: a demo mixer's preset memory, the component "presets" of its tree that
 // the panel's preset messages are addressed to. While the demo serves, its memory is a
 // temporary folder of its own (made with mkdtemp, removed when the demo stops) holding
-// "presets/scene", "presets/channel", "presets/geq" and "presets/fx", each of kSlots slot
+// a folder below "presets" for each kind (kFolders: "scene", "channel", ...), each of kSlots slot
 // files; a slot file is named slot, ".", name, ".", extension, and an empty slot's name is the
 // model's empty-location text ("01.* Empty Location *.scene" on a console). The demo's remote
 // file service serves that folder, so panels list, fetch, upload, rename and delete slot files
-// as on a mixer.
+// as on a mixer; a file uploaded into a slot takes the place of the slot's other file.
 //
 // "StorePreset" writes the target component's saved state into the named slot file, as the
 // same JSON document a panel's local preset file holds ("preset_name" and the state), and the
@@ -41,7 +41,9 @@ class KVDemoPresetStore : public QX::ServerComponent
     static constexpr const char* kName = "presets";
     static constexpr Zyk::int32 kSlots = 16;
     // The folders below "presets", which are also the extensions of their files.
-    static constexpr const char* kFolders[] = {"scene", "channel", "geq", "fx"};
+    // Every kind a backup lists has its folder, as on a mixer.
+    static constexpr const char* kFolders[] = {"scene",  "channel", "geq",      "fx",
+                                               "reverb", "delay",   "mixscene", "mutegroup"};
     static constexpr const char* kConsoleEmptySlot = "* Empty Location *";
     static constexpr const char* kRackEmptySlot = "_ Empty Location _";
 

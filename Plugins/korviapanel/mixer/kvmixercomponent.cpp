@@ -12,6 +12,7 @@
 #include "Plugins/korviapanel/presets/kvcustompresettarget.h"
 #include "Plugins/korviapanel/presets/kvpresetclipboard.h"
 #include "Plugins/korviapanel/presets/kvpresetfilestream.h"
+#include "Plugins/korviapanel/presets/remotepresetlist.h"
 #include "Plugins/korviapanel/setup/kvmixersettings.h"
 #include "Plugins/korviapanel/views/kvmixerviews.h"
 #include "componenttree/client/serverdescription.h"
@@ -602,6 +603,15 @@ tresult KVMixerComponent::connect(QX::IServerDescription* description)
     if (KVBrowserBaseComponent* browser = getBrowser(); browser && result == kResultOk)
         browser->reloadRemoteList();
     return result;
+}
+
+void KVMixerComponent::onSynchronize(QX::MessageAttributes& message)
+{
+    ControlPanel::onSynchronize(message);
+    KVBrowserBaseComponent* browser = getBrowser();
+    RemotePresetList* list = browser ? browser->getRemotePresetList() : nullptr;
+    if (list && !list->isLoading() && list->countItems() == 0)
+        browser->reloadRemoteList();
 }
 
 tresult KVMixerComponent::disconnect(bool sendUnsubscribe)

@@ -125,6 +125,9 @@ class KVMixerComponent : public QX::ControlPanel
     // IControlPanel: the panel registers with the measurement client manager while connected.
     Zyk::tresult connect(QX::IServerDescription* description) override;
     Zyk::tresult disconnect(bool sendUnsubscribe) override;
+    // Synchronised: an on-mixer list the connection's listing left empty lists anew (a
+    // listing that reached the mixer before the subscription was refused).
+    void onSynchronize(QX::MessageAttributes& message) override;
     // "sonalyxClient" answers the measurement client (none without one); other names as the panel.
     Zyk::ObjectNode* findChild(const Zyk::String& name) const override;
 

@@ -52,6 +52,7 @@ const LocalString kAll("All");
 const LocalString kOverwriteQuestion("Do you want to overwrite the selected preset?\n%(1)");
 const LocalString kTransferTitle("Transfering presets...");
 const LocalString kRenameTitle("Rename Preset...");
+const LocalString kNoEmptySlot("The mixer has no empty slot: focus the slot to store into.");
 ZYK_END_LOCAL_STRINGS
 
 constexpr char kBrowserTab[] = "browserTab";
@@ -60,6 +61,7 @@ constexpr char kRemovePreset[] = "removePreset";
 constexpr char kSendToDisk[] = "sendToDisk";
 constexpr char kCreateBackup[] = "createBackup";
 constexpr char kRestoreBackup[] = "restoreBackup";
+constexpr char kStoreToSlot[] = "storeToSlot";
 constexpr char kFxType[] = "fxtype";
 constexpr char kPresetCategory[] = "presetcategory";
 constexpr char kLastLoadedSceneName[] = "lastLoadedSceneName";
@@ -315,7 +317,10 @@ void KVBrowserBaseComponent::selectCategory(int32 tab)
         if (IParameter* categories = own(kPresetCategory))
             categories->getString(category);
     const String key = type == KVPresetType::kBackup ? String() : getPresetType(type).key;
-    if (key != remoteList->getFolder() || category != remoteList->getCategory())
+    // The same kind again lists anew a list left empty (its listing failed or was cut off by
+    // the connection): the user asked to see the slots.
+    const bool leftEmpty = !remoteList->isLoading() && remoteList->countItems() == 0;
+    if (key != remoteList->getFolder() || category != remoteList->getCategory() || leftEmpty)
     {
         remoteList->setFolder(key);
         remoteList->setCategory(category);
@@ -494,11 +499,14 @@ KVBrowserComponent::~KVBrowserComponent()
 {
     if (sendOperation)
         sendOperation->setCompletionHandler(nullptr);
+    if (lastTransfer)
+        lastTransfer->setCompletionHandler(nullptr);
 }
 
 void KVBrowserComponent::setup(KVMixerComponent* panel)
 {
     KVBrowserBaseComponent::setup(panel);
+    getParams().addParam(kStoreToSlot, kStoreToSlotTag);
     selectCategory(kSceneTab);
 }
 
@@ -526,6 +534,8 @@ bool KVBrowserComponent::paramChanged(IParameter* parameter)
             createBackup();
         else if (name == kRestoreBackup)
             restoreBackup();
+        else if (name == kStoreToSlot)
+            storeToSlot();
     }
     return KVBrowserBaseComponent::paramChanged(parameter);
 }
@@ -575,6 +585,72 @@ void KVBrowserComponent::addPreset()
     if (preset)
         preset->store(static_cast<IObject*>(target));
     localList->rebuild();
+}
+
+KVPreset* KVBrowserComponent::firstEmptySlot() const
+{
+    for (int32 row = 0; remoteList && row < remoteList->countItems(); ++row)
+        if (KVPreset* slot = presetOf(remoteList->getItemAt(row));
+            slot && slot->isRemote() && utf8(slot->getName()).find(kEmptyLocation) != std::string::npos)
+            return slot;
+    return nullptr;
+}
+
+bool KVBrowserComponent::storeToSlot()
+{
+    Component* target = getTarget(KVPresetType::kScene);
+    QX::IServerDescription* device = mixer ? mixer->getServerDescription() : nullptr;
+    if (getEffectiveType() != KVPresetType::kScene || !target || !remoteList || !device)
+        return false;
+    // Held: the question below lets the list reload under it.
+    SharedPtr<KVPreset> slot(presetOf(remoteList->getFocusItem()));
+    String name;
+    if (slot && slot->isRemote() && utf8(slot->getName()).find(kEmptyLocation) == std::string::npos)
+    {
+        String question;
+        question.appendFormat(kOverwriteQuestion.getText(), Variant(slot->getName()));
+        const int32 answer = Alert::ask(question, kYesNoCancel);
+        if (answer != Alert::kConfirm && answer != kAnswerNo)
+            return false;
+        if (answer == Alert::kConfirm)
+        {
+            // The slot's title is its file name without the extension: the name follows the slot.
+            const std::string title = utf8(slot->getName());
+            const std::size_t dot = title.find('.');
+            name =
+                dot == std::string::npos ? slot->getName() : String::fromUTF8(title.substr(dot + 1).c_str());
+        }
+        else
+            slot = SharedPtr<KVPreset>(firstEmptySlot());
+    }
+    else if (!slot || !slot->isRemote())
+        slot = SharedPtr<KVPreset>(firstEmptySlot());
+    if (!slot)
+    {
+        Alert::warn(kNoEmptySlot.getText());
+        return false;
+    }
+    if (name.isEmpty())
+    {
+        if (UnknownPtr<IPresetMediator> mediator{static_cast<IObject*>(childOf(target, "Presets"))})
+            mediator->makePresetName(name, true);
+        if (name.isEmpty())
+            name = getPresetType(KVPresetType::kScene).folder;
+    }
+    if (!StorePresetDialog::runName(name))
+        return false;
+    String legal = LegalFileName(name);
+    legal.trimWhitespace();
+    if (legal.isEmpty())
+        return false;
+    String slotFile, extension;
+    slot->getLocation().getName(slotFile, false);
+    slot->getLocation().getExtension(extension);
+    // A preset on the mixer stores by "StorePreset": the mixer writes its current scene there.
+    auto stored = makeShared<KVPreset>(getPresetType(KVPresetType::kScene),
+                                       slotFileLocation(slot->getLocation(), device->getServerId(),
+                                                        slotFileName(slotFile, legal, String(), extension)));
+    return stored->store(static_cast<IObject*>(target));
 }
 
 void KVBrowserComponent::sendToDisk()
@@ -647,7 +723,16 @@ bool KVBrowserComponent::restoreBackup()
     restore->setTypes(TransferOperation::getTransferTypes());
     restore->setBackupFile(selected.front()->getLocation());
     lastTransfer = restore;
+    // The slots show what the mixer holds once the uploads ended.
+    auto done =
+        makeShared<MemberFuncCompletionHandler<KVBrowserComponent>>(this, &KVBrowserComponent::onRestored);
+    restore->setCompletionHandler(done.get());
     return restore->start();
+}
+
+void KVBrowserComponent::onRestored(IAsyncOperation*)
+{
+    reloadRemoteList();
 }
 
 } // namespace Vantorin::Quillon

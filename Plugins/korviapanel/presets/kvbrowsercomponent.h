@@ -149,6 +149,7 @@ class KVBrowserComponent : public KVBrowserBaseComponent
 public:
     static constexpr Zyk::int32 kYesNoCancel = 3;
     static constexpr Zyk::int32 kAnswerNo = 1;
+    static constexpr Zyk::int32 kStoreToSlotTag = kLastLoadedSceneTitleTag + 1;
 
     KVBrowserComponent();
     ~KVBrowserComponent() override;
@@ -157,6 +158,11 @@ public:
     // Stores the target of the current kind into a new local preset, or over the one selected
     // local preset when the user says so.
     virtual void addPreset();
+    // "storeToSlot" on the scene tab: the mixer stores its current scene, under a name the user
+    // gives, into the focused slot (asked first when it holds a scene; no stores into the first
+    // empty slot) or, without a focused slot, into the first empty one. False when nothing
+    // was sent.
+    bool storeToSlot();
     // Downloads the selected on-mixer presets into the local folder of their kind.
     void sendToDisk();
     // Back up the mixer's preset memory into the backup folder; restore the one selected
@@ -175,6 +181,9 @@ private:
     Zyk::SharedPtr<Zyk::IAsyncOperation> sendOperation;
 
     void onSent(Zyk::IAsyncOperation* operation);
+    void onRestored(Zyk::IAsyncOperation* operation);
+    // The first on-mixer row whose title marks an empty slot; null when none.
+    KVPreset* firstEmptySlot() const;
 };
 
 } // namespace Vantorin::Quillon

@@ -105,6 +105,8 @@ RemotePresetList::RemotePresetList() : deleteIcon(*this, true)
 RemotePresetList::~RemotePresetList()
 {
     cancelListing();
+    for (const Upload& upload : uploads)
+        upload.operation->setCompletionHandler(nullptr);
 }
 
 int32 RemotePresetList::serverId() const
@@ -147,12 +149,14 @@ void RemotePresetList::reload()
     selectedName = focused ? focused->getTitle() : String();
     removeAll();
     deleteIcon.forgetCells();
+    // A listing still running lists what is no longer asked for: without a folder (the backup
+    // tab) or a mixer its rows would come back.
+    cancelListing();
     if (folder.isEmpty() || serverId() == 0)
     {
         tell(*this, "changed");
         return;
     }
-    cancelListing();
     Url url = folderUrl();
     // The listing's query carries the category.
     if (!category.isEmpty())
@@ -168,6 +172,10 @@ void RemotePresetList::reload()
 
 void RemotePresetList::onListed(IAsyncOperation* operation)
 {
+    // Only the end of the listing now running fills the list: the end of one it replaced
+    // would take the running one's place and leave the list empty or of another folder.
+    if (!operation || operation != static_cast<IAsyncOperation*>(listOperation.get()))
+        return;
     SharedPtr<QX::FileRequestOperation> done = std::move(listOperation);
     if (done)
         done->setCompletionHandler(nullptr);
@@ -279,7 +287,17 @@ bool RemotePresetList::dropPreset(KVPreset& dragged, const ItemIndex& onto)
     if (!operation)
         return false;
     uploads.push_back({tasks, operation});
+    // The panel knows when its upload ended: the slot shows what it holds now.
+    auto handler =
+        makeShared<MemberFuncCompletionHandler<RemotePresetList>>(this, &RemotePresetList::onUploaded);
+    operation->setCompletionHandler(handler.get());
     return true;
+}
+
+void RemotePresetList::onUploaded(IAsyncOperation* operation)
+{
+    if (operation && operation->getState() == IAsyncInfo::kCompleted)
+        reload();
 }
 
 KVPreset* RemotePresetList::draggedPreset(IDragSession& session)

@@ -4,7 +4,7 @@
 // shows only "Loading presets...". Deleting a row removes its file on the mixer ('Dele');
 // dropping an on-mixer preset onto a row moves it to that slot ("ReorderPreset"), dropping a
 // local preset file uploads it into the row's slot ('ZStr'). The mixer confirms none of these:
-// they show with the next reload.
+// they show with the next reload, which an upload that ended whole starts itself.
 //
 // A slot file in the mixer's memory is named slot, ".", name (for a rack's channel preset also
 // ".", category), ".", extension; slotFileName builds such a name.
@@ -115,6 +115,8 @@ private:
     Zyk::int32 serverId() const;
     Zyk::int32 clientId() const;
     void onListed(Zyk::IAsyncOperation* operation);
+    // An upload that ended whole lists the folder anew.
+    void onUploaded(Zyk::IAsyncOperation* operation);
     void cancelListing();
     KVPreset* presetOfRow(const Zyk::ItemIndex& index);
     static KVPreset* draggedPreset(Zyk::IDragSession& session);

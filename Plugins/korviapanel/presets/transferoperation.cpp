@@ -8,6 +8,7 @@
 #include "componenttree/files/remotefiletask.h"
 #include "componenttree/files/remoteurl.h"
 #include "componenttree/wire/messageattributes.h"
+#include "framework/components/application/alert.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/files/nativeurl.h"
 #include "framework/core/messaging/atomobserver.h"
@@ -21,6 +22,7 @@
 #include "platform/zyksystem/ipackagefile.h"
 #include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/cstring.h"
+#include "platform/zyktext/variant.h"
 
 #include <cstdio>
 #include <ctime>
@@ -37,6 +39,12 @@ using namespace Zyk;
 ZYK_BEGIN_LOCAL_STRINGS("Korvia")
 static LocalString kBackingUp("Backing up mixer...");
 static LocalString kRestoring("Restoring mixer from backup...");
+static LocalString kEmptyMemoryText(BackupOperation::kEmptyMemory);
+static LocalString kNotConnected("The mixer is not connected: nothing was backed up");
+static LocalString kListingFailed("The mixer's preset memory could not be listed: no backup was written");
+static LocalString kDownloadFailed("A preset could not be fetched from the mixer: no backup was written");
+static LocalString kCanceledText("The backup was canceled: no file was written");
+static LocalString kWriteFailed("The backup file could not be written in %(1)");
 ZYK_END_LOCAL_STRINGS
 
 ZYK_DEFINE_CLASS_ABSTRACT_HIDDEN(TransferOperation, AsyncOperation)
@@ -238,16 +246,30 @@ String BackupOperation::makeBackupName() const
     return LegalFileName(name);
 }
 
+void BackupOperation::fail(const String& why, int32 state)
+{
+    failure = why;
+    Alert::warn(why);
+    cleanUp(state);
+}
+
 bool BackupOperation::start()
 {
+    failure = String();
     const int32 server = getServerId();
     if (server == 0 || location.isEmpty() || types.empty())
     {
+        failure = kNotConnected.getText();
+        Alert::warn(failure);
         setState(kFailed);
         return false;
     }
     if (!begin())
+    {
+        failure.appendFormat(kWriteFailed.getText(), Variant(String("the temporary folder")));
+        Alert::warn(failure);
         return false;
+    }
     phase = kListing;
     auto list = makeShared<TaskList>();
     for (const KVPresetType* type : types)
@@ -270,7 +292,10 @@ void BackupOperation::phaseEnded(int32 state)
     if (state != kCompleted)
     {
         listings.clear();
-        cleanUp(state);
+        if (state == kCanceled)
+            fail(kCanceledText.getText(), state);
+        else
+            fail((phase == kListing ? kListingFailed : kDownloadFailed).getText(), state);
         return;
     }
     if (phase == kListing)
@@ -279,7 +304,13 @@ void BackupOperation::phaseEnded(int32 state)
         startDownloads();
         return;
     }
-    cleanUp(writePackage() ? kCompleted : kFailed);
+    if (writePackage())
+        return cleanUp(kCompleted);
+    String folder;
+    location.getNativePath(folder);
+    String why;
+    why.appendFormat(kWriteFailed.getText(), Variant(folder));
+    fail(why, kFailed);
 }
 
 void BackupOperation::startDownloads()
@@ -316,6 +347,9 @@ void BackupOperation::startDownloads()
         }
     }
     listings.clear();
+    // Only empty slots: a backup of nothing would restore nothing.
+    if (list->countTasks() == 0)
+        return fail(kEmptyMemoryText.getText(), kFailed);
     runTasks(list);
 }
 

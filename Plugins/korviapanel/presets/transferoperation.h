@@ -147,7 +147,12 @@ public:
     const Zyk::Url& getBackupFile() const { return backupFile; }
 
     // Lists the kinds' folders on the mixer, downloads every preset, then writes the package.
+    // A run that writes no file tells the user why (getFailure gives the text).
     bool start() override;
+    // Why the last run wrote no file; empty after a run that wrote one.
+    const Zyk::String& getFailure() const { return failure; }
+
+    static constexpr const char* kEmptyMemory = "The mixer's preset memory is empty: nothing to back up";
 
 private:
     enum Phase
@@ -159,12 +164,15 @@ private:
     bool hasDate = false;
     Zyk::DateTimeData date;
     Zyk::Url backupFile;
+    Zyk::String failure;
     // The listing tasks with the local folder of their kind, for the download phase.
     std::vector<std::pair<Zyk::SharedPtr<QX::RemoteFileTask>, const KVPresetType*>> listings;
 
     void phaseEnded(Zyk::int32 state) override;
     void startDownloads();
     bool writePackage();
+    // Ends the run without a file, telling the user why.
+    void fail(const Zyk::String& why, Zyk::int32 state);
 };
 
 class RestoreOperation : public TransferOperation

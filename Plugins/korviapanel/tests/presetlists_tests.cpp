@@ -306,7 +306,13 @@ TEST_F(RemotePresetListTest, ALocalSceneDroppedOnSlot7IsUploadedThereAndSlotsMov
     ASSERT_NE(list->getUpload(), nullptr);
     ASSERT_TRUE(served([&] { return list->getUpload()->getState() >= IAsyncInfo::kCompleted; }));
     EXPECT_EQ(list->getUpload()->getState(), IAsyncInfo::kCompleted);
-    EXPECT_EQ(readFile(presetFolderOnDemo(*demo, "scene") / "07.My Mix.scene"), R"({"preset_name":"My Mix"})");
+    EXPECT_EQ(readFile(presetFolderOnDemo(*demo, "scene") / "07.My Mix.scene"),
+              R"({"preset_name":"My Mix"})");
+    // The upload ended whole: the list shows the slot anew, its empty file gone on the mixer.
+    ASSERT_TRUE(served([&] { return !list->isLoading(); }));
+    ASSERT_EQ(list->countItems(), 16);
+    EXPECT_EQ(list->getItemAt(6)->getTitle().toUtf8(), "07.My Mix");
+    EXPECT_FALSE(fs::exists(presetFolderOnDemo(*demo, "scene") / "07.* Empty Location *.scene"));
 
     // Slot 1 moved onto slot 3: the mixer swaps them.
     ASSERT_TRUE(list->dropPreset(*presetAt(0), ItemIndex::fromRow(2)));
@@ -374,6 +380,7 @@ TEST_F(RemotePresetListTest, ThreeClicksOnTheDeleteIconOfAShownRowAskAndDeleteIt
     window->click(icon);
     EXPECT_EQ(script.requests(), (std::vector<TestHelpers::Request>{
                                      {IAlertService::kQuestion, "Delete \"04.* Empty Location *\"?"}}));
-    EXPECT_TRUE(served([&] { return !fs::exists(presetFolderOnDemo(*demo, "scene") / "04.* Empty Location *.scene"); }));
+    EXPECT_TRUE(served(
+        [&] { return !fs::exists(presetFolderOnDemo(*demo, "scene") / "04.* Empty Location *.scene"); }));
     view->setModel(nullptr);
 }

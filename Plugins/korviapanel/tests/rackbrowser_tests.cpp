@@ -442,13 +442,19 @@ TEST_F(RackStoreTest, ATypedNameWithSeparatorsStaysInTheSlotsFolder)
     const auto outside = std::distance(std::filesystem::directory_iterator(presets), {});
     answerStoreDialog("../../scene/Lead Vox", "Vocal");
     browser->addPreset();
-    ASSERT_TRUE(served([&] { return slotFiles().size() == before.size() + 1; }));
-    for (const std::string& file : slotFiles())
-        if (std::find(before.begin(), before.end(), file) == before.end())
-        {
-            EXPECT_EQ(file.rfind("07.", 0), 0u) << file;
-            EXPECT_NE(file.find("Lead Vox.Vocal.channel"), std::string::npos) << file;
-        }
+    // The stored preset takes the place of the slot's empty file.
+    const auto added = [&]
+    {
+        std::vector<std::string> found;
+        for (const std::string& file : slotFiles())
+            if (std::find(before.begin(), before.end(), file) == before.end())
+                found.push_back(file);
+        return found;
+    };
+    ASSERT_TRUE(served([&] { return added().size() == 1; }));
+    EXPECT_EQ(slotFiles().size(), before.size());
+    EXPECT_EQ(added().front().rfind("07.", 0), 0u) << added().front();
+    EXPECT_NE(added().front().find("Lead Vox.Vocal.channel"), std::string::npos) << added().front();
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(presets), {}), outside);
 }
 
@@ -744,4 +750,69 @@ TEST_F(RackBrowserFormTest, AStoredSceneRefreshesAnotherPanelsSceneBrowserOnlyFo
 
     secondShown.close(*second);
     switchOff(second.get(), nullptr);
+}
+
+namespace
+{
+
+// The R32 demo switched on and a panel not yet connected to it.
+class RackListingTest : public RackDemoTest
+{
+protected:
+    void connectOnly()
+    {
+        startDemo();
+        auto device = makeShared<QX::ServerDescription>();
+        device->setServerId(discovered.find(demoTitle())->id);
+        ASSERT_EQ(panel->connect(device.get()), kResultOk);
+    }
+};
+
+} // namespace
+
+// A kind chosen right after connecting, while the listing the connection started still runs:
+// the new listing replaces it and the list ends with the chosen kind's slots, never empty,
+// however the two meet.
+TEST_F(RackListingTest, AKindChosenWhileTheConnectionsListingRunsEndsWithItsSlots)
+{
+    ASSERT_NO_FATAL_FAILURE(connectOnly());
+    auto* browser = dynamic_cast<KVNextBrowserComponent*>(panel->getBrowser());
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(browser->getRemotePresetList()->isLoading());
+    browser->findParameter("presetChannel")->setValue(Variant(int32(1)), true);
+    ASSERT_TRUE(pumpUntil([&] { return panel->getSyncState() == QX::IControlPanel::kSyncCompleted; }));
+    ASSERT_TRUE(served([&] { return !browser->getRemotePresetList()->isLoading(); }));
+    EXPECT_EQ(browser->getRemotePresetList()->countItems(), KVDemoPresetStore::kSlots);
+    // Chosen again and again while each listing runs: the last one's slots.
+    for (const char* kind : {"presetScene", "presetGEQ", "presetChannel"})
+        browser->findParameter(kind)->setValue(Variant(int32(1)), true);
+    ASSERT_TRUE(served([&] { return !browser->getRemotePresetList()->isLoading(); }));
+    EXPECT_EQ(browser->getRemotePresetList()->getFolder().toUtf8(), "channel");
+    EXPECT_EQ(browser->getRemotePresetList()->countItems(), KVDemoPresetStore::kSlots);
+    // A list left empty (as by a listing that failed) lists anew when its kind is chosen again.
+    browser->getRemotePresetList()->removeAll();
+    browser->findParameter("presetChannel")->setValue(Variant(int32(0)), true);
+    ASSERT_TRUE(served([&] { return !browser->getRemotePresetList()->isLoading(); }));
+    EXPECT_EQ(browser->getRemotePresetList()->countItems(), KVDemoPresetStore::kSlots);
+}
+
+// A list the connection's listing left empty (refused, as one that reaches the mixer before the
+// subscription is) lists anew once the panel is synchronised.
+TEST_F(RackListingTest, AListLeftEmptyByTheConnectionListsAnewOnceSynchronised)
+{
+    ASSERT_NO_FATAL_FAILURE(connectOnly());
+    auto* browser = dynamic_cast<KVNextBrowserComponent*>(panel->getBrowser());
+    ASSERT_NE(browser, nullptr);
+    RemotePresetList& list = *browser->getRemotePresetList();
+    ASSERT_EQ(panel->getSyncState() == QX::IControlPanel::kSyncCompleted, false);
+    const String folder = list.getFolder();
+    // The connection's listing gone and nothing listed.
+    list.setFolder(String());
+    list.reload();
+    list.setFolder(folder);
+    ASSERT_FALSE(list.isLoading());
+    ASSERT_EQ(list.countItems(), 0);
+    ASSERT_TRUE(pumpUntil([&] { return panel->getSyncState() == QX::IControlPanel::kSyncCompleted; }));
+    ASSERT_TRUE(served([&] { return !list.isLoading() && list.countItems() > 0; }));
+    EXPECT_EQ(list.countItems(), KVDemoPresetStore::kSlots);
 }
