@@ -144,6 +144,46 @@ struct CMathModuleResponse::Setup
     std::vector<double> reGrm, imGrm, grr, gmm;
 };
 
+// The one frame that its last holder let go of, kept for the next frame of the same shape:
+// allocating and zeroing a frame's dozen arrays afresh each time was a tenth of the frame's
+// work. A frame comes back through its deleter, which runs only after the last holder's
+// release, so no reader can still be reading it when it is written again.
+class CMathModuleResponse::FrameStore : public std::enable_shared_from_this<FrameStore>
+{
+public:
+    // A frame sized for count points, with the averaged arrays when asked: the kept one when
+    // it has that shape (every point but entry 0 is written again by the frame's computation,
+    // and entry 0 keeps the value allocate gave it), else a new one.
+    std::shared_ptr<CDataSetResponse> take(int32 count, bool averaged)
+    {
+        std::unique_ptr<CDataSetResponse> frame;
+        {
+            const juce::ScopedLock guard(lock);
+            frame = std::move(kept);
+        }
+        if (!frame || frame->count != count || frame->isAveraged() != averaged)
+        {
+            frame.reset(new CDataSetResponse());
+            frame->allocate(count, averaged);
+        }
+        auto store = shared_from_this();
+        return std::shared_ptr<CDataSetResponse>(frame.release(), [store](CDataSetResponse* released)
+                                                 { store->give(released); });
+    }
+
+private:
+    void give(CDataSetResponse* released)
+    {
+        std::unique_ptr<CDataSetResponse> frame(released);
+        const juce::ScopedLock guard(lock);
+        // The frame held before, if any, is freed outside the lock.
+        kept.swap(frame);
+    }
+
+    juce::CriticalSection lock;
+    std::unique_ptr<CDataSetResponse> kept;
+};
+
 class CMathModuleResponse::Thread : public juce::Thread
 {
 public:
@@ -171,7 +211,11 @@ private:
     CMathModuleResponse& owner;
 };
 
-CMathModuleResponse::CMathModuleResponse(const juce::String& name) : IMathModule(name) {}
+CMathModuleResponse::CMathModuleResponse(const juce::String& name)
+    // Not make_shared: its tag would become a unique global symbol exported by the library.
+    : IMathModule(name), frameStore(new FrameStore())
+{
+}
 
 CMathModuleResponse::~CMathModuleResponse()
 {
@@ -625,11 +669,9 @@ void CMathModuleResponse::processOnce()
     if (!computeSpectra(s.refRe, s.refIm, s.meaRe, s.meaIm))
         return;
 
-    // A new frame each time: a reader may still hold the one published before, and a count of
-    // its holders read here would not tell that the reader is done with its contents.
-    // Not make_shared: its tag would become a unique global symbol exported by the library.
-    std::shared_ptr<CDataSetResponse> frame(new CDataSetResponse());
-    frame->allocate(s.count, averaging);
+    // Never the frame published before: a reader may still hold it. A frame comes from the
+    // store only once its last holder has let go.
+    std::shared_ptr<CDataSetResponse> frame = frameStore->take(s.count, averaging);
     frame->frequency = s.axis;
     computeFrame(*frame, s.refRe, s.refIm, s.meaRe, s.meaIm);
     if (averaging)

@@ -87,6 +87,7 @@ public:
 private:
     class Thread;
     struct Setup;
+    class FrameStore;
 
     static constexpr int32 kAveragerCount = 7;
     static constexpr int32 kMinHistoryLength = 8192;
@@ -114,6 +115,8 @@ private:
     juce::String measurementLabel{"Mea"};
     juce::String referenceLabel{"Ref"};
     std::shared_ptr<const CDataSetResponse> latest;
+    // Shared with the frames' deleters: a frame can outlive the module in a reader's hands.
+    std::shared_ptr<FrameStore> frameStore;
     std::array<std::unique_ptr<IAverage>, kAveragerCount> averagers;
     History referenceHistory{kInitialHistoryCapacity};
     History measurementHistory{kInitialHistoryCapacity};

@@ -2,7 +2,9 @@
 
 #include "sonalyx/datasettransferfunction.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <new>
 #include <numbers>
 
@@ -126,11 +128,11 @@ void CTransferFunctionImpl::stop()
     module.run(false);
 }
 
-bool CTransferFunctionImpl::smoothInPlace(int32 count)
+bool CTransferFunctionImpl::smoothInPlace(double* magnitude, double* real, int32 count)
 {
     if (!smoother)
         return true;
-    double* const arrays[] = {workMagnitude.data(), workReal.data(), workImaginary.data()};
+    double* const arrays[] = {magnitude, real, workImaginary.data()};
     return smoother->applyTogether(arrays, count);
 }
 
@@ -142,42 +144,58 @@ std::unique_ptr<CDataSetTransferFunction> CTransferFunctionImpl::buildDataSet()
         return nullptr;
     const int32 count = result->count;
     const size_t n = size_t(count);
-    if (workMagnitude.size() != n)
-    {
-        workMagnitude.assign(n, 0.0);
-        workReal.assign(n, 0.0);
-        workImaginary.assign(n, 0.0);
-    }
     const bool averaged = result->isAveraged();
-    auto snapshot = std::make_unique<CDataSetTransferFunction>();
-    snapshot->allocate(count, averaged);
-
     if (smoother && axisChanged)
     {
         if (!smoother->setFrequencies(result->frequency.data(), count))
             return nullptr;
         axisChanged = false;
     }
-    workMagnitude = averaged ? result->magnitudeAveraged : result->magnitude;
+
+    // The snapshot's arrays start as copies of the frame's and are worked on in place: the
+    // magnitudes smoothed, the real part smoothed where the phase will stand, the coherence
+    // marked. Zeroing them first and copying point by point after was a tenth of the work here.
+    // Entry 0 is never shown and stays 0.
+    auto snapshot = std::make_unique<CDataSetTransferFunction>();
+    snapshot->count = count;
+    snapshot->hasCoherence = averaged;
+    snapshot->frequency.assign(result->frequency.begin(),
+                               result->frequency.begin() +
+                                   std::ptrdiff_t(std::min(n, result->frequency.size())));
+    snapshot->frequency.resize(n, 0.0f);
+    snapshot->frequency[0] = 0.0f;
+    snapshot->magnitude = averaged ? result->magnitudeAveraged : result->magnitude;
+    snapshot->magnitude[0] = 0.0;
     // The phase of the smoothed complex response, not the smoothed phase, so that wrapping
     // does not smear it.
-    workReal = averaged ? result->reHAveraged : result->reH;
+    snapshot->phase = averaged ? result->reHAveraged : result->reH;
     workImaginary = averaged ? result->imHAveraged : result->imH;
-    if (!smoothInPlace(count))
+    if (!smoothInPlace(snapshot->magnitude.data(), snapshot->phase.data(), count))
         return nullptr;
+    snapshot->phase[0] = 0.0;
+    if (averaged)
+    {
+        snapshot->coherence = result->coherence;
+        snapshot->coherence.resize(n, 0.0);
+        snapshot->coherence[0] = 0.0;
+    }
 
-    const auto& coherence = result->coherence;
     const auto& valid = averaged ? result->validAveraged : result->valid;
+    double* const magnitude = snapshot->magnitude.data();
+    double* const phase = snapshot->phase.data();
+    double* const coherence = averaged ? snapshot->coherence.data() : nullptr;
     for (size_t i = 1; i < n; ++i)
     {
-        snapshot->frequency[i] = i < result->frequency.size() ? result->frequency[i] : 0.0f;
-        const bool ok = i < valid.size() && valid[i];
-        snapshot->magnitude[i] = ok ? workMagnitude[i] : kMissingValue;
         // The phase only where it is shown.
-        snapshot->phase[i] =
-            ok ? std::atan2(workImaginary[i], workReal[i]) * 180.0 / std::numbers::pi : kMissingValue;
-        if (averaged)
-            snapshot->coherence[i] = ok ? coherence[i] : kMissingValue;
+        if (i < valid.size() && valid[i])
+        {
+            phase[i] = std::atan2(workImaginary[i], phase[i]) * 180.0 / std::numbers::pi;
+            continue;
+        }
+        magnitude[i] = kMissingValue;
+        phase[i] = kMissingValue;
+        if (coherence)
+            coherence[i] = kMissingValue;
     }
     snapshot->missingValue = kMissingValue;
     snapshot->averages = averaged ? averages : 0;

@@ -53,14 +53,14 @@ public:
 
 private:
     bool isIdle() const { return !module.isRunning(); }
-    // Smooths the magnitude and the real and imaginary work arrays.
-    bool smoothInPlace(int32 count);
+    // Smooths the given magnitudes and real parts, and the imaginary work array, together.
+    bool smoothInPlace(double* magnitude, double* real, int32 count);
 
     mutable juce::CriticalSection lock;
     CMathModuleResponse module{"CTransferFunctionImpl"};
     std::unique_ptr<CSmoothing> smoother;
     bool axisChanged = true;
-    std::vector<double> workMagnitude, workReal, workImaginary;
+    std::vector<double> workImaginary;
     int32 fftSize = 0;
     // Read by feed without the lock.
     std::atomic<int32> sampleRate{0};

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <future>
+#include <thread>
 #include <vector>
 
 using namespace sonalyxtransferfunction;
@@ -147,6 +149,46 @@ TEST(ResponseModule, AHeldFrameStaysUnchangedWhileLaterFramesAreComputed)
     EXPECT_EQ(held->magnitudeAveraged, copy.magnitudeAveraged);
     EXPECT_EQ(held->valid, copy.valid);
     EXPECT_EQ(held->frequency, copy.frequency);
+}
+
+TEST(ResponseModule, AFrameIsUsedAgainOnlyOnceItsLastReaderLetsGo)
+{
+    // Frames are kept for later frames once no one holds them: a frame let go of is written
+    // again two frames on, and one a reader on another thread holds never is.
+    ModuleFixture f(1024, 8);
+    const auto noise = whiteNoise(48000 + 8192 + 64 * 256, 0.3f, 12);
+    const size_t first = 48000 + 8192;
+    const std::vector<float> head(noise.begin(), noise.begin() + long(first));
+    f.append(head, head);
+    f.module().processOnce();
+    const CDataSetResponse* const letGo = f.module().latestResult().get();
+    f.module().processOnce();
+    f.module().processOnce();
+    EXPECT_EQ(f.module().latestResult().get(), letGo);
+
+    std::atomic<bool> computing{true};
+    auto reader = std::async(std::launch::async,
+                             [&]
+                             {
+                                 int changed = 0;
+                                 while (computing.load())
+                                 {
+                                     const auto held = f.module().latestResult();
+                                     const CDataSetResponse copy = *held;
+                                     std::this_thread::yield();
+                                     changed += held->magnitude != copy.magnitude || held->reH != copy.reH ||
+                                                held->magnitudeAveraged != copy.magnitudeAveraged;
+                                 }
+                                 return changed;
+                             });
+    for (size_t at = first; at + 256 <= noise.size(); at += 256)
+    {
+        const std::vector<float> part(noise.begin() + long(at), noise.begin() + long(at + 256));
+        f.append(part, part);
+        f.module().processOnce();
+    }
+    computing = false;
+    EXPECT_EQ(reader.get(), 0) << "a held frame was written";
 }
 
 TEST(ResponseModule, UncorrelatedNoiseHasLowCoherence)
