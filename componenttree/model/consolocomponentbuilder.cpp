@@ -256,7 +256,7 @@ IUnknown* ConsoloComponentBuilder::Handler::createComponent(IUnknown* parent,
     return static_cast<IComponent*>(component.detach());
 }
 
-void ConsoloComponentBuilder::Handler::setClassData(IUnknown* component, Attributes& classData)
+void ConsoloComponentBuilder::Handler::setClassData(IUnknown* component, const Attributes& classData)
 {
     if (!owner.resolveClasses)
         return;

@@ -273,6 +273,35 @@ TEST_F(ComponentBuilderTest, ResolvingClassesOffBuildsPlainNodesWithoutClassData
     EXPECT_EQ(static_cast<TestStrip*>(resolved->getChild(0))->classDataKeys, "a");
 }
 
+// Each component gets the data of its own block: one named block serves every component of a
+// loop, and a block of another name or a component's own block beside them keeps its data.
+TEST_F(ComponentBuilderTest, EachComponentGetsTheDataOfItsOwnBlockInEveryBuild)
+{
+    auto builder = makeShared<ConsoloComponentBuilder>();
+    ASSERT_TRUE(readModel(builder->getModel(), templates(R"(<qx:Template id="M">
+        <qx:foreach id="$i" min="1" max="3"><qx:Component id="c$i" classname="TestStrip" classdata="D"/>
+        <qx:Component id="e$i" classname="TestStrip" classdata="E"/>
+        <qx:Component id="own$i" classname="TestStrip"><qx:Data>{"z": 1}</qx:Data></qx:Component>
+        </qx:foreach></qx:Template>)",
+                                                         R"(<qx:Definitions>
+        <qx:Data id="D" type="application/json">{"a": 1}</qx:Data>
+        <qx:Data id="E" type="application/json">{"b": 2, "c": 3}</qx:Data></qx:Definitions>)")));
+    const char* const keys[] = {"a", "b,c", "z"};
+    for (int build = 0; build < 2; ++build)
+    {
+        SCOPED_TRACE(build);
+        auto root = makeShared<RemoteComponent>();
+        ASSERT_TRUE(builder->build(*root, "M", RemoteComponent::kClass));
+        ASSERT_EQ(root->countChildren(), 9);
+        for (int i = 0; i < 9; ++i)
+        {
+            ASSERT_TRUE(root->getChild(i)->isClass(TestStrip::kClass));
+            EXPECT_EQ(static_cast<TestStrip*>(root->getChild(i))->classDataKeys, keys[i % 3]) << i;
+        }
+    }
+    EXPECT_TRUE(warnings().empty());
+}
+
 TEST_F(ComponentBuilderTest, ATemplateThatBuildsItselfIsRefusedNamingTheChain)
 {
     const std::string text = templates(R"(
