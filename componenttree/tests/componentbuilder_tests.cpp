@@ -220,6 +220,42 @@ TEST_F(ComponentBuilderTest, EachStaleNameIsToldByItsOwnWarning)
     EXPECT_TRUE(warnings().empty());
 }
 
+// A stale formatter or curve that many parameters name is told once in a build, and again in
+// the next build; a parameter naming it still gets none.
+TEST_F(ComponentBuilderTest, AStaleNameOfManyParametersIsToldOnceABuild)
+{
+    auto builder = makeShared<ConsoloComponentBuilder>();
+    ASSERT_TRUE(
+        readModel(builder->getModel(), templates(R"(<qx:Template id="M"><qx:foreach id="$i" min="1" max="4">
+                              <qx:Component id="c$i" paramlist="L"/></qx:foreach></qx:Template>)",
+                                                 R"(<qx:Parameters><qx:ParamList id="L">
+                              <qx:Param id="a" type="float" units="stale" curve="bent"/>
+                              <qx:Param id="b" type="float" units="stale"/>
+                              <qx:Param id="g" type="float" units="gain"/></qx:ParamList></qx:Parameters>)")));
+    auto countOf = [](const std::string& text, const std::string& part)
+    {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            count++;
+        return count;
+    };
+    for (int build = 0; build < 2; ++build)
+    {
+        SCOPED_TRACE(build);
+        clearWarnings();
+        auto root = makeShared<RemoteComponent>();
+        ASSERT_TRUE(builder->build(*root, "M", RemoteComponent::kClass));
+        // Newest first.
+        EXPECT_EQ(warnings(),
+                  (std::vector<std::string>{"Curve not found: bent", "Formatter not found: stale"}));
+        const std::string dump = dumpTree(*root);
+        EXPECT_EQ(parameterPaths(dump), "c1/a c1/b c1/g c2/a c2/b c2/g c3/a c3/b c3/g c4/a c4/b c4/g");
+        EXPECT_EQ(countOf(dump, "formatter=gain"), 4u) << dump;
+        EXPECT_EQ(countOf(dump, "formatter=-"), 8u) << dump;
+        EXPECT_EQ(countOf(dump, "curve=bent"), 0u) << dump;
+    }
+}
+
 TEST_F(ComponentBuilderTest, ParametersGetTheirClassRangeFormatterCurveAndStates)
 {
     struct Case
