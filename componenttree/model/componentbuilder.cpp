@@ -78,6 +78,8 @@ bool ComponentBuilder::buildFromTemplate(IUnknown* target, const CString& templa
     for (const ModelElement* element : chain)
         if (!buildTemplate(target, *element))
             break;
+    // The model may be loaded again before the next build.
+    parsedClassData.clear();
     handler = previousHandler;
     return !stopped;
 }
@@ -244,13 +246,19 @@ void ComponentBuilder::giveClassData(IUnknown* component, const ComponentDefinit
         block = static_cast<const DataDefinition*>(own);
     if (!block || !block->isJson())
         return;
-    auto stream = makeShared<MemoryStream>();
-    stream->write(block->getText().data(), int32(block->getText().size()));
-    stream->seek(0, IStream::kSeekSet);
-    auto classData = makeShared<Attributes>();
-    JsonArchive archive(*stream, nullptr, CString());
-    if (!archive.loadAttributes(CString(), *classData))
-        debugWarning("Failed to parse JSON data \"%s\" from QX XML!\n", block->getId().c_str());
+    // A copy of the reference: a build the handler starts may clear the map.
+    SharedPtr<Attributes> classData = parsedClassData[block];
+    if (!classData)
+    {
+        auto stream = makeShared<MemoryStream>();
+        stream->write(block->getText().data(), int32(block->getText().size()));
+        stream->seek(0, IStream::kSeekSet);
+        classData = makeShared<Attributes>();
+        JsonArchive archive(*stream, nullptr, CString());
+        if (!archive.loadAttributes(CString(), *classData))
+            debugWarning("Failed to parse JSON data \"%s\" from QX XML!\n", block->getId().c_str());
+        parsedClassData[block] = classData;
+    }
     if (!classData->isEmpty())
         handler->setClassData(component, *classData);
 }

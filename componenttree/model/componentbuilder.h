@@ -20,6 +20,8 @@
 #include "platform/base/sharedptr.h"
 #include "platform/zyktext/cstring.h"
 
+#include <unordered_map>
+
 namespace Zyk
 {
 class Attributes;
@@ -36,7 +38,8 @@ struct IComponentBuildHandler : Zyk::IUnknown
     virtual Zyk::IUnknown* createComponent(Zyk::IUnknown* parent, const ComponentDefinition& definition,
                                            const Zyk::String& name, const Zyk::String& title,
                                            const Zyk::String& group, ComponentModel& model) = 0;
-    virtual void setClassData(Zyk::IUnknown* component, Zyk::Attributes& classData) = 0;
+    // The class data is the builder's, shared by every component of the same "qx:Data" block.
+    virtual void setClassData(Zyk::IUnknown* component, const Zyk::Attributes& classData) = 0;
     // Puts the component into the parent's children (the parent takes a reference of its own);
     // false when the parent refuses it.
     virtual bool addChild(Zyk::IUnknown* parent, Zyk::IUnknown* component) = 0;
@@ -107,6 +110,8 @@ private:
     Limits limits;
     // The templates whose content is being built, outermost first.
     std::vector<const ModelElement*> activeTemplates;
+    // Each "qx:Data" block parsed once per build: a mixer's hundreds of channels share a few.
+    std::unordered_map<const DataDefinition*, Zyk::SharedPtr<Zyk::Attributes>> parsedClassData;
     int32 builtComponents = 0;
     int32 builtParameters = 0;
     Zyk::int64 loopSteps = 0;

@@ -17,7 +17,9 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <type_traits>
+#include <unordered_set>
 #include <utility>
 
 namespace Vantorin::QX
@@ -45,11 +47,38 @@ SharedPtr<IParameter> parameterOf(SharedPtr<Object> object)
     return SharedPtr<IParameter>::adopt(static_cast<IParameter*>(parameter));
 }
 
+// The formatter and curve names the build under way found no class for. A mixer's model names
+// a stale one for hundreds of parameters: it is told once a build, not once a parameter, so the
+// kept warnings are not all the same one, and it is not looked up again. Null outside a build
+// (and on other threads, which keep telling each).
+struct StaleNames
+{
+    std::unordered_set<std::string> formatters;
+    std::unordered_set<std::string> curves;
+};
+thread_local StaleNames* staleNames = nullptr;
+
+// True the first time in a build (and every time outside one) that the name is found stale.
+bool firstTold(std::unordered_set<std::string> StaleNames::*kind, const std::string& name)
+{
+    return !staleNames || (staleNames->*kind).insert(name).second;
+}
+
+bool knownStale(std::unordered_set<std::string> StaleNames::*kind, const std::string& name)
+{
+    return staleNames && (staleNames->*kind).count(name) > 0;
+}
+
 void giveFormatter(IParameter& parameter, const RangeRecord& range)
 {
-    auto formatter = SharedPtr<IFormatter>::adopt(FormatterRegistrar::createFormatter(range.units.c_str()));
+    SharedPtr<IFormatter> formatter;
+    if (!knownStale(&StaleNames::formatters, range.units))
+        formatter = SharedPtr<IFormatter>::adopt(FormatterRegistrar::createFormatter(range.units.c_str()));
     if (!formatter)
-        debugWarning("Formatter not found: %s\n", range.units.c_str());
+    {
+        if (firstTold(&StaleNames::formatters, range.units))
+            debugWarning("Formatter not found: %s\n", range.units.c_str());
+    }
     else if (UnknownPtr<IFormatterRange> withRange{formatter.get()})
         withRange->setRange(Variant(range.min), Variant(range.max));
     parameter.setFormatter(formatter.get());
@@ -57,10 +86,14 @@ void giveFormatter(IParameter& parameter, const RangeRecord& range)
 
 void giveCurve(IParameter& parameter, const RangeRecord& range)
 {
-    auto curve =
-        SharedPtr<IParamCurve>::adopt(ParamCurveFactory::instance().createCurve(range.curve.c_str()));
+    SharedPtr<IParamCurve> curve;
+    if (!knownStale(&StaleNames::curves, range.curve))
+        curve = SharedPtr<IParamCurve>::adopt(ParamCurveFactory::instance().createCurve(range.curve.c_str()));
     if (!curve)
-        debugWarning("Curve not found: %s\n", range.curve.c_str());
+    {
+        if (firstTold(&StaleNames::curves, range.curve))
+            debugWarning("Curve not found: %s\n", range.curve.c_str());
+    }
     else if (auto* interpolated = unknown_cast<InterpolatorCurve>(curve.get()))
         interpolated->setRange(float(range.min), float(range.max), float(range.mid));
     parameter.setCurve(curve.get());
@@ -170,7 +203,10 @@ bool ConsoloComponentBuilder::build(ConsoloComponent& target, const CString& tem
                                     const MetaClass& classOfDefault)
 {
     const MetaClass* previous = std::exchange(defaultClass, &classOfDefault);
+    StaleNames names;
+    StaleNames* outerNames = std::exchange(staleNames, &names);
     const bool built = buildFromTemplate(static_cast<IComponent*>(&target), templateId, &handler);
+    staleNames = outerNames;
     defaultClass = previous;
     return built;
 }
@@ -256,7 +292,7 @@ IUnknown* ConsoloComponentBuilder::Handler::createComponent(IUnknown* parent,
     return static_cast<IComponent*>(component.detach());
 }
 
-void ConsoloComponentBuilder::Handler::setClassData(IUnknown* component, Attributes& classData)
+void ConsoloComponentBuilder::Handler::setClassData(IUnknown* component, const Attributes& classData)
 {
     if (!owner.resolveClasses)
         return;

@@ -54,7 +54,7 @@ private:
         Zyk::IUnknown* createComponent(Zyk::IUnknown* parent, const ComponentDefinition& definition,
                                        const Zyk::String& name, const Zyk::String& title,
                                        const Zyk::String& group, ComponentModel& model) override;
-        void setClassData(Zyk::IUnknown* component, Zyk::Attributes& classData) override;
+        void setClassData(Zyk::IUnknown* component, const Zyk::Attributes& classData) override;
         bool addChild(Zyk::IUnknown* parent, Zyk::IUnknown* component) override;
         bool addParameter(Zyk::IUnknown* component, const ParamDefinition& definition,
                           ComponentModel& model) override;

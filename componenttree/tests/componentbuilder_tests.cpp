@@ -220,6 +220,42 @@ TEST_F(ComponentBuilderTest, EachStaleNameIsToldByItsOwnWarning)
     EXPECT_TRUE(warnings().empty());
 }
 
+// A stale formatter or curve that many parameters name is told once in a build, and again in
+// the next build; a parameter naming it still gets none.
+TEST_F(ComponentBuilderTest, AStaleNameOfManyParametersIsToldOnceABuild)
+{
+    auto builder = makeShared<ConsoloComponentBuilder>();
+    ASSERT_TRUE(
+        readModel(builder->getModel(), templates(R"(<qx:Template id="M"><qx:foreach id="$i" min="1" max="4">
+                              <qx:Component id="c$i" paramlist="L"/></qx:foreach></qx:Template>)",
+                                                 R"(<qx:Parameters><qx:ParamList id="L">
+                              <qx:Param id="a" type="float" units="stale" curve="bent"/>
+                              <qx:Param id="b" type="float" units="stale"/>
+                              <qx:Param id="g" type="float" units="gain"/></qx:ParamList></qx:Parameters>)")));
+    auto countOf = [](const std::string& text, const std::string& part)
+    {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            count++;
+        return count;
+    };
+    for (int build = 0; build < 2; ++build)
+    {
+        SCOPED_TRACE(build);
+        clearWarnings();
+        auto root = makeShared<RemoteComponent>();
+        ASSERT_TRUE(builder->build(*root, "M", RemoteComponent::kClass));
+        // Newest first.
+        EXPECT_EQ(warnings(),
+                  (std::vector<std::string>{"Curve not found: bent", "Formatter not found: stale"}));
+        const std::string dump = dumpTree(*root);
+        EXPECT_EQ(parameterPaths(dump), "c1/a c1/b c1/g c2/a c2/b c2/g c3/a c3/b c3/g c4/a c4/b c4/g");
+        EXPECT_EQ(countOf(dump, "formatter=gain"), 4u) << dump;
+        EXPECT_EQ(countOf(dump, "formatter=-"), 8u) << dump;
+        EXPECT_EQ(countOf(dump, "curve=bent"), 0u) << dump;
+    }
+}
+
 TEST_F(ComponentBuilderTest, ParametersGetTheirClassRangeFormatterCurveAndStates)
 {
     struct Case
@@ -271,6 +307,35 @@ TEST_F(ComponentBuilderTest, ResolvingClassesOffBuildsPlainNodesWithoutClassData
     ASSERT_TRUE(builder->build(*resolved, "M", RemoteComponent::kClass));
     ASSERT_TRUE(resolved->getChild(0)->isClass(TestStrip::kClass));
     EXPECT_EQ(static_cast<TestStrip*>(resolved->getChild(0))->classDataKeys, "a");
+}
+
+// Each component gets the data of its own block: one named block serves every component of a
+// loop, and a block of another name or a component's own block beside them keeps its data.
+TEST_F(ComponentBuilderTest, EachComponentGetsTheDataOfItsOwnBlockInEveryBuild)
+{
+    auto builder = makeShared<ConsoloComponentBuilder>();
+    ASSERT_TRUE(readModel(builder->getModel(), templates(R"(<qx:Template id="M">
+        <qx:foreach id="$i" min="1" max="3"><qx:Component id="c$i" classname="TestStrip" classdata="D"/>
+        <qx:Component id="e$i" classname="TestStrip" classdata="E"/>
+        <qx:Component id="own$i" classname="TestStrip"><qx:Data>{"z": 1}</qx:Data></qx:Component>
+        </qx:foreach></qx:Template>)",
+                                                         R"(<qx:Definitions>
+        <qx:Data id="D" type="application/json">{"a": 1}</qx:Data>
+        <qx:Data id="E" type="application/json">{"b": 2, "c": 3}</qx:Data></qx:Definitions>)")));
+    const char* const keys[] = {"a", "b,c", "z"};
+    for (int build = 0; build < 2; ++build)
+    {
+        SCOPED_TRACE(build);
+        auto root = makeShared<RemoteComponent>();
+        ASSERT_TRUE(builder->build(*root, "M", RemoteComponent::kClass));
+        ASSERT_EQ(root->countChildren(), 9);
+        for (int i = 0; i < 9; ++i)
+        {
+            ASSERT_TRUE(root->getChild(i)->isClass(TestStrip::kClass));
+            EXPECT_EQ(static_cast<TestStrip*>(root->getChild(i))->classDataKeys, keys[i % 3]) << i;
+        }
+    }
+    EXPECT_TRUE(warnings().empty());
 }
 
 TEST_F(ComponentBuilderTest, ATemplateThatBuildsItselfIsRefusedNamingTheChain)

@@ -40,13 +40,16 @@ public:
     }
     ZYK_FORWARD_RETAIN_RELEASE(Unknown)
 
-    IUnknown* createComponent(IUnknown*, const ComponentDefinition&, const String&, const String&, const String&,
-                              ComponentModel&) override
+    IUnknown* createComponent(IUnknown*, const ComponentDefinition&, const String&, const String&,
+                              const String&, ComponentModel&) override
     {
         components++;
         return static_cast<IComponentBuildHandler*>(new CountingHandler);
     }
-    void setClassData(IUnknown*, Attributes& classData) override { entries += classData.countAttributes(); }
+    void setClassData(IUnknown*, const Attributes& classData) override
+    {
+        entries += classData.countAttributes();
+    }
     bool addChild(IUnknown* parent, IUnknown* component) override { return parent && component; }
     bool addParameter(IUnknown*, const ParamDefinition& definition, ComponentModel& model) override
     {
@@ -102,8 +105,8 @@ extern "C" int ZYK_FUZZ_ENTRY(const uint8_t* data, std::size_t size)
         {
             auto handler = makeShared<CountingHandler>();
             auto target = makeShared<CountingHandler>();
-            builder->buildFromTemplate(static_cast<IComponentBuildHandler*>(target.get()), element->getId().c_str(),
-                                       handler.get());
+            builder->buildFromTemplate(static_cast<IComponentBuildHandler*>(target.get()),
+                                       element->getId().c_str(), handler.get());
             // Every scope that opened has closed, whatever stopped the build.
             if (handler->scopes != 0)
                 std::abort();

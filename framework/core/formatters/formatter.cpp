@@ -5,7 +5,8 @@
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/variant.h"
 
-#include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Zyk
@@ -14,11 +15,13 @@ namespace Zyk
 namespace
 {
 
-// Registration order decides between equal names: the first registered wins.
-std::vector<const FormatterRegistrar*>& registrarList()
+// By name (the registrars' static texts): a mixer's model asks for a formatter for each of
+// thousands of parameters. Registration order decides between equal names: the first
+// registered wins.
+std::unordered_map<std::string_view, const FormatterRegistrar*>& registrars()
 {
-    static std::vector<const FormatterRegistrar*> list;
-    return list;
+    static std::unordered_map<std::string_view, const FormatterRegistrar*> byName;
+    return byName;
 }
 
 } // namespace
@@ -39,17 +42,15 @@ tresult Formatter::queryInterface(const UIDBytes& iid, void** object)
 
 FormatterRegistrar::FormatterRegistrar(const char* name) : name(name ? name : "")
 {
-    registrarList().push_back(this);
+    registrars().emplace(this->name, this);
 }
 
 IFormatter* FormatterRegistrar::createFormatter(const CString& name)
 {
     const char* text = name.str();
-    for (const FormatterRegistrar* registrar : registrarList())
-    {
-        if (std::strcmp(registrar->getName(), text) == 0)
-            return registrar->create();
-    }
+    const auto found = registrars().find(text ? text : "");
+    if (found != registrars().end())
+        return found->second->create();
     Core::Formatter* portable = Core::Formatter::findFormatter(text);
     if (!portable)
         return nullptr;

@@ -53,8 +53,9 @@ private:
     const char* factoryName;
 };
 
-// A static record that creates formatters of one name. Each appends itself to the process-wide
-// registrar list when it is constructed; registrars are never freed.
+// A static record that creates formatters of one name. Each enters itself in the process-wide
+// registry by its name when it is constructed (a later one of the same name is left out);
+// registrars are never freed.
 class FormatterRegistrar
 {
 public:

@@ -1,12 +1,12 @@
 #include "framework/core/formatters/formatter.h"
 
-#include "platform/zyktext/cstring.h"
 #include "framework/core/objects/datetime.h"
 #include "framework/core/portable/formatter.h"
 #include "framework/core/portable/tests/germannumericlocale.h"
+#include "platform/base/sharedptr.h"
+#include "platform/zyktext/cstring.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/variant.h"
-#include "platform/base/sharedptr.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +85,35 @@ TEST(FormatterRegistry, NamesAreExactAndEachRequestMakesANewObject)
     auto second = create("System.Percent");
     EXPECT_NE(first.get(), second.get());
     EXPECT_FALSE(UnknownPtr<IFormatterRange>(first.get()));
+}
+
+namespace
+{
+
+// Two formatter classes registered under one name, in this order.
+class FirstOfTwins final : public Formatter
+{
+public:
+    using Formatter::Formatter;
+    int32 getFlags() override { return 1; }
+};
+class SecondOfTwins final : public Formatter
+{
+public:
+    using Formatter::Formatter;
+    int32 getFlags() override { return 2; }
+};
+const FormatterRegistrarOf<FirstOfTwins> firstTwin("Test.Twins");
+const FormatterRegistrarOf<SecondOfTwins> secondTwin("Test.Twins");
+
+} // namespace
+
+TEST(FormatterRegistry, OfTwoRegistrarsOfOneNameTheFirstRegisteredMakesTheFormatter)
+{
+    auto made = create("Test.Twins");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->getFlags(), 1);
+    EXPECT_STREQ(made->getFactoryName(), "Test.Twins");
 }
 
 TEST(FormatterRegistry, PortableNamesGiveAdaptersThatKnowTheRange)

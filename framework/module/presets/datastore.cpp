@@ -125,10 +125,10 @@ void DataStore::registerClass(MetaClass& recordClass)
     if (std::find(classes.begin(), classes.end(), &recordClass) != classes.end())
         return;
     classes.push_back(&recordClass);
+    // Not opened for this: every module registers its records when its kernel starts, and most
+    // never touch the database; getDatabase() gives it the classes once something does.
     if (database)
         database->registerClass(recordClass, kRegisterFlags);
-    else
-        getDatabase();
 }
 
 void DataStore::createIndex(MetaClass& recordClass, const char* key, int32 flag)
@@ -139,8 +139,6 @@ void DataStore::createIndex(MetaClass& recordClass, const char* key, int32 flag)
     indexes.push_back({&recordClass, key, flag});
     if (database)
         database->createIndex(recordClass, key, flag);
-    else
-        getDatabase();
 }
 
 void DataStore::queueInsert(IDataRecord& record)

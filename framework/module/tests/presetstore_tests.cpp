@@ -561,7 +561,9 @@ TEST_F(StoreTest, ChangesWaitForABatchOrAForceAndAreWrittenWhenTheStoreGoes)
         records.push_back(add(folder / (std::to_string(i) + ".preset"), std::to_string(i).c_str()));
     store->flush(false);
     EXPECT_EQ(store->countPending(), DataStore::kFlushBatch - 1);
-    EXPECT_EQ(Sqlite(file).column("SELECT count(*) FROM PresetDescriptor"), std::vector<std::string>{"0"});
+    // Registering the records' classes does not make the database either: a module that never
+    // stores a record leaves no file behind.
+    EXPECT_FALSE(fs::exists(file)) << "nothing written before the batch is full";
 
     // The 200th: inserts first, then the update, then the removal of the same record.
     records[0]->title = String("changed");
