@@ -15,8 +15,8 @@ set(ZYK_TEST_CODE_FLAGS -Og)
 # read instead of megabytes. -O1 gives the loader's symbol hash tables shorter chains. A linker
 # without packed relocations (binutils before 2.38) links as before.
 include(CheckLinkerFlag)
-# lld links a sanitizer test program in a third of the CPU time GNU ld takes (and a Release one
-# in half), which is most of what a build costs once ccache holds every object. It takes LLVM 15
+# lld links a test program, sanitizer or Release, in about a third of the CPU time GNU ld takes,
+# and linking is most of what a build costs once ccache holds every object. It takes LLVM 15
 # or later to pack relative relocations in the form glibc loads (Debian's default lld is 14), so
 # the compiler is pointed at that version's folder; gcc and clang look for ld.lld there first.
 # Without it, GNU ld links.

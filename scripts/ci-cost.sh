@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # What CI costs on a small machine: runs the whole of scripts/test.sh from a clean clone of this
 # repository's HEAD, pinned to two cores with ZYK_JOBS=2, first with an empty ccache (cold), then
-# from a second clean clone in another folder with the cache the first run filled (warm, as a CI
-# run after an unchanged commit). Prints each stage's wall and CPU time, the tests each stage ran
+# from a second clean clone in the same folder with the cache the first run filled (warm, as a
+# CI run after an unchanged commit). The same folder, because ccache hashes the compile
+# definitions that name a file of the clone or its build tree (test data, plug-ins the tests
+# load; about a quarter of each tree's sources have one): a clone in another folder compiles
+# those sources again. Prints each stage's wall and CPU time, the tests each stage ran
 # and the total CPU time (user + system of every process the run started), with the load average
 # before and after each run: on a shared machine the wall times follow the load, the CPU times
 # much less.
@@ -44,7 +47,7 @@ unset CCACHE_DISABLE CCACHE_RECACHE
 # run <label>: one whole run of scripts/test.sh from a fresh clone; its log and times are kept in
 # $SCRATCH/<label>.log and $SCRATCH/<label>.time.
 run() {
-  local label=$1 src="$SCRATCH/clone-$1"
+  local label=$1 src="$SCRATCH/clone"
   rm -rf "$src"
   git clone -q --no-local "$ROOT" "$src"
   echo "ci-cost: $label run of $(git -C "$src" log -1 --format='%h %s' | cut -c1-70) on cores $CPUS, $JOBS jobs, load $(cut -d' ' -f1-3 /proc/loadavg)"
