@@ -15,7 +15,23 @@ set(ZYK_TEST_CODE_FLAGS -Og)
 # read instead of megabytes. -O1 gives the loader's symbol hash tables shorter chains. A linker
 # without packed relocations (binutils before 2.38) links as before.
 include(CheckLinkerFlag)
+# lld links a test program, sanitizer or Release, in about a third of the CPU time GNU ld takes,
+# and linking is most of what a build costs once ccache holds every object. It takes LLVM 15
+# or later to pack relative relocations in the form glibc loads (Debian's default lld is 14), so
+# the compiler is pointed at that version's folder; gcc and clang look for ld.lld there first.
+# Without it, GNU ld links.
+find_program(ZYK_LLD ld.lld PATHS /usr/lib/llvm-16/bin /usr/lib/llvm-15/bin NO_DEFAULT_PATH)
+if(ZYK_LLD)
+  get_filename_component(zyk_lld_dir ${ZYK_LLD} DIRECTORY)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -B${zyk_lld_dir})
+  check_linker_flag(CXX "-fuse-ld=lld" ZYK_LINKER_LLD)
+  if(ZYK_LINKER_LLD)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -B${zyk_lld_dir} -fuse-ld=lld)
+    add_link_options(-B${zyk_lld_dir} -fuse-ld=lld)
+  endif()
+endif()
 check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" ZYK_LINKER_PACKS_RELOCATIONS)
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
 add_link_options(-Wl,-O1 -Wl,--hash-style=gnu)
 if(ZYK_LINKER_PACKS_RELOCATIONS)
   add_link_options(-Wl,-z,pack-relative-relocs)

@@ -1,13 +1,15 @@
-# What every libFuzzer project under fuzz/ shares; each includes it right after project().
+# What every libFuzzer project under fuzz/ shares; each includes it right after project(), and so
+# does fuzz/CMakeLists.txt, which builds them all in one tree (scripts/build-fuzz.sh, with clang).
 # Everything it builds is instrumented (AddressSanitizer, UndefinedBehaviorSanitizer and the
-# fuzzer's coverage); only the fuzz targets link the fuzzer's main. The flags are the same in
-# every project, so ccache serves the sources they share. scripts/build-fuzz.sh configures and
-# builds every project with clang.
+# fuzzer's coverage); only the fuzz targets link the fuzzer's main.
 cmake_minimum_required(VERSION 3.25)
 
 get_filename_component(root ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
-# The libraries include by path from the repository root.
+# The libraries include by path from the repository root (a project() call in a folder of the
+# tree of all projects sets it anew, so this comes before the guard).
 set(PROJECT_SOURCE_DIR ${root})
+# In the tree of all projects, the first inclusion sets up everything for the projects below it.
+include_guard(GLOBAL)
 list(APPEND CMAKE_MODULE_PATH ${root}/cmake)
 include(ZykOptions)
 include(ZykTargets)
@@ -32,10 +34,16 @@ set(ZYK_FUZZ_CORE_SOURCES
 )
 
 # zyk_fuzz_add_folders(<folder>...): builds the repository's library folders (platform/base,
-# platform/zyktext, framework/core/portable, ...) inside this project.
+# platform/zyktext, framework/core/portable, ...) inside this build; a folder already added (by
+# another project in the tree of all projects) is left as it is.
 macro(zyk_fuzz_add_folders)
   foreach(folder ${ARGN})
-    add_subdirectory(${root}/${folder} ${CMAKE_CURRENT_BINARY_DIR}/${folder})
+    get_property(zyk_fuzz_added GLOBAL PROPERTY ZYK_FUZZ_FOLDERS)
+    if(folder IN_LIST zyk_fuzz_added)
+      continue()
+    endif()
+    set_property(GLOBAL APPEND PROPERTY ZYK_FUZZ_FOLDERS ${folder})
+    add_subdirectory(${root}/${folder} ${CMAKE_BINARY_DIR}/libraries/${folder})
     # clang instantiates other standard templates than g++ does: each platform layer's exported
     # signatures are checked here too, in every build once it is linked (CTest checks the g++
     # builds).

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds every fuzz target project (each fuzz/*/ folder with a CMakeLists.txt)
-# with clang and libFuzzer into build/fuzz/<name>, through ccache. It only builds: the corpora
-# replay through the ordinary test programs. Stops with an error at the first project that does
-# not configure or build, so a fuzz target that rots fails CI.
+# Configures and builds every fuzz target project (each fuzz/*/ folder with a CMakeLists.txt) with
+# clang and libFuzzer, through ccache, in one tree (fuzz/CMakeLists.txt): build/fuzz/<name> holds
+# each project's programs, and the libraries they share are built once. It only builds: the
+# corpora replay through the ordinary test programs. Stops with an error when a project does not
+# configure or build, so a fuzz target that rots fails CI.
 #   ZYK_FUZZ_JOBS  parallel jobs (default: the number of cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,15 +22,13 @@ if command -v ccache >/dev/null; then
   LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
-built=0
+projects=0
 for dir in fuzz/*/; do
-  name=$(basename "$dir")
-  [ -f "$dir/CMakeLists.txt" ] || continue
-  echo "build-fuzz: $name"
-  cmake -S "$dir" -B "build/fuzz/$name" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    "${LAUNCHER[@]}"
-  cmake --build "build/fuzz/$name" -j "$JOBS"
-  built=$((built + 1))
+  [ -f "$dir/CMakeLists.txt" ] && projects=$((projects + 1))
 done
-[ "$built" -gt 0 ] || { echo "build-fuzz: no fuzz projects found" >&2; exit 1; }
-echo "build-fuzz: built $built fuzz projects"
+[ "$projects" -gt 0 ] || { echo "build-fuzz: no fuzz projects found" >&2; exit 1; }
+cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${LAUNCHER[@]}"
+cmake --build build/fuzz -j "$JOBS"
+# The programs that link the fuzzer's main: every fuzz target of every project.
+programs=$(ninja -C build/fuzz -t targets all | grep -cE '_fuzz: CXX_EXECUTABLE_LINKER' || true)
+echo "build-fuzz: built $projects fuzz projects, $programs fuzz programs"

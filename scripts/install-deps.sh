@@ -5,6 +5,8 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang-format
+  # A faster linker that packs relocations in glibc's form (cmake/ZykTargets.cmake uses it).
+  lld-16
   # The fuzz targets: clang with libFuzzer and the sanitizer runtimes, which clang only
   # recommends (and recommended packages are skipped here).
   clang libclang-rt-14-dev

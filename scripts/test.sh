@@ -7,12 +7,29 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 
+# Each stage's wall time and CPU time (user + system of the processes it waited for, the
+# compilers, linkers and tests among them): on a machine with fewer cores the wall time grows
+# towards the CPU time divided by the cores.
 STAGE_TIMES=()
-stage() { STAGE_NAME=$1; STAGE_START=$(date +%s); echo "== $1"; }
+CPU_FILE=$(mktemp)
+trap 'rm -f "$CPU_FILE"' EXIT
+# cpu_seconds: sets CPU_SECONDS to the CPU time of this shell's finished children so far. The
+# shell's own `times` reads it; in a command substitution it would read a fresh subshell's.
+cpu_seconds() {
+  local shell_times children_user children_system
+  times >"$CPU_FILE"
+  { read -r shell_times; read -r children_user children_system; } <"$CPU_FILE"
+  CPU_SECONDS=$(awk -v u="$children_user" -v s="$children_system" 'function secs(t) {
+    split(t, p, "m"); sub(/s$/, "", p[2]); return p[1] * 60 + p[2] }
+    BEGIN { printf "%.0f", secs(u) + secs(s) }')
+}
+stage() { STAGE_NAME=$1; STAGE_START=$(date +%s); cpu_seconds; STAGE_CPU_START=$CPU_SECONDS; echo "== $1"; }
 stage_end() {
   local took=$(($(date +%s) - STAGE_START))
-  STAGE_TIMES+=("$(printf '%6ss  %s' "$took" "$STAGE_NAME")")
-  echo "== $STAGE_NAME took ${took}s"
+  cpu_seconds
+  local cpu=$((CPU_SECONDS - STAGE_CPU_START))
+  STAGE_TIMES+=("$(printf '%6ss %7ss CPU  %s' "$took" "$cpu" "$STAGE_NAME")")
+  echo "== $STAGE_NAME took ${took}s, CPU ${cpu}s"
 }
 
 stage "install dependencies"
@@ -44,7 +61,7 @@ ccache -s 2>/dev/null | grep -Ei 'hits|misses' || true
 JACK_SERVER_NAME="zyk-test-$$"
 jackd -n "$JACK_SERVER_NAME" -r -d dummy -r 48000 -p 512 >"$BUILD/jackd.log" 2>&1 &
 JACKD_PID=$!
-trap 'kill "$JACKD_PID" 2>/dev/null || true' EXIT
+trap 'kill "$JACKD_PID" 2>/dev/null || true; rm -f "$CPU_FILE"' EXIT
 export JACK_DEFAULT_SERVER="$JACK_SERVER_NAME"
 export ZYK_REQUIRE_JACK=1
 jack_wait -s "$JACK_SERVER_NAME" -w -t 10 >/dev/null || { cat "$BUILD/jackd.log"; exit 1; }
