@@ -158,20 +158,27 @@ protected:
         kEnterFolder,   // a folder opened (choosing a folder takes the one open)
     };
 
-    // Ready once the dialog reports the path as its choice (GTK loads a folder in the loop, so
-    // a pick shows a few turns later).
+    // Ready once the dialog reports the path as its choice. GTK loads a folder in the loop, so
+    // a pick shows a few turns later, and a load of the starting folder that ends after the pick
+    // (a slow machine) clears it again: a pick not shown within half a second is made again.
     static DialogResponder::Ready choose(const std::string& path, Pick pick)
     {
-        return [path, pick, picked = false](GtkDialog* dialog) mutable
+        return [path, pick, pickedAt = gint64(-1)](GtkDialog* dialog) mutable
         {
             GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-            if (!picked && pick == Pick::kSelectFile)
-                picked = gtk_file_chooser_set_filename(chooser, path.c_str());
-            else if (!picked && pick == Pick::kEnterFolder)
-                picked = gtk_file_chooser_set_current_folder(chooser, path.c_str());
             gchar* current = gtk_file_chooser_get_filename(chooser);
             const bool ready = current && path == current;
             g_free(current);
+            const gint64 now = g_get_monotonic_time();
+            if (!ready && pick != Pick::kAcceptAsShown &&
+                (pickedAt < 0 || now - pickedAt > G_USEC_PER_SEC / 2))
+            {
+                const bool picked = pick == Pick::kSelectFile
+                                        ? gtk_file_chooser_set_filename(chooser, path.c_str())
+                                        : gtk_file_chooser_set_current_folder(chooser, path.c_str());
+                if (picked)
+                    pickedAt = now;
+            }
             return ready;
         };
     }
