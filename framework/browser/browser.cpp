@@ -1003,7 +1003,12 @@ void Browser::loadStates(const Attributes& source)
 
 void Browser::saveStates(Attributes& attributes)
 {
-    attributes.queueObjects("states", states, IAttributes::kShare);
+    // Copies: what was saved stays as it was when the tabs change afterwards (the settings are
+    // written to disk later; at a quit the tree view, which goes after the browser has ended,
+    // stores its tab once more with the root gone).
+    for (int32 i = 0; i < states.count(); ++i)
+        if (auto* state = static_cast<BrowserState*>(states.at(i)))
+            attributes.queueObject("states", new BrowserState(*state), IAttributes::kTake);
     attributes.setInt("showThumbnails", (treeStyle & kThumbnailsStyleBit) ? 1 : 0);
     Variant index;
     if (statesParam)

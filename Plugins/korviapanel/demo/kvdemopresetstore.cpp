@@ -1,5 +1,6 @@
 #include "Plugins/korviapanel/demo/kvdemopresetstore.h"
 
+#include "Plugins/korviapanel/channels/kvchannelpresetfilter.h"
 #include "componenttree/files/remotefileservice.h"
 #include "componenttree/server/serverimplementation.h"
 #include "componenttree/server/serverroot.h"
@@ -43,6 +44,21 @@ constexpr char kPresetFile[] = "presetFile";
 constexpr char kStoredPresetReport[] = "StoredPreset";
 constexpr char kPresetNameAttribute[] = "presetName";
 constexpr char kPresetTypeAttribute[] = "presetType";
+constexpr char kChannelExtension[] = ".channel";
+
+// A channel preset holds a channel's processing only, as a mixer keeps it: stored and recalled
+// through the channel preset filter, so recalling it leaves the channel's name, fader and
+// routing as they are. Any other kind's file holds the component whole (no context).
+SharedPtr<Attributes> contextFor(std::string_view file)
+{
+    const std::string_view extension(kChannelExtension);
+    if (file.size() < extension.size() || file.substr(file.size() - extension.size()) != extension)
+        return nullptr;
+    auto context = makeShared<Attributes>();
+    context->setObject(QX::StorageFilter::kContextKey, makeShared<KVChannelPresetFilter>().get(),
+                       IAttributes::kShare);
+    return context;
+}
 
 // The folder of a slot file, open, and the file's name in it.
 class SlotFile
@@ -265,7 +281,8 @@ bool KVDemoPresetStore::storePreset(std::string_view target, std::string_view fi
     state->setAttribute(CString(kPresetName), Variant::held(String::fromUTF8(slot.presetName().c_str())),
                         IAttributes::kShare);
     auto text = makeShared<MemoryStream>();
-    JsonArchive archive(*text, nullptr, CString());
+    const SharedPtr<Attributes> context = contextFor(file);
+    JsonArchive archive(*text, context.get(), CString());
     if (!component->save(Storage(*state, &archive)) || !archive.saveAttributes(CString(), *state))
         return false;
     // Written beside the slot file and put in its place whole.
@@ -325,7 +342,8 @@ bool KVDemoPresetStore::restorePreset(std::string_view target, std::string_view 
         Zyk::openConfinedStream(rootDescriptor, file.data(), file.size(), IFileSystem::kOpenModeRead));
     if (!stream)
         return false;
-    JsonArchive archive(*stream, nullptr, CString());
+    const SharedPtr<Attributes> context = contextFor(file);
+    JsonArchive archive(*stream, context.get(), CString());
     auto loaded = makeShared<Attributes>();
     if (!archive.loadAttributes(CString(), *loaded))
         return false;

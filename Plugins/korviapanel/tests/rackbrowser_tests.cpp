@@ -679,6 +679,73 @@ TEST_F(RackBrowserFormTest, AuditioningFocusedChannelPresetsAndSwitchingOffResto
     EXPECT_EQ(differences(before, tableOf(*channel)), std::vector<std::string>{});
 }
 
+// A channel preset the user stores with ADD holds the channel's processing only; auditioning
+// it changes the channel's processing and leaves its fader, name and routing as they are, and
+// switching AUDITION off brings back every parameter as it was.
+TEST_F(RackBrowserFormTest, AuditioningAChannelPresetStoredWithAddLeavesTheChannelsFaderAndName)
+{
+    press(shown, "presetChannel");
+    ASSERT_TRUE(listed(*browser));
+    auto* channel = dynamic_cast<QX::ConsoloComponent*>(browser->getTarget(KVPresetType::kChannel));
+    ASSERT_NE(channel, nullptr);
+    IParameter* gain = channel->findParameterByPath(String("eq/eqgain2"));
+    IParameter* volume = channel->findParameter("volume");
+    IParameter* name = channel->findParameter("username");
+    ASSERT_TRUE(gain && volume && name);
+    const auto set = [](IParameter& parameter, const Variant& value)
+    {
+        parameter.beginEdit();
+        parameter.setValue(value, true);
+        parameter.endEdit();
+        settle();
+    };
+    set(*gain, Variant(4.5));
+    GetHeadlessDialogScript().queueAnswer(IDialogRunner::kResultConfirmed);
+    SetHeadlessDialogHook(
+        [](HeadlessWindow&, View& content)
+        {
+            if (Control* typed = controlBoundTo(content, KVNextBrowserComponent::AddPresetDialog::kNameParam))
+                typed->getParameter()->setValue(Variant(String("Bright")), true);
+        });
+    press(shown, "addPreset");
+    const std::filesystem::path folder = presetFolderOnDemo(*demo, "channel");
+    ASSERT_TRUE(served(
+        [&]
+        {
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                if (entry.path().filename().string().rfind("01.Bright.", 0) == 0)
+                    return true;
+            return false;
+        }));
+    browser->getRemotePresetList()->reload();
+    ASSERT_TRUE(listed(*browser));
+
+    set(*gain, Variant(-6.0));
+    set(*volume, Variant(-20.0));
+    set(*name, Variant(String("Snare")));
+    const std::map<std::string, std::string> before = tableOf(*channel);
+    int32 row = -1;
+    for (int32 i = 0; i < browser->getRemotePresetList()->countItems(); ++i)
+        if (browser->getRemotePresetList()->getItemAt(i)->getTitle().toUtf8().rfind("01.Bright.", 0) == 0)
+            row = i;
+    ASSERT_GE(row, 0);
+    auto* list = dynamic_cast<ListView*>(shown.browserWindow->getContent()->findChild("remoteList"));
+    ASSERT_NE(list, nullptr);
+    shown.browserWindow->click(middleOfCell(*list, row, 0));
+    settle();
+
+    press(shown, "auditionPreset");
+    ASSERT_TRUE(browser->isAuditioning());
+    EXPECT_TRUE(served([&] { return near(numberOf(*gain), 4.5); }));
+    EXPECT_TRUE(near(numberOf(*volume), -20.0));
+    EXPECT_EQ(valueText(*name), "Snare");
+
+    press(shown, "auditionPreset");
+    EXPECT_FALSE(browser->isAuditioning());
+    EXPECT_TRUE(served([&] { return near(numberOf(*gain), -6.0); }));
+    EXPECT_EQ(differences(before, tableOf(*channel)), std::vector<std::string>{});
+}
+
 // Two panels on one demo: a scene stored from the first panel's browser (Scene, ADD, a name)
 // lists anew the scenes the second panel's browser shows, as the demo reports the store; a
 // report that names the kind "Scene" is not one of a scene browser's.

@@ -175,6 +175,10 @@ void SearchResultList::addResults(IUnknownList& results)
         addResult(iterator->nextUnknown());
     Message added("itemAdded", Variant(int32(0)));
     signal(added);
+    // The view repaints on "changed" only: without it the hits stayed unpainted until something
+    // else repainted the window.
+    Message changed("changed");
+    signal(changed);
 }
 
 int32 SearchResultList::rowOf(const ItemIndex& index)

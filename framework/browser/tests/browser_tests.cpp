@@ -678,6 +678,34 @@ TEST_F(BrowserTest, PersistedTabsComeBackFromTheUserSettings)
     forgetTabs();
 }
 
+// At a quit the browser ends while its window is still open: the settings take its tabs then,
+// and the tree view that goes afterwards stores the tab once more, on an ended browser whose
+// root is gone. The settings keep the tab as it was when they took it.
+TEST_F(BrowserTest, ATabsRootStaysInTheSettingsWhenItsWindowClosesAfterTheBrowserEnded)
+{
+    const auto forgetTabs = []
+    { XmlSettings::getUserSettings().getSectionAttributes(String("Browser.TestBrowser")).removeAll(); };
+    forgetTabs();
+    browser->setOptions(browser->getOptions() | Browser::kPersistStates | Browser::kRootNavigation);
+    ASSERT_EQ(browser->initialize(nullptr), kResultOk);
+    show();
+    browser->setRootNode(node("root/Scenes"));
+    ASSERT_EQ(browser->getCurrentRoot(), node("root/Scenes"));
+    browser->terminate();
+    window = nullptr; // the window closes after the browser ended
+    content = nullptr;
+    tabs = nullptr;
+    XmlSettings::getUserSettings().flush();
+
+    auto next = SharedPtr<TestBrowser>::adopt(new TestBrowser);
+    next->setOptions(next->getOptions() | Browser::kPersistStates | Browser::kRootNavigation);
+    ASSERT_EQ(next->initialize(nullptr), kResultOk);
+    ASSERT_TRUE(next->getCurrentState());
+    EXPECT_EQ(std::string(next->getCurrentState()->getRoot().str()), "root/Scenes");
+    next->terminate();
+    forgetTabs();
+}
+
 TEST_F(BrowserTest, NeighboursStepThroughTheVisibleNodesThatTheFilterTakesAndExpandAllOpensTheTree)
 {
     show();

@@ -14,6 +14,8 @@
 #include "framework/core/messaging/message.h"
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/commands/imenu.h"
+#include "platform/zykgui/views/view.h"
+#include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zykgui/windows/igui.h"
 #include "platform/zykgui/zykgui.h"
 #include "platform/zyksystem/ifiletyperegistry.h"
@@ -700,6 +702,29 @@ TEST(SearchResultList, HitsGroupUnderCategoryRowsInOrderOfTheirFirstHitAndACateg
     list.beginSearch(*description, provider.get());
     EXPECT_EQ(list.countItems(), 0);
     EXPECT_EQ(list.countCategories(), 0);
+}
+
+// Hits that come in while the list is shown are painted: its view is repainted for them, not
+// only when something else repaints the window.
+TEST(SearchResultList, HitsThatComeInWhileTheListIsShownRepaintItsView)
+{
+    ContextList list;
+    auto provider = SharedPtr<CategoryProvider>::adopt(new CategoryProvider);
+    auto description = SharedPtr<SearchDescription>::adopt(
+        createSearchDescription(Url(String("file:///m/"), IUrl::kFolder), String("x"), 0));
+    auto shown = SharedPtr<IView>::adopt(list.createView(CString("SearchResult"), Variant()));
+    View* view = View::fromIView(shown.get());
+    ASSERT_TRUE(view);
+    view->setRect({0, 0, 200, 300});
+    HeadlessWindow window(200, 300);
+    window.setContent(view);
+    list.beginSearch(*description, provider.get());
+    window.render();
+    ASSERT_FALSE(window.isDirty());
+
+    addUrls(list, {{"file:///m/notes.txt", IUrl::kFile}});
+    EXPECT_TRUE(window.isDirty()) << "the hit is not painted until something else repaints";
+    window.setContent(nullptr);
 }
 
 TEST(SearchResultList, ShowInContextAsksTheBrowserOnlyForHitsAndClosesTheViewerOnlyAfterARealSuccess)

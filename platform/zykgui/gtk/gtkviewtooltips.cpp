@@ -14,7 +14,9 @@ namespace
 gboolean onQueryTooltip(GtkWidget* area, gint x, gint y, gboolean keyboardMode, GtkTooltip* tooltip, gpointer)
 {
     GtkHostWindow* host = GtkHostWindow::fromWidget(area);
-    if (!host || keyboardMode)
+    // While a view holds the pointer (a knob or fader dragged) it shows its value in a popup of
+    // its own; GTK goes on asking on each motion, and its tooltip would cover that popup.
+    if (!host || keyboardMode || host->getMouseCapture())
         return FALSE;
     Rect viewRect;
     const std::string text = tooltipAt(*host, {x, y}, viewRect);

@@ -168,8 +168,25 @@ std::string shownPopupText()
 
 } // namespace
 
-// A fader dragged in a GTK window shows its value beside the pointer at each step, where GTK
-// shows none of its own tooltips while the button is held, until the release.
+namespace
+{
+
+// Whether GTK would show its own tooltip at a point of the window's area, and its text.
+bool nativeTooltipAt(GtkHostWindow& window, Point at, std::string& text)
+{
+    GtkTooltip* tooltip = GTK_TOOLTIP(g_object_new(GTK_TYPE_TOOLTIP, nullptr));
+    gboolean shown = FALSE;
+    g_signal_emit_by_name(window.getArea(), "query-tooltip", gint(at.x), gint(at.y), FALSE, tooltip, &shown);
+    g_object_unref(tooltip);
+    text = shown ? TooltipAt(*window.getContent(), at) : std::string();
+    return shown;
+}
+
+} // namespace
+
+// A fader dragged in a GTK window shows its value beside the pointer at each step, and GTK's own
+// tooltip, which GTK keeps asking for on each motion, stays away so it cannot cover the value,
+// until the release.
 TEST(GtkDragTooltipTest, ADraggedFaderShowsItsValueBesideThePointerUntilReleased)
 {
     auto gain = makeShared<TestParam>("gain", 0, 100, true, nullptr);
@@ -195,10 +212,15 @@ TEST(GtkDragTooltipTest, ADraggedFaderShowsItsValueBesideThePointerUntilReleased
         EXPECT_GT(value.asInt(), 0) << y;
         EXPECT_EQ(shownPopupText(), fader->displayText()) << y;
         EXPECT_EQ(shownPopupText(), std::to_string(value.asInt())) << y;
+        std::string native;
+        EXPECT_FALSE(nativeTooltipAt(*host, {20, y}, native)) << native;
     }
     sendPointer(*host, GDK_BUTTON_RELEASE, {20, 20});
     flushEvents();
     EXPECT_EQ(shownPopupText(), "");
+    std::string hovered;
+    EXPECT_TRUE(nativeTooltipAt(*host, {20, 20}, hovered));
+    EXPECT_EQ(hovered, fader->displayText());
     host->setContent(nullptr);
 }
 
