@@ -94,12 +94,17 @@ TEST_F(DemoPresetStoreTest, EachRunHasItsOwnFolderOfSixteenEmptySlotsPerKindRemo
     rack->getPresetStore()->close(*rack);
 }
 
-TEST_F(DemoPresetStoreTest, AStoredChannelRestoresItsStateAndAReorderSwapsTheSlotsKeepingTheirNumbers)
+// A channel preset holds the channel's processing: recalling it brings the EQ back and leaves
+// the fader where it is.
+TEST_F(DemoPresetStoreTest, AStoredChannelRestoresItsProcessingAndAReorderSwapsTheSlotsKeepingTheirNumbers)
 {
     IParameter* volume = parameterAt(*demo, "line/ch1/volume");
+    IParameter* eqGain = parameterAt(*demo, "line/ch1/eq/eqgain2");
     ASSERT_NE(volume, nullptr);
+    ASSERT_NE(eqGain, nullptr);
     volume->setValue(Variant(0.25), true);
-    const double stored = numberOf(*volume);
+    eqGain->setValue(Variant(0.25), true);
+    const double storedGain = numberOf(*eqGain);
 
     ASSERT_TRUE(store->storePreset("line/ch1", "presets/channel/03.Lead.channel"));
     const std::set<std::string> names = namesIn(folderOf("channel"));
@@ -110,8 +115,11 @@ TEST_F(DemoPresetStoreTest, AStoredChannelRestoresItsStateAndAReorderSwapsTheSlo
               std::string::npos);
 
     volume->setValue(Variant(0.75), true);
+    eqGain->setValue(Variant(0.75), true);
+    const double movedVolume = numberOf(*volume);
     ASSERT_TRUE(store->restorePreset("line/ch1", "presets/channel/03.Lead.channel"));
-    EXPECT_DOUBLE_EQ(numberOf(*volume), stored);
+    EXPECT_DOUBLE_EQ(numberOf(*eqGain), storedGain);
+    EXPECT_DOUBLE_EQ(numberOf(*volume), movedVolume) << "the fader is not part of a channel preset";
 
     ASSERT_TRUE(store->reorderPreset("presets/channel/03.Lead.channel",
                                      "presets/channel/05.* Empty Location *.channel"));

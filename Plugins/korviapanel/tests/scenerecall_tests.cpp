@@ -110,8 +110,10 @@ protected:
         shown = dynamic_cast<HeadlessWindow*>(panel->getWorkspaceWindow("Browser"));
         ASSERT_NE(shown, nullptr);
         ASSERT_NE(shown->getContent(), nullptr);
-        ASSERT_TRUE(listed());
-        ASSERT_EQ(remote().countItems(), KVDemoPresetStore::kSlots);
+        // The list may start its listing a turn after the window shows: it is listed once it
+        // holds the slots.
+        ASSERT_TRUE(served(
+            [&] { return !remote().isLoading() && remote().countItems() == KVDemoPresetStore::kSlots; }));
     }
     void TearDown() override
     {
