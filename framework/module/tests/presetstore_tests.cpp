@@ -602,8 +602,10 @@ TEST_F(StoreTest, ARowWhoseIdIsTheNotStoredMarkIsLeftOut)
 TEST_F(StoreTest, ARowWithANumberOrNothingWhereATextBelongsReadsAsAnEmptyText)
 {
     // Another program's row: a record's texts are texts only where the column holds one, and
-    // the texts beside them are read as they stand.
+    // the texts beside them are read as they stand. (The store makes its file at its first
+    // query.)
     open();
+    EXPECT_TRUE(titles(nullptr).empty());
     store = {};
     ASSERT_TRUE(Sqlite(file).execute(
         "INSERT INTO PresetDescriptor (title, category, vendor) VALUES (42, 'Effects', NULL)"));
