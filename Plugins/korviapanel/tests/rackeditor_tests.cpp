@@ -705,6 +705,9 @@ TEST_F(RackEditorTest, AStripsInfoShowsItsChannelsInfoPageOverTheStripsUntilDone
     parameterAt(*demo, "aux/ch2/select")->setValue(Variant(int32(1)), true);
     ASSERT_TRUE(pumpUntil([&] { return page->getChannel() == channelAt("aux", 1); }));
     EXPECT_EQ(shownText("username"), textOf(channelAt("aux", 1)->findParameter("username")));
+    // The page's flag is shared by every rack panel of the process: Done leaves it lowered.
+    click(*done);
+    EXPECT_FALSE(isShown(*page));
     for (const std::string& warning :
          static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
         ADD_FAILURE() << warning;
