@@ -302,17 +302,18 @@ protected:
         AsioDriverManager::setDriverList(nullptr);
         ASSERT_EQ(GetServiceManager().startServices(&serviceContext), kResultOk);
     }
-    // The panel connected, its theme loaded and its ROOM ANALYSIS button pressed: the wizard's
-    // window, or null.
-    HeadlessWindow* openWizardWindow()
+    // The panel's theme loaded and the panel connected: its measurement client, or null.
+    SonalyxClientComponent* connectWithTheme()
     {
         RuntimeEnvironment::instance().setApplicationId("sonalyxpaneltest");
         if (!RuntimeEnvironment::instance().loadTheme(
                 Url(String::fromUTF8("file://" KORVIAPANEL_THEME_SOURCE "/"), Url::kFolder)))
             return nullptr;
-        SonalyxClientComponent* client = connectPanel();
-        if (!client)
-            return nullptr;
+        return connectPanel();
+    }
+    // The connected panel's ROOM ANALYSIS button pressed: the wizard's window, or null.
+    HeadlessWindow* pressRoomAnalysis()
+    {
         // The button as the user clicks it: the mixer may still show it on from an earlier
         // session, so that the first click switches it off.
         if (onPanel("global/sonalyxwizardactive") > 0)
@@ -322,6 +323,7 @@ protected:
             return nullptr;
         return dynamic_cast<HeadlessWindow*>(panel->getWorkspaceWindow(SonalyxClientComponent::kWindowClass));
     }
+    HeadlessWindow* openWizardWindow() { return connectWithTheme() ? pressRoomAnalysis() : nullptr; }
     // A click in the middle of the window's control bound to the parameter, as a user's.
     void clickOn(HeadlessWindow& window, const char* name)
     {
@@ -495,15 +497,16 @@ TEST_F(SonalyxPanelTest, StepsBackOnTheRoomAnalysisTabSkipThePagesThatOnlyRepeat
     EXPECT_EQ(onClient(*client, "currentPage"), 2);
 }
 
-TEST_F(SonalyxPanelTest, LeavingTheWizardRestoresWhatItChangedOnTheMixerButKeepsTheAppliedDelay)
+TEST_F(SonalyxPanelTest, ClosingTheWizardsWindowFromItsTitleBarRestoresTheMixerButKeepsTheAppliedDelay)
 {
-    SonalyxClientComponent* client = connectPanel();
+    SonalyxClientComponent* client = connectWithTheme();
     ASSERT_NE(client, nullptr);
     settle();
-    const std::map<std::string, std::string> before = storableValues();
+    std::map<std::string, std::string> before = storableValues();
 
-    setOnClient(*client, "active", 1);
-    ASSERT_TRUE(pumpUntil([&] { return server->isWizardActive(); }));
+    HeadlessWindow* window = pressRoomAnalysis();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(onClient(*client, "active"), 1);
     EXPECT_EQ(onPanel("line/ch7/mute"), 1) << "the line channels are muted";
     EXPECT_EQ(onPanel("mastersection/talkpressed"), 0);
     setOnClient(*client, "soc_sub2", 1);
@@ -516,11 +519,15 @@ TEST_F(SonalyxPanelTest, LeavingTheWizardRestoresWhatItChangedOnTheMixerButKeeps
         "sub/ch" + std::to_string(int32(onClient(*client, "delayTargetList")) + 1) + "/subdelay";
     EXPECT_EQ(onPanel(delayPath.c_str()), 8.5);
 
-    // Hiding the wizard's page ends it.
-    client->setProperty(CString("pageVisible"), Variant(int32(0)));
+    // The user closes the window from its title bar: the wizard ends with it.
+    window->closedByUser();
     settle();
     EXPECT_EQ(onClient(*client, "active"), 0);
+    EXPECT_FALSE(server->isWizardActive());
     EXPECT_EQ(client->countTasks(), 0);
+    EXPECT_EQ(panel->getWorkspaceWindow(SonalyxClientComponent::kWindowClass), nullptr);
+    EXPECT_EQ(onPanel("global/sonalyxwizardactive"), 0) << "the panel's ROOM ANALYSIS button is off";
+    before.erase("global/sonalyxwizardactive"); // checked above
     const std::map<std::string, std::string> after = storableValues();
     for (const auto& [path, value] : before)
     {
@@ -529,6 +536,11 @@ TEST_F(SonalyxPanelTest, LeavingTheWizardRestoresWhatItChangedOnTheMixerButKeeps
         else
             EXPECT_EQ(after.at(path), value) << path;
     }
+
+    // The button opens it again, the wizard at its start.
+    window = pressRoomAnalysis();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(onClient(*client, "currentPage"), 0);
 }
 
 TEST_F(SonalyxPanelTest, DecliningTheQuestionOfARealMixerLeavesItAndTheServerAlone)

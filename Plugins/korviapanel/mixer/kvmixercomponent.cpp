@@ -174,7 +174,17 @@ Window* KVMixerComponent::openWorkspaceWindow(const char* className, IController
     if (!theme || !className)
         return nullptr;
     if (!workspaceWindows)
+    {
         workspaceWindows = std::make_unique<WindowManager>(theme);
+        // A window the user closed hid its page: its controller hears it as "pageVisible" 0
+        // (the room analysis ends its wizard and gives the mixer back).
+        workspaceWindows->setClosedHandler(
+            [](const std::string&, IController* controller)
+            {
+                if (auto* object = unknown_cast<Object>(controller))
+                    object->setProperty(CString("pageVisible"), Variant(int32(0)));
+            });
+    }
     Window* window = workspaceWindows->openWindow(className, root);
     if (window)
         handleWorkspaceEvent(kPerspectiveOpens, className, arguments, nullptr);

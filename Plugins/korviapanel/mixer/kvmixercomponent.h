@@ -158,7 +158,8 @@ class KVMixerComponent : public QX::ControlPanel
     // bound to root: made on the first call, afterwards brought to the front and bound to the
     // root given. Opening a perspective of the channel editor ("Plenstrip", "PlenstripAux") is
     // a workspace event of kind kPerspectiveOpens with the arguments. Null when the theme has no
-    // such class or its form cannot be made.
+    // such class or its form cannot be made. A window the user closes from the desktop sets its
+    // form controller's view property "pageVisible" to 0.
     Zyk::Window* openWorkspaceWindow(const char* className, Zyk::IController* root,
                                      const Zyk::IAttributes* arguments = nullptr);
     bool closeWorkspaceWindow(const char* className);

@@ -185,9 +185,14 @@ struct GtkHostWindow::Signals
 
     static gboolean deleteEvent(GtkWidget* widget, GdkEvent*, gpointer data)
     {
-        if (!host(data).runCloseCommand())
-            gtk_widget_hide(widget);
-        return TRUE; // the host decides when its window goes
+        GtkHostWindow& window = host(data);
+        if (window.runCloseCommand())
+            return TRUE; // the host decides when its window goes
+        gtk_widget_hide(widget);
+        // Its manager may let the window go here: GTK holds the widget until the signal ends,
+        // and nothing of the host is touched afterwards.
+        window.closedByUser();
+        return TRUE;
     }
 };
 

@@ -106,6 +106,12 @@ void Window::setPosition(Point where)
     position = where;
 }
 
+void Window::closedByUser()
+{
+    if (closeListener)
+        closeListener->windowClosedByUser(*this);
+}
+
 void Window::setTitle(std::string text)
 {
     if (text == title)

@@ -31,6 +31,17 @@ namespace Zyk
 
 class DragSession;
 class Image;
+class Window;
+
+// Hears that the user closed a window from the desktop (its frame's close button): the window
+// is hidden by then, and may be let go during the call.
+struct IWindowCloseListener
+{
+    virtual void windowClosedByUser(Window& window) = 0;
+
+protected:
+    ~IWindowCloseListener() = default;
+};
 
 class ZYKGUI_API Window : public RefCounted<IUnknown>
 {
@@ -142,6 +153,14 @@ public:
     Color getBackground() const { return background; }
     void setBackground(Color color) { background = color; }
 
+    // Who hears that the user closed the window (the manager of its window class); not owned,
+    // null for none.
+    void setCloseListener(IWindowCloseListener* listener) { closeListener = listener; }
+    // The user closed the window from the desktop: a back end calls it once it hid its window
+    // (the headless window stands for the desktop in tests). The window's listener may let it
+    // go during the call.
+    void closedByUser();
+
 protected:
     // A back end's hook: the rectangle (window coordinates, inside the window) became dirty.
     // A windowed back end asks its toolkit to repaint it; the headless one paints on demand.
@@ -174,6 +193,7 @@ private:
     std::string title;
     Color background{0, 0, 0, 255};
     bool keepAbove = false;
+    IWindowCloseListener* closeListener = nullptr;
     SharedPtr<View> content;
     std::vector<Rect> dirty;
     std::vector<Rect> lastPainted;

@@ -13,7 +13,10 @@ WindowManager::WindowManager(Theme* theme) : theme(theme) {}
 WindowManager::~WindowManager()
 {
     for (Entry& entry : windows)
+    {
+        entry.window->setCloseListener(nullptr);
         GetWindowHost().dismiss(*entry.window);
+    }
 }
 
 Window* WindowManager::openWindow(const std::string& className, IController* root)
@@ -56,7 +59,8 @@ Window* WindowManager::openWindow(const std::string& className, IController* roo
     AttachUserControls(*content);
     window->placeCentred();
     window->setKeepAbove(windowClass->alwaysOnTop);
-    Entry entry{className, windowClass->alwaysOnTop, window, holder, root};
+    window->setCloseListener(this);
+    Entry entry{className, windowClass->alwaysOnTop, window, holder, root, controller};
     windows.insert(windows.begin(), std::move(entry));
     toFront(0);
     GetWindowHost().present(*window);
@@ -71,6 +75,7 @@ bool WindowManager::rebind(Entry& entry, const Theme::WindowClass& windowClass, 
     entry.window->setContent(content.get());
     AttachUserControls(*content);
     entry.root = controller;
+    entry.formController = controller;
     return true;
 }
 
@@ -79,11 +84,26 @@ bool WindowManager::closeWindow(const std::string& className)
     for (auto it = windows.begin(); it != windows.end(); ++it)
         if (it->className == className)
         {
+            it->window->setCloseListener(nullptr);
             GetWindowHost().dismiss(*it->window);
             windows.erase(it);
             return true;
         }
     return false;
+}
+
+void WindowManager::windowClosedByUser(Window& window)
+{
+    for (const Entry& entry : windows)
+        if (entry.window.get() == &window)
+        {
+            // Copied: the handler may close the window and so drop its entry.
+            const std::string className = entry.className;
+            IController* controller = entry.formController;
+            if (closedHandler)
+                closedHandler(className, controller);
+            return;
+        }
 }
 
 Window* WindowManager::findWindow(const std::string& className) const

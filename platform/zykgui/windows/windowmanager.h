@@ -5,13 +5,16 @@
 // opened for). Windows of a class marked always-on-top stay in front of the others (and are
 // kept above, Window::setKeepAbove). The windows appear where the process's window host puts
 // them (windowhost.h): offscreen, or on the desktop, a new one centred on the main window's
-// monitor (Window::placeCentred). The manager holds its windows and the
-// theme; main thread only.
+// monitor (Window::placeCentred). A window the user closes from the desktop stays the
+// manager's, hidden, until it is opened again or closed; the manager tells its owner (the
+// form's controller is the one to hear it). The manager holds its windows and the theme;
+// main thread only.
 #pragma once
 
 #include "platform/zykgui/themes/theme.h"
 #include "platform/zykgui/windows/window.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,9 +23,13 @@ namespace Zyk
 
 struct IController;
 
-class ZYKGUI_API WindowManager
+class ZYKGUI_API WindowManager : private IWindowCloseListener
 {
 public:
+    // The user closed the window of the class from the desktop; controller is its form's. The
+    // handler may close or open windows of the manager.
+    using ClosedHandler = std::function<void(const std::string& className, IController* controller)>;
+
     explicit WindowManager(Theme* theme);
     ~WindowManager();
     WindowManager(const WindowManager&) = delete;
@@ -39,6 +46,7 @@ public:
     std::string getWindowClass(const Window* window) const;
     // Front to back.
     std::vector<Window*> getWindowOrder() const;
+    void setClosedHandler(ClosedHandler handler) { closedHandler = std::move(handler); }
 
 private:
     struct Entry
@@ -48,13 +56,16 @@ private:
         SharedPtr<Window> window;
         SharedPtr<IUnknown> controller;
         IController* root; // the form's controller when the class names none
+        IController* formController;
     };
+    void windowClosedByUser(Window& window) override;
     void toFront(size_t index);
     // The class's form bound to controller in the open window.
     bool rebind(Entry& entry, const Theme::WindowClass& windowClass, IController* controller);
 
     SharedPtr<Theme> theme;
     std::vector<Entry> windows; // front to back
+    ClosedHandler closedHandler;
 };
 
 } // namespace Zyk

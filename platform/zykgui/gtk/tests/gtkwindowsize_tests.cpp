@@ -1,7 +1,8 @@
 // Toplevel windows on a real X server: a window whose form has size limits is sizable and
 // tells the window manager those limits in WM_NORMAL_HINTS (a fixed one gives its size as both),
 // a new size lays its views out by their attachments, and a window moved is where the X server
-// puts it and reads its place back; a window retitled after it opened shows the new title.
+// puts it and reads its place back; a window retitled after it opened shows the new title; a
+// window closed from the desktop hides and tells its listener.
 #include "platform/zykgui/gtk/gtkhostwindow.h"
 #include "platform/zykgui/gtk/tests/gtktestsupport.h"
 #include "platform/zykgui/views/controls.h"
@@ -159,4 +160,34 @@ TEST(GtkWindowTitleTest, AWindowRetitledWhileOpenShowsTheNewTitle)
         EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(window->getToplevel())), title);
         EXPECT_TRUE(iterateUntil([&] { return serverTitle() == title; })) << serverTitle();
     }
+}
+
+// The title bar's close button: a window without a close command hides, and its listener (the
+// manager of its class) hears of it and may let the window go right there.
+TEST(GtkWindowCloseTest, AWindowClosedFromTheDesktopHidesAndTellsItsListenerWhichMayLetItGo)
+{
+    struct Letting final : IWindowCloseListener
+    {
+        SharedPtr<GtkHostWindow> held;
+        bool mappedWhenTold = true;
+        int calls = 0;
+        void windowClosedByUser(Zyk::Window& window) override
+        {
+            ++calls;
+            EXPECT_EQ(&window, static_cast<Zyk::Window*>(held.get()));
+            mappedWhenTold = gtk_widget_get_mapped(held->getToplevel());
+            held = nullptr;
+        }
+    } listener;
+    SharedPtr<View> content = makeContent(false);
+    listener.held = GtkHostWindow::createToplevel(content.get(), "Room Analysis");
+    listener.held->setCloseListener(&listener);
+    listener.held->show();
+    ASSERT_TRUE(iterateUntil([&] { return gtk_widget_get_mapped(listener.held->getToplevel()); }));
+
+    gtk_window_close(GTK_WINDOW(listener.held->getToplevel()));
+    ASSERT_TRUE(iterateUntil([&] { return listener.calls > 0; }));
+    EXPECT_EQ(listener.calls, 1);
+    EXPECT_FALSE(listener.mappedWhenTold) << "hidden before its listener hears of it";
+    EXPECT_EQ(listener.held, nullptr);
 }
