@@ -15,10 +15,12 @@
 //
 // A fan-out is the hot path (every bus and device notification, to every listener), changes of
 // the list are rare: the list is replaced whole on a change, so a fan-out takes it with one
-// counted reference under the lock, and a call marks itself in flight with one atomic count, a
-// removal waiting on that count, instead of a lock, a vector of callers and a condition per call.
+// counted reference under the lock, and a call marks itself in its thread's record of calls
+// (listener_calls) with plain stores, a removal paying for the ordering with a process-wide
+// barrier, instead of a lock, an atomic count or a condition per call.
 #pragma once
 
+#include "hwaccess/korviadevice/kit/listenercalls.h"
 #include "platform/firewire/kit/reference.h"
 
 #include <algorithm>
@@ -42,58 +44,30 @@ public:
         Listener* const listener;
 
         // Waits until no thread but this one is inside a call of the listener.
-        void wait_for_calls()
-        {
-            int own = 0;
-            for (const frame* each = innermost; each; each = each->outer)
-                own += each->called == this ? 1 : 0;
-            for (int now = calls.load(); now != own; now = calls.load())
-                calls.wait(now);
-        }
+        void wait_for_calls() const { listener_calls::wait_for_calls(this); }
 
     private:
         friend class listener_fanout;
 
-        // Calls in progress on every thread. A call counts itself before it reads removed, a
-        // removal sets removed before it reads the count (both sequentially consistent), so
-        // either the call sees the removal or the removal waits for the call.
-        std::atomic<int> calls{0};
         std::atomic<bool> removed{false};
-        // The calls this thread is inside, innermost first, each frame on its caller's stack: a
-        // removal from inside a call does not wait for the calls it is itself part of. A plain
-        // pointer, so that reaching it costs no check that a thread's copy was made.
-        struct frame
-        {
-            const entry* called;
-            const frame* outer;
-        };
-        static inline thread_local const frame* innermost = nullptr;
 
         template <class Call>
-        void call(Call& notify)
+        void call(listener_calls& thread, Call& notify) const
         {
-            calls.fetch_add(1);
-            struct Returned
+            struct Ended
             {
-                entry& owner;
-                // Only a removal waits on the count, and it sets removed before it reads the
-                // count: a call that finds removed unset here was counted out before that read.
-                ~Returned()
+                const entry& owner;
+                listener_calls& thread;
+                listener_calls::slot& marked;
+                ~Ended()
                 {
-                    owner.calls.fetch_sub(1);
-                    if (owner.removed.load())
-                        owner.calls.notify_all();
+                    thread.end(marked);
+                    if (owner.removed.load(std::memory_order_relaxed))
+                        marked.notify_all();
                 }
-            } returned{*this};
-            if (removed.load())
+            } ended{*this, thread, thread.begin(this)};
+            if (removed.load(std::memory_order_relaxed))
                 return;
-            const frame here{this, innermost};
-            innermost = &here;
-            struct Left
-            {
-                const frame& here;
-                ~Left() { innermost = here.outer; }
-            } left{here};
             notify(*listener);
         }
         void mark_removed() { removed.store(true); }
@@ -134,8 +108,9 @@ public:
             std::lock_guard guard(tcat::dice::kit_lock());
             snapshot = entries;
         }
+        listener_calls& thread = listener_calls::mine();
         for (const entry_ref& each : *snapshot)
-            each->call(notify);
+            each->call(thread, notify);
     }
 
 private:

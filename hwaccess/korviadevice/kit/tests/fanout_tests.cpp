@@ -392,6 +392,47 @@ TEST_P(FanOutTest, RemovalOnAnotherThreadReturnsOnlyAfterTheCallInFlightReturned
     EXPECT_EQ(listener.calls.load(), 1);
 }
 
+// A call in flight deep inside fan-outs nested on one thread (a listener whose call notifies the
+// bus again) holds a removal on another thread just the same, and once the removal returned the
+// outer fan-outs do not call the listener as they unwind.
+TEST_P(FanOutTest, RemovalWaitsForACallInFlightDeepInsideNestedFanOuts)
+{
+    constexpr int kNested = 20;
+    class Nesting : public bus_listener
+    {
+    public:
+        int depth = 0;
+        void name_changed() override
+        {
+            if (depth == kNested)
+                return;
+            depth++;
+            bus()->notify(tcat::dice::bus_notification::name, 0, 0);
+        }
+    } nesting;
+    BlockingListener listener;
+    bus->add_listener(&nesting);
+    bus->add_listener(&listener); // called only once the innermost fan-out no longer nests
+    std::thread fanning([&] { bus->notify(tcat::dice::bus_notification::name, 0, 0); });
+    listener.enteredSeen.wait();
+
+    std::future<std::pair<bool, int>> removal =
+        std::async(std::launch::async,
+                   [&]
+                   {
+                       bus->remove_listener(&listener);
+                       return std::pair(listener.returned.load(), listener.calls.load());
+                   });
+    listener.detachingSeen.wait();
+    listener.release.set_value();
+    const auto [returned, callsAtRemoval] = removal.get();
+    EXPECT_TRUE(returned);
+    fanning.join();
+    EXPECT_EQ(nesting.depth, kNested);
+    EXPECT_EQ(listener.calls.load(), callsAtRemoval);
+    bus->remove_listener(&nesting);
+}
+
 // The family constructed last: the refresh ends with its device sync.
 class SyncRecorder : public TheSystem::CurrentBusListener
 {
