@@ -4,7 +4,7 @@
 // starts the application and its managers), the launcher, the run loop, the teardown and the
 // relaunch with "/restart". Options that switch a demo on or open a device are carried out
 // once the launcher is open (ProgramRun).
-#include "app/program/gtkprogramwindows.h"
+#include "app/program/gtkfrontend.h"
 #include "app/programrun.h"
 #include "app/programstartup.h"
 #include "app/programwindows.h"
@@ -13,7 +13,11 @@
 #include "platform/zykgui/gtk/gtkbackend.h"
 #include "platform/zyksystem/gio/giodesktopfiles.h"
 
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,32 @@ namespace
 {
 
 constexpr int kUsageError = 64;
+constexpr size_t kPathBytes = 4096;
+
+// The GTK front end, started on the display, when the program is to show windows: not asked to
+// run headless, a display named, the module beside the program loaded and GTK started. Else
+// null, and the program runs headless (a module that does not load is named). The module stays
+// loaded for the rest of the process: GTK keeps types and handlers that no unload could undo.
+GtkFrontEnd* startGtkFrontEnd(int& argc, char**& argv)
+{
+    if (GtkBackend::isHeadlessAsked(argc, argv) || !GtkBackend::isDisplayAvailable())
+        return nullptr;
+    std::vector<char> buffer(kPathBytes);
+    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (length <= 0 || size_t(length) >= buffer.size() - 1)
+        return nullptr;
+    std::string path(buffer.data(), size_t(length));
+    path = path.substr(0, path.rfind('/') + 1) + GtkFrontEnd::kModuleName;
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!module)
+    {
+        std::fprintf(stderr, "consolo: no windows, the GTK front end did not load: %s\n", ::dlerror());
+        return nullptr;
+    }
+    auto entry = reinterpret_cast<GtkFrontEnd::EntryFunction>(::dlsym(module, GtkFrontEnd::kEntryName));
+    GtkFrontEnd* frontEnd = entry ? entry() : nullptr;
+    return frontEnd && frontEnd->start(argc, argv) ? frontEnd : nullptr;
+}
 
 void keepOnThisComputer(const ProgramOptions& options)
 {
@@ -45,7 +75,7 @@ void keepOnThisComputer(const ProgramOptions& options)
 int main(int argc, char** argv)
 {
     // GTK takes its own options out of the command line first.
-    const bool gtk = GtkBackend::chooseGuiBackend(argc, argv) == GtkBackend::Kind::kGtk;
+    GtkFrontEnd* gtk = startGtkFrontEnd(argc, argv);
     ProgramOptions options = ProgramOptions::parse(argc, argv);
     if (!options.error.empty())
     {
@@ -60,9 +90,12 @@ int main(int argc, char** argv)
     options.headless = options.headless || !gtk;
     // The user's trash and the volume monitor's names, with or without a window.
     UseGioDesktopFileServices();
-    GtkProgramWindows gtkWindows;
+    std::unique_ptr<ProgramWindows::Backend> gtkWindows;
     if (gtk)
-        ProgramWindows::instance().setBackend(&gtkWindows);
+    {
+        gtkWindows = gtk->createProgramWindows(ProgramWindows::instance());
+        ProgramWindows::instance().setBackend(gtkWindows.get());
+    }
     keepOnThisComputer(options);
 
     std::vector<String> texts;
