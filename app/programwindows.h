@@ -50,7 +50,19 @@ public:
     Zyk::SharedPtr<Zyk::IParameter> visibility;
 };
 
-class ProgramWindows
+// What a window back end reports to the manager. A back end in a module of its own (the GTK
+// front end) reaches the manager only through this, by a virtual call.
+class ProgramWindowsListener
+{
+public:
+    // The user closed the window (its frame is hidden, the window stays).
+    virtual void closedByUser(Zyk::Window& window) = 0;
+
+protected:
+    ~ProgramWindowsListener() = default;
+};
+
+class ProgramWindows final : public ProgramWindowsListener
 {
 public:
     // How windows appear: the headless back end answers offscreen windows and ignores showing.
@@ -98,7 +110,7 @@ public:
     // The frame that holds shown shows other instead.
     void switchWindow(ProgramWindow* shown, ProgramWindow* other);
     // A back end's report: the user closed the window (its frame is hidden, the window stays).
-    void closedByUser(Zyk::Window& window);
+    void closedByUser(Zyk::Window& window) override;
     // Follows the window's visibility with the parameter (null stops), which takes the present
     // state at once.
     void setVisibilityParameter(ProgramWindow* window, Zyk::IParameter* parameter);

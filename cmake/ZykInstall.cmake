@@ -2,6 +2,7 @@
 # one folder, <prefix>/lib/consolo, and a link to the program in <prefix>/bin.
 #
 #   lib/consolo/consolo               the program (finds the rest beside itself)
+#   lib/consolo/consolo-gtk.so        its GTK front end, opened when it shows windows on a display
 #   lib/consolo/consolo.theme         the program's theme
 #   lib/consolo/resources/            the framework's resources (default.theme), the key bindings
 #   lib/consolo/lib/                  the platform libraries and the measurement engine
@@ -32,6 +33,8 @@ function(zyk_add_install_rules)
   set(dir ${ZYK_INSTALL_DIR})
   set_target_properties(consolo PROPERTIES INSTALL_RPATH "$ORIGIN/lib")
   install(TARGETS consolo RUNTIME DESTINATION ${dir})
+  set_target_properties(consolo_gtk PROPERTIES INSTALL_RPATH "$ORIGIN/lib")
+  install(TARGETS consolo_gtk LIBRARY DESTINATION ${dir})
   install(TARGETS zyktext zyksystem zykgui qxnet sonalyx LIBRARY DESTINATION ${dir}/lib)
   if(TARGET korviadevice)
     set_target_properties(korviadevice PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")

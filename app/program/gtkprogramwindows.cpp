@@ -21,11 +21,24 @@ void settle()
         gtk_main_iteration_do(FALSE);
 }
 
+// What the toplevel's "hide" handler needs: the window and whom to tell.
+struct HideWatch
+{
+    GtkHostWindow* host;
+    ProgramWindowsListener* listener;
+};
+
 // A window the user closed (its close button hid it) leaves its frame hidden, so a launcher
 // row shows its panel closed; a window hidden by its frame is already so.
 void hidden(GtkWidget*, gpointer data)
 {
-    ProgramWindows::instance().closedByUser(*static_cast<GtkHostWindow*>(data));
+    const auto* watch = static_cast<const HideWatch*>(data);
+    watch->listener->closedByUser(*watch->host);
+}
+
+void forgetWatch(gpointer data, GClosure*)
+{
+    delete static_cast<HideWatch*>(data);
 }
 
 } // namespace
@@ -38,7 +51,8 @@ SharedPtr<Window> GtkProgramWindows::createWindow(View* content, const std::stri
     if (host && id == QXApplication::kLauncherWindow)
         host->setCloseCommand("File", "Quit");
     else if (host && host->getToplevel())
-        g_signal_connect(host->getToplevel(), "hide", G_CALLBACK(hidden), host.get());
+        g_signal_connect_data(host->getToplevel(), "hide", G_CALLBACK(hidden),
+                              new HideWatch{host.get(), &listener}, forgetWatch, GConnectFlags(0));
     return SharedPtr<Window>(host.get());
 }
 

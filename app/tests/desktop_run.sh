@@ -90,6 +90,8 @@ echo "desktop_run: run 2 held"
 layout=$(mktemp -d "$HOME/damaged.XXXXXX")
 built=$(dirname "$program")
 cp "$program" "$layout/consolo"
+# Its windows come from the GTK front end beside it.
+cp "$built/consolo-gtk.so" "$layout/"
 ln -s "$built/resources" "$layout/resources"
 cp -r "$built/consolo.theme" "$layout/"
 mkdir "$layout/Plugins"

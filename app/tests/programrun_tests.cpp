@@ -182,6 +182,38 @@ TEST(ProgramRunTest, HeadlessRunWithTheC32DemoWritesBothPngsAndExitsZero)
     }
 }
 
+// GTK and the thirty-odd libraries it pulls in are loaded only for windows on a display, with
+// the program's GTK front end: a run asked to be headless on a display maps none of them; a
+// display that is named but not there loads the front end, which cannot start GTK on it, and the
+// run goes on headless. The dynamic loader's own report (LD_DEBUG=files) names each file loaded.
+TEST(ProgramRunTest, OnlyARunThatMayShowWindowsLoadsGtk)
+{
+    struct Case
+    {
+        const char* name;
+        bool headlessOption;
+        bool loadsGtk;
+    };
+    const Case cases[] = {{"headless-on-a-display", true, false}, {"display-not-there", false, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string snapshots = freshFolder(std::string(c.name) + "-shots");
+        std::vector<std::string> options = demoOptions(snapshots, 6);
+        if (!c.headlessOption)
+            options.erase(std::find(options.begin(), options.end(), "--headless"));
+        // No X server listens on display 65535's socket.
+        Program program(ZYK_PROGRAM_PATH, options, freshFolder(std::string(c.name) + "-runtime"),
+                        {"DISPLAY=:65535", "LD_DEBUG=files"});
+        ASSERT_TRUE(program.started());
+        ASSERT_EQ(program.finish(), 0) << program.getOutput();
+        const std::string& output = program.getOutput();
+        for (const char* file : {"consolo-gtk.so", "libgtk-3.so"})
+            EXPECT_EQ(output.find(file) != std::string::npos, c.loadsGtk) << file;
+        EXPECT_TRUE(isPng(snapshots + "/" + ProgramRun::kPanelPng));
+    }
+}
+
 TEST(ProgramRunTest, HeadlessRunWithNetworkActivityWritesTheMonitorsPngToo)
 {
     const std::string snapshots = freshFolder("activity");

@@ -100,7 +100,7 @@ public:
     bool writePng(Window& window, const char* path) override { return windows.writePng(window, path); }
 
 private:
-    GtkProgramWindows windows;
+    GtkProgramWindows windows{ProgramWindows::instance()};
     std::map<GtkWidget*, const Window*> hosts;
 
     static gboolean onDraw(GtkWidget* toplevel, cairo_t*, gpointer self)
@@ -236,7 +236,7 @@ int runIdleOurs(int argc, char** argv, const char* port)
 {
     if (GtkBackend::chooseGuiBackend(argc, argv) != GtkBackend::Kind::kGtk)
         return kChildFailed;
-    GtkProgramWindows windows;
+    GtkProgramWindows windows{ProgramWindows::instance()};
     ProgramWindows::instance().setBackend(&windows);
     INetworkManager::Settings settings;
     settings.discoveryAddress = "127.255.255.255";

@@ -147,7 +147,7 @@ int runOurs(int argc, char** argv, const char* port, bool roomAnalysis)
         return kChildFailed;
     if (GtkBackend::chooseGuiBackend(argc, argv) != GtkBackend::Kind::kGtk)
         return kChildFailed;
-    GtkProgramWindows windows;
+    GtkProgramWindows windows{ProgramWindows::instance()};
     ProgramWindows::instance().setBackend(&windows);
     INetworkManager::Settings settings;
     settings.discoveryAddress = "127.255.255.255";

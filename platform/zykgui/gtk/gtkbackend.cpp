@@ -8,10 +8,6 @@
 
 #include <gtk/gtk.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <initializer_list>
-
 namespace Zyk::GtkBackend
 {
 
@@ -20,26 +16,7 @@ namespace
 
 bool started = false;
 
-bool hasOption(int argc, char** argv, const char* option)
-{
-    for (int i = 1; i < argc; ++i)
-        if (argv[i] && std::strcmp(argv[i], option) == 0)
-            return true;
-    return false;
-}
-
 } // namespace
-
-bool isDisplayAvailable()
-{
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
-    {
-        const char* value = std::getenv(name);
-        if (value && *value)
-            return true;
-    }
-    return false;
-}
 
 bool start(int& argc, char**& argv)
 {
@@ -62,7 +39,7 @@ bool isStarted()
 
 Kind chooseGuiBackend(int& argc, char**& argv)
 {
-    if (hasOption(argc, argv, kHeadlessOption))
+    if (isHeadlessAsked(argc, argv))
         return Kind::kHeadless;
     return start(argc, argv) ? Kind::kGtk : Kind::kHeadless;
 }

@@ -6,6 +6,10 @@
 
 #include "platform/base/types.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
 namespace Zyk::GtkBackend
 {
 
@@ -29,7 +33,24 @@ Kind chooseGuiBackend(int& argc, char**& argv);
 bool start(int& argc, char**& argv);
 bool isStarted();
 
-// Whether the environment names a display (DISPLAY or WAYLAND_DISPLAY, not empty).
-bool isDisplayAvailable();
+// Whether the environment names a display (DISPLAY or WAYLAND_DISPLAY, not empty). Inline, like
+// the next, so that a program that loads this back end from a module of its own can ask before
+// it loads anything.
+inline bool isDisplayAvailable()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value)
+            return true;
+    return false;
+}
+
+// Whether the command line asks for the headless back end.
+inline bool isHeadlessAsked(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] && std::strcmp(argv[i], kHeadlessOption) == 0)
+            return true;
+    return false;
+}
 
 } // namespace Zyk::GtkBackend

@@ -359,21 +359,33 @@ bool encodeSurfacePng(cairo_surface_t* image, png_rw_ptr write, void* closure)
     {
         const auto* row = reinterpret_cast<const uint32*>(data + size_t(y) * size_t(stride));
         png_byte* out = line.data();
-        for (int x = 0; x < width; ++x, out += channels)
-        {
-            const uint32 pixel = row[x];
-            const uint32 alpha = pixel >> 24;
-            auto channel = [&](int shift) -> png_byte
+        if (opaque)
+            // The common case (a window's snapshot) without the per-channel division, in a loop
+            // the compiler can vectorise.
+            for (int x = 0; x < width; ++x, out += 3)
             {
-                const uint32 value = pixel >> shift & 0xFF;
-                return png_byte(alpha == 0xFF ? value : alpha == 0 ? 0 : (value * 255 + alpha / 2) / alpha);
-            };
-            out[0] = channel(16);
-            out[1] = channel(8);
-            out[2] = channel(0);
-            if (!opaque)
+                const uint32 pixel = row[x];
+                out[0] = png_byte(pixel >> 16);
+                out[1] = png_byte(pixel >> 8);
+                out[2] = png_byte(pixel);
+            }
+        else
+            for (int x = 0; x < width; ++x, out += 4)
+            {
+                const uint32 pixel = row[x];
+                const uint32 alpha = pixel >> 24;
+                auto channel = [&](int shift) -> png_byte
+                {
+                    const uint32 value = pixel >> shift & 0xFF;
+                    return png_byte(alpha == 0xFF ? value
+                                    : alpha == 0  ? 0
+                                                  : (value * 255 + alpha / 2) / alpha);
+                };
+                out[0] = channel(16);
+                out[1] = channel(8);
+                out[2] = channel(0);
                 out[3] = png_byte(alpha);
-        }
+            }
         png_write_row(png, line.data());
     }
     png_write_end(png, info);
