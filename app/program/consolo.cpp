@@ -33,7 +33,7 @@ namespace
 
 constexpr int kUsageError = 64;
 constexpr size_t kPathBytes = 4096;
-constexpr size_t kHeapReserveBytes = size_t(64) << 20;
+constexpr size_t kHeapReserveBytes = size_t(32) << 20;
 // The most the allocator's own threshold for blocks of their own mappings grows to (glibc's
 // 64-bit maximum), which setting the top pad would otherwise keep at its start (128 KiB).
 constexpr size_t kMmapThresholdBytes = size_t(32) << 20;
