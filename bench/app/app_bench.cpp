@@ -52,6 +52,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -589,8 +590,16 @@ int main(int argc, char** argv)
         return runOurs(argc, argv, std::atoll(argv[2]), argc > 3 ? argv[3] : "29600");
     if (argc >= 3 && std::strcmp(argv[1], "--child-peer") == 0)
         return runPeer(argc, argv, std::atoll(argv[2]));
+    // The program keeps one instance per user through a lock in the runtime folder: the runs
+    // measured here get a folder of their own, so that a program the user runs meanwhile does
+    // not stop them at its "already running" message.
+    char runtime[] = "/tmp/consolo-bench-runtime-XXXXXX";
+    if (!::mkdtemp(runtime) || ::setenv("XDG_RUNTIME_DIR", runtime, 1) != 0)
+        return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime, ignored);
     return 0;
 }
