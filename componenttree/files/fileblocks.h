@@ -8,6 +8,11 @@
 #include "platform/base/sharedptr.h"
 #include "platform/qxnet/packet.h"
 
+namespace Zyk
+{
+class MemoryStream;
+}
+
 namespace Vantorin::QX
 {
 
@@ -35,7 +40,7 @@ private:
 class FileBlockSink
 {
 public:
-    explicit FileBlockSink(Zyk::IStream& stream) : stream(&stream) {}
+    explicit FileBlockSink(Zyk::IStream& stream);
 
     // Writes the data of a block of status 0 or 1; false when the stream does not take all of
     // it. Blocks of any other status are not written and answer true.
@@ -44,6 +49,9 @@ public:
 
 private:
     Zyk::SharedPtr<Zyk::IStream> stream;
+    Zyk::MemoryStream* memory = nullptr; // the stream itself when it is a memory stream
+
+    void reserveAhead(const FileDataPacket& block, Zyk::int32 length);
 };
 
 } // namespace Vantorin::QX

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 using namespace RemoteFileTest;
 using namespace Vantorin::QX;
 using Zyk::SharedPtr;
@@ -193,6 +196,66 @@ TEST(FileBlocks, DownloadBlocksAreWrittenOnlyWithStatus0Or1)
         EXPECT_TRUE(sink.take(block));
     }
     EXPECT_EQ(stream->getDataSize(), 6);
+}
+
+// Downloads into a memory stream, block by block as the device sends them, with the total size
+// each block announces.
+TEST(FileBlocks, ADownloadIntoMemoryGrowsItsStreamAheadOnlyAsFarAsTheAnnouncedSize)
+{
+    struct Case
+    {
+        const char* what;
+        std::size_t bytes;   // sent
+        uint32 announced;    // in every block
+        Zyk::int64 capacity; // of the stream once the first block is in
+        bool stays;          // the buffer stays where the first block put it (else unknown)
+    };
+    const std::size_t many = 10 * kFileBlockBytes + 17;
+    const Case cases[] = {
+        {"announced", many, uint32(many), Zyk::int64(many / 1024 + 1) * 1024, true},
+        {"not announced", many, 0, kFileBlockBytes + 1024, false},
+        {"announced beyond 4 GiB", many, FileBlockSource::kSizeTooLarge, kFileBlockBytes + 1024, false},
+        {"announced and never sent", kFileBlockBytes, 0xFFFFFF00u, (Zyk::int64(32) << 20) + 1024, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string content = makeContent(c.bytes);
+        auto stream = Zyk::makeShared<Zyk::MemoryStream>();
+        FileBlockSink sink(*stream);
+        const void* first = nullptr;
+        bool stayed = true;
+        for (std::size_t offset = 0; offset < content.size(); offset += kFileBlockBytes)
+        {
+            FileDataPacket block;
+            block.init();
+            block.offset = uint32(offset);
+            block.totalSize = c.announced;
+            block.length = uint16(std::min<std::size_t>(kFileBlockBytes, content.size() - offset));
+            block.status = offset + block.length < content.size() ? kFileMoreBlocks : kFileLastBlock;
+            std::memcpy(block.data, content.data() + offset, block.length);
+            ASSERT_TRUE(sink.take(block));
+            if (offset == 0)
+            {
+                EXPECT_EQ(stream->getStream().getBlock().getCapacity(), c.capacity);
+                first = stream->getDataPointer();
+            }
+            stayed = stayed && stream->getDataPointer() == first;
+        }
+        if (c.stays)
+        {
+            EXPECT_TRUE(stayed) << "grown once, at the first block";
+        }
+        ASSERT_EQ(stream->getDataSize(), Zyk::int64(content.size()));
+        EXPECT_EQ(std::memcmp(stream->getDataPointer(), content.data(), content.size()), 0);
+        if (c.announced == content.size())
+        {
+            auto written = memoryWith(content);
+            EXPECT_EQ(stream->getStream().getBlock().getCapacity(),
+                      written->getStream().getBlock().getCapacity())
+                << "the same capacity as the growth block by block";
+        }
+    }
 }
 
 TEST(FileRequests, RenameCarriesTheNewNameAsItsQueryAndAPathThatDoesNotFitIsRefused)
