@@ -3,6 +3,7 @@
 #include "framework/core/containers/memorystream.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Vantorin::QX
 {
@@ -21,9 +22,28 @@ FileBlockSource::FileBlockSource(Zyk::IStream& source) : stream(&source)
     knownSize = end < 0 ? 0 : end >= Zyk::int64(kSizeTooLarge) ? kSizeTooLarge : uint32(end);
 }
 
+Zyk::int32 FileBlockSource::read(uint8* into, Zyk::int32 size)
+{
+    if (aheadAt == aheadBytes)
+    {
+        if (!ahead)
+            ahead = std::make_unique<uint8[]>(std::size_t(kReadAheadBytes));
+        aheadAt = 0;
+        aheadBytes = 0;
+        Zyk::int32 got = stream->read(ahead.get(), kReadAheadBytes);
+        if (got <= 0)
+            return got < 0 ? -1 : 0;
+        aheadBytes = std::min(got, kReadAheadBytes);
+    }
+    Zyk::int32 count = std::min(size, aheadBytes - aheadAt);
+    std::memcpy(into, ahead.get() + aheadAt, std::size_t(count));
+    aheadAt += count;
+    return count;
+}
+
 bool FileBlockSource::fill(FileDataPacket& block)
 {
-    Zyk::int32 got = stream->read(block.data, Zyk::int32(kFileBlockBytes));
+    Zyk::int32 got = read(block.data, Zyk::int32(kFileBlockBytes));
     if (got < 0)
     {
         block.status = kFileError;
