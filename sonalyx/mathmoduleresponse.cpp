@@ -58,14 +58,18 @@ struct CrossSpectraArrays
     double* reH;
     double* imH;
     double* magnitude;
-    double* coherence;
+    const double* floor;
+    uint8* valid;
+    double* coherence; // written only without averaging, which writes it itself
 };
 
-SONALYX_VECTOR_CLONES void crossSpectra(const CrossSpectraArrays& arrays, int32 n)
+template <bool Coherence>
+inline __attribute__((always_inline)) void crossSpectraOf(const CrossSpectraArrays& arrays, int32 n)
 {
     // Raw pointers and selects instead of branches and stores through vectors: the loop
     // vectorises. A point with no reference power divides by zero, and the select drops it.
-    const auto [rRe, rIm, mRe, mIm, reGrm, imGrm, grrOut, gmm, reH, imH, magnitude, coherence] = arrays;
+    const auto [rRe, rIm, mRe, mIm, reGrm, imGrm, grrOut, gmm, reH, imH, magnitude, floor, valid, coherence] =
+        arrays;
     for (int32 k = 1; k < n; ++k)
     {
         const double rr = rRe[k], ri = rIm[k], mr = mRe[k], mi = mIm[k];
@@ -82,8 +86,20 @@ SONALYX_VECTOR_CLONES void crossSpectra(const CrossSpectraArrays& arrays, int32 
         reH[k] = h1;
         imH[k] = h2;
         magnitude[k] = h1 * h1 + h2 * h2;
-        coherence[k] = 1.0;
+        valid[k] = grr >= floor[k] ? 1 : 0;
+        if constexpr (Coherence)
+            coherence[k] = 1.0;
     }
+}
+
+SONALYX_VECTOR_CLONES void crossSpectra(const CrossSpectraArrays& arrays, int32 n)
+{
+    crossSpectraOf<true>(arrays, n);
+}
+
+SONALYX_VECTOR_CLONES void crossSpectraAveraged(const CrossSpectraArrays& arrays, int32 n)
+{
+    crossSpectraOf<false>(arrays, n);
 }
 
 // The averaged arrays of a frame from the averagers' outputs, and the coherence.
@@ -597,15 +613,16 @@ void CMathModuleResponse::computeFrame(CDataSetResponse& frame, const std::vecto
     Setup& s = *setup;
     const double zeroDb = -fullScaleDb(s.bits);
     const int32 n = s.count;
-    crossSpectra({refRe.data(), refIm.data(), meaRe.data(), meaIm.data(), s.reGrm.data(), s.imGrm.data(),
-                  s.grr.data(), s.gmm.data(), frame.reH.data(), frame.imH.data(), frame.magnitude.data(),
-                  frame.coherence.data()},
-                 n);
-    const double* const grrOut = s.grr.data();
-    const double* const floor = referenceFloor.data();
-    uint8* const valid = frame.valid.data();
-    for (int32 k = 1; k < n; ++k)
-        valid[k] = grrOut[k] >= floor[k] ? 1 : 0;
+    const CrossSpectraArrays arrays{refRe.data(),       refIm.data(),           meaRe.data(),
+                                    meaIm.data(),       s.reGrm.data(),         s.imGrm.data(),
+                                    s.grr.data(),       s.gmm.data(),           frame.reH.data(),
+                                    frame.imH.data(),   frame.magnitude.data(), referenceFloor.data(),
+                                    frame.valid.data(), frame.coherence.data()};
+    // With averaging the coherence comes from the averages (averageFrame), every point of it.
+    if (frame.isAveraged())
+        crossSpectraAveraged(arrays, n);
+    else
+        crossSpectra(arrays, n);
     // In one call after the loop, which keeps the loop free of the call per point.
     if (s.count > 1)
         powerToDb(frame.magnitude.data() + 1, s.count - 1, zeroDb);

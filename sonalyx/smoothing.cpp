@@ -111,6 +111,28 @@ int32 markGaps(const double* values, int32 n, std::vector<uint8>& gaps)
     return count;
 }
 
+// Marks the points from 1 on where the first array holds the missing value, as markGaps does, and
+// tells whether the second and third miss exactly those points: one pass over the three
+// arrays instead of one for each.
+SONALYX_VECTOR_CLONES int32 markGapsOfThree(const double* first, const double* second, const double* third,
+                                            int32 n, uint8* gaps, bool& same)
+{
+    gaps[0] = 0;
+    int32 count = 0;
+    int32 differ = 0;
+    for (int32 i = 1; i < n; ++i)
+    {
+        const int32 gap = first[i] == kMissingValue ? 1 : 0;
+        const int32 gap2 = second[i] == kMissingValue ? 1 : 0;
+        const int32 gap3 = third[i] == kMissingValue ? 1 : 0;
+        gaps[i] = uint8(gap);
+        count += gap;
+        differ |= (gap ^ gap2) | (gap ^ gap3);
+    }
+    same = differ == 0;
+    return count;
+}
+
 bool hasTheseGaps(const double* values, int32 n, const std::vector<uint8>& gaps)
 {
     uint8 differ = 0;
@@ -122,7 +144,12 @@ bool hasTheseGaps(const double* values, int32 n, const std::vector<uint8>& gaps)
 
 const CSmoothing::Plan& CSmoothing::planFor(const double* values, int32 n)
 {
-    if (markGaps(values, n, gaps) == 0)
+    return planGaps(markGaps(values, n, gaps), n);
+}
+
+const CSmoothing::Plan& CSmoothing::planGaps(int32 missing, int32 n)
+{
+    if (missing == 0)
         return fullPlan;
     if (gaps != gapPlan.gaps)
         planPasses(&gaps, n, gapPlan);
@@ -214,10 +241,21 @@ bool CSmoothing::applyTogether(std::span<double* const> arrays, int32 n)
 
     // Missing points are usually the same in every array, and the same from one call to the
     // next: the plan of the previous call then serves again.
-    const Plan& plan = planFor(arrays[0], n);
     bool together = true;
-    for (double* values : arrays.subspan(1))
-        together = together && hasTheseGaps(values, n, gaps);
+    const Plan* planned = nullptr;
+    if (arrays.size() == 3)
+    {
+        gaps.resize(size_t(n));
+        const int32 missing = markGapsOfThree(arrays[0], arrays[1], arrays[2], n, gaps.data(), together);
+        planned = &planGaps(missing, n);
+    }
+    else
+    {
+        planned = &planFor(arrays[0], n);
+        for (double* values : arrays.subspan(1))
+            together = together && hasTheseGaps(values, n, gaps);
+    }
+    const Plan& plan = *planned;
     if (together)
     {
         sweepAll(arrays, plan);

@@ -52,6 +52,8 @@ private:
     void planPasses(const std::vector<uint8>* gaps, int32 n, Plan& plan) const;
     // The plan for the missing points of values; marks them in gaps.
     const Plan& planFor(const double* values, int32 n);
+    // The plan for the missing points marked in gaps, of which there are missing.
+    const Plan& planGaps(int32 missing, int32 n);
 
     mutable juce::CriticalSection lock;
     bool weightsStale = true;

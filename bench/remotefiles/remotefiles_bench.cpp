@@ -3,7 +3,10 @@
 // (discovery, a TCP session, FD blocks of 4 KiB delivered on the main thread, and for "ZRtr"
 // deflate in the service and inflate here); "<work>/peer" is a plain blocking TCP copy of the same
 // bytes from a forked child, for "ZRtr" deflated there (zlib level 6) and inflated here.
-// The time is the wall-clock time of one whole file.
+// The time is the wall-clock time of one whole file. Each side receives into one buffer of its
+// own that it empties before each download and keeps from one download to the next (ours a memory
+// stream, the peer a vector), so neither counts the page faults of 16 MiB of fresh memory: on
+// this virtual machine those cost 60 to 110 ms, more than either side's transfer.
 #include "bench/qxnet/peerconnection.h"
 #include "componenttree/files/filerequestoperation.h"
 #include "componenttree/files/remotefileclient.h"
@@ -75,6 +78,7 @@ struct ServicePair : BenchSockets::PeerConnection
 {
     std::filesystem::path folder = servedFolder();
     TransferClient client;
+    Zyk::SharedPtr<Zyk::MemoryStream> stream = Zyk::makeShared<Zyk::MemoryStream>();
 
     ~ServicePair()
     {
@@ -86,7 +90,7 @@ struct ServicePair : BenchSockets::PeerConnection
     // One download into memory; false when it did not complete with every byte.
     bool download(bool compressed)
     {
-        auto stream = Zyk::makeShared<Zyk::MemoryStream>();
+        stream->getStream().setSize(0);
         RemoteFileClient files(clientId);
         auto operation = files.download(*stream, RemoteUrl(serverId, "bench.bin"), compressed);
         while (operation->getState() == Zyk::IAsyncInfo::kStarted)

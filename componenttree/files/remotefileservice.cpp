@@ -388,7 +388,8 @@ bool RemoteFileService::sendBlocks(const Key& key, Transfer& transfer)
         block.destinationId = key.first;
         block.transferId = key.second;
         transfer.source->fill(block);
-        if (QXGetNetworkManager()->send(&block, kSendReliable) != Zyk::kResultOk ||
+        // Back to back: the library writes a pass's blocks in a few writes, not one each.
+        if (QXGetNetworkManager()->send(&block, kSendBulk) != Zyk::kResultOk ||
             block.status != kFileMoreBlocks)
             return false;
     }

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 using namespace RemoteFileTest;
 using namespace Vantorin::QX;
 using Zyk::SharedPtr;
@@ -193,6 +196,145 @@ TEST(FileBlocks, DownloadBlocksAreWrittenOnlyWithStatus0Or1)
         EXPECT_TRUE(sink.take(block));
     }
     EXPECT_EQ(stream->getDataSize(), 6);
+}
+
+// A seekable stream over bytes that counts its reads and fails every read from failAt on (after
+// giving the bytes before it).
+class CountingStream : public Zyk::RefCounted<Zyk::IStream>
+{
+public:
+    CountingStream(std::string bytes, std::size_t failAt) : bytes(std::move(bytes)), failAt(failAt) {}
+    Zyk::int32 read(void* buffer, Zyk::int32 size) override
+    {
+        reads++;
+        if (position >= failAt)
+            return -1;
+        std::size_t count = std::min({std::size_t(size), bytes.size() - position, failAt - position});
+        std::memcpy(buffer, bytes.data() + position, count);
+        position += count;
+        return Zyk::int32(count);
+    }
+    Zyk::int32 write(const void*, Zyk::int32) override { return -1; }
+    Zyk::int64 tell() override { return Zyk::int64(position); }
+    bool isSeekable() override { return true; }
+    Zyk::int64 seek(Zyk::int64 offset, Zyk::int32 mode) override
+    {
+        Zyk::int64 base = mode == kSeekEnd   ? Zyk::int64(bytes.size())
+                          : mode == kSeekCur ? Zyk::int64(position)
+                                             : 0;
+        position = std::size_t(std::clamp<Zyk::int64>(base + offset, 0, Zyk::int64(bytes.size())));
+        return Zyk::int64(position);
+    }
+    int reads = 0;
+
+private:
+    std::string bytes;
+    std::size_t position = 0;
+    std::size_t failAt;
+};
+
+TEST(FileBlocks, AnUploadReadsItsStreamInLargePiecesAndSendsTheBlocksOfReadingItBlockByBlock)
+{
+    struct Case
+    {
+        const char* what;
+        std::size_t size, failAt;
+        uint16 lastStatus;
+        int maxReads;
+    };
+    const std::size_t kSize = 200000; // three read-aheads and a bit
+    const Case cases[] = {
+        {"whole", kSize, kSize, kFileLastBlock, 4},
+        {"failing after 70000 bytes", kSize, 70000, kFileError, 4},
+        {"failing at once", kSize, 0, kFileError, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string content = makeContent(c.size);
+        auto stream = Zyk::makeShared<CountingStream>(content, c.failAt);
+        FileBlockSource source(*stream);
+        std::string sent;
+        FileDataPacket block;
+        do
+        {
+            block.init();
+            ASSERT_TRUE(source.fill(block));
+            if (block.status == kFileError)
+                break;
+            EXPECT_EQ(block.offset, sent.size());
+            EXPECT_EQ(block.totalSize, c.size);
+            if (block.status == kFileMoreBlocks && c.failAt >= c.size)
+            {
+                EXPECT_EQ(block.length, kFileBlockBytes) << "every block but the last is full";
+            }
+            sent.append(reinterpret_cast<const char*>(block.data), block.length);
+        } while (block.status == kFileMoreBlocks);
+        EXPECT_EQ(block.status, c.lastStatus);
+        ASSERT_EQ(sent.size(), std::min(c.size, c.failAt)) << "every byte before the failure";
+        EXPECT_EQ(sent, content.substr(0, sent.size()));
+        EXPECT_LE(stream->reads, c.maxReads);
+    }
+}
+
+// Downloads into a memory stream, block by block as the device sends them, with the total size
+// each block announces.
+TEST(FileBlocks, ADownloadIntoMemoryGrowsItsStreamAheadOnlyAsFarAsTheAnnouncedSize)
+{
+    struct Case
+    {
+        const char* what;
+        std::size_t bytes;   // sent
+        uint32 announced;    // in every block
+        Zyk::int64 capacity; // of the stream once the first block is in
+        bool stays;          // the buffer stays where the first block put it (else unknown)
+    };
+    const std::size_t many = 10 * kFileBlockBytes + 17;
+    const Case cases[] = {
+        {"announced", many, uint32(many), Zyk::int64(many / 1024 + 1) * 1024, true},
+        {"not announced", many, 0, kFileBlockBytes + 1024, false},
+        {"announced beyond 4 GiB", many, FileBlockSource::kSizeTooLarge, kFileBlockBytes + 1024, false},
+        {"announced and never sent", kFileBlockBytes, 0xFFFFFF00u, (Zyk::int64(32) << 20) + 1024, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string content = makeContent(c.bytes);
+        auto stream = Zyk::makeShared<Zyk::MemoryStream>();
+        FileBlockSink sink(*stream);
+        const void* first = nullptr;
+        bool stayed = true;
+        for (std::size_t offset = 0; offset < content.size(); offset += kFileBlockBytes)
+        {
+            FileDataPacket block;
+            block.init();
+            block.offset = uint32(offset);
+            block.totalSize = c.announced;
+            block.length = uint16(std::min<std::size_t>(kFileBlockBytes, content.size() - offset));
+            block.status = offset + block.length < content.size() ? kFileMoreBlocks : kFileLastBlock;
+            std::memcpy(block.data, content.data() + offset, block.length);
+            ASSERT_TRUE(sink.take(block));
+            if (offset == 0)
+            {
+                EXPECT_EQ(stream->getStream().getBlock().getCapacity(), c.capacity);
+                first = stream->getDataPointer();
+            }
+            stayed = stayed && stream->getDataPointer() == first;
+        }
+        if (c.stays)
+        {
+            EXPECT_TRUE(stayed) << "grown once, at the first block";
+        }
+        ASSERT_EQ(stream->getDataSize(), Zyk::int64(content.size()));
+        EXPECT_EQ(std::memcmp(stream->getDataPointer(), content.data(), content.size()), 0);
+        if (c.announced == content.size())
+        {
+            auto written = memoryWith(content);
+            EXPECT_EQ(stream->getStream().getBlock().getCapacity(),
+                      written->getStream().getBlock().getCapacity())
+                << "the same capacity as the growth block by block";
+        }
+    }
 }
 
 TEST(FileRequests, RenameCarriesTheNewNameAsItsQueryAndAPathThatDoesNotFitIsRefused)

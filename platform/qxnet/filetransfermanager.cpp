@@ -146,7 +146,8 @@ void FileTransferManager::process(Zyk::int64 now, int32 silenceMs)
             it->second.lastActivity = now;
             if (block.status != kFileMoreBlocks)
                 it->second.uploadSent = true; // the server's closing block ends it
-            if (QXGetNetworkManager()->send(&block, kSendReliable) != Zyk::kResultOk)
+            // Back to back: the pass's blocks go out in a few writes, not one each.
+            if (QXGetNetworkManager()->send(&block, kSendBulk) != Zyk::kResultOk)
             {
                 fail(id, false);
                 break;

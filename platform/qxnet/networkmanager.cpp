@@ -296,15 +296,14 @@ tresult NetworkManager::forwardToChannel(int32 serverId, const Delivery& deliver
     }
     if (session == 0)
         return Zyk::kResultFailed;
-    return sendOnSession(session, kConnectionExternal, delivery.packet, false) ? Zyk::kResultOk
-                                                                               : Zyk::kResultFailed;
+    return sendOnSession(session, kConnectionExternal, delivery.packet) ? Zyk::kResultOk : Zyk::kResultFailed;
 }
 
 bool NetworkManager::sendOnSession(int32 session, int32 kind, const std::shared_ptr<PacketCopy>& packet,
-                                   bool droppable)
+                                   SendMode mode)
 {
     std::string host;
-    if (!io.sendFrame(session, packet, droppable, host))
+    if (!io.sendFrame(session, packet, mode, host))
         return false;
     ActivityManager::instance().record(kind, true, packet, packet->wireBytes() + kFrameLengthBytes, host);
     return true;
@@ -326,7 +325,7 @@ bool NetworkManager::openClientSession(int32 clientId, int32 serverId, ClientSes
     record.sourceId = clientId;
     record.destinationId = remote->remoteId;
     hello->fromMemory(&record);
-    sendOnSession(session.session, kConnectionClient, hello, false);
+    sendOnSession(session.session, kConnectionClient, hello);
     return true;
 }
 
@@ -359,7 +358,9 @@ tresult NetworkManager::send(const Packet* packet, int32 flags)
     int32 source = packet->sourceId;
     if (destination == 0)
         return kResultUnknownId;
-    bool droppable = flags == kSendDroppable;
+    const SendMode mode = flags == kSendDroppable ? SendMode::kDroppable
+                          : flags == kSendBulk    ? SendMode::kBulk
+                                                  : SendMode::kReliable;
 
     // The frame is written outside the manager's lock, under the session's own.
     int32 session = 0;
@@ -378,7 +379,7 @@ tresult NetworkManager::send(const Packet* packet, int32 flags)
         ActivityManager::instance().record(kind, false, sent, bytes, std::string());
         return result;
     }
-    return sendOnSession(session, kind, copy, droppable) ? Zyk::kResultOk : Zyk::kResultFailed;
+    return sendOnSession(session, kind, copy, mode) ? Zyk::kResultOk : Zyk::kResultFailed;
 }
 
 tresult NetworkManager::route(std::shared_ptr<PacketCopy>& copy, int32 source, int32 destination,

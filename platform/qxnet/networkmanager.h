@@ -117,7 +117,8 @@ private:
     void queueServerAvailable(int32 id, const ServerText& text, INetworkListener* only);
     void queueError(int32 code, int32 serverId);
     void queueDelivery(int32 targetId, bool toServer, std::shared_ptr<PacketCopy> packet, int32 serverId);
-    bool sendOnSession(int32 session, int32 kind, const std::shared_ptr<PacketCopy>& packet, bool droppable);
+    bool sendOnSession(int32 session, int32 kind, const std::shared_ptr<PacketCopy>& packet,
+                       SendMode mode = SendMode::kReliable);
     // The session toward a remote server (opened when needed), the packet addressed to it.
     tresult sessionToRemoteServer(int32 clientId, int32 serverId, const std::shared_ptr<PacketCopy>& packet,
                                   int32& sessionId);

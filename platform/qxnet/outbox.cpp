@@ -71,16 +71,16 @@ Outbox::~Outbox()
     close();
 }
 
-bool Outbox::send(OutFrame&& frame, bool droppable, int64 now, bool& wakeIo)
+bool Outbox::send(OutFrame&& frame, SendMode mode, int64 now, bool& wakeIo)
 {
     wakeIo = false;
     std::lock_guard guard(lock);
     if (closing || (fd < 0 && connected))
         return false;
-    if (droppable && bytes > kDroppableBacklogBytes)
+    if (mode == SendMode::kDroppable && bytes > kDroppableBacklogBytes)
         return false;
     std::size_t written = 0;
-    if (frames.empty() && connected && fd >= 0 && !broken)
+    if (mode != SendMode::kBulk && frames.empty() && connected && fd >= 0 && !broken)
     {
         iovec parts[2];
         std::size_t count = 0;

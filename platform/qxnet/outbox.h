@@ -19,6 +19,17 @@ namespace Vantorin::QX
 
 using Zyk::int64;
 
+// How a sender's frame goes out. Reliable: written at once when nothing waits before it.
+// Droppable: the same, but refused on a backlog. Bulk: reliable, and always left to the I/O
+// thread, which gathers the waiting frames into one write: a run of frames sent back to back
+// then costs a few writes instead of one each.
+enum class SendMode
+{
+    kReliable,
+    kDroppable,
+    kBulk
+};
+
 // One frame to write: the length (and a body's record) in head, the rest in tail.
 struct OutFrame
 {
@@ -45,7 +56,7 @@ public:
     // Any thread. False when the session is closing or closed, or when a droppable frame meets
     // more than kDroppableBacklogBytes unsent. wakeIo is set when the I/O thread has to write
     // what is left.
-    bool send(OutFrame&& frame, bool droppable, int64 now, bool& wakeIo);
+    bool send(OutFrame&& frame, SendMode mode, int64 now, bool& wakeIo);
     // Lets senders refuse further frames; true when nothing is left to write.
     bool closeWhenFlushed();
 

@@ -38,9 +38,12 @@ constexpr int32 kServerAnnounced = 0;
 constexpr int32 kServerLocalOnly = 1;
 
 // send's flag: 0 delivers reliably; 1 marks a packet that may be dropped when the session
-// toward its receiver has a backlog (streamed data that a newer packet replaces).
+// toward its receiver has a backlog (streamed data that a newer packet replaces); 2 delivers
+// reliably one of a run of packets sent back to back (a file's blocks): the library writes it
+// together with the packets around it, in one write for many, instead of each one at once.
 constexpr int32 kSendReliable = 0;
 constexpr int32 kSendDroppable = 1;
+constexpr int32 kSendBulk = 2;
 
 // ServerInfo::infoFlags: the server lives in this process.
 constexpr uint32 kInfoFlagLocal = 1;

@@ -24,7 +24,7 @@ void SessionRecords::onServerSession(Arrival& arrival, NetworkManager::ServerSes
             RefusedPacket record;
             record.init(1);
             refusal->fromMemory(&record);
-            manager.sendOnSession(arrival.session, kConnectionServer, refusal, false);
+            manager.sendOnSession(arrival.session, kConnectionServer, refusal);
             manager.io.closeSession(arrival.session, false);
             manager.serverSessions.erase(arrival.session);
             return;
@@ -36,7 +36,7 @@ void SessionRecords::onServerSession(Arrival& arrival, NetworkManager::ServerSes
         auto welcome = std::make_shared<PacketCopy>();
         Packet record{kSessionWelcome, sizeof(Packet), session.serverId, session.remoteClientId};
         welcome->fromMemory(&record);
-        manager.sendOnSession(arrival.session, kConnectionServer, welcome, false);
+        manager.sendOnSession(arrival.session, kConnectionServer, welcome);
         QXReportMessage(0, "Session %d from %s for server %d", int(session.proxyId), session.host.c_str(),
                         int(session.serverId));
         return;

@@ -177,7 +177,7 @@ int32 SocketIo::attachChannel(IDataChannel* channel)
     return id;
 }
 
-bool SocketIo::sendFrame(int32 session, std::shared_ptr<const PacketCopy> packet, bool droppable,
+bool SocketIo::sendFrame(int32 session, std::shared_ptr<const PacketCopy> packet, SendMode mode,
                          std::string& host)
 {
     std::shared_ptr<Outbox> outbox;
@@ -189,7 +189,7 @@ bool SocketIo::sendFrame(int32 session, std::shared_ptr<const PacketCopy> packet
         outbox = it->second;
     }
     bool wakeIo = false;
-    if (!outbox->send(OutFrame(std::move(packet)), droppable, monotonicMs(), wakeIo))
+    if (!outbox->send(OutFrame(std::move(packet)), mode, monotonicMs(), wakeIo))
         return false;
     if (wakeIo)
         wake();
@@ -680,7 +680,7 @@ void SocketIo::queuePings(int64 now)
             c.outbox->hasQueued())
             continue;
         bool wakeIo = false;
-        c.outbox->send(OutFrame(*ping), false, now, wakeIo);
+        c.outbox->send(OutFrame(*ping), SendMode::kReliable, now, wakeIo);
     }
 }
 

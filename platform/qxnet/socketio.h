@@ -49,8 +49,7 @@ public:
     // Sends the packet's frame on the session, in send order with the frames sent before it;
     // host receives the session's peer address. False when the session is gone or closing, or
     // when a droppable frame meets a backlog.
-    bool sendFrame(int32 session, std::shared_ptr<const PacketCopy> packet, bool droppable,
-                   std::string& host);
+    bool sendFrame(int32 session, std::shared_ptr<const PacketCopy> packet, SendMode mode, std::string& host);
     // Closes after everything queued has been written (or at once with now). Closing a channel
     // at once returns only when no call into the channel is in progress; the channel is never
     // called after.

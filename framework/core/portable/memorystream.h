@@ -27,6 +27,12 @@ public:
     // Sets the logical size within the capacity, moving the position back to it when it was
     // beyond. False for a size below 0 or above the capacity.
     bool setSize(int64_t n);
+    // Grows an owned buffer at once to the capacity that one write up to end would leave (the
+    // next whole grow step beyond it), for a writer that knows how much will come: a buffer of
+    // megabytes written in small pieces is otherwise reallocated, and moved, once a grow step.
+    // True when the capacity holds end; false, with nothing changed, where a write up to end
+    // would fail.
+    bool reserve(int64_t end) { return makeRoom(end); }
 
     // Stream. seek clamps the result to 0..size.
     int64_t tell() override { return position; }

@@ -569,4 +569,59 @@ TEST_F(Channels, AFrameSentBehindAPartlyWrittenOneWaitsForItsRest)
     manager().detachChannel(channel.get());
 }
 
+// Bulk frames (a file's blocks) are never written by their sender: they wait for the I/O
+// thread, which writes them with whatever waits beside them. A reliable frame sent after them
+// waits behind them too, and all arrive in send order.
+TEST_F(Channels, BulkFramesWaitForTheIoThreadAndKeepTheirPlaceBeforeLaterFrames)
+{
+    startWith(quiet());
+    Peer peer(tcpPort);
+    ASSERT_TRUE(peer.hello(70, serverId));
+    ASSERT_TRUE(peer.welcomed());
+    ParamValuePacket first = value(70, serverId, 1.f);
+    ASSERT_TRUE(peer.sendRecord(&first));
+    ASSERT_TRUE(pumpUntil([&] { return server.count(kParamValue) == 1; }));
+    int32 proxyId = server.sources[0];
+
+    // The I/O thread is held up in a blocked channel read: it writes nothing meanwhile.
+    auto channel = std::make_unique<BlockingChannel>();
+    IChannelSink* sink = nullptr;
+    ASSERT_EQ(manager().attachChannel(&sink, channel.get(), serverId, 0), 0);
+    channel->arm();
+    channel->waitUntilEntered();
+
+    resetNetworkLoadStats();
+    const int32 flags[] = {kSendBulk, kSendBulk, kSendBulk, kSendReliable};
+    for (int i = 0; i < 4; i++)
+    {
+        ParamValuePacket sent = value(serverId, proxyId, float(10 + i));
+        ASSERT_EQ(manager().send(&sent, flags[i]), 0);
+    }
+    EXPECT_EQ(networkLoadStats().directWrites, 0u);
+    uint8 early[64];
+    EXPECT_LT(recv(peer.socketFd(), early, sizeof(early), MSG_DONTWAIT), 0) << "nothing was written yet";
+    channel->release();
+
+    constexpr std::size_t kFrameBytes = kFrameLengthBytes + sizeof(ParamValuePacket);
+    Bytes stream(4 * kFrameBytes);
+    std::size_t got = 0;
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            for (ssize_t n; got < stream.size() && (n = recv(peer.socketFd(), stream.data() + got,
+                                                             stream.size() - got, MSG_DONTWAIT)) > 0;)
+                got += std::size_t(n);
+            return got == stream.size();
+        }));
+    for (int i = 0; i < 4; i++)
+    {
+        ParamValuePacket arrived;
+        std::memcpy(static_cast<void*>(&arrived),
+                    stream.data() + std::size_t(i) * kFrameBytes + kFrameLengthBytes, sizeof(arrived));
+        EXPECT_EQ(arrived.code, kParamValue);
+        EXPECT_EQ(arrived.value, float(10 + i)) << "in send order";
+    }
+    manager().detachChannel(channel.get());
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -37,6 +38,45 @@ TEST(MemoryStream, GrowsToTheNextWholeStepBeyondWhatIsNeeded)
         EXPECT_EQ(stream.getSize(), row.first + row.second);
         EXPECT_EQ(stream.tell(), row.first + row.second);
     }
+}
+
+TEST(MemoryStream, ReservingLeavesTheCapacityOfOneWriteToTheEndAndSmallerWritesThenStayInPlace)
+{
+    for (int32_t end : {1, 1023, 1024, 5000, 40960})
+    {
+        MemoryStream written(1024);
+        auto data = bytes(end);
+        written.write(data.data(), end);
+
+        MemoryStream reserved(1024);
+        ASSERT_TRUE(reserved.reserve(end)) << end;
+        EXPECT_EQ(reserved.getBlock().getCapacity(), written.getBlock().getCapacity()) << end;
+        EXPECT_EQ(reserved.getSize(), 0) << "reserving writes nothing";
+        const void* before = reserved.getBlock().getData();
+        for (int32_t at = 0; at < end; at += 100)
+            EXPECT_EQ(reserved.write(data.data() + at, std::min(100, end - at)), std::min(100, end - at));
+        EXPECT_EQ(reserved.getBlock().getData(), before) << end;
+        EXPECT_EQ(reserved.getBlock().getCapacity(), written.getBlock().getCapacity()) << end;
+        EXPECT_EQ(std::memcmp(reserved.getBlock().getData(), data.data(), std::size_t(end)), 0);
+    }
+}
+
+TEST(MemoryStream, ReservingNeverShrinksAndFailsWhereAWriteWould)
+{
+    MemoryStream stream(1024);
+    ASSERT_TRUE(stream.reserve(5000));
+    EXPECT_TRUE(stream.reserve(10));
+    EXPECT_EQ(stream.getBlock().getCapacity(), 5120);
+    EXPECT_FALSE(stream.reserve(MemoryBlock::kMaxBytes + 1));
+    EXPECT_EQ(stream.getBlock().getCapacity(), 5120);
+
+    char buffer[10] = {};
+    MemoryStream caller(buffer, sizeof buffer);
+    EXPECT_TRUE(caller.reserve(10));
+    EXPECT_FALSE(caller.reserve(11));
+    MemoryStream fixed(0);
+    EXPECT_FALSE(fixed.reserve(1));
+    EXPECT_EQ(fixed.getBlock().getCapacity(), 0);
 }
 
 TEST(MemoryStream, NeverGrowsCallerMemory)
