@@ -119,15 +119,12 @@ printf '%s\n' '[Choice]' 'AudioDriver = "Vantorin Loopback"' '[Vantorin Loopback
   --room-analysis 2>"$errors" &
 pid=$!
 wait_listed "Room Analysis"
-# The 60 s count from the window's listing: the checks below run inside them.
-listed_at=$(date +%s.%N)
 wait_listed "Korvia C32NX Demo"
 wait_listed "$launcher"
 inside_work_area "Room Analysis"
 inside_work_area "Korvia C32NX Demo"
 inside_work_area "$launcher"
-rest=$(awk -v since="$listed_at" -v now="$(date +%s.%N)" 'BEGIN { w = 60 - (now - since); printf "%.3f\n", (w > 0 ? w : 0) }')
-sleep "$rest" || fail "cannot wait the rest of the 60 s ($rest s)"
+sleep 60
 [ -n "$(geometry "Room Analysis")" ] || fail "the Room Analysis window went within 60 s"
 echo "windowmanager_run: the room analysis stayed for 60 s inside the work area"
 
