@@ -13,13 +13,12 @@ namespace sonalyxtransferfunction
 namespace
 {
 constexpr int32 kMinWaitMs = 2;
-constexpr int32 kPollBudgetMs = 2000;
 constexpr int32 kMinPolls = 4;
 constexpr int32 kFreshInputStepMs = 10;
 constexpr int32 kProgressPeriodMs = 100;
 } // namespace
 
-DelayFinderTiming delayFinderTiming(int32 length, int32 rate)
+DelayFinderTiming delayFinderTiming(int32 length, int32 rate, int32 budgetMs)
 {
     DelayFinderTiming t;
     if (length <= 0 || rate <= 0)
@@ -27,7 +26,7 @@ DelayFinderTiming delayFinderTiming(int32 length, int32 rate)
     t.analysisMs = int32(double(length) / double(rate) * 1000.0);
     t.firstWaitMs = std::max(t.analysisMs, kMinWaitMs);
     t.pollPeriodMs = t.firstWaitMs / 2;
-    t.pollCount = 4 * t.pollPeriodMs >= kPollBudgetMs ? kMinPolls : kPollBudgetMs / t.pollPeriodMs;
+    t.pollCount = 4 * t.pollPeriodMs >= budgetMs ? kMinPolls : budgetMs / t.pollPeriodMs;
     return t;
 }
 
@@ -51,6 +50,12 @@ bool CDelayFinderImpl::setSampleRate(int32 rate)
     const juce::ScopedLock guard(settingsLock);
     sampleRate = rate;
     return true;
+}
+
+void CDelayFinderImpl::setPollBudget(int32 ms)
+{
+    const juce::ScopedLock guard(settingsLock);
+    pollBudgetMs = std::max(ms, 0);
 }
 
 bool CDelayFinderImpl::setAverages(int32 n)
@@ -123,12 +128,13 @@ bool CDelayFinderImpl::waitForFreshInput(int32 n, int32 frame, int32 frames, int
 
 float CDelayFinderImpl::findDelay(sonalyxspectra::IDelayFinderProgress* progress)
 {
-    int32 n = 0, rate = 0, frames = 0, averageCount = 0;
+    int32 n = 0, rate = 0, frames = 0, averageCount = 0, budgetMs = 0;
     {
         const juce::ScopedLock guard(settingsLock);
         n = length;
         rate = sampleRate;
         averageCount = averages;
+        budgetMs = pollBudgetMs;
         lastResult = -1.0f;
     }
     frames = std::max(averageCount, 1);
@@ -142,7 +148,7 @@ float CDelayFinderImpl::findDelay(sonalyxspectra::IDelayFinderProgress* progress
     }
     module->setLength(n);
 
-    const DelayFinderTiming timing = delayFinderTiming(n, rate);
+    const DelayFinderTiming timing = delayFinderTiming(n, rate, budgetMs);
     juce::Thread::sleep(timing.firstWaitMs);
     bool ready = false;
     for (int32 poll = 0; poll < timing.pollCount && !ready; ++poll)

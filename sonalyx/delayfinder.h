@@ -21,7 +21,8 @@ namespace sonalyxtransferfunction
 
 class CMathModuleImpulseResponse;
 
-// How long findDelay waits for input, derived from the analysis length and the rate.
+// How long findDelay waits for input, derived from the analysis length and the rate: polls
+// that together take about the budget, or at least a few when one poll is long.
 struct DelayFinderTiming
 {
     int32 analysisMs = 0; // the analysis length in whole milliseconds
@@ -29,7 +30,9 @@ struct DelayFinderTiming
     int32 pollPeriodMs = 0;
     int32 pollCount = 0;
 };
-DelayFinderTiming delayFinderTiming(int32 length, int32 sampleRate);
+constexpr int32 kDelayFinderPollBudgetMs = 2000;
+DelayFinderTiming delayFinderTiming(int32 length, int32 sampleRate,
+                                    int32 budgetMs = kDelayFinderPollBudgetMs);
 
 class CDelayFinderImpl
 {
@@ -45,6 +48,9 @@ public:
     void setLength(int32 samples);
     bool setSampleRate(int32 rate);
     bool setAverages(int32 averages);
+    // How long findDelay waits for input that does not come (kDelayFinderPollBudgetMs unless
+    // set): a test of a stalled stream need not wait out the full budget.
+    void setPollBudget(int32 ms);
     bool feed(const float* measurement, const float* reference, int32 n);
     void reset();
     // The delay in ms, or -1 when there is no length or rate, input does not arrive in time, an
@@ -61,6 +67,7 @@ private:
     int32 length = 0;
     int32 sampleRate = 0;
     int32 averages = 0;
+    int32 pollBudgetMs = kDelayFinderPollBudgetMs;
     float lastResult = -1.0f;
     int32 referenceCount = 0;
     int32 measurementCount = 0;

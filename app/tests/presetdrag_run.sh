@@ -95,12 +95,20 @@ click_in() {
 }
 
 mkdir -p "$work/Documents" "$work/tmp"
+# The panel's controls answer once it is synchronised with the demo: the program says when by
+# printing the paths of its pictures of the windows (--snapshot-and-exit), and goes on
+# (--keep-running).
 XDG_DOCUMENTS_DIR="$work/Documents" TMPDIR="$work/tmp" \
-  "$program" --loopback --discovery-port "$port" --demo "Korvia C32NX" --open "Korvia C32NX" 2>"$errors" &
+  "$program" --loopback --discovery-port "$port" --demo "Korvia C32NX" --open "Korvia C32NX" \
+  --snapshot-and-exit --keep-running --snapshot-dir "$work/shots" >"$work/stdout" 2>"$errors" &
 pid=$!
 wait_listed "$panel"
-# The panel's controls answer once it is synchronised with the demo.
-sleep 5
+for _ in $(seq 1 900); do
+  grep -q "/panel.png$" "$work/stdout" && break
+  kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for the panel's synchronisation"
+  sleep 0.1
+done
+grep -q "/panel.png$" "$work/stdout" || fail "the panel was not synchronised: $(cat "$work/stdout")"
 
 click_in "$panel" 281 53 # PRESETS
 wait_listed "Presets"

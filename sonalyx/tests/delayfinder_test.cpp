@@ -19,6 +19,9 @@ namespace
 constexpr int kRate = 48000;
 constexpr int kLength = 16384;
 constexpr int kBlock = 512;
+// The wait for input that never comes, shortened: a test of a stalled stream sees the search
+// end without waiting out the default budget.
+constexpr int kShortPollBudgetMs = 200;
 
 struct Finder
 {
@@ -96,6 +99,10 @@ TEST(DelayFinderTiming, PollsFollowTheLength)
     EXPECT_EQ(shortest.pollPeriodMs, 1);
     EXPECT_EQ(shortest.pollCount, 2000);
     EXPECT_EQ(delayFinderTiming(480000, 48000).pollCount, 4);
+    // A smaller budget: fewer polls of the same period, never fewer than four.
+    EXPECT_EQ(delayFinderTiming(16384, 48000, 1700).pollCount, 10);
+    EXPECT_EQ(delayFinderTiming(16384, 48000, 1700).pollPeriodMs, 170);
+    EXPECT_EQ(delayFinderTiming(4800, 48000, kShortPollBudgetMs).pollCount, 4);
 }
 
 TEST(DelayFinder, DelayedAndAdvancedNoiseGiveTenMilliseconds)
@@ -142,6 +149,7 @@ TEST(DelayFinder, FailsWithoutSettingsOrInput)
     ASSERT_TRUE(finder.setSampleRate(kRate));
     EXPECT_FALSE(finder.feed(x, nullptr, 4));
     finder.setLength(4800);
+    finder.setPollBudget(kShortPollBudgetMs);
     EXPECT_EQ(finder.findDelay(nullptr), -1.0f); // no input within the poll budget
 }
 
@@ -149,6 +157,7 @@ TEST(DelayFinder, StalledInputBetweenAveragesEndsTheSearch)
 {
     // Enough input for the first frame, then the audio stops: the wait for fresh input is bounded.
     Finder f(4800, 2);
+    f.finder.setPollBudget(kShortPollBudgetMs);
     const auto reference = whiteNoise(4 * 4800, 0.5f, 45);
     f.feedAll(shifted(reference, 48), reference);
     CountingProgress progress;
