@@ -365,3 +365,82 @@ function(zyk_localize_path_definitions)
   endforeach()
 endfunction()
 cmake_language(DEFER CALL zyk_localize_path_definitions)
+
+# Unity builds: a target's sources compile in batches of up to ZYK_UNITY_BATCH_SIZE files, each
+# batch one translation unit, so the headers they share are read once a batch instead of once a
+# file (most of a file's compile time here). cmake/unitybatches.py chooses the batches so that no
+# file sees what another file of its batch declares: only files with the same file-scope
+# using-directives share one, and no two files declaring one name at file scope. Files with
+# definitions or options of their own compile alone (CMake keeps them out of batches), and so
+# does a file marked SKIP_UNITY_BUILD_INCLUSION in its folder. A target opts out with
+# set_target_properties(<target> PROPERTIES UNITY_BUILD OFF); ZYK_UNITY_BUILD=OFF turns batches
+# off for the whole build.
+option(ZYK_UNITY_BUILD "Compile each target's sources in batches (unity builds)" ON)
+set(ZYK_UNITY_BATCH_SIZE 12 CACHE STRING "Source files per unity batch at most")
+
+function(zyk_assign_unity_batches)
+  if(NOT ZYK_UNITY_BUILD)
+    return()
+  endif()
+  find_package(Python3 COMPONENTS Interpreter)
+  if(NOT Python3_Interpreter_FOUND)
+    message(STATUS "No python3: every source compiles alone")
+    return()
+  endif()
+  set(targets "")
+  zyk_collect_targets(${CMAKE_SOURCE_DIR} targets)
+  set(list "")
+  set(batchable "")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_property(chosen TARGET ${target} PROPERTY UNITY_BUILD SET)
+    if(chosen)
+      continue()
+    endif()
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    set(count 0)
+    foreach(source IN LISTS sources)
+      if(source MATCHES "^\\$<" OR NOT source MATCHES "\\.cpp$")
+        continue()
+      endif()
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
+      get_property(skip SOURCE ${path} TARGET_DIRECTORY ${target} PROPERTY SKIP_UNITY_BUILD_INCLUSION)
+      get_property(own_definitions SOURCE ${path} TARGET_DIRECTORY ${target} PROPERTY COMPILE_DEFINITIONS)
+      get_property(own_options SOURCE ${path} TARGET_DIRECTORY ${target} PROPERTY COMPILE_OPTIONS)
+      if(skip OR own_definitions OR own_options)
+        continue()
+      endif()
+      string(APPEND list "${target}\t${path}\n")
+      math(EXPR count "${count} + 1")
+    endforeach()
+    if(count GREATER 1)
+      list(APPEND batchable ${target})
+    endif()
+  endforeach()
+  set(input ${CMAKE_BINARY_DIR}/unitybatches/sources.txt)
+  set(output ${CMAKE_BINARY_DIR}/unitybatches/batches.cmake)
+  file(WRITE ${input} "${list}")
+  # The same sources give the same batches in every build, so ccache finds them again.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env PYTHONHASHSEED=0
+    ${Python3_EXECUTABLE} ${ZYK_CMAKE_DIR}/unitybatches.py ${ZYK_ROOT_DIR}
+    ${ZYK_UNITY_BATCH_SIZE} ${input} ${output} RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "cmake/unitybatches.py failed")
+  endif()
+  include(${output})
+  foreach(target IN LISTS batchable)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # g++ takes a batch's sources for headers and warns of every test fixture from an anonymous
+    # namespace that a test derives from, as it would in a header.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endforeach()
+  # The batches are chosen when the build is configured: a source edited to declare a name that
+  # another file of its batch declares fails to compile (or, as an overload, joins the other's)
+  # until the build is configured again, as CI does from a fresh clone.
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ZYK_CMAKE_DIR}/unitybatches.py)
+endfunction()
+cmake_language(DEFER CALL zyk_assign_unity_batches)
