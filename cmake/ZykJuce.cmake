@@ -29,5 +29,7 @@ function(zyk_require_juce_core)
   target_include_directories(zyk_juce_core SYSTEM PUBLIC ${JUCE_MODULES_DIR})
   # Third-party sources: their warnings are not ours to fix.
   target_compile_options(zyk_juce_core PRIVATE -w)
+  # JUCE's module is one translation unit already.
+  set_target_properties(zyk_juce_core PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(zyk_juce_core PUBLIC pthread dl z)
 endfunction()

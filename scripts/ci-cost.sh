@@ -4,8 +4,10 @@
 # from a second clean clone in the same folder with the cache the first run filled (warm, as a
 # CI run after an unchanged commit). The same folder, because ccache hashes the compile
 # definitions that name a file of the clone or its build tree (test data, plug-ins the tests
-# load; about a quarter of each tree's sources have one): a clone in another folder compiles
-# those sources again. Prints each stage's wall and CPU time, the tests each stage ran
+# load; they go only on the sources that use them, about a tenth of each tree's compilations),
+# and a unity batch names its sources by their full path: a clone in another folder compiles the
+# first again and finds the batches only after preprocessing them. Prints each stage's wall and
+# CPU time, the tests each stage ran
 # and the total CPU time (user + system of every process the run started), with the load average
 # before and after each run: on a shared machine the wall times follow the load, the CPU times
 # much less.

@@ -147,9 +147,10 @@ public:                                                                         
 #define ZYK_DEFINE_CLASS_ABSTRACT_HIDDEN(Class, Parent)                                                      \
     ZYK_DEFINE_CLASS_FULL(Class, Parent, nullptr, nullptr, true)
 
-// Static-initialisation setters; place them after the class's ZYK_DEFINE_CLASS.
+// Static-initialisation setters; place them after the class's ZYK_DEFINE_CLASS. Numbered by
+// __COUNTER__, not by line: sources compiled as one translation unit may have setters on one line.
 #define ZYK_CLASS_SETUP(statement)                                                                           \
-    [[maybe_unused]] static const bool ZYK_CONCAT(zykClassSetup, __LINE__) = ((statement), true);
+    [[maybe_unused]] static const bool ZYK_CONCAT(zykClassSetup, __COUNTER__) = ((statement), true);
 #define ZYK_DEFINE_CLASS_UID(Class, d1, d2, d3, a, b, c, d, e, f, g, h)                                      \
     ZYK_CLASS_SETUP(Class::kClass.setClassID(::Zyk::UID(d1, d2, d3, a, b, c, d, e, f, g, h)))
 #define ZYK_DEFINE_CLASS_METHODS(Class, rows) ZYK_CLASS_SETUP(Class::kClass.setMethodTable(rows))

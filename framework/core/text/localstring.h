@@ -67,12 +67,14 @@ private:
     bool lookUp(ITranslationTable* table) const;
 };
 
+// The scope markers are numbered by __COUNTER__, not by line: sources compiled as one translation
+// unit may have markers on one line.
 #define ZYK_LOCAL_STRINGS_CONCAT2(a, b) a##b
 #define ZYK_LOCAL_STRINGS_CONCAT(a, b) ZYK_LOCAL_STRINGS_CONCAT2(a, b)
 #define ZYK_BEGIN_LOCAL_STRINGS(scope)                                                                       \
     static const ::Zyk::LocalString::ScopeBegin ZYK_LOCAL_STRINGS_CONCAT(localStringScopeBegin,              \
-                                                                         __LINE__)(scope);
+                                                                         __COUNTER__)(scope);
 #define ZYK_END_LOCAL_STRINGS                                                                                \
-    static const ::Zyk::LocalString::ScopeEnd ZYK_LOCAL_STRINGS_CONCAT(localStringScopeEnd, __LINE__);
+    static const ::Zyk::LocalString::ScopeEnd ZYK_LOCAL_STRINGS_CONCAT(localStringScopeEnd, __COUNTER__);
 
 } // namespace Zyk
