@@ -554,6 +554,65 @@ TEST(ParseVariantString, Utf8BytesReadAsTheirUtf16Text)
     }
 }
 
+// Short numbers take a quicker path than the general conversion; they must read exactly as it
+// reads them: the same kind, the same integer and the same (correctly rounded) double, with
+// the edges of the short form on both sides.
+TEST(ParseVariantString, ShortNumbersReadAsTheGeneralConversionReadsThem)
+{
+    struct Case
+    {
+        const char* utf8;
+        uint16 type;
+    };
+    const Case cases[] = {
+        {"0", VariantData::kInt},
+        {"-0", VariantData::kInt},
+        {"007", VariantData::kInt},
+        {"+5", VariantData::kInt},
+        {"123456789012345", VariantData::kInt},       // fifteen digits
+        {"-999999999999999", VariantData::kInt},      //
+        {"1234567890123456", VariantData::kInt},      // sixteen: the general path
+        {"9223372036854775807", VariantData::kInt},   // the largest integer
+        {"9223372036854775808", VariantData::kFloat}, // beyond it
+        {"5.", VariantData::kFloat},
+        {".5", VariantData::kFloat},
+        {"-.5", VariantData::kFloat},
+        {"-0.0", VariantData::kFloat},
+        {"0.1", VariantData::kFloat},
+        {"-12.125", VariantData::kFloat},
+        {"0.30000000000000004", VariantData::kFloat}, // seventeen digits: the general path
+        {"1234567.89012345", VariantData::kFloat},
+        {"0.00000000000001", VariantData::kFloat},
+        {"0.000000000000001", VariantData::kFloat},
+        {"0.0000000000000001", VariantData::kFloat},
+        {"1e3", VariantData::kFloat},
+        {"-", VariantData::kString},
+        {".", VariantData::kString},
+        {"-.", VariantData::kString},
+        {"5-", VariantData::kString},
+        {"1..2", VariantData::kString},
+        {"--5", VariantData::kString},
+        {"+-5", VariantData::kString},
+        {"1 ", VariantData::kString},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.utf8);
+        VariantData value;
+        ASSERT_EQ(ParseVariantUtf8(value, c.utf8, int32(std::strlen(c.utf8))), kResultOk);
+        ASSERT_EQ(value.getType(), c.type);
+        if (c.type == VariantData::kInt)
+            EXPECT_EQ(value.lValue, std::strtoll(c.utf8, nullptr, 10));
+        else if (c.type == VariantData::kFloat)
+        {
+            const double expected = std::strtod(c.utf8, nullptr); // the C locale's point
+            EXPECT_EQ(std::memcmp(&value.fValue, &expected, sizeof expected), 0)
+                << value.fValue << " != " << expected; // bit for bit: -0.0 stays negative
+        }
+        ClearVariantData(value);
+    }
+}
+
 // A text met again is kept and equal bytes then share it, a bounded number of times; texts met
 // once in between do not take its place; other bytes get their own text; a holder that changes
 // a shared text changes only its copy.
