@@ -18,11 +18,18 @@ public:
     // A buffer holding a copy of length bytes of text (text may be null when length is 0);
     // null when memory ran out.
     static CStringBuffer* create(const char* text, int32 length);
-    // The same, never freed (an interned constant): its count starts far above any number of
-    // holders, so every holder that wants to change it copies it first.
+    // The same, never freed (an interned constant): it counts as held by others for good, so
+    // every holder that wants to change it copies it first, and its holders share it without
+    // changing a count (an atomic step each time, on memory every thread reads).
     static CStringBuffer* createImmortal(const char* text, int32 length);
+    // The process's one copy of a name that documents repeat (see SharedName); null
+    // when the name is too long or its places in the table are taken by other names.
+    static CStringBuffer* sharedName(const char* text, int32 length);
     CStringBuffer(const CStringBuffer&) = delete;
     CStringBuffer& operator=(const CStringBuffer&) = delete;
+
+    int32 retain() override { return immortal ? kImmortalCount : RefCounted::retain(); }
+    int32 release() override { return immortal ? kImmortalCount : RefCounted::release(); }
 
     bool resize(int32 length) override;
     char* getText() override;
@@ -35,6 +42,7 @@ private:
 
     char* text = nullptr;
     int32 capacity = 0; // bytes, terminator included
+    bool immortal = false;
 
     CStringBuffer(char* storage, int32 capacity);
     ~CStringBuffer() override;

@@ -75,6 +75,9 @@ struct IXmlUtf8ContentHandler : IUnknown
 {
     virtual tresult startElementUtf8(const char* name, const XmlAttributeText* attributes, int32 count) = 0;
     virtual tresult endElementUtf8(const char* name) = 0;
+    // Asked once per parse: false when every characters event would be answered kResultOk and
+    // dropped, so the parser need not collect and decode the text between elements.
+    virtual bool wantsCharacters() = 0;
 
     // {6D1F0B2A-53C4-4E8B-A1D7-2F9C84E06B35}
     ZYK_DECLARE_IID(0x6D1F0B2A, 0x53C4, 0x4E8B, 0xA1, 0xD7, 0x2F, 0x9C, 0x84, 0xE0, 0x6B, 0x35)

@@ -4,6 +4,7 @@
 #include "platform/base/sharedptr.h"
 #include "platform/base/variantdata.h"
 #include "platform/zyktext/ijson.h"
+#include "platform/zyktext/numbertext.h"
 #include "platform/zyktext/recenttexts.h"
 #include "platform/zyktext/textobject.h"
 #include "platform/zyktext/unicodetext.h"
@@ -42,46 +43,6 @@ bool parseDouble(const char* text, size_t length, double& number)
     number = strtod_l(terminated.c_str(), &last, cLocale);
     // An underflow gives zero or a denormal, which is the nearest value; an overflow fails.
     return last == terminated.c_str() + length && std::isfinite(number);
-}
-
-// A number of at most 15 digits without an exponent, as the writers print parameter values
-// and most integers: its digits are exact as a double, and so is the power of ten a fraction
-// is divided by, so that one division rounds correctly. False for anything else, which is
-// left to the full conversions.
-bool parseShortNumber(const char* text, const char* end, VariantData& value)
-{
-    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    // A sign, fifteen digits and a point at most: longer text (a float's seventeen digits
-    // widened to a double) is not read twice.
-    if (end - text > 17)
-        return false;
-    const bool negative = text < end && *text == '-';
-    int64_t digits = 0;
-    int count = 0, fraction = -1;
-    for (const char* c = text + negative; c < end; ++c)
-    {
-        if (*c == '.' && fraction < 0)
-        {
-            fraction = 0;
-            continue;
-        }
-        const unsigned digit = unsigned(uint8_t(*c)) - unsigned('0');
-        if (digit > 9 || ++count > 15)
-            return false;
-        digits = digits * 10 + int64_t(digit);
-        fraction += fraction >= 0;
-    }
-    if (fraction < 0)
-    {
-        value.type = VariantData::kInt;
-        value.lValue = negative ? -digits : digits; // "-0" is the integer 0
-        return true;
-    }
-    const double magnitude = double(digits) / kPowersOfTen[fraction];
-    value.type = VariantData::kFloat;
-    value.fValue = negative ? -magnitude : magnitude;
-    return true;
 }
 
 constexpr int32 kReadChunkBytes = 16384;
@@ -156,17 +117,23 @@ public:
     bool RawNumber(const char* text, rapidjson::SizeType length, bool)
     {
         const char* end = text + length;
-        VariantData value;
-        if (parseShortNumber(text, end, value))
-            return emit(value);
+        int64 integer = 0;
+        double number = 0;
+        switch (NumberText::classifyShort(std::string_view(text, length), integer, number))
+        {
+        case NumberText::Kind::kInteger:
+            return Int64(integer);
+        case NumberText::Kind::kFloat:
+            return Double(number);
+        case NumberText::Kind::kText:
+            break;
+        }
         if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end)
         {
-            int64_t integer = 0;
             auto [last, error] = std::from_chars(text, end, integer);
             if (error == std::errc() && last == end)
                 return Int64(integer);
         }
-        double number = 0;
         if (!parseDouble(text, length, number))
             return false;
         return Double(number);

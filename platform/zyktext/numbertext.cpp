@@ -103,8 +103,49 @@ Kind classify(std::u16string_view text, int64& integer, double& number)
     return classify(std::string_view(ascii), integer, number);
 }
 
+Kind classifyShort(std::string_view text, int64& integer, double& number)
+{
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    // A sign, fifteen digits and a point at most: longer text (a float's seventeen digits
+    // widened to a double) is not read twice.
+    if (text.size() > 17)
+        return Kind::kText;
+    const char* c = text.data();
+    const char* end = c + text.size();
+    const bool negative = c < end && *c == '-';
+    int64 digits = 0;
+    int count = 0, fraction = -1;
+    for (c += negative; c < end; ++c)
+    {
+        if (*c == '.' && fraction < 0)
+        {
+            fraction = 0;
+            continue;
+        }
+        const unsigned digit = unsigned(uint8(*c)) - unsigned('0');
+        if (digit > 9 || ++count > 15)
+            return Kind::kText;
+        digits = digits * 10 + int64(digit);
+        fraction += fraction >= 0;
+    }
+    if (count == 0)
+        return Kind::kText;
+    if (fraction < 0)
+    {
+        integer = negative ? -digits : digits; // "-0" is the integer 0
+        return Kind::kInteger;
+    }
+    const double magnitude = double(digits) / kPowersOfTen[fraction];
+    number = negative ? -magnitude : magnitude;
+    return Kind::kFloat;
+}
+
 Kind classify(std::string_view text, int64& integer, double& number)
 {
+    // Most values a document holds are short numbers or plain words, told apart in one pass.
+    if (const Kind kind = classifyShort(text, integer, number); kind != Kind::kText)
+        return kind;
     // A byte loop: the library's set searches call memchr for every byte.
     bool digits = false;
     for (char c : text)

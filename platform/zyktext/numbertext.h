@@ -27,6 +27,12 @@ enum class Kind
 Kind classify(std::u16string_view text, int64& integer, double& number);
 // The same for UTF-8 bytes: any byte beyond ASCII makes text.
 Kind classify(std::string_view text, int64& integer, double& number);
+// The common short form alone, as writers print parameter values and most integers: an
+// optional '-', at most 15 digits and at most one point, no exponent. Its digits are exact as a
+// double and so is the power of ten a fraction is divided by, so that one division rounds
+// correctly, as the full conversion would. kText for anything else, which may still be a
+// number for the full conversions.
+Kind classifyShort(std::string_view text, int64& integer, double& number);
 
 std::string formatInt(int64 value, int32 width);
 std::string formatHex(int64 value, int32 width);

@@ -9,7 +9,7 @@
 namespace Zyk
 {
 
-IString* RecentTexts::textFor(const char* utf8, std::size_t bytes)
+IString* RecentTexts::find(const char* utf8, std::size_t bytes, SharedPtr<IString>& made)
 {
     const uint32 hash = HashBytes(utf8, bytes);
     Slot& slot = slots[hash % kSlots];
@@ -20,18 +20,35 @@ IString* RecentTexts::textFor(const char* utf8, std::size_t bytes)
         return slot.text.get();
     }
     auto* text = new TextObject;
+    made = SharedPtr<IString>::adopt(text);
     Unicode::decode(kEncodingUTF8, utf8, bytes, text->chars());
     if (slot.seen != hash)
     {
-        // Met once so far: lent without taking the slot.
+        // Met once so far: the slot stays with the text it keeps.
         slot.seen = hash;
-        once = SharedPtr<IString>::adopt(text);
-        return text;
+        return nullptr;
     }
-    slot.text = SharedPtr<IString>::adopt(text);
+    slot.text = made;
     slot.utf8.assign(utf8, bytes);
     slot.lent = 1;
-    return text;
+    return nullptr;
+}
+
+IString* RecentTexts::textFor(const char* utf8, std::size_t bytes)
+{
+    SharedPtr<IString> made;
+    if (IString* kept = find(utf8, bytes, made))
+        return kept;
+    once = std::move(made);
+    return once.get();
+}
+
+SharedPtr<IString> RecentTexts::heldTextFor(const char* utf8, std::size_t bytes)
+{
+    SharedPtr<IString> made;
+    if (IString* kept = find(utf8, bytes, made))
+        return SharedPtr<IString>(kept);
+    return made;
 }
 
 } // namespace Zyk

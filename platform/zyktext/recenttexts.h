@@ -26,6 +26,9 @@ public:
     // The text of bytes of UTF-8, lent: it stays valid until the next call or until the table
     // is destroyed, unless the caller takes its own reference.
     IString* textFor(const char* utf8, std::size_t bytes);
+    // The same with a reference of the caller's own, for a caller that keeps the text: a text
+    // met once is handed over as it was made, without a count to change.
+    SharedPtr<IString> heldTextFor(const char* utf8, std::size_t bytes);
 
 private:
     struct Slot
@@ -38,7 +41,11 @@ private:
     static constexpr std::size_t kSlots = 64;
     static constexpr uint32 kMaxLends = 1024;
     std::array<Slot, kSlots> slots;
-    SharedPtr<IString> once; // the last text that was not kept
+    SharedPtr<IString> once; // the last text that textFor lent and the table does not keep
+
+    // The kept text equal to the bytes, lent; else null, and made holds a new text for them
+    // (which the slot keeps from their second sighting on).
+    IString* find(const char* utf8, std::size_t bytes, SharedPtr<IString>& made);
 };
 
 } // namespace Zyk

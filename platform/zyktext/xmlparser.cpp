@@ -25,6 +25,8 @@ namespace
 {
 
 constexpr int32 kReadChunkBytes = 16384;
+// Larger documents are read chunk by chunk, so that expat's buffer stays bounded.
+constexpr int64 kMaxWholeReadBytes = 64 << 20;
 // Expansion beyond this factor of the input is refused once the output passes the threshold.
 constexpr float kMaxEntityAmplification = 100.0f;
 constexpr unsigned long long kEntityAmplificationThresholdBytes = 1024 * 1024;
@@ -110,13 +112,16 @@ public:
         if (!parser)
             return fail(errorText, errorLine, "out of memory", 0);
         configure();
+        const int32 chunkBytes = readChunkBytes(stream);
+        if (chunkBytes < 0)
+            return fail(errorText, errorLine, "the stream could not be read", 0);
         for (;;)
         {
-            void* buffer = XML_GetBuffer(parser, kReadChunkBytes);
+            void* buffer = XML_GetBuffer(parser, chunkBytes);
             if (!buffer)
                 return fail(errorText, errorLine, "out of memory", 0);
-            int32 got = stream.read(buffer, kReadChunkBytes);
-            if (got < 0 || got > kReadChunkBytes)
+            int32 got = stream.read(buffer, chunkBytes);
+            if (got < 0 || got > chunkBytes)
                 return fail(errorText, errorLine, "the stream could not be read", 0);
             bool last = got == 0;
             if (XML_ParseBuffer(parser, got, last) != XML_STATUS_OK)
@@ -143,12 +148,31 @@ private:
 
     static ParseRun& of(void* userData) { return *static_cast<ParseRun*>(userData); }
 
+    // A stream that knows its length is read in one piece: expat then tokenizes the document
+    // in one run instead of carrying each chunk's unfinished token over to the next.
+    // -1 when the stream could not be put back where it stood.
+    static int32 readChunkBytes(IStream& stream)
+    {
+        const int64 at = stream.isSeekable() ? stream.tell() : -1;
+        if (at < 0)
+            return kReadChunkBytes;
+        const int64 end = stream.seek(0, IStream::kSeekEnd);
+        if (stream.seek(at, IStream::kSeekSet) != at)
+            return -1;
+        return end - at > kReadChunkBytes && end - at <= kMaxWholeReadBytes ? int32(end - at)
+                                                                            : kReadChunkBytes;
+    }
+
     void configure()
     {
         XML_SetUserData(parser, this);
         XML_SetElementHandler(parser, &onStartElement, &onEndElement);
-        XML_SetCharacterDataHandler(parser, &onCharacters);
-        XML_SetCdataSectionHandler(parser, &onStartCData, nullptr);
+        // Without a handler expat passes the text between elements to no one.
+        if (!utf8Handler || utf8Handler->wantsCharacters())
+        {
+            XML_SetCharacterDataHandler(parser, &onCharacters);
+            XML_SetCdataSectionHandler(parser, &onStartCData, nullptr);
+        }
         XML_SetProcessingInstructionHandler(parser, &onInstruction);
         XML_SetEntityDeclHandler(parser, &onEntityDeclaration);
         XML_SetSkippedEntityHandler(parser, &onSkippedEntity);

@@ -206,8 +206,7 @@ tresult parseVariantUtf8(VariantData& value, const char* text, int32 length, Rec
         IString* string = nullptr;
         if (texts)
         {
-            string = texts->textFor(text, std::size_t(length));
-            string->retain();
+            string = texts->heldTextFor(text, std::size_t(length)).detach();
         }
         else
         {

@@ -1,5 +1,6 @@
 #include "framework/core/archives/recentnames.h"
 
+#include "platform/zyktext/sharedname.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/zyktext.h"
 
@@ -9,9 +10,19 @@
 namespace Zyk
 {
 
+namespace
+{
+
+bool isAscii(const char* name, int32 length)
+{
+    return std::all_of(name, name + length, [](char c) { return uint8(c) < 0x80; });
+}
+
+} // namespace
+
 MutableCString idOfName(const char* name, int32 length)
 {
-    if (std::all_of(name, name + length, [](char c) { return uint8(c) < 0x80; }))
+    if (isAscii(name, length))
         return MutableCString(name, length);
     return MutableCString(String::fromUTF8(name, length), kEncodingASCII);
 }
@@ -32,7 +43,10 @@ MutableCString RecentNames::idFor(const char* name, int32 length)
     if (slot.name.isEmpty() || slot.length != length ||
         std::memcmp(slot.name.str(), name, std::size_t(length)) != 0)
     {
-        slot.name = idOfName(name, length);
+        // A repeated ASCII name takes the process's shared copy, which its IDs hold without
+        // an atomic count change each (two for every entry of every list read and freed).
+        const CString shared = isAscii(name, length) ? SharedName(name, length) : CString();
+        slot.name = shared.isEmpty() ? idOfName(name, length) : MutableCString(shared);
         slot.length = slot.name.length();
     }
     return slot.name;

@@ -21,7 +21,8 @@ public:
     // Names repeat through a document (every channel has its "volume", every element its
     // "name"). Each slot keeps the hash of the last name that fell into it; a name met there a
     // second time is kept, and its later IDs share that buffer instead of each allocating its
-    // own. A name met once (a preset's thousand distinct parameter names) costs only its hash.
+    // own (for an ASCII name the process's shared copy, SharedName, when it has one).
+    // A name met once (a preset's thousand distinct parameter names) costs only its hash.
     // A fixed table, so memory stays bounded whatever the document.
     MutableCString idFor(const char* name, int32 length);
 

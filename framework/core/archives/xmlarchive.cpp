@@ -362,6 +362,7 @@ protected:
     tresult onEndElement(const IString& name) override;
     tresult onCharacters(const uchar16* text, int32 count) override;
     bool readsUtf8() const override { return true; }
+    bool readsCharacters() const override { return archive.getOptions() & XmlArchive::kCharacterData; }
     tresult onStartElementUtf8(const char* name, const XmlAttributeText* attributes, int32 count) override;
     tresult onEndElementUtf8(const char* name) override;
 
@@ -425,7 +426,7 @@ tresult Reader::onStartElementUtf8(const char* name, const XmlAttributeText* att
     {
         if (rootClosed || idOfName(name, int32(std::strlen(name))) != rootName)
             return kResultFalse;
-        stack.push_back({kRoot, SharedPtr<Attributes>(&target)});
+        stack.push_back({kRoot, SharedPtr<Attributes>(&target), MutableCString(), MutableCString()});
         readAttributes(target, attributes, count);
         return kResultOk;
     }

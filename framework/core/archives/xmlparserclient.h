@@ -62,6 +62,7 @@ public:
     // UTF-8 operations below.
     tresult startElementUtf8(const char* name, const XmlAttributeText* attributes, int32 count) final;
     tresult endElementUtf8(const char* name) final;
+    bool wantsCharacters() final { return readsCharacters(); }
 
 protected:
     // Any answer but kResultOk stops the parse, which then fails.
@@ -73,6 +74,9 @@ protected:
     virtual bool readsUtf8() const { return false; }
     virtual tresult onStartElementUtf8(const char* name, const XmlAttributeText* attributes, int32 count);
     virtual tresult onEndElementUtf8(const char* name);
+    // False for a reader whose onCharacters ignores every text, so the parser need not pass
+    // any (asked of readers that answer readsUtf8).
+    virtual bool readsCharacters() const { return true; }
     // The module's evaluator, else the flag as it is.
     virtual bool evaluateCondition(const String& key, const String& value, bool skipping);
 

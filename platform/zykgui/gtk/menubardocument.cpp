@@ -77,6 +77,9 @@ public:
         return kResultOk;
     }
 
+    // The format keeps everything in attributes.
+    bool wantsCharacters() override { return false; }
+
     // IXmlContentHandler: the element events come in UTF-8 above.
     tresult startElement(const IString&, const IStringDictionary&) override { return kResultOk; }
     tresult endElement(const IString&) override { return kResultOk; }

@@ -125,6 +125,36 @@ TEST(XmlParser, ReportsElementsTextAndConditionsInDocumentOrder)
     }
 }
 
+// A document longer than one read chunk comes out whole from where the stream stands, whether
+// the stream can tell its length (read in one piece) or not, and whatever pieces it hands out.
+TEST(XmlParser, ReadsALongDocumentFromTheStreamsPosition)
+{
+    const std::string skipped = "not part of the document";
+    std::string document = "<Root>";
+    for (int i = 0; i < 3000; ++i)
+        document += "<Item n=\"" + std::to_string(i) + "\">" + std::to_string(i) + "</Item>";
+    document += "</Root>";
+    ASSERT_GT(document.size(), 4 * 16384u);
+    for (bool seekable : {true, false})
+        for (int32 piece : {1 << 30, 5000})
+        {
+            SCOPED_TRACE(testing::Message() << "seekable " << seekable << ", piece " << piece);
+            TestStream stream(skipped + document);
+            stream.position = int64(skipped.size());
+            stream.seekable = seekable;
+            stream.maxRead = piece;
+            Recorder recorder;
+            auto parser = SharedPtr<IXmlParser>::adopt(CreateXmlParser(0));
+            parser->setHandler(&recorder);
+            ASSERT_EQ(parser->parse(&stream), kResultOk) << parser->getErrorText();
+            ASSERT_EQ(recorder.events.size(), 2u + 3u * 3000u);
+            EXPECT_EQ(recorder.events[1 + 3 * 1500], "<Item n=1500>");
+            EXPECT_EQ(recorder.events[2 + 3 * 1500], "text:1500");
+            EXPECT_EQ(recorder.events[recorder.events.size() - 4], "<Item n=2999>");
+            EXPECT_EQ(stream.position, int64(stream.data.size()));
+        }
+}
+
 TEST(XmlParser, AHandlerAnswerOtherThanZeroStopsTheParse)
 {
     Recorder recorder;

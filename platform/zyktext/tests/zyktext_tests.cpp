@@ -4,6 +4,7 @@
 #include "platform/zyktext/imutablecstring.h"
 #include "platform/zyktext/istring.h"
 #include "platform/zyktext/recenttexts.h"
+#include "platform/zyktext/sharedname.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/zyktext.h"
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Zyk;
@@ -554,9 +556,68 @@ TEST(ParseVariantString, Utf8BytesReadAsTheirUtf16Text)
     }
 }
 
+// Short numbers take a quicker path than the general conversion; they must read exactly as it
+// reads them: the same kind, the same integer and the same (correctly rounded) double, with
+// the edges of the short form on both sides.
+TEST(ParseVariantString, ShortNumbersReadAsTheGeneralConversionReadsThem)
+{
+    struct Case
+    {
+        const char* utf8;
+        uint16 type;
+    };
+    const Case cases[] = {
+        {"0", VariantData::kInt},
+        {"-0", VariantData::kInt},
+        {"007", VariantData::kInt},
+        {"+5", VariantData::kInt},
+        {"123456789012345", VariantData::kInt},       // fifteen digits
+        {"-999999999999999", VariantData::kInt},      //
+        {"1234567890123456", VariantData::kInt},      // sixteen: the general path
+        {"9223372036854775807", VariantData::kInt},   // the largest integer
+        {"9223372036854775808", VariantData::kFloat}, // beyond it
+        {"5.", VariantData::kFloat},
+        {".5", VariantData::kFloat},
+        {"-.5", VariantData::kFloat},
+        {"-0.0", VariantData::kFloat},
+        {"0.1", VariantData::kFloat},
+        {"-12.125", VariantData::kFloat},
+        {"0.30000000000000004", VariantData::kFloat}, // seventeen digits: the general path
+        {"1234567.89012345", VariantData::kFloat},
+        {"0.00000000000001", VariantData::kFloat},
+        {"0.000000000000001", VariantData::kFloat},
+        {"0.0000000000000001", VariantData::kFloat},
+        {"1e3", VariantData::kFloat},
+        {"-", VariantData::kString},
+        {".", VariantData::kString},
+        {"-.", VariantData::kString},
+        {"5-", VariantData::kString},
+        {"1..2", VariantData::kString},
+        {"--5", VariantData::kString},
+        {"+-5", VariantData::kString},
+        {"1 ", VariantData::kString},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.utf8);
+        VariantData value;
+        ASSERT_EQ(ParseVariantUtf8(value, c.utf8, int32(std::strlen(c.utf8))), kResultOk);
+        ASSERT_EQ(value.getType(), c.type);
+        if (c.type == VariantData::kInt)
+            EXPECT_EQ(value.lValue, std::strtoll(c.utf8, nullptr, 10));
+        else if (c.type == VariantData::kFloat)
+        {
+            const double expected = std::strtod(c.utf8, nullptr); // the C locale's point
+            EXPECT_EQ(std::memcmp(&value.fValue, &expected, sizeof expected), 0)
+                << value.fValue << " != " << expected; // bit for bit: -0.0 stays negative
+        }
+        ClearVariantData(value);
+    }
+}
+
 // A text met again is kept and equal bytes then share it, a bounded number of times; texts met
-// once in between do not take its place; other bytes get their own text; a holder that changes
-// a shared text changes only its copy.
+// once in between do not take its place (and go to a holder alone); other bytes get their own
+// text; a holder that changes a shared text changes only its copy.
 TEST(RecentTexts, EqualTextsShareOneObjectAndChangesStayWithTheirHolder)
 {
     RecentTexts texts;
@@ -570,6 +631,13 @@ TEST(RecentTexts, EqualTextsShareOneObjectAndChangesStayWithTheirHolder)
     }
     const std::string again = label; // equal bytes elsewhere
     EXPECT_EQ(texts.textFor(again.data(), again.size()), first);
+    // A holder's own reference: the kept text shared, a text met once handed over alone.
+    EXPECT_EQ(texts.heldTextFor(again.data(), again.size()).get(), first);
+    const std::string single = "Met once";
+    const SharedPtr<IString> alone = texts.heldTextFor(single.data(), single.size());
+    EXPECT_EQ(String(alone.get()), String(u"Met once"));
+    EXPECT_EQ(alone->retain(), 2); // the caller's was the only reference
+    alone->release();
     EXPECT_EQ(String(first), String::fromUTF8(label.c_str()));
 
     struct Case
@@ -636,6 +704,59 @@ TEST(MutableCString, ResizeCloneAndCounts)
     EXPECT_STREQ(buffer->getText(), "ab");
     EXPECT_STREQ(copy->getText(), "Xb");
     EXPECT_STREQ(SharedPtr<IMutableCString>::adopt(CreateMutableCString(nullptr))->getText(), "");
+}
+
+// A repeated name has one copy in the process, reached from any thread: every lookup of its
+// bytes gives the same text, which a holder copies before changing it. Names the table does not
+// take (too long, empty, with a zero byte) give an empty result.
+TEST(CString, SharedNamesAreOneCopyForTheProcessAndChangesCopyFirst)
+{
+    const CString volume = SharedName("volume", 6);
+    ASSERT_FALSE(volume.isEmpty());
+    EXPECT_STREQ(volume.str(), "volume");
+    const std::string elsewhere = "volumeAndMore";
+    EXPECT_EQ(SharedName(elsewhere.data(), 6).str(), volume.str());
+
+    MutableCString changed(volume);
+    EXPECT_EQ(changed.str(), volume.str()); // shared, not copied
+    changed.append("2");
+    EXPECT_STREQ(changed.str(), "volume2");
+    EXPECT_STREQ(volume.str(), "volume");
+    EXPECT_STREQ(SharedName("volume", 6).str(), "volume");
+
+    const std::string tooLong(65, 'n');
+    EXPECT_TRUE(SharedName(tooLong.data(), int32(tooLong.size())).isEmpty());
+    EXPECT_FALSE(SharedName(tooLong.data(), 64).isEmpty());
+    EXPECT_TRUE(SharedName("", 0).isEmpty());
+    EXPECT_TRUE(SharedName("a\0b", 3).isEmpty());
+
+    // Threads looking up the same names at once agree on each name's one copy.
+    constexpr int kThreads = 4;
+    constexpr int kNames = 300;
+    std::vector<std::vector<const char*>> seen(kThreads, std::vector<const char*>(kNames));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&seen, t]
+            {
+                for (int i = 0; i < kNames; ++i)
+                {
+                    const std::string name = "shared name " + std::to_string(i);
+                    seen[size_t(t)][size_t(i)] = SharedName(name.data(), int32(name.size())).str();
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int i = 0; i < kNames; ++i)
+    {
+        const std::string name = "shared name " + std::to_string(i);
+        for (int t = 0; t < kThreads; ++t)
+        {
+            EXPECT_EQ(seen[size_t(t)][size_t(i)], seen[0][size_t(i)]) << name;
+            if (*seen[size_t(t)][size_t(i)])
+                EXPECT_EQ(seen[size_t(t)][size_t(i)], name);
+        }
+    }
 }
 
 TEST(Allocation, CoreAllocatorIsLibcs)
