@@ -70,6 +70,9 @@ inline __attribute__((always_inline)) void crossSpectraOf(const CrossSpectraArra
     // vectorises. A point with no reference power divides by zero, and the select drops it.
     const auto [rRe, rIm, mRe, mIm, reGrm, imGrm, grrOut, gmm, reH, imH, magnitude, floor, valid, coherence] =
         arrays;
+    // The arrays never overlap. The pragma says so: checking it at run time would take more
+    // pairs than the compiler checks, and it would leave the loop scalar.
+#pragma GCC ivdep
     for (int32 k = 1; k < n; ++k)
     {
         const double rr = rRe[k], ri = rIm[k], mr = mRe[k], mi = mIm[k];
@@ -123,6 +126,8 @@ SONALYX_VECTOR_CLONES void averagedFrame(const AveragedArrays& arrays, int32 n)
 {
     const auto [magnitude, reH, imH, reGrm, imGrm, grr, gmm, magnitudeOut, reHOut, imHOut, validOut,
                 coherenceOut] = arrays;
+    // The arrays never overlap (see crossSpectraOf).
+#pragma GCC ivdep
     for (int32 k = 1; k < n; ++k)
     {
         const size_t i = size_t(k);
@@ -132,7 +137,10 @@ SONALYX_VECTOR_CLONES void averagedFrame(const AveragedArrays& arrays, int32 n)
         validOut[i] = reGrm[i] != kMissingValue ? 1 : 0;
         const double product = grr[i] * gmm[i];
         const double cross = reGrm[i] * reGrm[i] + imGrm[i] * imGrm[i];
-        const double coherence = product != 0.0 ? std::sqrt(cross / product) : 0.0;
+        // The root is taken at every point and dropped by the select where the product is 0,
+        // so that the loop has no branch.
+        const std::uint64_t nonZero = std::uint64_t(0) - std::uint64_t(product != 0.0);
+        const double coherence = selectByMask(nonZero, std::sqrt(cross / product), 0.0);
         coherenceOut[i] = std::clamp(coherence, kCoherenceClampLow, kCoherenceClampHigh);
     }
 }
