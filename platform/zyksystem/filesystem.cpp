@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -99,7 +100,10 @@ bool isPlainName(const char* name)
            std::strcmp(name, "..") != 0 && std::strlen(name) <= NAME_MAX;
 }
 
-// Copies a regular file; the destination is created new unless replacing is allowed.
+// Copies a regular file; the destination is created new unless replacing is allowed. A file
+// that is replaced gets the copy whole or not at all: the copy is written beside it under a
+// hidden name and renamed over it once complete, so a copy that fails midway (a full disk, a
+// source that cannot be read) leaves the old file as it was.
 bool copyRegularFile(const std::string& destination, const std::string& source, bool replace)
 {
     int input = open(source.c_str(), O_RDONLY | O_CLOEXEC);
@@ -111,8 +115,25 @@ bool copyRegularFile(const std::string& destination, const std::string& source, 
         close(input);
         return false;
     }
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
-    int output = open(destination.c_str(), flags, info.st_mode & 0777);
+    std::string written = destination;
+    int output = -1;
+    if (replace)
+    {
+        const std::size_t slash = destination.rfind('/');
+        const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+        written = destination.substr(0, nameStart) + "." + destination.substr(nameStart) + ".copy-XXXXXX";
+        output = mkostemp(written.data(), O_CLOEXEC);
+        if (output >= 0 && fchmod(output, info.st_mode & 0777) != 0)
+        {
+            close(output);
+            unlink(written.c_str());
+            output = -1;
+        }
+    }
+    else
+    {
+        output = open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777);
+    }
     if (output < 0)
     {
         close(input);
@@ -132,11 +153,11 @@ bool copyRegularFile(const std::string& destination, const std::string& source, 
         }
         for (ssize_t done = 0; ok && done < count;)
         {
-            ssize_t written = write(output, chunk + done, std::size_t(count - done));
-            if (written < 0 && errno == EINTR)
+            ssize_t wrote = write(output, chunk + done, std::size_t(count - done));
+            if (wrote < 0 && errno == EINTR)
                 continue;
-            ok = written > 0;
-            done += written > 0 ? written : 0;
+            ok = wrote > 0;
+            done += wrote > 0 ? wrote : 0;
         }
         if (!ok)
             break;
@@ -144,8 +165,10 @@ bool copyRegularFile(const std::string& destination, const std::string& source, 
     close(input);
     if (close(output) != 0)
         ok = false;
+    if (ok && replace && rename(written.c_str(), destination.c_str()) != 0)
+        ok = false;
     if (!ok)
-        unlink(destination.c_str());
+        unlink(written.c_str());
     return ok;
 }
 

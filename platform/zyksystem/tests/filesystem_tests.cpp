@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -21,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -407,6 +409,49 @@ TEST_F(FileSystemTest, RenameMoveAndCopyNeverReplaceUnasked)
                              fileUrl(root + "/m", SystemUrl::kFolder), 0),
               kResultFailed);
     EXPECT_EQ(files.copyFile(fileUrl(root + "/x"), fileUrl(root + "/missing"), 0), kResultFailed);
+}
+
+// A copy that replaces a file and fails midway (here the disk "fills up" past 64 KiB) leaves the
+// old file as it was and nothing beside it; one that succeeds leaves only the new file.
+TEST_F(FileSystemTest, AReplacingCopyThatFailsMidwayLeavesTheOldFileWhole)
+{
+    IFileSystem& files = GetFileSystem();
+    writeFile(root + "/take.txt", "the user's take");
+    writeFile(root + "/big.bin", std::string(256 * 1024, 'x'));
+    const auto names = [&]
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(root))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const std::vector<std::string> before = names();
+
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit full = limit;
+    limit.rlim_cur = 64 * 1024;
+    const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const tresult result = files.copyFile(fileUrl(root + "/take.txt"), fileUrl(root + "/big.bin"),
+                                          IFileSystem::kReplaceExisting);
+    setrlimit(RLIMIT_FSIZE, &full);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(result, kResultFailed);
+    EXPECT_EQ(readFile(root + "/take.txt"), "the user's take");
+    EXPECT_EQ(names(), before) << "no partial copy is left beside it";
+
+    writeFile(root + "/small.txt", "new take");
+    ASSERT_EQ(files.copyFile(fileUrl(root + "/take.txt"), fileUrl(root + "/small.txt"),
+                             IFileSystem::kReplaceExisting),
+              kResultOk);
+    EXPECT_EQ(readFile(root + "/take.txt"), "new take");
+    std::vector<std::string> after = before;
+    after.push_back("small.txt");
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(names(), after);
 }
 
 TEST_F(FileSystemTest, UniqueNames)
