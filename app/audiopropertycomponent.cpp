@@ -171,9 +171,15 @@ void AudioPropertyComponent::reloadLists()
         listedSampleRates = entriesOf(lists.sampleRateCount);
     }
     if (UnknownPtr<IListParam> list{getParameterByTag(kClockSource)})
+    {
         appendNames(*list.get(), lists.clockSources, lists.clockSourceCount);
+        listedClockSources = entriesOf(lists.clockSourceCount);
+    }
     if (UnknownPtr<IListParam> list{getParameterByTag(kSafeMode)})
+    {
         appendNames(*list.get(), lists.modes, lists.modeCount);
+        listedModes = entriesOf(lists.modeCount);
+    }
 }
 
 void AudioPropertyComponent::selectCurrent(uint32& flags)
@@ -183,11 +189,37 @@ void AudioPropertyComponent::selectCurrent(uint32& flags)
     focusDevice->getDevice()->getProperty(&settings.header);
     selectDeviceValue(kBlockSize, settings.bufferSize, listedBlockSizes);
     selectDeviceValue(kSampleRate, settings.sampleRate, listedSampleRates);
-    if (IParameter* clockSource = getParameterByTag(kClockSource))
-        clockSource->setValue(Variant(int64(int32(settings.clockSource))), false);
-    if (IParameter* mode = getParameterByTag(kSafeMode))
-        mode->setValue(Variant(int64(int32(settings.mode))), false);
+    selectDeviceIndex(kClockSource, settings.clockSource, listedClockSources, unlistedClockSource);
+    selectDeviceIndex(kSafeMode, settings.mode, listedModes, unlistedMode);
     flags = settings.flags;
+}
+
+void AudioPropertyComponent::selectDeviceIndex(int32 tag, uint32 index, int32 listed, int64& unlisted)
+{
+    IParameter* parameter = getParameterByTag(tag);
+    UnknownPtr<IListParam> list{parameter};
+    if (!list)
+        return;
+    // Removing entries bounds the selection without telling this component: nothing is written.
+    for (int32 extra = countEntries(*parameter) - 1; extra >= listed; --extra)
+        list->removeAt(extra);
+    unlisted = -1;
+    int32 selected = int32(index);
+    if (index >= uint32(listed))
+    {
+        String title(kUnknownValueTitle);
+        title.append(kDeviceValueSuffix);
+        list->appendString(title, -1);
+        unlisted = int64(index);
+        selected = listed;
+    }
+    parameter->setValue(Variant(int64(selected)), false);
+}
+
+uint32 AudioPropertyComponent::deviceIndexOf(int32 tag, int32 listed, int64 unlisted)
+{
+    const uint32 selected = indexOf(getParameterByTag(tag));
+    return unlisted >= 0 && selected >= uint32(listed) ? uint32(unlisted) : selected;
 }
 
 void AudioPropertyComponent::selectDeviceValue(int32 tag, uint32 value, int32 listed)
@@ -218,8 +250,8 @@ void AudioPropertyComponent::apply()
     settings.header = {kAudioSettingsCode, uint32(sizeof(AudioSettings))};
     settings.bufferSize = selectedValueOf(getParameterByTag(kBlockSize));
     settings.sampleRate = selectedValueOf(getParameterByTag(kSampleRate));
-    settings.clockSource = indexOf(getParameterByTag(kClockSource));
-    settings.mode = indexOf(getParameterByTag(kSafeMode));
+    settings.clockSource = deviceIndexOf(kClockSource, listedClockSources, unlistedClockSource);
+    settings.mode = deviceIndexOf(kSafeMode, listedModes, unlistedMode);
     // The family answers with a settings report (code 2), which brings the selections back in
     // step with what the device took.
     focusDevice->getDevice()->setProperty(&settings.header);

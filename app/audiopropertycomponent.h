@@ -8,7 +8,8 @@
 // -1, unknown) shows as one extra last entry, "<value> (device)" or "unknown (device)", selected.
 // Its value is exactly what the device reported, so a change of another setting writes that
 // back and changes no rate or size the user did not choose. The entry goes when the device
-// reports a listed value again.
+// reports a listed value again. A clock source or safe mode past the device's names shows the
+// same way ("unknown (device)"), and another change writes back the device's own index.
 //
 // A child of the bus device manager ("AudioProperties"), which chooses the focus device and
 // asks for refreshes; it does not own the device. Main thread only.
@@ -71,12 +72,23 @@ private:
     // past them is the device's own unlisted value.
     Zyk::int32 listedBlockSizes = 0;
     Zyk::int32 listedSampleRates = 0;
+    // The same for the clock-source and safe-mode names, and the device's index that an extra
+    // entry stands for (-1: none).
+    Zyk::int32 listedClockSources = 0;
+    Zyk::int32 listedModes = 0;
+    Zyk::int64 unlistedClockSource = -1;
+    Zyk::int64 unlistedMode = -1;
 
     void reloadLists();
     void selectCurrent(Zyk::uint32& flags);
     // Selects the device's value among the first listed entries, or in an extra last entry
     // made for it; an extra entry of another value goes.
     void selectDeviceValue(Zyk::int32 tag, Zyk::uint32 value, Zyk::int32 listed);
+    // Selects the device's index among the listed names, or an extra last entry standing for it.
+    void selectDeviceIndex(Zyk::int32 tag, Zyk::uint32 index, Zyk::int32 listed, Zyk::int64& unlisted);
+    // The index 'ASet' carries for a name list: the selection, or the device's own where the
+    // extra entry is selected.
+    Zyk::uint32 deviceIndexOf(Zyk::int32 tag, Zyk::int32 listed, Zyk::int64 unlisted);
 };
 
 } // namespace Vantorin::QX

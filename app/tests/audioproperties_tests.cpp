@@ -245,6 +245,28 @@ TEST_F(AudioPropertiesView, AValueOffTheMixersListIsShownAsTheDevicesAndAnotherC
     simulation.driverChangesSetting(kSimulatedBus, BusSetting::bufferSize, sizeBefore);
     simulation.driverChangesSetting(kSimulatedBus, BusSetting::sampleRate, rateBefore);
     EXPECT_TRUE(pumpUntil([&] { return shownText(controls["blockSize"]) == std::to_string(sizeBefore); }));
+
+    // A clock source past the device's names shows as the device's own, and a change of the
+    // safe mode writes the clock back as it was, not as the last name of the list.
+    const int32 clockBefore = busSetting(BusSetting::clockSource);
+    const int32 clockNames = entriesOf(controls["clockSource"]);
+    const int32 unnamedClock = clockNames + 3;
+    simulation.driverChangesSetting(kSimulatedBus, BusSetting::clockSource, unnamedClock);
+    ASSERT_TRUE(pumpUntil([&] { return shownText(controls["clockSource"]) == "unknown (device)"; }));
+    EXPECT_EQ(entriesOf(controls["clockSource"]), clockNames + 1);
+    controls["safeMode"]->onWheel(WheelEvent{{10, 10}, -1.f, 0});
+    EXPECT_EQ(busSetting(BusSetting::operatingMode), 1);
+    EXPECT_EQ(busSetting(BusSetting::clockSource), unnamedClock);
+    controls["safeMode"]->onWheel(WheelEvent{{10, 10}, 1.f, 0});
+    EXPECT_EQ(busSetting(BusSetting::clockSource), unnamedClock);
+    // A named source the user picks is set; with a named source reported, the device's own
+    // entry goes.
+    controls["clockSource"]->onWheel(WheelEvent{{10, 10}, 1.f, 0});
+    EXPECT_EQ(busSetting(BusSetting::clockSource), clockNames - 1);
+    simulation.driverChangesSetting(kSimulatedBus, BusSetting::clockSource, clockBefore);
+    ASSERT_TRUE(pumpUntil([&] { return entriesOf(controls["clockSource"]) == clockNames; }));
+    EXPECT_EQ(shownText(controls["clockSource"]).find("(device)"), std::string::npos);
+    EXPECT_EQ(busSetting(BusSetting::clockSource), clockBefore);
 }
 
 } // namespace
