@@ -63,13 +63,30 @@ struct GtkHostWindow::Signals
     {
         GtkHostWindow& window = host(data);
         // GTK also draws what was never invalidated (a window mapped or uncovered): that part
-        // joins the dirty region without asking for yet another redraw.
-        GdkRectangle clip;
+        // joins the dirty region without asking for yet another redraw. The region's own
+        // rectangles, not their bounds: a spectrum and a readout apart from it would otherwise
+        // draw every view between them.
         window.painting = true;
-        if (gdk_cairo_get_clip_rectangle(context, &clip))
-            window.invalidate({clip.x, clip.y, clip.x + clip.width, clip.y + clip.height});
+        cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(context);
+        if (clip->status == CAIRO_STATUS_SUCCESS)
+        {
+            for (int i = 0; i < clip->num_rectangles; ++i)
+            {
+                const cairo_rectangle_t& part = clip->rectangles[i];
+                window.invalidate({int32(std::floor(part.x)), int32(std::floor(part.y)),
+                                   int32(std::ceil(part.x + part.width)),
+                                   int32(std::ceil(part.y + part.height))});
+            }
+        }
         else
-            window.invalidateAll();
+        {
+            GdkRectangle bounds;
+            if (gdk_cairo_get_clip_rectangle(context, &bounds))
+                window.invalidate({bounds.x, bounds.y, bounds.x + bounds.width, bounds.y + bounds.height});
+            else
+                window.invalidateAll();
+        }
+        cairo_rectangle_list_destroy(clip);
         window.painting = false;
         window.notePaint();
         Graphics graphics = CairoAccess::makeGraphics(context);
