@@ -363,6 +363,26 @@ TEST_F(GtkAppTest, TwoChangesFarApartArePaintedAsTheirOwnRectanglesLeavingTheVie
     EXPECT_TRUE(apart);
 }
 
+TEST_F(GtkAppTest, AWindowThatKeepsChangingDrawsEveryChangeAtTheStreamsFrames)
+{
+    // Paints in a row, each soon after the last, make a stream: from then on a change waits for
+    // the stream's next frame, which the GUI tick queues; none of them is left undrawn.
+    IParameter* pan = app->controller->findParameter(CString("pan"));
+    ASSERT_TRUE(iterateUntil([&] { return !window->isDirty(); }));
+    for (int change = 0; change < 12; ++change)
+    {
+        pan->setValue(Variant(change % 2 ? 0.2 : 0.8), false);
+        mute->setValue(Variant((change + 1) % 2), false);
+        deliver();
+        ASSERT_TRUE(window->isDirty()) << change;
+        ASSERT_TRUE(iterateUntil([&] { return !window->isDirty(); })) << change;
+        Rect painted;
+        for (const Rect& rect : window->getLastPainted())
+            painted = rectUnion(painted, rect);
+        EXPECT_EQ(rectIntersect(painted, kMuteRect), kMuteRect) << change;
+    }
+}
+
 TEST_F(GtkAppTest, ABitmapDrawnOnTheXServerAgainShowsWhatWasDrawnIntoItOrWrittenToItsPixelsSince)
 {
     // A frame draws on a surface of the X server, as GTK gives it; the bitmap's copy kept on
