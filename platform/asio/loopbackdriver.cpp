@@ -78,10 +78,25 @@ bool isKnownType(ASIOSampleType type)
            (type >= ASIOSTInt32LSB16 && type <= ASIOSTInt32LSB24);
 }
 
-// Writes value (-1 … 1) as one sample of type.
-void encode(double value, ASIOSampleType type, unsigned char* out)
+// A sample type with what converting one sample needs, worked out once per block rather than
+// for each of a block's samples on every channel.
+struct Format
+{
+    Layout layout;
+    bool bigEndian;
+    double scale; // full scale of the integer types
+};
+
+Format formatOf(ASIOSampleType type)
 {
     const Layout layout = layoutOf(type);
+    return {layout, isBigEndian(type), std::ldexp(1.0, layout.bits - 1)};
+}
+
+// Writes value (-1 … 1) as one sample of the format.
+void encode(double value, const Format& format, unsigned char* out)
+{
+    const Layout& layout = format.layout;
     unsigned char bytes[8];
     value = std::clamp(value, -1.0, 1.0);
     if (layout.isFloat && layout.bytes == 4)
@@ -93,22 +108,22 @@ void encode(double value, ASIOSampleType type, unsigned char* out)
         std::memcpy(bytes, &value, 8);
     else
     {
-        const double scale = std::ldexp(1.0, layout.bits - 1);
+        const double scale = format.scale;
         const int64 sample =
             std::clamp<int64>(int64(std::lround(value * scale)), -int64(scale), int64(scale) - 1);
         for (int32 i = 0; i < layout.bytes; i++)
             bytes[i] = uint8(uint64(sample) >> (8 * i));
     }
     for (int32 i = 0; i < layout.bytes; i++)
-        out[i] = isBigEndian(type) ? bytes[layout.bytes - 1 - i] : bytes[i];
+        out[i] = format.bigEndian ? bytes[layout.bytes - 1 - i] : bytes[i];
 }
 
-double decode(ASIOSampleType type, const unsigned char* in)
+double decode(const Format& format, const unsigned char* in)
 {
-    const Layout layout = layoutOf(type);
+    const Layout& layout = format.layout;
     unsigned char bytes[8];
     for (int32 i = 0; i < layout.bytes; i++)
-        bytes[i] = isBigEndian(type) ? in[layout.bytes - 1 - i] : in[i];
+        bytes[i] = format.bigEndian ? in[layout.bytes - 1 - i] : in[i];
     if (layout.isFloat && layout.bytes == 4)
     {
         float sample;
@@ -127,7 +142,7 @@ double decode(ASIOSampleType type, const unsigned char* in)
     // Sign-extend from the significant bits.
     const int32 shift = 64 - layout.bits;
     const int64 sample = int64(raw << shift) >> shift;
-    return double(sample) / std::ldexp(1.0, layout.bits - 1);
+    return double(sample) / format.scale;
 }
 
 void logMessage(const char* text)
@@ -147,12 +162,12 @@ int32 LoopbackDriver::bytesPerSample(ASIOSampleType type)
 
 void LoopbackDriver::writeSample(double value, ASIOSampleType type, void* data)
 {
-    encode(value, type, static_cast<unsigned char*>(data));
+    encode(value, formatOf(type), static_cast<unsigned char*>(data));
 }
 
 double LoopbackDriver::readSample(ASIOSampleType type, const void* data)
 {
-    return decode(type, static_cast<const unsigned char*>(data));
+    return decode(formatOf(type), static_cast<const unsigned char*>(data));
 }
 
 LoopbackDriver::LoopbackDriver(LoopbackConfig newConfig) : config(std::move(newConfig))
@@ -484,6 +499,7 @@ void LoopbackDriver::fillInput(Channel& channel, int32 half, int64 firstFrame)
         return;
     }
     const double rate = std::max(currentRate.load(), 1.0);
+    const Format format = formatOf(config.sampleType);
     for (int32 i = 0; i < blockSize; i++)
     {
         const int64 frame = firstFrame + i;
@@ -496,7 +512,7 @@ void LoopbackDriver::fillInput(Channel& channel, int32 half, int64 firstFrame)
             if (played >= 0)
                 value = source.gain * double(output->history[size_t(played % historyLength)]);
         }
-        encode(value, config.sampleType, out + size_t(i) * size_t(bytes));
+        encode(value, format, out + size_t(i) * size_t(bytes));
     }
 }
 
@@ -532,7 +548,8 @@ void LoopbackDriver::switchBuffers()
         callbacks.bufferSwitch(half, ASIOTrue);
 
     // What the host wrote into the outputs is "played" now and heard back on the inputs.
-    const int32 bytes = layoutOf(config.sampleType).bytes;
+    const Format format = formatOf(config.sampleType);
+    const int32 bytes = format.layout.bytes;
     for (Channel& channel : channels)
     {
         if (channel.isInput)
@@ -540,7 +557,7 @@ void LoopbackDriver::switchBuffers()
         const unsigned char* in = channel.halves[half].data();
         for (int32 i = 0; i < blockSize; i++)
             channel.history[size_t((firstFrame + i) % historyLength)] =
-                float(decode(config.sampleType, in + size_t(i) * size_t(bytes)));
+                float(decode(format, in + size_t(i) * size_t(bytes)));
     }
     switchCount.fetch_add(1);
 }

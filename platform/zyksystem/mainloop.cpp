@@ -44,7 +44,7 @@ void onCaughtSignal(int number)
         if (kCaughtSignals[i] == number)
             caughtCounts[i].fetch_add(1);
     if (MainLoop* loop = signalLoop.load())
-        loop->wakeUp();
+        loop->writeWakeUp();
     errno = savedErrno;
 }
 
@@ -94,6 +94,16 @@ bool MainLoop::claimMainThread()
 }
 
 void MainLoop::wakeUp()
+{
+    // The main thread is not waiting, and both drivers of the loop (GLib's source and pump)
+    // read the next due time on it before they wait: only other threads need the descriptor.
+    // A GUI tick that changes parameters would otherwise wake its own loop again at once.
+    if (isMainThread())
+        return;
+    writeWakeUp();
+}
+
+void MainLoop::writeWakeUp()
 {
     if (wakeUpPending.exchange(true))
         return;

@@ -38,8 +38,11 @@ public:
 
     // True when the caller is the main thread, which the first caller becomes.
     bool claimMainThread();
-    // Any thread: tells the driver that work was queued. Cheap while a wake-up is pending.
+    // Any thread: tells the driver that work was queued. Cheap while a wake-up is pending, and
+    // nothing on the main thread, which looks for due work before it waits.
     void wakeUp();
+    // Writes the wake-up descriptor whoever calls, a signal handler included.
+    void writeWakeUp();
     // See processsignals.h.
     void setProcessSignalListener(IProcessSignalListener* listener);
 

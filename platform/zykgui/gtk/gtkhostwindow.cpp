@@ -1,5 +1,6 @@
 #include "platform/zykgui/gtk/gtkhostwindow.h"
 
+#include "platform/base/refcounted.h"
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/commands/icommandtable.h"
 #include "platform/zykgui/gtk/gtkcursor.h"
@@ -9,7 +10,9 @@
 #include "platform/zykgui/gtk/gtkviewtooltips.h"
 #include "platform/zykgui/views/cairoaccess.h"
 #include "platform/zykgui/views/dragsession.h"
+#include "platform/zykgui/windows/igui.h"
 #include "platform/zykgui/zykgui.h"
+#include "platform/zyksystem/imainloop.h"
 
 #include <X11/Xatom.h>
 #include <gdk/gdkx.h>
@@ -63,13 +66,30 @@ struct GtkHostWindow::Signals
     {
         GtkHostWindow& window = host(data);
         // GTK also draws what was never invalidated (a window mapped or uncovered): that part
-        // joins the dirty region without asking for yet another redraw.
-        GdkRectangle clip;
+        // joins the dirty region without asking for yet another redraw. The region's own
+        // rectangles, not their bounds: a spectrum and a readout apart from it would otherwise
+        // draw every view between them.
         window.painting = true;
-        if (gdk_cairo_get_clip_rectangle(context, &clip))
-            window.invalidate({clip.x, clip.y, clip.x + clip.width, clip.y + clip.height});
+        cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(context);
+        if (clip->status == CAIRO_STATUS_SUCCESS)
+        {
+            for (int i = 0; i < clip->num_rectangles; ++i)
+            {
+                const cairo_rectangle_t& part = clip->rectangles[i];
+                window.invalidate({int32(std::floor(part.x)), int32(std::floor(part.y)),
+                                   int32(std::ceil(part.x + part.width)),
+                                   int32(std::ceil(part.y + part.height))});
+            }
+        }
         else
-            window.invalidateAll();
+        {
+            GdkRectangle bounds;
+            if (gdk_cairo_get_clip_rectangle(context, &bounds))
+                window.invalidate({bounds.x, bounds.y, bounds.x + bounds.width, bounds.y + bounds.height});
+            else
+                window.invalidateAll();
+        }
+        cairo_rectangle_list_destroy(clip);
         window.painting = false;
         window.notePaint();
         Graphics graphics = CairoAccess::makeGraphics(context);
@@ -272,10 +292,28 @@ void GtkHostWindow::makeToplevel(const char* title)
     g_signal_connect(toplevel, "delete-event", G_CALLBACK(Signals::deleteEvent), this);
 }
 
+// Queues the held changes at the first GUI tick at which the stream's next frame is due. The
+// tick runs anyway while a window has changes, so the stream costs the loop no wake-up of its
+// own; a tick may come half a period early, which keeps the frames at the stream's rate on
+// average instead of one tick behind it.
+struct GtkHostWindow::HeldFrame final : Uncounted<ITimerTask>
+{
+    explicit HeldFrame(GtkHostWindow& window) : window(window) {}
+
+    void onTimer() override
+    {
+        const int64 earlyMicroseconds = int64(GetGUI().getTimerPeriod()) * 500;
+        if (g_get_monotonic_time() - window.lastPaintTime + earlyMicroseconds >= kStreamFrameMicroseconds)
+            window.queueHeldDraw();
+    }
+
+    GtkHostWindow& window;
+};
+
 GtkHostWindow::~GtkHostWindow()
 {
-    if (heldDraw)
-        g_source_remove(heldDraw);
+    if (holding)
+        GetGUI().removeIdleTask(heldFrame.get());
     if (showsMenuBar)
         ApplicationMenuBar::detachWindow(this);
     g_signal_handlers_disconnect_by_data(area, this);
@@ -456,7 +494,7 @@ void GtkHostWindow::onInvalidated(const Rect& rect)
 {
     if (painting)
         return;
-    if (heldDraw)
+    if (holding)
     {
         // Kept apart: the union of a meter and a spectrum on either side of a window would
         // draw everything between them.
@@ -470,15 +508,10 @@ void GtkHostWindow::onInvalidated(const Rect& rect)
         return;
     }
     heldRects.assign(1, rect);
-    const auto wait = guint((kStreamFrameMicroseconds - sincePaint + 999) / 1000);
-    heldDraw = g_timeout_add(
-        wait,
-        +[](gpointer data) -> gboolean
-        {
-            static_cast<GtkHostWindow*>(data)->queueHeldDraw();
-            return G_SOURCE_REMOVE;
-        },
-        this);
+    holding = true;
+    if (!heldFrame)
+        heldFrame = std::make_unique<HeldFrame>(*this);
+    GetGUI().addIdleTask(heldFrame.get());
 }
 
 void GtkHostWindow::notePaint()
@@ -490,7 +523,8 @@ void GtkHostWindow::notePaint()
 
 void GtkHostWindow::queueHeldDraw()
 {
-    heldDraw = 0;
+    holding = false;
+    GetGUI().removeIdleTask(heldFrame.get());
     for (const Rect& rect : heldRects)
         gtk_widget_queue_draw_area(area, rect.left, rect.top, rect.getWidth(), rect.getHeight());
     heldRects.clear();

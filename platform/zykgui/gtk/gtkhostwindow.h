@@ -28,6 +28,7 @@
 
 #include "platform/zykgui/windows/window.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,11 +105,13 @@ private:
     bool painting = false;
     // The stream of paints: when the last one was (GLib's monotonic clock, microseconds), how
     // many came in a row each soon after the one before, and the redraw held back until the
-    // stream's next frame (its GLib source and rectangles).
+    // stream's next frame (its rectangles, and the GUI tick's task that queues them when due).
+    struct HeldFrame;
     int64 lastPaintTime = 0;
     int32 streamedPaints = 0;
-    uint32 heldDraw = 0;
+    bool holding = false;
     std::vector<Rect> heldRects;
+    std::unique_ptr<HeldFrame> heldFrame;
 
     void notePaint();
     void queueHeldDraw();

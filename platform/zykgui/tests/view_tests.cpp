@@ -23,6 +23,7 @@ public:
     bool handleMouse = true;
     bool handleKeys = false;
     bool focusable = false;
+    int draws = 0;
 
     bool onMouseDown(const MouseEvent& e) override { return note("down", e.where, handleMouse); }
     bool onMouseMove(const MouseEvent& e) override
@@ -42,6 +43,7 @@ public:
 protected:
     void draw(Graphics& graphics) override
     {
+        ++draws;
         graphics.fillRect(getLocalRect(), SolidBrush{Color(200, 0, 0)});
     }
 
@@ -188,6 +190,29 @@ TEST_F(ViewTreeTest, PaintingSeveralDirtyRectanglesLeavesTheGapsBetweenThemAlone
     EXPECT_EQ(bitmap.getPixel(85, 12), 0xFF0000FFu); // just below a rectangle
     EXPECT_EQ(bitmap.getPixel(50, 50), 0xFF0000FFu); // between them: untouched
     EXPECT_EQ(bitmap.getPixel(20, 85), 0xFF0000FFu);
+}
+
+TEST_F(ViewTreeTest, APaintOfRectanglesFarApartDrawsNoViewBetweenThem)
+{
+    // A spectrum and a readout in opposite corners: a view between them draws nothing.
+    auto between = SharedPtr<Probe>::adopt(new Probe("between", log, {65, 30, 75, 60}));
+    auto far = SharedPtr<Probe>::adopt(new Probe("far", log, {80, 80, 95, 95}));
+    root->addChild(between.get());
+    root->addChild(far.get());
+    window.render();
+    ASSERT_EQ(between->draws, 1);
+    const int buttonDraws = button->draws, panelDraws = panel->draws, farDraws = far->draws;
+    button->invalidate();
+    far->invalidate();
+    window.render();
+    EXPECT_EQ(button->draws, buttonDraws + 1);
+    EXPECT_EQ(panel->draws, panelDraws + 1); // beneath the button
+    EXPECT_EQ(far->draws, farDraws + 1);
+    EXPECT_EQ(between->draws, 1);
+    // One rectangle alone draws what it meets, as before.
+    root->invalidate({60, 20, 70, 40});
+    window.render();
+    EXPECT_EQ(between->draws, 2);
 }
 
 namespace

@@ -223,6 +223,79 @@ void setSource(cairo_t* cr, const LinearGradient& gradient)
     cairo_pattern_destroy(pattern);
 }
 
+// Cairo's X back end sends a client-side image to the X server each time it is drawn, and a
+// window's frame draws the same theme images and offscreen bitmaps again and again. A copy kept
+// on the server rides on the image as Cairo mime data, which Cairo itself drops as soon as
+// anything draws into the image or flushes it for direct pixel access: a changed bitmap is sent
+// again once, an unchanged one never. Only for drawings that move pixels one to one, so that
+// what the server's filters make of a scaled image never differs from Cairo's own.
+constexpr const char* kServerCopyMime = "application/x-zyk-server-copy";
+
+struct ServerCopy
+{
+    cairo_surface_t* surface;
+    cairo_device_t* device; // the display it lives on (its surface holds a reference)
+};
+
+void destroyServerCopy(void* data)
+{
+    auto* copy = static_cast<ServerCopy*>(data);
+    cairo_surface_destroy(copy->surface);
+    delete copy;
+}
+
+bool movesPixelsOneToOne(cairo_t* cr, cairo_surface_t* image)
+{
+    double imageX = 1, imageY = 1, targetX = 1, targetY = 1;
+    cairo_surface_get_device_scale(image, &imageX, &imageY);
+    cairo_surface_get_device_scale(cairo_get_target(cr), &targetX, &targetY);
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    return imageX == 1 && imageY == 1 && targetX == 1 && targetY == 1 && matrix.xx == 1 && matrix.yy == 1 &&
+           matrix.xy == 0 && matrix.yx == 0;
+}
+
+// The surface to draw image from onto cr's target: the image itself, or its copy on the X
+// server the target lives on.
+cairo_surface_t* sourceFor(cairo_t* cr, cairo_surface_t* image)
+{
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_XLIB ||
+        cairo_surface_get_type(image) != CAIRO_SURFACE_TYPE_IMAGE || !movesPixelsOneToOne(cr, image))
+        return image;
+    cairo_device_t* device = cairo_surface_get_device(target);
+    const unsigned char* data = nullptr;
+    unsigned long length = 0;
+    cairo_surface_get_mime_data(image, kServerCopyMime, &data, &length);
+    if (data && length == sizeof(ServerCopy))
+    {
+        const auto* kept = reinterpret_cast<const ServerCopy*>(data);
+        if (kept->device == device)
+            return kept->surface;
+    }
+    cairo_surface_t* made = cairo_surface_create_similar(target, cairo_surface_get_content(image),
+                                                         cairo_image_surface_get_width(image),
+                                                         cairo_image_surface_get_height(image));
+    if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS)
+    {
+        cairo_surface_destroy(made);
+        return image;
+    }
+    cairo_t* filling = cairo_create(made);
+    cairo_set_operator(filling, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(filling, image, 0, 0);
+    cairo_paint(filling);
+    cairo_destroy(filling);
+    auto* copy = new ServerCopy{made, device};
+    if (cairo_surface_set_mime_data(image, kServerCopyMime, reinterpret_cast<const unsigned char*>(copy),
+                                    sizeof(ServerCopy), destroyServerCopy, copy) != CAIRO_STATUS_SUCCESS)
+    {
+        destroyServerCopy(copy);
+        return image;
+    }
+    return made;
+}
+
 } // namespace
 
 Rect rectIntersect(const Rect& a, const Rect& b)
@@ -603,7 +676,8 @@ void Graphics::drawImage(const Image& image, const Rect& dest, float opacity, in
     cairo_translate(cr, dest.left, dest.top);
     cairo_scale(cr, double(dest.getWidth()) / image.getWidth(), double(dest.getHeight()) / frameHeight);
     // The image surface carries its own device scale, so its logical size is what counts here.
-    cairo_set_source_surface(cr, CairoAccess::getSurface(image), 0, -double(frame) * frameHeight);
+    cairo_set_source_surface(cr, sourceFor(cr, CairoAccess::getSurface(image)), 0,
+                             -double(frame) * frameHeight);
     cairo_paint_with_alpha(cr, std::clamp(opacity, 0.f, 1.f));
     cairo_restore(cr);
 }
@@ -615,7 +689,7 @@ void Graphics::drawBitmap(const Bitmap& bitmap, const Rect& dest, Point source)
     cairo_t* cr = cairoOf(*this);
     cairo_save(cr);
     cairo_new_path(cr);
-    cairo_set_source_surface(cr, CairoAccess::getSurface(bitmap), double(dest.left - source.x),
+    cairo_set_source_surface(cr, sourceFor(cr, CairoAccess::getSurface(bitmap)), double(dest.left - source.x),
                              double(dest.top - source.y));
     cairo_rectangle(cr, dest.left, dest.top, dest.getWidth(), dest.getHeight());
     cairo_fill(cr);

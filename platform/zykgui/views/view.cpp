@@ -251,7 +251,12 @@ void View::invalidate(const Rect& local)
         owner->invalidate(shown);
 }
 
-void View::drawTree(Graphics& graphics, const Rect& clip)
+void View::drawTree(Graphics& graphics, const Rect& clip, std::span<const Rect> region)
+{
+    drawTreeIn(graphics, clip, region, {0, 0});
+}
+
+void View::drawTreeIn(Graphics& graphics, const Rect& clip, std::span<const Rect> region, Point origin)
 {
     ZYK_ASSERT(GetMainLoop().isMainThread());
     graphics.save();
@@ -265,9 +270,14 @@ void View::drawTree(Graphics& graphics, const Rect& clip)
             rectOffset(rectIntersect(clip, child->rect), -child->rect.left, -child->rect.top);
         if (rectIsEmpty(childClip))
             continue;
+        const Rect placed = rectOffset(child->rect, origin.x, origin.y);
+        if (!region.empty() &&
+            std::none_of(region.begin(), region.end(),
+                         [&](const Rect& part) { return !rectIsEmpty(rectIntersect(part, placed)); }))
+            continue;
         graphics.save();
         graphics.translate(float(child->rect.left), float(child->rect.top));
-        child->drawTree(graphics, childClip);
+        child->drawTreeIn(graphics, childClip, region, {placed.left, placed.top});
         graphics.restore();
     }
     drawOver(graphics);

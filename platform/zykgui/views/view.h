@@ -10,6 +10,7 @@
 #include "platform/base/iviewfactory.h"
 #include "platform/zykgui/views/graphics.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -196,8 +197,10 @@ public:
     Rect getWindowRect() const;
     Point windowToLocal(Point where) const;
 
-    // Draws the view and its visible children that meet clip (in the view's coordinates).
-    void drawTree(Graphics& graphics, const Rect& clip);
+    // Draws the view and its visible children that meet clip (in the view's coordinates). With a
+    // region (rectangles in the view's coordinates, clip their bounds), a child that meets none
+    // of them is left out: a few small changes far apart then do not draw everything between.
+    void drawTree(Graphics& graphics, const Rect& clip, std::span<const Rect> region = {});
     // The deepest visible view at where (in this view's coordinates), itself when no child is
     // there or where it covers its children (coversChildrenAt), null outside.
     View* findViewAt(Point where);
@@ -272,6 +275,9 @@ private:
     View* parent = nullptr;
     Window* window = nullptr; // only on the root
     std::vector<SharedPtr<View>> children;
+
+    // drawTree with the region in the coordinates where this view's top left is origin.
+    void drawTreeIn(Graphics& graphics, const Rect& clip, std::span<const Rect> region, Point origin);
 };
 
 } // namespace Zyk

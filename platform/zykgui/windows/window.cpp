@@ -280,7 +280,8 @@ void Window::paint(Graphics& graphics)
     if (lastPainted.size() > 1 && onDevicePixels(context, lastPainted))
     {
         // One pass over the union instead of one per rectangle: a repaint of many small changes
-        // (level meters) would otherwise draw the whole tree again for each of them.
+        // (level meters) would otherwise draw the whole tree again for each of them. The pass
+        // leaves out the views between the rectangles, which the clip would hide anyway.
         Rect bounds;
         for (const Rect& rect : lastPainted)
             bounds = rectUnion(bounds, rect);
@@ -293,7 +294,7 @@ void Window::paint(Graphics& graphics)
         graphics.clear(bounds);
         graphics.fillRect(bounds, SolidBrush{background});
         if (content && content->isVisible())
-            content->drawTree(graphics, bounds);
+            content->drawTree(graphics, bounds, lastPainted);
         graphics.restore();
         return;
     }

@@ -254,6 +254,18 @@ TEST_F(MainLoopTest, WakeUpHandleTellsAGuiLoopThatWorkWasQueued)
     EXPECT_FALSE(isReadable(handle));
 }
 
+TEST_F(MainLoopTest, WorkQueuedOnTheMainThreadLeavesTheHandleQuietAndIsDeliveredByTheNextPump)
+{
+    const int32 handle = loop.getWakeUpHandle();
+    ASSERT_GE(handle, 0);
+    loop.pump(0);
+    handler.postMessage(&first, new Note("posted here"), 0);
+    EXPECT_FALSE(isReadable(handle));
+    // The loop's driver asks for the time until due work before it waits: none.
+    EXPECT_EQ(loop.getTimeUntilDue(), 0);
+    EXPECT_EQ(loop.pump(1000), 1);
+}
+
 // A process signal wakes the loop and is heard on the main thread from the next pump, once for
 // each that arrived; without a listener the signal's earlier action is back.
 TEST_F(MainLoopTest, ProcessSignalsAreHeardOnTheMainThreadFromThePump)

@@ -4,9 +4,12 @@
 #include "platform/zykgui/gtk/gtkaboutbox.h"
 #include "platform/zykgui/gtk/gtkscreenshot.h"
 #include "platform/zykgui/gtk/tests/gtktestapp.h"
+#include "platform/zykgui/views/cairoaccess.h"
 #include "platform/zykgui/views/clipboard.h"
 #include "platform/zykgui/views/controls.h"
 #include "platform/zykgui/windows/windowmanager.h"
+
+#include <cstring>
 
 using namespace GtkTest;
 
@@ -323,6 +326,112 @@ TEST_F(GtkAppTest, AChangedControlAsksGtkToRedrawItsRectangleAndGtksLoopPaintsIt
     for (const Rect& rect : window->getLastPainted())
         painted = rectUnion(painted, rect);
     EXPECT_EQ(rectIntersect(painted, kMuteRect), kMuteRect);
+}
+
+TEST_F(GtkAppTest, TwoChangesFarApartArePaintedAsTheirOwnRectanglesLeavingTheViewsBetweenAlone)
+{
+    // The pan knob at the top and the mute toggle at the bottom change together: GTK's clip
+    // is their two rectangles, and the fader between them is not drawn again. The X server may
+    // expose the new window whole at any time while it settles: such a frame draws everything
+    // and is followed by another pair of changes.
+    constexpr Rect kFaderRect{24, 100, 56, 160};
+    IParameter* pan = app->controller->findParameter(CString("pan"));
+    auto paintedApart = [&]
+    {
+        const std::vector<Rect>& painted = window->getLastPainted();
+        Rect bounds;
+        for (const Rect& rect : painted)
+        {
+            if (!rectIsEmpty(rectIntersect(rect, kFaderRect)))
+                return false;
+            bounds = rectUnion(bounds, rect);
+        }
+        return painted.size() >= 2 && rectIntersect(bounds, kMuteRect) == kMuteRect &&
+               rectIntersect(bounds, Rect{20, 40, 60, 80}) == Rect{20, 40, 60, 80};
+    };
+    bool apart = false;
+    for (int attempt = 0; attempt < 10 && !apart; ++attempt)
+    {
+        ASSERT_TRUE(iterateUntil([&] { return !window->isDirty(); }));
+        pan->setValue(Variant(attempt % 2 ? 0.2 : 0.8), false);
+        mute->setValue(Variant(attempt % 2 ? 0 : 1), false);
+        deliver();
+        ASSERT_TRUE(window->isDirty());
+        ASSERT_TRUE(iterateUntil([&] { return !window->isDirty(); }));
+        apart = paintedApart();
+    }
+    EXPECT_TRUE(apart);
+}
+
+TEST_F(GtkAppTest, AWindowThatKeepsChangingDrawsEveryChangeAtTheStreamsFrames)
+{
+    // Paints in a row, each soon after the last, make a stream: from then on a change waits for
+    // the stream's next frame, which the GUI tick queues; none of them is left undrawn.
+    IParameter* pan = app->controller->findParameter(CString("pan"));
+    ASSERT_TRUE(iterateUntil([&] { return !window->isDirty(); }));
+    for (int change = 0; change < 12; ++change)
+    {
+        pan->setValue(Variant(change % 2 ? 0.2 : 0.8), false);
+        mute->setValue(Variant((change + 1) % 2), false);
+        deliver();
+        ASSERT_TRUE(window->isDirty()) << change;
+        ASSERT_TRUE(iterateUntil([&] { return !window->isDirty(); })) << change;
+        Rect painted;
+        for (const Rect& rect : window->getLastPainted())
+            painted = rectUnion(painted, rect);
+        EXPECT_EQ(rectIntersect(painted, kMuteRect), kMuteRect) << change;
+    }
+}
+
+TEST_F(GtkAppTest, ABitmapDrawnOnTheXServerAgainShowsWhatWasDrawnIntoItOrWrittenToItsPixelsSince)
+{
+    // A frame draws on a surface of the X server, as GTK gives it; the bitmap's copy kept on
+    // the server must follow every change of the bitmap.
+    ASSERT_TRUE(iterateUntil([&] { return gtk_widget_get_realized(window->getArea()); }));
+    cairo_surface_t* frame = gdk_window_create_similar_surface(gtk_widget_get_window(window->getArea()),
+                                                               CAIRO_CONTENT_COLOR, 20, 10);
+    ASSERT_EQ(cairo_surface_get_type(frame), CAIRO_SURFACE_TYPE_XLIB);
+    auto pixelOfFrame = [&](int x, int y)
+    {
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 20, 10);
+        cairo_t* copying = cairo_create(image);
+        cairo_set_source_surface(copying, frame, 0, 0);
+        cairo_paint(copying);
+        cairo_destroy(copying);
+        cairo_surface_flush(image);
+        uint32_t pixel = 0;
+        std::memcpy(&pixel,
+                    cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image) + x * 4,
+                    4);
+        cairo_surface_destroy(image);
+        return pixel & 0xFFFFFFu;
+    };
+    cairo_t* context = cairo_create(frame);
+    Graphics port = CairoAccess::makeGraphics(context);
+    cairo_destroy(context);
+    Bitmap bitmap(10, 10);
+    auto fill = [&](Color color)
+    {
+        Graphics into(bitmap);
+        into.fillRect({0, 0, 10, 10}, SolidBrush{color});
+    };
+    fill(Color(255, 0, 0));
+    port.drawBitmap(bitmap, {0, 0, 10, 10});
+    port.drawBitmap(bitmap, {10, 0, 20, 10}); // from the copy
+    EXPECT_EQ(pixelOfFrame(2, 2), 0xFF0000u);
+    EXPECT_EQ(pixelOfFrame(12, 2), 0xFF0000u);
+    fill(Color(0, 255, 0));
+    port.drawBitmap(bitmap, {0, 0, 10, 10});
+    EXPECT_EQ(pixelOfFrame(2, 2), 0x00FF00u);
+    {
+        Bitmap::PixelAccess pixels(bitmap);
+        const uint32_t blue = 0xFF0000FFu;
+        std::memcpy(pixels.getData(), &blue, 4);
+    }
+    port.drawBitmap(bitmap, {0, 0, 10, 10});
+    EXPECT_EQ(pixelOfFrame(0, 0), 0x0000FFu);
+    EXPECT_EQ(pixelOfFrame(2, 2), 0x00FF00u);
+    cairo_surface_destroy(frame);
 }
 
 class GtkScaleTest : public GtkAppTest
