@@ -3,9 +3,36 @@
 #include "dspkit/realfft.h"
 
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
 
 namespace DSPKit
 {
+
+namespace
+{
+
+// The window of a size, made once for every analyzer: a mixer panel makes a hundred analyzers
+// of one size, and computing each window took some 1 % of a headless start's instructions.
+const std::vector<float>& sharedWindow(int32 n)
+{
+    static std::mutex lock;
+    static std::map<int32, std::vector<float>> windows;
+    const std::lock_guard<std::mutex> guard(lock);
+    std::vector<float>& window = windows[n];
+    if (window.empty())
+    {
+        window.resize(size_t(n));
+        const float inverseN = 1.0f / float(n);
+        for (int32 i = 0; i < n; ++i)
+            window[size_t(i)] = 1.0f - SpectrumAnalyzer::windowCosine(i, inverseN);
+    }
+    return window;
+}
+
+} // namespace
 
 SpectrumAnalyzer::SpectrumAnalyzer()
 {
@@ -30,11 +57,7 @@ bool SpectrumAnalyzer::setFFTSize(int32 n)
         power.resize(n / 2);
     power.fill(0.0f);
     if (window.count() != n && window.resize(n))
-    {
-        const float inverseN = 1.0f / float(n);
-        for (int32 i = 0; i < n; ++i)
-            window[i] = 1.0f - windowCosine(i, inverseN);
-    }
+        std::memcpy(window.data(), sharedWindow(n).data(), size_t(n) * sizeof(float));
     return true;
 }
 

@@ -228,8 +228,8 @@ IParameter* ConsoloComponentBuilder::createParameter(const ParamDefinition& defi
     RangeRecord range;
     definition.getRange(range, model);
     const StringListDefinition* strings = type == kParamList ? model.findStringList(range.units) : nullptr;
-    // Borrowed: every parameter copies its name.
-    const CString name(definition.getId().c_str());
+    // The definition's own: every parameter made from it shares the text.
+    const CString& name = definition.getIdText();
 
     SharedPtr<IParameter> parameter;
     if (!definition.getClassName().empty())

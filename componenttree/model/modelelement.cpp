@@ -374,6 +374,7 @@ void ParamListDefinition::listAttributes(ModelAttributeList& list) const
 void ParamDefinition::readAttributes(const ModelAttributes& attributes)
 {
     RangeDefinition::readAttributes(attributes);
+    idText = Zyk::MutableCString(getId().c_str());
     name = cut(attributes.get("name"), kNameMaxBytes);
     type = readType(attributes.get("type"));
     range = cut(attributes.get("range"), kShortNameMaxBytes);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/base/types.h"
+#include "platform/zyktext/cstring.h"
 
 #include <memory>
 #include <string>
@@ -269,6 +270,9 @@ public:
 
     // The display name ("name").
     const std::string& getName() const { return name; }
+    // The id made once into the text library's string, which every parameter made from the
+    // definition shares as its name instead of copying it.
+    const Zyk::CString& getIdText() const { return idText; }
     int32 getType() const { return type; }
     const std::string& getRangeId() const { return range; }
     const std::string& getClassName() const { return className; }
@@ -280,6 +284,7 @@ public:
 
 private:
     std::string name;
+    Zyk::MutableCString idText;
     int32 type = kParamToggle;
     std::string range;
     std::string className;

@@ -1,14 +1,14 @@
 #include "framework/components/parameter.h"
 
-#include "platform/base/icontroller.h"
-#include "platform/base/iparamtypes.h"
-#include "platform/base/iformatter.h"
-#include "framework/core/objects/kernel.h"
 #include "framework/core/messaging/message.h"
+#include "framework/core/objects/kernel.h"
+#include "platform/base/icontroller.h"
+#include "platform/base/iformatter.h"
+#include "platform/base/iparamtypes.h"
 #include "platform/base/zykassert.h"
-#include "platform/zyktext/string.h"
 #include "platform/zyksystem/imainloop.h"
 #include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/string.h"
 
 #include <cmath>
 
@@ -46,17 +46,22 @@ MutableCString asciiOf(const Variant& value)
 
 } // namespace
 
-Parameter::Parameter(const CString& name) : name(name.str()) {}
+Parameter::Parameter(const CString& name) : name(name) {}
 
 Parameter::Parameter(const Parameter& other)
     : Object(other), IParameter(), tag(other.tag), state(other.state), visualState(other.visualState),
-      name(other.name.str()), curve(other.curve), formatter(other.formatter)
+      name(other.name), curve(other.curve), formatter(other.formatter)
 {
 }
 
 Parameter::~Parameter()
 {
-    signalNow("destroyed");
+    // A tree's teardown ends thousands of parameters, mostly observed by no one: the message
+    // shares one interned identifier instead of copying it each time. Once the static itself is
+    // destroyed at exit it still points at the interned text, which the message then copies.
+    static const CString destroyed = CString::constant("destroyed");
+    Message message(destroyed);
+    Object::signal(message);
 }
 
 Parameter* Parameter::createByClassName(const CString& className)

@@ -10,10 +10,10 @@
 // out at once.
 #pragma once
 
-#include "platform/base/iparameter.h"
-#include "platform/zyktext/cstring.h"
 #include "framework/core/objects/metaclass.h"
+#include "platform/base/iparameter.h"
 #include "platform/base/sharedptr.h"
+#include "platform/zyktext/cstring.h"
 
 namespace Zyk
 {
@@ -60,7 +60,9 @@ class Parameter : public Object, public IParameter
     // IParameter
     int32 getType() const override { return kToggle; }
     const CString& getName() const override { return name; }
-    void setName(const CString& newName) override { name = MutableCString(newName.str()); }
+    // Shares the name's buffer when it has one (a model's names are shared by every copy of a
+    // template), else copies the text.
+    void setName(const CString& newName) override { name = newName; }
     bool isEnabled() const override { return (state & kDisabled) == 0; }
     void enable(bool enabled) override;
     bool getState(uint32 mask) const override { return (state & mask) != 0; }

@@ -125,6 +125,10 @@ bool SignalHandler::isObserving(ISubject* subject, IObserver* observer)
 
 tresult SignalHandler::performSignal(ISubject* subject, IMessage& message)
 {
+    // Most signals reach no one (every parameter says it is destroyed, mostly to nobody);
+    // those need no lock.
+    if (!mayBeKnown(subject))
+        return kResultOk;
     std::shared_ptr<ObserverList> list;
     {
         Guard guard(lock);

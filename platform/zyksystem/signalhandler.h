@@ -7,8 +7,9 @@
 // gaps are swept once they outnumber the entries.
 //
 // Every object's destructor forgets it, and most objects never had an observer or a queued
-// message. A counting filter of the addresses the maps hold answers that without the lock: an
-// address whose slot counts nothing cannot be in them. The maps change only under the lock;
+// message; most signals, too, go to subjects no one observes. A counting filter of the
+// addresses the maps hold answers that without the lock: an address whose slot counts nothing
+// cannot be in them. The maps change only under the lock;
 // an object's own registrations and queued entries happen before its destruction, so its
 // destructor sees their counts.
 //

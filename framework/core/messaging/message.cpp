@@ -1,8 +1,8 @@
 #include "framework/core/messaging/message.h"
 
-#include "platform/zyktext/string.h"
 #include "platform/zyksystem/isignalhandler.h"
 #include "platform/zyksystem/zyksystem.h"
+#include "platform/zyktext/string.h"
 
 namespace Zyk
 {
@@ -29,6 +29,8 @@ ZYK_DEFINE_CLASS_METHODS(Message, kMessageMethods)
 ZYK_DEFINE_CLASS_PROPERTIES(Message, kMessageProperties)
 
 Message::Message(const char* id) : id(id) {}
+
+Message::Message(const CString& id) : id(id) {}
 
 Message::Message(const char* id, const Variant& arg0) : id(id)
 {

@@ -6,8 +6,8 @@
 // look into the messages they receive.
 #pragma once
 
-#include "platform/zyktext/cstring.h"
 #include "framework/core/objects/metaclass.h"
+#include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
 
 namespace Zyk
@@ -20,6 +20,9 @@ public:
     static constexpr int32 kMaxArgs = 8;
 
     explicit Message(const char* id = nullptr);
+    // Shares the identifier's buffer when it has one (an interned constant): a message sent
+    // thousands of times then copies no text.
+    explicit Message(const CString& id);
     Message(const char* id, const Variant& arg0);
     Message(const char* id, const Variant& arg0, const Variant& arg1);
     Message(const char* id, const Variant& arg0, const Variant& arg1, const Variant& arg2);

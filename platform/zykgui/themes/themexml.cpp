@@ -46,23 +46,22 @@ private:
     int64 position = 0;
 };
 
-class TreeBuilder final : public Uncounted<IXmlContentHandler>
+// Takes the elements in UTF-8 as the document holds them: the nodes keep UTF-8, and making a
+// theme's thousands of attributes into UTF-16 texts and back took some 4 % of a headless
+// start's instructions. Text between the tags is rare in a theme and comes as UTF-16.
+class TreeBuilder final : public Uncounted<IXmlContentHandler, IXmlUtf8ContentHandler>
 {
 public:
     std::unique_ptr<XmlNode> root;
 
-    tresult startElement(const IString& name, const IStringDictionary& attributes) override
+    tresult startElementUtf8(const char* name, const XmlAttributeText* attributes, int32 count) override
     {
         auto node = std::make_unique<XmlNode>();
-        node->name = String(name.getText()).toUtf8();
-        for (int32 i = 0; i < attributes.countEntries(); ++i)
-        {
-            const IString* key = attributes.getKeyAt(i);
-            const IString* value = attributes.getValueAt(i);
-            if (key && value)
-                node->attributes.emplace_back(String(key->getText()).toUtf8(),
-                                              String(value->getText()).toUtf8());
-        }
+        node->name = name;
+        node->attributes.reserve(size_t(std::max(0, count)));
+        for (int32 i = 0; i < count; ++i)
+            node->attributes.emplace_back(
+                attributes[i].name, std::string(attributes[i].value, size_t(attributes[i].valueLength)));
         XmlNode* raw = node.get();
         if (open.empty())
             root = std::move(node);
@@ -71,12 +70,15 @@ public:
         open.push_back(raw);
         return kResultOk;
     }
-    tresult endElement(const IString&) override
+    tresult endElementUtf8(const char*) override
     {
         if (!open.empty())
             open.pop_back();
         return kResultOk;
     }
+    // The parser gives the elements to the two above once it has the UTF-8 interface.
+    tresult startElement(const IString&, const IStringDictionary&) override { return kResultOk; }
+    tresult endElement(const IString&) override { return kResultOk; }
     tresult characters(const uchar16* text, int32 count) override
     {
         if (open.empty() || count <= 0)

@@ -74,6 +74,27 @@ void setLayoutText(PangoLayout* layout, std::string_view text, const Font& font)
     pango_layout_set_text(layout, text.data(), int(text.size()));
 }
 
+// A text in a font, and the width an ellipsis shortens it to (-1: the whole text).
+struct TextKey
+{
+    std::string text;
+    Font font;
+    int32 ellipsizeWidth;
+    bool operator==(const TextKey&) const = default;
+};
+
+struct TextKeyHash
+{
+    size_t operator()(const TextKey& key) const
+    {
+        size_t hash = std::hash<std::string>()(key.text);
+        for (size_t part : {std::hash<std::string>()(key.font.face), std::hash<float>()(key.font.size),
+                            size_t(key.font.style), size_t(key.ellipsizeWidth)})
+            hash = hash * 31 + part;
+        return hash;
+    }
+};
+
 // The laid-out texts that drawText shows, kept from frame to frame: a panel redraws the same
 // labels many times a second, and laying a text out again costs more than drawing it. Keyed by
 // text, font and the width an ellipsis shortens to (-1: the whole text). Layouts live on one
@@ -135,7 +156,7 @@ public:
 
     PangoLayout* find(std::string_view text, const Font& font, int32 ellipsizeWidth)
     {
-        Key key{std::string(text), font, ellipsizeWidth};
+        TextKey key{std::string(text), font, ellipsizeWidth};
         if (auto found = recent.find(key); found != recent.end())
             return found->second.get();
         Layout layout;
@@ -154,24 +175,6 @@ public:
 private:
     static constexpr size_t kGeneration = 2048;
 
-    struct Key
-    {
-        std::string text;
-        Font font;
-        int32 ellipsizeWidth;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash
-    {
-        size_t operator()(const Key& key) const
-        {
-            size_t hash = std::hash<std::string>()(key.text);
-            for (size_t part : {std::hash<std::string>()(key.font.face), std::hash<float>()(key.font.size),
-                                size_t(key.font.style), size_t(key.ellipsizeWidth)})
-                hash = hash * 31 + part;
-            return hash;
-        }
-    };
     struct Unref
     {
         void operator()(PangoLayout* layout) const { g_object_unref(layout); }
@@ -197,7 +200,7 @@ private:
     static constexpr int kSeen = 6;
     cairo_font_options_t* options = nullptr;
     double told[kSeen] = {};
-    std::unordered_map<Key, Layout, KeyHash> recent, older;
+    std::unordered_map<TextKey, Layout, TextKeyHash> recent, older;
 };
 
 cairo_t* cairoOf(const Graphics& graphics)
@@ -741,11 +744,25 @@ void measureText(Rect& rect, std::string_view text, const Font& font)
     rect = Rect{};
     if (text.empty())
         return;
+    // The same texts are measured again and again (each meter of a panel its widest label as
+    // it is attached), and laying one out costs far more than finding it. The measuring
+    // context never changes, so neither does a text's size; the bound keeps the memory small.
+    static constexpr size_t kMeasuredKept = 1024;
+    thread_local std::unordered_map<TextKey, Rect, TextKeyHash> measured;
+    TextKey key{std::string(text), font, -1};
+    if (auto found = measured.find(key); found != measured.end())
+    {
+        rect = found->second;
+        return;
+    }
     PangoLayout* layout = getMeasuringLayout();
     setLayoutText(layout, text, font);
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout, nullptr, &logical);
     rect = Rect{0, 0, logical.width, logical.height};
+    if (measured.size() >= kMeasuredKept)
+        measured.clear();
+    measured.emplace(std::move(key), rect);
 }
 
 int32 measureTextWidth(std::string_view text, const Font& font)
