@@ -76,6 +76,8 @@ public:
             open.pop_back();
         return kResultOk;
     }
+    // An element's text is kept (a theme's strings and styles may stand between tags).
+    bool wantsCharacters() override { return true; }
     // The parser gives the elements to the two above once it has the UTF-8 interface.
     tresult startElement(const IString&, const IStringDictionary&) override { return kResultOk; }
     tresult endElement(const IString&) override { return kResultOk; }
