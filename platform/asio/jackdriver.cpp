@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace Zyk::Asio
 {
@@ -73,7 +76,12 @@ JackDriver::JackDriver(JackConfig newConfig) : config(std::move(newConfig))
 JackDriver::~JackDriver()
 {
     stop();
-    // Also a lost client: libjack keeps its memory until it is closed.
+    // Also a lost client: libjack keeps its memory until it is closed. Closing cancels libjack's
+    // own thread, which must not be in the middle of its shut-down then: a cancel that meets it
+    // inside libjack's C++ code ends the process. So the close waits (a second at most) until the
+    // thread that told of the server's end has ended by itself.
+    if (client && isLost())
+        awaitShutdownThread();
     if (client)
         jack_client_close(client);
 }
@@ -366,8 +374,20 @@ int JackDriver::sampleRateCallback(uint32 rate, void* argument)
     return 0;
 }
 
+void JackDriver::awaitShutdownThread() const
+{
+    const int32 thread = shutdownThread.load(std::memory_order_acquire);
+    if (thread == 0)
+        return;
+    const std::string task = "/proc/self/task/" + std::to_string(thread);
+    const auto giveUp = std::chrono::steady_clock::now() + kShutdownThreadWait;
+    while (::access(task.c_str(), F_OK) == 0 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 void JackDriver::onServerGone()
 {
+    shutdownThread.store(int32(::gettid()), std::memory_order_release);
     // libjack calls this on one of its own threads once the server is gone: no cycle runs any
     // more, so the host's reset request (which posts a message) cannot hold up a block.
     cyclesInFlight.fetch_add(1);

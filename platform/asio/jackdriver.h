@@ -23,6 +23,7 @@
 #include "platform/base/refcounted.h"
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,10 @@ private:
     static int sampleRateCallback(uint32 rate, void* driver);
     // libjack's shutdown callback.
     void onServerGone();
+    // Returns once libjack's thread that told of the server's end has ended, or after
+    // kShutdownThreadWait.
+    void awaitShutdownThread() const;
+    static constexpr std::chrono::milliseconds kShutdownThreadWait{1000};
     // A client that answers: opened and not lost.
     bool isUsable() const { return client && !isLost(); }
     void runCycle(uint32 frames);
@@ -130,6 +135,8 @@ private:
     // the host); stop waits until none is.
     std::atomic<int32> cyclesInFlight{0};
     std::atomic<bool> lost{false};
+    // The libjack thread that told of the server's end (its kernel id; 0: none yet).
+    std::atomic<int32> shutdownThread{0};
     int32 nextHalf = 0;                  // process thread
     int64 switchCount = 0;               // process thread
     std::atomic<int64> blockPosition{0}; // first frame of the block being or last switched
