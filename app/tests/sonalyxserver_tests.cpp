@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 using namespace EngineTest;
 
@@ -323,13 +324,23 @@ protected:
     }
 
     // Runs the device until done() holds; false when the guard gave up.
+    //
+    // The delay finder works on a thread of its own in real time (it first sleeps as long as the
+    // audio it analyses lasts), so the device here runs no faster than a real one: blocks that
+    // ran ahead of the wall clock wait for it. Unpaced, a fast build ran the guard's blocks out
+    // before the finder had looked once.
     bool runUntil(const std::function<bool()>& done)
     {
+        const auto wallStart = std::chrono::steady_clock::now();
+        const uint64 fakeStart = fakeClock().now;
         for (int32 block = 0; block < kGiveUpBlocks; ++block)
         {
             if (done())
                 return true;
             runBlock();
+            const auto wall = std::chrono::milliseconds(int64(fakeClock().now - fakeStart));
+            if (std::chrono::steady_clock::now() - wallStart < wall)
+                std::this_thread::sleep_until(wallStart + wall);
         }
         return done();
     }
