@@ -18,44 +18,9 @@ program=$1
 port=$2
 panel="Korvia C32NX Demo"
 
-for tool in openbox wmctrl xdotool; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    if [ -n "${CI:-}" ] || [ -n "${ZYK_REQUIRE_XVFB:-}" ]; then
-      echo "presetdrag_run: $tool is not installed (scripts/install-deps.sh installs it)" >&2
-      exit 1
-    fi
-    echo "presetdrag_run: $tool is not installed: skipping"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d "$HOME/presetdrag.XXXXXX")
-errors="$work/stderr"
-wm=""
-pid=""
-finish() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null
-  rm -rf "$work"
-}
-trap finish EXIT
-
-fail() {
-  echo "presetdrag_run: $*" >&2
-  echo "--- windows:" >&2
-  wmctrl -lG >&2
-  echo "--- the program's error output:" >&2
-  cat "$errors" >&2
-  exit 1
-}
-
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm=$!
-for _ in $(seq 1 100); do
-  wmctrl -m >/dev/null 2>&1 && break
-  sleep 0.1
-done
-wmctrl -m >/dev/null 2>&1 || fail "openbox did not start: $(cat "$work/openbox.log")"
+session=presetdrag
+# shellcheck source=openbox_session.sh
+source "$(dirname "$0")/openbox_session.sh"
 
 # The id of the window of that exact title; empty when none.
 window_of() {

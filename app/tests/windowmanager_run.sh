@@ -17,44 +17,9 @@ program=$1
 port=$2
 launcher="Consolo NX"
 
-for tool in openbox wmctrl xdotool; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    if [ -n "${CI:-}" ] || [ -n "${ZYK_REQUIRE_XVFB:-}" ]; then
-      echo "windowmanager_run: $tool is not installed (scripts/install-deps.sh installs it)" >&2
-      exit 1
-    fi
-    echo "windowmanager_run: $tool is not installed: skipping"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d "$HOME/windowmanager.XXXXXX")
-errors="$work/stderr"
-wm=""
-pid=""
-finish() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null
-  rm -rf "$work"
-}
-trap finish EXIT
-
-fail() {
-  echo "windowmanager_run: $*" >&2
-  echo "--- windows:" >&2
-  wmctrl -lG >&2
-  echo "--- the program's error output:" >&2
-  cat "$errors" >&2
-  exit 1
-}
-
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm=$!
-for _ in $(seq 1 100); do
-  wmctrl -m >/dev/null 2>&1 && break
-  sleep 0.1
-done
-wmctrl -m >/dev/null 2>&1 || fail "openbox did not start: $(cat "$work/openbox.log")"
+session=windowmanager
+# shellcheck source=openbox_session.sh
+source "$(dirname "$0")/openbox_session.sh"
 
 # The window of that exact title as wmctrl lists it: "x y width height"; empty when none.
 geometry() {
