@@ -437,6 +437,30 @@ private:
 
 class Channels : public Flood
 {
+protected:
+    // The peer greeted by the server and heard once: proxyId is the server's id for the peer.
+    bool greet(Peer& peer, int32& proxyId)
+    {
+        if (!peer.hello(70, serverId) || !peer.welcomed())
+            return false;
+        ParamValuePacket first = value(70, serverId, 1.f);
+        if (!peer.sendRecord(&first) || !pumpUntil([&] { return server.count(kParamValue) == 1; }))
+            return false;
+        proxyId = server.sources[0];
+        return true;
+    }
+    // The I/O thread held in a blocked read of a channel of the server's: it writes nothing until
+    // the channel is released. Null when the channel could not be attached.
+    std::unique_ptr<BlockingChannel> holdIoThread()
+    {
+        auto channel = std::make_unique<BlockingChannel>();
+        IChannelSink* sink = nullptr;
+        if (manager().attachChannel(&sink, channel.get(), serverId, 0) != 0)
+            return nullptr;
+        channel->arm();
+        channel->waitUntilEntered();
+        return channel;
+    }
 };
 
 TEST_F(Channels, ABlockedChannelReadHoldsUpNeitherSendsNorClosesOfOtherSessions)
@@ -451,21 +475,14 @@ TEST_F(Channels, ABlockedChannelReadHoldsUpNeitherSendsNorClosesOfOtherSessions)
     ASSERT_EQ(manager().addServer(&otherId, &other, &descriptor, kServerAnnounced), 0);
 
     Peer peer(tcpPort);
-    ASSERT_TRUE(peer.hello(70, serverId));
-    ASSERT_TRUE(peer.welcomed());
-    ParamValuePacket hello = value(70, serverId, 1.f);
-    ASSERT_TRUE(peer.sendRecord(&hello));
-    ASSERT_TRUE(pumpUntil([&] { return server.count(kParamValue) == 1; }));
-    int32 proxyId = server.sources[0];
+    int32 proxyId = 0;
+    ASSERT_TRUE(greet(peer, proxyId));
     Peer closing(tcpPort);
     ASSERT_TRUE(closing.hello(71, otherId));
     ASSERT_TRUE(closing.welcomed());
 
-    auto channel = std::make_unique<BlockingChannel>();
-    IChannelSink* sink = nullptr;
-    ASSERT_EQ(manager().attachChannel(&sink, channel.get(), serverId, 0), 0);
-    channel->arm();
-    channel->waitUntilEntered();
+    std::unique_ptr<BlockingChannel> channel = holdIoThread();
+    ASSERT_TRUE(channel);
 
     ParamValuePacket reply = value(serverId, proxyId, 2.f);
     EXPECT_EQ(manager().send(&reply, kSendReliable), 0);
@@ -506,18 +523,11 @@ TEST_F(Channels, AFrameSentBehindAPartlyWrittenOneWaitsForItsRest)
     Peer peer(tcpPort);
     int small = 16 * 1024;
     setsockopt(peer.socketFd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
-    ASSERT_TRUE(peer.hello(70, serverId));
-    ASSERT_TRUE(peer.welcomed());
-    ParamValuePacket first = value(70, serverId, 1.f);
-    ASSERT_TRUE(peer.sendRecord(&first));
-    ASSERT_TRUE(pumpUntil([&] { return server.count(kParamValue) == 1; }));
-    int32 proxyId = server.sources[0];
+    int32 proxyId = 0;
+    ASSERT_TRUE(greet(peer, proxyId));
 
-    auto channel = std::make_unique<BlockingChannel>();
-    IChannelSink* sink = nullptr;
-    ASSERT_EQ(manager().attachChannel(&sink, channel.get(), serverId, 0), 0);
-    channel->arm();
-    channel->waitUntilEntered();
+    std::unique_ptr<BlockingChannel> channel = holdIoThread();
+    ASSERT_TRUE(channel);
 
     // More than the socket buffers of both ends hold.
     constexpr uint32 kBodyBytes = 6u << 20;
@@ -576,19 +586,12 @@ TEST_F(Channels, BulkFramesWaitForTheIoThreadAndKeepTheirPlaceBeforeLaterFrames)
 {
     startWith(quiet());
     Peer peer(tcpPort);
-    ASSERT_TRUE(peer.hello(70, serverId));
-    ASSERT_TRUE(peer.welcomed());
-    ParamValuePacket first = value(70, serverId, 1.f);
-    ASSERT_TRUE(peer.sendRecord(&first));
-    ASSERT_TRUE(pumpUntil([&] { return server.count(kParamValue) == 1; }));
-    int32 proxyId = server.sources[0];
+    int32 proxyId = 0;
+    ASSERT_TRUE(greet(peer, proxyId));
 
     // The I/O thread is held up in a blocked channel read: it writes nothing meanwhile.
-    auto channel = std::make_unique<BlockingChannel>();
-    IChannelSink* sink = nullptr;
-    ASSERT_EQ(manager().attachChannel(&sink, channel.get(), serverId, 0), 0);
-    channel->arm();
-    channel->waitUntilEntered();
+    std::unique_ptr<BlockingChannel> channel = holdIoThread();
+    ASSERT_TRUE(channel);
 
     resetNetworkLoadStats();
     const int32 flags[] = {kSendBulk, kSendBulk, kSendBulk, kSendReliable};
