@@ -1,5 +1,7 @@
 #include "app/applicationstartup.h"
 
+#include "app/executablepath.h"
+
 #include "app/quitonsignal.h"
 #include "framework/components/application/application.h"
 #include "framework/components/runtimeenvironment.h"
@@ -16,29 +18,11 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 extern char** environ;
 
 namespace Zyk
 {
-
-namespace
-{
-
-constexpr size_t kExecutablePathBytes = 4096;
-
-// The path of the running executable, as the kernel knows it.
-std::string executablePath()
-{
-    std::vector<char> buffer(kExecutablePathBytes);
-    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (length <= 0 || size_t(length) >= buffer.size() - 1)
-        return std::string();
-    return std::string(buffer.data(), size_t(length));
-}
-
-} // namespace
 
 ApplicationStartup::~ApplicationStartup()
 {
@@ -126,7 +110,7 @@ void ApplicationStartup::restartIfRequested()
 
 bool ApplicationStartup::relaunch()
 {
-    std::string path = executablePath();
+    std::string path = Vantorin::QX::executablePath();
     if (path.empty() && arguments.count > 0)
         path = MutableCString(arguments.arguments[0], kEncodingUTF8).str();
     if (path.empty())

@@ -4,6 +4,7 @@
 #include "app/busdevicemanager.h"
 #include "app/controlpanelmanager.h"
 #include "app/demodevicemanager.h"
+#include "app/executablepath.h"
 #include "app/launchpanel.h"
 #include "app/programwindows.h"
 #include "app/sonalyxservermanager.h"
@@ -58,7 +59,6 @@ constexpr const char* kWebsite = "https://www.vantorin.com";
 constexpr const char* kNameAndVersion = "Consolo NX 1.6.0.30286 Linux x86-64";
 constexpr const char* kNotifyIconMenu = "NotifyIconContextMenu";
 constexpr const char* kPlugInFolderName = "Plugins";
-constexpr size_t kPathBytes = 4096;
 
 enum Tags : int32
 {
@@ -147,13 +147,6 @@ ControlPanelManager& defaultLauncher()
 QXApplication::LauncherFunction launcherFunction = defaultLauncher;
 ControlPanelManager* launcherMade = nullptr;
 String plugInFolder;
-
-std::string executablePath()
-{
-    std::vector<char> buffer(kPathBytes);
-    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    return length > 0 ? std::string(buffer.data(), size_t(length)) : std::string();
-}
 
 std::string executableFolder()
 {

@@ -4,6 +4,7 @@
 // starts the application and its managers), the launcher, the run loop, the teardown and the
 // relaunch with "/restart". Options that switch a demo on or open a device are carried out
 // once the launcher is open (ProgramRun).
+#include "app/executablepath.h"
 #include "app/program/gtkfrontend.h"
 #include "app/programrun.h"
 #include "app/programstartup.h"
@@ -32,7 +33,6 @@ namespace
 {
 
 constexpr int kUsageError = 64;
-constexpr size_t kPathBytes = 4096;
 constexpr size_t kHeapReserveBytes = size_t(32) << 20;
 // The most the allocator's own threshold for blocks of their own mappings grows to (glibc's
 // 64-bit maximum), which setting the top pad would otherwise keep at its start (128 KiB).
@@ -76,11 +76,9 @@ GtkFrontEnd* startGtkFrontEnd(int& argc, char**& argv)
 {
     if (GtkBackend::isHeadlessAsked(argc, argv) || !GtkBackend::isDisplayAvailable())
         return nullptr;
-    std::vector<char> buffer(kPathBytes);
-    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (length <= 0 || size_t(length) >= buffer.size() - 1)
+    std::string path = executablePath();
+    if (path.empty())
         return nullptr;
-    std::string path(buffer.data(), size_t(length));
     path = path.substr(0, path.rfind('/') + 1) + GtkFrontEnd::kModuleName;
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!module)
