@@ -77,6 +77,14 @@ bool DeviceTab::getProperty(Variant& value, const CString& name)
     return Component::getProperty(value, name);
 }
 
+bool DeviceTab::toString(String& text, int32) const
+{
+    Variant title;
+    getParams().findParameterByTag(kTitle)->getValue(title);
+    text = title.asString();
+    return true;
+}
+
 // DeviceTabsManager::Family
 
 DeviceTabsManager::Family::Family(const String& name) : Component(name) {}

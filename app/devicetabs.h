@@ -44,6 +44,8 @@ class DeviceTab : public Zyk::Component
     ControlPanelItem* getItem() const { return item; }
     // "title": the parameter's text.
     bool getProperty(Zyk::Variant& value, const Zyk::CString& name) override;
+    // The title: how the selector's "tabs" names this tab.
+    bool toString(Zyk::String& text, Zyk::int32 flags) const override;
 
 private:
     ControlPanelItem* item; // one reference

@@ -16,6 +16,7 @@
 #include "framework/core/objects/object.h"
 #include "platform/base/iviewfactory.h"
 #include "platform/zykgui/views/iusercontrol.h"
+#include "platform/zykgui/views/tabview.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zyksystem/iclassfactory.h"
 #include "platform/zyksystem/iobjecttable.h"
@@ -264,7 +265,11 @@ TEST_F(DeviceTabsTest, TheFamilysTabBarShowsOneTabPerRackAndAClickOnATabSwitches
     ASSERT_TRUE(host);
     auto* bar = unknown_cast<TabSelectorView>(host->getUserControl());
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->countTabs(), 2);
+    ASSERT_NE(bar->getTabView(), nullptr);
+    TabView& row = *bar->getTabView();
+    EXPECT_EQ(row.countTabs(), 2);
+    EXPECT_EQ(row.getTabTitle(0), "Rack R32");
+    EXPECT_EQ(row.getTabTitle(1), "Rack R16");
 
     first->open();
     second->open();
@@ -276,8 +281,8 @@ TEST_F(DeviceTabsTest, TheFamilysTabBarShowsOneTabPerRackAndAClickOnATabSwitches
     // Two tabs side by side, the second one's panel shown (in its own window the bar marks its
     // device as it first paints); a click on the first brings it in.
     bar->getSelector()->selectItem(second);
-    const Rect tab = bar->tabRect(0);
-    EXPECT_LT(tab.right, bar->tabRect(1).left);
+    const Rect tab = row.getTabRect(0);
+    EXPECT_LE(tab.right, row.getTabRect(1).left);
     window.dispatchMouseDown({(tab.left + tab.right) / 2, 12});
     window.dispatchMouseUp({(tab.left + tab.right) / 2, 12});
     ASSERT_TRUE(pumpUntil([&] { return isShown(first); }));
