@@ -49,8 +49,8 @@ namespace
 
 ZYK_BEGIN_LOCAL_STRINGS("Korvia")
 const LocalString kAll("All");
-const LocalString kOverwriteQuestion("Do you want to overwrite the selected preset?\n%(1)");
-const LocalString kTransferTitle("Transfering presets...");
+const LocalString kOverwriteQuestion(KVBrowserBaseComponent::kOverwriteQuestionKey);
+const LocalString kTransferTitle(RemotePresetList::kTransferTitleKey);
 const LocalString kRenameTitle("Rename Preset...");
 const LocalString kNoEmptySlot("The mixer has no empty slot: focus the slot to store into.");
 ZYK_END_LOCAL_STRINGS
@@ -62,8 +62,6 @@ constexpr char kSendToDisk[] = "sendToDisk";
 constexpr char kCreateBackup[] = "createBackup";
 constexpr char kRestoreBackup[] = "restoreBackup";
 constexpr char kStoreToSlot[] = "storeToSlot";
-constexpr char kFxType[] = "fxtype";
-constexpr char kPresetCategory[] = "presetcategory";
 constexpr char kLastLoadedSceneName[] = "lastLoadedSceneName";
 constexpr char kLastLoadedSceneTitle[] = "lastLoadedSceneTitle";
 constexpr char kCategoryList[] = "PresetCategoryList";
@@ -87,11 +85,6 @@ Component* componentOf(IObjectNode* node)
 Component* childOf(Component* parent, const char* name)
 {
     return parent ? componentOf(parent->findChild(String(name))) : nullptr;
-}
-
-std::string utf8(const String& text)
-{
-    return text.toUtf8();
 }
 
 String nativePathOf(const Url& url)
@@ -186,7 +179,7 @@ void KVBrowserBaseComponent::setup(KVMixerComponent* panel)
         if (handler->getWriteLocation(folder, nullptr))
         {
             std::error_code ignored;
-            std::filesystem::create_directories(utf8(nativePathOf(folder)), ignored);
+            std::filesystem::create_directories(nativePathOf(folder).toUtf8(), ignored);
         }
     }
     addParameters();
@@ -591,7 +584,7 @@ KVPreset* KVBrowserComponent::firstEmptySlot() const
 {
     for (int32 row = 0; remoteList && row < remoteList->countItems(); ++row)
         if (KVPreset* slot = presetOf(remoteList->getItemAt(row));
-            slot && slot->isRemote() && utf8(slot->getName()).find(kEmptyLocation) != std::string::npos)
+            slot && slot->isRemote() && slot->getName().toUtf8().find(kEmptyLocation) != std::string::npos)
             return slot;
     return nullptr;
 }
@@ -605,7 +598,7 @@ bool KVBrowserComponent::storeToSlot()
     // Held: the question below lets the list reload under it.
     SharedPtr<KVPreset> slot(presetOf(remoteList->getFocusItem()));
     String name;
-    if (slot && slot->isRemote() && utf8(slot->getName()).find(kEmptyLocation) == std::string::npos)
+    if (slot && slot->isRemote() && slot->getName().toUtf8().find(kEmptyLocation) == std::string::npos)
     {
         String question;
         question.appendFormat(kOverwriteQuestion.getText(), Variant(slot->getName()));
@@ -615,7 +608,7 @@ bool KVBrowserComponent::storeToSlot()
         if (answer == Alert::kConfirm)
         {
             // The slot's title is its file name without the extension: the name follows the slot.
-            const std::string title = utf8(slot->getName());
+            const std::string title = slot->getName().toUtf8();
             const std::size_t dot = title.find('.');
             name =
                 dot == std::string::npos ? slot->getName() : String::fromUTF8(title.substr(dot + 1).c_str());
@@ -663,7 +656,7 @@ void KVBrowserComponent::sendToDisk()
     {
         if (!preset->isRemote())
             continue;
-        std::string title = utf8(preset->getName());
+        std::string title = preset->getName().toUtf8();
         if (const std::size_t empty = title.find(kEmptyLocation); empty != std::string::npos)
             title.erase(empty);
         String name = LegalFileName(String::fromUTF8(title.c_str(), int32(title.size())));

@@ -44,6 +44,13 @@ public:
     static constexpr const char* kNextPreset = "Next Preset";
     static constexpr const char* kLoadPreset = "Load Preset";
     static constexpr const char* kRenamePreset = "Rename Preset";
+    // Parameters every browser has: the FX tab's effect kind and the channel tab's category.
+    static constexpr const char* kFxType = "fxtype";
+    static constexpr const char* kPresetCategory = "presetcategory";
+    // Asked before a preset is stored over another, "%(1)" its name (the text's key, translated
+    // in the scope of the browser that asks).
+    static constexpr const char* kOverwriteQuestionKey =
+        "Do you want to overwrite the selected preset?\n%(1)";
 
     enum Tab : Zyk::int32
     {

@@ -42,9 +42,9 @@ namespace
 {
 
 ZYK_BEGIN_LOCAL_STRINGS("KVNextBrowser")
-const LocalString kOverwriteQuestion("Do you want to overwrite the selected preset?\n%(1)");
+const LocalString kOverwriteQuestion(KVBrowserBaseComponent::kOverwriteQuestionKey);
 const LocalString kStoreTitle("Store Preset...");
-const LocalString kUploadTitle("Transfering presets...");
+const LocalString kUploadTitle(RemotePresetList::kTransferTitleKey);
 ZYK_END_LOCAL_STRINGS
 
 // What the rack names its empty slots' files with.
@@ -54,8 +54,6 @@ constexpr char kTempPrefix[] = "tmp";
 constexpr char kLoadSelectedPreset[] = "loadSelectedPreset";
 constexpr char kAuditionPreset[] = "auditionPreset";
 constexpr char kShowPanel[] = "showpanel";
-constexpr char kPresetCategory[] = "presetcategory";
-constexpr char kFxType[] = "fxtype";
 constexpr char kTempFolderPattern[] = "kvaudition-XXXXXX";
 constexpr char kUndoName[] = "undo";
 

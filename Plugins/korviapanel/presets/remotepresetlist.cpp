@@ -36,18 +36,8 @@ namespace
 
 ZYK_BEGIN_LOCAL_STRINGS("Korvia")
 const LocalString kLoadingTitle("Loading presets...");
-const LocalString kTransferTitle("Transfering presets...");
+const LocalString kTransferTitle(RemotePresetList::kTransferTitleKey);
 ZYK_END_LOCAL_STRINGS
-
-std::string utf8(const String& text)
-{
-    return text.toUtf8();
-}
-
-String fromUtf8(const std::string& text)
-{
-    return String::fromUTF8(text.c_str(), int32(text.size()));
-}
 
 void tell(Object& list, const char* id)
 {
@@ -75,13 +65,12 @@ String prefaceOf(int32 number, const String& category)
 String slotFileName(const String& slotFile, const String& name, const String& category,
                     const String& extension)
 {
-    const std::string slot = utf8(slotFile);
-    std::string result = slot.substr(0, slot.find('.'));
-    result.append(1, '.').append(utf8(name));
+    const int32 dot = slotFile.index(String("."));
+    String result = dot < 0 ? slotFile : slotFile.subString(0, dot);
+    result.append(".").append(name);
     if (!category.isEmpty())
-        result.append(1, '.').append(utf8(category));
-    result.append(1, '.').append(utf8(extension));
-    return fromUtf8(result);
+        result.append(".").append(category);
+    return result.append(".").append(extension);
 }
 
 Url slotFileLocation(const Url& slotLocation, int32 serverId, const String& fileName)
@@ -196,7 +185,7 @@ void RemotePresetList::showListing(IStream& reply)
     Attributes listing;
     const Url folderLocation = folderUrl();
     const String activePath = String(kFolderPrefix).append(activeName);
-    const std::string active = utf8(activePath);
+    const std::string active = activePath.toUtf8();
     ListViewItem* reselected = nullptr;
     QX::RemoteFileEntry entry;
     if (QX::MessageAttributes::loadFromJson(listing, reply) == QX::kBodyOk && !folderLocation.isEmpty())
@@ -207,7 +196,7 @@ void RemotePresetList::showListing(IStream& reply)
                 continue;
             ++number;
             // A name from the mixer: one plain file of the folder, or nothing.
-            if (!QX::RemoteFileClient::isPlainItemName(utf8(entry.name)))
+            if (!QX::RemoteFileClient::isPlainItemName(entry.name.toUtf8()))
                 continue;
             Url location(folderLocation);
             location.descend(entry.name, IUrl::kFile);
@@ -219,7 +208,7 @@ void RemotePresetList::showListing(IStream& reply)
             auto item = makeShared<QX::PresetItem>(preset.get());
             item->setTitle(preset->getName());
             const bool isActive =
-                !activeName.isEmpty() && active.find(utf8(location.getPath())) != std::string::npos;
+                !activeName.isEmpty() && active.find(location.getPath().toUtf8()) != std::string::npos;
             item->getDetails().setAttribute(CString(kActiveAttribute), Variant(int32(isActive ? 1 : 0)), 0);
             item->getDetails().setAttribute(CString(kPrefaceAttribute), Variant::held(preset->getPreface()),
                                             IAttributes::kShare);

@@ -84,6 +84,9 @@ public:
     bool dropPreset(KVPreset& dragged, const Zyk::ItemIndex& onto);
     // The upload the last drop started; null when none.
     Zyk::IAsyncOperation* getUpload() const;
+    // The title every upload into the mixer's memory shows (the text's key, translated in the
+    // scope of the code that shows it).
+    static constexpr const char* kTransferTitleKey = "Transfering presets...";
 
     IconDeleteHandler& getDeleteIcon() { return deleteIcon; }
 
