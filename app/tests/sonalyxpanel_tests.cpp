@@ -11,6 +11,7 @@
 #include "Plugins/korviapanel/measurement/sonalyxdefinitions.h"
 #include "Plugins/korviapanel/measurement/sonalyxspectrumcomponent.h"
 #include "Plugins/korviapanel/measurement/sonalyxtracedisplay.h"
+#include "Plugins/korviapanel/measurement/sonalyxtracemodel.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
 #include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
@@ -627,7 +628,7 @@ TEST_F(SonalyxPanelTest, TheRoomAnalysisShowsTheMicrophonesSpectrumAndTheTransfe
         ADD_FAILURE() << warning;
     auto* trace = findControl<Vantorin::SonalyxTraceDisplay>(root);
     ASSERT_NE(trace, nullptr);
-    EXPECT_EQ(trace, client->getTraceDisplay());
+    EXPECT_EQ(trace->getModel(), &client->getTraceModel());
     ASSERT_NE(findControl<DSPKit::SpectrumMeterDisplay>(root), nullptr);
     SonalyxSpectrumComponent& spectrum = *client->getMicrophoneSpectrum();
     EXPECT_EQ(spectrum.getPortIndex(), kMicrophonePort);
@@ -711,7 +712,11 @@ TEST_F(SonalyxPanelTest, TheRoomAnalysisShowsTheMicrophonesSpectrumAndTheTransfe
     settle();
     EXPECT_EQ(onClient(*client, "active"), 0);
     EXPECT_EQ(panel->getWorkspaceWindow(SonalyxClientComponent::kWindowClass), nullptr);
-    EXPECT_EQ(client->getTraceDisplay(), nullptr);
+    // The trace view went with the window; the traces stay with the client.
+    SonalyxTraceModel& traces = client->getTraceModel();
+    traces.retain();
+    EXPECT_EQ(traces.release(), 1) << "a trace view outlived its window";
+    EXPECT_FALSE(traces.getLiveTrace().values.empty());
 }
 
 // "StartRoomAnalysis" from the server focuses the output that "outputList" names in the panel's
@@ -755,15 +760,13 @@ TEST_F(SonalyxPanelTest, TheStartOfARoomAnalysisFocusesTheAnalysedOutputInThePan
 }
 
 // The advanced analysis measures three times, each a timed step that turns the page, and the
-// pages between switch Analyze on again by themselves; every measured page stores a trace.
+// pages between switch Analyze on again by themselves; every measured page stores a trace in the
+// client, with no trace view open.
 TEST_F(SonalyxPanelTest, TheAdvancedAnalysisTurnsItsPagesByItselfAndStoresThreeTraces)
 {
     SonalyxClientComponent* client = connectPanel();
     ASSERT_NE(client, nullptr);
-    auto traceView =
-        SharedPtr<IView>::adopt(client->createView(CString("TraceDisplay"), Variant(), {0, 0, 400, 200}));
-    ASSERT_NE(client->getTraceDisplay(), nullptr);
-    Vantorin::SonalyxTraceDisplay& trace = *client->getTraceDisplay();
+    const SonalyxTraceModel& trace = client->getTraceModel();
     IParameter* analyze = client->findParameter(CString("analyze"));
     ASSERT_NE(analyze, nullptr);
     setOnClient(*client, "analysisType", 1);
@@ -947,7 +950,7 @@ TEST_F(SonalyxPanelTest, OnAJackServerTheC32sRoomAnalysisMeasuresALoopMadeInTheP
     EXPECT_GT(values, 300);
 
     // The trace reaches the window.
-    Vantorin::SonalyxTraceDisplay* trace = client.getTraceDisplay();
+    Vantorin::SonalyxTraceDisplay* trace = findControl<Vantorin::SonalyxTraceDisplay>(*window->getContent());
     ASSERT_NE(trace, nullptr);
     std::vector<Vantorin::SonalyxTraceDisplay::Line> lines;
     const int32 traceHeight = View::fromIView(trace->getView())->getLocalRect().getHeight();

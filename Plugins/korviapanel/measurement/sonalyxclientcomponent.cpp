@@ -4,6 +4,7 @@
 #include "Plugins/korviapanel/measurement/sonalyxdelayformatter.h"
 #include "Plugins/korviapanel/measurement/sonalyxspectrumcomponent.h"
 #include "Plugins/korviapanel/measurement/sonalyxtracedisplay.h"
+#include "Plugins/korviapanel/measurement/sonalyxtracemodel.h"
 #include "Plugins/korviapanel/measurement/sonalyxwizardtask.h"
 #include "Plugins/korviapanel/mixer/kvmixercomponent.h"
 #include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
@@ -122,7 +123,7 @@ int32 countChannels(ConsoloComponent& root, const char* group)
 } // namespace
 
 SonalyxClientComponent::SonalyxClientComponent(KVMixerComponent* linked)
-    : ClientRootComponent(String("sonalyxClient")), panel(nullptr),
+    : ClientRootComponent(String("sonalyxClient")), panel(nullptr), traces(makeShared<SonalyxTraceModel>()),
       microphone(makeShared<SonalyxSpectrumComponent>())
 {
     buildSonalyxClientTemplate(*this);
@@ -143,8 +144,6 @@ SonalyxClientComponent::~SonalyxClientComponent()
         if (spectrum->getClient() == this)
             spectrum->detachClient();
     spectra.clear();
-    if (traceDisplay)
-        traceDisplay->detachClient();
     tasks.clear();
     restoreSnapshot();
 }
@@ -207,19 +206,10 @@ IView* SonalyxClientComponent::createView(const CString& name, const Variant& da
         addSpectrumComponent(microphone.get());
         return microphone->getSpectrum()->createView(CString("spectrumDisplay"), data, bounds);
     }
-    if (std::strcmp(name.str(), "TraceDisplay") != 0)
-        return ClientRootComponent::createView(name, data, bounds);
-    if (traceDisplay)
-        traceDisplay->detachClient();
-    traceDisplay = new SonalyxTraceDisplay(bounds.getWidth() > 0 ? bounds : Rect{0, 0, 820, 286}, this);
-    IView* view = traceDisplay->getView();
-    if (!view)
-    {
-        // No host view: the display goes with its creation reference.
-        traceDisplay->release();
-        traceDisplay = nullptr;
-    }
-    return view;
+    if (std::strcmp(name.str(), "TraceDisplay") == 0)
+        return UserControl::handOverView(
+            new SonalyxTraceDisplay(traces.get(), bounds.getWidth() > 0 ? bounds : Rect{0, 0, 820, 286}));
+    return ClientRootComponent::createView(name, data, bounds);
 }
 
 IView* SonalyxClientComponent::createMeterView(const Rect& bounds)
@@ -380,20 +370,14 @@ void SonalyxClientComponent::enterPage(int32 page)
     if (tab == kRoomAnalysisTab)
     {
         if (page == 0)
-        {
-            if (traceDisplay)
-                traceDisplay->clearTrace();
-        }
+            traces->clearTrace();
         else if (page == 1)
         {
             const auto [kind, index] = readOutputChoice();
             route(kind, index);
         }
         else if ((page == 3 || page == 5 || page == 7) && advanced)
-        {
-            if (traceDisplay)
-                traceDisplay->storeTrace((page - 3) / 2);
-        }
+            traces->storeTrace((page - 3) / 2);
         else if (page == 4 || page == 6)
             addTask(std::make_unique<AutoAnalyzeWizardTask>(int64(GetMainLoop().getTicks()),
                                                             getParameterByTag(kAnalyzeTag)));
@@ -670,12 +654,6 @@ void SonalyxClientComponent::pollTasks()
     }
 }
 
-void SonalyxClientComponent::traceDisplayGone(SonalyxTraceDisplay* display)
-{
-    if (display == traceDisplay)
-        traceDisplay = nullptr;
-}
-
 void SonalyxClientComponent::addSpectrumComponent(SonalyxSpectrumComponent* spectrum)
 {
     if (!spectrum)
@@ -765,8 +743,7 @@ void SonalyxClientComponent::receivePayload(uint32 subtype, const void* payload,
 {
     if (subtype == SonalyxPayload::kTraceGridCode || subtype == SonalyxPayload::kTraceDataCode)
     {
-        if (traceDisplay)
-            traceDisplay->receivePayload(subtype, payload, length);
+        traces->receivePayload(subtype, payload, length);
         return;
     }
     if (subtype != SonalyxPayload::kSpectrumChunkCode && subtype != SonalyxPayload::kCompactSpectrumCode)

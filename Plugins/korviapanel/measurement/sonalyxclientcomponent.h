@@ -3,7 +3,9 @@
 // "SonalyxComponent" of the measurement model). The panel blocks attach their spectrum
 // components to it; it counts their subscriptions per port, so that one port is subscribed once
 // however many views show it, and hands the server's spectrum payloads and
-// "SubscribeSpectrumReply" to them. It makes the wizard's trace and microphone meter views.
+// "SubscribeSpectrumReply" to them. It keeps the room analysis's traces in its trace model,
+// whether a trace view shows them or not, and makes the wizard's trace and microphone meter
+// views.
 //
 // Created and owned by the measurement client manager, one per server, linked to the panel of
 // the same mixer while that panel is open (tests make one themselves); main thread only: the
@@ -25,11 +27,6 @@ namespace Vantorin::QX
 class MessageAttributes;
 }
 
-namespace Vantorin
-{
-class SonalyxTraceDisplay;
-}
-
 namespace DSPKit
 {
 class MeterDisplayModel;
@@ -40,6 +37,7 @@ namespace Vantorin::Quillon
 
 class KVMixerComponent;
 class SonalyxSpectrumComponent;
+class SonalyxTraceModel;
 class SonalyxWizardTask;
 
 class SonalyxClientComponent : public QX::ClientRootComponent
@@ -138,16 +136,14 @@ class SonalyxClientComponent : public QX::ClientRootComponent
     // focuses the analysed output in the panel's inspector; the rest as the root does.
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
 
-    // "TraceDisplay": the room-analysis trace view, kept as the trace display until its view
-    // goes. "MeterDisplay": a meter of the microphone's "inputMeter" (every such view shares one
-    // model). "SpectrumDisplay": the microphone's spectrum in third-octave bands (subscribed
-    // while a view shows it). Other names as the root makes them.
+    // "TraceDisplay": a room-analysis trace view of the trace model. "MeterDisplay": a meter of
+    // the microphone's "inputMeter" (every such view shares one model). "SpectrumDisplay": the
+    // microphone's spectrum in third-octave bands (subscribed while a view shows it). Other
+    // names as the root makes them.
     Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
                            const Zyk::Rect& bounds) override;
-    SonalyxTraceDisplay* getTraceDisplay() const { return traceDisplay; }
+    SonalyxTraceModel& getTraceModel() const { return *traces; }
     SonalyxSpectrumComponent* getMicrophoneSpectrum() const { return microphone.get(); }
-    // The trace display's view went.
-    void traceDisplayGone(SonalyxTraceDisplay* display);
 
     // The network reported the session lost: the client subscribes again.
     void subscriptionLost();
@@ -175,7 +171,7 @@ class SonalyxClientComponent : public QX::ClientRootComponent
     void pollTasks();
 
     // A payload of the server: spectra ('SpcP', 'SpcC') to every spectrum component, traces
-    // ('TrcA', 'TrcD') to the trace display while it is there; other subtypes are dropped.
+    // ('TrcA', 'TrcD') to the trace model; other subtypes are dropped.
     void receivePayload(Zyk::uint32 subtype, const void* payload, std::size_t length);
 
 protected:
@@ -200,7 +196,7 @@ private:
     Zyk::SharedPtr<DSPKit::MeterDisplayModel> meterModel; // made with the first meter view
     std::vector<SonalyxSpectrumComponent*> spectra;       // attached, not held
     std::vector<ActivePort> activePorts;
-    SonalyxTraceDisplay* traceDisplay = nullptr; // held by its view, which tells when it goes
+    Zyk::SharedPtr<SonalyxTraceModel> traces; // the trace views hold it too
     std::vector<std::unique_ptr<SonalyxWizardTask>> tasks;
     // The mixer parameters (paths below the panel) the preparation and routing change, with
     // their values at activation; empty while the wizard has not prepared the mixer.

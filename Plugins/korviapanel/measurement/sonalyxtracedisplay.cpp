@@ -1,8 +1,6 @@
 #include "Plugins/korviapanel/measurement/sonalyxtracedisplay.h"
 
-#include "Plugins/korviapanel/measurement/sonalyxclientcomponent.h"
-#include "Plugins/korviapanel/measurement/sonalyxpayload.h"
-
+#include "framework/core/messaging/message.h"
 #include "platform/zykgui/views/view.h"
 
 #include <algorithm>
@@ -11,7 +9,7 @@ namespace Vantorin
 {
 
 using namespace Zyk;
-using Quillon::SonalyxPayload;
+using Quillon::SonalyxTraceModel;
 
 ZYK_DEFINE_CLASS(SonalyxTraceDisplay, UserControl)
 
@@ -28,17 +26,20 @@ const Pen kDefaultPens[SonalyxTraceDisplay::kPenCount] = {
     {Color(255, 255, 255, 255), 2.f}, // average
 };
 
-bool isMarker(float value, const float markers[2])
-{
-    return value == markers[0] || value == markers[1];
-}
-
 } // namespace
 
-SonalyxTraceDisplay::SonalyxTraceDisplay(const Rect& size, Quillon::SonalyxClientComponent* client)
-    : UserControl(size), client(client)
+SonalyxTraceDisplay::SonalyxTraceDisplay(SonalyxTraceModel* model, const Rect& size)
+    : UserControl(size), model(model)
 {
     std::copy(std::begin(kDefaultPens), std::end(kDefaultPens), pens.begin());
+    if (model)
+        model->addObserver(static_cast<IObserver*>(this));
+}
+
+SonalyxTraceDisplay::~SonalyxTraceDisplay()
+{
+    if (model)
+        model->removeObserver(static_cast<IObserver*>(this));
 }
 
 void SonalyxTraceDisplay::onAttached(const GUIViewEvent& event)
@@ -58,46 +59,20 @@ void SonalyxTraceDisplay::applyStyle(const VisualStyle& style)
                          style.getMetric("averagewidth", kDefaultPens[kAveragePen].width)};
 }
 
-SonalyxTraceDisplay::~SonalyxTraceDisplay()
+void SonalyxTraceDisplay::notify(ISubject* subject, IMessage& message)
 {
-    if (client)
-        client->traceDisplayGone(this);
+    if (model && subject == static_cast<ISubject*>(model.get()) && isMessage(message, "changed"))
+        return ViewBox(getView()).invalidate();
+    UserControl::notify(subject, message);
 }
 
-void SonalyxTraceDisplay::receivePayload(uint32 subtype, const void* payload, std::size_t length)
+void SonalyxTraceDisplay::collectTrace(int32 height, const SonalyxTraceModel::Trace& trace, const Pen& pen,
+                                       std::vector<Line>& lines) const
 {
-    if (subtype == SonalyxPayload::kTraceGridCode)
-        Quillon::decodeTraceGrid(payload, length, gridIndex);
-    else if (subtype == SonalyxPayload::kTraceDataCode)
-    {
-        if (Quillon::decodeTraceData(payload, length, liveMarkers, liveValues))
-            redraw();
-    }
-}
-
-void SonalyxTraceDisplay::storeTrace(int32 n)
-{
-    if (n >= 0 && size_t(n) < stored.size())
-        stored.resize(size_t(n));
-    StoredTrace trace;
-    std::copy(std::begin(liveMarkers), std::end(liveMarkers), trace.markers);
-    trace.values = liveValues;
-    stored.push_back(std::move(trace));
-    redraw();
-}
-
-void SonalyxTraceDisplay::clearTrace()
-{
-    stored.clear();
-    liveValues.clear();
-    redraw();
-}
-
-void SonalyxTraceDisplay::collectTrace(int32 height, const float markers[2], const std::vector<float>& values,
-                                       const Pen& pen, std::vector<Line>& lines) const
-{
+    const std::vector<float>& values = trace.values;
     if (values.empty())
         return;
+    const std::vector<int32>& gridIndex = model->getGridIndex();
     const int32 h = height / 2;
     auto yOf = [h](float value) { return float(h - int32(float(h) * value)); };
     float prevX = 0.f;
@@ -111,7 +86,7 @@ void SonalyxTraceDisplay::collectTrace(int32 height, const float markers[2], con
             break;
         const float y = yOf(values[k]);
         const float previous = values[k ? k - 1 : 0];
-        if (!isMarker(values[k], markers) && !isMarker(previous, markers))
+        if (!trace.isMarker(values[k]) && !trace.isMarker(previous))
             lines.push_back({prevX, prevY, x, y, pen});
         prevX = x;
         prevY = y;
@@ -120,37 +95,21 @@ void SonalyxTraceDisplay::collectTrace(int32 height, const float markers[2], con
 
 void SonalyxTraceDisplay::collectLines(int32 height, std::vector<Line>& lines) const
 {
-    const bool averaging = stored.size() == 3;
+    if (!model)
+        return;
+    const bool averaging = model->isAveraging();
     if (!averaging)
-        collectTrace(height, liveMarkers, liveValues, pens[kLivePen], lines);
+        collectTrace(height, model->getLiveTrace(), pens[kLivePen], lines);
+    const std::vector<SonalyxTraceModel::Trace>& stored = model->getStoredTraces();
     for (size_t i = 0; i < stored.size(); i++)
     {
         Pen pen = i < 3 ? pens[kStoredPen1 + i] : pens[kLivePen];
         if (averaging)
             pen.color.alpha = kFadedAlpha;
-        collectTrace(height, stored[i].markers, stored[i].values, pen, lines);
+        collectTrace(height, stored[i], pen, lines);
     }
-    if (!averaging)
-        return;
-    const float* markers = stored[0].markers;
-    std::vector<float> average(gridIndex.size());
-    for (size_t k = 0; k < average.size(); k++)
-    {
-        float result = 0.f;
-        for (const StoredTrace& trace : stored)
-        {
-            // A trace stored with fewer values than the grid has no value here.
-            const float value = k < trace.values.size() ? trace.values[k] : trace.markers[0];
-            if (value == trace.markers[0])
-                result = markers[0];
-            else if (value == trace.markers[1])
-                result = markers[1];
-            else if (!isMarker(result, markers))
-                result += value;
-        }
-        average[k] = isMarker(result, markers) ? result : result / 3.f;
-    }
-    collectTrace(height, markers, average, pens[kAveragePen], lines);
+    if (averaging)
+        collectTrace(height, model->average(), pens[kAveragePen], lines);
 }
 
 bool SonalyxTraceDisplay::draw(GUIViewEvent& event)
@@ -162,11 +121,6 @@ bool SonalyxTraceDisplay::draw(GUIViewEvent& event)
     for (const Line& line : lines)
         event.graphics->drawLine(line.x0, line.y0, line.x1, line.y1, line.pen);
     return true;
-}
-
-void SonalyxTraceDisplay::redraw()
-{
-    ViewBox(getView()).invalidate();
 }
 
 } // namespace Vantorin

@@ -1,28 +1,24 @@
-// SonalyxTraceDisplay: the room-analysis trace view of the measurement wizard. It draws the live
-// transfer-function trace the server streams ('TrcA' grid, 'TrcD' values) and up to three
-// stored traces; once three are stored it draws them faded and their average instead of the
-// live trace. One grid index is one pixel column; a value of +1 touches the top, -1 the bottom;
-// segments touching a missing or low-coherence point are left out.
+// SonalyxTraceDisplay: the room-analysis trace view of the measurement wizard. It draws the
+// traces of its model: the live transfer-function trace and up to three stored traces; once
+// three are stored it draws them faded and their average instead of the live trace. One grid
+// index is one pixel column; a value of +1 touches the top, -1 the bottom; segments touching a
+// missing or low-coherence point are left out.
 //
-// Created by the measurement client for its view "TraceDisplay"; the view holds it. Main thread
-// only: the client hands payloads on from there.
+// Created by the measurement client for its view "TraceDisplay" over the client's trace model;
+// the view holds it, and it holds the model. Main thread only.
 #pragma once
 
+#include "Plugins/korviapanel/measurement/sonalyxtracemodel.h"
 #include "framework/components/gui/usercontrol.h"
+#include "platform/base/sharedptr.h"
 #include "platform/zykgui/themes/visualstyle.h"
 #include "platform/zykgui/views/graphics.h"
 
 #include <array>
-#include <cstddef>
 #include <vector>
 
 namespace Vantorin
 {
-
-namespace Quillon
-{
-class SonalyxClientComponent;
-}
 
 class SonalyxTraceDisplay : public Zyk::UserControl
 {
@@ -45,30 +41,18 @@ class SonalyxTraceDisplay : public Zyk::UserControl
         Zyk::Pen pen;
     };
 
-    struct StoredTrace
-    {
-        float markers[2] = {};
-        std::vector<float> values;
-    };
-
-    // The client hands it the trace payloads until either goes: each tells the other.
-    explicit SonalyxTraceDisplay(const Zyk::Rect& size = {0, 0, 820, 286},
-                                 Quillon::SonalyxClientComponent* client = nullptr);
+    // Shows the model and redraws as it changes; without one it draws nothing.
+    explicit SonalyxTraceDisplay(Quillon::SonalyxTraceModel* model = nullptr,
+                                 const Zyk::Rect& size = {0, 0, 820, 286});
     ~SonalyxTraceDisplay() override;
-    Quillon::SonalyxClientComponent* getClient() const { return client; }
-    void detachClient() { client = nullptr; }
-
-    // 'TrcA' and 'TrcD'; a payload that does not fit its bytes is dropped, other subtypes too.
-    void receivePayload(Zyk::uint32 subtype, const void* payload, std::size_t length);
-    // Keeps the first n stored traces and appends a copy of the live one.
-    void storeTrace(Zyk::int32 n);
-    // Forgets every stored trace and the live values.
-    void clearTrace();
-    Zyk::int32 countStoredTraces() const { return Zyk::int32(stored.size()); }
+    Quillon::SonalyxTraceModel* getModel() const { return model.get(); }
 
     // The segments the view draws at the given height, in drawing order.
     void collectLines(Zyk::int32 height, std::vector<Line>& lines) const;
     const Zyk::Pen& getPen(PenIndex index) const { return pens[index]; }
+
+    // The model's "changed": the view is drawn again.
+    void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
 
 protected:
     bool draw(Zyk::GUIViewEvent& event) override;
@@ -78,17 +62,12 @@ protected:
     void onAttached(const Zyk::GUIViewEvent& event) override;
 
 private:
-    Quillon::SonalyxClientComponent* client; // not held: the client detaches it when it goes
-    std::vector<Zyk::int32> gridIndex;
-    std::vector<float> liveValues;
-    float liveMarkers[2] = {};
-    std::vector<StoredTrace> stored;
+    Zyk::SharedPtr<Quillon::SonalyxTraceModel> model;
     std::array<Zyk::Pen, kPenCount> pens;
 
     void applyStyle(const Zyk::VisualStyle& style);
-    void collectTrace(Zyk::int32 height, const float markers[2], const std::vector<float>& values,
-                      const Zyk::Pen& pen, std::vector<Line>& lines) const;
-    void redraw();
+    void collectTrace(Zyk::int32 height, const Quillon::SonalyxTraceModel::Trace& trace, const Zyk::Pen& pen,
+                      std::vector<Line>& lines) const;
 };
 
 } // namespace Vantorin

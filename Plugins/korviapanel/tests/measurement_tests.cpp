@@ -4,6 +4,7 @@
 #include "Plugins/korviapanel/measurement/sonalyxpayload.h"
 #include "Plugins/korviapanel/measurement/sonalyxspectrumcomponent.h"
 #include "Plugins/korviapanel/measurement/sonalyxtracedisplay.h"
+#include "Plugins/korviapanel/measurement/sonalyxtracemodel.h"
 
 #include "Plugins/korviapanel/measurement/sonalyxdefinitions.h"
 #include "componenttree/wire/messageattributes.h"
@@ -318,12 +319,13 @@ Bytes traceData(const std::vector<float>& values)
 // point missing in one trace is missing in the average, and no segment touches it.
 TEST(SonalyxTraceDisplayTest, ThreeStoredTracesDrawTheirAverage)
 {
+    auto model = Zyk::makeShared<SonalyxTraceModel>();
     // The host view holds the control; the test holds the view.
-    auto* display = new Vantorin::SonalyxTraceDisplay();
+    auto* display = new Vantorin::SonalyxTraceDisplay(model.get());
     ASSERT_NE(display->getView(), nullptr);
     auto view = Zyk::SharedPtr<Zyk::IView>::adopt(display->getView());
     auto feed = [&](Zyk::uint32 code, const Bytes& payload)
-    { display->receivePayload(code, payload.data(), payload.size()); };
+    { model->receivePayload(code, payload.data(), payload.size()); };
     feed(SonalyxPayload::kTraceGridCode, traceGrid({0, 10, 20, 30, -1}));
     const std::vector<float> traces[] = {{0.5f, 0.25f, kMissing, 0.1f, kMissing},
                                          {0.25f, 0.5f, 0.4f, 0.4f, kMissing},
@@ -331,9 +333,9 @@ TEST(SonalyxTraceDisplayTest, ThreeStoredTracesDrawTheirAverage)
     for (int32 i = 0; i < 3; i++)
     {
         feed(SonalyxPayload::kTraceDataCode, traceData(traces[i]));
-        display->storeTrace(i);
+        model->storeTrace(i);
     }
-    ASSERT_EQ(display->countStoredTraces(), 3);
+    ASSERT_EQ(model->countStoredTraces(), 3);
     std::vector<Vantorin::SonalyxTraceDisplay::Line> lines;
     display->collectLines(200, lines);
     // Each stored trace: 0-0 and 0-10 only (20 is missing in the first; the others have all
@@ -353,8 +355,8 @@ TEST(SonalyxTraceDisplayTest, ThreeStoredTracesDrawTheirAverage)
     EXPECT_EQ(average[1].y1, 50.f);
     EXPECT_EQ(lines.size(), 2u + 4u + 4u + 2u) << "3 segments + the first point each, less the gaps";
 
-    display->storeTrace(1);
-    EXPECT_EQ(display->countStoredTraces(), 2);
+    model->storeTrace(1);
+    EXPECT_EQ(model->countStoredTraces(), 2);
     lines.clear();
     display->collectLines(200, lines);
     EXPECT_TRUE(
@@ -366,33 +368,72 @@ TEST(SonalyxTraceDisplayTest, ThreeStoredTracesDrawTheirAverage)
     EXPECT_EQ(again.size(), lines.size());
 }
 
-// The client's trace view takes the trace payloads while it is there; whichever of view and
-// client goes first, no call reaches the other afterwards.
-TEST(SonalyxTraceDisplayTest, TheClientFeedsItsTraceViewUntilEitherGoes)
+// The trace display in a view of the client's: null for any other view.
+Vantorin::SonalyxTraceDisplay* traceDisplayOf(Zyk::IView* view)
 {
+    Zyk::UnknownPtr<Zyk::IUserControlHost> host(view);
+    return host ? unknown_cast<Vantorin::SonalyxTraceDisplay>(host->getUserControl()) : nullptr;
+}
+
+// The room analysis keeps its traces in the client with no trace view open: the streamed trace,
+// a copy of it stored as the advanced analysis reaches its first result page, all forgotten on
+// the first page. A view opened meanwhile draws what the client holds, and every view of the
+// client draws the same traces; a view outlives its client without a call to it.
+TEST(SonalyxTraceDisplayTest, TheClientKeepsItsTracesWithNoViewOpenAndItsViewsDrawThem)
+{
+    Zyk::Url url;
+    url.fromUtf8Path(SONALYX_DEFINITIONS, Zyk::IUrl::kFile);
+    ASSERT_TRUE(loadSonalyxDefinitions(url));
     auto client = Zyk::makeShared<RecordingClient>();
-    auto view =
-        Zyk::SharedPtr<Zyk::IView>::adopt(client->createView("TraceDisplay", Zyk::Variant(), Zyk::Rect()));
-    ASSERT_NE(view, nullptr);
-    Vantorin::SonalyxTraceDisplay* display = client->getTraceDisplay();
-    ASSERT_NE(display, nullptr);
-    const Bytes grid = traceGrid({0, 10, -1});
-    const Bytes data = traceData({0.5f, 0.5f, kMissing});
+    auto set = [&](int32 tag, int32 value)
+    {
+        Zyk::IParameter* parameter = client->getParameterByTag(tag);
+        ASSERT_NE(parameter, nullptr) << tag;
+        parameter->setValue(Zyk::Variant(value), true);
+    };
+    set(SonalyxClientComponent::kCurrentTabTag, SonalyxClientComponent::kRoomAnalysisTab);
+    set(SonalyxClientComponent::kAnalysisTypeTag, 1);
+    const Bytes grid = traceGrid({0, 10, 20, -1});
+    const Bytes data = traceData({0.5f, 0.25f, 0.5f, kMissing});
     client->receivePayload(SonalyxPayload::kTraceGridCode, grid.data(), grid.size());
     client->receivePayload(SonalyxPayload::kTraceDataCode, data.data(), data.size());
+    set(SonalyxClientComponent::kCurrentPageTag, 3);
+    const SonalyxTraceModel& traces = client->getTraceModel();
+    ASSERT_EQ(traces.countStoredTraces(), 1);
+    EXPECT_EQ(traces.getStoredTraces()[0].values, (std::vector<float>{0.5f, 0.25f, 0.5f, kMissing}));
+    EXPECT_EQ(traces.getLiveTrace().values, traces.getStoredTraces()[0].values);
+
+    auto view = Zyk::SharedPtr<Zyk::IView>::adopt(client->createView("TraceDisplay", Zyk::Variant(), {}));
+    auto other = Zyk::SharedPtr<Zyk::IView>::adopt(client->createView("TraceDisplay", Zyk::Variant(), {}));
+    Vantorin::SonalyxTraceDisplay* display = traceDisplayOf(view.get());
+    ASSERT_NE(display, nullptr);
+    ASSERT_NE(traceDisplayOf(other.get()), nullptr);
+    EXPECT_EQ(display->getModel(), &traces);
+    EXPECT_EQ(traceDisplayOf(other.get())->getModel(), &traces);
     std::vector<Vantorin::SonalyxTraceDisplay::Line> lines;
     display->collectLines(286, lines);
-    EXPECT_EQ(lines.size(), 2u);
-    view = nullptr;
-    EXPECT_EQ(client->getTraceDisplay(), nullptr);
-    client->receivePayload(SonalyxPayload::kTraceDataCode, data.data(), data.size());
+    // The live trace and the stored one: the first point and two segments each.
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[3].pen.color.toArgb(),
+              display->getPen(Vantorin::SonalyxTraceDisplay::kStoredPen1).color.toArgb());
+    other = nullptr;
 
-    view = Zyk::SharedPtr<Zyk::IView>::adopt(client->createView("TraceDisplay", Zyk::Variant(), Zyk::Rect()));
-    ASSERT_NE(view, nullptr);
-    display = client->getTraceDisplay();
+    set(SonalyxClientComponent::kCurrentPageTag, 0);
+    EXPECT_EQ(traces.countStoredTraces(), 0);
+    lines.clear();
+    display->collectLines(286, lines);
+    EXPECT_TRUE(lines.empty());
+
+    // A trace streamed after the first page is drawn; the client gone, its view keeps drawing
+    // the model it holds.
+    client->receivePayload(SonalyxPayload::kTraceDataCode, data.data(), data.size());
     client = nullptr;
-    EXPECT_EQ(display->getClient(), nullptr);
+    settle();
+    lines.clear();
+    display->collectLines(286, lines);
+    EXPECT_EQ(lines.size(), 3u);
     view = nullptr;
+    settle();
 }
 
 // The pens come from the view's style: the live trace and the average take "curve", their
