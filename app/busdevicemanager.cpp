@@ -1,7 +1,7 @@
 #include "app/busdevicemanager.h"
 
 #include "app/audiopropertycomponent.h"
-#include "app/qxapplication.h"
+#include "app/programnames.h"
 #include "app/wdmchmapcomponent.h"
 #include "componenttree/model/modeltext.h"
 #include "framework/components/application/alert.h"
@@ -61,7 +61,7 @@ std::string deploymentSubFolder(const char* name)
 // Where the launcher's view finds the audio properties.
 std::string audioPropertiesPath()
 {
-    return std::string(QXApplication::kApplicationId) + "/" + BusDeviceManager::kName + "/" +
+    return std::string(ProgramNames::kApplicationId) + "/" + BusDeviceManager::kName + "/" +
            AudioPropertyComponent::kName;
 }
 

@@ -7,8 +7,8 @@
 #include "app/networklistview.h"
 #include "app/ohcicomponent.h"
 #include "app/programfilebrowser.h"
+#include "app/programnames.h"
 #include "app/programwindows.h"
-#include "app/qxapplication.h"
 #include "app/wdmchmapcomponent.h"
 #include "componenttree/client/networkitemcollection.h"
 #include "componenttree/client/serverdescription.h"
@@ -31,14 +31,6 @@ ZYK_DEFINE_CLASS(LaunchPanel, ControlPanelManager)
 
 namespace
 {
-
-ControlPanelManager& launchPanel()
-{
-    return LaunchPanel::instance();
-}
-
-// The program's launcher is this one from the start on.
-[[maybe_unused]] const bool launcherInstalled = (QXApplication::setLauncherFunction(launchPanel), true);
 
 Attributes& viewSettings()
 {
@@ -167,7 +159,7 @@ bool LaunchPanel::interpretCommand(const CommandMsg& message)
 
 void LaunchPanel::applyAlwaysOnTop()
 {
-    if (ProgramWindow* window = ProgramWindows::instance().find(QXApplication::kLauncherWindow);
+    if (ProgramWindow* window = ProgramWindows::instance().find(ProgramNames::kLauncherWindow);
         window && window->window)
         window->window->setKeepAbove(alwaysOnTop);
 }
@@ -191,11 +183,11 @@ bool LaunchPanel::interpretViewCommand(const CommandMsg& message, bool& handled)
     {
         if (run && nameIs(message, "Show Launcher"))
         {
-            windows.openWindowClass(QXApplication::kLauncherWindow);
+            windows.openWindowClass(ProgramNames::kLauncherWindow);
             applyAlwaysOnTop();
         }
         else if (run)
-            windows.close(windows.find(QXApplication::kLauncherWindow));
+            windows.close(windows.find(ProgramNames::kLauncherWindow));
         handled = true;
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include "app/controlpanelitem.h"
 #include "app/controlpanelmanager.h"
+#include "app/programnames.h"
 #include "app/programwindows.h"
 #include "app/qxapplication.h"
 #include "app/sonalyxservercomponent.h"
@@ -476,7 +477,7 @@ bool ProgramRun::writeSnapshots()
     std::printf("snapshots: %s\n", folder.c_str());
     ProgramWindows& windows = ProgramWindows::instance();
     std::vector<std::pair<ProgramWindow*, const char*>> shots = {
-        {windows.find(QXApplication::kLauncherWindow), kLauncherPng},
+        {windows.find(ProgramNames::kLauncherWindow), kLauncherPng},
         {opened ? opened->getWindow() : nullptr, kPanelPng}};
     if (options.networkActivity)
         shots.emplace_back(windows.find(kNetworkActivityWindow), kNetworkActivityPng);

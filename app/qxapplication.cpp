@@ -6,9 +6,9 @@
 #include "app/demodevicemanager.h"
 #include "app/executablepath.h"
 #include "app/launchpanel.h"
+#include "app/programnames.h"
 #include "app/programwindows.h"
 #include "app/sonalyxservermanager.h"
-#include "framework/components/application/componentsingleton.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/files/file.h"
 #include "framework/core/files/url.h"
@@ -133,18 +133,6 @@ void addEntries(IContextMenu& menu, const MenuEntry (&entries)[N], ICommandHandl
     }
 }
 
-class Launcher final : public ControlPanelManager, public ComponentSingleton<Launcher>
-{
-public:
-    Launcher() : ControlPanelManager(String(QXApplication::kLauncherWindow)) {}
-};
-
-ControlPanelManager& defaultLauncher()
-{
-    return Launcher::instance();
-}
-
-QXApplication::LauncherFunction launcherFunction = defaultLauncher;
 ControlPanelManager* launcherMade = nullptr;
 String plugInFolder;
 
@@ -165,14 +153,9 @@ Url themeBesideProgram()
 
 } // namespace
 
-void QXApplication::setLauncherFunction(LauncherFunction function)
-{
-    launcherFunction = function ? function : defaultLauncher;
-}
-
 ControlPanelManager& QXApplication::getLauncher()
 {
-    ControlPanelManager& launcher = launcherFunction();
+    ControlPanelManager& launcher = LaunchPanel::instance();
     launcherMade = &launcher;
     return launcher;
 }
@@ -188,7 +171,7 @@ void QXApplication::setPlugInFolder(const String& folder)
 }
 
 QXApplication::QXApplication()
-    : Application(CString(kApplicationId), String(kVendor), String(kTitle), String(kVersion), 0)
+    : Application(CString(ProgramNames::kApplicationId), String(kVendor), String(kTitle), String(kVersion), 0)
 {
     setWebsiteUrl(String(kWebsite));
     ParamContainer& params = getParams();
@@ -261,7 +244,7 @@ void QXApplication::openLauncher()
 {
     getLauncher();
     // Every window without a place of its own opens on the launcher's monitor.
-    if (ProgramWindow* launcher = ProgramWindows::instance().openWindowClass(kLauncherWindow))
+    if (ProgramWindow* launcher = ProgramWindows::instance().openWindowClass(ProgramNames::kLauncherWindow))
         Window::setMainWindow(launcher->window.get());
     // The stored "Always On Top" holds from the first moment the launcher shows.
     if (LaunchPanel* panel = LaunchPanel::peekInstance())

@@ -24,20 +24,15 @@ class QXApplication : public Zyk::Application
     ZYK_DECLARE_CLASS(QXApplication, Zyk::Application)
 
 public:
-    static constexpr const char* kApplicationId = "qxapp";
     static constexpr const char* kVendor = "Vantorin";
     static constexpr const char* kTitle = "Consolo NX";
     static constexpr const char* kVersion = "1.6.0.30286";
-    static constexpr const char* kLauncherWindow = "Launcher";
     static constexpr const char* kDeveloperModeFile = "local://$appsettings/developermode";
     static constexpr const char* kFileMenu = "fileMenu";
     static constexpr const char* kSettingsMenu = "settingsMenu";
     static constexpr const char* kDemoMenu = "demoMenu";
 
-    // The launcher the program shows: a control-panel manager singleton under the root. A
-    // launcher class of the program installs its own.
-    using LauncherFunction = ControlPanelManager& (*)();
-    static void setLauncherFunction(LauncherFunction function);
+    // The launcher the program shows: the launch panel, a singleton under the root.
     static ControlPanelManager& getLauncher();
     // The launcher when it exists.
     static ControlPanelManager* peekLauncher();

@@ -12,8 +12,8 @@
 #include "app/controlpanelitem.h"
 #include "app/controlpanelmanager.h"
 #include "app/demodevicemanager.h"
+#include "app/programnames.h"
 #include "app/programwindows.h"
-#include "app/qxapplication.h"
 #include "app/simulatedmixer.h"
 #include "app/tests/programtestsupport.h"
 #include "componenttree/client/icontrolpanel.h"
@@ -117,7 +117,7 @@ TEST(FireWireMixer, TheSimulatedC32IsServedOverItsMailboxesListedOnFireWireAndMi
     EXPECT_FALSE(item->isIncompatible());
     settle();
     savePicture(*static_cast<HeadlessWindow*>(
-                    ProgramWindows::instance().find(QXApplication::kLauncherWindow)->window.get()),
+                    ProgramWindows::instance().find(ProgramNames::kLauncherWindow)->window.get()),
                 "firewiremixer-launcher.png");
 
     // The panel subscribes over FireWire and synchronises with the firmware's tree.

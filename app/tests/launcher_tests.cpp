@@ -6,6 +6,7 @@
 #include "app/devicefilter.h"
 #include "app/launchpanel.h"
 #include "app/networklistview.h"
+#include "app/programnames.h"
 #include "app/programwindows.h"
 #include "app/qxapplication.h"
 #include "app/tests/programtestsupport.h"
@@ -61,7 +62,7 @@ LaunchPanel& launchPanel()
 
 ProgramWindow* launcherWindow()
 {
-    return ProgramWindows::instance().find(QXApplication::kLauncherWindow);
+    return ProgramWindows::instance().find(ProgramNames::kLauncherWindow);
 }
 
 ControlPanelItem* switchC32DemoOn()

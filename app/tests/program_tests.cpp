@@ -7,6 +7,7 @@
 #include "app/controlpanelmanager.h"
 #include "app/demodevicemanager.h"
 #include "app/networklistview.h"
+#include "app/programnames.h"
 #include "app/programwindows.h"
 #include "app/qxapplication.h"
 #include "app/tests/programtestsupport.h"
@@ -175,7 +176,7 @@ private:
 // The failure the launcher's row of the entry shows; empty while its label is hidden.
 std::string rowFailure(ControlPanelItem& item)
 {
-    ProgramWindow* window = ProgramWindows::instance().find(QXApplication::kLauncherWindow);
+    ProgramWindow* window = ProgramWindows::instance().find(ProgramNames::kLauncherWindow);
     NetworkListView* list = nullptr;
     if (window)
         forEachView(*window->window->getContent(),
