@@ -3,11 +3,11 @@
 // (the test's environment names it), and the launcher's audio-properties view showing the
 // mixer's settings and writing a change back to the bus. The view's picture stays in the build
 // folder (screenshots/audioproperties.png).
-#include "app/audiopropertycomponent.h"
-#include "app/busdevicemanager.h"
+#include "app/devices/audiopropertycomponent.h"
+#include "app/devices/busdevicemanager.h"
 #include "app/programnames.h"
-#include "app/programwindows.h"
 #include "app/tests/programtestsupport.h"
+#include "app/windows/programwindows.h"
 #include "componenttree/model/modeltext.h"
 #include "platform/firewire/firewiredriver.h"
 #include "platform/firewire/simulateddriver.h"

@@ -3,14 +3,14 @@
 // window, the panel synchronises, and closing it tells the demo. Servers of the test itself
 // stand for devices of other versions and for more devices than the panel limit allows. A panel
 // window too tall for its monitor opens smaller.
-#include "app/controlpanelitem.h"
-#include "app/controlpanelmanager.h"
-#include "app/demodevicemanager.h"
-#include "app/networklistview.h"
+#include "app/devices/demodevicemanager.h"
+#include "app/launcher/controlpanelitem.h"
+#include "app/launcher/controlpanelmanager.h"
+#include "app/launcher/networklistview.h"
+#include "app/program/qxapplication.h"
 #include "app/programnames.h"
-#include "app/programwindows.h"
-#include "app/qxapplication.h"
 #include "app/tests/programtestsupport.h"
+#include "app/windows/programwindows.h"
 #include "componenttree/client/controlpanel.h"
 #include "componenttree/client/icontrolpanel.h"
 #include "componenttree/model/modeltext.h"

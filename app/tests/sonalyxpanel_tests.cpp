@@ -15,7 +15,7 @@
 #include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
 #include "Plugins/korviapanel/tests/viewtestsupport.h"
-#include "app/sonalyxservercomponent.h"
+#include "app/measurement/sonalyxservercomponent.h"
 #include "componenttree/client/networkitem.h"
 #include "componenttree/model/channelcomponent.h"
 #include "componenttree/model/channelinspector.h"

@@ -1,5 +1,6 @@
 #include "Plugins/korviapanel/mixer/kvmixercomponent.h"
 
+#include "Plugins/korviapanel/browser/kvbrowsercomponent.h"
 #include "Plugins/korviapanel/channels/kvchannelcomponent.h"
 #include "Plugins/korviapanel/measurement/sonalyxclientcomponent.h"
 #include "Plugins/korviapanel/measurement/sonalyxclientmanager.h"
@@ -7,8 +8,7 @@
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
 #include "Plugins/korviapanel/mixer/kvworkspaceparams.h"
 #include "Plugins/korviapanel/mixer/meterdispatcher.h"
-#include "Plugins/korviapanel/mixer/quillondefinitions.h"
-#include "Plugins/korviapanel/presets/kvbrowsercomponent.h"
+#include "Plugins/korviapanel/model/quillondefinitions.h"
 #include "Plugins/korviapanel/presets/kvcustompresettarget.h"
 #include "Plugins/korviapanel/presets/kvpresetclipboard.h"
 #include "Plugins/korviapanel/presets/kvpresetfilestream.h"

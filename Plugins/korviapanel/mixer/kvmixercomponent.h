@@ -12,7 +12,7 @@
 // the network library delivers meter packets and binary objects there too.
 #pragma once
 
-#include "Plugins/korviapanel/mixer/permissionrecord.h"
+#include "Plugins/korviapanel/model/permissionrecord.h"
 #include "componenttree/client/controlpanel.h"
 #include "platform/base/sharedptr.h"
 

@@ -1,14 +1,14 @@
 // The console panel's preset browser against the C32 demo: the browser the panel makes lists the
 // demo's preset memory per tab, steps through and loads its scenes and renames them on the demo.
+#include "Plugins/korviapanel/browser/kvbrowsercomponent.h"
 #include "Plugins/korviapanel/demo/kvdemomodels.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
-#include "Plugins/korviapanel/presets/kvbrowsercomponent.h"
 #include "Plugins/korviapanel/presets/kvpreset.h"
 #include "Plugins/korviapanel/presets/localpresetlist.h"
 #include "Plugins/korviapanel/presets/remotepresetlist.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
-#include "Plugins/korviapanel/tests/viewtestsupport.h"
 #include "Plugins/korviapanel/tests/environmenttestsupport.h"
+#include "Plugins/korviapanel/tests/viewtestsupport.h"
 #include "componenttree/presets/presetitem.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/components/tests/scriptedhelpers.h"

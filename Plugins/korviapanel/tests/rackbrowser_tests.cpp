@@ -5,8 +5,8 @@
 // opened by the editor's PRESETS, auditions the presets the user focuses, and a store the
 // demo reports lists anew the browsers that show that kind. The form's picture stays in the
 // build folder.
+#include "Plugins/korviapanel/browser/kvnextbrowsercomponent.h"
 #include "Plugins/korviapanel/demo/kvdemopresetstore.h"
-#include "Plugins/korviapanel/presets/kvnextbrowsercomponent.h"
 #include "Plugins/korviapanel/presets/kvpreset.h"
 #include "Plugins/korviapanel/presets/remotepresetlist.h"
 #include "Plugins/korviapanel/rack/kvrackmodels.h"

@@ -3,10 +3,10 @@
 // slot of the "Device Memory" goes into that slot, and LOAD brings every changed parameter back;
 // STORE TO SLOT has the mixer keep its current scene in the first empty slot; a backup either
 // writes a file or says why not, and RESTORE brings the slots of a cleared memory back.
+#include "Plugins/korviapanel/browser/kvbrowsercomponent.h"
 #include "Plugins/korviapanel/demo/kvdemomodels.h"
 #include "Plugins/korviapanel/demo/kvdemopresetstore.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
-#include "Plugins/korviapanel/presets/kvbrowsercomponent.h"
 #include "Plugins/korviapanel/presets/kvpreset.h"
 #include "Plugins/korviapanel/presets/localpresetlist.h"
 #include "Plugins/korviapanel/presets/remotepresetlist.h"
