@@ -1,12 +1,12 @@
 #include "Plugins/korviapanel/browser/kvbrowsercomponent.h"
 
-#include "Plugins/korviapanel/mixer/kvmixercomponent.h"
 #include "Plugins/korviapanel/model/quillondefinitions.h"
 #include "Plugins/korviapanel/presets/kvpreset.h"
 #include "Plugins/korviapanel/presets/kvpresethandler.h"
 #include "Plugins/korviapanel/presets/kvpresetrenamer.h"
 #include "Plugins/korviapanel/presets/localpresetlist.h"
 #include "Plugins/korviapanel/presets/remotepresetlist.h"
+#include "componenttree/client/controlpanel.h"
 #include "componenttree/client/serverdescription.h"
 #include "componenttree/files/remotefileclient.h"
 #include "componenttree/files/remotefiletask.h"
@@ -159,7 +159,7 @@ void KVBrowserBaseComponent::addParameters()
     params.addCommand(kCommandCategory, kLoadPreset, "loadPreset", 0);
 }
 
-void KVBrowserBaseComponent::setup(KVMixerComponent* panel)
+void KVBrowserBaseComponent::setup(QX::ControlPanel* panel)
 {
     mixer = panel;
     localList = makeShared<LocalPresetList>();
@@ -503,7 +503,7 @@ KVBrowserComponent::~KVBrowserComponent()
         lastTransfer->setCompletionHandler(nullptr);
 }
 
-void KVBrowserComponent::setup(KVMixerComponent* panel)
+void KVBrowserComponent::setup(QX::ControlPanel* panel)
 {
     KVBrowserBaseComponent::setup(panel);
     getParams().addParam(kStoreToSlot, kStoreToSlotTag);

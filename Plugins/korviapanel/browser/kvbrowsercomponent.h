@@ -25,10 +25,14 @@ class ListViewModel;
 class ListViewItem;
 } // namespace Zyk
 
+namespace Vantorin::QX
+{
+class ControlPanel;
+}
+
 namespace Vantorin::Quillon
 {
 
-class KVMixerComponent;
 class KVPreset;
 class KVPresetHandler;
 class LocalPresetList;
@@ -77,7 +81,7 @@ public:
 
     // Right after the mixer added the browser as its child: the lists, the handlers of the
     // listed kinds (their folders made), the parameters, category 0.
-    virtual void setup(KVMixerComponent* panel);
+    virtual void setup(QX::ControlPanel* panel);
     // The on-mixer list's focus moved.
     virtual void onRemoteFocusChanged() {}
     // The handler of the kind; null when the registry has none.
@@ -103,7 +107,7 @@ public:
     // "scene", "channel", "geq", "reverb", "delay"; "?" for the others.
     Zyk::String getPresetTypeKey() const;
 
-    KVMixerComponent* getMixer() const { return mixer; }
+    QX::ControlPanel* getMixer() const { return mixer; }
     LocalPresetList* getLocalList() const { return localList.get(); }
     RemotePresetList* getRemotePresetList() const { return remoteList.get(); }
     // The transfer running for the browser (a backup, a restore); none when idle.
@@ -122,7 +126,7 @@ public:
     bool interpretCommand(const Zyk::CommandMsg& message) override;
 
 protected:
-    KVMixerComponent* mixer = nullptr;
+    QX::ControlPanel* mixer = nullptr;
     Zyk::SharedPtr<LocalPresetList> localList;
     Zyk::SharedPtr<RemotePresetList> remoteList;
     // By kind, 0 to 6; null where the registry has no handler.
@@ -154,7 +158,7 @@ public:
     KVBrowserComponent();
     ~KVBrowserComponent() override;
 
-    void setup(KVMixerComponent* panel) override;
+    void setup(QX::ControlPanel* panel) override;
     // Stores the target of the current kind into a new local preset, or over the one selected
     // local preset when the user says so.
     virtual void addPreset();

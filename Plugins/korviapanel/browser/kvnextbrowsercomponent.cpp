@@ -1,11 +1,12 @@
 #include "Plugins/korviapanel/browser/kvnextbrowsercomponent.h"
 
 #include "Plugins/korviapanel/channels/kvchannelcomponent.h"
+#include "Plugins/korviapanel/model/mixerpanel.h"
 #include "Plugins/korviapanel/presets/kvpreset.h"
 #include "Plugins/korviapanel/presets/kvpresethandler.h"
 #include "Plugins/korviapanel/presets/remotepresetlist.h"
 #include "Plugins/korviapanel/processing/fxcomponent.h"
-#include "Plugins/korviapanel/rack/kvnextmixercomponent.h"
+#include "componenttree/client/controlpanel.h"
 #include "componenttree/client/serverdescription.h"
 #include "componenttree/files/filerequestoperation.h"
 #include "componenttree/files/remotefileclient.h"
@@ -109,7 +110,7 @@ KVNextBrowserComponent::~KVNextBrowserComponent()
     }
 }
 
-void KVNextBrowserComponent::setup(KVMixerComponent* panel)
+void KVNextBrowserComponent::setup(QX::ControlPanel* panel)
 {
     KVBrowserBaseComponent::setup(panel);
     ParamContainer& params = getParams();
@@ -152,10 +153,10 @@ Component* KVNextBrowserComponent::getTarget(int32 type)
 {
     if (type != KVPresetType::kGEQ)
         return KVBrowserBaseComponent::getTarget(type);
-    auto* rack = dynamic_cast<KVNextMixerComponent*>(mixer);
+    MixerPanel* panel = MixerPanel::of(mixer);
     auto* inspector = unknown_cast<QX::ChannelInspector>(static_cast<IObject*>(getInspector(type)));
     Component* focused = inspector ? inspector->getFocusChannel() : nullptr;
-    return rack && focused ? rack->findGeqForChannel(focused) : nullptr;
+    return panel && focused ? panel->findGeqForChannel(focused) : nullptr;
 }
 
 void KVNextBrowserComponent::setOwn(const char* name, int32 value, bool update)
@@ -606,7 +607,7 @@ void KVNextBrowserComponent::AddPresetDialog::perform()
         removeTempFile();
         return;
     }
-    KVMixerComponent* mixer = browser->getMixer();
+    QX::ControlPanel* mixer = browser->getMixer();
     const Url destination = slotFileLocation(
         slot->getLocation(), mixer->getServerDescription() ? mixer->getServerDescription()->getServerId() : 0,
         slotFileName(String::fromUTF8(fileNameOf(slot->getLocation()).c_str()), legal,

@@ -56,7 +56,7 @@ public:
     KVNextBrowserComponent();
     ~KVNextBrowserComponent() override;
 
-    void setup(KVMixerComponent* panel) override;
+    void setup(QX::ControlPanel* panel) override;
     void onRemoteFocusChanged() override;
     // The backups, whatever the tab.
     Zyk::IPresetFileHandler* getHandler(Zyk::int32 type) override;

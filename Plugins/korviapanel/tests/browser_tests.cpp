@@ -289,7 +289,7 @@ TEST_F(BrowserTest, PresetsInTheEditorsHeaderOpensTheBrowserWindowWithBothLists)
     window.click({(place.left + place.right) / 2, (place.top + place.bottom) / 2});
     settle();
 
-    auto* opened = dynamic_cast<HeadlessWindow*>(panel->getWorkspaceWindow("Browser"));
+    auto* opened = dynamic_cast<HeadlessWindow*>(panel->getWorkspace().find("Browser"));
     ASSERT_NE(opened, nullptr);
     ASSERT_NE(opened->getContent(), nullptr);
     auto* local = dynamic_cast<ListView*>(opened->getContent()->findChild("localList"));
@@ -313,7 +313,7 @@ TEST_F(BrowserTest, PresetsInTheEditorsHeaderOpensTheBrowserWindowWithBothLists)
 
     window.click({(place.left + place.right) / 2, (place.top + place.bottom) / 2});
     settle();
-    EXPECT_EQ(panel->getWorkspaceWindow("Browser"), opened);
-    EXPECT_TRUE(panel->closeWorkspaceWindow("Browser"));
+    EXPECT_EQ(panel->getWorkspace().find("Browser"), opened);
+    EXPECT_TRUE(panel->getWorkspace().close("Browser"));
     window.setContent(nullptr);
 }

@@ -238,7 +238,7 @@ protected:
         else
             button->getParameter()->setValue(Variant(int32(1)), true);
         settle(); // the command runs from the main loop
-        return dynamic_cast<HeadlessWindow*>(panel->getWorkspaceWindow(windowClass));
+        return dynamic_cast<HeadlessWindow*>(panel->getWorkspace().find(windowClass));
     }
 
     Component* componentAtPath(const char* path) const
@@ -1398,7 +1398,7 @@ TEST_F(EditorViewTest, AStripsGripDraggedOntoTheListOnTheDiskMakesANewPresetFile
     ASSERT_NE(presets, nullptr);
     window.click(centreOf(presets->getWindowRect()));
     settle();
-    auto* browserWindow = dynamic_cast<HeadlessWindow*>(panel->getWorkspaceWindow("Browser"));
+    auto* browserWindow = dynamic_cast<HeadlessWindow*>(panel->getWorkspace().find("Browser"));
     ASSERT_NE(browserWindow, nullptr);
     Control* channelTab = nullptr;
     forEachView(*browserWindow->getContent(),

@@ -510,7 +510,7 @@ struct PanelWindows
 
     void close(VelkMixerComponent& panel)
     {
-        panel.closeWorkspaceWindow(panel.getBrowserWindowClass());
+        panel.getWorkspace().close(panel.getBrowserWindowClass());
         editorWindow.setContent(nullptr);
         editor = nullptr;
     }
@@ -563,7 +563,7 @@ protected:
         Control* presets = controlBoundTo(*editor, "showPresets");
         ASSERT_NE(presets, nullptr);
         click(windows.editorWindow, *presets);
-        windows.browserWindow = dynamic_cast<HeadlessWindow*>(owner.getWorkspaceWindow("BrowserNext"));
+        windows.browserWindow = dynamic_cast<HeadlessWindow*>(owner.getWorkspace().find("BrowserNext"));
         ASSERT_NE(windows.browserWindow, nullptr);
         ASSERT_NE(windows.browserWindow->getContent(), nullptr);
     }

@@ -107,7 +107,7 @@ protected:
         ASSERT_NE(presets, nullptr);
         editorWindow.click(middleOf(presets->getWindowRect()));
         settle();
-        shown = dynamic_cast<HeadlessWindow*>(panel->getWorkspaceWindow("Browser"));
+        shown = dynamic_cast<HeadlessWindow*>(panel->getWorkspace().find("Browser"));
         ASSERT_NE(shown, nullptr);
         ASSERT_NE(shown->getContent(), nullptr);
         // The list may start its listing a turn after the window shows: it is listed once it
@@ -120,7 +120,7 @@ protected:
         SetHeadlessDialogHook(nullptr);
         GetHeadlessDialogScript().resetScript();
         if (panel)
-            panel->closeWorkspaceWindow("Browser");
+            panel->getWorkspace().close("Browser");
         editorWindow.setContent(nullptr);
         editor = nullptr;
         switchOff(panel.get(), demo.get());
