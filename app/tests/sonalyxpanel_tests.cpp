@@ -12,6 +12,7 @@
 #include "Plugins/korviapanel/measurement/sonalyxspectrumcomponent.h"
 #include "Plugins/korviapanel/measurement/sonalyxtracedisplay.h"
 #include "Plugins/korviapanel/measurement/sonalyxtracemodel.h"
+#include "Plugins/korviapanel/measurement/sonalyxwizard.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
 #include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
@@ -322,8 +323,7 @@ protected:
         setOnPanel("global/sonalyxwizardactive", 1);
         if (!pumpUntil([&] { return server->isWizardActive(); }))
             return nullptr;
-        return dynamic_cast<HeadlessWindow*>(
-            panel->getWorkspace().find(SonalyxClientComponent::kWindowClass));
+        return dynamic_cast<HeadlessWindow*>(panel->getWorkspace().find(SonalyxWizard::kWindowClass));
     }
     HeadlessWindow* openWizardWindow() { return connectWithTheme() ? pressRoomAnalysis() : nullptr; }
     // A click in the middle of the window's control bound to the parameter, as a user's.
@@ -429,7 +429,7 @@ TEST_F(SonalyxPanelTest, TheOutputCheckRoutesTheGeneratorToItsOutputAndSwitchesI
     EXPECT_EQ(onPanel("sub/ch2/mute"), 0);
     EXPECT_EQ(onPanel("sub/ch2/sub2main"), 0);
     EXPECT_EQ(onClient(*client, "generatorMute"), 0);
-    EXPECT_EQ(client->countTasks(), 1);
+    EXPECT_EQ(client->getWizard().countTasks(), 1);
 
     // The main loop's idle timer polls the step; it ends once 3000 ms have passed.
     advance(2990);
@@ -441,7 +441,7 @@ TEST_F(SonalyxPanelTest, TheOutputCheckRoutesTheGeneratorToItsOutputAndSwitchesI
     EXPECT_EQ(onClient(*client, "soc_sub2"), 0);
     EXPECT_EQ(onClient(*client, "generatorMute"), 1);
     EXPECT_EQ(onClient(*client, "progress"), 0);
-    EXPECT_EQ(client->countTasks(), 0);
+    EXPECT_EQ(client->getWizard().countTasks(), 0);
     auto* generator = unknown_cast<Vantorin::QX::ConsoloComponent>(
         static_cast<IObjectNode*>(panel->lookupChild(String("line/ch1"))));
     ASSERT_NE(generator, nullptr);
@@ -478,7 +478,7 @@ TEST_F(SonalyxPanelTest, CheckingTheSecondAuxOfALinkedPairSendsToItsMasterPanned
         << "the aux sends are back at their defaults";
     EXPECT_EQ(onPanel("line/ch1/lr"), 1);
     EXPECT_EQ(onPanel("main/ch1/volume"), -10);
-    EXPECT_EQ(client->countTasks(), 1);
+    EXPECT_EQ(client->getWizard().countTasks(), 1);
 }
 
 TEST_F(SonalyxPanelTest, StepsBackOnTheRoomAnalysisTabSkipThePagesThatOnlyRepeatTheAnalysis)
@@ -526,8 +526,8 @@ TEST_F(SonalyxPanelTest, ClosingTheWizardsWindowFromItsTitleBarRestoresTheMixerB
     settle();
     EXPECT_EQ(onClient(*client, "active"), 0);
     EXPECT_FALSE(server->isWizardActive());
-    EXPECT_EQ(client->countTasks(), 0);
-    EXPECT_EQ(panel->getWorkspace().find(SonalyxClientComponent::kWindowClass), nullptr);
+    EXPECT_EQ(client->getWizard().countTasks(), 0);
+    EXPECT_EQ(panel->getWorkspace().find(SonalyxWizard::kWindowClass), nullptr);
     EXPECT_EQ(onPanel("global/sonalyxwizardactive"), 0) << "the panel's ROOM ANALYSIS button is off";
     before.erase("global/sonalyxwizardactive"); // checked above
     const std::map<std::string, std::string> after = storableValues();
@@ -651,7 +651,7 @@ TEST_F(SonalyxPanelTest, TheRoomAnalysisShowsTheMicrophonesSpectrumAndTheTransfe
     ASSERT_TRUE(server->getTransferFunction().isRunning());
     // The analysis's start focused the analysed output ("Main L/R") in the panel's inspector.
     auto* inspector = unknown_cast<Vantorin::QX::ChannelInspector>(
-        static_cast<IObjectNode*>(panel->findChild(String(SonalyxClientComponent::kInspectorName))));
+        static_cast<IObjectNode*>(panel->findChild(String(SonalyxWizard::kInspectorName))));
     ASSERT_NE(inspector, nullptr);
     EXPECT_EQ(static_cast<IObjectNode*>(inspector->getFocusChannel()),
               panel->lookupChild(String("main/ch1")));
@@ -712,7 +712,7 @@ TEST_F(SonalyxPanelTest, TheRoomAnalysisShowsTheMicrophonesSpectrumAndTheTransfe
     setOnPanel("global/sonalyxwizardactive", 0);
     settle();
     EXPECT_EQ(onClient(*client, "active"), 0);
-    EXPECT_EQ(panel->getWorkspace().find(SonalyxClientComponent::kWindowClass), nullptr);
+    EXPECT_EQ(panel->getWorkspace().find(SonalyxWizard::kWindowClass), nullptr);
     // The trace view went with the window; the traces stay with the client.
     SonalyxTraceModel& traces = client->getTraceModel();
     traces.retain();
@@ -729,7 +729,7 @@ TEST_F(SonalyxPanelTest, TheStartOfARoomAnalysisFocusesTheAnalysedOutputInThePan
     setOnClient(*client, "active", 1);
     ASSERT_TRUE(pumpUntil([&] { return server->isWizardActive(); }));
     auto* inspector = unknown_cast<Vantorin::QX::ChannelInspector>(
-        static_cast<IObjectNode*>(panel->findChild(String(SonalyxClientComponent::kInspectorName))));
+        static_cast<IObjectNode*>(panel->findChild(String(SonalyxWizard::kInspectorName))));
     ASSERT_NE(inspector, nullptr);
     IParameter* outputs = client->findParameter(CString("outputList"));
     ASSERT_NE(outputs, nullptr);
@@ -792,11 +792,11 @@ TEST_F(SonalyxPanelTest, TheAdvancedAnalysisTurnsItsPagesByItselfAndStoresThreeT
     for (int32 measured : {2, 3})
     {
         press(*client, "pageInc");
-        ASSERT_EQ(client->countTasks(), 1) << "Analyze is due again";
+        ASSERT_EQ(client->getWizard().countTasks(), 1) << "Analyze is due again";
         EXPECT_FALSE(analyze->isEnabled());
         advance(310);
         settle();
-        ASSERT_EQ(client->countTasks(), 1) << "the measurement runs";
+        ASSERT_EQ(client->getWizard().countTasks(), 1) << "the measurement runs";
         advance(5010);
         settle();
         EXPECT_EQ(onClient(*client, "currentPage"), 2 * measured + 1);
@@ -808,9 +808,9 @@ TEST_F(SonalyxPanelTest, TheAdvancedAnalysisTurnsItsPagesByItselfAndStoresThreeT
     EXPECT_EQ(onClient(*client, "currentPage"), 5);
     settle();
     press(*client, "pageInc");
-    ASSERT_EQ(client->countTasks(), 1);
+    ASSERT_EQ(client->getWizard().countTasks(), 1);
     press(*client, "pageDec");
-    EXPECT_EQ(client->countTasks(), 0);
+    EXPECT_EQ(client->getWizard().countTasks(), 0);
     advance(400);
     settle();
     EXPECT_EQ(onClient(*client, "currentPage"), 5);
@@ -868,7 +868,7 @@ TEST_F(SonalyxPanelTest, TheRoomAnalysisWindowNamesTheAudioDeviceItCannotRunOn)
 
         setOnPanel("global/sonalyxwizardactive", 0);
         settle();
-        ASSERT_EQ(panel->getWorkspace().find(SonalyxClientComponent::kWindowClass), nullptr);
+        ASSERT_EQ(panel->getWorkspace().find(SonalyxWizard::kWindowClass), nullptr);
     }
 }
 

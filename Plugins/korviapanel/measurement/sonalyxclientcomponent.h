@@ -1,11 +1,11 @@
 // SonalyxClientComponent: the panel's side of the mixer's measurement server, one component-tree
 // session with it. Its parameters mirror the server's wizard state (the template
-// "SonalyxComponent" of the measurement model). The panel blocks attach their spectrum
-// components to it; it counts their subscriptions per port, so that one port is subscribed once
-// however many views show it, and hands the server's spectrum payloads and
-// "SubscribeSpectrumReply" to them. It keeps the room analysis's traces in its trace model,
-// whether a trace view shows them or not, and makes the wizard's trace and microphone meter
-// views.
+// "SonalyxComponent" of the measurement model); its wizard reacts to their changes. The panel
+// blocks attach their spectrum components to it; it counts their subscriptions per port, so
+// that one port is subscribed once however many views show it, and hands the server's spectrum
+// payloads and "SubscribeSpectrumReply" to them. It keeps the room analysis's traces in its
+// trace model, whether a trace view shows them or not, and makes the wizard's trace and
+// microphone meter views.
 //
 // Created and owned by the measurement client manager, one per server, linked to the panel of
 // the same mixer while that panel is open (tests make one themselves); main thread only: the
@@ -18,8 +18,6 @@
 #include "platform/zyktext/variant.h"
 
 #include <memory>
-#include <string>
-#include <utility>
 #include <vector>
 
 namespace Vantorin::QX
@@ -38,17 +36,13 @@ namespace Vantorin::Quillon
 
 class SonalyxSpectrumComponent;
 class SonalyxTraceModel;
-class SonalyxWizardTask;
+class SonalyxWizard;
 
 class SonalyxClientComponent : public QX::ClientRootComponent
 {
     ZYK_DECLARE_CLASS(SonalyxClientComponent, QX::ClientRootComponent)
 
     static constexpr const char* kServerSuffix = ".vqe";
-    // The panel's window class of the wizard (the panel's theme), and the channel inspector
-    // that shows the output a room analysis measures.
-    static constexpr const char* kWindowClass = "RoomAnalysis";
-    static constexpr const char* kInspectorName = "ChannelInspectorSonalyx";
     // The wizard's parameters by their place in the measurement model.
     enum WizardTag : Zyk::int32
     {
@@ -76,27 +70,11 @@ class SonalyxClientComponent : public QX::ClientRootComponent
         kFirstAuxCheckTag = 28,
         kLastOutputCheckTag = 41,
     };
-    // The wizard's tabs.
-    enum WizardTab : Zyk::int32
-    {
-        kRoomAnalysisTab = 0,
-        kSystemDelayTab = 1,
-        kOutputCheckTab = 2,
-    };
-    // Where route() sends the generator.
-    enum OutputKind : Zyk::int32
-    {
-        kMainOutput = 0,
-        kSubgroupOutput = 1,
-        kAuxOutput = 2,
-    };
-
     // Builds the measurement model's parameters when the model can be read; the delay shows as
     // "Measurement failed" while it could not be measured.
     explicit SonalyxClientComponent(QX::ControlPanel* panel = nullptr);
     // Every spectrum still attached is detached (client null, not subscribed): none may call a
-    // client that is gone.
-    // The mixer parameters the wizard changed go back as they were before it started.
+    // client that is gone. The wizard goes first, putting back what it changed on the mixer.
     ~SonalyxClientComponent() override;
     Object* clone() const override { return new SonalyxClientComponent(panel); }
 
@@ -113,11 +91,9 @@ class SonalyxClientComponent : public QX::ClientRootComponent
     // and the earlier one's wizard window closes. The microphone spectrum shows the port of the
     // panel's measurement microphone.
     void setPanel(QX::ControlPanel* newPanel);
-    // The panel's "sonalyxwizardactive" set by its user (the button that opens the room
-    // analysis; the mixer's echo of it is no press): on while the wizard is inactive activates
-    // it and opens its window; off while it is active ends it. A value that agrees with
-    // "active" is the wizard's own report and changes nothing.
+    // The panel's "sonalyxwizardactive" set by its user: SonalyxWizard::onWizardButton.
     void onWizardButton(Zyk::int32 value);
+    SonalyxWizard& getWizard() const { return *wizard; }
 
     // Makes this the spectrum's client (an earlier client is left first, its subscription
     // ended) and appends it to the list.
@@ -131,8 +107,8 @@ class SonalyxClientComponent : public QX::ClientRootComponent
     // The views of the port that subscribed it.
     Zyk::int32 countSubscriptions(Zyk::int32 port) const;
 
-    // "SubscribeSpectrumReply" goes to every spectrum component; "StartRoomAnalysis" first
-    // focuses the analysed output in the panel's inspector; the rest as the root does.
+    // "SubscribeSpectrumReply" goes to every spectrum component; "StartRoomAnalysis" first has
+    // the wizard focus the analysed output in the panel's inspector; the rest as the root does.
     void notify(Zyk::ISubject* subject, Zyk::IMessage& message) override;
 
     // "TraceDisplay": a room-analysis trace view of the trace model. "MeterDisplay": a meter of
@@ -147,8 +123,8 @@ class SonalyxClientComponent : public QX::ClientRootComponent
     // The network reported the session lost: the client subscribes again.
     void subscriptionLost();
 
-    // "pageVisible" 0: the wizard's page was hidden, so the wizard stops here ("active" 0, sent
-    // to the server) and on the linked panel ("sonalyxwizardactive" 0). Other names: not taken.
+    // "pageVisible" 0: the wizard's page was hidden (SonalyxWizard::pageHidden). Other names:
+    // not taken.
     bool setProperty(const Zyk::CString& name, const Zyk::Variant& value) override;
     // The meter model's update, the wizard's timed steps, then the root's idle work (the
     // keep-alive every 1500 ms).
@@ -158,25 +134,13 @@ class SonalyxClientComponent : public QX::ClientRootComponent
     // the server as the root sends it.
     bool paramChanged(Zyk::IParameter* parameter) override;
 
-    // Routes the generator (on the linked mixer's line/ch1, which carries it) to an output: main
-    // (index 0 left, 1 right, -1 both), a subgroup or an aux (index from 0). Every value goes to
-    // the mixer; what the mixer lacks is skipped; nothing without a linked panel.
-    void route(Zyk::int32 kind, Zyk::int32 index);
-    // line/ch1 back at the defaults of its storable parameters, and off the main bus.
-    void resetRouting();
-    // The running timed steps of the wizard.
-    Zyk::int32 countTasks() const { return Zyk::int32(tasks.size()); }
-    // Finishes every step whose time is up (the idle tick calls it).
-    void pollTasks();
-
     // A payload of the server: spectra ('SpcP', 'SpcC') to every spectrum component, traces
     // ('TrcA', 'TrcD') to the trace model; other subtypes are dropped.
     void receivePayload(Zyk::uint32 subtype, const void* payload, std::size_t length);
 
 protected:
     void onBinaryPacket(const QX::Packet& packet) override;
-    // The server's values as the root applies them; "applyDelay" then stays disabled while a
-    // delay time failed (-1), whatever the server says.
+    // The server's values as the root applies them; then the wizard's rule for "applyDelay".
     void onParamPacket(const QX::ParamPacket& packet) override;
     void onSynchronize(QX::MessageAttributes& message) override;
     // Where the spectrum requests leave; the session's message path.
@@ -196,39 +160,12 @@ private:
     std::vector<SonalyxSpectrumComponent*> spectra;       // attached, not held
     std::vector<ActivePort> activePorts;
     Zyk::SharedPtr<SonalyxTraceModel> traces; // the trace views hold it too
-    std::vector<std::unique_ptr<SonalyxWizardTask>> tasks;
-    // The mixer parameters (paths below the panel) the preparation and routing change, with
-    // their values at activation; empty while the wizard has not prepared the mixer.
-    std::vector<std::pair<std::string, Zyk::Variant>> snapshot;
+    std::unique_ptr<SonalyxWizard> wizard;
     // Attached to this client with its first view; its port follows the linked panel.
     Zyk::SharedPtr<SonalyxSpectrumComponent> microphone;
 
     void sendSpectrumRequest(const char* id, Zyk::int32 port);
     Zyk::IView* createMeterView(const Zyk::Rect& bounds);
-
-    Zyk::int32 valueOf(Zyk::int32 tag) const;
-    void setValueOf(Zyk::int32 tag, double value);
-    // The wizard's page steps and their side effects.
-    void onActiveChanged(Zyk::int32 value);
-    void enterPage(Zyk::int32 page);
-    void stepPageDown();
-    void startAnalysis(Zyk::int32 value);
-    void checkOutput(Zyk::int32 tag, bool on);
-    void applyDelay();
-    // Both delay times measured (neither is -1).
-    bool isDelayMeasured() const;
-    void updateApplyDelay();
-    void resetDelay();
-    // The output that a list entry names: "Sub n", "Aux n", else main.
-    std::pair<Zyk::int32, Zyk::int32> readOutputChoice() const;
-    void prepareMixer();
-    // The output that "outputList" names, focused in the panel's inspector.
-    void selectAnalysedChannel();
-    void takeSnapshot();
-    void restoreSnapshot();
-    void addTask(std::unique_ptr<SonalyxWizardTask> task);
-    // Deletes every running step, finished first when asked.
-    void endTasks(bool finish);
 };
 
 } // namespace Vantorin::Quillon

@@ -5,6 +5,7 @@
 #include "Plugins/korviapanel/measurement/sonalyxspectrumcomponent.h"
 #include "Plugins/korviapanel/measurement/sonalyxtracedisplay.h"
 #include "Plugins/korviapanel/measurement/sonalyxtracemodel.h"
+#include "Plugins/korviapanel/measurement/sonalyxwizard.h"
 
 #include "Plugins/korviapanel/measurement/sonalyxdefinitions.h"
 #include "componenttree/wire/messageattributes.h"
@@ -391,7 +392,7 @@ TEST(SonalyxTraceDisplayTest, TheClientKeepsItsTracesWithNoViewOpenAndItsViewsDr
         ASSERT_NE(parameter, nullptr) << tag;
         parameter->setValue(Zyk::Variant(value), true);
     };
-    set(SonalyxClientComponent::kCurrentTabTag, SonalyxClientComponent::kRoomAnalysisTab);
+    set(SonalyxClientComponent::kCurrentTabTag, SonalyxWizard::kRoomAnalysisTab);
     set(SonalyxClientComponent::kAnalysisTypeTag, 1);
     const Bytes grid = traceGrid({0, 10, 20, -1});
     const Bytes data = traceData({0.5f, 0.25f, 0.5f, kMissing});
