@@ -215,6 +215,10 @@ if(ZYK_BUILD_TESTS)
       COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/check-layers.py ${PROJECT_SOURCE_DIR})
     add_test(NAME include_layers_selftest
       COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/check-layers-test.py ${PROJECT_SOURCE_DIR})
+    # The program's area folders and the panel plug-in's levels include only downward
+    # (scripts/check-levels.py names each upward include by its levels).
+    add_test(NAME include_levels
+      COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/check-levels.py ${PROJECT_SOURCE_DIR})
   endif()
 endif()
 

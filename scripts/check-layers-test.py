@@ -22,6 +22,11 @@ checker = importlib.util.module_from_spec(loader)
 loader.loader.exec_module(checker)
 
 
+loader = importlib.util.spec_from_file_location("check_levels", os.path.join(HERE, "check-levels.py"))
+levels = importlib.util.module_from_spec(loader)
+loader.loader.exec_module(levels)
+
+
 class PlantedIncludes(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -74,7 +79,8 @@ class PlantedIncludes(unittest.TestCase):
     def test_each_crossing_is_named_with_its_file_line_include_and_rule(self):
         qxnet = self.readme_line("| `platform/qxnet` |")
         zykgui = self.readme_line("| `platform/zykgui` |")
-        app = self.readme_line("| `app` |")
+        devices = self.readme_line("| `app/devices` |")
+        launcher = self.readme_line("| `app/launcher` |")
         cases = [
             # An upward include out of a platform layer into the framework.
             ("platform/qxnet/planted.h", "framework/core/portable/formatter.h",
@@ -86,14 +92,14 @@ class PlantedIncludes(unittest.TestCase):
              f"`platform/zykgui` its tests may include nothing of `framework/components` "
              f"(README.md:{zykgui})"),
             # A header of a row the program may only use through its named interfaces.
-            ("app/planted.h", "hwaccess/korviadevice/family/korviamanager.h",
-             f'app/planted.h:3: #include "hwaccess/korviadevice/family/korviamanager.h": `app` may '
-             f"include only idevice.h, idevicefamilymanager.h, ipropertyhandler.h, propertyrecords.h "
-             f"of `hwaccess/korviadevice/family` (README.md:{app})"),
-            # The desktop back ends belong to the program's entry, not to the application.
-            ("app/planted.cpp", "platform/zykgui/gtk/gtkbackend.h",
-             f'app/planted.cpp:3: #include "platform/zykgui/gtk/gtkbackend.h": `app` may include '
-             f"nothing of `platform/zykgui/gtk` (README.md:{app})"),
+            ("app/devices/planted.h", "hwaccess/korviadevice/family/korviamanager.h",
+             f'app/devices/planted.h:3: #include "hwaccess/korviadevice/family/korviamanager.h": '
+             f"`app/devices` may include only idevice.h, idevicefamilymanager.h, ipropertyhandler.h, "
+             f"propertyrecords.h of `hwaccess/korviadevice/family` (README.md:{devices})"),
+            # The desktop back ends belong to the program's entry, not to the launcher.
+            ("app/launcher/planted.cpp", "platform/zykgui/gtk/gtkbackend.h",
+             f'app/launcher/planted.cpp:3: #include "platform/zykgui/gtk/gtkbackend.h": `app/launcher` '
+             f"may include nothing of `platform/zykgui/gtk` (README.md:{launcher})"),
             # Library code never reaches into tests.
             ("componenttree/wire/planted.h", "componenttree/tests/channeltestsupport.h",
              'componenttree/wire/planted.h:3: #include "componenttree/tests/channeltestsupport.h": '
@@ -110,6 +116,41 @@ class PlantedIncludes(unittest.TestCase):
                 finally:
                     os.remove(os.path.join(self.root, path))
                     self.planted.remove(path)
+
+    def test_an_include_up_the_areas_or_levels_fails(self):
+        # The program's areas and the panel's levels include only downward; an upward include
+        # also closes a circle between folders, which is told on its own.
+        audio = self.readme_line("| `app/audio` |")
+        model = self.readme_line("| `Plugins/korviapanel/model` |")
+        cases = [
+            ("app/audio/planted.h", "app/launcher/launchpanel.h",
+             f'app/audio/planted.h:3: #include "app/launcher/launchpanel.h": `app/audio` may include '
+             f"nothing of `app/launcher` (README.md:{audio})"),
+            ("Plugins/korviapanel/model/planted.cpp", "Plugins/korviapanel/mixer/kvmixercomponent.h",
+             f'Plugins/korviapanel/model/planted.cpp:3: #include "Plugins/korviapanel/mixer/kvmixercomponent.h": '
+             f"`Plugins/korviapanel/model` may include nothing of `Plugins/korviapanel/mixer` "
+             f"(README.md:{model})"),
+        ]
+        for path, include, fault in cases:
+            with self.subTest(path=path, include=include):
+                self.plant(path, include)
+                try:
+                    self.assertIn(fault, self.new_faults())
+                finally:
+                    os.remove(os.path.join(self.root, path))
+                    self.planted.remove(path)
+
+    def test_the_level_script_names_each_upward_include_by_its_levels(self):
+        before = set(levels.upward_includes(self.root))
+        self.plant("app/audio/planted.h", "app/launcher/launchpanel.h", "app/audio/portbuffer.h")
+        self.plant("Plugins/korviapanel/model/planted.cpp", "Plugins/korviapanel/rack/kvnextmixercomponent.h")
+        self.plant("Plugins/korviapanel/tests/planted.cpp", "Plugins/korviapanel/rack/kvnextmixercomponent.h")
+        self.plant("app/newarea/planted.cpp", "app/programnames.h")
+        self.assertEqual(sorted(set(levels.upward_includes(self.root)) - before), [
+            'Plugins/korviapanel/model/planted.cpp:3: #include "Plugins/korviapanel/rack/kvnextmixercomponent.h" '
+            "(model -> rack)",
+            'app/audio/planted.h:3: #include "app/launcher/launchpanel.h" (audio -> launcher)',
+            "app/newarea/planted.cpp: the folder `app/newarea` has no level"])
 
     def test_what_a_row_allows_gives_no_fault(self):
         self.plant("platform/zykgui/tests/planted.cpp", "fuzz/corpusreplay.h", "platform/zyksystem/imainloop.h")

@@ -5,8 +5,8 @@
 // that cannot start answers null, and the host refuses it. The module's kernel stops when the
 // host unloads the module. Main thread only.
 #include "Plugins/korviapanel/demo/kvdemomodels.h"
-#include "Plugins/korviapanel/korviapanelclasses.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
+#include "Plugins/korviapanel/model/korviapanelclasses.h"
 #include "Plugins/korviapanel/model/kvmetaclass.h"
 #include "Plugins/korviapanel/rack/kvrackdemo.h"
 #include "Plugins/korviapanel/rack/kvrackmodels.h"

@@ -4,12 +4,12 @@
 // starts the application and its managers), the launcher, the run loop, the teardown and the
 // relaunch with "/restart". Options that switch a demo on or open a device are carried out
 // once the launcher is open (ProgramRun).
-#include "app/executablepath.h"
+#include "app/program/executablepath.h"
 #include "app/program/gtkfrontend.h"
-#include "app/programrun.h"
-#include "app/programstartup.h"
-#include "app/programwindows.h"
-#include "app/qxapplication.h"
+#include "app/program/programrun.h"
+#include "app/program/programstartup.h"
+#include "app/program/qxapplication.h"
+#include "app/windows/programwindows.h"
 #include "platform/qxnet/qxnet.h"
 #include "platform/zykgui/gtk/gtkbackend.h"
 #include "platform/zyksystem/gio/giodesktopfiles.h"

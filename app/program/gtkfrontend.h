@@ -8,7 +8,7 @@
 // only.
 #pragma once
 
-#include "app/programwindows.h"
+#include "app/windows/programwindows.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "app/program/gtkprogramwindows.h"
 
-#include "app/qxapplication.h"
+#include "app/programnames.h"
 #include "platform/zykgui/gtk/gtkhostwindow.h"
 #include "platform/zykgui/gtk/gtkscreenshot.h"
 
@@ -48,7 +48,7 @@ SharedPtr<Window> GtkProgramWindows::createWindow(View* content, const std::stri
 {
     SharedPtr<GtkHostWindow> host = GtkHostWindow::createToplevel(content, title.c_str());
     // Closing the launcher quits; a panel's window only hides.
-    if (host && id == QXApplication::kLauncherWindow)
+    if (host && id == ProgramNames::kLauncherWindow)
         host->setCloseCommand("File", "Quit");
     else if (host && host->getToplevel())
         g_signal_connect_data(host->getToplevel(), "hide", G_CALLBACK(hidden),

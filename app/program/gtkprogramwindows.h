@@ -4,7 +4,7 @@
 // hides it, which the listener (the window manager) hears. Main thread only.
 #pragma once
 
-#include "app/programwindows.h"
+#include "app/windows/programwindows.h"
 
 namespace Vantorin::QX
 {

@@ -6,7 +6,7 @@
 #include "audioenginetestsupport.h"
 
 #include "Plugins/Ovado/audio/mediatypes.h"
-#include "app/portbuffer.h"
+#include "app/audio/portbuffer.h"
 
 #include <atomic>
 #include <chrono>

@@ -7,7 +7,7 @@
 
 #include "Plugins/Ovado/asio/asiodrivermanager.h"
 #include "Plugins/Ovado/asio/asiodriverservice.h"
-#include "app/audioengine.h"
+#include "app/audio/audioengine.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/core/objects/unknown.h"
 #include "framework/module/classfactory.h"

@@ -3,11 +3,11 @@
 // (the test's environment names it), and the launcher's audio-properties view showing the
 // mixer's settings and writing a change back to the bus. The view's picture stays in the build
 // folder (screenshots/audioproperties.png).
-#include "app/audiopropertycomponent.h"
-#include "app/busdevicemanager.h"
-#include "app/programwindows.h"
-#include "app/qxapplication.h"
+#include "app/devices/audiopropertycomponent.h"
+#include "app/devices/busdevicemanager.h"
+#include "app/programnames.h"
 #include "app/tests/programtestsupport.h"
+#include "app/windows/programwindows.h"
 #include "componenttree/model/modeltext.h"
 #include "platform/firewire/firewiredriver.h"
 #include "platform/firewire/simulateddriver.h"
@@ -39,7 +39,7 @@ const char* const kAudioControls[] = {"sampleRate", "clockSource", "safeMode", "
 std::map<std::string, Control*> audioControls()
 {
     std::map<std::string, Control*> found;
-    ProgramWindow* window = ProgramWindows::instance().find(QXApplication::kLauncherWindow);
+    ProgramWindow* window = ProgramWindows::instance().find(ProgramNames::kLauncherWindow);
     if (!window || !window->window || !window->window->getContent())
         return found;
     forEachView(*window->window->getContent(),
@@ -141,7 +141,7 @@ TEST_F(AudioPropertiesView, TheSimulatedC32IsBoundAndItsSettingsShowAndChangeInT
     EXPECT_FALSE(controls["sampleRate"]->onWheel(WheelEvent{{10, 10}, -1.f, 0}));
     EXPECT_EQ(busSetting(BusSetting::sampleRate), 2);
 
-    ProgramWindow* window = ProgramWindows::instance().find(QXApplication::kLauncherWindow);
+    ProgramWindow* window = ProgramWindows::instance().find(ProgramNames::kLauncherWindow);
     auto* headless = static_cast<HeadlessWindow*>(window->window.get());
     std::vector<uint8> png;
     ASSERT_TRUE(headless->renderToPng(png));

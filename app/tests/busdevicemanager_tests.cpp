@@ -4,8 +4,8 @@
 // fake clock, and a network stand-in that records the servers. The mixer's link over its
 // mailboxes runs against the simulated firmware, on the same fake clock. Every family is wrapped by a
 // spy that logs what the manager does to it and when the family reports.
-#include "app/audiopropertycomponent.h"
-#include "app/busdevicemanager.h"
+#include "app/devices/audiopropertycomponent.h"
+#include "app/devices/busdevicemanager.h"
 #include "componenttree/model/modeltext.h"
 #include "framework/core/messaging/message.h"
 #include "hwaccess/korviadevice/family/korviamanager.h"

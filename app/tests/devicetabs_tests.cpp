@@ -1,12 +1,12 @@
 // Device tabs in the program: two rack mixers announced in-process share one panel frame with a
 // tab per device, choosing a tab switches the frame, closing the shown device's entry brings the
 // other into the frame, and a console keeps a frame of its own.
-#include "app/controlpanelitem.h"
-#include "app/controlpanelmanager.h"
-#include "app/devicetabs.h"
-#include "app/programwindows.h"
-#include "app/tabselectorview.h"
+#include "app/launcher/controlpanelitem.h"
+#include "app/launcher/controlpanelmanager.h"
+#include "app/launcher/devicetabs.h"
+#include "app/launcher/tabselectorview.h"
 #include "app/tests/programtestsupport.h"
+#include "app/windows/programwindows.h"
 #include "componenttree/client/icontrolpanel.h"
 #include "componenttree/model/modeltext.h"
 #include "componenttree/server/serverroot.h"

@@ -1,9 +1,9 @@
 // The program's "File Browser" window, opened from the file menu: the preset places at its
 // root, a package in a preset folder shown as a folder and listed among the packages; its
 // picture goes to screenshots/.
-#include "app/programfilebrowser.h"
-#include "app/programwindows.h"
+#include "app/launcher/programfilebrowser.h"
 #include "app/tests/programtestsupport.h"
+#include "app/windows/programwindows.h"
 #include "framework/browser/browsermodels.h"
 #include "framework/browser/browserstate.h"
 #include "framework/browser/fileinfo/filebrowser.h"

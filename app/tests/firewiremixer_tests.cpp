@@ -8,14 +8,14 @@
 // Unplugged, the mixer's server goes one update delay after the family's report, and its entry
 // with it. The launcher's and the panel's pictures stay in the build folder
 // (screenshots/firewiremixer-*.png).
-#include "app/busdevicemanager.h"
-#include "app/controlpanelitem.h"
-#include "app/controlpanelmanager.h"
-#include "app/demodevicemanager.h"
-#include "app/programwindows.h"
-#include "app/qxapplication.h"
-#include "app/simulatedmixer.h"
+#include "app/devices/busdevicemanager.h"
+#include "app/devices/demodevicemanager.h"
+#include "app/devices/simulatedmixer.h"
+#include "app/launcher/controlpanelitem.h"
+#include "app/launcher/controlpanelmanager.h"
+#include "app/programnames.h"
 #include "app/tests/programtestsupport.h"
+#include "app/windows/programwindows.h"
 #include "componenttree/client/icontrolpanel.h"
 #include "componenttree/client/serverdescription.h"
 #include "framework/core/containers/objectnode.h"
@@ -117,7 +117,7 @@ TEST(FireWireMixer, TheSimulatedC32IsServedOverItsMailboxesListedOnFireWireAndMi
     EXPECT_FALSE(item->isIncompatible());
     settle();
     savePicture(*static_cast<HeadlessWindow*>(
-                    ProgramWindows::instance().find(QXApplication::kLauncherWindow)->window.get()),
+                    ProgramWindows::instance().find(ProgramNames::kLauncherWindow)->window.get()),
                 "firewiremixer-launcher.png");
 
     // The panel subscribes over FireWire and synchronises with the firmware's tree.

@@ -1,4 +1,4 @@
-#include "app/instancelock.h"
+#include "app/program/instancelock.h"
 #include "platform/zyksystem/isystem.h"
 #include "platform/zyksystem/zyksystem.h"
 

@@ -1,15 +1,16 @@
 // The launcher in the program: its window built from the program's theme (the application's
 // three menus above the device list), the list's filter of network duplicates, and "Always On
 // Top" kept in the user settings.
-#include "app/busdevicemanager.h"
-#include "app/controlpanelitem.h"
-#include "app/devicefilter.h"
-#include "app/launchpanel.h"
-#include "app/networklistview.h"
-#include "app/programwindows.h"
-#include "app/qxapplication.h"
+#include "app/devices/busdevicemanager.h"
+#include "app/devices/wdmchmapcomponent.h"
+#include "app/launcher/controlpanelitem.h"
+#include "app/launcher/devicefilter.h"
+#include "app/launcher/launchpanel.h"
+#include "app/launcher/networklistview.h"
+#include "app/program/qxapplication.h"
+#include "app/programnames.h"
 #include "app/tests/programtestsupport.h"
-#include "app/wdmchmapcomponent.h"
+#include "app/windows/programwindows.h"
 #include "componenttree/client/networkitem.h"
 #include "componenttree/client/networkitemcollection.h"
 #include "componenttree/client/serverdescription.h"
@@ -61,7 +62,7 @@ LaunchPanel& launchPanel()
 
 ProgramWindow* launcherWindow()
 {
-    return ProgramWindows::instance().find(QXApplication::kLauncherWindow);
+    return ProgramWindows::instance().find(ProgramNames::kLauncherWindow);
 }
 
 ControlPanelItem* switchC32DemoOn()

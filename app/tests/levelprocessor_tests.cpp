@@ -1,5 +1,5 @@
 // The level processor: the peak of a block, bounded to 0..16, in the level meter's first ring.
-#include "app/levelprocessor.h"
+#include "app/audio/levelprocessor.h"
 #include "dspkit/levelmeter.h"
 
 #include <gtest/gtest.h>

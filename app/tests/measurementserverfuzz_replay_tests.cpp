@@ -1,6 +1,6 @@
 // The measurement server fuzz target's corpus, replayed through the target's entry; the audio
 // engine its subscriptions made goes with the test, as the other tests of this program leave it.
-#include "app/audioengine.h"
+#include "app/audio/audioengine.h"
 #include "framework/components/runtimeenvironment.h"
 #include "fuzz/corpusreplay.h"
 

@@ -3,7 +3,7 @@
 // a fixture that starts the manager on the loopback network and drives it tick by tick.
 #pragma once
 
-#include "app/networkpresentationmanager.h"
+#include "app/launcher/networkpresentationmanager.h"
 #include "componenttree/client/networkitem.h"
 #include "componenttree/client/networkitemcollection.h"
 #include "componenttree/client/serverdescription.h"

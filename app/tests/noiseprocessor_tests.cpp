@@ -1,6 +1,6 @@
 // The pink-noise generator: its spectrum, the gain it applies per block, its fade-in, and the
 // gain smoother's ramp.
-#include "app/noiseprocessor.h"
+#include "app/audio/noiseprocessor.h"
 #include "dspkit/realfft.h"
 
 #include <gtest/gtest.h>

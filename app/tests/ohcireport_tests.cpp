@@ -1,12 +1,12 @@
 // The FireWire controller report: the text built from a fake system (sysfs, proc and etc roots
 // in a folder of the test's), and the "OHCI Info" window that shows it, opened by its command.
 // The window's picture stays in the build folder (screenshots/ohciinfo.png).
-#include "app/controllerdatabase.h"
-#include "app/launchpanel.h"
-#include "app/ohcicomponent.h"
-#include "app/programwindows.h"
-#include "app/qxapplication.h"
+#include "app/devices/controllerdatabase.h"
+#include "app/devices/ohcicomponent.h"
+#include "app/launcher/launchpanel.h"
+#include "app/program/qxapplication.h"
 #include "app/tests/programtestsupport.h"
+#include "app/windows/programwindows.h"
 #include "platform/zykgui/commands/commandmsg.h"
 #include "platform/zykgui/commands/imenu.h"
 #include "platform/zykgui/views/controls.h"

@@ -1,12 +1,12 @@
 // The mixer panels' local settings in the program, with the real panel plug-in and both demo
 // mixers: each panel the launcher opens is named after its device and keeps its settings in a
 // folder of that name, and its strips follow their own mixer's settings.
-#include "app/controlpanelitem.h"
-#include "app/controlpanelmanager.h"
-#include "app/demodevicemanager.h"
-#include "app/programwindows.h"
-#include "app/qxapplication.h"
+#include "app/devices/demodevicemanager.h"
+#include "app/launcher/controlpanelitem.h"
+#include "app/launcher/controlpanelmanager.h"
+#include "app/program/qxapplication.h"
 #include "app/tests/programtestsupport.h"
+#include "app/windows/programwindows.h"
 #include "componenttree/client/icontrolpanel.h"
 #include "framework/core/containers/objectnode.h"
 #include "platform/base/icontroller.h"

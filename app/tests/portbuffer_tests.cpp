@@ -1,6 +1,6 @@
 // The input rings: what they report valid while blocks arrive, with and without gaps, and what
 // a reader gets back for positions inside, before and after that span.
-#include "app/portbuffer.h"
+#include "app/audio/portbuffer.h"
 #include "dspkit/audiobuffer.h"
 
 #include <gtest/gtest.h>

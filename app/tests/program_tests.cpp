@@ -3,13 +3,14 @@
 // window, the panel synchronises, and closing it tells the demo. Servers of the test itself
 // stand for devices of other versions and for more devices than the panel limit allows. A panel
 // window too tall for its monitor opens smaller.
-#include "app/controlpanelitem.h"
-#include "app/controlpanelmanager.h"
-#include "app/demodevicemanager.h"
-#include "app/networklistview.h"
-#include "app/programwindows.h"
-#include "app/qxapplication.h"
+#include "app/devices/demodevicemanager.h"
+#include "app/launcher/controlpanelitem.h"
+#include "app/launcher/controlpanelmanager.h"
+#include "app/launcher/networklistview.h"
+#include "app/program/qxapplication.h"
+#include "app/programnames.h"
 #include "app/tests/programtestsupport.h"
+#include "app/windows/programwindows.h"
 #include "componenttree/client/controlpanel.h"
 #include "componenttree/client/icontrolpanel.h"
 #include "componenttree/model/modeltext.h"
@@ -175,7 +176,7 @@ private:
 // The failure the launcher's row of the entry shows; empty while its label is hidden.
 std::string rowFailure(ControlPanelItem& item)
 {
-    ProgramWindow* window = ProgramWindows::instance().find(QXApplication::kLauncherWindow);
+    ProgramWindow* window = ProgramWindows::instance().find(ProgramNames::kLauncherWindow);
     NetworkListView* list = nullptr;
     if (window)
         forEachView(*window->window->getContent(),

@@ -2,8 +2,8 @@
 // and open it, it writes the launcher's and the panel's PNG and exits 0; without the panel
 // plug-in it names the failed step and exits non-zero; a second start ends with 0 while the
 // first runs. And the command line itself.
-#include "app/instancelock.h"
-#include "app/programrun.h"
+#include "app/program/instancelock.h"
+#include "app/program/programrun.h"
 #include "app/tests/childprocess.h"
 #include "platform/qxnet/qxnet.h"
 #include "platform/qxnet/tests/testsupport.h"

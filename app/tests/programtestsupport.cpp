@@ -1,8 +1,8 @@
 #include "app/tests/programtestsupport.h"
 
-#include "app/controlpanelitem.h"
-#include "app/controlpanelmanager.h"
-#include "app/qxapplication.h"
+#include "app/launcher/controlpanelitem.h"
+#include "app/launcher/controlpanelmanager.h"
+#include "app/program/qxapplication.h"
 #include "componenttree/model/modeltext.h"
 #include "framework/core/objects/kernel.h"
 #include "platform/qxnet/tests/testsupport.h"

@@ -5,9 +5,9 @@
 // loop's delay, sees the loop as the flat line it is.
 #include "audioenginetestsupport.h"
 
-#include "app/noiseprocessor.h"
-#include "app/sonalyxdelayfinder.h"
-#include "app/sonalyxtransferfunction.h"
+#include "app/audio/noiseprocessor.h"
+#include "app/measurement/sonalyxdelayfinder.h"
+#include "app/measurement/sonalyxtransferfunction.h"
 #include "framework/core/messaging/message.h"
 
 #include <chrono>

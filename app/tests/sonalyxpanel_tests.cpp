@@ -15,7 +15,7 @@
 #include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
 #include "Plugins/korviapanel/tests/viewtestsupport.h"
-#include "app/sonalyxservercomponent.h"
+#include "app/measurement/sonalyxservercomponent.h"
 #include "componenttree/client/networkitem.h"
 #include "componenttree/model/channelcomponent.h"
 #include "componenttree/model/channelinspector.h"
@@ -321,7 +321,8 @@ protected:
         setOnPanel("global/sonalyxwizardactive", 1);
         if (!pumpUntil([&] { return server->isWizardActive(); }))
             return nullptr;
-        return dynamic_cast<HeadlessWindow*>(panel->getWorkspaceWindow(SonalyxClientComponent::kWindowClass));
+        return dynamic_cast<HeadlessWindow*>(
+            panel->getWorkspace().find(SonalyxClientComponent::kWindowClass));
     }
     HeadlessWindow* openWizardWindow() { return connectWithTheme() ? pressRoomAnalysis() : nullptr; }
     // A click in the middle of the window's control bound to the parameter, as a user's.
@@ -525,7 +526,7 @@ TEST_F(SonalyxPanelTest, ClosingTheWizardsWindowFromItsTitleBarRestoresTheMixerB
     EXPECT_EQ(onClient(*client, "active"), 0);
     EXPECT_FALSE(server->isWizardActive());
     EXPECT_EQ(client->countTasks(), 0);
-    EXPECT_EQ(panel->getWorkspaceWindow(SonalyxClientComponent::kWindowClass), nullptr);
+    EXPECT_EQ(panel->getWorkspace().find(SonalyxClientComponent::kWindowClass), nullptr);
     EXPECT_EQ(onPanel("global/sonalyxwizardactive"), 0) << "the panel's ROOM ANALYSIS button is off";
     before.erase("global/sonalyxwizardactive"); // checked above
     const std::map<std::string, std::string> after = storableValues();
@@ -710,7 +711,7 @@ TEST_F(SonalyxPanelTest, TheRoomAnalysisShowsTheMicrophonesSpectrumAndTheTransfe
     setOnPanel("global/sonalyxwizardactive", 0);
     settle();
     EXPECT_EQ(onClient(*client, "active"), 0);
-    EXPECT_EQ(panel->getWorkspaceWindow(SonalyxClientComponent::kWindowClass), nullptr);
+    EXPECT_EQ(panel->getWorkspace().find(SonalyxClientComponent::kWindowClass), nullptr);
     EXPECT_EQ(client->getTraceDisplay(), nullptr);
 }
 
@@ -864,7 +865,7 @@ TEST_F(SonalyxPanelTest, TheRoomAnalysisWindowNamesTheAudioDeviceItCannotRunOn)
 
         setOnPanel("global/sonalyxwizardactive", 0);
         settle();
-        ASSERT_EQ(panel->getWorkspaceWindow(SonalyxClientComponent::kWindowClass), nullptr);
+        ASSERT_EQ(panel->getWorkspace().find(SonalyxClientComponent::kWindowClass), nullptr);
     }
 }
 

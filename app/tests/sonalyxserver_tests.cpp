@@ -7,9 +7,9 @@
 #include "audioenginetestsupport.h"
 #include "nullnetworkmanager.h"
 
-#include "app/networkpresentationmanager.h"
-#include "app/sonalyxservercomponent.h"
-#include "app/sonalyxservermanager.h"
+#include "app/launcher/networkpresentationmanager.h"
+#include "app/launcher/sonalyxservermanager.h"
+#include "app/measurement/sonalyxservercomponent.h"
 #include "componenttree/client/networkitem.h"
 #include "componenttree/wire/messageattributes.h"
 #include "componenttree/wire/messagepacket.h"

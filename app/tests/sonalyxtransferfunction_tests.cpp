@@ -2,7 +2,7 @@
 // points get a point, their values and markers, the running level) and the trace's two
 // payloads as the owner's clients receive them. No device: the engine's transfer function is
 // started at the default rate and never fed.
-#include "app/sonalyxtransferfunction.h"
+#include "app/measurement/sonalyxtransferfunction.h"
 
 #include "componenttree/server/serverimplementation.h"
 #include "nullnetworkmanager.h"

@@ -2,7 +2,7 @@
 // of the GUI's clock once the ring holds 16384 samples, none before; and idle without a device.
 #include "audioenginetestsupport.h"
 
-#include "app/spectrumprovider.h"
+#include "app/audio/spectrumprovider.h"
 
 #include <cmath>
 

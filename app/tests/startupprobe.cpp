@@ -9,7 +9,7 @@
 //   "hold"     writes "running" and waits until it is killed
 // Started with arguments (the relaunch gives "/restart") it reports them and runs as "quit",
 // each line marked "[relaunched] ".
-#include "app/applicationstartup.h"
+#include "app/program/applicationstartup.h"
 #include "framework/components/application/application.h"
 #include "framework/components/application/applicationspecifics.h"
 #include "framework/components/runtimeenvironment.h"

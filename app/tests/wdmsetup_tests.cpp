@@ -3,11 +3,11 @@
 // (its channel counts, names, speaker mask and map), worked as a user works the window:
 // dropping rows of its lists onto the device channels, "Reset", the direction switch. The window's pictures
 // stay in the build folder (screenshots/wdmsetup-*.png).
-#include "app/busdevicemanager.h"
-#include "app/programwindows.h"
-#include "app/qxapplication.h"
+#include "app/devices/busdevicemanager.h"
+#include "app/devices/wdmchmapcomponent.h"
+#include "app/program/qxapplication.h"
 #include "app/tests/programtestsupport.h"
-#include "app/wdmchmapcomponent.h"
+#include "app/windows/programwindows.h"
 #include "platform/base/gccstringwarnings.h"
 #include "platform/firewire/firewiredriver.h"
 #include "platform/firewire/simulateddriver.h"

@@ -4,10 +4,10 @@
 // gain, four ring copies and the peak) without the engine, its lock, its virtual calls and the
 // rings' atomics. Both report "blockShare", the time per block as a share of the block's 10.7 ms;
 // the goal is the engine within 1.3x of the bare loop.
-#include "app/audioengine.h"
-#include "app/levelprocessor.h"
-#include "app/noiseprocessor.h"
-#include "app/portbuffer.h"
+#include "app/audio/audioengine.h"
+#include "app/audio/levelprocessor.h"
+#include "app/audio/noiseprocessor.h"
+#include "app/audio/portbuffer.h"
 #include "dspkit/levelmeter.h"
 
 #include <benchmark/benchmark.h>

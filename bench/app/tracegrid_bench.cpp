@@ -4,7 +4,7 @@
 // running level. Both count the bins they read. The reduction reads three arrays (frequency,
 // magnitude, coherence) where the loop reads one: the goal is the reduction within 4x of the
 // plain loop, a few microseconds of the 200 ms between two traces.
-#include "app/sonalyxtransferfunction.h"
+#include "app/measurement/sonalyxtransferfunction.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 // record and then a property name); the rest is the packet or record. The same entry replays
 // the corpus in korviapanel_mixer_tests.
 #include "Plugins/korviapanel/mixer/meterpacket.h"
-#include "Plugins/korviapanel/mixer/permissionrecord.h"
+#include "Plugins/korviapanel/model/permissionrecord.h"
 
 #include <cstdint>
 #include <cstdlib>

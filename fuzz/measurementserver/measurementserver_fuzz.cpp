@@ -15,7 +15,7 @@
 // that may subscribe, 3 the id 0); its low nibble the record: 0 a 'JM' body, 1 a 'ZM' body, 2
 // the fields of a 'PV' record after its header, 3 to 15 an idle tick after the first byte's
 // count of 10 ms. The same entry replays the corpus in app_audioengine_tests.
-#include "app/sonalyxservercomponent.h"
+#include "app/measurement/sonalyxservercomponent.h"
 #include "componenttree/wire/messageattributes.h"
 #include "componenttree/wire/messagepacket.h"
 #include "platform/qxnet/packetcopy.h"

@@ -1,7 +1,8 @@
 #include "Plugins/korviapanel/channels/kvchannelcomponent.h"
 
 #include "Plugins/korviapanel/channels/kvchannelicons.h"
-#include "Plugins/korviapanel/mixer/kvmixercomponent.h"
+#include "Plugins/korviapanel/model/mixerpanel.h"
+#include "Plugins/korviapanel/model/panelworkspace.h"
 #include "Plugins/korviapanel/presets/kvpresetclipboard.h"
 #include "Plugins/korviapanel/presets/kvpresetmediator.h"
 #include "Plugins/korviapanel/setup/kvmixersettings.h"
@@ -224,7 +225,7 @@ namespace
 
 const KVMixerSettings* settingsOf(Component* mixer)
 {
-    auto* panel = unknown_cast<KVMixerComponent>(static_cast<IObjectNode*>(mixer));
+    MixerPanel* panel = MixerPanel::of(mixer);
     return panel ? panel->getMixerSettings() : nullptr;
 }
 
@@ -619,12 +620,12 @@ IUnknown* KVChannelComponent::getObject(const CString& name)
 
 void KVChannelComponent::openEditor(const char* windowClass, IController* root)
 {
-    auto* mixer = unknown_cast<KVMixerComponent>(static_cast<IObjectNode*>(getMixer()));
+    MixerPanel* mixer = MixerPanel::of(getMixer());
     if (!mixer || !root)
         return;
     // The editor shows the selected channel, as the strips' SEL does.
     select();
-    Window* window = mixer->openWorkspaceWindow(windowClass, root);
+    Window* window = mixer->getWorkspace().open(windowClass, root);
     auto* theme = static_cast<Theme*>(RuntimeEnvironment::instance().getTheme());
     const Theme::WindowClass* editorClass = theme ? theme->getWindowClass(windowClass) : nullptr;
     // Several editors open at once: the channel in each title tells them apart on a task bar.

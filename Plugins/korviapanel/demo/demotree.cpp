@@ -1,6 +1,6 @@
 #include "Plugins/korviapanel/demo/demotree.h"
 
-#include "Plugins/korviapanel/mixer/quillondefinitions.h"
+#include "Plugins/korviapanel/model/quillondefinitions.h"
 #include "componenttree/model/consolocomponentbuilder.h"
 #include "componenttree/server/servercomponent.h"
 

@@ -1,7 +1,7 @@
 #include "Plugins/korviapanel/demo/kvdemoservercomponent.h"
 
 #include "Plugins/korviapanel/demo/demotree.h"
-#include "Plugins/korviapanel/mixer/permissionrecord.h"
+#include "Plugins/korviapanel/model/permissionrecord.h"
 #include "componenttree/model/modeltext.h"
 #include "componenttree/server/iservernetwork.h"
 #include "framework/components/parameter.h"

@@ -5,9 +5,10 @@
 #include "Plugins/korviapanel/measurement/sonalyxspectrumcomponent.h"
 #include "Plugins/korviapanel/measurement/sonalyxtracedisplay.h"
 #include "Plugins/korviapanel/measurement/sonalyxwizardtask.h"
-#include "Plugins/korviapanel/mixer/kvmixercomponent.h"
-#include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
-#include "Plugins/korviapanel/processing/spectrumdisplay.h"
+#include "Plugins/korviapanel/measurement/spectrumdisplay.h"
+#include "Plugins/korviapanel/model/mixerpanel.h"
+#include "Plugins/korviapanel/model/panelworkspace.h"
+#include "componenttree/client/controlpanel.h"
 #include "componenttree/model/channelcomponent.h"
 #include "componenttree/model/channelinspector.h"
 #include "componenttree/wire/messageattributes.h"
@@ -113,6 +114,13 @@ void collectStorable(ConsoloComponent& node, const std::string& prefix, std::vec
     }
 }
 
+// The workspace of the panel's mixer; null without a panel.
+PanelWorkspace* workspaceOf(QX::ControlPanel* panel)
+{
+    MixerPanel* mixer = MixerPanel::of(panel);
+    return mixer ? &mixer->getWorkspace() : nullptr;
+}
+
 int32 countChannels(ConsoloComponent& root, const char* group)
 {
     ObjectNode* node = root.lookupChild(String(group));
@@ -121,7 +129,7 @@ int32 countChannels(ConsoloComponent& root, const char* group)
 
 } // namespace
 
-SonalyxClientComponent::SonalyxClientComponent(KVMixerComponent* linked)
+SonalyxClientComponent::SonalyxClientComponent(QX::ControlPanel* linked)
     : ClientRootComponent(String("sonalyxClient")), panel(nullptr),
       microphone(makeShared<SonalyxSpectrumComponent>())
 {
@@ -149,20 +157,20 @@ SonalyxClientComponent::~SonalyxClientComponent()
     restoreSnapshot();
 }
 
-void SonalyxClientComponent::setPanel(KVMixerComponent* newPanel)
+void SonalyxClientComponent::setPanel(QX::ControlPanel* newPanel)
 {
     if (newPanel != panel)
     {
         snapshot.clear();
         // The window shows this client, which no longer drives that panel's mixer.
-        if (panel && panel->getWorkspaceWindow(kWindowClass))
-            panel->closeWorkspaceWindow(kWindowClass);
+        if (PanelWorkspace* workspace = workspaceOf(panel); workspace && workspace->find(kWindowClass))
+            workspace->close(kWindowClass);
     }
     panel = newPanel;
     // The server reads the microphone on the port past the mixer's line channels and its fixed
     // inputs, as the channel EQs show it.
     const int32 lines = panel ? countChannels(*panel, "line") : 0;
-    microphone->setPortIndex(panel ? lines + EQSpectrumComponent::kPortOffset : -1);
+    microphone->setPortIndex(panel ? lines + SonalyxSpectrumComponent::kPortOffset : -1);
 }
 
 void SonalyxClientComponent::onWizardButton(int32 value)
@@ -173,8 +181,8 @@ void SonalyxClientComponent::onWizardButton(int32 value)
     if (value > 0 && !running)
     {
         setValueOf(kActiveTag, 1);
-        if (panel && valueOf(kActiveTag) > 0)
-            panel->openWorkspaceWindow(kWindowClass, this);
+        if (PanelWorkspace* workspace = workspaceOf(panel); workspace && valueOf(kActiveTag) > 0)
+            workspace->open(kWindowClass, this);
     }
     else if (value <= 0 && running)
         setValueOf(kActiveTag, 0);
@@ -336,7 +344,8 @@ bool SonalyxClientComponent::paramChanged(IParameter* parameter)
 void SonalyxClientComponent::onActiveChanged(int32 value)
 {
     // A real mixer is asked for once per activation: the wizard mutes its line channels.
-    if (value > 0 && panel && snapshot.empty() && !panel->isDemoDevice() &&
+    MixerPanel* mixer = MixerPanel::of(panel);
+    if (value > 0 && mixer && snapshot.empty() && !mixer->isDemoDevice() &&
         GetAlertService().ask(String(kPrepareQuestion).getChars(), kYesNoButtons) !=
             IAlertService::kAnswerConfirm)
     {
@@ -350,8 +359,8 @@ void SonalyxClientComponent::onActiveChanged(int32 value)
         // A step left running would route the generator again after the wizard ended.
         endTasks(false);
         restoreSnapshot();
-        if (panel)
-            panel->closeWorkspaceWindow(kWindowClass);
+        if (mixer)
+            mixer->getWorkspace().close(kWindowClass);
     }
     auto* global =
         panel ? unknown_cast<Component>(static_cast<IObjectNode*>(panel->findChild(String("global"))))

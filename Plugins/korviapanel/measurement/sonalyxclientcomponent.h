@@ -22,8 +22,9 @@
 
 namespace Vantorin::QX
 {
+class ControlPanel;
 class MessageAttributes;
-}
+} // namespace Vantorin::QX
 
 namespace Vantorin
 {
@@ -38,7 +39,6 @@ class MeterDisplayModel;
 namespace Vantorin::Quillon
 {
 
-class KVMixerComponent;
 class SonalyxSpectrumComponent;
 class SonalyxWizardTask;
 
@@ -95,7 +95,7 @@ class SonalyxClientComponent : public QX::ClientRootComponent
 
     // Builds the measurement model's parameters when the model can be read; the delay shows as
     // "Measurement failed" while it could not be measured.
-    explicit SonalyxClientComponent(KVMixerComponent* panel = nullptr);
+    explicit SonalyxClientComponent(QX::ControlPanel* panel = nullptr);
     // Every spectrum still attached is detached (client null, not subscribed): none may call a
     // client that is gone.
     // The mixer parameters the wizard changed go back as they were before it started.
@@ -109,18 +109,17 @@ class SonalyxClientComponent : public QX::ClientRootComponent
     const Zyk::String& getServerName() const { return serverName; }
     void setServerName(const Zyk::String& name) { serverName = name; }
 
-    // The linked panel, cleared by the panel when it drops the client.
-    KVMixerComponent* getPanel() const { return panel; }
+    // The linked mixer panel (mixerpanel.h), cleared by the panel when it drops the client.
+    QX::ControlPanel* getPanel() const { return panel; }
     // Another panel (or none) forgets what the wizard remembered of the earlier one's mixer,
     // and the earlier one's wizard window closes. The microphone spectrum shows the port of the
     // panel's measurement microphone.
-    void setPanel(KVMixerComponent* newPanel);
+    void setPanel(QX::ControlPanel* newPanel);
     // The panel's "sonalyxwizardactive" set by its user (the button that opens the room
     // analysis; the mixer's echo of it is no press): on while the wizard is inactive activates
     // it and opens its window; off while it is active ends it. A value that agrees with
     // "active" is the wizard's own report and changes nothing.
     void onWizardButton(Zyk::int32 value);
-    KVMixerComponent* getMixerComponent() const { return panel; }
 
     // Makes this the spectrum's client (an earlier client is left first, its subscription
     // ended) and appends it to the list.
@@ -194,7 +193,7 @@ private:
         Zyk::int32 count = 0;
     };
 
-    KVMixerComponent* panel;
+    QX::ControlPanel* panel;
     Zyk::String address;
     Zyk::String serverName;
     Zyk::SharedPtr<DSPKit::MeterDisplayModel> meterModel; // made with the first meter view

@@ -1,7 +1,8 @@
 #include "Plugins/korviapanel/measurement/sonalyxclientmanager.h"
 
 #include "Plugins/korviapanel/measurement/sonalyxclientcomponent.h"
-#include "Plugins/korviapanel/mixer/kvmixercomponent.h"
+#include "Plugins/korviapanel/model/mixerpanel.h"
+#include "componenttree/client/controlpanel.h"
 #include "componenttree/client/serverdescription.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ SonalyxClientManager::SonalyxClientManager() : NetworkListener(String(kName)) {}
 SonalyxClientManager::~SonalyxClientManager()
 {
     listen(false);
-    for (KVMixerComponent* panel : panels)
+    for (MixerPanel* panel : panels)
         panel->setSonalyxClient(nullptr);
 }
 
@@ -87,7 +88,7 @@ SonalyxClientComponent* SonalyxClientManager::findClient(const String& serverNam
     return nullptr;
 }
 
-void SonalyxClientManager::addClient(KVMixerComponent* panel)
+void SonalyxClientManager::addClient(MixerPanel* panel)
 {
     if (!panel || std::find(panels.begin(), panels.end(), panel) != panels.end())
         return;
@@ -95,19 +96,20 @@ void SonalyxClientManager::addClient(KVMixerComponent* panel)
     panels.push_back(panel);
     if (SonalyxClientComponent* client = findClient(panel->getDeviceName()))
     {
-        client->setPanel(panel);
+        client->setPanel(&panel->getControlPanel());
         panel->setSonalyxClient(client);
     }
 }
 
-void SonalyxClientManager::removeClient(KVMixerComponent* panel)
+void SonalyxClientManager::removeClient(MixerPanel* panel)
 {
     auto found = std::find(panels.begin(), panels.end(), panel);
     if (found == panels.end())
         return;
     panel->setSonalyxClient(nullptr);
     for (int32 i = 0; i < countChildren(); i++)
-        if (SonalyxClientComponent* client = getClient(i); client && client->getPanel() == panel)
+        if (SonalyxClientComponent* client = getClient(i);
+            client && client->getPanel() == &panel->getControlPanel())
             client->setPanel(nullptr);
     panels.erase(found);
     if (panels.empty())
@@ -137,10 +139,10 @@ void SonalyxClientManager::onServerAvailable(QX::ServerDescription* description)
     client->retain(); // for addChild, which takes the reference over
     addChild(client.get());
 
-    for (KVMixerComponent* panel : panels)
+    for (MixerPanel* panel : panels)
         if (panel->getDeviceName().compare(serverName, false) == 0)
         {
-            client->setPanel(panel);
+            client->setPanel(&panel->getControlPanel());
             panel->setSonalyxClient(client.get());
             break;
         }
@@ -160,7 +162,7 @@ void SonalyxClientManager::removeClientComponent(SonalyxClientComponent* client)
 {
     if (!client)
         return;
-    if (KVMixerComponent* panel = client->getPanel())
+    if (MixerPanel* panel = MixerPanel::of(client->getPanel()))
         panel->setSonalyxClient(nullptr);
     client->terminate();
     removeChild(client);

@@ -19,7 +19,7 @@
 namespace Vantorin::Quillon
 {
 
-class KVMixerComponent;
+class MixerPanel;
 class SonalyxClientComponent;
 
 class SonalyxClientManager : public QX::NetworkListener,
@@ -46,9 +46,9 @@ class SonalyxClientManager : public QX::NetworkListener,
 
     // The first panel makes the manager listen to the network; a client of the panel's mixer
     // that exists already is linked at once.
-    void addClient(KVMixerComponent* panel);
+    void addClient(MixerPanel* panel);
     // The panel loses its client; the last one gone, the manager stops listening.
-    void removeClient(KVMixerComponent* panel);
+    void removeClient(MixerPanel* panel);
 
     Zyk::int32 countPanels() const { return Zyk::int32(panels.size()); }
     Zyk::int32 countClients() const { return countChildren(); }
@@ -66,7 +66,7 @@ protected:
     void onIdleTimer() override;
 
 private:
-    std::vector<KVMixerComponent*> panels;
+    std::vector<MixerPanel*> panels;
     bool listening = false;
 
     void listen(bool on);

@@ -1,6 +1,6 @@
 #include "Plugins/korviapanel/measurement/sonalyxdefinitions.h"
 
-#include "Plugins/korviapanel/mixer/quillondefinitions.h"
+#include "Plugins/korviapanel/model/quillondefinitions.h"
 #include "componenttree/client/remotecomponent.h"
 #include "componenttree/model/consolocomponentbuilder.h"
 #include "framework/core/objects/kernel.h"

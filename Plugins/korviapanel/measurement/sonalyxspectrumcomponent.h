@@ -24,6 +24,10 @@ class SonalyxSpectrumComponent : public Zyk::Component
 {
     ZYK_DECLARE_CLASS(SonalyxSpectrumComponent, Zyk::Component)
 
+    // The mixer's input ports before the line channels' measurement ports: a line channel's
+    // spectrum port lies this far past its index, the measurement microphone's past the last.
+    static constexpr Zyk::int32 kPortOffset = 12;
+
     SonalyxSpectrumComponent();
     // The spectrum's configuration, no port and no client: a copy measures nothing until its
     // owner chooses.

@@ -1,5 +1,6 @@
 #include "Plugins/korviapanel/mixer/kvmixercomponent.h"
 
+#include "Plugins/korviapanel/browser/kvbrowsercomponent.h"
 #include "Plugins/korviapanel/channels/kvchannelcomponent.h"
 #include "Plugins/korviapanel/measurement/sonalyxclientcomponent.h"
 #include "Plugins/korviapanel/measurement/sonalyxclientmanager.h"
@@ -7,8 +8,7 @@
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
 #include "Plugins/korviapanel/mixer/kvworkspaceparams.h"
 #include "Plugins/korviapanel/mixer/meterdispatcher.h"
-#include "Plugins/korviapanel/mixer/quillondefinitions.h"
-#include "Plugins/korviapanel/presets/kvbrowsercomponent.h"
+#include "Plugins/korviapanel/model/quillondefinitions.h"
 #include "Plugins/korviapanel/presets/kvcustompresettarget.h"
 #include "Plugins/korviapanel/presets/kvpresetclipboard.h"
 #include "Plugins/korviapanel/presets/kvpresetfilestream.h"
@@ -31,9 +31,7 @@
 #include "framework/core/archives/storage.h"
 #include "framework/core/containers/memorystream.h"
 #include "framework/core/messaging/message.h"
-#include "platform/zykgui/themes/theme.h"
 #include "platform/zykgui/views/view.h"
-#include "platform/zykgui/windows/windowmanager.h"
 #include "platform/zyktext/variant.h"
 
 #include <algorithm>
@@ -167,45 +165,10 @@ KVMixerComponent::~KVMixerComponent()
     observe(highDef, false);
 }
 
-Window* KVMixerComponent::openWorkspaceWindow(const char* className, IController* root,
-                                              const IAttributes* arguments)
-{
-    auto* theme = static_cast<Theme*>(RuntimeEnvironment::instance().getTheme());
-    if (!theme || !className)
-        return nullptr;
-    if (!workspaceWindows)
-    {
-        workspaceWindows = std::make_unique<WindowManager>(theme);
-        // A window the user closed hid its page: its controller hears it as "pageVisible" 0
-        // (the room analysis ends its wizard and gives the mixer back).
-        workspaceWindows->setClosedHandler(
-            [](const std::string&, IController* controller)
-            {
-                if (auto* object = unknown_cast<Object>(controller))
-                    object->setProperty(CString("pageVisible"), Variant(int32(0)));
-            });
-    }
-    Window* window = workspaceWindows->openWindow(className, root);
-    if (window)
-        handleWorkspaceEvent(kPerspectiveOpens, className, arguments, nullptr);
-    return window;
-}
-
-bool KVMixerComponent::closeWorkspaceWindow(const char* className)
-{
-    return workspaceWindows && className && workspaceWindows->closeWindow(className);
-}
-
 Window* KVMixerComponent::openPresetBrowser()
 {
     KVBrowserBaseComponent* browser = getBrowser();
-    return browser ? openWorkspaceWindow(getBrowserWindowClass(), static_cast<IController*>(browser))
-                   : nullptr;
-}
-
-Window* KVMixerComponent::getWorkspaceWindow(const char* className) const
-{
-    return workspaceWindows && className ? workspaceWindows->findWindow(className) : nullptr;
+    return browser ? workspace.open(getBrowserWindowClass(), static_cast<IController*>(browser)) : nullptr;
 }
 
 bool KVMixerComponent::handleWorkspaceEvent(int32 kind, const char* perspective, const IAttributes* arguments,

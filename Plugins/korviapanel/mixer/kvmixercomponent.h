@@ -5,14 +5,17 @@
 // applies the permission record the mixer sends, and uploads a loaded scene to a real mixer
 // rather than changing the mirror (the mixer's next synchronisation brings it in). It keeps the
 // windows of its workspace, the channel editors its strips open ("Plenstrip", "GeqMonoPanel",
-// "FxEditor"): one window per window class, which the next channel opened in it reuses.
+// "FxEditor"): one window per window class, which the next channel opened in it reuses. Its
+// parts reach it as the mixer panel (model/mixerpanel.h).
 //
 // The console models (kvmixermodels.h) and the rack panel derive from it. Created by the class
 // factory; the host connects it, shows its "Editor" view and releases it. Main thread only:
 // the network library delivers meter packets and binary objects there too.
 #pragma once
 
-#include "Plugins/korviapanel/mixer/permissionrecord.h"
+#include "Plugins/korviapanel/model/mixerpanel.h"
+#include "Plugins/korviapanel/model/panelworkspace.h"
+#include "Plugins/korviapanel/model/permissionrecord.h"
 #include "componenttree/client/controlpanel.h"
 #include "platform/base/sharedptr.h"
 
@@ -23,7 +26,6 @@ namespace Zyk
 {
 struct IAttributes;
 class Window;
-class WindowManager;
 } // namespace Zyk
 
 namespace Vantorin::QX
@@ -44,7 +46,7 @@ class KVWorkspaceParams;
 class KVPermisssionsComponent;
 class SonalyxClientComponent;
 
-class KVMixerComponent : public QX::ControlPanel
+class KVMixerComponent : public QX::ControlPanel, public MixerPanel
 {
     ZYK_DECLARE_CLASS(KVMixerComponent, QX::ControlPanel)
 
@@ -81,21 +83,24 @@ class KVMixerComponent : public QX::ControlPanel
     const Zyk::CString& getTemplateName() const { return templateName; }
     // Null for an index outside the table or a group the template lacks.
     QX::ChannelGroupComponent* getChannelGroup(Zyk::int32 index) const;
+    // MixerPanel
+    QX::ControlPanel& getControlPanel() override { return *this; }
+    PanelWorkspace& getWorkspace() override { return workspace; }
     // The groups the editor shows strips of, in order: the channel groups the template has.
-    virtual std::vector<Zyk::Component*> getStripGroups() const;
+    std::vector<Zyk::Component*> getStripGroups() const override;
     // Every channel strip of the groups in index order, filled at initialisation.
     const std::vector<KVChannelComponent*>& getChannels() const { return channels; }
     KVPermisssionsComponent* getPermissions() const { return permissions; }
     // This mixer's local settings, the child "mixersettings"; null before initialisation. Kept
     // as a reference because the strips read it where the mixer's changes arrive too.
-    KVMixerSettings* getMixerSettings() const { return mixerSettings; }
+    KVMixerSettings* getMixerSettings() const override { return mixerSettings; }
     // The preset browser, the child "Browser"; null before initialisation.
     KVBrowserBaseComponent* getBrowser() const;
     QX::ChannelInspector* findChannelInspector(const Zyk::String& name) const;
     // "metermode": 2 shows the inputs' second meter block.
     Zyk::int32 getMeterMode();
     // The local peak-hold setting, on the strips of the inputs and the output buses.
-    void setPeakHold(bool on);
+    void setPeakHold(bool on) override;
     // Enables or disables the parameter of that name on every channel of the group.
     void setChannelParamEnabled(QX::ChannelGroupComponent* group, const Zyk::CString& name, bool enabled);
 
@@ -107,7 +112,7 @@ class KVMixerComponent : public QX::ControlPanel
     // An aux, FX, sub, main or mono bus is focused in "ChannelInspector" in high definition.
     virtual bool focusedChannelIsBus() const;
     // The device the panel is connected to lives in this process (a demo mixer).
-    bool isDemoDevice() const;
+    bool isDemoDevice() const override;
 
     // A decoded meter packet of the mixer, applied to the strips (levels, gain reduction) or
     // the faders ('fdrs').
@@ -117,11 +122,11 @@ class KVMixerComponent : public QX::ControlPanel
     // manager (not held: the manager clears it before the client goes). Each descendant of the
     // panel, breadth first, is told with "SetSonalyxClient"; the panel signals "propertyChanged"
     // ("isSonalyxAvailable").
-    void setSonalyxClient(SonalyxClientComponent* client);
+    void setSonalyxClient(SonalyxClientComponent* client) override;
     SonalyxClientComponent* getSonalyxClient() const { return sonalyxClient; }
     // The name of the mixer connected, as its measurement server is named after it; empty when
     // not connected.
-    Zyk::String getDeviceName() const;
+    Zyk::String getDeviceName() const override;
     // IControlPanel: the panel registers with the measurement client manager while connected.
     Zyk::tresult connect(QX::IServerDescription* description) override;
     Zyk::tresult disconnect(bool sendUnsubscribe) override;
@@ -154,23 +159,13 @@ class KVMixerComponent : public QX::ControlPanel
     // the panel's.
     Zyk::IView* createView(const Zyk::CString& name, const Zyk::Variant& data,
                            const Zyk::Rect& bounds) override;
-    // The window of one of the workspace's window classes (the panel's theme), showing its form
-    // bound to root: made on the first call, afterwards brought to the front and bound to the
-    // root given. Opening a perspective of the channel editor ("Plenstrip", "PlenstripAux") is
-    // a workspace event of kind kPerspectiveOpens with the arguments. Null when the theme has no
-    // such class or its form cannot be made. A window the user closes from the desktop sets its
-    // form controller's view property "pageVisible" to 0.
-    Zyk::Window* openWorkspaceWindow(const char* className, Zyk::IController* root,
-                                     const Zyk::IAttributes* arguments = nullptr);
-    bool closeWorkspaceWindow(const char* className);
     // The workspace window showing the preset browser; a second press of the header's PRESETS
     // ("showPresets") brings the open one to the front. Null without a browser.
     Zyk::Window* openPresetBrowser();
     // The window class of the preset browser: the consoles' "Browser"; the racks show their own.
     virtual const char* getBrowserWindowClass() const { return "Browser"; }
-    // The open window of the class; null while none is open.
-    Zyk::Window* getWorkspaceWindow(const char* className) const;
-
+    // Opening a perspective of the channel editor ("Plenstrip", "PlenstripAux") in the workspace
+    // is a workspace event of kind kPerspectiveOpens with the arguments of its opening.
     static constexpr Zyk::int32 kPerspectiveOpens = 1;
     // A workspace event of the channel editor's perspectives: as it opens, its "scrollOffset"
     // argument scrolls the editor ("plenChannelScroll"); answers "duration", the seconds its
@@ -206,7 +201,9 @@ private:
     Zyk::int32 plenScrollRange = 0;
     Zyk::IParameter* highDef = nullptr; // of the child "global"; observed, not counted
     Zyk::IParameter* plenScroll = nullptr;
-    std::unique_ptr<Zyk::WindowManager> workspaceWindows; // made when the first window opens
+    // Its windows; a perspective that opens in it is a workspace event.
+    PanelWorkspace workspace{[this](const char* className, const Zyk::IAttributes* arguments)
+                             { handleWorkspaceEvent(kPerspectiveOpens, className, arguments, nullptr); }};
     SonalyxClientComponent* sonalyxClient = nullptr;
     // Command+C and Command+V reach the panel's clipboards through it while the panel lives.
     Zyk::SharedPtr<KVClipboardCommands> clipboardCommands;

@@ -7,7 +7,7 @@
 // Created by the panel as its child; main thread only.
 #pragma once
 
-#include "Plugins/korviapanel/mixer/permissionrecord.h"
+#include "Plugins/korviapanel/model/permissionrecord.h"
 #include "framework/components/component.h"
 
 namespace Vantorin::Quillon

@@ -1,6 +1,6 @@
 #include "Plugins/korviapanel/model/kvmetaclass.h"
 
-#include "Plugins/korviapanel/korviapanelclasses.h"
+#include "Plugins/korviapanel/model/korviapanelclasses.h"
 #include "framework/core/files/url.h"
 #include "platform/base/sharedptr.h"
 

@@ -84,7 +84,7 @@ bool KVPreset::store(IUnknown* target)
         return storeLocal(target);
     if (!component)
         return false;
-    KVMixerComponent* panel = KVPresetMessages::findPanel(*component);
+    QX::ControlPanel* panel = KVPresetMessages::findPanel(*component);
     if (!panel)
         return false;
     // The mixer writes its own current state of the component; nothing is awaited.
@@ -139,7 +139,7 @@ bool KVPreset::restoreRemote(IUnknown* target)
             return true;
         channelNames = true;
     }
-    KVMixerComponent* panel = KVPresetMessages::findPanel(*component);
+    QX::ControlPanel* panel = KVPresetMessages::findPanel(*component);
     if (!panel)
         return true;
     KVPresetMessages::sendRestorePreset(*panel, KVPresetMessages::componentPath(*component),

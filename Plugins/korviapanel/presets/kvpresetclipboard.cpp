@@ -1,7 +1,7 @@
 #include "Plugins/korviapanel/presets/kvpresetclipboard.h"
 
+#include "Plugins/korviapanel/model/mixerpanel.h"
 #include "Plugins/korviapanel/presets/kvpresetmediator.h"
-#include "Plugins/korviapanel/rack/kvnextmixercomponent.h"
 #include "componenttree/model/channelcomponent.h"
 #include "componenttree/model/channelinspector.h"
 #include "framework/module/commandregistration.h"
@@ -246,7 +246,7 @@ bool KVPresetClipboard::invokeMethod(Variant& result, IMessage& call)
 // KVGEQPresetClipboard
 
 KVGEQPresetClipboard::KVGEQPresetClipboard(const String& name, QX::ChannelInspector* inspector,
-                                           KVNextMixerComponent* panel)
+                                           MixerPanel* panel)
     : KVPresetClipboard(name, inspector), panel(panel)
 {
 }
@@ -260,7 +260,7 @@ Component* KVGEQPresetClipboard::getSource() const
 // KVFXPresetClipboard
 
 KVFXPresetClipboard::KVFXPresetClipboard(const String& name, QX::ChannelInspector* inspector,
-                                         KVNextMixerComponent* panel)
+                                         MixerPanel* panel)
     : KVPresetClipboard(name, inspector), panel(panel)
 {
 }

@@ -32,8 +32,8 @@ class ChannelInspector;
 namespace Vantorin::Quillon
 {
 
-class KVNextMixerComponent;
 class KVPresetMediator;
+class MixerPanel;
 
 class KVClipboardItem : public QX::ClipboardItem
 {
@@ -115,12 +115,12 @@ class KVGEQPresetClipboard : public KVPresetClipboard
     ZYK_DECLARE_CLASS(KVGEQPresetClipboard, KVPresetClipboard)
 
     KVGEQPresetClipboard(const Zyk::String& name = Zyk::String(), QX::ChannelInspector* inspector = nullptr,
-                         KVNextMixerComponent* panel = nullptr);
+                         MixerPanel* panel = nullptr);
     // The graphic EQ of the focused bus, or null.
     Zyk::Component* getSource() const override;
 
 private:
-    KVNextMixerComponent* panel; // not counted
+    MixerPanel* panel; // not counted
 };
 
 class KVFXPresetClipboard : public KVPresetClipboard
@@ -128,12 +128,12 @@ class KVFXPresetClipboard : public KVPresetClipboard
     ZYK_DECLARE_CLASS(KVFXPresetClipboard, KVPresetClipboard)
 
     KVFXPresetClipboard(const Zyk::String& name = Zyk::String(), QX::ChannelInspector* inspector = nullptr,
-                        KVNextMixerComponent* panel = nullptr);
+                        MixerPanel* panel = nullptr);
     // The effect of the focused FX bus, or null.
     Zyk::Component* getSource() const override;
 
 private:
-    KVNextMixerComponent* panel; // not counted
+    MixerPanel* panel; // not counted
 };
 
 // The program's command table reaches a panel's clipboards through this go-between: "Edit"

@@ -1,6 +1,7 @@
 #include "Plugins/korviapanel/presets/kvpresetmessages.h"
 
-#include "Plugins/korviapanel/mixer/kvmixercomponent.h"
+#include "Plugins/korviapanel/model/mixerpanel.h"
+#include "componenttree/client/controlpanel.h"
 #include "componenttree/wire/messageattributes.h"
 #include "platform/zyktext/variant.h"
 
@@ -20,7 +21,7 @@ constexpr const char* kPresetFile = "presetFile";
 constexpr const char* kPresetChannelNames = "presetChannelNames";
 
 // "id" first (the constructor), then "url", then the message's own attributes in order.
-void send(KVMixerComponent& panel, const char* name,
+void send(QX::ControlPanel& panel, const char* name,
           std::initializer_list<std::pair<const char*, String>> texts, bool channelNames = false)
 {
     QX::MessageAttributes message(name);
@@ -46,23 +47,24 @@ String KVPresetMessages::componentPath(const Component& component)
     return path;
 }
 
-KVMixerComponent* KVPresetMessages::findPanel(const Component& component)
+QX::ControlPanel* KVPresetMessages::findPanel(const Component& component)
 {
-    return unknown_cast<KVMixerComponent>(static_cast<IObjectNode*>(component.getRoot()));
+    MixerPanel* panel = MixerPanel::of(component.getRoot());
+    return panel ? &panel->getControlPanel() : nullptr;
 }
 
-void KVPresetMessages::sendStorePreset(KVMixerComponent& panel, const String& target, const String& file)
+void KVPresetMessages::sendStorePreset(QX::ControlPanel& panel, const String& target, const String& file)
 {
     send(panel, "StorePreset", {{kPresetTarget, target}, {kPresetFile, file}});
 }
 
-void KVPresetMessages::sendRestorePreset(KVMixerComponent& panel, const String& target, const String& file,
+void KVPresetMessages::sendRestorePreset(QX::ControlPanel& panel, const String& target, const String& file,
                                          bool channelNames)
 {
     send(panel, "RestorePreset", {{kPresetTarget, target}, {kPresetFile, file}}, channelNames);
 }
 
-void KVPresetMessages::sendReorderPreset(KVMixerComponent& panel, const String& file, const String& target)
+void KVPresetMessages::sendReorderPreset(QX::ControlPanel& panel, const String& file, const String& target)
 {
     send(panel, "ReorderPreset", {{kPresetFile, file}, {kPresetTarget, target}});
 }

@@ -14,10 +14,13 @@ namespace Zyk
 class Component;
 }
 
+namespace Vantorin::QX
+{
+class ControlPanel;
+}
+
 namespace Vantorin::Quillon
 {
-
-class KVMixerComponent;
 
 class KVPresetMessages
 {
@@ -27,13 +30,13 @@ public:
     // The component's path below its tree's root: the names joined by "/", the root left out
     // ("line/ch1").
     static Zyk::String componentPath(const Zyk::Component& component);
-    // The panel the component belongs to: its tree's root when that is a panel; else null.
-    static KVMixerComponent* findPanel(const Zyk::Component& component);
+    // The mixer panel the component belongs to: its tree's root when that is one; else null.
+    static QX::ControlPanel* findPanel(const Zyk::Component& component);
 
-    static void sendStorePreset(KVMixerComponent& panel, const Zyk::String& target, const Zyk::String& file);
-    static void sendRestorePreset(KVMixerComponent& panel, const Zyk::String& target, const Zyk::String& file,
+    static void sendStorePreset(QX::ControlPanel& panel, const Zyk::String& target, const Zyk::String& file);
+    static void sendRestorePreset(QX::ControlPanel& panel, const Zyk::String& target, const Zyk::String& file,
                                   bool channelNames);
-    static void sendReorderPreset(KVMixerComponent& panel, const Zyk::String& file,
+    static void sendReorderPreset(QX::ControlPanel& panel, const Zyk::String& file,
                                   const Zyk::String& target);
 };
 

@@ -1,9 +1,9 @@
 #include "Plugins/korviapanel/presets/remotepresetlist.h"
 
-#include "Plugins/korviapanel/mixer/kvmixercomponent.h"
 #include "Plugins/korviapanel/presets/kvpreset.h"
 #include "Plugins/korviapanel/presets/kvpresetmessages.h"
 #include "Plugins/korviapanel/presets/localpresetlist.h"
+#include "componenttree/client/controlpanel.h"
 #include "componenttree/client/serverdescription.h"
 #include "componenttree/files/filerequestoperation.h"
 #include "componenttree/files/remotefileclient.h"

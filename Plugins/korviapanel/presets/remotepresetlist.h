@@ -28,13 +28,13 @@ struct IStream;
 
 namespace Vantorin::QX
 {
+class ControlPanel;
 class FileRequestOperation;
-}
+} // namespace Vantorin::QX
 
 namespace Vantorin::Quillon
 {
 
-class KVMixerComponent;
 class KVPreset;
 
 // The file name a preset gets in a slot: the slot (what comes before the first "." of the slot
@@ -59,7 +59,7 @@ public:
     RemotePresetList();
     ~RemotePresetList() override;
 
-    void setMixer(KVMixerComponent* panel) { mixer = panel; }
+    void setMixer(QX::ControlPanel* panel) { mixer = panel; }
     // Clears the view's selection and lists that folder from the next reload.
     void setFolder(const Zyk::String& key);
     const Zyk::String& getFolder() const { return folder; }
@@ -98,7 +98,7 @@ public:
     bool insertData(const Zyk::ItemIndex& index, Zyk::IDragSession& session) override;
 
 private:
-    KVMixerComponent* mixer = nullptr;
+    QX::ControlPanel* mixer = nullptr;
     Zyk::String folder;
     Zyk::String category;
     Zyk::String activeName;

@@ -1,7 +1,7 @@
 #include "Plugins/korviapanel/presets/transferoperation.h"
 
-#include "Plugins/korviapanel/mixer/kvmixercomponent.h"
 #include "Plugins/korviapanel/presets/kvpreset.h"
+#include "componenttree/client/controlpanel.h"
 #include "componenttree/client/serverdescription.h"
 #include "componenttree/files/remotefileclient.h"
 #include "componenttree/files/remotefileentry.h"
@@ -108,7 +108,7 @@ TransferBusy::~TransferBusy()
         running->busy = nullptr;
 }
 
-TransferOperation::TransferOperation(KVMixerComponent* mixer, TransferBusy* busy, const String& title)
+TransferOperation::TransferOperation(QX::ControlPanel* mixer, TransferBusy* busy, const String& title)
     : mixer(mixer), busy(busy), title(title)
 {
 }
@@ -225,7 +225,7 @@ void TransferOperation::removeTempFolder()
 
 // BackupOperation
 
-BackupOperation::BackupOperation(KVMixerComponent* mixer, TransferBusy* busy)
+BackupOperation::BackupOperation(QX::ControlPanel* mixer, TransferBusy* busy)
     : TransferOperation(mixer, busy, kBackingUp.getText())
 {
 }
@@ -394,7 +394,7 @@ bool BackupOperation::writePackage()
 
 // RestoreOperation
 
-RestoreOperation::RestoreOperation(KVMixerComponent* mixer, TransferBusy* busy)
+RestoreOperation::RestoreOperation(QX::ControlPanel* mixer, TransferBusy* busy)
     : TransferOperation(mixer, busy, kRestoring.getText())
 {
 }

@@ -34,13 +34,13 @@ class TaskList;
 
 namespace Vantorin::QX
 {
+class ControlPanel;
 class RemoteFileTask;
-}
+} // namespace Vantorin::QX
 
 namespace Vantorin::Quillon
 {
 
-class KVMixerComponent;
 class TransferOperation;
 
 // The browser's note of the transfer it runs (its "busy"): an operation enters itself when it
@@ -73,7 +73,7 @@ public:
 
     // mixer gives the server and the client of the transfers (held while the operation lives);
     // busy may be null.
-    TransferOperation(KVMixerComponent* mixer, TransferBusy* busy, const Zyk::String& title);
+    TransferOperation(QX::ControlPanel* mixer, TransferBusy* busy, const Zyk::String& title);
     ~TransferOperation() override;
     TransferOperation(const TransferOperation&) = delete;
     TransferOperation& operator=(const TransferOperation&) = delete;
@@ -101,7 +101,7 @@ public:
     void cancel() override;
 
 protected:
-    Zyk::SharedPtr<KVMixerComponent> mixer;
+    Zyk::SharedPtr<QX::ControlPanel> mixer;
     Zyk::Url location;
     std::vector<const KVPresetType*> types;
     Zyk::Url tempFolder;
@@ -131,7 +131,7 @@ private:
 class BackupOperation : public TransferOperation
 {
 public:
-    BackupOperation(KVMixerComponent* mixer, TransferBusy* busy);
+    BackupOperation(QX::ControlPanel* mixer, TransferBusy* busy);
     ~BackupOperation() override;
 
     // The day the backup file is named after; today's local date unless set.
@@ -178,7 +178,7 @@ private:
 class RestoreOperation : public TransferOperation
 {
 public:
-    RestoreOperation(KVMixerComponent* mixer, TransferBusy* busy);
+    RestoreOperation(QX::ControlPanel* mixer, TransferBusy* busy);
     ~RestoreOperation() override;
 
     const Zyk::Url& getBackupFile() const { return backupFile; }

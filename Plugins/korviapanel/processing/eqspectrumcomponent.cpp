@@ -2,8 +2,9 @@
 
 #include "Plugins/korviapanel/measurement/sonalyxclientcomponent.h"
 #include "Plugins/korviapanel/measurement/sonalyxspectrumcomponent.h"
-#include "Plugins/korviapanel/mixer/kvmixercomponent.h"
-#include "Plugins/korviapanel/processing/spectrumdisplay.h"
+#include "Plugins/korviapanel/measurement/spectrumdisplay.h"
+#include "Plugins/korviapanel/model/mixerpanel.h"
+#include "componenttree/client/controlpanel.h"
 #include "dspkit/spectrumcomponent.h"
 #include "dspkit/spectrumoutput.h"
 #include "framework/core/messaging/message.h"
@@ -103,22 +104,22 @@ tresult EQSpectrumComponent::queryInterface(const UIDBytes& iid, void** object)
     return EQComponent::queryInterface(iid, object);
 }
 
-KVMixerComponent* EQSpectrumComponent::findMixerComponent() const
+QX::ControlPanel* EQSpectrumComponent::findMixerComponent() const
 {
     if (client)
-        return client->getMixerComponent();
+        return client->getPanel();
     for (ObjectNode* node = getParent(); node; node = node->getParent())
-        if (node->isKindOf(KVMixerComponent::kClass))
-            return static_cast<KVMixerComponent*>(node);
+        if (MixerPanel* panel = MixerPanel::of(node))
+            return &panel->getControlPanel();
     return nullptr;
 }
 
 tresult EQSpectrumComponent::initialize(IUnknown* context)
 {
-    if (KVMixerComponent* mixer = findMixerComponent())
+    if (QX::ControlPanel* mixer = findMixerComponent())
     {
         const ObjectNode* line = mixer->findChild(String("line"));
-        portIndex = (line ? line->countChildren() : 0) + kPortOffset;
+        portIndex = (line ? line->countChildren() : 0) + SonalyxSpectrumComponent::kPortOffset;
         if (IParameter* mode = mixer->findParameter(CString("psspectrumdisplaymode")))
         {
             // Views bound to the EQ reach it by name; it still reports to the mixer.

@@ -22,10 +22,14 @@ class SpectrumComponent;
 class SpectrumOutput;
 } // namespace DSPKit
 
+namespace Vantorin::QX
+{
+class ControlPanel;
+}
+
 namespace Vantorin::Quillon
 {
 
-class KVMixerComponent;
 class SonalyxClientComponent;
 class SonalyxSpectrumComponent;
 
@@ -39,8 +43,6 @@ class EQSpectrumComponent : public DSPKit::EQComponent, public DSPKit::IEqSpectr
         kTagRangeHi = 2,
         kTagReset = 3
     };
-    // The mixer's input ports before the line channels' measurement ports.
-    static constexpr Zyk::int32 kPortOffset = 12;
 
     EQSpectrumComponent();
     // The EQ's state with a spectrum and an output of its own; the mixer's parameters are bound
@@ -91,7 +93,7 @@ private:
     DSPKit::SpectrumComponent& analysis() const;
     void applyDisplayMode(Zyk::int32 mode);
     void applyLevelRange();
-    KVMixerComponent* findMixerComponent() const;
+    QX::ControlPanel* findMixerComponent() const;
     void forgetMixerParameters();
     void signalConfigChanged();
 };

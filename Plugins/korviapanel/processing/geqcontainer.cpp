@@ -2,8 +2,8 @@
 
 #include "Plugins/korviapanel/measurement/sonalyxclientcomponent.h"
 #include "Plugins/korviapanel/measurement/sonalyxspectrumcomponent.h"
+#include "Plugins/korviapanel/measurement/spectrumdisplay.h"
 #include "Plugins/korviapanel/processing/geqcomponent.h"
-#include "Plugins/korviapanel/processing/spectrumdisplay.h"
 #include "dspkit/spectrumcomponent.h"
 #include "framework/components/listparam.h"
 #include "framework/core/messaging/message.h"

@@ -1,10 +1,10 @@
 #include "Plugins/korviapanel/rack/kvnextmixercomponent.h"
 
+#include "Plugins/korviapanel/browser/kvnextbrowsercomponent.h"
 #include "Plugins/korviapanel/channels/kvchannelcomponent.h"
 #include "Plugins/korviapanel/channels/kvchannelkinds.h"
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
 #include "Plugins/korviapanel/presets/kvcustompresettarget.h"
-#include "Plugins/korviapanel/presets/kvnextbrowsercomponent.h"
 #include "Plugins/korviapanel/presets/kvpresetclipboard.h"
 #include "Plugins/korviapanel/rack/flexcontrolfollower.h"
 #include "Plugins/korviapanel/rack/kvdcagroupmanager.h"

@@ -60,9 +60,9 @@ class KVNextMixerComponent : public KVMixerComponent, public NetworkSetupManager
     // "flexSource" with the template's aux and FX send counts.
     FlexSource getFlexSource() const;
     // The graphic EQ of a bus (main, an aux with one, mono), or null.
-    Zyk::Component* findGeqForChannel(const Zyk::Component* channel) const;
+    Zyk::Component* findGeqForChannel(const Zyk::Component* channel) const override;
     // For a child of "fxbus", the child of "fx" at its index; null for any other channel.
-    Zyk::Component* findFxForBus(const Zyk::Component* channel) const;
+    Zyk::Component* findFxForBus(const Zyk::Component* channel) const override;
 
     // The channel groups, then the user and the automatic DCA filter groups.
     std::vector<Zyk::Component*> getStripGroups() const override;

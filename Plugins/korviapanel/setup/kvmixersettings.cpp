@@ -1,6 +1,6 @@
 #include "Plugins/korviapanel/setup/kvmixersettings.h"
 
-#include "Plugins/korviapanel/mixer/kvmixercomponent.h"
+#include "Plugins/korviapanel/model/mixerpanel.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/archives/jsonarchive.h"
 #include "framework/core/archives/storage.h"
@@ -83,7 +83,7 @@ String KVMixerSettings::getFolderName(const String& mixerName)
 bool KVMixerSettings::getSettingsUrl(Url& url) const
 {
     ObjectNode* parent = getParent();
-    if (!parent || !parent->isKindOf(KVMixerComponent::kClass))
+    if (!MixerPanel::of(parent))
         return false;
     char folder[kFolderPathBytes] = {};
     if (GetSystem().getLocation(folder, kFolderPathBytes, ISystem::kSettingsFolder) != kResultOk ||
@@ -146,8 +146,8 @@ bool KVMixerSettings::paramChanged(IParameter* parameter)
         faderLocateOn.store(on, std::memory_order_relaxed);
         break;
     case kTagPeakHold:
-        if (ObjectNode* parent = getParent(); parent && parent->isKindOf(KVMixerComponent::kClass))
-            static_cast<KVMixerComponent*>(parent)->setPeakHold(on);
+        if (MixerPanel* panel = MixerPanel::of(getParent()))
+            panel->setPeakHold(on);
         break;
     default:
         break;

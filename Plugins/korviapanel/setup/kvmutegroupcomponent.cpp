@@ -1,6 +1,7 @@
 #include "Plugins/korviapanel/setup/kvmutegroupcomponent.h"
 
-#include "Plugins/korviapanel/mixer/kvmixercomponent.h"
+#include "Plugins/korviapanel/model/mixerpanel.h"
+#include "componenttree/client/controlpanel.h"
 #include "componenttree/wire/messageattributes.h"
 #include "platform/zyktext/variant.h"
 
@@ -43,13 +44,13 @@ bool KVMuteGroupComponent::paramChanged(IParameter* parameter)
 
 void KVMuteGroupComponent::storeMuteGroup(int32 index)
 {
-    ObjectNode* root = getRoot();
-    if (!root || !root->isKindOf(KVMixerComponent::kClass))
+    MixerPanel* panel = MixerPanel::of(getRoot());
+    if (!panel)
         return;
     auto message = makeShared<QX::MessageAttributes>(kMessageId);
     message->setUrl(String(kComponentUrl));
     message->setAttribute(CString(kIndexKey), Variant(index), 0);
-    static_cast<KVMixerComponent*>(root)->sendMessage(*message);
+    panel->getControlPanel().sendMessage(*message);
 }
 
 } // namespace Vantorin::Quillon

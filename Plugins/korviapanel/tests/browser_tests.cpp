@@ -1,14 +1,14 @@
 // The console panel's preset browser against the C32 demo: the browser the panel makes lists the
 // demo's preset memory per tab, steps through and loads its scenes and renames them on the demo.
+#include "Plugins/korviapanel/browser/kvbrowsercomponent.h"
 #include "Plugins/korviapanel/demo/kvdemomodels.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
-#include "Plugins/korviapanel/presets/kvbrowsercomponent.h"
 #include "Plugins/korviapanel/presets/kvpreset.h"
 #include "Plugins/korviapanel/presets/localpresetlist.h"
 #include "Plugins/korviapanel/presets/remotepresetlist.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
-#include "Plugins/korviapanel/tests/viewtestsupport.h"
 #include "Plugins/korviapanel/tests/environmenttestsupport.h"
+#include "Plugins/korviapanel/tests/viewtestsupport.h"
 #include "componenttree/presets/presetitem.h"
 #include "framework/components/runtimeenvironment.h"
 #include "framework/components/tests/scriptedhelpers.h"
@@ -289,7 +289,7 @@ TEST_F(BrowserTest, PresetsInTheEditorsHeaderOpensTheBrowserWindowWithBothLists)
     window.click({(place.left + place.right) / 2, (place.top + place.bottom) / 2});
     settle();
 
-    auto* opened = dynamic_cast<HeadlessWindow*>(panel->getWorkspaceWindow("Browser"));
+    auto* opened = dynamic_cast<HeadlessWindow*>(panel->getWorkspace().find("Browser"));
     ASSERT_NE(opened, nullptr);
     ASSERT_NE(opened->getContent(), nullptr);
     auto* local = dynamic_cast<ListView*>(opened->getContent()->findChild("localList"));
@@ -313,7 +313,7 @@ TEST_F(BrowserTest, PresetsInTheEditorsHeaderOpensTheBrowserWindowWithBothLists)
 
     window.click({(place.left + place.right) / 2, (place.top + place.bottom) / 2});
     settle();
-    EXPECT_EQ(panel->getWorkspaceWindow("Browser"), opened);
-    EXPECT_TRUE(panel->closeWorkspaceWindow("Browser"));
+    EXPECT_EQ(panel->getWorkspace().find("Browser"), opened);
+    EXPECT_TRUE(panel->getWorkspace().close("Browser"));
     window.setContent(nullptr);
 }

@@ -2,8 +2,8 @@
 // manager from a folder with its theme and model documents, its "DemoServer" classes listed,
 // the C32 demo created, switched on (a local server appears), switched off (it goes) and given
 // back.
-#include "Plugins/korviapanel/korviapanelclasses.h"
-#include "Plugins/korviapanel/mixer/quillondefinitions.h"
+#include "Plugins/korviapanel/model/korviapanelclasses.h"
+#include "Plugins/korviapanel/model/quillondefinitions.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
 #include "componenttree/client/clientroot.h"
 #include "framework/core/objects/uid.h"

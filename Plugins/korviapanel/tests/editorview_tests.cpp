@@ -5,11 +5,11 @@
 // the demo name a channel by), fader, mute and level meter; the strips scroll sideways with the
 // wheel, and a fader drag or a mute click reaches the demo; the master section in the header and
 // a strip's icon picker drive the demo too.
+#include "Plugins/korviapanel/browser/kvbrowsercomponent.h"
 #include "Plugins/korviapanel/channels/kvchannelcomponent.h"
 #include "Plugins/korviapanel/channels/kvchannelicons.h"
 #include "Plugins/korviapanel/demo/kvdemomodels.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
-#include "Plugins/korviapanel/presets/kvbrowsercomponent.h"
 #include "Plugins/korviapanel/presets/kvpresetclipboard.h"
 #include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"
@@ -238,7 +238,7 @@ protected:
         else
             button->getParameter()->setValue(Variant(int32(1)), true);
         settle(); // the command runs from the main loop
-        return dynamic_cast<HeadlessWindow*>(panel->getWorkspaceWindow(windowClass));
+        return dynamic_cast<HeadlessWindow*>(panel->getWorkspace().find(windowClass));
     }
 
     Component* componentAtPath(const char* path) const
@@ -1398,7 +1398,7 @@ TEST_F(EditorViewTest, AStripsGripDraggedOntoTheListOnTheDiskMakesANewPresetFile
     ASSERT_NE(presets, nullptr);
     window.click(centreOf(presets->getWindowRect()));
     settle();
-    auto* browserWindow = dynamic_cast<HeadlessWindow*>(panel->getWorkspaceWindow("Browser"));
+    auto* browserWindow = dynamic_cast<HeadlessWindow*>(panel->getWorkspace().find("Browser"));
     ASSERT_NE(browserWindow, nullptr);
     Control* channelTab = nullptr;
     forEachView(*browserWindow->getContent(),

@@ -1,7 +1,7 @@
 // The panel plug-in as the host meets it: the plug-in manager loads it from a folder with its
 // theme beside it, lists its classes with their attributes, asks its meta classes for the
 // device icons, and refuses it when its theme is missing.
-#include "Plugins/korviapanel/korviapanelclasses.h"
+#include "Plugins/korviapanel/model/korviapanelclasses.h"
 #include "componenttree/client/icontrolpanel.h"
 #include "framework/core/archives/attributes.h"
 #include "framework/core/containers/objectnode.h"

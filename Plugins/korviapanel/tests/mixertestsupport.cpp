@@ -2,7 +2,7 @@
 
 #include "Plugins/korviapanel/measurement/sonalyxclientcomponent.h"
 #include "Plugins/korviapanel/mixer/meterpacket.h"
-#include "Plugins/korviapanel/mixer/quillondefinitions.h"
+#include "Plugins/korviapanel/model/quillondefinitions.h"
 #include "Plugins/korviapanel/processing/eqspectrumcomponent.h"
 #include "framework/core/files/url.h"
 #include "framework/core/messaging/message.h"

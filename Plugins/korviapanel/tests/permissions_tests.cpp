@@ -3,7 +3,7 @@
 // permissions page with the access code and changing that code.
 #include "Plugins/korviapanel/mixer/kvmixercomponent.h"
 #include "Plugins/korviapanel/mixer/kvpermissionscomponent.h"
-#include "Plugins/korviapanel/mixer/permissionrecord.h"
+#include "Plugins/korviapanel/model/permissionrecord.h"
 #include "componenttree/client/serverdescription.h"
 #include "componenttree/model/channelcomponent.h"
 #include "componenttree/model/channelgroup.h"

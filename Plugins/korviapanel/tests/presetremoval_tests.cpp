@@ -2,9 +2,9 @@
 // framework's question and a yes moves the selected presets into the freedesktop trash (GIO, on
 // a temporary home), a no keeps them; the delete icon the panel's theme draws at the end of a
 // row deletes that row's preset on the third click, through the same question and trash.
+#include "Plugins/korviapanel/browser/kvbrowsercomponent.h"
 #include "Plugins/korviapanel/demo/kvdemomodels.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
-#include "Plugins/korviapanel/presets/kvbrowsercomponent.h"
 #include "Plugins/korviapanel/presets/localpresetlist.h"
 #include "Plugins/korviapanel/presets/remotepresetlist.h"
 #include "Plugins/korviapanel/tests/demotestsupport.h"

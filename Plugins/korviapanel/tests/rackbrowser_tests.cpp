@@ -5,8 +5,8 @@
 // opened by the editor's PRESETS, auditions the presets the user focuses, and a store the
 // demo reports lists anew the browsers that show that kind. The form's picture stays in the
 // build folder.
+#include "Plugins/korviapanel/browser/kvnextbrowsercomponent.h"
 #include "Plugins/korviapanel/demo/kvdemopresetstore.h"
-#include "Plugins/korviapanel/presets/kvnextbrowsercomponent.h"
 #include "Plugins/korviapanel/presets/kvpreset.h"
 #include "Plugins/korviapanel/presets/remotepresetlist.h"
 #include "Plugins/korviapanel/rack/kvrackmodels.h"
@@ -510,7 +510,7 @@ struct PanelWindows
 
     void close(VelkMixerComponent& panel)
     {
-        panel.closeWorkspaceWindow(panel.getBrowserWindowClass());
+        panel.getWorkspace().close(panel.getBrowserWindowClass());
         editorWindow.setContent(nullptr);
         editor = nullptr;
     }
@@ -563,7 +563,7 @@ protected:
         Control* presets = controlBoundTo(*editor, "showPresets");
         ASSERT_NE(presets, nullptr);
         click(windows.editorWindow, *presets);
-        windows.browserWindow = dynamic_cast<HeadlessWindow*>(owner.getWorkspaceWindow("BrowserNext"));
+        windows.browserWindow = dynamic_cast<HeadlessWindow*>(owner.getWorkspace().find("BrowserNext"));
         ASSERT_NE(windows.browserWindow, nullptr);
         ASSERT_NE(windows.browserWindow->getContent(), nullptr);
     }

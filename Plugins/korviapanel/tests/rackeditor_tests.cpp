@@ -435,7 +435,7 @@ TEST_F(RackEditorTest, ARackStripsDspButtonOpensTheRacksPlenstripOfItsChannel)
     collectControls(*stripsOf("line").at(0), strip);
     ASSERT_TRUE(strip.count("openPlenstripNext"));
     click(*strip["openPlenstripNext"]);
-    auto* plenstrip = dynamic_cast<HeadlessWindow*>(panel->getWorkspaceWindow("PlenstripNext"));
+    auto* plenstrip = dynamic_cast<HeadlessWindow*>(panel->getWorkspace().find("PlenstripNext"));
     ASSERT_NE(plenstrip, nullptr);
     std::map<std::string, IParameter*> bound = boundParameters(*plenstrip->getContent());
     for (const char* name : {"username", "volume", "mute"})
@@ -451,7 +451,7 @@ TEST_F(RackEditorTest, ARackStripsDspButtonOpensTheRacksPlenstripOfItsChannel)
     ASSERT_NE(stereo, nullptr);
     stereo->findParameter("openPlenstripNext")->setValue(Variant(int32(1)), true);
     settle();
-    EXPECT_EQ(panel->getWorkspaceWindow("PlenstripNext"), plenstrip);
+    EXPECT_EQ(panel->getWorkspace().find("PlenstripNext"), plenstrip);
     EXPECT_EQ(boundParameters(*plenstrip->getContent())["volume"], stereo->findParameter("volume"));
     EXPECT_EQ(plenstrip->getContent()->findChild("eq"), nullptr);
     for (const std::string& warning :
@@ -495,7 +495,7 @@ TEST_F(RackEditorTest, TheRacksChannelEditorShowsTheClipboardsOfItsChannelKind)
         ASSERT_NE(channel, nullptr);
         channel->findParameter("openPlenstripNext")->setValue(Variant(int32(1)), true);
         settle();
-        auto* plenstrip = dynamic_cast<HeadlessWindow*>(panel->getWorkspaceWindow("PlenstripNext"));
+        auto* plenstrip = dynamic_cast<HeadlessWindow*>(panel->getWorkspace().find("PlenstripNext"));
         ASSERT_NE(plenstrip, nullptr);
         EXPECT_EQ(copiesOf(*plenstrip->getContent()), c.clipboards);
         EXPECT_NE(plenstrip->getContent()->findChild("DragControl"), nullptr);

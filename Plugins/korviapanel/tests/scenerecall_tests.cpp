@@ -3,10 +3,10 @@
 // slot of the "Device Memory" goes into that slot, and LOAD brings every changed parameter back;
 // STORE TO SLOT has the mixer keep its current scene in the first empty slot; a backup either
 // writes a file or says why not, and RESTORE brings the slots of a cleared memory back.
+#include "Plugins/korviapanel/browser/kvbrowsercomponent.h"
 #include "Plugins/korviapanel/demo/kvdemomodels.h"
 #include "Plugins/korviapanel/demo/kvdemopresetstore.h"
 #include "Plugins/korviapanel/mixer/kvmixermodels.h"
-#include "Plugins/korviapanel/presets/kvbrowsercomponent.h"
 #include "Plugins/korviapanel/presets/kvpreset.h"
 #include "Plugins/korviapanel/presets/localpresetlist.h"
 #include "Plugins/korviapanel/presets/remotepresetlist.h"
@@ -107,7 +107,7 @@ protected:
         ASSERT_NE(presets, nullptr);
         editorWindow.click(middleOf(presets->getWindowRect()));
         settle();
-        shown = dynamic_cast<HeadlessWindow*>(panel->getWorkspaceWindow("Browser"));
+        shown = dynamic_cast<HeadlessWindow*>(panel->getWorkspace().find("Browser"));
         ASSERT_NE(shown, nullptr);
         ASSERT_NE(shown->getContent(), nullptr);
         // The list may start its listing a turn after the window shows: it is listed once it
@@ -120,7 +120,7 @@ protected:
         SetHeadlessDialogHook(nullptr);
         GetHeadlessDialogScript().resetScript();
         if (panel)
-            panel->closeWorkspaceWindow("Browser");
+            panel->getWorkspace().close("Browser");
         editorWindow.setContent(nullptr);
         editor = nullptr;
         switchOff(panel.get(), demo.get());

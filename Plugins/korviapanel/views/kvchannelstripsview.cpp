@@ -1,6 +1,6 @@
 #include "Plugins/korviapanel/views/kvchannelstripsview.h"
 
-#include "Plugins/korviapanel/mixer/kvmixercomponent.h"
+#include "Plugins/korviapanel/model/mixerpanel.h"
 #include "Plugins/korviapanel/presets/kvpresetdraghandler.h"
 #include "Plugins/korviapanel/presets/kvpresetmediator.h"
 #include "componenttree/model/channelgroup.h"
@@ -84,7 +84,7 @@ struct KVChannelStripsView::Strip final : ParamBinding::Listener
     ParamBinding visible{*this};
 };
 
-KVChannelStripsView::KVChannelStripsView(KVMixerComponent& panel, const Rect& bounds)
+KVChannelStripsView::KVChannelStripsView(MixerPanel& panel, const Rect& bounds)
     : content(SharedPtr<View>::adopt(new View))
 {
     setKind(kViewName);

@@ -31,7 +31,7 @@ struct ITheme;
 namespace Vantorin::Quillon
 {
 
-class KVMixerComponent;
+class MixerPanel;
 
 class KVChannelStripsView final : public Zyk::View
 {
@@ -49,7 +49,7 @@ public:
     static constexpr Zyk::int32 kMinStripHeight = 440;
 
     // The strips of every group the panel has, in a view of the size of bounds.
-    KVChannelStripsView(KVMixerComponent& panel, const Zyk::Rect& bounds);
+    KVChannelStripsView(MixerPanel& panel, const Zyk::Rect& bounds);
     ~KVChannelStripsView() override;
 
     // The width of every group side by side, and how far the strips are scrolled to the left.

@@ -1,8 +1,9 @@
 #include "Plugins/korviapanel/views/kvmixerviews.h"
 
-#include "Plugins/korviapanel/mixer/kvmixercomponent.h"
+#include "Plugins/korviapanel/model/mixerpanel.h"
 #include "Plugins/korviapanel/views/kvchannelstripsview.h"
 #include "Plugins/korviapanel/views/kvdeviceiconview.h"
+#include "componenttree/client/controlpanel.h"
 #include "platform/base/iparamtypes.h"
 
 #include <cstring>
@@ -12,14 +13,15 @@ namespace Vantorin::Quillon
 
 using namespace Zyk;
 
-IView* createMixerView(KVMixerComponent& panel, const char* name, const Rect& bounds)
+IView* createMixerView(MixerPanel& panel, const char* name, const Rect& bounds)
 {
     if (!name)
         return nullptr;
     if (std::strcmp(name, KVChannelStripsView::kViewName) == 0)
         return new KVChannelStripsView(panel, bounds);
     if (std::strcmp(name, KVDeviceIconView::kViewName) == 0)
-        return new KVDeviceIconView(UnknownPtr<IImageProvider>(panel.findParameter(name)).get(), bounds);
+        return new KVDeviceIconView(
+            UnknownPtr<IImageProvider>(panel.getControlPanel().findParameter(name)).get(), bounds);
     return nullptr;
 }
 

@@ -8,10 +8,10 @@
 namespace Vantorin::Quillon
 {
 
-class KVMixerComponent;
+class MixerPanel;
 
 // Null for other names. The caller takes the view's creation reference, as a view factory's
 // caller does.
-Zyk::IView* createMixerView(KVMixerComponent& panel, const char* name, const Zyk::Rect& bounds);
+Zyk::IView* createMixerView(MixerPanel& panel, const char* name, const Zyk::Rect& bounds);
 
 } // namespace Vantorin::Quillon

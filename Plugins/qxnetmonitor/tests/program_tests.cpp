@@ -2,12 +2,12 @@
 // menu's "Network Activity" opens the monitor's window, the C32 demo and its panel start, and
 // their live traffic fills the list and the counters; the window is rendered to a PNG in the
 // build folder (networkactivity/).
-#include "app/controlpanelitem.h"
-#include "app/controlpanelmanager.h"
-#include "app/demodevicemanager.h"
-#include "app/programwindows.h"
-#include "app/qxapplication.h"
+#include "app/devices/demodevicemanager.h"
+#include "app/launcher/controlpanelitem.h"
+#include "app/launcher/controlpanelmanager.h"
+#include "app/program/qxapplication.h"
 #include "app/tests/programtestsupport.h"
+#include "app/windows/programwindows.h"
 #include "componenttree/client/icontrolpanel.h"
 #include "framework/core/containers/objectnode.h"
 #include "platform/base/icontroller.h"

@@ -1,8 +1,0 @@
-#include "app/portprocessor.h"
-
-namespace Vantorin::QX
-{
-
-ZYK_DEFINE_CLASS_ABSTRACT(PortProcessor, Zyk::Object)
-
-} // namespace Vantorin::QX
