@@ -1,5 +1,6 @@
 #include "framework/browser/browser.h"
 
+#include "framework/browser/browsercommands.h"
 #include "framework/browser/browserextender.h"
 #include "framework/browser/browsermodels.h"
 #include "framework/browser/search/searchcomponent.h"
@@ -9,7 +10,6 @@
 #include "framework/core/archives/storage.h"
 #include "framework/core/messaging/message.h"
 #include "framework/core/settings/settings.h"
-#include "framework/module/gui/dialogbuilder.h"
 #include "framework/module/settingslistener.h"
 #include "platform/base/iparamtypes.h"
 #include "platform/zykgui/commands/commandmsg.h"
@@ -22,7 +22,6 @@
 #include "platform/zykgui/views/idatatarget.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -140,14 +139,13 @@ public:
             return;
         if (browser->hasOption(kPersistStates))
             browser->loadStates(browser->getSettingsAttributes());
-        browser->statesLoaded = true;
+        browser->tabs->setLoaded();
     }
     void flush(Settings&) override
     {
-        if (!browser || !browser->statesLoaded || !browser->hasOption(kPersistStates))
+        if (!browser || !browser->tabs->isLoaded() || !browser->hasOption(kPersistStates))
             return;
-        if (browser->currentState)
-            browser->storeState(*browser->currentState);
+        browser->tabs->storeCurrent();
         Attributes& attributes = browser->getSettingsAttributes();
         attributes.removeAll();
         browser->saveStates(attributes);
@@ -165,10 +163,11 @@ Browser::Browser(const String& name, const String& title) : Component(name, titl
 {
     rootChain.setOwnsObjects(true);
     lookedUpNodes.setOwnsObjects(true);
-    states.setOwnsObjects(true);
     treeModel = SharedPtr<BrowserTreeModel>::adopt(new BrowserTreeModel(this));
     listModel = SharedPtr<BrowserListModel>::adopt(new BrowserListModel(this));
     statesParam = getParams().addList("browserStates", kBrowserStatesTag);
+    tabs = std::make_unique<BrowserTabs>(*this, statesParam);
+    commands = std::make_unique<BrowserCommands>(*this);
     zoomParam = getParams().addFloat(1.0, 2.0, "itemZoom", kItemZoomTag);
     if (zoomParam)
         zoomParam->setStepCount(10);
@@ -465,7 +464,7 @@ void Browser::setRootNode(BrowserNode* node, bool keepExpansion, bool renameTab)
     BrowserNode* focus = findNode(focusPath, true);
     setFocusNode(focus ? focus : node, true);
     if (renameTab)
-        renameTabAfterRoot();
+        tabs->renameAfterRoot();
 }
 
 bool Browser::setFocusNode(BrowserNode* node, bool expand)
@@ -686,7 +685,7 @@ void Browser::refreshAll(bool deferred)
     BrowserNode* root = getCurrentRoot();
     if (!root)
         return;
-    SharedPtr<BrowserState> state(currentState);
+    SharedPtr<BrowserState> state(tabs->current());
     if (!state)
         state = makeShared<BrowserState>();
     storeState(*state);
@@ -822,101 +821,8 @@ void Browser::applyExpansion(const Attributes& expansion, int32 parentRow)
 }
 
 //------------------------------------------------------------------------------------------------
-// Tabs
+// Tab states: the tree's root, focus and expansion
 //------------------------------------------------------------------------------------------------
-
-BrowserState* Browser::getStateAt(int32 index) const
-{
-    return static_cast<BrowserState*>(states.at(index));
-}
-
-void Browser::addState(BrowserState* state)
-{
-    if (!state)
-        return;
-    if (state->getName().isEmpty())
-    {
-        String name;
-        name.appendIntValue(int32(states.count() + 1));
-        state->setName(name);
-    }
-    states.add(state);
-    if (UnknownPtr<IListParam> list{statesParam})
-        list->appendValue(Variant::heldObject(static_cast<IObject*>(state)), -1);
-}
-
-void Browser::rebuildStatesList()
-{
-    UnknownPtr<IListParam> list{statesParam};
-    if (!list)
-        return;
-    list->removeAll();
-    for (Object* state : states)
-        list->appendValue(Variant::heldObject(static_cast<IObject*>(state)), -1);
-}
-
-bool Browser::selectState(BrowserState* state)
-{
-    if (!state)
-        return false;
-    if (state == currentState)
-        return true;
-    if (currentState)
-        storeState(*currentState);
-    currentState = state;
-    if (getTreeView())
-        restoreState(*state);
-    if (statesParam)
-        statesParam->setValue(Variant(states.index(state)), false);
-    return true;
-}
-
-void Browser::closeTab(BrowserState* state)
-{
-    const int32 index = states.index(state);
-    if (index < 0)
-        return;
-    const int32 currentIndex = states.index(currentState);
-    states.remove(state);
-    if (UnknownPtr<IListParam> list{statesParam})
-        list->removeAt(index);
-    auto gone = SharedPtr<BrowserState>::adopt(state);
-    if (state == currentState)
-    {
-        currentState = nullptr;
-        selectState(getStateAt(std::min(index, states.count() - 1)));
-    }
-    else if (index < currentIndex && statesParam)
-        statesParam->setValue(Variant(states.index(currentState)), false);
-}
-
-void Browser::setTabName(const String& name)
-{
-    if (!currentState)
-        return;
-    currentState->setName(name);
-    if (Object* parameter = Object::castFrom(statesParam))
-        parameter->signalChanged();
-}
-
-void Browser::moveTab(int32 from, int32 to)
-{
-    BrowserState* state = getStateAt(from);
-    if (!state || to < 0 || to >= states.count())
-        return;
-    states.removeAt(from);
-    states.insertAt(to, state);
-    rebuildStatesList();
-    if (statesParam)
-        statesParam->setValue(Variant(states.index(currentState)), true);
-}
-
-void Browser::renameTabAfterRoot()
-{
-    // An untitled root leaves the tab its number.
-    if (BrowserNode* root = getCurrentRoot(); root && currentState && !root->getTitle().isEmpty())
-        setTabName(root->getTitle());
-}
 
 void Browser::storeState(BrowserState& state, TreeView* tree)
 {
@@ -985,35 +891,14 @@ void Browser::loadStates(const Attributes& source)
         if (thumbnailsParam)
             thumbnailsParam->setValue(Variant(int32(on ? 1 : 0)), false);
     }
-    while (SharedPtr<Object> state = attributes.unqueueObject("states", BrowserState::kClass))
-        addState(static_cast<BrowserState*>(state.detach()));
-    // A stored index outside the tabs (a hand-edited or foreign file) selects the nearest tab.
-    int64 index = attributes.getInt64("stateIndex");
-    const bool fresh = states.isEmpty();
-    if (fresh)
-        addState(new BrowserState);
-    index = std::clamp<int64>(index, 0, states.count() - 1);
-    if (statesParam)
-        statesParam->setValue(Variant(int32(index)), false);
-    selectState(getStateAt(int32(index)));
-    if (fresh)
-        renameTabAfterRoot();
+    tabs->load(attributes);
     onStatesLoaded();
 }
 
 void Browser::saveStates(Attributes& attributes)
 {
-    // Copies: what was saved stays as it was when the tabs change afterwards (the settings are
-    // written to disk later; at a quit the tree view, which goes after the browser has ended,
-    // stores its tab once more with the root gone).
-    for (int32 i = 0; i < states.count(); ++i)
-        if (auto* state = static_cast<BrowserState*>(states.at(i)))
-            attributes.queueObject("states", new BrowserState(*state), IAttributes::kTake);
+    tabs->save(attributes);
     attributes.setInt("showThumbnails", (treeStyle & kThumbnailsStyleBit) ? 1 : 0);
-    Variant index;
-    if (statesParam)
-        statesParam->getValue(index);
-    attributes.setInt("stateIndex", index.asInt());
     auto children = makeShared<Attributes>();
     if (saveChildren(Storage(*children), false) && !children->isEmpty())
         attributes.setObject("childs", children.get(), IAttributes::kShare);
@@ -1025,43 +910,6 @@ Attributes& Browser::getSettingsAttributes()
     MutableCString name;
     section.append(getName());
     return XmlSettings::getUserSettings().getSectionAttributes(section);
-}
-
-void Browser::runRenameDialog()
-{
-    if (!currentState)
-        return;
-    auto container = makeShared<ParamContainer>();
-    IParameter* nameParam = container->addString("Name", 0);
-    if (!nameParam)
-        return;
-    nameParam->setValue(Variant(currentState->getName()), false);
-    DialogBuilder builder;
-    if (builder.runDialog(String("RenameBrowserTabDialog"), static_cast<IController*>(container.get()),
-                          String("Rename Tab")) != DialogBuilder::kConfirmed)
-        return;
-    String entered;
-    nameParam->getString(entered);
-    if (entered.compare(currentState->getName(), true) != 0)
-        setTabName(entered);
-}
-
-int32 Browser::parseTabContextId(const char* contextId)
-{
-    const size_t prefixLength = std::strlen(kTabContextPrefix);
-    if (!contextId || std::strncmp(contextId, kTabContextPrefix, prefixLength) != 0)
-        return -1;
-    // One separator follows the prefix, then the index and nothing else.
-    const std::string_view id(contextId);
-    if (id.size() <= prefixLength + 1)
-        return -1;
-    const std::string_view digits = id.substr(prefixLength + 1);
-    if (digits.size() > size_t(kMaxTabIndexDigits) ||
-        digits.find_first_not_of("0123456789") != std::string_view::npos)
-        return -1;
-    int32 index = -1;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
-    return error == std::errc() && end == digits.data() + digits.size() ? index : -1;
 }
 
 //------------------------------------------------------------------------------------------------
@@ -1077,8 +925,7 @@ bool Browser::load(const Storage& storage)
 bool Browser::save(const Storage& storage) const
 {
     auto* self = const_cast<Browser*>(this);
-    if (currentState)
-        self->storeState(*currentState);
+    tabs->storeCurrent();
     self->saveStates(storage.getAttributes());
     return true;
 }
@@ -1118,7 +965,7 @@ bool Browser::paramChanged(IParameter* parameter)
     {
         Variant index;
         parameter->getValue(index);
-        selectState(getStateAt(index.asInt()));
+        tabs->select(tabs->at(index.asInt()));
         return true;
     }
     if (parameter == thumbnailsParam)
@@ -1219,80 +1066,7 @@ bool Browser::checkCommandCategory(const CommandMsg&)
 
 bool Browser::interpretBrowserCommand(const CommandMsg& message)
 {
-    const CString& name = message.name;
-    const bool run = !message.checkOnly();
-    if (name == "Ascend Root")
-    {
-        BrowserNode* root = getCurrentRoot();
-        if (!hasOption(kRootNavigation) || !root || !root->getParent() || root == getTopRoot())
-            return false;
-        if (run)
-            setRootNode(root->getParent(), true, true);
-        return true;
-    }
-    if (name == "Reset Root")
-    {
-        if (!hasOption(kRootNavigation) || getCurrentRoot() == getTopRoot())
-            return false;
-        if (run)
-            setRootNode(nullptr, true, true);
-        return true;
-    }
-    if (name == "Refresh")
-    {
-        if (run)
-        {
-            refreshCheck();
-            refreshAll(false);
-        }
-        return true;
-    }
-    if (name == "New Tab")
-    {
-        if (!getListFolder())
-            return false;
-        if (run && currentState)
-        {
-            storeState(*currentState);
-            auto copy = SharedPtr<BrowserState>::adopt(new BrowserState(*currentState));
-            if (!currentState->getFocus().isEmpty())
-                copy->setRoot(currentState->getFocus());
-            BrowserState* added = copy.detach();
-            addState(added);
-            selectState(added);
-            renameTabAfterRoot();
-        }
-        return true;
-    }
-    if (name == "New Root Tab")
-    {
-        if (run && currentState)
-        {
-            storeState(*currentState);
-            auto* fresh = new BrowserState;
-            addState(fresh);
-            selectState(fresh);
-            renameTabAfterRoot();
-        }
-        return true;
-    }
-    if (name == "Close Tab")
-    {
-        if (!currentState || states.count() < 2)
-            return false;
-        if (run)
-            closeTab(currentState);
-        return true;
-    }
-    if (name == "Rename Tab")
-    {
-        if (!currentState)
-            return false;
-        if (run)
-            runRenameDialog();
-        return true;
-    }
-    return false;
+    return commands->interpret(message);
 }
 
 bool Browser::interpretCommand(const CommandMsg& message)
@@ -1302,46 +1076,9 @@ bool Browser::interpretCommand(const CommandMsg& message)
     return Component::interpretCommand(message);
 }
 
-void Browser::addBrowserEntries(IContextMenu& menu)
-{
-    const bool navigation = hasOption(kRootNavigation);
-    if (navigation)
-    {
-        menu.addCommandItem(u"Up", "Browser", "Ascend Root", nullptr);
-        menu.addCommandItem(u"Reset Root", "Browser", "Reset Root", nullptr);
-    }
-    if (hasOption(kTabCommands))
-    {
-        menu.addSeparator();
-        if (navigation)
-            menu.addCommandItem(u"New Tab From Here", "Browser", "New Tab", nullptr);
-        menu.addCommandItem(u"New Root Tab", "Browser", "New Root Tab", nullptr);
-        menu.addCommandItem(u"Close Tab", "Browser", "Close Tab", nullptr);
-        menu.addCommandItem(u"Rename Tab", "Browser", "Rename Tab", nullptr);
-    }
-    menu.addCommandItem(u"Refresh", "Browser", "Refresh", nullptr);
-}
-
 tresult Browser::appendContextMenu(IContextMenu& menu)
 {
-    const char* id = menu.getContextId();
-    if (id && std::strncmp(id, kTabContextPrefix, std::strlen(kTabContextPrefix)) == 0)
-    {
-        const int32 index = parseTabContextId(id);
-        if (index >= 0 && index < states.count())
-            selectState(getStateAt(index));
-        if (BrowserNode* root = getCurrentRoot())
-        {
-            ObjectArray selection;
-            selection.setOwnsObjects(true);
-            root->retain();
-            selection.add(root);
-            appendNodeMenu(root, menu, selection);
-            root->appendContextMenu(menu, &selection);
-        }
-        menu.addSeparator();
-    }
-    addBrowserEntries(menu);
+    commands->appendContextMenu(menu);
     return kResultOk;
 }
 
@@ -1383,8 +1120,7 @@ void Browser::notify(ISubject* subject, IMessage& message)
     {
         if (fromTree)
         {
-            if (currentState)
-                storeState(*currentState);
+            tabs->storeCurrent();
             listModel->clear();
         }
         return;
@@ -1395,20 +1131,20 @@ void Browser::notify(ISubject* subject, IMessage& message)
         return expandAll(getArg(message, 0).asInt() != 0, false);
     if (isMessage(message, "restoreState"))
     {
-        if (states.isEmpty() && !(hasOption(kPersistStates) && !statesLoaded))
+        if (tabs->isEmpty() && !(hasOption(kPersistStates) && !tabs->isLoaded()))
             loadStates(Attributes());
-        if (hasOption(kPersistStates) && !statesLoaded)
+        if (hasOption(kPersistStates) && !tabs->isLoaded())
         {
             loadStates(getSettingsAttributes());
-            statesLoaded = true;
+            tabs->setLoaded();
         }
-        else if (currentState && getTreeView())
-            restoreState(*currentState);
+        else if (BrowserState* current = tabs->current(); current && getTreeView())
+            restoreState(*current);
         return;
     }
     if (isMessage(message, "GUI.TabView.Reorder") && message.getArgCount() >= 3 &&
         getArg(message, 0).asString() == String("browserStates"))
-        return moveTab(getArg(message, 1).asInt(), getArg(message, 2).asInt());
+        return tabs->move(getArg(message, 1).asInt(), getArg(message, 2).asInt());
     if (fromTree || subject == static_cast<ISubject*>(listModel.get()))
         return;
     Component::notify(subject, message);

@@ -3,24 +3,30 @@
 // the top of the hierarchy (its RootNode, or a top root a specialised browser sets), lets the
 // user move the shown root down ("Set as Root") and up ("Ascend Root", "Reset Root"), keeps one
 // focused node, routes commands and context menus to the nodes and keeps browsing tabs
-// (BrowserState) in its list parameter "browserStates", stored in the user settings when asked.
+// (BrowserTabs, one BrowserState each) in its list parameter "browserStates", stored in the user
+// settings when asked. Its own commands (BrowserCommands) move the root and open, close and
+// name tabs.
 //
 // Node paths name a node by the names of the nodes from the top down, joined by "/"; the top's
 // name is "root". The browser owns its root node, the chain of nodes from the top to the shown
-// root, its two item models and its tab states; views hold the models. Specialised browsers
+// root, its two item models, its tabs and its commands; views hold the models. Specialised browsers
 // (the file browser, the preset browsers) fill the root in onRootCreated. Main thread only:
 // deferred work goes through messages the browser posts to itself.
 #pragma once
 
 #include "framework/browser/browsernode.h"
 #include "framework/browser/browserstate.h"
+#include "framework/browser/browsertabs.h"
 #include "framework/components/component.h"
 #include "framework/core/containers/objectlist.h"
 #include "platform/base/iparamtypes.h"
 
+#include <memory>
+
 namespace Zyk
 {
 
+class BrowserCommands;
 class BrowserTreeModel;
 class BrowserListModel;
 class BrowserExtender;
@@ -179,26 +185,26 @@ class Browser : public Component, public IMenuExtension
     void selectNodeInTree(BrowserNode* node, bool select);
     void expandNode(BrowserNode* node);
 
-    // Tabs.
-    int32 countStates() const { return states.count(); }
-    BrowserState* getStateAt(int32 index) const;
-    BrowserState* getCurrentState() const { return currentState; }
-    // Takes over the caller's reference; an unnamed state is named by its position from 1.
-    void addState(BrowserState* state);
-    bool selectState(BrowserState* state);
-    void closeTab(BrowserState* state);
-    void setTabName(const String& name);
-    void moveTab(int32 from, int32 to);
+    // Tabs; the rest of the tabs' calls answer as the BrowserTabs calls they name.
+    BrowserTabs& getTabs() const { return *tabs; }
+    int32 countStates() const { return tabs->count(); }
+    BrowserState* getStateAt(int32 index) const { return tabs->at(index); }
+    BrowserState* getCurrentState() const { return tabs->current(); }
+    void addState(BrowserState* state) { tabs->add(state); }
+    bool selectState(BrowserState* state) { return tabs->select(state); }
+    void closeTab(BrowserState* state) { tabs->close(state); }
+    void setTabName(const String& name) { tabs->rename(name); }
+    void moveTab(int32 from, int32 to) { tabs->move(from, to); }
+    bool areStatesLoaded() const { return tabs->isLoaded(); }
+    void runRenameDialog() { tabs->runRenameDialog(); }
     // Reads the tree view into the state (treeView null: the attached one).
     void storeState(BrowserState& state, TreeView* treeView = nullptr);
     void restoreState(BrowserState& state);
+    // The tabs with the settings of the tree and of the child components.
     void loadStates(const Attributes& attributes);
     void saveStates(Attributes& attributes);
     // The section "Browser.<name>" of the user settings.
     Attributes& getSettingsAttributes();
-    bool areStatesLoaded() const { return statesLoaded; }
-    // Runs "RenameBrowserTabDialog" over the current tab's name.
-    void runRenameDialog();
 
     // The browser's own commands of category "Browser" (roots, tabs, "Refresh").
     bool interpretBrowserCommand(const CommandMsg& message);
@@ -225,12 +231,9 @@ class Browser : public Component, public IMenuExtension
     // Only one browser object, so a copy makes none.
     Object* clone() const override { return nullptr; }
 
-    // The prefix of the tab view's context ids ("TabView:browserStates:<index>").
-    static constexpr const char* kTabContextPrefix = "TabView:browserStates";
-    // The most digits a tab index may have in a context id.
-    static constexpr int32 kMaxTabIndexDigits = 9;
-    // The tab index a context id names; -1 when it names none (not a tab menu, no number).
-    static int32 parseTabContextId(const char* contextId);
+    static constexpr const char* kTabContextPrefix = BrowserTabs::kContextPrefix;
+    static constexpr int32 kMaxTabIndexDigits = BrowserTabs::kMaxIndexDigits;
+    static int32 parseTabContextId(const char* contextId) { return BrowserTabs::parseContextId(contextId); }
 
 private:
     class SettingsClient;
@@ -245,12 +248,11 @@ private:
     ObjectList rootChain; // top first, owning
     SharedPtr<BrowserTreeModel> treeModel;
     SharedPtr<BrowserListModel> listModel;
-    ObjectArray states; // owning
-    BrowserState* currentState = nullptr;
+    std::unique_ptr<BrowserTabs> tabs;
+    std::unique_ptr<BrowserCommands> commands;
     IParameter* statesParam = nullptr;
     IParameter* zoomParam = nullptr;
     IParameter* thumbnailsParam = nullptr;
-    bool statesLoaded = false;
     bool synchronousLoading = false;
     bool searchWasActive = false;
     SharedPtr<IUnknown> providerOverride;
@@ -270,10 +272,7 @@ private:
     void captureExpansion(Attributes& expansion);
     // Below the tree row parentRow (-1: the shown root).
     void applyExpansion(const Attributes& expansion, int32 parentRow = -1);
-    void renameTabAfterRoot();
     void postSelf(const char* id, const Variant& arg = Variant());
-    void addBrowserEntries(IContextMenu& menu);
-    void rebuildStatesList();
 };
 
 // The browser's form of a tree item or list row: its object, as the views hold it.

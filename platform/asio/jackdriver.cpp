@@ -58,16 +58,11 @@ jack_client_t* openClient(const std::string& clientName, const std::string& serv
                               : jack_client_open(clientName.c_str(), options, status, serverName.c_str());
 }
 
-int64 monotonicNanoseconds()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 } // namespace
 
-JackDriver::JackDriver(JackConfig newConfig) : config(std::move(newConfig))
+// JACK's audio ports carry 32-bit floats in this machine's order.
+JackDriver::JackDriver(JackConfig newConfig)
+    : DoubleBufferDriver(kDriverName, ASIOSTFloat32LSB, int32(sizeof(float))), config(std::move(newConfig))
 {
     config.inputs = std::clamp(config.inputs, 0, 64);
     config.outputs = std::clamp(config.outputs, 0, 64);
@@ -145,23 +140,22 @@ ASIOBool JackDriver::init(void*)
     return ASIOTrue;
 }
 
-void JackDriver::getDriverName(char* name)
-{
-    std::snprintf(name, 32, "%s", kDriverName);
-}
-
 void JackDriver::getErrorMessage(char* text)
 {
     std::snprintf(text, 124, "%s", isLost() ? kDeviceLost : errorText.c_str());
 }
 
-ASIOError JackDriver::getChannels(int32* numInputChannels, int32* numOutputChannels)
+int32 JackDriver::channelCount(bool isInput) const
 {
     if (!isUsable())
-        return ASE_NotPresent;
-    *numInputChannels = int32(inputPorts.size());
-    *numOutputChannels = int32(outputPorts.size());
-    return ASE_OK;
+        return 0;
+    return int32(isInput ? inputPorts.size() : outputPorts.size());
+}
+
+void JackDriver::nameChannel(bool isInput, int32 number, char (&name)[32]) const
+{
+    const std::vector<jack_port_t*>& ports = isInput ? inputPorts : outputPorts;
+    std::snprintf(name, sizeof(name), "%s", jack_port_short_name(ports[size_t(number)]));
 }
 
 int32 JackDriver::latencyOf(const std::vector<jack_port_t*>& ports, bool capture) const
@@ -215,83 +209,14 @@ ASIOError JackDriver::setSampleRate(ASIOSampleRate rate)
     return canSampleRate(rate);
 }
 
-ASIOError JackDriver::getClockSources(void*, int32* numSources)
+bool JackDriver::canStreamBlocksOf(int32 bufferSize) const
 {
-    *numSources = 0;
-    return ASE_OK;
+    return bufferSize == int32(jack_get_buffer_size(client));
 }
 
-ASIOError JackDriver::setClockSource(int32)
+void JackDriver::buffersCreated()
 {
-    return ASE_InvalidParameter;
-}
-
-ASIOError JackDriver::getSamplePosition(ASIOSamples* position, ASIOTimeStamp* timeStamp)
-{
-    *position = asioFromInt64(blockPosition.load());
-    *timeStamp = asioFromInt64(blockTime.load());
-    return ASE_OK;
-}
-
-ASIOError JackDriver::getChannelInfo(ASIOChannelInfo* info)
-{
-    const std::vector<jack_port_t*>& ports = info->isInput ? inputPorts : outputPorts;
-    if (!isUsable() || info->channel < 0 || info->channel >= int32(ports.size()))
-        return ASE_InvalidParameter;
-    info->isActive = ASIOFalse;
-    for (const Channel& channel : channels)
-        if (channel.isInput == bool(info->isInput) && channel.number == info->channel)
-            info->isActive = ASIOTrue;
-    info->channelGroup = 0;
-    info->type = ASIOSTFloat32LSB; // JACK's audio ports carry 32-bit floats in this machine's order
-    std::snprintf(info->name, sizeof(info->name), "%s", jack_port_short_name(ports[size_t(info->channel)]));
-    return ASE_OK;
-}
-
-ASIOError JackDriver::createBuffers(ASIOBufferInfo* bufferInfos, int32 numChannels, int32 bufferSize,
-                                    const ASIOCallbacks* newCallbacks)
-{
-    if (!isUsable() || running || !channels.empty())
-        return ASE_InvalidMode;
-    if (!bufferInfos || numChannels <= 0 || bufferSize != int32(jack_get_buffer_size(client)) ||
-        !newCallbacks)
-        return ASE_InvalidParameter;
-    for (int32 i = 0; i < numChannels; i++)
-    {
-        const int32 count = bufferInfos[i].isInput ? int32(inputPorts.size()) : int32(outputPorts.size());
-        if (bufferInfos[i].channelNum < 0 || bufferInfos[i].channelNum >= count)
-            return ASE_InvalidParameter;
-    }
-    channels.resize(size_t(numChannels));
-    for (int32 i = 0; i < numChannels; i++)
-    {
-        Channel& channel = channels[size_t(i)];
-        channel.isInput = bufferInfos[i].isInput != 0;
-        channel.number = bufferInfos[i].channelNum;
-        for (int32 half = 0; half < 2; half++)
-        {
-            channel.halves[half].assign(size_t(bufferSize), 0.0f);
-            bufferInfos[i].buffers[half] = channel.halves[half].data();
-        }
-    }
-    blockSize = bufferSize;
     rateAtCreation = double(jack_get_sample_rate(client));
-    callbacks = *newCallbacks;
-    hostWantsTimeInfo =
-        callbacks.asioMessage && callbacks.bufferSwitchTimeInfo &&
-        callbacks.asioMessage(kAsioSelectorSupported, kAsioSupportsTimeInfo, nullptr, nullptr) == 1 &&
-        callbacks.asioMessage(kAsioSupportsTimeInfo, 0, nullptr, nullptr) == 1;
-    return ASE_OK;
-}
-
-ASIOError JackDriver::disposeBuffers()
-{
-    stop();
-    if (channels.empty())
-        return ASE_InvalidMode;
-    channels.clear();
-    callbacks = {};
-    return ASE_OK;
 }
 
 ASIOError JackDriver::future(int32 selector, void*)
@@ -414,20 +339,7 @@ void JackDriver::runCycle(uint32 frames)
                         jack_port_get_buffer(inputPorts[size_t(channel.number)], frames),
                         sizeof(float) * frames);
 
-    blockPosition.store(firstFrame);
-    blockTime.store(monotonicNanoseconds());
-    if (hostWantsTimeInfo)
-    {
-        ASIOTime time;
-        time.timeInfo.speed = 1.0;
-        time.timeInfo.samplePosition = asioFromInt64(firstFrame);
-        time.timeInfo.systemTime = asioFromInt64(blockTime.load());
-        time.timeInfo.sampleRate = rateAtCreation;
-        time.timeInfo.flags = kSystemTimeValid | kSamplePositionValid | kSampleRateValid | kSpeedValid;
-        callbacks.bufferSwitchTimeInfo(&time, half, ASIOTrue);
-    }
-    else if (callbacks.bufferSwitch)
-        callbacks.bufferSwitch(half, ASIOTrue);
+    callHost(half, firstFrame, rateAtCreation);
 
     // Outputs without a buffer stay silent; the others leave in this cycle.
     silenceOutputs(frames);

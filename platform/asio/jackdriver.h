@@ -19,8 +19,7 @@
 // still holds for it.
 #pragma once
 
-#include "platform/asio/iasio.h"
-#include "platform/base/refcounted.h"
+#include "platform/asio/doublebufferdriver.h"
 
 #include <atomic>
 #include <chrono>
@@ -47,7 +46,7 @@ struct JackConfig
     std::string serverName;
 };
 
-class JackDriver : public RefCounted<IASIO>
+class JackDriver : public DoubleBufferDriver
 {
 public:
     explicit JackDriver(JackConfig config);
@@ -68,12 +67,9 @@ public:
 
     // IASIO
     ASIOBool init(void* sysHandle) override;
-    void getDriverName(char* name) override;
-    int32 getDriverVersion() override { return 1; }
     void getErrorMessage(char* text) override;
     ASIOError start() override;
     ASIOError stop() override;
-    ASIOError getChannels(int32* numInputChannels, int32* numOutputChannels) override;
     // Input: the capture latency of the input ports' connections. Output: one cycle (what the
     // host writes is heard by the next cycle's readers) plus the playback latency beyond the
     // output ports.
@@ -83,24 +79,16 @@ public:
     ASIOError canSampleRate(ASIOSampleRate rate) override;
     ASIOError getSampleRate(ASIOSampleRate* rate) override;
     ASIOError setSampleRate(ASIOSampleRate rate) override;
-    ASIOError getClockSources(void* clocks, int32* numSources) override;
-    ASIOError setClockSource(int32 reference) override;
-    ASIOError getSamplePosition(ASIOSamples* position, ASIOTimeStamp* timeStamp) override;
-    ASIOError getChannelInfo(ASIOChannelInfo* info) override;
-    ASIOError createBuffers(ASIOBufferInfo* bufferInfos, int32 numChannels, int32 bufferSize,
-                            const ASIOCallbacks* callbacks) override;
-    ASIOError disposeBuffers() override;
-    ASIOError controlPanel() override { return ASE_NotPresent; }
     ASIOError future(int32 selector, void* parameter) override;
-    ASIOError outputReady() override { return ASE_NotPresent; }
 
 private:
-    struct Channel
-    {
-        bool isInput = false;
-        int32 number = 0;
-        std::vector<float> halves[2];
-    };
+    // DoubleBufferDriver: the ports made by init, while the client answers; the server's
+    // buffer size; its rate when the buffers were made.
+    bool isOpen() const override { return isUsable(); }
+    int32 channelCount(bool isInput) const override;
+    void nameChannel(bool isInput, int32 number, char (&name)[32]) const override;
+    bool canStreamBlocksOf(int32 bufferSize) const override;
+    void buffersCreated() override;
 
     static int processCallback(uint32 frames, void* driver);
     static int bufferSizeCallback(uint32 frames, void* driver);
@@ -122,12 +110,7 @@ private:
     std::vector<_jack_port*> inputPorts;
     std::vector<_jack_port*> outputPorts;
     std::string errorText;
-    bool running = false; // owner's thread
-    int32 blockSize = 0;
     double rateAtCreation = 0.0;
-    ASIOCallbacks callbacks;
-    bool hostWantsTimeInfo = false;
-    std::vector<Channel> channels; // in createBuffers order
     // Set (release) once the buffers and callbacks are in place and the host may be called;
     // JACK's threads read it (acquire) before they touch either.
     std::atomic<bool> streaming{false};
@@ -137,10 +120,8 @@ private:
     std::atomic<bool> lost{false};
     // The libjack thread that told of the server's end (its kernel id; 0: none yet).
     std::atomic<int32> shutdownThread{0};
-    int32 nextHalf = 0;                  // process thread
-    int64 switchCount = 0;               // process thread
-    std::atomic<int64> blockPosition{0}; // first frame of the block being or last switched
-    std::atomic<int64> blockTime{0};     // monotonic nanoseconds when it was switched
+    int32 nextHalf = 0;    // process thread
+    int64 switchCount = 0; // process thread
 };
 
 } // namespace Zyk::Asio

@@ -17,13 +17,6 @@ namespace Zyk::Asio
 namespace
 {
 
-int64 monotonicNanoseconds()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 bool isBigEndian(ASIOSampleType type)
 {
     return type < ASIOSTInt16LSB;
@@ -170,7 +163,9 @@ double LoopbackDriver::readSample(ASIOSampleType type, const void* data)
     return decode(formatOf(type), static_cast<const unsigned char*>(data));
 }
 
-LoopbackDriver::LoopbackDriver(LoopbackConfig newConfig) : config(std::move(newConfig))
+LoopbackDriver::LoopbackDriver(LoopbackConfig newConfig)
+    : DoubleBufferDriver(kDriverName, newConfig.sampleType, bytesPerSample(newConfig.sampleType)),
+      config(std::move(newConfig))
 {
     config.inputs = std::max(config.inputs, 0);
     config.outputs = std::max(config.outputs, 0);
@@ -225,23 +220,9 @@ ASIOBool LoopbackDriver::init(void*)
     return ASIOTrue;
 }
 
-void LoopbackDriver::getDriverName(char* name)
-{
-    std::snprintf(name, 32, "%s", kDriverName);
-}
-
 void LoopbackDriver::getErrorMessage(char* text)
 {
     std::snprintf(text, 124, "%s", stuckThread ? "The streaming thread did not stop in time" : "");
-}
-
-ASIOError LoopbackDriver::getChannels(int32* numInputChannels, int32* numOutputChannels)
-{
-    if (!initialized)
-        return ASE_NotPresent;
-    *numInputChannels = config.inputs;
-    *numOutputChannels = config.outputs;
-    return ASE_OK;
 }
 
 ASIOError LoopbackDriver::getLatencies(int32* inputLatency, int32* outputLatency)
@@ -279,92 +260,32 @@ ASIOError LoopbackDriver::setSampleRate(ASIOSampleRate rate)
     return ASE_OK;
 }
 
-ASIOError LoopbackDriver::getClockSources(void*, int32* numSources)
+int64 LoopbackDriver::reportedPosition(int64 firstFrame) const
 {
-    *numSources = 0;
-    return ASE_OK;
+    return positionAlwaysZero.load() ? 0 : firstFrame;
 }
 
-ASIOError LoopbackDriver::setClockSource(int32)
+void LoopbackDriver::nameChannel(bool isInput, int32 number, char (&name)[32]) const
 {
-    return ASE_InvalidParameter;
+    std::snprintf(name, sizeof(name), "%s %d", isInput ? "Loop In" : "Loop Out", int(number + 1));
 }
 
-ASIOError LoopbackDriver::getSamplePosition(ASIOSamples* position, ASIOTimeStamp* timeStamp)
+bool LoopbackDriver::canStreamBlocksOf(int32 bufferSize) const
 {
-    *position = asioFromInt64(positionAlwaysZero.load() ? 0 : blockPosition.load());
-    *timeStamp = asioFromInt64(blockTime.load());
-    return ASE_OK;
+    return bufferSize == config.bufferSize && isKnownType(config.sampleType);
 }
 
-ASIOError LoopbackDriver::getChannelInfo(ASIOChannelInfo* info)
+void LoopbackDriver::buffersCreated()
 {
-    const int32 count = info->isInput ? config.inputs : config.outputs;
-    if (info->channel < 0 || info->channel >= count)
-        return ASE_InvalidParameter;
-    info->isActive = ASIOFalse;
-    for (const Channel& channel : channels)
-        if (channel.isInput == bool(info->isInput) && channel.number == info->channel)
-            info->isActive = ASIOTrue;
-    info->channelGroup = 0;
-    info->type = config.sampleType;
-    std::snprintf(info->name, sizeof(info->name), "%s %d", info->isInput ? "Loop In" : "Loop Out",
-                  int(info->channel + 1));
-    return ASE_OK;
-}
-
-ASIOError LoopbackDriver::createBuffers(ASIOBufferInfo* bufferInfos, int32 numChannels, int32 bufferSize,
-                                        const ASIOCallbacks* newCallbacks)
-{
-    if (!initialized || running || !channels.empty())
-        return ASE_InvalidMode;
-    if (!bufferInfos || numChannels <= 0 || bufferSize != config.bufferSize || !newCallbacks ||
-        !isKnownType(config.sampleType))
-        return ASE_InvalidParameter;
-    for (int32 i = 0; i < numChannels; i++)
-    {
-        const int32 count = bufferInfos[i].isInput ? config.inputs : config.outputs;
-        if (bufferInfos[i].channelNum < 0 || bufferInfos[i].channelNum >= count)
-            return ASE_InvalidParameter;
-    }
     int32 longestDelay = 0;
     for (const LoopbackConfig::Input& source : config.inputSources)
         longestDelay = std::max(longestDelay, std::max(source.delay, 0));
-    historyLength = 2 * bufferSize + longestDelay;
-    const size_t halfBytes = size_t(bufferSize) * size_t(layoutOf(config.sampleType).bytes);
-    channels.resize(size_t(numChannels));
-    for (int32 i = 0; i < numChannels; i++)
-    {
-        Channel& channel = channels[size_t(i)];
-        channel.isInput = bufferInfos[i].isInput != 0;
-        channel.number = bufferInfos[i].channelNum;
-        for (int32 half = 0; half < 2; half++)
-        {
-            channel.halves[half].assign(halfBytes, 0);
-            bufferInfos[i].buffers[half] = channel.halves[half].data();
-        }
-        if (!channel.isInput)
-            channel.history.assign(size_t(historyLength), 0.0f);
-    }
-    blockSize = bufferSize;
-    callbacks = *newCallbacks;
-    hostWantsTimeInfo =
-        callbacks.asioMessage && callbacks.bufferSwitchTimeInfo &&
-        callbacks.asioMessage(kAsioSelectorSupported, kAsioSupportsTimeInfo, nullptr, nullptr) == 1 &&
-        callbacks.asioMessage(kAsioSupportsTimeInfo, 0, nullptr, nullptr) == 1;
+    historyLength = 2 * blockSize + longestDelay;
+    histories.assign(channels.size(), {});
+    for (size_t i = 0; i < channels.size(); i++)
+        if (!channels[i].isInput)
+            histories[i].assign(size_t(historyLength), 0.0f);
     switchCount.store(0);
-    return ASE_OK;
-}
-
-ASIOError LoopbackDriver::disposeBuffers()
-{
-    if (running)
-        stop();
-    if (channels.empty())
-        return ASE_InvalidMode;
-    channels.clear();
-    callbacks = {};
-    return ASE_OK;
 }
 
 ASIOError LoopbackDriver::future(int32 selector, void* parameter)
@@ -476,11 +397,11 @@ void LoopbackDriver::runThread()
     wake.notify_all();
 }
 
-LoopbackDriver::Channel* LoopbackDriver::findOutput(int32 number)
+const std::vector<float>* LoopbackDriver::findOutput(int32 number) const
 {
-    for (Channel& channel : channels)
-        if (!channel.isInput && channel.number == number)
-            return &channel;
+    for (size_t i = 0; i < channels.size(); i++)
+        if (!channels[i].isInput && channels[i].number == number)
+            return &histories[i];
     return nullptr;
 }
 
@@ -489,7 +410,7 @@ void LoopbackDriver::fillInput(Channel& channel, int32 half, int64 firstFrame)
     const LoopbackConfig::Input& source = config.inputSources[size_t(channel.number)];
     const int32 bytes = layoutOf(config.sampleType).bytes;
     unsigned char* out = channel.halves[half].data();
-    const Channel* output =
+    const std::vector<float>* output =
         source.source == LoopbackConfig::Source::kOutput ? findOutput(source.output) : nullptr;
     if (source.source != LoopbackConfig::Source::kTestSignal && !output)
     {
@@ -510,7 +431,7 @@ void LoopbackDriver::fillInput(Channel& channel, int32 half, int64 firstFrame)
         {
             const int64 played = frame - blockSize - std::max(source.delay, 0);
             if (played >= 0)
-                value = source.gain * double(output->history[size_t(played % historyLength)]);
+                value = source.gain * double((*output)[size_t(played % historyLength)]);
         }
         encode(value, format, out + size_t(i) * size_t(bytes));
     }
@@ -532,31 +453,19 @@ void LoopbackDriver::switchBuffers()
         if (channel.isInput)
             fillInput(channel, half, firstFrame);
 
-    blockPosition.store(firstFrame);
-    blockTime.store(monotonicNanoseconds());
-    if (hostWantsTimeInfo)
-    {
-        ASIOTime time;
-        time.timeInfo.speed = 1.0;
-        time.timeInfo.samplePosition = asioFromInt64(positionAlwaysZero.load() ? 0 : firstFrame);
-        time.timeInfo.systemTime = asioFromInt64(blockTime.load());
-        time.timeInfo.sampleRate = currentRate.load();
-        time.timeInfo.flags = kSystemTimeValid | kSamplePositionValid | kSampleRateValid | kSpeedValid;
-        callbacks.bufferSwitchTimeInfo(&time, half, ASIOTrue);
-    }
-    else if (callbacks.bufferSwitch)
-        callbacks.bufferSwitch(half, ASIOTrue);
+    callHost(half, firstFrame, currentRate.load());
 
     // What the host wrote into the outputs is "played" now and heard back on the inputs.
     const Format format = formatOf(config.sampleType);
     const int32 bytes = format.layout.bytes;
-    for (Channel& channel : channels)
+    for (size_t c = 0; c < channels.size(); c++)
     {
-        if (channel.isInput)
+        if (channels[c].isInput)
             continue;
-        const unsigned char* in = channel.halves[half].data();
+        const unsigned char* in = channels[c].halves[half].data();
+        std::vector<float>& history = histories[c];
         for (int32 i = 0; i < blockSize; i++)
-            channel.history[size_t((firstFrame + i) % historyLength)] =
+            history[size_t((firstFrame + i) % historyLength)] =
                 float(decode(format, in + size_t(i) * size_t(bytes)));
     }
     switchCount.fetch_add(1);

@@ -12,8 +12,7 @@
 // the next buffer switch.
 #pragma once
 
-#include "platform/asio/iasio.h"
-#include "platform/base/refcounted.h"
+#include "platform/asio/doublebufferdriver.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -57,7 +56,7 @@ struct LoopbackConfig
     std::vector<Input> inputSources; // per input; missing entries are silence
 };
 
-class LoopbackDriver : public RefCounted<IASIO>
+class LoopbackDriver : public DoubleBufferDriver
 {
 public:
     explicit LoopbackDriver(LoopbackConfig config);
@@ -101,58 +100,43 @@ public:
 
     // IASIO
     ASIOBool init(void* sysHandle) override;
-    void getDriverName(char* name) override;
-    int32 getDriverVersion() override { return 1; }
     void getErrorMessage(char* text) override;
     ASIOError start() override;
     ASIOError stop() override;
-    ASIOError getChannels(int32* numInputChannels, int32* numOutputChannels) override;
     ASIOError getLatencies(int32* inputLatency, int32* outputLatency) override;
     ASIOError getBufferSize(int32* minSize, int32* maxSize, int32* preferredSize,
                             int32* granularity) override;
     ASIOError canSampleRate(ASIOSampleRate rate) override;
     ASIOError getSampleRate(ASIOSampleRate* rate) override;
     ASIOError setSampleRate(ASIOSampleRate rate) override;
-    ASIOError getClockSources(void* clocks, int32* numSources) override;
-    ASIOError setClockSource(int32 reference) override;
-    ASIOError getSamplePosition(ASIOSamples* position, ASIOTimeStamp* timeStamp) override;
-    ASIOError getChannelInfo(ASIOChannelInfo* info) override;
-    ASIOError createBuffers(ASIOBufferInfo* bufferInfos, int32 numChannels, int32 bufferSize,
-                            const ASIOCallbacks* callbacks) override;
-    ASIOError disposeBuffers() override;
-    ASIOError controlPanel() override { return ASE_NotPresent; }
     ASIOError future(int32 selector, void* parameter) override;
     ASIOError outputReady() override;
 
 private:
-    struct Channel
-    {
-        bool isInput = false;
-        int32 number = 0;
-        std::vector<unsigned char> halves[2];
-        std::vector<float> history; // outputs: the samples played, a ring indexed by absolute frame
-    };
+    // DoubleBufferDriver: the configured channels and buffer size; the histories of the outputs.
+    bool isOpen() const override { return initialized; }
+    int32 channelCount(bool isInput) const override { return isInput ? config.inputs : config.outputs; }
+    void nameChannel(bool isInput, int32 number, char (&name)[32]) const override;
+    bool canStreamBlocksOf(int32 bufferSize) const override;
+    void buffersCreated() override;
+    int64 reportedPosition(int64 firstFrame) const override;
 
     void runThread();
     void switchBuffers(); // one block: inputs, host, loopback of the outputs
     void fillInput(Channel& channel, int32 half, int64 firstFrame);
-    Channel* findOutput(int32 number);
+    // The history of output number; null where the host made no buffers for it.
+    const std::vector<float>* findOutput(int32 number) const;
     bool joinThread();
 
     LoopbackConfig config;
     bool initialized = false;
-    // A manual tick may come from another thread than start and stop.
-    std::atomic<bool> running{false};
     bool stuckThread = false;
-    int32 blockSize = 0;
-    ASIOCallbacks callbacks;
-    bool hostWantsTimeInfo = false;
-    std::vector<Channel> channels; // in createBuffers order
+    // Per channel, as channels: an output's samples played, a ring indexed by absolute frame;
+    // empty for an input. Made anew by each createBuffers.
+    std::vector<std::vector<float>> histories;
     int32 historyLength = 0;
     int32 nextHalf = 0;
     std::atomic<int64> switchCount{0};
-    std::atomic<int64> blockPosition{0}; // first frame of the block being or last switched
-    std::atomic<int64> blockTime{0};     // monotonic nanoseconds when it was switched
     std::atomic<double> currentRate{0.0};
     std::atomic<bool> pendingReset{false};
     std::atomic<bool> pendingOverload{false};

@@ -1,6 +1,7 @@
 // CriticalSection: the framework's lock, over a sync primitive of the system library
 // (recursive). A copy holds no primitive of its own, so copying an object with a lock never
-// shares the lock; entering a copy does nothing.
+// shares the lock; entering a copy does nothing. The constructor throws std::system_error when
+// the system library makes no primitive, so a lock that cannot lock never exists.
 #pragma once
 
 #include "platform/base/sharedptr.h"

@@ -4,7 +4,7 @@
 //
 // Owner: whoever derives from it (the family manager). Threads: the notifications arrive on the
 // kit's threads, or on the thread that adds the listener (attached) or removes it (detached),
-// as event_bus says. A derived class that may still hear notifications while it is destroyed
+// as listener_host says. A derived class that may still hear notifications while it is destroyed
 // removes itself from its bus in its own destructor, since the base's runs too late for it.
 #pragma once
 

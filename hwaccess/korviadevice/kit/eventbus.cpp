@@ -4,7 +4,6 @@ namespace Vantorin::QX
 {
 
 using tcat::dice::bus_notification;
-using tcat::dice::reference;
 
 namespace
 {
@@ -56,41 +55,7 @@ void deliver(bus_listener& listener, bus_notification code, uint32 arg1, uint32 
 
 } // namespace
 
-event_bus::event_bus(Zyk::FireWire::IFireWireDriver& driver, uint32 id) : bus(driver, id) {}
-
-void event_bus::add_listener(bus_listener* listener)
-{
-    std::lock_guard guard(tcat::dice::kit_lock());
-    if (!listener || listeners.contains(listener))
-        return;
-    listeners.append(listener);
-    listener->attached(reference<event_bus>(this));
-}
-
-void event_bus::remove_listener(bus_listener* listener)
-{
-    listener_fanout<bus_listener>::entry_ref taken;
-    {
-        std::lock_guard guard(tcat::dice::kit_lock());
-        if (!listeners.contains(listener))
-            return;
-        listener->detached();
-        taken = listeners.take_out(listener);
-    }
-    taken->wait_for_calls();
-}
-
-void event_bus::mount()
-{
-    bus::mount();
-    listeners.for_each([this](bus_listener& each) { each.attached(reference<event_bus>(this)); });
-}
-
-void event_bus::unmount()
-{
-    bus::unmount();
-    listeners.for_each([](bus_listener& each) { each.detached(); });
-}
+event_bus::event_bus(Zyk::FireWire::IFireWireDriver& driver, uint32 id) : listener_host(driver, id) {}
 
 void event_bus::notify(bus_notification code, uint32 arg1, uint32 arg2)
 {

@@ -4,41 +4,6 @@ namespace Vantorin::QX
 {
 
 using tcat::dice::device_notification;
-using tcat::dice::reference;
-
-void event_device::add_listener(device_listener* listener)
-{
-    std::lock_guard guard(tcat::dice::kit_lock());
-    if (!listener || listeners.contains(listener))
-        return;
-    listeners.append(listener);
-    listener->attached(reference<event_device>(this));
-}
-
-void event_device::remove_listener(device_listener* listener)
-{
-    listener_fanout<device_listener>::entry_ref taken;
-    {
-        std::lock_guard guard(tcat::dice::kit_lock());
-        if (!listeners.contains(listener))
-            return;
-        listener->detached();
-        taken = listeners.take_out(listener);
-    }
-    taken->wait_for_calls();
-}
-
-void event_device::mount()
-{
-    device::mount();
-    listeners.for_each([this](device_listener& each) { each.attached(reference<event_device>(this)); });
-}
-
-void event_device::unmount()
-{
-    device::unmount();
-    listeners.for_each([](device_listener& each) { each.detached(); });
-}
 
 void event_device::notify(device_notification code, uint32 arg1, uint32 arg2)
 {

@@ -18,120 +18,62 @@
 // the row that would take the drop is framed by the view's drop helper (itemdrophelper.h), whose
 // finder may move the drop elsewhere.
 //
-// The view holds its model and is an IItemView to it; the model observes the view for
-// "viewAttached", "viewRemoved", "selectionChanged" and "sortColumnChanged", and the view
-// observes the model for "changed". Main thread only.
+// The view holds its model and is an IItemView to it (itemview.h); the model observes the view
+// for "sortColumnChanged" too. Main thread only.
 #pragma once
 
-#include "platform/base/iparameter.h" // Control holds its parameter
-#include "platform/base/observer.h"
-#include "platform/zykgui/commands/icommandtable.h"
-#include "platform/zykgui/commands/imenu.h"
-#include "platform/zykgui/itemviews/iitemview.h"
-#include "platform/zykgui/itemviews/itemdrophelper.h"
-#include "platform/zykgui/itemviews/itemviewmenu.h"
-#include "platform/zykgui/views/controls.h"
-#include "platform/zykgui/views/idraghandler.h"
+#include "platform/zykgui/itemviews/itemview.h"
 
 #include <set>
 
 namespace Zyk
 {
 
-class ZYKGUI_API ListView final : public Control, public IItemView, public ISubject, public IObserver
+class ZYKGUI_API ListView final : public ItemView
 {
 public:
-    ListView();
+    ListView() = default;
     ~ListView() override;
 
-    tresult queryInterface(const UIDBytes& iid, void** object) override;
-    ZYK_FORWARD_RETAIN_RELEASE(Control)
-
-    // Attaches the model (counted); null detaches.
-    void setModel(IItemModel* model);
-    IItemModel* getModel() const { return model.get(); }
-
-    // The style's row height times the zoom.
-    int32 getRowHeight() const;
-    // Larger rows for a user who wants them (1: as the style says); redraws.
-    void setZoom(float factor);
-    float getZoom() const { return zoom; }
-    int32 getHeaderHeight() const;
-    int32 getScrollRow() const { return scrollRow; }
-    void scrollToRow(int32 row);
-    // The row and the column at a point of the view; -1 outside rows or columns.
-    int32 getRowAt(Point where) const;
+    // The header shows while the model has columns.
+    int32 getHeaderHeight() const override;
+    // The column at a point of the view; -1 outside columns.
     int32 getColumnAt(Point where) const;
     Rect getCellRect(int32 row, int32 column) const;
     int32 countColumns() const;
-    int32 countRows() const;
-    int32 getFocusRow() const { return focusRow; }
+    int32 countRows() const override;
+    bool isRowSelected(int32 row) const override { return selected.count(row) > 0; }
+    int32 getFocusRow() const override { return focusRow; }
     const std::set<int32>& getSelectedRows() const { return selected; }
-    IUnknown* getViewArgument() const { return viewArgument.get(); }
+    // IItemView: indices are kRow.
+    bool getSelectedItem(ItemIndex& index, int32 n) override;
+    void selectAll(bool state) override;
 
-    bool wantsFocus() const override { return true; }
     bool onMouseDown(const MouseEvent& event) override;
     bool onMouseUp(const MouseEvent& event) override;
-    bool onWheel(const WheelEvent& event) override;
     bool onKey(const KeyEvent& event) override;
-    bool onContextMenu(Point where) override;
     bool onDragDetected(const MouseEvent& press) override;
-    // A step of a drag session over the view: the model decides about the row under the point.
-    bool onDrag(const GUIDragEvent& event);
-    // The row a drag is over now (drawn framed), -1 when none.
-    int32 getDropRow() const { return dropRow; }
-    std::string getTooltipText() const override;
-    // The context menu opened last, while its model is attached; null otherwise.
-    IMenu* getOpenMenu() const { return menu.getMenu(); }
-
-    // IItemView
-    bool getSelectedItem(ItemIndex& index, int32 n) override;
-    void selectItem(const ItemIndex& index, bool state) override;
-    void selectAll(bool state) override;
-    bool getFocusItem(ItemIndex& index) override;
-    void setFocusItem(const ItemIndex& index, bool select) override;
-    void invalidateItem(const ItemIndex& index) override;
-    void invalidateView() override { invalidate(); }
-    void setViewArgument(IUnknown* argument) override;
-    IItemDropHelper* createDropHelper(int32 mode, IDropTargetFinder* finder) override;
-    const ItemDropHelper& getDropHelper() const { return *dropHelper; }
-
-    // ISubject: observers through the system library's signal handler.
-    void addObserver(IObserver* observer) override;
-    void removeObserver(IObserver* observer) override;
-    void signal(IMessage& message) override;
-    void deferSignal(IMessage* message) override;
-
-    // IObserver: "changed" of the model.
-    void notify(ISubject* subject, IMessage& message) override;
 
 protected:
-    void draw(Graphics& graphics) override;
+    void forgetItems() override;
+    void onModelChanged() override;
+    ItemIndex itemAtRow(int32 row) const override;
+    int32 rowOfItem(const ItemIndex& index) const override;
+    void moveFocus(int32 row, int32 modifiers) override;
+    void setFocusRow(int32 row) override { focusRow = row; }
+    void setRowSelected(int32 row, bool state) override;
+    void drawItems(Graphics& graphics, ItemDrawInfo& info) override;
 
 private:
-    SharedPtr<IItemModel> model;
-    SharedPtr<IUnknown> viewArgument;
-    ItemViewMenu menu;
     std::set<int32> selected;
     int32 focusRow = -1;
     int32 anchorRow = -1;  // where a Shift range starts: the last row clicked without Shift
     int32 pressedRow = -1; // a row of the selection pressed: selected alone at the release
-    int32 dropRow = -1;
-    SharedPtr<ItemDropHelper> dropHelper;
-    int32 scrollRow = 0;
-    float zoom = 1.0f;
 
-    void attachModel();
-    void detachModel();
-    void send(const char* id);
     void sendSortColumn(const char* columnID, bool descending);
     // Drops what lies past the model's rows.
     void clampToRows();
-    void selectOnly(int32 row);
-    void moveFocus(int32 row, int32 modifiers);
     void clickHeader(int32 column);
-    void makeVisible(int32 row);
-    int32 visibleRows() const;
     void drawHeader(Graphics& graphics, const Rect& bounds);
 };
 

@@ -1,10 +1,5 @@
 #include "platform/zykgui/itemviews/treeview.h"
 
-#include "platform/zykgui/themes/visualstyle.h"
-#include "platform/zykgui/views/dragsession.h"
-#include "platform/zykgui/views/viewimage.h"
-#include "platform/zyksystem/isignalhandler.h"
-#include "platform/zyksystem/zyksystem.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/istring.h"
 #include "platform/zyktext/string.h"
@@ -18,10 +13,6 @@ namespace Zyk
 namespace
 {
 
-constexpr Color kDefaultFrame{110, 118, 126};
-constexpr Color kDefaultText{230, 230, 230};
-constexpr Color kDefaultSelect{64, 160, 255, 110};
-constexpr float kDefaultRowHeight = 18.f;
 constexpr float kDefaultIndent = 16.f;
 
 } // namespace
@@ -39,87 +30,34 @@ struct TreeView::Node
     std::vector<std::unique_ptr<Node>> children;
 };
 
-TreeView::TreeView()
-    : dropHelper(
-          SharedPtr<ItemDropHelper>::adopt(new ItemDropHelper(*this,
-                                                              [this](const ItemIndex& index)
-                                                              {
-                                                                  const int32 row = rowOf(nodeAt(index));
-                                                                  return row >= 0 ? getRowRect(row) : Rect{};
-                                                              })))
-{
-}
+TreeView::TreeView() = default;
 
 TreeView::~TreeView()
 {
-    dropHelper->viewGone();
-    detachModel();
-    GetSignalHandler().cancelSignals(this);
+    endView();
 }
 
-tresult TreeView::queryInterface(const UIDBytes& iid, void** object)
+void TreeView::forgetItems()
 {
-    ZYK_QUERY_INTERFACE(IItemView, iid, object)
-    ZYK_QUERY_INTERFACE(ISubject, iid, object)
-    ZYK_QUERY_INTERFACE(IObserver, iid, object)
-    return Control::queryInterface(iid, object);
-}
-
-void TreeView::setModel(IItemModel* newModel)
-{
-    if (newModel == model.get())
-        return;
-    detachModel();
-    model = SharedPtr<IItemModel>(newModel);
     root.reset();
     rows.clear();
     focus = anchor = nullptr;
-    scrollRow = 0;
-    dropRow = -1;
-    attachModel();
-    invalidate();
 }
 
-void TreeView::attachModel()
+void TreeView::loadItems()
 {
-    if (!model)
-        return;
-    model->viewAttached(this);
-    ISubject::addObserver(model.get(), this);
-    if (UnknownPtr<IObserver> observer{model.get()})
-        addObserver(observer.get());
     ItemIndex top;
     if (model->getRootItem(top) && top.object)
-    {
-        root = std::make_unique<Node>();
-        root->object = SharedPtr<IUnknown>(top.object);
-        root->expandable = true;
-        root->expanded = true;
-        reload(*root);
-    }
+        makeRoot(top.object);
     rebuildRows();
-    send(ItemViewMessages::kViewAttached);
 }
 
-void TreeView::detachModel()
+void TreeView::makeRoot(IUnknown* object)
 {
-    menu.close();
-    if (!model)
-        return;
-    // The model still reaches the view while it hears of the removal, so that it can remember
-    // the selection.
-    send(ItemViewMessages::kViewRemoved);
-    if (UnknownPtr<IObserver> observer{model.get()})
-        removeObserver(observer.get());
-    ISubject::removeObserver(model.get(), this);
-    model->viewDetached(this);
-    model = nullptr;
-}
-
-void TreeView::send(const char* id)
-{
-    ItemViewMessage message(id);
-    signal(message);
+    root = std::make_unique<Node>();
+    root->object = SharedPtr<IUnknown>(object);
+    root->expandable = root->expanded = true;
+    reload(*root);
 }
 
 ItemIndex TreeView::indexOf(const Node& node) const
@@ -265,61 +203,12 @@ bool TreeView::getSubItems(IUnknown* node, std::vector<IUnknown*>& items)
     return true;
 }
 
-int32 TreeView::getRowHeight() const
-{
-    return std::max(1, int32(styleMetric("rowheight", kDefaultRowHeight) * zoom));
-}
-
-void TreeView::setZoom(float factor)
-{
-    if (!(factor > 0.0f) || factor == zoom)
-        return;
-    zoom = factor;
-    invalidate();
-}
-
 int32 TreeView::getIndent() const
 {
     return std::max(1, int32(styleMetric("indent", kDefaultIndent)));
 }
 
-int32 TreeView::visibleRows() const
-{
-    return std::max(1, getHeight() / getRowHeight());
-}
-
-void TreeView::scrollToRow(int32 row)
-{
-    const int32 next = std::clamp(row, 0, std::max(0, countRows() - visibleRows()));
-    if (next == scrollRow)
-        return;
-    scrollRow = next;
-    invalidate();
-}
-
-void TreeView::makeVisible(int32 row)
-{
-    if (row < scrollRow)
-        scrollToRow(row);
-    else if (row >= scrollRow + visibleRows())
-        scrollToRow(row - visibleRows() + 1);
-}
-
-Rect TreeView::getRowRect(int32 row) const
-{
-    const int32 top = (row - scrollRow) * getRowHeight();
-    return {0, top, getWidth(), top + getRowHeight()};
-}
-
-int32 TreeView::getRowAt(Point where) const
-{
-    if (where.y < 0 || where.y >= getHeight() || where.x < 0 || where.x >= getWidth())
-        return -1;
-    const int32 row = scrollRow + where.y / getRowHeight();
-    return row < countRows() ? row : -1;
-}
-
-ItemIndex TreeView::getRowItem(int32 row) const
+ItemIndex TreeView::itemAtRow(int32 row) const
 {
     return row >= 0 && row < countRows() ? indexOf(*rows[size_t(row)]) : ItemIndex{};
 }
@@ -434,34 +323,6 @@ bool TreeView::onMouseDown(const MouseEvent& event)
     return true;
 }
 
-bool TreeView::onDragDetected(const MouseEvent& press)
-{
-    if (!model || !isEnabled())
-        return false;
-    const int32 row = getRowAt(press.where);
-    if (row < 0)
-        return false;
-    // The press selected the row already; with others selected beside it the selection goes.
-    std::vector<Node*> dragged;
-    if (rows[size_t(row)]->selected)
-        for (Node* node : rows)
-            if (node->selected)
-                dragged.push_back(node);
-    if (dragged.empty())
-        dragged.push_back(rows[size_t(row)]);
-    auto session = makeShared<DragSession>();
-    for (Node* node : dragged)
-        if (auto object = SharedPtr<IUnknown>::adopt(model->getItemObject(indexOf(*node))))
-            session->addItem(object.get());
-    if (session->countItems() == 0)
-        return false;
-    session->setSource(static_cast<IItemView*>(this));
-    const Rect line = getRowRect(row);
-    session->setDragImage(makeShared<ViewImage>(this, line).get(), {0, 0, line.getWidth(), line.getHeight()},
-                          {press.where.x - line.left, press.where.y - line.top});
-    return session->run() == kResultOk;
-}
-
 void TreeView::moveFocus(int32 row, int32 modifiers)
 {
     Node* target = rows[size_t(row)];
@@ -499,13 +360,6 @@ void TreeView::moveFocus(int32 row, int32 modifiers)
     }
     if (changed)
         send(ItemViewMessages::kSelectionChanged);
-}
-
-bool TreeView::onWheel(const WheelEvent& event)
-{
-    const int32 before = scrollRow;
-    scrollToRow(scrollRow - int32(event.delta * 3));
-    return scrollRow != before;
 }
 
 bool TreeView::onKey(const KeyEvent& event)
@@ -546,62 +400,6 @@ bool TreeView::onKey(const KeyEvent& event)
     }
 }
 
-bool TreeView::onContextMenu(Point where)
-{
-    if (!model || !isEnabled())
-        return false;
-    ItemIndex index; // no node: the menu of the tree itself
-    const int32 row = getRowAt(where);
-    if (row >= 0)
-    {
-        index = indexOf(*rows[size_t(row)]);
-        if (!rows[size_t(row)]->selected)
-            moveFocus(row, 0);
-    }
-    // The model may have let the view go when it heard of the selection.
-    return model && menu.open(*this, *model, *this, index, where);
-}
-
-bool TreeView::onDrag(const GUIDragEvent& event)
-{
-    if (!model || !event.session)
-        return false;
-    const int32 before = dropRow;
-    bool accepted = false;
-    if (event.type == GUIDragEvent::kDragLeave)
-        dropRow = -1;
-    else
-    {
-        ItemIndex index = getRowItem(getRowAt(event.where));
-        SharedPtr<IItemModel> held(model);
-        SharedPtr<ItemDropHelper> helper(dropHelper);
-        // The helper may move the place of the drop (onto a folder above the row, say).
-        accepted = held->canInsertData(index, *event.session, this) && helper->findTarget(index);
-        if (event.type == GUIDragEvent::kDrop)
-        {
-            dropRow = -1;
-            accepted = accepted && held->insertData(index, *event.session);
-        }
-        else
-        {
-            if (!accepted)
-                event.session->setResult(IDragSession::kDropNone);
-            dropRow =
-                accepted && helper->getDropMode() == ItemDropModes::kDropOnItem ? rowOf(nodeAt(index)) : -1;
-        }
-    }
-    if (event.type != GUIDragEvent::kDragOver && event.type != GUIDragEvent::kDragEnter)
-        dropHelper->finish();
-    if (dropRow != before)
-        invalidate();
-    return accepted;
-}
-
-std::string TreeView::getTooltipText() const
-{
-    return getTooltip();
-}
-
 bool TreeView::getSelectedItem(ItemIndex& index, int32 n)
 {
     for (Node* node : rows)
@@ -613,16 +411,14 @@ bool TreeView::getSelectedItem(ItemIndex& index, int32 n)
     return false;
 }
 
-void TreeView::selectItem(const ItemIndex& index, bool state)
+void TreeView::setRowSelected(int32 row, bool state)
 {
-    Node* node = nodeAt(index);
-    if (!node || node->selected == state || (state && !model->canSelectItem(indexOf(*node))))
-        return;
-    node->selected = state;
-    if (state)
-        focus = node;
-    invalidateItem(index);
-    send(ItemViewMessages::kSelectionChanged);
+    rows[size_t(row)]->selected = state;
+}
+
+bool TreeView::canSelectRow(int32 row) const
+{
+    return model && model->canSelectItem(itemAtRow(row));
 }
 
 void TreeView::selectAll(bool state)
@@ -640,78 +436,8 @@ void TreeView::selectAll(bool state)
     send(ItemViewMessages::kSelectionChanged);
 }
 
-bool TreeView::getFocusItem(ItemIndex& index)
+void TreeView::onModelChanged()
 {
-    if (!focus)
-        return false;
-    index = indexOf(*focus);
-    return true;
-}
-
-void TreeView::setFocusItem(const ItemIndex& index, bool select)
-{
-    const int32 row = rowOf(nodeAt(index));
-    if (row < 0)
-        return;
-    if (select)
-        moveFocus(row, 0);
-    else
-    {
-        focus = rows[size_t(row)];
-        makeVisible(row);
-        invalidate();
-    }
-}
-
-void TreeView::invalidateItem(const ItemIndex& index)
-{
-    const int32 row = rowOf(nodeAt(index));
-    if (row < scrollRow || row >= scrollRow + visibleRows() + 1)
-        return;
-    invalidate(getRowRect(row));
-}
-
-void TreeView::setViewArgument(IUnknown* argument)
-{
-    viewArgument = SharedPtr<IUnknown>(argument);
-}
-
-IItemDropHelper* TreeView::createDropHelper(int32 mode, IDropTargetFinder* finder)
-{
-    if (mode != ItemDropHelperModes::kFindTarget)
-        return nullptr;
-    dropHelper->setFinder(finder);
-    dropHelper->retain();
-    return dropHelper.get();
-}
-
-void TreeView::addObserver(IObserver* observer)
-{
-    GetSignalHandler().addObserver(this, observer);
-}
-
-void TreeView::removeObserver(IObserver* observer)
-{
-    GetSignalHandler().removeObserver(this, observer);
-}
-
-void TreeView::signal(IMessage& message)
-{
-    // The model may let go of the view while it hears the message.
-    SharedPtr<TreeView> keep(this);
-    GetSignalHandler().performSignal(this, message);
-}
-
-void TreeView::deferSignal(IMessage* message)
-{
-    GetSignalHandler().queueSignal(this, message);
-}
-
-void TreeView::notify(ISubject*, IMessage& message)
-{
-    const CString& id = message.getID();
-    if (!model || !id.str() || std::string_view(id.str()) != "changed")
-        return;
     bool selectedGone = false;
     rows.clear(); // until the reload is done: nodes it drops must not be reached through them
     ItemIndex top;
@@ -724,10 +450,7 @@ void TreeView::notify(ISubject*, IMessage& message)
     {
         // A new root: nothing of the old tree is shown any more.
         selectedGone = root && forgetSubtree(*root);
-        root = std::make_unique<Node>();
-        root->object = SharedPtr<IUnknown>(top.object);
-        root->expandable = root->expanded = true;
-        reload(*root);
+        makeRoot(top.object);
     }
     else
         selectedGone = reload(*root);
@@ -758,65 +481,47 @@ void TreeView::drawExpander(Graphics& graphics, const Rect& box, bool expanded, 
     graphics.fillPath(SolidBrush{color});
 }
 
-void TreeView::draw(Graphics& graphics)
+void TreeView::drawItems(Graphics& graphics, ItemDrawInfo& info)
 {
-    drawBackground(graphics);
-    const Rect bounds = getLocalRect();
-    if (model)
+    const Color selectColor = getSelectColor();
+    const int32 indent = getIndent();
+    const int32 height = getRowHeight();
+    for (int32 row = scrollRow; row < countRows() && row <= scrollRow + visibleRows(); ++row)
     {
-        graphics.save();
-        graphics.clipRect(bounds);
-        ItemDrawInfo info;
-        info.view = this;
-        info.graphics = &graphics;
-        info.style = getStyle();
-        info.font = styleFont();
-        info.textColor = styleColor("textcolor", kDefaultText);
-        info.secondColor = styleColor("backcolor", Color{0, 0, 0, 0});
-        const Color selectColor = styleColor("selectcolor", kDefaultSelect);
-        const int32 indent = getIndent();
-        const int32 height = getRowHeight();
-        for (int32 row = scrollRow; row < countRows() && row <= scrollRow + visibleRows(); ++row)
+        const Node& node = *rows[size_t(row)];
+        const ItemIndex index = indexOf(node);
+        const Rect line = getRowRect(row);
+        if (node.selected)
+            graphics.fillRect(line, SolidBrush{selectColor});
+        const int32 left = node.depth * indent;
+        if (node.expandable)
+            drawExpander(graphics, {left, line.top, left + indent, line.bottom}, node.expanded,
+                         info.textColor);
+        int32 textLeft = left + indent;
+        if (Image* icon = model->getItemIcon(index))
         {
-            const Node& node = *rows[size_t(row)];
-            const ItemIndex index = indexOf(node);
-            const Rect line = getRowRect(row);
-            if (node.selected)
-                graphics.fillRect(line, SolidBrush{selectColor});
-            const int32 left = node.depth * indent;
-            if (node.expandable)
-                drawExpander(graphics, {left, line.top, left + indent, line.bottom}, node.expanded,
-                             info.textColor);
-            int32 textLeft = left + indent;
-            if (Image* icon = model->getItemIcon(index))
-            {
-                const int32 side = std::max(0, height - 2);
-                const Rect iconRect{textLeft, line.top + 1, textLeft + side, line.top + 1 + side};
-                graphics.drawImage(*icon, iconRect, model->isItemEnabled(index) ? 1.f : 0.5f);
-                ItemDrawInfo overlay(info);
-                overlay.rect = iconRect;
-                model->drawIconOverlay(index, overlay);
-                textLeft += side + 3;
-            }
-            info.rect = {textLeft, line.top, line.right, line.bottom};
-            if (info.rect.getWidth() <= 0)
-                continue;
-            graphics.save();
-            graphics.clipRect(info.rect);
-            if (!model->drawCell(index, 0, info))
-            {
-                String title;
-                model->getItemTitle(title, index);
-                const MutableCString text(title, kEncodingUTF8);
-                graphics.drawText(info.rect, text.str() ? text.str() : "", info.font,
-                                  SolidBrush{info.textColor});
-            }
-            graphics.restore();
+            const int32 side = std::max(0, height - 2);
+            const Rect iconRect{textLeft, line.top + 1, textLeft + side, line.top + 1 + side};
+            graphics.drawImage(*icon, iconRect, model->isItemEnabled(index) ? 1.f : 0.5f);
+            ItemDrawInfo overlay(info);
+            overlay.rect = iconRect;
+            model->drawIconOverlay(index, overlay);
+            textLeft += side + 3;
+        }
+        info.rect = {textLeft, line.top, line.right, line.bottom};
+        if (info.rect.getWidth() <= 0)
+            continue;
+        graphics.save();
+        graphics.clipRect(info.rect);
+        if (!model->drawCell(index, 0, info))
+        {
+            String title;
+            model->getItemTitle(title, index);
+            const MutableCString text(title, kEncodingUTF8);
+            graphics.drawText(info.rect, text.str() ? text.str() : "", info.font, SolidBrush{info.textColor});
         }
         graphics.restore();
     }
-    graphics.drawRect(bounds, Pen{styleColor("framecolor", kDefaultFrame), 1.f});
-    dropHelper->draw(graphics, styleColor("selectcolor", kDefaultSelect));
 }
 
 } // namespace Zyk

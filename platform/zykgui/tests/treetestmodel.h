@@ -50,7 +50,7 @@ inline SharedPtr<Image> makeIcon(Color color)
 
 // A mixer's folders: three levels below a hidden root. Records the messages the view sends it,
 // the menus it fills, the commands and the drops it hears of (with the dragged nodes' titles);
-// it refuses a drop on a leaf.
+// it refuses a drop on a leaf, and fails every drop while takesDrops is false.
 class TreeModel final : public RefCounted<IItemModel, IObserver, ISubject>
 {
 public:
@@ -60,6 +60,7 @@ public:
     IItemView* view = nullptr;
     std::vector<std::string> heard;
     std::vector<IObserver*> observers;
+    bool takesDrops = true;
 
     TreeModel()
     {
@@ -163,7 +164,7 @@ public:
         for (int32 i = 0; i < session.countItems(); ++i)
             dropped += static_cast<Node*>(session.getItem(i))->title + " ";
         heard.push_back("drop " + dropped + "on " + nodeOf(index).title);
-        return true;
+        return takesDrops;
     }
 
     void notify(ISubject*, IMessage& message) override { heard.push_back(message.getID().str()); }

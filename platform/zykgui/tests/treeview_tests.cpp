@@ -218,6 +218,21 @@ TEST_F(TreeViewTest, ADragSessionDropsOnTheNodeTheModelAcceptsAndNowhereElse)
     EXPECT_EQ(tree->getDropRow(), -1);
 }
 
+// The source reads the session's result after the drop: a drop the model failed must not stay
+// the move that the step before it promised.
+TEST_F(TreeViewTest, ADropTheModelFailsLeavesTheSessionWithNoResult)
+{
+    auto session = makeShared<DragSession>();
+    session->addItem(model->root.get());
+    session->dragTo(tree.get(), onRow(1)); // "Outputs"
+    ASSERT_EQ(session->getResult(), IDragSession::kDropMove);
+    model->takesDrops = false;
+    session->dropAt(tree.get(), onRow(1));
+    EXPECT_EQ(model->heard, std::vector<std::string>{"drop root on Outputs"});
+    EXPECT_EQ(session->getResult(), IDragSession::kDropNone);
+    EXPECT_EQ(tree->getDropRow(), -1);
+}
+
 TEST_F(TreeViewTest, ARowCarriedPastTheThresholdIsDraggedAndASelectionGoesWhole)
 {
     // A plain press on "Notes" selects it; carried onto "Outputs" it drops there.
