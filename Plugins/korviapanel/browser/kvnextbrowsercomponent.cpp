@@ -52,9 +52,6 @@ ZYK_END_LOCAL_STRINGS
 constexpr char kEmptySlot[] = "_ Empty Location _";
 constexpr char kTempPrefix[] = "tmp";
 
-constexpr char kLoadSelectedPreset[] = "loadSelectedPreset";
-constexpr char kAuditionPreset[] = "auditionPreset";
-constexpr char kShowPanel[] = "showpanel";
 constexpr char kTempFolderPattern[] = "kvaudition-XXXXXX";
 constexpr char kUndoName[] = "undo";
 

@@ -52,6 +52,10 @@ public:
         kPresetFXTag,
     };
     static constexpr Zyk::int32 kShowPanelFlags = 4096;
+    // The rack browser's own parameters beside the base's, which its form binds by name.
+    static constexpr const char* kLoadSelectedPreset = "loadSelectedPreset";
+    static constexpr const char* kAuditionPreset = "auditionPreset";
+    static constexpr const char* kShowPanel = "showpanel";
 
     KVNextBrowserComponent();
     ~KVNextBrowserComponent() override;
