@@ -155,7 +155,7 @@ IView* DeviceTabsManager::Family::createView(const CString& name, const Variant&
 {
     if (!(name == TabSelector::kName))
         return Component::createView(name, data, bounds);
-    return UserControl::handOverView(new TabSelectorView(&getSelector(), bounds));
+    return new TabSelectorView(&getSelector(), bounds);
 }
 
 IUnknown* DeviceTabsManager::Family::getObject(const CString& name)

@@ -13,38 +13,31 @@ namespace Vantorin::QX
 
 using namespace Zyk;
 
-ZYK_DEFINE_CLASS_HIDDEN(TabSelectorView, UserControl)
-
-TabSelectorView::TabSelectorView(TabSelector* selector, const Rect& size)
-    : UserControl(size), selector(selector)
+TabSelectorView::TabSelectorView(TabSelector* selector, const Rect& size) : selector(selector)
 {
-    View* host = View::fromIView(getView());
+    setRect(size);
     SharedPtr<Control> row = createControl("TabView");
-    if (!host || !row)
+    if (!row)
         return;
-    row->setRect(host->getLocalRect());
+    row->setRect(getLocalRect());
     row->setAttachment(kAttachAll);
     if (selector)
         row->getBinding().bind(selector->findParameter(CString("tabs")));
-    host->addChild(row.get());
+    addChild(row.get());
     tabView = static_cast<TabView*>(row.get());
 }
 
-TabSelectorView::~TabSelectorView() = default;
-
-void TabSelectorView::onRemoved()
+TabSelectorView::~TabSelectorView()
 {
-    // The tab row outlives this control by a moment as the host view goes: it lets go of the
+    // The tab row, a child, goes with the view's base after the selector: it lets go of the
     // selector's parameter first.
     if (tabView)
         tabView->getBinding().unbind();
-    tabView = nullptr;
 }
 
 void TabSelectorView::markWindowDevice()
 {
-    View* host = View::fromIView(getView());
-    Window* window = host ? host->getWindow() : nullptr;
+    Window* window = getWindow();
     if (marked || !window || !selector)
         return;
     for (const SharedPtr<ProgramWindow>& record : ProgramWindows::instance().getWindows())
@@ -56,11 +49,10 @@ void TabSelectorView::markWindowDevice()
             }
 }
 
-bool TabSelectorView::draw(GUIViewEvent&)
+void TabSelectorView::draw(Graphics&)
 {
     // The tab row draws itself.
     markWindowDevice();
-    return true;
 }
 
 } // namespace Vantorin::QX

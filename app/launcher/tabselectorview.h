@@ -3,13 +3,13 @@
 // device of the family, titled by its device, the tab of the device whose panel the window
 // shows drawn selected; a click on a tab brings that device's panel into the frame.
 //
-// Made by a family's view factory (view name "TabSelector"); holds its TabSelector, which it
-// serves as its controller, and puts the tab view into its host view. The first paint in a
-// window marks that window's device. Main thread only.
+// Made by a family's view factory (view name "TabSelector"); holds its TabSelector and the tab
+// view as its one child. The first paint in a window marks that window's device. Main thread
+// only.
 #pragma once
 
-#include "framework/components/gui/usercontrol.h"
 #include "platform/base/sharedptr.h"
+#include "platform/zykgui/views/view.h"
 
 namespace Zyk
 {
@@ -21,24 +21,21 @@ namespace Vantorin::QX
 
 class TabSelector;
 
-class TabSelectorView : public Zyk::UserControl
+class TabSelectorView : public Zyk::View
 {
-    ZYK_DECLARE_CLASS(TabSelectorView, Zyk::UserControl)
-
+public:
     TabSelectorView(TabSelector* selector = nullptr, const Zyk::Rect& size = {});
     ~TabSelectorView() override;
 
     TabSelector* getSelector() const { return selector.get(); }
-    // The tab row filling the view; null without a host view or after the view went.
+    // The tab row filling the view; null where the GUI library makes none.
     Zyk::TabView* getTabView() const { return tabView; }
 
-protected:
-    bool draw(Zyk::GUIViewEvent& event) override;
-    void onRemoved() override;
+    void draw(Zyk::Graphics& graphics) override;
 
 private:
     Zyk::SharedPtr<TabSelector> selector;
-    Zyk::TabView* tabView = nullptr; // a child of the host view, which holds it
+    Zyk::TabView* tabView = nullptr; // the one child
     bool marked = false;             // the window's device is selected
 
     void markWindowDevice();

@@ -15,7 +15,6 @@
 #include "framework/core/messaging/message.h"
 #include "framework/core/objects/object.h"
 #include "platform/base/iviewfactory.h"
-#include "platform/zykgui/views/iusercontrol.h"
 #include "platform/zykgui/views/tabview.h"
 #include "platform/zykgui/windows/headlesswindow.h"
 #include "platform/zyksystem/iclassfactory.h"
@@ -261,9 +260,7 @@ TEST_F(DeviceTabsTest, TheFamilysTabBarShowsOneTabPerRackAndAClickOnATabSwitches
     auto view =
         SharedPtr<IView>::adopt(published->createView(CString("TabSelector"), Variant(), {0, 0, 320, 24}));
     ASSERT_TRUE(view);
-    UnknownPtr<IUserControlHost> host{view.get()};
-    ASSERT_TRUE(host);
-    auto* bar = unknown_cast<TabSelectorView>(host->getUserControl());
+    auto* bar = dynamic_cast<TabSelectorView*>(View::fromIView(view.get()));
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(bar->getTabView(), nullptr);
     TabView& row = *bar->getTabView();

@@ -627,7 +627,7 @@ TEST_F(SonalyxPanelTest, TheRoomAnalysisShowsTheMicrophonesSpectrumAndTheTransfe
     for (const std::string& warning :
          static_cast<Theme*>(RuntimeEnvironment::instance().getTheme())->getWarnings())
         ADD_FAILURE() << warning;
-    auto* trace = findControl<Vantorin::SonalyxTraceDisplay>(root);
+    auto* trace = findControl<Vantorin::Quillon::SonalyxTraceDisplay>(root);
     ASSERT_NE(trace, nullptr);
     EXPECT_EQ(trace->getModel(), &client->getTraceModel());
     ASSERT_NE(findControl<DSPKit::SpectrumMeterDisplay>(root), nullptr);
@@ -656,7 +656,7 @@ TEST_F(SonalyxPanelTest, TheRoomAnalysisShowsTheMicrophonesSpectrumAndTheTransfe
     EXPECT_EQ(static_cast<IObjectNode*>(inspector->getFocusChannel()),
               panel->lookupChild(String("main/ch1")));
 
-    std::vector<Vantorin::SonalyxTraceDisplay::Line> lines;
+    std::vector<Vantorin::Quillon::SonalyxTraceDisplay::Line> lines;
     const int32 traceHeight = View::fromIView(trace->getView())->getLocalRect().getHeight();
     auto traced = [&]
     {
@@ -951,9 +951,9 @@ TEST_F(SonalyxPanelTest, OnAJackServerTheC32sRoomAnalysisMeasuresALoopMadeInTheP
     EXPECT_GT(values, 300);
 
     // The trace reaches the window.
-    Vantorin::SonalyxTraceDisplay* trace = findControl<Vantorin::SonalyxTraceDisplay>(*window->getContent());
+    Vantorin::Quillon::SonalyxTraceDisplay* trace = findControl<Vantorin::Quillon::SonalyxTraceDisplay>(*window->getContent());
     ASSERT_NE(trace, nullptr);
-    std::vector<Vantorin::SonalyxTraceDisplay::Line> lines;
+    std::vector<Vantorin::Quillon::SonalyxTraceDisplay::Line> lines;
     const int32 traceHeight = View::fromIView(trace->getView())->getLocalRect().getHeight();
     ASSERT_TRUE(pumpUntil(
         [&]

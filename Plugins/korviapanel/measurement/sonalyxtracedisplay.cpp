@@ -5,11 +5,10 @@
 
 #include <algorithm>
 
-namespace Vantorin
+namespace Vantorin::Quillon
 {
 
 using namespace Zyk;
-using Quillon::SonalyxTraceModel;
 
 ZYK_DEFINE_CLASS(SonalyxTraceDisplay, UserControl)
 
@@ -123,4 +122,4 @@ bool SonalyxTraceDisplay::draw(GUIViewEvent& event)
     return true;
 }
 
-} // namespace Vantorin
+} // namespace Vantorin::Quillon

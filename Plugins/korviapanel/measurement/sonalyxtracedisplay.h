@@ -17,7 +17,7 @@
 #include <array>
 #include <vector>
 
-namespace Vantorin
+namespace Vantorin::Quillon
 {
 
 class SonalyxTraceDisplay : public Zyk::UserControl
@@ -42,10 +42,10 @@ class SonalyxTraceDisplay : public Zyk::UserControl
     };
 
     // Shows the model and redraws as it changes; without one it draws nothing.
-    explicit SonalyxTraceDisplay(Quillon::SonalyxTraceModel* model = nullptr,
+    explicit SonalyxTraceDisplay(SonalyxTraceModel* model = nullptr,
                                  const Zyk::Rect& size = {0, 0, 820, 286});
     ~SonalyxTraceDisplay() override;
-    Quillon::SonalyxTraceModel* getModel() const { return model.get(); }
+    SonalyxTraceModel* getModel() const { return model.get(); }
 
     // The segments the view draws at the given height, in drawing order.
     void collectLines(Zyk::int32 height, std::vector<Line>& lines) const;
@@ -62,12 +62,12 @@ protected:
     void onAttached(const Zyk::GUIViewEvent& event) override;
 
 private:
-    Zyk::SharedPtr<Quillon::SonalyxTraceModel> model;
+    Zyk::SharedPtr<SonalyxTraceModel> model;
     std::array<Zyk::Pen, kPenCount> pens;
 
     void applyStyle(const Zyk::VisualStyle& style);
-    void collectTrace(Zyk::int32 height, const Quillon::SonalyxTraceModel::Trace& trace, const Zyk::Pen& pen,
+    void collectTrace(Zyk::int32 height, const SonalyxTraceModel::Trace& trace, const Zyk::Pen& pen,
                       std::vector<Line>& lines) const;
 };
 
-} // namespace Vantorin
+} // namespace Vantorin::Quillon

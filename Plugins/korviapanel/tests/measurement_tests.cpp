@@ -322,7 +322,7 @@ TEST(SonalyxTraceDisplayTest, ThreeStoredTracesDrawTheirAverage)
 {
     auto model = Zyk::makeShared<SonalyxTraceModel>();
     // The host view holds the control; the test holds the view.
-    auto* display = new Vantorin::SonalyxTraceDisplay(model.get());
+    auto* display = new Vantorin::Quillon::SonalyxTraceDisplay(model.get());
     ASSERT_NE(display->getView(), nullptr);
     auto view = Zyk::SharedPtr<Zyk::IView>::adopt(display->getView());
     auto feed = [&](Zyk::uint32 code, const Bytes& payload)
@@ -337,11 +337,11 @@ TEST(SonalyxTraceDisplayTest, ThreeStoredTracesDrawTheirAverage)
         model->storeTrace(i);
     }
     ASSERT_EQ(model->countStoredTraces(), 3);
-    std::vector<Vantorin::SonalyxTraceDisplay::Line> lines;
+    std::vector<Vantorin::Quillon::SonalyxTraceDisplay::Line> lines;
     display->collectLines(200, lines);
     // Each stored trace: 0-0 and 0-10 only (20 is missing in the first; the others have all
     // three segments up to 30), then the average: 0-0, 0-10.
-    std::vector<Vantorin::SonalyxTraceDisplay::Line> average;
+    std::vector<Vantorin::Quillon::SonalyxTraceDisplay::Line> average;
     for (const auto& line : lines)
     {
         EXPECT_TRUE(line.pen.width == 2.f || line.pen.color.alpha == 102) << "stored traces fade";
@@ -364,16 +364,16 @@ TEST(SonalyxTraceDisplayTest, ThreeStoredTracesDrawTheirAverage)
         std::none_of(lines.begin(), lines.end(), [](const auto& line) { return line.pen.width == 2.f; }));
     // A malformed payload changes nothing.
     feed(SonalyxPayload::kTraceDataCode, Bytes(20, 0xff));
-    std::vector<Vantorin::SonalyxTraceDisplay::Line> again;
+    std::vector<Vantorin::Quillon::SonalyxTraceDisplay::Line> again;
     display->collectLines(200, again);
     EXPECT_EQ(again.size(), lines.size());
 }
 
 // The trace display in a view of the client's: null for any other view.
-Vantorin::SonalyxTraceDisplay* traceDisplayOf(Zyk::IView* view)
+Vantorin::Quillon::SonalyxTraceDisplay* traceDisplayOf(Zyk::IView* view)
 {
     Zyk::UnknownPtr<Zyk::IUserControlHost> host(view);
-    return host ? unknown_cast<Vantorin::SonalyxTraceDisplay>(host->getUserControl()) : nullptr;
+    return host ? unknown_cast<Vantorin::Quillon::SonalyxTraceDisplay>(host->getUserControl()) : nullptr;
 }
 
 // The room analysis keeps its traces in the client with no trace view open: the streamed trace,
@@ -406,17 +406,17 @@ TEST(SonalyxTraceDisplayTest, TheClientKeepsItsTracesWithNoViewOpenAndItsViewsDr
 
     auto view = Zyk::SharedPtr<Zyk::IView>::adopt(client->createView("TraceDisplay", Zyk::Variant(), {}));
     auto other = Zyk::SharedPtr<Zyk::IView>::adopt(client->createView("TraceDisplay", Zyk::Variant(), {}));
-    Vantorin::SonalyxTraceDisplay* display = traceDisplayOf(view.get());
+    Vantorin::Quillon::SonalyxTraceDisplay* display = traceDisplayOf(view.get());
     ASSERT_NE(display, nullptr);
     ASSERT_NE(traceDisplayOf(other.get()), nullptr);
     EXPECT_EQ(display->getModel(), &traces);
     EXPECT_EQ(traceDisplayOf(other.get())->getModel(), &traces);
-    std::vector<Vantorin::SonalyxTraceDisplay::Line> lines;
+    std::vector<Vantorin::Quillon::SonalyxTraceDisplay::Line> lines;
     display->collectLines(286, lines);
     // The live trace and the stored one: the first point and two segments each.
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[3].pen.color.toArgb(),
-              display->getPen(Vantorin::SonalyxTraceDisplay::kStoredPen1).color.toArgb());
+              display->getPen(Vantorin::Quillon::SonalyxTraceDisplay::kStoredPen1).color.toArgb());
     other = nullptr;
 
     set(SonalyxClientComponent::kCurrentPageTag, 0);
@@ -478,11 +478,11 @@ TEST(SonalyxTraceDisplayTest, PensFollowTheViewsStyle)
         auto style = Zyk::makeShared<Zyk::VisualStyle>("traceDisplay", tables.get());
         for (const auto& [key, value] : c.attributes)
             style->setAttribute(key, value);
-        auto* display = new Vantorin::SonalyxTraceDisplay();
+        auto* display = new Vantorin::Quillon::SonalyxTraceDisplay();
         Zyk::SharedPtr<Zyk::IView> view;
         Zyk::SharedPtr<Zyk::HeadlessWindow> window;
         DSPKitTest::showInWindow(display, view, window, 820, 286, style.get());
-        using Display = Vantorin::SonalyxTraceDisplay;
+        using Display = Vantorin::Quillon::SonalyxTraceDisplay;
         EXPECT_EQ(display->getPen(Display::kLivePen).color.toArgb(), c.live.toArgb());
         EXPECT_EQ(display->getPen(Display::kLivePen).width, c.liveWidth);
         EXPECT_EQ(display->getPen(Display::kStoredPen1).color.toArgb(), c.stored1.toArgb());
