@@ -35,6 +35,7 @@ void KVChannelComponent::setupBallistics()
     gateReductionBallistics.setPeakParameter(gateReduction);
     compReductionBallistics.setPeakParameter(compReduction);
     limiterReductionBallistics.setPeakParameter(limiterReduction);
+    requestIdle();
     setRest(reduction, 1.0);
     setRest(compReduction, 1.0);
     setRest(limiterReduction, 1.0);
@@ -92,6 +93,7 @@ DSPKit::MeterDisplayModel* KVChannelComponent::makeMeterModel(int32 channelCount
     levelBallistics.setPeakParameter(model->addDefaultParameter(0, 0));
     levelBallistics.setHoldParameter(model->addDefaultParameter(1, 0));
     model->setController(static_cast<IComponent*>(this));
+    requestIdle();
     const std::lock_guard<std::mutex> guard(lock);
     meterModel = model;
     return model.get();
@@ -112,6 +114,7 @@ void KVChannelComponent::feedLevel(DSPKit::MeterIdleBallistics& ballistics, floa
             position = meterPosition(*meterModel, value, offsetDb);
     }
     ballistics.setLevel(position, time);
+    requestIdle();
 }
 
 void KVChannelComponent::setMeterValue(int64 time, float value, uint32 kind)
@@ -134,13 +137,21 @@ void KVChannelComponent::setMeterValue(int64 time, float value, uint32 kind)
         limiterReductionBallistics.setLevel(value, time);
         break;
     default:
-        break;
+        return;
     }
+    requestIdle();
 }
 
 bool KVChannelComponent::advanceLevels(int64 time)
 {
     return levelBallistics.update(time);
+}
+
+bool KVChannelComponent::metersRest() const
+{
+    return levelBallistics.isSettled() && reductionBallistics.isSettled() &&
+           gateReductionBallistics.isSettled() && compReductionBallistics.isSettled() &&
+           limiterReductionBallistics.isSettled();
 }
 
 void KVChannelComponent::onIdle()
@@ -155,6 +166,10 @@ void KVChannelComponent::onIdle()
         if (DSPKit::MeterDisplayModel* model = getMeterModel())
             model->update();
     endDueValueEditing(time);
+    // Resting meters and no editing display to end: the tick passes this strip by until a
+    // reading, a setting or an edit wakes it (a panel's strips rest most of the time).
+    if (metersRest() && !editEndPending())
+        releaseIdle();
     QX::ChannelComponent::onIdle();
 }
 
