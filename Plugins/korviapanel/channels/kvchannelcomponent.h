@@ -243,6 +243,8 @@ protected:
     // Level reading to the model's position (offsetDb added), fed into the ballistics; the raw
     // reading without a model.
     void feedLevel(DSPKit::MeterIdleBallistics& ballistics, float value, float offsetDb, Zyk::int64 time);
+    // A position into the ballistics; the strip asks for the tick when it moved them.
+    void feed(DSPKit::MeterIdleBallistics& ballistics, float position, Zyk::int64 time);
     void setPeakHold(bool state);
     void setPeakLine(DSPKit::MeterDisplayModel& model, bool state) const;
     bool showsPeakHold() const;

@@ -113,8 +113,15 @@ void KVChannelComponent::feedLevel(DSPKit::MeterIdleBallistics& ballistics, floa
         if (meterModel)
             position = meterPosition(*meterModel, value, offsetDb);
     }
+    feed(ballistics, position, time);
+}
+
+void KVChannelComponent::feed(DSPKit::MeterIdleBallistics& ballistics, float position, int64 time)
+{
     ballistics.setLevel(position, time);
-    requestIdle();
+    // A reading that moves nothing (a silent mixer's) leaves a resting strip out of the tick.
+    if (!ballistics.isSettled())
+        requestIdle();
 }
 
 void KVChannelComponent::setMeterValue(int64 time, float value, uint32 kind)
@@ -125,21 +132,20 @@ void KVChannelComponent::setMeterValue(int64 time, float value, uint32 kind)
         feedLevel(levelBallistics, value, 0.0f, time);
         break;
     case kMeterReduction:
-        reductionBallistics.setLevel(value, time);
+        feed(reductionBallistics, value, time);
         break;
     case kMeterGateReduction:
-        gateReductionBallistics.setLevel(gateReductionInverted ? 1.0f - value : value, time);
+        feed(gateReductionBallistics, gateReductionInverted ? 1.0f - value : value, time);
         break;
     case kMeterCompReduction:
-        compReductionBallistics.setLevel(value, time);
+        feed(compReductionBallistics, value, time);
         break;
     case kMeterLimiterReduction:
-        limiterReductionBallistics.setLevel(value, time);
+        feed(limiterReductionBallistics, value, time);
         break;
     default:
-        return;
+        break;
     }
-    requestIdle();
 }
 
 bool KVChannelComponent::advanceLevels(int64 time)

@@ -580,12 +580,11 @@ TEST_F(ChannelMeterTest, ARestingStripLeavesTheTickUntilAReadingASettingOrAnEdit
     idle(mixer, 5000);
     EXPECT_TRUE(rests(mixer));
     mixer.channel->setMeterValue(now(), 0.0f, KVChannelComponent::kMeterLevel);
-    EXPECT_TRUE(rests(mixer)) << "silence";
+    EXPECT_FALSE(mixer.channel->needsIdle()) << "silence asks for no tick";
     mixer.channel->setMeterValue(now(), 1.0f, KVChannelComponent::kMeterLevel);
     idle(mixer, 10);
     EXPECT_NEAR(mixer.position(0), 0.99, 1e-4) << "a level falls from the next tick";
 
-    mixer.channel->setMeterValue(now(), 0.2f, KVChannelComponent::kMeterCompReduction);
     mixer.channel->setMeterValue(now(), 0.2f, KVChannelComponent::kMeterCompReduction);
     idle(mixer, 10);
     EXPECT_NEAR(mixer.value(KVChannelComponent::kTagCompReduction), 1.0 - 0.8 * 0.99, 1e-3)
