@@ -121,7 +121,11 @@ bool MeterIdleBallistics::update(int64 now)
         return false;
     const std::lock_guard<std::mutex> guard(lock);
     if (!peakParameter)
+    {
+        // Nothing to move until a parameter is set, which unsettles it.
+        settled.store(true, std::memory_order_release);
         return false;
+    }
     double c = position(peakParameter.get());
     const bool offRest = inverted ? c < 1.0 : c > 0.0;
     const bool falling = peakTime > 0 && offRest;

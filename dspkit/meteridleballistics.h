@@ -44,6 +44,9 @@ public:
     // writes nothing until then. False when the meter rested already: nothing was written since
     // the call that found it at rest.
     bool update(int64 now);
+    // Whether update found the meter at rest and nothing moved it since: its tick may stop
+    // until the next reading or setting.
+    bool isSettled() const { return settled.load(std::memory_order_acquire); }
     // The same, at the main loop's current time.
     void setLevel(float position);
     bool update();

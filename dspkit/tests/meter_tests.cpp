@@ -208,15 +208,18 @@ TEST_F(MeterBallistics, ARestingMeterReportsNothingNewUntilAReadingMovesIt)
     EXPECT_EQ(read(hold.get()), 0.0);
     clock.now += 10;
     EXPECT_TRUE(ballistics.update()) << "the call that finds it at rest";
+    EXPECT_TRUE(ballistics.isSettled());
     clock.now += 10;
     EXPECT_FALSE(ballistics.update());
     clock.now += 5000;
     EXPECT_FALSE(ballistics.update()) << "the hold time passing changes nothing at rest";
 
     ballistics.setLevel(0.0f);
+    EXPECT_TRUE(ballistics.isSettled());
     EXPECT_FALSE(ballistics.update());
 
     ballistics.setLevel(0.25f);
+    EXPECT_FALSE(ballistics.isSettled());
     EXPECT_TRUE(ballistics.update());
     EXPECT_NEAR(read(peak.get()), 0.25, 1e-6);
     EXPECT_NEAR(read(hold.get()), 0.25, 1e-6);
@@ -254,4 +257,7 @@ TEST_F(MeterBallistics, FallTimeOfZeroIsRefusedAndHoldWithoutPeakIsNeverWritten)
     clock.now += 5000;
     holdOnly.update();
     EXPECT_EQ(read(other.get()), 0.0);
+    EXPECT_TRUE(holdOnly.isSettled()) << "nothing to move: its tick may stop";
+    holdOnly.setPeakParameter(other.get());
+    EXPECT_FALSE(holdOnly.isSettled()) << "until a peak parameter is set";
 }

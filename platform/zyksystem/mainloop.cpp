@@ -157,7 +157,12 @@ int32 MainLoop::runDue()
     int32 delivered = deliverProcessSignals();
     uint64 now = getTicks();
     delivered += handler().dispatchPending(now);
-    return delivered + runTimers(now);
+    const int32 ran = runTimers(now);
+    if (ran == 0)
+        return delivered;
+    // What the timers posted for now goes out in this pass, as the loop would do at once
+    // anyway: under GLib another pass costs a poll, and the GUI tick posts on most ticks.
+    return delivered + ran + handler().dispatchPending(now);
 }
 
 void MainLoop::setProcessSignalListener(IProcessSignalListener* listener)

@@ -84,7 +84,7 @@ KVChannelComponent::KVChannelComponent(int32 kindCode)
     : plenstripForm(String::constant("Plenstrip")), kindCode(kindCode)
 {
     setStrip("Korvia/ChannelView", "Ch", kPrefixNumber);
-    setIdleWork(); // meter ballistics
+    setIdleWork(); // the meters' first settling; later readings, settings and edits ask again
     setupMeterBallistics();
     addOwnParameters();
     addFormParameters();
@@ -370,6 +370,7 @@ void KVChannelComponent::setRackStrip(bool rackGateReduction)
         return;
     gateReductionInverted = true;
     gateReductionBallistics.setInverted(false);
+    requestIdle();
 }
 
 String KVChannelComponent::getDefaultName() const
@@ -412,7 +413,14 @@ void KVChannelComponent::showEditedValue(IParameter* parameter, bool begin)
         editEnded = !begin;
         editDeadline = now() + kEditShownAfterRelease;
     }
+    requestIdle();
     signalPropertyChanged();
+}
+
+bool KVChannelComponent::editEndPending() const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return valueEditing && editEnded;
 }
 
 void KVChannelComponent::endDueValueEditing(int64 time)

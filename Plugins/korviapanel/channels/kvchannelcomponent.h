@@ -12,9 +12,10 @@
 // numbering. The builder adds the parameter list and the processing blocks, then the tree is
 // initialised, which binds the parameters.
 //
-// Threads: meter readings and the mixer's parameter changes arrive on the network library's
-// thread, the idle tick, views and the user's edits on the main thread. The ballistics lock
-// themselves; the channel's lock guards the meter model reference and the value-editing state.
+// Threads: the mixer's parameter changes arrive on the network library's thread; meter readings
+// (the meter dispatcher), the idle tick, views and the user's edits on the main thread, since a
+// reading asks for the tick. The ballistics lock themselves; the channel's lock guards the
+// meter model reference and the value-editing state.
 // Owned by its tree.
 #pragma once
 
@@ -232,6 +233,8 @@ protected:
     // Advances the level ballistics to time; false when every level rested already, so that
     // the meter model has nothing new to poll.
     virtual bool advanceLevels(Zyk::int64 time);
+    // Every meter rests: its tick would move nothing until a reading or a setting.
+    virtual bool metersRest() const;
 
     // Builds the model with the channel scale (the output scale with outputScale), binds row 0
     // and 1 of channel 0 to the level ballistics and sets the peak-hold flag. Null when the
@@ -240,6 +243,8 @@ protected:
     // Level reading to the model's position (offsetDb added), fed into the ballistics; the raw
     // reading without a model.
     void feedLevel(DSPKit::MeterIdleBallistics& ballistics, float value, float offsetDb, Zyk::int64 time);
+    // A position into the ballistics; the strip asks for the tick when it moved them.
+    void feed(DSPKit::MeterIdleBallistics& ballistics, float position, Zyk::int64 time);
     void setPeakHold(bool state);
     void setPeakLine(DSPKit::MeterDisplayModel& model, bool state) const;
     bool showsPeakHold() const;
@@ -273,6 +278,8 @@ private:
     void setupMeterBallistics();
     void showEditedValue(Zyk::IParameter* parameter, bool begin);
     void endDueValueEditing(Zyk::int64 time);
+    // A released control's edited value is still shown, until its deadline.
+    bool editEndPending() const;
     void signalPropertyChanged();
     void resetUserName();
     void resetChannelIcon();

@@ -44,6 +44,7 @@ DSPKit::MeterDisplayModel* KVStereoChannelComponent::makeStereoMeterModel(bool o
     {
         rightLevelBallistics.setPeakParameter(model->addDefaultParameter(0, 1));
         rightLevelBallistics.setHoldParameter(model->addDefaultParameter(1, 1));
+        requestIdle();
     }
     return model;
 }
@@ -73,6 +74,11 @@ bool KVStereoChannelComponent::advanceLevels(int64 time)
 {
     const bool rightMoved = rightLevelBallistics.update(time);
     return KVChannelComponent::advanceLevels(time) || rightMoved;
+}
+
+bool KVStereoChannelComponent::metersRest() const
+{
+    return rightLevelBallistics.isSettled() && KVChannelComponent::metersRest();
 }
 
 KVStereoLineComponent::KVStereoLineComponent() : KVStereoChannelComponent(kStereoLine)

@@ -43,6 +43,7 @@ protected:
 
     // The second side first, then the first.
     bool advanceLevels(Zyk::int64 time) override;
+    bool metersRest() const override;
 
     // The two-channel model with the right side bound (on the output scale with outputScale);
     // null when it existed.

@@ -35,6 +35,7 @@ void KVChannelComponent::setupBallistics()
     gateReductionBallistics.setPeakParameter(gateReduction);
     compReductionBallistics.setPeakParameter(compReduction);
     limiterReductionBallistics.setPeakParameter(limiterReduction);
+    requestIdle();
     setRest(reduction, 1.0);
     setRest(compReduction, 1.0);
     setRest(limiterReduction, 1.0);
@@ -92,6 +93,7 @@ DSPKit::MeterDisplayModel* KVChannelComponent::makeMeterModel(int32 channelCount
     levelBallistics.setPeakParameter(model->addDefaultParameter(0, 0));
     levelBallistics.setHoldParameter(model->addDefaultParameter(1, 0));
     model->setController(static_cast<IComponent*>(this));
+    requestIdle();
     const std::lock_guard<std::mutex> guard(lock);
     meterModel = model;
     return model.get();
@@ -111,7 +113,15 @@ void KVChannelComponent::feedLevel(DSPKit::MeterIdleBallistics& ballistics, floa
         if (meterModel)
             position = meterPosition(*meterModel, value, offsetDb);
     }
+    feed(ballistics, position, time);
+}
+
+void KVChannelComponent::feed(DSPKit::MeterIdleBallistics& ballistics, float position, int64 time)
+{
     ballistics.setLevel(position, time);
+    // A reading that moves nothing (a silent mixer's) leaves a resting strip out of the tick.
+    if (!ballistics.isSettled())
+        requestIdle();
 }
 
 void KVChannelComponent::setMeterValue(int64 time, float value, uint32 kind)
@@ -122,16 +132,16 @@ void KVChannelComponent::setMeterValue(int64 time, float value, uint32 kind)
         feedLevel(levelBallistics, value, 0.0f, time);
         break;
     case kMeterReduction:
-        reductionBallistics.setLevel(value, time);
+        feed(reductionBallistics, value, time);
         break;
     case kMeterGateReduction:
-        gateReductionBallistics.setLevel(gateReductionInverted ? 1.0f - value : value, time);
+        feed(gateReductionBallistics, gateReductionInverted ? 1.0f - value : value, time);
         break;
     case kMeterCompReduction:
-        compReductionBallistics.setLevel(value, time);
+        feed(compReductionBallistics, value, time);
         break;
     case kMeterLimiterReduction:
-        limiterReductionBallistics.setLevel(value, time);
+        feed(limiterReductionBallistics, value, time);
         break;
     default:
         break;
@@ -141,6 +151,13 @@ void KVChannelComponent::setMeterValue(int64 time, float value, uint32 kind)
 bool KVChannelComponent::advanceLevels(int64 time)
 {
     return levelBallistics.update(time);
+}
+
+bool KVChannelComponent::metersRest() const
+{
+    return levelBallistics.isSettled() && reductionBallistics.isSettled() &&
+           gateReductionBallistics.isSettled() && compReductionBallistics.isSettled() &&
+           limiterReductionBallistics.isSettled();
 }
 
 void KVChannelComponent::onIdle()
@@ -155,6 +172,10 @@ void KVChannelComponent::onIdle()
         if (DSPKit::MeterDisplayModel* model = getMeterModel())
             model->update();
     endDueValueEditing(time);
+    // Resting meters and no editing display to end: the tick passes this strip by until a
+    // reading, a setting or an edit wakes it (a panel's strips rest most of the time).
+    if (metersRest() && !editEndPending())
+        releaseIdle();
     QX::ChannelComponent::onIdle();
 }
 

@@ -118,14 +118,23 @@ protected:
     void SetUp() override { GetMainLoop().setTickSource(&clock); }
     void TearDown() override { GetMainLoop().setTickSource(nullptr); }
     int64 now() const { return int64(clock.now); }
-    // Idle ticks every step milliseconds until milliseconds have passed.
+    // Whether the strip rests after two ticks: the tick passes it by.
+    template <class Strip>
+    bool rests(Mixer<Strip>& mixer)
+    {
+        idle(mixer, 20);
+        return !mixer.channel->needsIdle();
+    }
+    // Idle ticks every step milliseconds until milliseconds have passed, given to the strip's
+    // group as the panel's tick is: it reaches only the strips that asked for it.
     template <class Strip>
     void idle(Mixer<Strip>& mixer, int64 milliseconds, int64 step = 10)
     {
+        auto* group = static_cast<ConsoloComponent*>(mixer.channel->getParent());
         for (int64 t = 0; t < milliseconds; t += step)
         {
             clock.now += uint64(step);
-            mixer.channel->onIdle();
+            group->onIdle();
         }
     }
 };
@@ -552,4 +561,52 @@ TEST_F(ChannelMeterTest, TheMeterModelTellsItsViewsOfReadingsAndNothingWhileTheM
                       EXPECT_GT(mixer.position(0, stereo ? 1 : 0), 0.0) << kind;
                       mixer.meters().removeListener(&counter);
                   });
+}
+
+// The tick leaves a strip out once its meters rest and no edited value waits to be hidden (a
+// panel's strips rest most of the time), and each thing that moves a meter or shows a value
+// brings it back: otherwise a meter froze at a reading, or the value stayed on the strip.
+TEST_F(ChannelMeterTest, ARestingStripLeavesTheTickUntilAReadingASettingOrAnEditWakesIt)
+{
+    Mixer<KVMicLineComponent> mixer;
+    mixer.start();
+    mixer.meters();
+    auto* group = static_cast<ConsoloComponent*>(mixer.channel->getParent());
+    ASSERT_TRUE(rests(mixer)) << "a silent strip";
+    EXPECT_FALSE(group->needsIdle()) << "nor does its group need the tick";
+
+    // The first reading starts the hold's time; once the hold shows it, silence moves nothing.
+    mixer.channel->setMeterValue(now(), 0.0f, KVChannelComponent::kMeterLevel);
+    idle(mixer, 5000);
+    EXPECT_TRUE(rests(mixer));
+    mixer.channel->setMeterValue(now(), 0.0f, KVChannelComponent::kMeterLevel);
+    EXPECT_FALSE(mixer.channel->needsIdle()) << "silence asks for no tick";
+    mixer.channel->setMeterValue(now(), 1.0f, KVChannelComponent::kMeterLevel);
+    idle(mixer, 10);
+    EXPECT_NEAR(mixer.position(0), 0.99, 1e-4) << "a level falls from the next tick";
+
+    mixer.channel->setMeterValue(now(), 0.2f, KVChannelComponent::kMeterCompReduction);
+    idle(mixer, 10);
+    EXPECT_NEAR(mixer.value(KVChannelComponent::kTagCompReduction), 1.0 - 0.8 * 0.99, 1e-3)
+        << "a reduction rises back from the next tick";
+
+    Mixer<KVMicLineComponent> edited;
+    edited.start();
+    ASSERT_TRUE(rests(edited));
+    IParameter* volume = edited.channel->getParameterByTag(KVChannelComponent::kTagVolume);
+    edited.channel->paramEdit(volume, true);
+    edited.channel->paramEdit(volume, false);
+    idle(edited, 510);
+    Variant shown;
+    edited.channel->getProperty(shown, "isValueEditing");
+    EXPECT_EQ(shown.asInt(), 0) << "a released fader's value goes at its deadline";
+    EXPECT_TRUE(rests(edited));
+
+    // A meter model made for a resting strip's first view writes its hold at the next tick.
+    Mixer<KVStereoLineComponent> late;
+    late.start();
+    ASSERT_TRUE(rests(late));
+    late.meters();
+    EXPECT_TRUE(late.channel->needsIdle());
+    EXPECT_TRUE(rests(late));
 }

@@ -497,8 +497,15 @@ void GtkHostWindow::onInvalidated(const Rect& rect)
     if (holding)
     {
         // Kept apart: the union of a meter and a spectrum on either side of a window would
-        // draw everything between them.
-        heldRects.push_back(rect);
+        // draw everything between them. A view that changes again before the frame adds
+        // nothing.
+        if (std::none_of(heldRects.begin(), heldRects.end(),
+                         [&](const Rect& held)
+                         {
+                             return held.left <= rect.left && held.top <= rect.top &&
+                                    held.right >= rect.right && held.bottom >= rect.bottom;
+                         }))
+            heldRects.push_back(rect);
         return;
     }
     const int64 sincePaint = g_get_monotonic_time() - lastPaintTime;
@@ -525,8 +532,16 @@ void GtkHostWindow::queueHeldDraw()
 {
     holding = false;
     GetGUI().removeIdleTask(heldFrame.get());
+    // One call for the frame: each call walks GTK's widget and window tree to invalidate, and
+    // the region keeps the rectangles apart as the separate calls did.
+    cairo_region_t* region = cairo_region_create();
     for (const Rect& rect : heldRects)
-        gtk_widget_queue_draw_area(area, rect.left, rect.top, rect.getWidth(), rect.getHeight());
+    {
+        const cairo_rectangle_int_t box{rect.left, rect.top, rect.getWidth(), rect.getHeight()};
+        cairo_region_union_rectangle(region, &box);
+    }
+    gtk_widget_queue_draw_region(area, region);
+    cairo_region_destroy(region);
     heldRects.clear();
 }
 

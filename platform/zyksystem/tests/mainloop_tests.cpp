@@ -354,6 +354,34 @@ TEST_F(MainLoopTest, TimerTasksRepeatOnTheirIntervalUntilRemoved)
     EXPECT_EQ(loop.getTimeUntilDue(), -1);
 }
 
+// A timer's posts for now go out in the timer's own pump (a GUI loop would otherwise pass once
+// more at once just for them), once: what those deliveries post, and a timer's later posts,
+// wait for their turn.
+TEST_F(MainLoopTest, WhatATimerPostsForNowIsDeliveredInTheSamePumpOnce)
+{
+    Task tick;
+    tick.onCall = [&]
+    {
+        handler.postMessage(&first, new Note("now"), 0);
+        handler.postMessage(&first, new Note("later"), 5);
+    };
+    first.onNotify = [&]
+    {
+        if (first.heard.back() == "now")
+            handler.postMessage(&first, new Note("posted by a delivery"), 0);
+    };
+    ASSERT_EQ(loop.addTimerTask(&tick, 10), kResultOk);
+    clock.now += 10;
+    EXPECT_EQ(loop.pump(0), 2) << "the timer and its post for now";
+    EXPECT_EQ(first.heard, (std::vector<std::string>{"now"}));
+    EXPECT_EQ(loop.pump(0), 1);
+    EXPECT_EQ(first.heard, (std::vector<std::string>{"now", "posted by a delivery"}));
+    loop.removeTimerTask(&tick);
+    clock.now += 5;
+    EXPECT_EQ(loop.pump(0), 1);
+    EXPECT_EQ(first.heard.back(), "later");
+}
+
 TEST_F(MainLoopTest, ATimerTaskDestroyedByAnotherInTheSamePumpIsNotCalled)
 {
     Task first;

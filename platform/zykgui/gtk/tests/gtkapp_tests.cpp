@@ -19,6 +19,8 @@ namespace
 // Where the strip form has its mute toggle (window coordinates).
 constexpr Point kMuteCentre{20, 180};
 constexpr Rect kMuteRect{0, 170, 40, 190};
+// And its pan knob.
+constexpr Rect kPanRect{20, 40, 60, 80};
 
 } // namespace
 
@@ -347,7 +349,7 @@ TEST_F(GtkAppTest, TwoChangesFarApartArePaintedAsTheirOwnRectanglesLeavingTheVie
             bounds = rectUnion(bounds, rect);
         }
         return painted.size() >= 2 && rectIntersect(bounds, kMuteRect) == kMuteRect &&
-               rectIntersect(bounds, Rect{20, 40, 60, 80}) == Rect{20, 40, 60, 80};
+               rectIntersect(bounds, kPanRect) == kPanRect;
     };
     bool apart = false;
     for (int attempt = 0; attempt < 10 && !apart; ++attempt)
@@ -380,6 +382,7 @@ TEST_F(GtkAppTest, AWindowThatKeepsChangingDrawsEveryChangeAtTheStreamsFrames)
         for (const Rect& rect : window->getLastPainted())
             painted = rectUnion(painted, rect);
         EXPECT_EQ(rectIntersect(painted, kMuteRect), kMuteRect) << change;
+        EXPECT_EQ(rectIntersect(painted, kPanRect), kPanRect) << change;
     }
 }
 
