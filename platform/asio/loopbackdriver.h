@@ -98,17 +98,22 @@ public:
     // True after a stop whose thread did not end in time; the stop flag then stays set.
     bool hasStuckThread() const { return stuckThread; }
 
-    // IASIO
+    // IASIO. init always succeeds; the error message tells only of a stuck thread.
     ASIOBool init(void* sysHandle) override;
     void getErrorMessage(char* text) override;
+    // The streaming thread, or nothing with a manual clock (the test switches the blocks).
     ASIOError start() override;
     ASIOError stop() override;
+    // The configured latencies; one block each where the configuration leaves them open.
     ASIOError getLatencies(int32* inputLatency, int32* outputLatency) override;
+    // The configured size is the only size.
     ASIOError getBufferSize(int32* minSize, int32* maxSize, int32* preferredSize,
                             int32* granularity) override;
+    // The configured rates.
     ASIOError canSampleRate(ASIOSampleRate rate) override;
     ASIOError getSampleRate(ASIOSampleRate* rate) override;
     ASIOError setSampleRate(ASIOSampleRate rate) override;
+    // Input monitoring where configured, each request kept (getMonitorRequests).
     ASIOError future(int32 selector, void* parameter) override;
     ASIOError outputReady() override;
 
