@@ -559,7 +559,9 @@ TEST(Json, ParsesInsideAHandlerAndAfterARefusedText)
         bool value(const IString& name, const VariantData& value) override
         {
             if (inner.events.empty())
+            {
                 EXPECT_EQ(parse(R"({"in":"side","n":[7]})", inner), kResultOk);
+            }
             return outer.value(name, value);
         }
     };

@@ -199,7 +199,9 @@ TEST(XmlParser, ParsesInsideAHandlerAndAfterARefusedDocument)
         tresult startElement(const IString& name, const IStringDictionary& attributes) override
         {
             if (utf8(name) == "Inner" && inner.events.empty())
+            {
                 EXPECT_EQ(parse("<Nested n=\"1\"><Deep/></Nested>", inner), kResultOk);
+            }
             return outer.startElement(name, attributes);
         }
         tresult endElement(const IString& name) override { return outer.endElement(name); }
