@@ -38,8 +38,10 @@ bool eraseValue(std::vector<T>& list, T value)
 
 size_t SignalHandler::slotOf(const void* address)
 {
-    // Fibonacci hashing: the upper bits of the product mix every bit of the address.
-    uint64 bits = uint64(reinterpret_cast<uintptr_t>(address)) * 0x9E3779B97F4A7C15ull;
+    // Fibonacci hashing: the upper bits of the product mix every bit of the address. By its
+    // 64-byte line, so that an object's subject and observer interfaces, a few bytes apart,
+    // mostly share a slot: an object's destruction then looks up one cache line, not two.
+    uint64 bits = uint64(reinterpret_cast<uintptr_t>(address) >> 6) * 0x9E3779B97F4A7C15ull;
     return size_t(bits >> (64 - kPresenceBits));
 }
 

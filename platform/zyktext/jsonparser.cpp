@@ -296,6 +296,44 @@ bool isValidUtf8(const char* text, std::size_t length)
     return true;
 }
 
+// The copy of a text to be parsed in place. Its allocation is kept for the thread's next
+// parse: allocating a large block, and freeing it, made the C library sweep up every small
+// block freed since (a document's tree freed before the next is read), each time. A parse
+// started by a handler during another gets a buffer of its own.
+class TextCopy
+{
+public:
+    TextCopy() : borrows(!inUse)
+    {
+        if (!borrows)
+            return;
+        inUse = true;
+        text.swap(kept);
+        text.clear();
+    }
+    ~TextCopy()
+    {
+        if (!borrows)
+            return;
+        if (text.capacity() <= kKeptBytes)
+            kept.swap(text);
+        inUse = false;
+    }
+    TextCopy(const TextCopy&) = delete;
+    TextCopy& operator=(const TextCopy&) = delete;
+
+    std::string text;
+
+private:
+    static constexpr std::size_t kKeptBytes = 1 << 20;
+    static thread_local std::string kept;
+    static thread_local bool inUse;
+    const bool borrows;
+};
+
+thread_local std::string TextCopy::kept;
+thread_local bool TextCopy::inUse = false;
+
 template <unsigned kFlags>
 tresult parseWith(char* text, std::size_t length, IJsonHandler& handler, IJsonUtf8Handler* utf8Handler)
 {
@@ -317,12 +355,12 @@ tresult JsonParse(IStream* stream, IJsonHandler* handler)
 {
     if (!stream || !handler)
         return kResultFailed;
-    std::string text;
-    if (!readAll(*stream, text))
-        return kResultFailed;
     // The stream's bytes are copied to be parsed in place: a parse that leaves its input as it
     // is copies every string and number piece by piece instead, which costs more.
-    return JsonParseInPlace(text.data(), text.size(), handler);
+    TextCopy copy;
+    if (!readAll(*stream, copy.text))
+        return kResultFailed;
+    return JsonParseInPlace(copy.text.data(), copy.text.size(), handler);
 }
 
 tresult JsonParseInPlace(char* text, std::size_t length, IJsonHandler* handler)

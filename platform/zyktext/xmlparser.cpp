@@ -85,11 +85,48 @@ bool forEachConditionPair(std::string_view data, Visit visit)
     return pairs > 0;
 }
 
+// Documents up to this size leave their parser to the thread's next parse.
+constexpr int32 kMaxKeptBufferBytes = 1 << 20;
+
+// The thread's last parser, reset, for its next parse. A new parser allocated its buffers anew,
+// and the document's buffer is large enough that the C library swept up every small block
+// freed since (the previous document's tree, typically) at each allocation. A parse that
+// starts while another of the thread runs (from a handler) finds none and makes its own.
+struct KeptParser
+{
+    XML_Parser parser = nullptr;
+    ~KeptParser()
+    {
+        if (parser)
+            XML_ParserFree(parser);
+    }
+};
+thread_local KeptParser keptParser;
+
+XML_Parser takeParser()
+{
+    if (XML_Parser kept = keptParser.parser)
+    {
+        keptParser.parser = nullptr;
+        return kept;
+    }
+    return XML_ParserCreate(nullptr);
+}
+
+// Reset here, so that a kept parser holds no handler or document of the parse that used it.
+void giveBack(XML_Parser parser, bool keep)
+{
+    if (keep && !keptParser.parser && XML_ParserReset(parser, nullptr))
+        keptParser.parser = parser;
+    else
+        XML_ParserFree(parser);
+}
+
 // The state of one parse: the expat parser, the handler and the text run being collected.
 class ParseRun
 {
 public:
-    ParseRun(IXmlContentHandler& handler) : handler(handler), parser(XML_ParserCreate(nullptr))
+    ParseRun(IXmlContentHandler& handler) : handler(handler), parser(takeParser())
     {
         // Not retained: the handler outlives the parse.
         if (handler.queryInterface(IXmlUtf8ContentHandler::iid, reinterpret_cast<void**>(&utf8Handler)) ==
@@ -102,7 +139,7 @@ public:
     ~ParseRun()
     {
         if (parser)
-            XML_ParserFree(parser);
+            giveBack(parser, chunkBytes > 0 && chunkBytes <= kMaxKeptBufferBytes);
     }
     ParseRun(const ParseRun&) = delete;
     ParseRun& operator=(const ParseRun&) = delete;
@@ -112,7 +149,8 @@ public:
         if (!parser)
             return fail(errorText, errorLine, "out of memory", 0);
         configure();
-        const int32 chunkBytes = readChunkBytes(stream);
+        int64 left = 0; // of the length the stream told, not read yet
+        chunkBytes = readChunkBytes(stream, left);
         if (chunkBytes < 0)
             return fail(errorText, errorLine, "the stream could not be read", 0);
         for (;;)
@@ -123,11 +161,26 @@ public:
             int32 got = stream.read(buffer, chunkBytes);
             if (got < 0 || got > chunkBytes)
                 return fail(errorText, errorLine, "the stream could not be read", 0);
-            bool last = got == 0;
+            left -= got;
+            // Once the told length is in, a read of one byte tells whether the stream has ended
+            // with this chunk. Expat then parses it as the last one, which spares a second
+            // call and the walk over the whole buffer that counts its lines after a call that
+            // is not the last.
+            char extra = 0;
+            int32 extraGot = 0;
+            if (got > 0 && left == 0)
+            {
+                extraGot = stream.read(&extra, 1);
+                if (extraGot < 0 || extraGot > 1)
+                    return fail(errorText, errorLine, "the stream could not be read", 0);
+            }
+            bool last = got == 0 || (left == 0 && extraGot == 0);
             if (XML_ParseBuffer(parser, got, last) != XML_STATUS_OK)
                 return reportFailure(errorText, errorLine);
             if (last)
                 return kResultOk;
+            if (extraGot > 0 && XML_Parse(parser, &extra, extraGot, XML_FALSE) != XML_STATUS_OK)
+                return reportFailure(errorText, errorLine);
         }
     }
 
@@ -136,6 +189,7 @@ private:
     IXmlUtf8ContentHandler* utf8Handler = nullptr;
     std::vector<XmlAttributeText> utf8Attributes; // reused from element to element
     XML_Parser parser;
+    int32 chunkBytes = 0; // of the reads into expat's buffer
     int32 depth = 0;
     // The run in UTF-8 as expat hands it over: most runs are the layout between elements,
     // told by their bytes and dropped without being decoded.
@@ -150,15 +204,19 @@ private:
 
     // A stream that knows its length is read in one piece: expat then tokenizes the document
     // in one run instead of carrying each chunk's unfinished token over to the next.
-    // -1 when the stream could not be put back where it stood.
-    static int32 readChunkBytes(IStream& stream)
+    // -1 when the stream could not be put back where it stood. left: the length the stream
+    // tells from where it stands, -1 when it tells none.
+    static int32 readChunkBytes(IStream& stream, int64& left)
     {
+        left = -1;
         const int64 at = stream.isSeekable() ? stream.tell() : -1;
         if (at < 0)
             return kReadChunkBytes;
         const int64 end = stream.seek(0, IStream::kSeekEnd);
         if (stream.seek(at, IStream::kSeekSet) != at)
             return -1;
+        if (end >= at)
+            left = end - at;
         return end - at > kReadChunkBytes && end - at <= kMaxWholeReadBytes ? int32(end - at)
                                                                             : kReadChunkBytes;
     }

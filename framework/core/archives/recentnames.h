@@ -33,6 +33,7 @@ private:
         uint32 hash = 0;
         MutableCString name; // empty until the name repeats
         int32 length = 0;    // of name
+        uint64 head = 0;     // name's first eight bytes, as RecentNames::idFor reads them
     };
     std::array<Slot, kSlots> slots;
 };

@@ -544,6 +544,45 @@ TEST(Json, RepeatedStringsReadAsThemselves)
     EXPECT_EQ(recorder.events, expected);
 }
 
+// A handler may parse another text while its own is being parsed; each keeps its own copy of
+// the text, and a parse after them or after a refused one reads its own.
+TEST(Json, ParsesInsideAHandlerAndAfterARefusedText)
+{
+    class Nesting final : public Uncounted<IJsonHandler>
+    {
+    public:
+        Recorder outer, inner;
+        bool beginObject(const IString& name) override { return outer.beginObject(name); }
+        bool endObject() override { return outer.endObject(); }
+        bool beginArray(const IString& name) override { return outer.beginArray(name); }
+        bool endArray() override { return outer.endArray(); }
+        bool value(const IString& name, const VariantData& value) override
+        {
+            if (inner.events.empty())
+            {
+                EXPECT_EQ(parse(R"({"in":"side","n":[7]})", inner), kResultOk);
+            }
+            return outer.value(name, value);
+        }
+    };
+    for (int round = 0; round < 2; ++round)
+    {
+        Nesting nesting;
+        TestStream stream(R"({"a":"first","b":"second"})");
+        ASSERT_EQ(JsonParse(&stream, &nesting), kResultOk);
+        EXPECT_EQ(nesting.outer.events,
+                  (std::vector<Event>{container(Event::kBeginObject), string(u"a", u"first"),
+                                      string(u"b", u"second"), container(Event::kEndObject)}));
+        ASSERT_EQ(nesting.inner.events.size(), 6u);
+        EXPECT_EQ(nesting.inner.events[1], string(u"in", u"side"));
+        Recorder refused, after;
+        EXPECT_EQ(parse(R"({"x":)", refused), kResultFailed);
+        ASSERT_EQ(parse(R"(["z"])", after), kResultOk);
+        EXPECT_EQ(after.events, (std::vector<Event>{container(Event::kBeginArray), string(u"", u"z"),
+                                                    container(Event::kEndArray)}));
+    }
+}
+
 TEST(Json, AHandlerThatAnswersFalseStopsTheParse)
 {
     Recorder recorder;

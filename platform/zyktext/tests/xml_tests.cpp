@@ -155,6 +155,81 @@ TEST(XmlParser, ReadsALongDocumentFromTheStreamsPosition)
         }
 }
 
+// A stream may hold more than the length it told when the parse began (a file still being
+// written): the parse goes on to the stream's real end.
+TEST(XmlParser, ReadsPastTheLengthTheStreamToldAtTheStart)
+{
+    class GrowingStream final : public Uncounted<IStream>
+    {
+    public:
+        TestStream inner{"<Root><A/>"};
+        std::string rest = "<B/></Root>";
+        int32 read(void* buffer, int32 size) override
+        {
+            const int32 got = inner.read(buffer, size);
+            if (got == 0 && !rest.empty())
+            {
+                inner.data += rest; // grows once the told length is used up
+                rest.clear();
+                return inner.read(buffer, size);
+            }
+            return got;
+        }
+        int32 write(const void*, int32) override { return -1; }
+        int64 tell() override { return inner.tell(); }
+        bool isSeekable() override { return true; }
+        int64 seek(int64 offset, int32 mode) override { return inner.seek(offset, mode); }
+    };
+    GrowingStream stream;
+    Recorder recorder;
+    auto parser = SharedPtr<IXmlParser>::adopt(CreateXmlParser(0));
+    parser->setHandler(&recorder);
+    ASSERT_EQ(parser->parse(&stream), kResultOk) << parser->getErrorText();
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"<Root>", "<A>", "</A>", "<B>", "</B>", "</Root>"}));
+}
+
+// A handler may parse another document while its own is being parsed, and a parse after a
+// refused one starts afresh.
+TEST(XmlParser, ParsesInsideAHandlerAndAfterARefusedDocument)
+{
+    class Nesting final : public Uncounted<IXmlContentHandler>
+    {
+    public:
+        Recorder outer, inner;
+        tresult startElement(const IString& name, const IStringDictionary& attributes) override
+        {
+            if (utf8(name) == "Inner" && inner.events.empty())
+            {
+                EXPECT_EQ(parse("<Nested n=\"1\"><Deep/></Nested>", inner), kResultOk);
+            }
+            return outer.startElement(name, attributes);
+        }
+        tresult endElement(const IString& name) override { return outer.endElement(name); }
+        tresult characters(const uchar16* chars, int32 count) override
+        {
+            return outer.characters(chars, count);
+        }
+        tresult condition(const IString& key, const IString& value) override
+        {
+            return outer.condition(key, value);
+        }
+    };
+    for (int round = 0; round < 2; ++round)
+    {
+        Recorder refused;
+        EXPECT_EQ(parse("<a><b></a>", refused), kResultFailed);
+        Nesting nesting;
+        TestStream stream("<Outer><Inner/><After x=\"2\"/></Outer>");
+        auto parser = SharedPtr<IXmlParser>::adopt(CreateXmlParser(0));
+        parser->setHandler(&nesting);
+        ASSERT_EQ(parser->parse(&stream), kResultOk) << parser->getErrorText();
+        EXPECT_EQ(nesting.outer.events, (std::vector<std::string>{"<Outer>", "<Inner>", "</Inner>",
+                                                                  "<After x=2>", "</After>", "</Outer>"}));
+        EXPECT_EQ(nesting.inner.events,
+                  (std::vector<std::string>{"<Nested n=1>", "<Deep>", "</Deep>", "</Nested>"}));
+    }
+}
+
 TEST(XmlParser, AHandlerAnswerOtherThanZeroStopsTheParse)
 {
     Recorder recorder;
