@@ -371,12 +371,33 @@ cmake_language(DEFER CALL zyk_localize_path_definitions)
 # file (most of a file's compile time here). cmake/unitybatches.py chooses the batches so that no
 # file sees what another file of its batch declares: only files with the same file-scope
 # using-directives share one, and no two files declaring one name at file scope. Files with
-# definitions or options of their own compile alone (CMake keeps them out of batches), and so
-# does a file marked SKIP_UNITY_BUILD_INCLUSION in its folder. A target opts out with
+# definitions or options of their own compile alone, and so does a file marked
+# SKIP_UNITY_BUILD_INCLUSION in its folder. A target opts out with
 # set_target_properties(<target> PROPERTIES UNITY_BUILD OFF); ZYK_UNITY_BUILD=OFF turns batches
-# off for the whole build.
+# off for the whole build. The batches are written by the script rather than by CMake's own
+# unity builds, whose files include each source by its full path: a clone in another folder
+# would then compile every batch again instead of finding it in ccache.
 option(ZYK_UNITY_BUILD "Compile each target's sources in batches (unity builds)" ON)
 set(ZYK_UNITY_BATCH_SIZE 12 CACHE STRING "Source files per unity batch at most")
+
+# zyk_unity_batch(<target> <batch source> <files...>): <target> compiles the batch in place of
+# the files it includes.
+function(zyk_unity_batch target batch)
+  get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(sources ${target} SOURCES)
+  set(kept "")
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "^\\$<")
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
+      if(path IN_LIST ARGN)
+        continue()
+      endif()
+    endif()
+    list(APPEND kept "${source}")
+  endforeach()
+  list(APPEND kept ${batch})
+  set_property(TARGET ${target} PROPERTY SOURCES "${kept}")
+endfunction()
 
 function(zyk_assign_unity_batches)
   if(NOT ZYK_UNITY_BUILD)
@@ -401,6 +422,7 @@ function(zyk_assign_unity_batches)
       continue()
     endif()
     get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(binary_dir ${target} BINARY_DIR)
     get_target_property(sources ${target} SOURCES)
     set(count 0)
     foreach(source IN LISTS sources)
@@ -414,7 +436,7 @@ function(zyk_assign_unity_batches)
       if(skip OR own_definitions OR own_options)
         continue()
       endif()
-      string(APPEND list "${target}\t${path}\n")
+      string(APPEND list "${target}\t${binary_dir}\t${path}\n")
       math(EXPR count "${count} + 1")
     endforeach()
     if(count GREATER 1)
@@ -433,7 +455,6 @@ function(zyk_assign_unity_batches)
   endif()
   include(${output})
   foreach(target IN LISTS batchable)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
     # g++ takes a batch's sources for headers and warns of every test fixture from an anonymous
     # namespace that a test derives from, as it would in a header.
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
