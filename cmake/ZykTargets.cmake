@@ -37,6 +37,26 @@ if(ZYK_LINKER_PACKS_RELOCATIONS)
   add_link_options(-Wl,-z,pack-relative-relocs)
 endif()
 
+# The tests that take longest, in seconds in the sanitizer tree: ctest starts the costliest
+# first, so on a machine with few cores they run beside the many short ones instead of alone at
+# the end (a fresh clone has no times of an earlier run for ctest to go by). The desktop runs
+# mostly wait for the program and the window manager.
+set(ZYK_TEST_COSTS
+  app_program_windowmanager 72 korviapanel_rack_tests 51 app_audioengine_tests 35 app_run_tests 27
+  korviapanel_editor_tests 26 korviapanel_presets_tests 25 qxnetmonitor_tests 25 componenttree_tests 25
+  app_program_desktop 24 korviapanel_mixer_tests 23 app_program_presetdrag 22 korviapanel_demo_tests 21
+  app_sonalyxpanel_tests 18 app_tests 18 qxnet_tests 17 app_firewire_tests 16)
+
+# zyk_test_cost(<test>): gives the test its cost from ZYK_TEST_COSTS, if it is there.
+function(zyk_test_cost test)
+  list(FIND ZYK_TEST_COSTS ${test} index)
+  if(index GREATER_EQUAL 0)
+    math(EXPR index "${index} + 1")
+    list(GET ZYK_TEST_COSTS ${index} cost)
+    set_tests_properties(${test} PROPERTIES COST ${cost})
+  endif()
+endfunction()
+
 # zyk_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable per library, registered with CTest. Every test runs with its
 # home and XDG folders redirected into the build tree, so no test touches the real home.
@@ -50,6 +70,7 @@ function(zyk_add_gtest name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;ZYK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data"
     TIMEOUT 300)
+  zyk_test_cost(${name})
 endfunction()
 
 # zyk_add_test_support(<name> SOURCES <files...> LIBS <targets...>)
