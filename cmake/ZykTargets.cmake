@@ -37,6 +37,26 @@ if(ZYK_LINKER_PACKS_RELOCATIONS)
   add_link_options(-Wl,-z,pack-relative-relocs)
 endif()
 
+# The tests that take longest, in seconds in the sanitizer tree: ctest starts the costliest
+# first, so on a machine with few cores they run beside the many short ones instead of alone at
+# the end (a fresh clone has no times of an earlier run for ctest to go by). The desktop runs
+# mostly wait for the program and the window manager.
+set(ZYK_TEST_COSTS
+  app_program_windowmanager 72 korviapanel_rack_tests 51 app_audioengine_tests 35 app_run_tests 27
+  korviapanel_editor_tests 26 korviapanel_presets_tests 25 qxnetmonitor_tests 25 componenttree_tests 25
+  app_program_desktop 24 korviapanel_mixer_tests 23 app_program_presetdrag 22 korviapanel_demo_tests 21
+  app_sonalyxpanel_tests 18 app_tests 18 qxnet_tests 17 app_firewire_tests 16)
+
+# zyk_test_cost(<test>): gives the test its cost from ZYK_TEST_COSTS, if it is there.
+function(zyk_test_cost test)
+  list(FIND ZYK_TEST_COSTS ${test} index)
+  if(index GREATER_EQUAL 0)
+    math(EXPR index "${index} + 1")
+    list(GET ZYK_TEST_COSTS ${index} cost)
+    set_tests_properties(${test} PROPERTIES COST ${cost})
+  endif()
+endfunction()
+
 # zyk_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable per library, registered with CTest. Every test runs with its
 # home and XDG folders redirected into the build tree, so no test touches the real home.
@@ -50,6 +70,7 @@ function(zyk_add_gtest name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;ZYK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data"
     TIMEOUT 300)
+  zyk_test_cost(${name})
 endfunction()
 
 # zyk_add_test_support(<name> SOURCES <files...> LIBS <targets...>)
@@ -375,12 +396,33 @@ cmake_language(DEFER CALL zyk_localize_path_definitions)
 # file (most of a file's compile time here). cmake/unitybatches.py chooses the batches so that no
 # file sees what another file of its batch declares: only files with the same file-scope
 # using-directives share one, and no two files declaring one name at file scope. Files with
-# definitions or options of their own compile alone (CMake keeps them out of batches), and so
-# does a file marked SKIP_UNITY_BUILD_INCLUSION in its folder. A target opts out with
+# definitions or options of their own compile alone, and so does a file marked
+# SKIP_UNITY_BUILD_INCLUSION in its folder. A target opts out with
 # set_target_properties(<target> PROPERTIES UNITY_BUILD OFF); ZYK_UNITY_BUILD=OFF turns batches
-# off for the whole build.
+# off for the whole build. The batches are written by the script rather than by CMake's own
+# unity builds, whose files include each source by its full path: a clone in another folder
+# would then compile every batch again instead of finding it in ccache.
 option(ZYK_UNITY_BUILD "Compile each target's sources in batches (unity builds)" ON)
 set(ZYK_UNITY_BATCH_SIZE 12 CACHE STRING "Source files per unity batch at most")
+
+# zyk_unity_batch(<target> <batch source> <files...>): <target> compiles the batch in place of
+# the files it includes.
+function(zyk_unity_batch target batch)
+  get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(sources ${target} SOURCES)
+  set(kept "")
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "^\\$<")
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
+      if(path IN_LIST ARGN)
+        continue()
+      endif()
+    endif()
+    list(APPEND kept "${source}")
+  endforeach()
+  list(APPEND kept ${batch})
+  set_property(TARGET ${target} PROPERTY SOURCES "${kept}")
+endfunction()
 
 function(zyk_assign_unity_batches)
   if(NOT ZYK_UNITY_BUILD)
@@ -405,6 +447,7 @@ function(zyk_assign_unity_batches)
       continue()
     endif()
     get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(binary_dir ${target} BINARY_DIR)
     get_target_property(sources ${target} SOURCES)
     set(count 0)
     foreach(source IN LISTS sources)
@@ -418,7 +461,7 @@ function(zyk_assign_unity_batches)
       if(skip OR own_definitions OR own_options)
         continue()
       endif()
-      string(APPEND list "${target}\t${path}\n")
+      string(APPEND list "${target}\t${binary_dir}\t${path}\n")
       math(EXPR count "${count} + 1")
     endforeach()
     if(count GREATER 1)
@@ -437,7 +480,6 @@ function(zyk_assign_unity_batches)
   endif()
   include(${output})
   foreach(target IN LISTS batchable)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
     # g++ takes a batch's sources for headers and warns of every test fixture from an anonymous
     # namespace that a test derives from, as it would in a header.
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)

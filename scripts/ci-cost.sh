@@ -1,16 +1,13 @@
 #!/usr/bin/env bash
 # What CI costs on a small machine: runs the whole of scripts/test.sh from a clean clone of this
 # repository's HEAD, pinned to two cores with ZYK_JOBS=2, first with an empty ccache (cold), then
-# from a second clean clone in the same folder with the cache the first run filled (warm, as a
-# CI run after an unchanged commit). The same folder, because ccache hashes the compile
-# definitions that name a file of the clone or its build tree (test data, plug-ins the tests
-# load; they go only on the sources that use them, about a tenth of each tree's compilations),
-# and a unity batch names its sources by their full path: a clone in another folder compiles the
-# first again and finds the batches only after preprocessing them. Prints each stage's wall and
-# CPU time, the tests each stage ran
-# and the total CPU time (user + system of every process the run started), with the load average
-# before and after each run: on a shared machine the wall times follow the load, the CPU times
-# much less.
+# from a second clean clone in another folder with the cache the first run filled (warm, as a CI
+# run after an unchanged commit in a folder of its own). Every compilation of the warm run finds
+# its object in the cache except those given a path of the clone or its build tree (the data and
+# programs some tests read: they go only on the sources that use them). Prints each stage's wall
+# and CPU time, the tests each stage ran and the total CPU time (user + system of every process
+# the run started), with the load average before and after each run: on a shared machine the
+# wall times follow the load, the CPU times much less.
 #   scripts/ci-cost.sh [cold|warm|both]   (default both; warm alone starts from an empty cache
 #                                         that a cold run fills first, unreported)
 #   ZYK_COST_CPUS   the cores to pin to (default 0,1)
@@ -49,8 +46,10 @@ unset CCACHE_DISABLE CCACHE_RECACHE
 # run <label>: one whole run of scripts/test.sh from a fresh clone; its log and times are kept in
 # $SCRATCH/<label>.log and $SCRATCH/<label>.time.
 run() {
-  local label=$1 src="$SCRATCH/clone"
+  # Each run's clone in a folder of its own: what the cache holds must not depend on it.
+  local label=$1 src="$SCRATCH/$1/clone"
   rm -rf "$src"
+  mkdir -p "$SCRATCH/$1"
   git clone -q --no-local "$ROOT" "$src"
   echo "ci-cost: $label run of $(git -C "$src" log -1 --format='%h %s' | cut -c1-70) on cores $CPUS, $JOBS jobs, load $(cut -d' ' -f1-3 /proc/loadavg)"
   local status=0

@@ -2,7 +2,8 @@
 # Installs the dependencies, builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs every test, builds every fuzz target with clang, and
 # builds and runs the threaded test programs with ThreadSanitizer. This is what CI runs.
-# ZYK_JOBS sets the parallel jobs (default: the processors this script may use).
+# ZYK_JOBS sets the parallel build jobs (default: the processors this script may use),
+# ZYK_TEST_JOBS the tests run at once (default: twice the build jobs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -43,6 +44,11 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 BUILD=${ZYK_BUILD_DIR:-build/ci}
 TSAN_BUILD=${ZYK_TSAN_BUILD_DIR:-build/tsan}
 JOBS=${ZYK_JOBS:-$(nproc)}
+# Many tests spend much of their time waiting (for a window manager, a peer process, a device
+# that runs in real time, the network): with one test a core, two cores were busy 36% of the
+# Release tests' time (121 CPU-s in 167 s) and 72% of the sanitizer tests'. Twice the jobs fill
+# the waits; ctest starts the longest tests first (ZYK_TEST_COSTS in cmake/ZykTargets.cmake).
+TEST_JOBS=${ZYK_TEST_JOBS:-$((JOBS * 2))}
 
 # -g1 (line tables, no variable locations): what a sanitizer report's stack needs, at a sixth
 # less compile time than full debug information.
@@ -74,7 +80,7 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/scripts/lsan.supp:print_s
 # The GTK tests run on their own Xvfb server; here a missing Xvfb fails them instead of
 # skipping them.
 export ZYK_REQUIRE_XVFB=1
-ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
+ctest --test-dir "$BUILD" --output-on-failure -j "$TEST_JOBS"
 stage_end
 
 # The Release tree of every target, as users and the run command build it (-O3, no
@@ -91,7 +97,7 @@ stage_end
 stage "Release tests"
 # Each GoogleTest program runs its tests twice in one process, so a test that leaves
 # process-wide state behind fails here.
-GTEST_REPEAT=2 ctest --test-dir "$RELEASE_BUILD" --output-on-failure -j "$JOBS"
+GTEST_REPEAT=2 ctest --test-dir "$RELEASE_BUILD" --output-on-failure -j "$TEST_JOBS"
 stage_end
 
 # Building only: the corpora replay through the ordinary tests above.
@@ -142,9 +148,9 @@ if ! "$TSAN_BUILD/platform/zyksystem/tests/zyksystem_tests" --gtest_list_tests >
 fi
 # The framework core's tests run whole: their asynchronous operations are what matters here,
 # and the rest adds well under a second.
-"${RUN[@]}" ctest --test-dir "$TSAN_BUILD" --output-on-failure --no-tests=error -j "$JOBS" \
+"${RUN[@]}" ctest --test-dir "$TSAN_BUILD" --output-on-failure --no-tests=error -j "$TEST_JOBS" \
   -R "^($(IFS='|'; echo "${TSAN_PROGRAMS[*]}"))\$"
 stage_end
 
-echo "== stage times ($JOBS jobs)"
+echo "== stage times ($JOBS build jobs, $TEST_JOBS test jobs)"
 printf '%s\n' "${STAGE_TIMES[@]}"
