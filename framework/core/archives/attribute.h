@@ -5,7 +5,6 @@
 #pragma once
 
 #include "framework/core/objects/metaclass.h"
-#include "platform/zyktext/blockcache.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
 
@@ -69,8 +68,6 @@ private:
 class Attribute : public Object, public IAttribute
 {
     ZYK_DECLARE_CLASS(Attribute, Object)
-    // One for every element of every queue a document's tree holds.
-    ZYK_CACHED_BLOCKS
 
     Attribute() = default;
     // The value starts empty.
