@@ -2,6 +2,7 @@
 // Internal: other modules reach it only through the interfaces.
 #pragma once
 
+#include "platform/zyktext/blockcache.h"
 #include "platform/zyktext/textstorage.h"
 
 #include <string>
@@ -12,6 +13,9 @@ namespace Zyk
 class TextObject final : public TextStorage
 {
 public:
+    // Documents make and free them by the thousand, one for each text value.
+    ZYK_CACHED_BLOCKS
+
     explicit TextObject(std::u16string text = {});
     // An object that is never freed (the empty string and the interned constants). Its count
     // starts far above 2, so every holder copies before a change.

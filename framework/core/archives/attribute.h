@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/core/objects/metaclass.h"
+#include "platform/zyktext/blockcache.h"
 #include "platform/zyktext/cstring.h"
 #include "platform/zyktext/variant.h"
 
@@ -68,6 +69,8 @@ private:
 class Attribute : public Object, public IAttribute
 {
     ZYK_DECLARE_CLASS(Attribute, Object)
+    // One for every element of every queue a document's tree holds.
+    ZYK_CACHED_BLOCKS
 
     Attribute() = default;
     // The value starts empty.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/core/containers/objectarray.h"
+#include "platform/zyktext/blockcache.h"
 
 namespace Zyk
 {
@@ -22,6 +23,8 @@ struct IAttributeQueue : IUnknown
 class AttributeQueue : public ObjectArray, public IAttributeQueue
 {
     ZYK_DECLARE_CLASS(AttributeQueue, ObjectArray)
+    // One for the children of every element of a document's tree that has any.
+    ZYK_CACHED_BLOCKS
 
     // Owns its entries.
     AttributeQueue();

@@ -13,6 +13,7 @@
 #include "framework/core/containers/nameindex.h"
 #include "framework/core/objects/metaclass.h"
 #include "platform/base/sharedptr.h"
+#include "platform/zyktext/blockcache.h"
 
 namespace Zyk
 {
@@ -23,6 +24,8 @@ class MetaClass;
 class Attributes : public Object, public IAttributes, public AttributeReader, public AttributeWriter
 {
     ZYK_DECLARE_CLASS(Attributes, Object)
+    // A document's tree makes and frees them by the thousand.
+    ZYK_CACHED_BLOCKS
 
     Attributes() = default;
     // Clones of the other list's entries, so objects it holds are cloned too.
