@@ -100,7 +100,9 @@ void BlockCache::release(void* memory, std::size_t size) noexcept
     }
     auto* block = static_cast<Block*>(memory);
     block->next = cache.top[list];
-    ZYK_BLOCK_POISON(block, size);
+    // The link stays readable: the leak checker follows no pointer kept in poisoned memory, and
+    // would take every block after a list's first for lost.
+    ZYK_BLOCK_POISON(reinterpret_cast<char*>(block) + sizeof(Block), size - sizeof(Block));
     cache.top[list] = block;
     ++cache.count[list];
     // Last, so that the kept list is reached once.

@@ -10,7 +10,8 @@
 // than the one that made it: it then stays with that thread. The cache lives in this library,
 // which is never unloaded, so a module that uses it can be. Under AddressSanitizer a kept block
 // stays poisoned until it is handed out again, so a use after its object was deleted is still
-// caught.
+// caught, all but its first pointer's width: the link to the next kept block, which the leak
+// checker must be able to follow.
 #pragma once
 
 #include "platform/base/export.h"

@@ -113,7 +113,8 @@ TEST(BlockCache, EachSizeKeepsItsOwnBlocksAndOtherThreadsTheirs)
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-// A kept block is poisoned: reading an object after its delete is still caught.
+// A kept block is poisoned but for its link, which takes the place of the object's type: reading
+// an object after its delete is still caught, by the poison or by the type check.
 TEST(BlockCacheDeathTest, ReadingADeletedObjectIsCaught)
 {
     EXPECT_DEATH(
@@ -123,6 +124,6 @@ TEST(BlockCacheDeathTest, ReadingADeletedObjectIsCaught)
             volatile int64_t read = node->values[2];
             (void)read;
         },
-        "use-after-poison|heap-use-after-free");
+        "use-after-poison|heap-use-after-free|does not point to an object of type");
 }
 #endif
