@@ -6,25 +6,20 @@ line, the include and the rule, on top of whatever the copy gave before.
     scripts/check-layers-test.py [source folder]
 """
 
-import importlib.util
 import os
+import runpy
 import shutil
 import subprocess
 import sys
 import tempfile
+import types
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.realpath(sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(HERE, ".."))
 
-loader = importlib.util.spec_from_file_location("check_layers", os.path.join(HERE, "check-layers.py"))
-checker = importlib.util.module_from_spec(loader)
-loader.loader.exec_module(checker)
-
-
-loader = importlib.util.spec_from_file_location("check_levels", os.path.join(HERE, "check-levels.py"))
-levels = importlib.util.module_from_spec(loader)
-loader.loader.exec_module(levels)
+checker = types.SimpleNamespace(**runpy.run_path(os.path.join(HERE, "check-layers.py")))
+levels = types.SimpleNamespace(**runpy.run_path(os.path.join(HERE, "check-levels.py")))
 
 
 class PlantedIncludes(unittest.TestCase):

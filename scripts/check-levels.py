@@ -15,9 +15,10 @@ table "Which layer may include which" holds the same orders as rows, which the i
 CTest enforces; this script names the levels themselves.
 """
 
-import importlib.util
 import os
+import runpy
 import sys
+import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -30,10 +31,7 @@ LEVELS = [
 
 
 def load_checker():
-    spec = importlib.util.spec_from_file_location("check_layers", os.path.join(HERE, "check-layers.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    return types.SimpleNamespace(**runpy.run_path(os.path.join(HERE, "check-layers.py")))
 
 
 def level_of(path):
