@@ -119,7 +119,10 @@ void MainLoop::clearWakeUp()
     if (!wakeUpPending.exchange(false) || wakeUpHandle < 0)
         return;
     uint64 count = 0;
-    [[maybe_unused]] ssize_t got = ::read(wakeUpHandle, &count, sizeof(count));
+    // A writer marks the wake-up pending before it writes: found with nothing to read yet, its
+    // write is still on the way, and stays marked for the next clear to read.
+    if (::read(wakeUpHandle, &count, sizeof(count)) < 0 && errno == EAGAIN)
+        wakeUpPending.store(true);
 }
 
 void MainLoop::waitForWakeUp(int32 timeoutMilliseconds)
