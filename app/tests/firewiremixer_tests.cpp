@@ -33,6 +33,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -50,11 +51,24 @@ constexpr uint64 kMixerGuid = 0x00130E0105001234ull; // the C32 the test's envir
 constexpr const char* kMixerTitle = "Korvia C32NX";
 
 // The main loop's clock, which the test's fake clock drives, as the loaded plug-in's device
-// clock: the mixer's link deadline then moves with the host's timers.
+// clock: the mixer's link deadline then moves with the host's timers. It goes on from the
+// plug-in's steady clock where that stood at the switch, so the deadlines taken before it keep
+// their meaning: read as the loop's ticks, they would lapse at once or lie far ahead, by how
+// long the machine has been up and how far the tests before this one moved the loop's clock.
 class LoopTicks final : public Uncounted<ITickSource>
 {
 public:
-    uint64 getTicks() override { return GetMainLoop().getTicks(); }
+    LoopTicks()
+        : offset(std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+                     .count() -
+                 int64(GetMainLoop().getTicks()))
+    {
+    }
+    uint64 getTicks() override { return uint64(int64(GetMainLoop().getTicks()) + offset); }
+
+private:
+    int64 offset;
 };
 
 // Hands the source to the loaded hardware-access module; false when it is not loaded.
@@ -155,8 +169,7 @@ TEST(FireWireMixer, TheSimulatedC32IsServedOverItsMailboxesListedOnFireWireAndMi
     // once, the host's update keeps the server by the mixer's presence on the bus, and the panel,
     // told its subscription went with the link (the mixer has dropped it by then), subscribes
     // again: once the tokens come, its next change reaches the firmware. The plug-in's devices
-    // run on the main loop's clock meanwhile; a deadline taken on the steady clock before the
-    // switch may lapse once, and its update settles first.
+    // run on the main loop's clock meanwhile, continued from their steady clock.
     LoopTicks ticks;
     ASSERT_TRUE(setPlugInTickSource(&ticks));
     struct Restore
