@@ -18,7 +18,10 @@ batch declares, since in one translation unit they would be one scope:
   declares it too, is declared by no other file of the batch nor by a header another file
   includes, so one file's helper neither clashes with another's nor joins its overloads;
 - a file that defines a macro before its last include (to set up a header) compiles alone: in a
-  batch the header may have been read already without it.
+  batch the header may have been read already without it;
+- a file that includes Xlib compiles alone when its batch would have using-directives: Xlib
+  declares Window, Font, Cursor and Display at global scope, which another file's directive,
+  read before them, makes ambiguous.
 Usage: unitybatches.py <root> <batch size> <list> <output>
 """
 import hashlib
@@ -34,6 +37,7 @@ USING = re.compile(r"^using namespace [A-Za-z0-9_:]+;")
 INCLUDE = re.compile(r'^#\s*include\s*"(?:[^"]*/)?([^"/]+)"')
 DEFINE = re.compile(r"^#\s*define\s+([A-Za-z_]\w*)")
 ANY_INCLUDE = re.compile(r"^#\s*include\b")
+XLIB_INCLUDE = re.compile(r"^#\s*include\s*<(?:X11/|gdk/gdkx\.h>)")
 TYPE_DECLARATION = re.compile(r"^(?:template\s*<.*>\s*)?(?:class|struct|union|enum(?:\s+class|\s+struct)?)\s+"
                               r"(?:[A-Z][A-Z0-9_]*\s+)?"
                               r"(?:\[\[[^\]]*\]\]\s*)?([A-Za-z_]\w*)")
@@ -239,6 +243,8 @@ for target, paths in targets.items():
         for m in (INCLUDE.match(l) for l in lines):
             if m:
                 directives |= header_directives.get(m.group(1), set())
+        if directives and any(XLIB_INCLUDE.match(l) for l in lines):
+            continue
         key = hashlib.md5("\n".join(sorted(directives)).encode()).hexdigest()[:8]
         private = set()
         names = declared_names(lines, private=private)

@@ -309,7 +309,7 @@ protected:
     {
         RuntimeEnvironment::instance().setApplicationId("sonalyxpaneltest");
         if (!RuntimeEnvironment::instance().loadTheme(
-                Url(String::fromUTF8("file://" KORVIAPANEL_THEME_SOURCE "/"), Url::kFolder)))
+                Url(String::fromUTF8((std::string("file://") + KORVIAPANEL_THEME_SOURCE + "/").c_str()), Url::kFolder)))
             return nullptr;
         return connectPanel();
     }

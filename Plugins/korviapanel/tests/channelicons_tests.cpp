@@ -127,7 +127,7 @@ protected:
         ASSERT_TRUE(loadDefinitions());
         RuntimeEnvironment::instance().setApplicationId("korviapanel");
         ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
-            Url(String::fromUTF8("file://" KORVIAPANEL_RESOURCES "/korviapanel.theme/"), Url::kFolder)));
+            Url(String::fromUTF8((std::string("file://") + KORVIAPANEL_RESOURCES + "/korviapanel.theme/").c_str()), Url::kFolder)));
     }
     void SetUp() override
     {

@@ -25,7 +25,7 @@ bool loadDefinitions()
     if (!Kernel::instance().isStarted() && !Kernel::instance().initialize())
         return false;
     Url url;
-    url.fromUtf8Path(KORVIAPANEL_RESOURCES "/quillondefs.xml", IUrl::kFile);
+    url.fromUtf8Path((std::string(KORVIAPANEL_RESOURCES) + "/quillondefs.xml").c_str(), IUrl::kFile);
     return loadQuillonDefinitions(url);
 }
 

@@ -110,7 +110,7 @@ protected:
         RuntimeEnvironment& root = RuntimeEnvironment::instance();
         root.setApplicationId("zyk.fileoperationstests");
         ASSERT_TRUE(
-            root.loadTheme(Url(String::fromUTF8("file://" ZYK_FRAMEWORK_THEME_DIR "/"), Url::kFolder)));
+            root.loadTheme(Url(String::fromUTF8((std::string("file://") + ZYK_FRAMEWORK_THEME_DIR + "/").c_str()), Url::kFolder)));
     }
     static void TearDownTestSuite()
     {
@@ -370,7 +370,7 @@ TEST_F(FileOperationsTest, TheRenameDialogReopensWithARefusedNameAndShowsTheExte
             // The reopened dialog, as the user sees it, in the build folder.
             if (shown.size() == 2)
             {
-                EXPECT_TRUE(window.renderToPng(ZYK_BROWSER_PNG_DIR "/rename-dialog-reopened.png"));
+                EXPECT_TRUE(window.renderToPng((std::string(ZYK_BROWSER_PNG_DIR) + "/rename-dialog-reopened.png").c_str()));
             }
             field->getParameter()->fromString(String::fromUTF8(typed[shown.size() - 1]), true);
         });
