@@ -387,9 +387,12 @@ bool Attributes::queueAttribute(const CString& id, const Variant& value, int32 f
     AttributeQueue* queue = queueOf(findAttribute(id));
     if (!queue)
     {
+        // The list takes the creation reference over: a shared one cost an atomic step to take
+        // and another to drop, for every list of a loaded tree that has children.
         SharedPtr<AttributeQueue> created = SharedPtr<AttributeQueue>::adopt(new AttributeQueue);
-        setObject(id, created.get(), kShare); // a value that was no queue is replaced
         queue = created.get();
+        setObject(id, queue, kTake); // a value that was no queue is replaced
+        created.detach();
     }
     queue->enqueue(value, flags);
     return true;
