@@ -84,6 +84,9 @@ void* BlockCache::allocate(std::size_t size)
             ZYK_BLOCK_UNPOISON(block, size);
             cache.top[list] = block->next;
             --cache.count[list];
+            // The next block of the size is asked for now: its link is read by the next
+            // allocation, which would otherwise wait for a line freed long before.
+            __builtin_prefetch(block->next);
             return block;
         }
     return ::operator new(size);

@@ -7,6 +7,12 @@ namespace Zyk
 
 AttributeEntries::~AttributeEntries()
 {
+    // The texts and objects the values hold are asked for at once, before the first is
+    // released: in a freed tree each lies where no cache line has been for a while, and one
+    // miss after the other made the wait for each in turn.
+    for (size_t i = 0; i < count; ++i)
+        if (const VariantData& value = entries[i].getValue(); value.isShared())
+            __builtin_prefetch(value.object);
     for (size_t i = 0; i < count; ++i)
         entries[i].~AttributeEntry();
     if (!isInline())

@@ -204,7 +204,13 @@ void ObjectArray::removeAll()
     items = nullptr;
     total = capacity = 0;
     for (int32 i = 0; i < oldTotal; ++i)
+    {
+        // The next elements are asked for while this one is released: freeing a tree, each
+        // lies in a line the cache no longer holds.
+        if (i + 2 < oldTotal)
+            __builtin_prefetch(old[i + 2]);
         dispose(old[i]);
+    }
     if (old)
         freeItems(old, oldCapacity);
 }
