@@ -340,6 +340,12 @@ void Attributes::appendTakingID(MutableCString&& id, const Variant& value, int32
     ++unmerged;
 }
 
+void Attributes::appendTaking(MutableCString&& id, Variant&& value)
+{
+    entries.emplace_back(std::move(id), std::move(value));
+    ++unmerged;
+}
+
 void Attributes::mergeAppended()
 {
     const size_t end = entries.size();

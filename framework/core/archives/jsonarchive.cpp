@@ -163,7 +163,8 @@ private:
     bool attach(MutableCString&& id, Object* object);
     bool beginObject(MutableCString&& id);
     bool beginArray(MutableCString&& id);
-    bool value(MutableCString&& id, const VariantData& value);
+    // held: a string handed over by the parser, which a new entry takes; else empty.
+    bool value(MutableCString&& id, const VariantData& value, Variant& held);
     bool pop();
 };
 
@@ -301,12 +302,17 @@ bool Reader::beginArray(MutableCString&& id)
 
 bool Reader::value(const IString& name, const VariantData& data)
 {
+    // The text-object events lend a string's text for the call: the entry takes its own.
     const MutableCString utf8 = utf8Of(name);
     return valueUtf8(utf8.str(), utf8.length(), data);
 }
 
 bool Reader::valueUtf8(const char* name, int32 length, const VariantData& data)
 {
+    // A held string (the parser hands each over) goes to a new entry, else it is released here.
+    Variant held;
+    if (data.isShared())
+        static_cast<VariantData&>(held) = data;
     if (stack.empty())
         return true;
     if (FlatAttributes* flat = stack.back().flat)
@@ -316,16 +322,21 @@ bool Reader::valueUtf8(const char* name, int32 length, const VariantData& data)
         flat->value(name, length, data);
         return true;
     }
-    return value(recentNames.idFor(name, length), data);
+    return value(recentNames.idFor(name, length), data, held);
 }
 
-bool Reader::value(MutableCString&& id, const VariantData& data)
+bool Reader::value(MutableCString&& id, const VariantData& data, Variant& held)
 {
     if (stack.empty())
         return true;
     if (!countEntry(false))
         return false;
-    // The parser lends a string's text object for the call; the entry takes its own reference.
+    if (held.isShared() && stack.back().list)
+    {
+        stack.back().list->appendTaking(std::move(id), std::move(held));
+        return true;
+    }
+    // Lent to the entry, which takes its own reference.
     Variant value;
     static_cast<VariantData&>(value) = data;
     value.type &= uint16(~VariantData::kShared);
