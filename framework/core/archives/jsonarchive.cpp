@@ -163,8 +163,9 @@ private:
     bool attach(MutableCString&& id, Object* object);
     bool beginObject(MutableCString&& id);
     bool beginArray(MutableCString&& id);
-    // held: a string handed over by the parser, which a new entry takes; else empty.
-    bool value(MutableCString&& id, const VariantData& value, Variant& held);
+    // held: a string handed over by the parser, which a new entry takes; null for a lent value.
+    bool valueOf(const char* name, int32 length, const VariantData& value, Variant* held);
+    bool value(MutableCString&& id, const VariantData& value, Variant* held);
     bool pop();
 };
 
@@ -309,10 +310,16 @@ bool Reader::value(const IString& name, const VariantData& data)
 
 bool Reader::valueUtf8(const char* name, int32 length, const VariantData& data)
 {
+    if (!data.isShared())
+        return valueOf(name, length, data, nullptr);
     // A held string (the parser hands each over) goes to a new entry, else it is released here.
     Variant held;
-    if (data.isShared())
-        static_cast<VariantData&>(held) = data;
+    static_cast<VariantData&>(held) = data;
+    return valueOf(name, length, data, &held);
+}
+
+bool Reader::valueOf(const char* name, int32 length, const VariantData& data, Variant* held)
+{
     if (stack.empty())
         return true;
     if (FlatAttributes* flat = stack.back().flat)
@@ -325,15 +332,15 @@ bool Reader::valueUtf8(const char* name, int32 length, const VariantData& data)
     return value(recentNames.idFor(name, length), data, held);
 }
 
-bool Reader::value(MutableCString&& id, const VariantData& data, Variant& held)
+bool Reader::value(MutableCString&& id, const VariantData& data, Variant* held)
 {
     if (stack.empty())
         return true;
     if (!countEntry(false))
         return false;
-    if (held.isShared() && stack.back().list)
+    if (held && stack.back().list)
     {
-        stack.back().list->appendTaking(std::move(id), std::move(held));
+        stack.back().list->appendTaking(std::move(id), std::move(*held));
         return true;
     }
     // Lent to the entry, which takes its own reference.
