@@ -35,7 +35,7 @@ IString* TextDictionary::getValueAt(int32 index) const
 
 IString* TextDictionary::lookupValue(const IString& key) const
 {
-    auto found = positions.find(std::u16string(TextObject::charsOf(key)));
+    auto found = positions.find(std::u16string_view(TextObject::charsOf(key)));
     return found == positions.end() ? nullptr : entries[found->second].value.get();
 }
 
