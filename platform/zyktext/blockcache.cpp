@@ -26,16 +26,23 @@ struct Block
     Block* next;
 };
 
-// Plain data, so that reaching it costs no check of its construction, and readable to the
-// thread's very end.
+// A thread's cache: plain data, made at the thread's first use of the cache.
 struct Kept
 {
     Block* top[kSizes];
     unsigned count[kSizes];
-    bool emptiedAtExit; // the thread's exit will free the blocks
-    bool ended;         // they were freed: blocks freed later go straight back
+    bool ended; // the thread's end freed the blocks: blocks freed later go straight back
 };
-thread_local Kept kept{};
+
+// The thread's cache through a pointer in the initial-exec model: reaching it is one load off
+// the thread pointer, where the cache itself in the library's dynamic thread-local storage
+// took a call to __tls_get_addr on every allocation and every release. The pointer's eight
+// bytes of static thread-local storage still fit when the library is loaded late (dlopen).
+[[gnu::tls_model("initial-exec")]] thread_local Kept* keptOfThread = nullptr;
+
+// What a thread's cache becomes when the thread ends: nothing kept, and what is freed later
+// goes straight back. Never written.
+Kept endedCache = {{}, {}, true};
 
 // Whether blocks of the size are kept, and in which list.
 bool listOf(std::size_t size, std::size_t& list)
@@ -50,33 +57,45 @@ struct Emptier
 {
     ~Emptier()
     {
-        Kept& cache = kept;
-        cache.ended = true;
+        Kept* cache = keptOfThread;
+        // Destructors that run after this one find the ended cache.
+        keptOfThread = &endedCache;
         for (std::size_t list = 0; list < kSizes; ++list)
         {
-            while (Block* block = cache.top[list])
+            while (Block* block = cache->top[list])
             {
                 ZYK_BLOCK_UNPOISON(block, list * kGrain);
-                cache.top[list] = block->next;
+                cache->top[list] = block->next;
                 ::operator delete(block);
             }
-            cache.count[list] = 0;
         }
+        delete cache;
     }
 };
 
-[[gnu::noinline]] void emptyAtExit(Kept& cache)
+[[gnu::noinline]] Kept& makeKept()
 {
+    // Short of memory, the thread keeps nothing.
+    auto* made = new (std::nothrow) Kept{};
+    if (!made)
+        return *(keptOfThread = &endedCache);
+    keptOfThread = made;
     static thread_local Emptier emptier; // its destructor runs when the thread ends
     (void)emptier;
-    cache.emptiedAtExit = true;
+    return *made;
+}
+
+inline Kept& keptCache()
+{
+    Kept* cache = keptOfThread;
+    return __builtin_expect(cache != nullptr, 1) ? *cache : makeKept();
 }
 
 } // namespace
 
 void* BlockCache::allocate(std::size_t size)
 {
-    Kept& cache = kept;
+    Kept& cache = keptCache();
     std::size_t list = 0;
     if (listOf(size, list))
         if (Block* block = cache.top[list])
@@ -84,6 +103,9 @@ void* BlockCache::allocate(std::size_t size)
             ZYK_BLOCK_UNPOISON(block, size);
             cache.top[list] = block->next;
             --cache.count[list];
+            // The next block of the size is asked for now: its link is read by the next
+            // allocation, which would otherwise wait for a line freed long before.
+            __builtin_prefetch(block->next);
             return block;
         }
     return ::operator new(size);
@@ -91,7 +113,7 @@ void* BlockCache::allocate(std::size_t size)
 
 void BlockCache::release(void* memory, std::size_t size) noexcept
 {
-    Kept& cache = kept;
+    Kept& cache = keptCache();
     std::size_t list = 0;
     if (!memory || cache.ended || !listOf(size, list) || cache.count[list] * size >= kMaxKeptBytes)
     {
@@ -105,9 +127,6 @@ void BlockCache::release(void* memory, std::size_t size) noexcept
     ZYK_BLOCK_POISON(reinterpret_cast<char*>(block) + sizeof(Block), size - sizeof(Block));
     cache.top[list] = block;
     ++cache.count[list];
-    // Last, so that the kept list is reached once.
-    if (!cache.emptiedAtExit)
-        emptyAtExit(cache);
 }
 
 } // namespace Zyk

@@ -31,6 +31,32 @@ public:
     static void release(void* block, std::size_t size) noexcept;
 };
 
+// A standard container's allocator over the cache. Sizes are rounded up to whole eight-byte
+// grains, which the cache keeps: a text of nine UTF-16 units asks for twenty bytes.
+template <class T>
+struct CachedAllocator
+{
+    using value_type = T;
+
+    CachedAllocator() = default;
+    template <class U>
+    CachedAllocator(const CachedAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(std::size_t n) { return static_cast<T*>(BlockCache::allocate(bytesFor(n))); }
+    void deallocate(T* block, std::size_t n) noexcept { BlockCache::release(block, bytesFor(n)); }
+
+    template <class U>
+    bool operator==(const CachedAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+
+private:
+    static std::size_t bytesFor(std::size_t n) { return (n * sizeof(T) + 7) & ~std::size_t(7); }
+};
+
 } // namespace Zyk
 
 // Declares a class's operators new and delete through the cache.

@@ -47,11 +47,13 @@ struct IJsonUtf8Handler : IUnknown
 {
     virtual bool beginObjectUtf8(const char* name, int32 length) = 0;
     virtual bool beginArrayUtf8(const char* name, int32 length) = 0;
-    // A string value borrows its text object for the call only (it is not held).
+    // A string value comes held (kShared): its reference is handed over, and the handler keeps
+    // it or releases it, whatever it answers. A reader keeps most texts, and a text made for
+    // this value alone then changes no count on its way into the reader's list.
     virtual bool valueUtf8(const char* name, int32 length, const VariantData& value) = 0;
 
-    // {3C0B6E51-8E2F-4A77-9D15-6B2A0F4C7E93}
-    ZYK_DECLARE_IID(0x3C0B6E51, 0x8E2F, 0x4A77, 0x9D, 0x15, 0x6B, 0x2A, 0x0F, 0x4C, 0x7E, 0x93)
+    // {54D5FA0E-AE14-4B11-9254-3C939F36D81F}
+    ZYK_DECLARE_IID(0x54D5FA0E, 0xAE14, 0x4B11, 0x92, 0x54, 0x3C, 0x93, 0x9F, 0x36, 0xD8, 0x1F)
 };
 
 // Made by JsonStringify. Names are used inside objects and ignored at the root and inside

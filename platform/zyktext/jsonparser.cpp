@@ -142,7 +142,15 @@ public:
     {
         VariantData value;
         value.type = VariantData::kString;
-        value.string = recentTexts.textFor(text, length);
+        if (utf8Handler)
+        {
+            // Handed over: a kept text with a reference taken for the handler, a text met
+            // once as it was made.
+            value.type |= VariantData::kShared;
+            value.string = recentTexts.heldTextFor(text, length).detach();
+        }
+        else
+            value.string = recentTexts.textFor(text, length);
         return emit(value);
     }
     bool Key(const char* text, rapidjson::SizeType length, bool)

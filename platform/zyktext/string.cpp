@@ -57,7 +57,7 @@ String::String(const char* ascii) : text(nullptr), chars(nullptr)
     const bool high = (bits & 0x8080808080808080ull) != 0;
     if (length > 0 && !high)
     {
-        text = new TextObject(std::u16string(ascii, end));
+        text = new TextObject(TextChars(ascii, end));
         cache();
         return;
     }
@@ -156,7 +156,7 @@ String& String::appendChars(const uchar16* more, int32 count)
     if (count == 0 || !more)
         return *this;
     makeWritable();
-    std::u16string& own = static_cast<TextObject*>(text)->chars();
+    TextChars& own = static_cast<TextObject*>(text)->chars();
     own.append(more, count < 0 ? std::char_traits<uchar16>::length(more) : std::size_t(count));
     chars = own.c_str();
     return *this;

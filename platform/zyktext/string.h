@@ -54,7 +54,7 @@ public:
         auto* storage = static_cast<TextStorage*>(text);
         if (count > 0 && more && !storage->isShared())
         {
-            std::u16string& own = storage->chars();
+            TextChars& own = storage->chars();
             own.append(more, std::size_t(count));
             chars = own.c_str();
             return *this;

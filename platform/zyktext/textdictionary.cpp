@@ -35,26 +35,26 @@ IString* TextDictionary::getValueAt(int32 index) const
 
 IString* TextDictionary::lookupValue(const IString& key) const
 {
-    auto found = positions.find(TextObject::charsOf(key));
+    auto found = positions.find(std::u16string_view(TextObject::charsOf(key)));
     return found == positions.end() ? nullptr : entries[found->second].value.get();
 }
 
 tresult TextDictionary::setEntry(const IString& key, const IString& value)
 {
-    setEntry(TextObject::charsOf(key), TextObject::charsOf(value));
+    setEntry(std::u16string(TextObject::charsOf(key)), std::u16string(TextObject::charsOf(value)));
     return kResultOk;
 }
 
 void TextDictionary::setEntry(std::u16string key, std::u16string value)
 {
-    auto newValue = SharedPtr<IString>::adopt(new TextObject(std::move(value)));
+    auto newValue = SharedPtr<IString>::adopt(new TextObject(std::u16string_view(value)));
     auto [position, added] = positions.try_emplace(key, int32(entries.size()));
     if (!added)
     {
         entries[position->second].value = std::move(newValue);
         return;
     }
-    entries.push_back({SharedPtr<IString>::adopt(new TextObject(std::move(key))), std::move(newValue)});
+    entries.push_back({SharedPtr<IString>::adopt(new TextObject(std::u16string_view(key))), std::move(newValue)});
 }
 
 void TextDictionary::removeAll()

@@ -7,7 +7,9 @@
 #include "platform/base/sharedptr.h"
 #include "platform/zyktext/istringdictionary.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -35,8 +37,15 @@ private:
         SharedPtr<IString> value;
     };
 
+    // Found by a text object's characters, which are no std::u16string, without a copy.
+    struct KeyHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::u16string_view key) const { return std::hash<std::u16string_view>{}(key); }
+    };
+
     std::vector<Entry> entries;
-    std::unordered_map<std::u16string, int32> positions;
+    std::unordered_map<std::u16string, int32, KeyHash, std::equal_to<>> positions;
 };
 
 class CTextDictionary final : public RefCounted<ICStringDictionary>

@@ -15,9 +15,9 @@ namespace Zyk
 namespace
 {
 
-std::u16string folded(std::u16string_view s)
+TextChars folded(std::u16string_view s)
 {
-    std::u16string out(s);
+    TextChars out(s);
     for (auto& c : out)
         c = Unicode::toLower(c);
     return out;
@@ -35,7 +35,7 @@ std::u16string_view viewOf(const uchar16* chars, int32 count)
 std::optional<std::size_t> findIn(std::u16string_view hay, std::u16string_view needle, bool ignoreCase,
                                   bool reverse)
 {
-    std::u16string h, n;
+    TextChars h, n;
     if (ignoreCase)
     {
         h = folded(hay), n = folded(needle);
@@ -62,7 +62,7 @@ int32 placeholderAt(std::u16string_view text, std::size_t i, std::size_t& length
     return number;
 }
 
-void appendAscii(std::u16string& out, const std::string& ascii)
+void appendAscii(TextChars& out, const std::string& ascii)
 {
     out.append(ascii.begin(), ascii.end());
 }
@@ -70,7 +70,7 @@ void appendAscii(std::u16string& out, const std::string& ascii)
 class Tokenizer final : public RefCounted<IStringTokenizer>
 {
 public:
-    Tokenizer(std::u16string text, std::u16string delimiters, int32 flags)
+    Tokenizer(TextChars text, TextChars delimiters, int32 flags)
         : text(std::move(text)), delimiters(std::move(delimiters)), keepEmpty(flags & kKeepEmptyTokens)
     {
         skipEmpty();
@@ -84,7 +84,7 @@ public:
         if (done())
             return nullptr;
         std::size_t end = text.find_first_of(delimiters, position);
-        if (end == std::u16string::npos)
+        if (end == TextChars::npos)
             end = text.size();
         auto* token = new TextObject(text.substr(position, end - position));
         delimiter = end < text.size() ? text[end] : 0;
@@ -94,8 +94,8 @@ public:
     }
 
 private:
-    std::u16string text;
-    std::u16string delimiters;
+    TextChars text;
+    TextChars delimiters;
     bool keepEmpty;
     std::size_t position = 0;
 
@@ -104,7 +104,7 @@ private:
     {
         if (keepEmpty)
             return;
-        while (position < text.size() && delimiters.find(text[position]) != std::u16string::npos)
+        while (position < text.size() && delimiters.find(text[position]) != TextChars::npos)
             ++position;
         if (position >= text.size())
             position = text.size() + 1;
@@ -113,16 +113,18 @@ private:
 
 } // namespace
 
-TextObject::TextObject(std::u16string initial) : TextStorage(std::move(initial)) {}
+TextObject::TextObject(TextChars initial) : TextStorage(std::move(initial)) {}
 
-TextObject* TextObject::makeImmortal(std::u16string text)
+TextObject::TextObject(std::u16string_view initial) : TextStorage(TextChars(initial)) {}
+
+TextObject* TextObject::makeImmortal(std::u16string_view text)
 {
-    auto* object = new TextObject(std::move(text));
+    auto* object = new TextObject(text);
     object->retainCount.store(kImmortalCount, std::memory_order_relaxed);
     return object;
 }
 
-const std::u16string& TextObject::charsOf(const IString& string)
+const TextChars& TextObject::charsOf(const IString& string)
 {
     // Every IString in the process is made by this library.
     return static_cast<const TextObject&>(string).text;
@@ -180,7 +182,7 @@ tresult TextObject::toCString(uint32 encoding, char* buffer, int32 size) const
 
 int32 TextObject::compare(const IString& other, int32 flags) const
 {
-    const std::u16string& b = charsOf(other);
+    const TextChars& b = charsOf(other);
     if (!(flags & kIgnoreCase))
     {
         int result = text.compare(b);
@@ -215,7 +217,7 @@ IString* TextObject::subString(int32 index, int32 count) const
 {
     if (index < 0 || std::size_t(index) > text.size())
         return nullptr;
-    std::size_t n = count < 0 ? std::u16string::npos : std::size_t(count);
+    std::size_t n = count < 0 ? TextChars::npos : std::size_t(count);
     return new TextObject(text.substr(std::size_t(index), n));
 }
 
@@ -268,7 +270,7 @@ tresult TextObject::remove(int32 index, int32 count)
 {
     if (index < 0 || std::size_t(index) > text.size())
         return kResultFalse;
-    text.erase(std::size_t(index), count < 0 ? std::u16string::npos : std::size_t(count));
+    text.erase(std::size_t(index), count < 0 ? TextChars::npos : std::size_t(count));
     return kResultOk;
 }
 
@@ -315,24 +317,25 @@ tresult TextObject::capitalize()
 
 tresult TextObject::normalize(int32 form)
 {
-    text = form == 1 ? Unicode::decompose(text) : Unicode::compose(text);
+    const std::u16string normal = form == 1 ? Unicode::decompose(text) : Unicode::compose(text);
+    text.assign(normal.data(), normal.size());
     return kResultOk;
 }
 
 tresult TextObject::replace(const IString& find, const IString& with, int32 flags)
 {
-    const std::u16string& needle = charsOf(find);
+    const TextChars& needle = charsOf(find);
     if (needle.empty())
         return kResultFalse;
-    const std::u16string& replacement = charsOf(with);
+    const TextChars& replacement = charsOf(with);
     bool ignoreCase = flags & kIgnoreCase;
-    std::u16string hay = ignoreCase ? folded(text) : text;
-    std::u16string key = ignoreCase ? folded(needle) : needle;
-    std::u16string out;
+    TextChars hay = ignoreCase ? folded(text) : text;
+    TextChars key = ignoreCase ? folded(needle) : needle;
+    TextChars out;
     std::size_t from = 0;
-    for (std::size_t at; (at = hay.find(key, from)) != std::u16string::npos; from = at + key.size())
+    for (std::size_t at; (at = hay.find(key, from)) != TextChars::npos; from = at + key.size())
         out.append(text, from, at - from).append(replacement);
-    out.append(text, from, std::u16string::npos);
+    out.append(text, from, TextChars::npos);
     text = std::move(out);
     return kResultOk;
 }
@@ -359,7 +362,7 @@ tresult TextObject::getHexValue(int64& value) const
 
 int32 TextObject::scanFormat(const IString& format, VariantData* args, int32 count) const
 {
-    const std::u16string& pattern = charsOf(format);
+    const TextChars& pattern = charsOf(format);
     std::size_t p = 0, t = 0;
     int32 read = 0;
     while (p < pattern.size())
@@ -379,7 +382,7 @@ int32 TextObject::scanFormat(const IString& format, VariantData* args, int32 cou
         std::size_t nextLength = 0;
         if (p < pattern.size() && placeholderAt(pattern, p, nextLength) == 0)
             end = text.find(pattern[p], t);
-        if (end == std::u16string::npos || end == t)
+        if (end == TextChars::npos || end == t)
             break;
         if (args && number <= count)
         {
@@ -414,7 +417,7 @@ tresult TextObject::appendFloatValue(double value, int32 decimals)
     return kResultOk;
 }
 
-void TextObject::appendVariantText(std::u16string& out, const VariantData& value)
+void TextObject::appendVariantText(TextChars& out, const VariantData& value)
 {
     switch (value.getType())
     {
@@ -439,8 +442,8 @@ void TextObject::appendVariantText(std::u16string& out, const VariantData& value
 tresult TextObject::appendFormat(const IString& format, const VariantData* args, int32 count)
 {
     // The format may be this very object: expand from a copy.
-    const std::u16string pattern = charsOf(format);
-    std::u16string out;
+    const TextChars pattern = charsOf(format);
+    TextChars out;
     for (std::size_t i = 0; i < pattern.size();)
     {
         std::size_t length = 0;

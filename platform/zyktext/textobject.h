@@ -16,12 +16,14 @@ public:
     // Documents make and free them by the thousand, one for each text value.
     ZYK_CACHED_BLOCKS
 
-    explicit TextObject(std::u16string text = {});
+    TextObject() = default;
+    explicit TextObject(TextChars text);
+    explicit TextObject(std::u16string_view text);
     // An object that is never freed (the empty string and the interned constants). Its count
     // starts far above 2, so every holder copies before a change.
-    static TextObject* makeImmortal(std::u16string text);
+    static TextObject* makeImmortal(std::u16string_view text);
 
-    static const std::u16string& charsOf(const IString& string);
+    static const TextChars& charsOf(const IString& string);
 
     // IString
     int32 getLength() const override;
@@ -60,7 +62,7 @@ public:
     tresult appendFormat(const IString& format, const VariantData* args, int32 count) override;
 
     // The text form of a value, as appendFormat writes it.
-    static void appendVariantText(std::u16string& out, const VariantData& value);
+    static void appendVariantText(TextChars& out, const VariantData& value);
 
 private:
     static constexpr int32 kImmortalCount = 0x10000000;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/base/refcounted.h"
+#include "platform/zyktext/blockcache.h"
 #include "platform/zyktext/istring.h"
 
 #include <string>
@@ -13,16 +14,22 @@
 namespace Zyk
 {
 
+// A text's characters. Their buffer comes from the thread's block cache: a document's texts
+// (an element's name, a label met once) are made and freed by the thousand, and the C
+// library's allocator took several times the cache's work for each buffer.
+using TextChars = std::basic_string<char16_t, std::char_traits<char16_t>, CachedAllocator<char16_t>>;
+
 class TextStorage : public RefCounted<IString, INumberFormat>
 {
 public:
-    std::u16string& chars() { return text; }
-    const std::u16string& chars() const { return text; }
+    TextChars& chars() { return text; }
+    const TextChars& chars() const { return text; }
 
 protected:
-    explicit TextStorage(std::u16string initial) : text(std::move(initial)) {}
+    TextStorage() = default;
+    explicit TextStorage(TextChars initial) : text(std::move(initial)) {}
 
-    std::u16string text;
+    TextChars text;
 };
 
 } // namespace Zyk

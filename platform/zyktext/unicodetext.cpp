@@ -1,6 +1,7 @@
 #include "platform/zyktext/unicodetext.h"
 
 #include "platform/zyktext/istring.h"
+#include "platform/zyktext/textstorage.h"
 #include "platform/zyktext/texttables.h"
 #include "platform/zyktext/utf8.h"
 
@@ -154,7 +155,8 @@ std::u16string compose(std::u16string_view text)
     return out;
 }
 
-bool decode(uint32 encoding, const char* text, std::size_t bytes, std::u16string& out)
+template <class Chars>
+bool decode(uint32 encoding, const char* text, std::size_t bytes, Chars& out)
 {
     const auto* u = reinterpret_cast<const unsigned char*>(text);
     if (encoding == kEncodingUTF8)
@@ -201,6 +203,9 @@ bool decode(uint32 encoding, const char* text, std::size_t bytes, std::u16string
     }
     return false;
 }
+
+template bool decode(uint32, const char*, std::size_t, std::u16string&);
+template bool decode(uint32, const char*, std::size_t, TextChars&);
 
 std::string encode(uint32 encoding, std::u16string_view text)
 {

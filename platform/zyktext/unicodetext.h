@@ -18,8 +18,10 @@ bool isWhitespace(uchar16 c);
 std::u16string decompose(std::u16string_view text);
 std::u16string compose(std::u16string_view text);
 
-// Appends 8-bit text in an encoding; false for an unknown encoding.
-bool decode(uint32 encoding, const char* text, std::size_t bytes, std::u16string& out);
+// Appends 8-bit text in an encoding; false for an unknown encoding. For std::u16string and the
+// text objects' TextChars.
+template <class Chars>
+bool decode(uint32 encoding, const char* text, std::size_t bytes, Chars& out);
 // The 8-bit form of text; characters the encoding cannot carry become '?', lone surrogates
 // become U+FFFD in UTF-8.
 std::string encode(uint32 encoding, std::u16string_view text);

@@ -33,7 +33,7 @@ bool isNameChar(uchar16 c)
 
 bool toName(const IString& name, std::string& out)
 {
-    const std::u16string& text = TextObject::charsOf(name);
+    const TextChars& text = TextObject::charsOf(name);
     if (text.empty() || !isNameStart(text[0]))
         return false;
     out.clear();
@@ -285,7 +285,7 @@ tresult XmlWriter::startElement(const IString& name, const IStringDictionary* at
         IString* value = attributes->getValueAt(i);
         if (!key || !value || !toName(*key, names[std::size_t(i)]))
             return failure();
-        const std::u16string& valueText = TextObject::charsOf(*value);
+        const TextChars& valueText = TextObject::charsOf(*value);
         // Checked here too: a lone surrogate would not survive the conversion to UTF-8.
         if (!isXmlText(valueText))
             return failure();

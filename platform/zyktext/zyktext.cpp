@@ -68,7 +68,7 @@ IString* GetConstantString(const char* literal)
     {
         std::u16string text;
         Unicode::decode(kEncodingUTF8, literal, std::strlen(literal), text);
-        entry = TextObject::makeImmortal(std::move(text));
+        entry = TextObject::makeImmortal(text);
     }
     return entry;
 }

@@ -14,23 +14,26 @@ ZYK_DEFINE_CLASS(Attribute, Object)
 namespace
 {
 
-// A copy that owns exactly one reference on its string or object, or none for other values.
-Variant storedFormOf(const Variant& source, int32 flags)
+// Makes `stored`, empty on entry, a copy that owns exactly one reference on its string or
+// object, or none for other values. Filled in place rather than returned: a returned Variant
+// that holds a reference is copied out where the compiler cannot elide the copy (this function
+// has more than one value to return), and the copy took one more reference and its source's
+// destructor dropped it again, two atomic steps for every object a reader attaches.
+void storeFormOf(Variant& stored, const Variant& source, int32 flags)
 {
-    Variant stored;
     if (source.getType() != VariantData::kObject)
     {
         stored = source;
         if (stored.getType() == VariantData::kString)
             stored.share();
-        return stored;
+        return;
     }
     if (flags & IAttributes::kTake)
     {
         // The caller's reference is adopted as it stands: no retain.
         stored.type = uint16((source.type & VariantData::kCopyMask) | VariantData::kShared);
         stored.object = source.object;
-        return stored;
+        return;
     }
     if (flags & IAttributes::kClone)
     {
@@ -38,14 +41,14 @@ Variant storedFormOf(const Variant& source, int32 flags)
         {
             // A class that does not copy gives a held null.
             auto copy = SharedPtr<Object>::adopt(original->clone());
-            return Variant::heldObject(copy ? static_cast<IObject*>(copy.get()) : nullptr);
+            stored.setObjectShared(copy ? static_cast<IObject*>(copy.get()) : nullptr);
+            return;
         }
         flags |= IAttributes::kShare;
     }
     stored = source;
     if (flags & IAttributes::kShare)
         stored.share();
-    return stored;
 }
 
 } // namespace
@@ -110,7 +113,8 @@ void AttributeEntry::setValue(const Variant& source, int32 flags)
 {
     // Built aside first, so a source that lives in this entry survives the assignment; the
     // old value leaves with `stored`, and the new one moves in without another reference.
-    Variant stored = storedFormOf(source, flags);
+    Variant stored;
+    storeFormOf(stored, source, flags);
     std::swap(static_cast<VariantData&>(value), static_cast<VariantData&>(stored));
 }
 

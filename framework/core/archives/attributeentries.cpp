@@ -7,6 +7,14 @@ namespace Zyk
 
 AttributeEntries::~AttributeEntries()
 {
+    // The texts and objects a short list's values hold are asked for at once, before the first
+    // is released: a freed tree is made of such lists, each of whose objects lies where no
+    // cache line has been for a while, and one miss after the other made the wait for each in
+    // turn. A long list is mostly numbers, which hold nothing.
+    if (isInline())
+        for (size_t i = 0; i < count; ++i)
+            if (const VariantData& value = entries[i].getValue(); value.isShared())
+                __builtin_prefetch(value.object);
     for (size_t i = 0; i < count; ++i)
         entries[i].~AttributeEntry();
     if (!isInline())

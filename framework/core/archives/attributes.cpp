@@ -340,6 +340,12 @@ void Attributes::appendTakingID(MutableCString&& id, const Variant& value, int32
     ++unmerged;
 }
 
+void Attributes::appendTaking(MutableCString&& id, Variant&& value)
+{
+    entries.emplace_back(std::move(id), std::move(value));
+    ++unmerged;
+}
+
 void Attributes::mergeAppended()
 {
     const size_t end = entries.size();
@@ -387,9 +393,12 @@ bool Attributes::queueAttribute(const CString& id, const Variant& value, int32 f
     AttributeQueue* queue = queueOf(findAttribute(id));
     if (!queue)
     {
+        // The list takes the creation reference over: a shared one cost an atomic step to take
+        // and another to drop, for every list of a loaded tree that has children.
         SharedPtr<AttributeQueue> created = SharedPtr<AttributeQueue>::adopt(new AttributeQueue);
-        setObject(id, created.get(), kShare); // a value that was no queue is replaced
         queue = created.get();
+        setObject(id, queue, kTake); // a value that was no queue is replaced
+        created.detach();
     }
     queue->enqueue(value, flags);
     return true;

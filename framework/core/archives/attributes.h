@@ -96,6 +96,8 @@ class Attributes : public Object, public IAttributes, public AttributeReader, pu
     // over, without looking the name up. Until mergeAppended() has settled what was appended
     // the list is not to be read or changed in any other way.
     void appendTakingID(MutableCString&& id, const Variant& value, int32 flags);
+    // The same with the value taken over as AttributeEntry's taking constructor takes it.
+    void appendTaking(MutableCString&& id, Variant&& value);
     // Leaves the list as setAttribute would have, had it stored each appended entry in turn:
     // a name met before keeps its first entry, which takes the last value stored under it.
     // One pass with the index built once, cheaper than a lookup before every append.

@@ -163,7 +163,9 @@ private:
     bool attach(MutableCString&& id, Object* object);
     bool beginObject(MutableCString&& id);
     bool beginArray(MutableCString&& id);
-    bool value(MutableCString&& id, const VariantData& value);
+    // held: a string handed over by the parser, which a new entry takes; null for a lent value.
+    bool valueOf(const char* name, int32 length, const VariantData& value, Variant* held);
+    bool value(MutableCString&& id, const VariantData& value, Variant* held);
     bool pop();
 };
 
@@ -301,11 +303,22 @@ bool Reader::beginArray(MutableCString&& id)
 
 bool Reader::value(const IString& name, const VariantData& data)
 {
+    // The text-object events lend a string's text for the call: the entry takes its own.
     const MutableCString utf8 = utf8Of(name);
     return valueUtf8(utf8.str(), utf8.length(), data);
 }
 
 bool Reader::valueUtf8(const char* name, int32 length, const VariantData& data)
+{
+    if (!data.isShared())
+        return valueOf(name, length, data, nullptr);
+    // A held string (the parser hands each over) goes to a new entry, else it is released here.
+    Variant held;
+    static_cast<VariantData&>(held) = data;
+    return valueOf(name, length, data, &held);
+}
+
+bool Reader::valueOf(const char* name, int32 length, const VariantData& data, Variant* held)
 {
     if (stack.empty())
         return true;
@@ -316,16 +329,21 @@ bool Reader::valueUtf8(const char* name, int32 length, const VariantData& data)
         flat->value(name, length, data);
         return true;
     }
-    return value(recentNames.idFor(name, length), data);
+    return value(recentNames.idFor(name, length), data, held);
 }
 
-bool Reader::value(MutableCString&& id, const VariantData& data)
+bool Reader::value(MutableCString&& id, const VariantData& data, Variant* held)
 {
     if (stack.empty())
         return true;
     if (!countEntry(false))
         return false;
-    // The parser lends a string's text object for the call; the entry takes its own reference.
+    if (held && stack.back().list)
+    {
+        stack.back().list->appendTaking(std::move(id), std::move(*held));
+        return true;
+    }
+    // Lent to the entry, which takes its own reference.
     Variant value;
     static_cast<VariantData&>(value) = data;
     value.type &= uint16(~VariantData::kShared);

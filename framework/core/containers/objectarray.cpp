@@ -1,10 +1,12 @@
 #include "framework/core/containers/objectarray.h"
 
+#include "platform/zyktext/blockcache.h"
 #include "platform/zyktext/zyktext.h"
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace Zyk
 {
@@ -16,6 +18,54 @@ namespace
 {
 
 constexpr int32 kCopyGrowStep = 5;
+
+// Storage of up to this many elements comes from the thread's block cache: a document's tree
+// makes and frees a short array for the children of every element that has any, and the C
+// library's allocator took several times the work of the cache for each.
+constexpr int64 kCachedCapacity = int64(BlockCache::kMaxBytes / sizeof(Object*));
+
+bool isCached(int64 capacity)
+{
+    return capacity > 0 && capacity <= kCachedCapacity;
+}
+
+void freeItems(Object** items, int32 capacity)
+{
+    if (isCached(capacity))
+        BlockCache::release(items, std::size_t(capacity) * sizeof(Object*));
+    else
+        core_free(items);
+}
+
+// Storage for newCapacity elements holding the first `total` of the old storage, which is freed;
+// null, with the old storage kept, when memory ran out.
+Object** reallocItems(Object** items, int32 capacity, int32 total, int64 newCapacity)
+{
+    const std::size_t bytes = std::size_t(newCapacity) * sizeof(Object*);
+    if (!isCached(capacity) && !isCached(newCapacity))
+        return static_cast<Object**>(core_realloc(items, bytes));
+    Object** fresh = nullptr;
+    if (isCached(newCapacity))
+    {
+        try
+        {
+            fresh = static_cast<Object**>(BlockCache::allocate(bytes));
+        }
+        catch (const std::bad_alloc&)
+        {
+            return nullptr;
+        }
+    }
+    else
+        fresh = static_cast<Object**>(core_malloc(bytes));
+    if (!fresh)
+        return nullptr;
+    if (total > 0)
+        std::memcpy(fresh, items, std::size_t(total) * sizeof(Object*));
+    if (items)
+        freeItems(items, capacity);
+    return fresh;
+}
 
 int compareElements(const void* a, const void* b)
 {
@@ -52,7 +102,7 @@ bool ObjectArray::resize(int32 newCapacity)
     {
         if (total > 0)
             return false;
-        core_free(items);
+        freeItems(items, capacity);
         items = nullptr;
         capacity = 0;
         return true;
@@ -62,10 +112,10 @@ bool ObjectArray::resize(int32 newCapacity)
     int64 rounded = (int64(newCapacity) + growStep - 1) / growStep * growStep;
     if (rounded > INT32_MAX)
         return false;
-    void* grown = core_realloc(items, std::size_t(rounded) * sizeof(Object*));
+    Object** grown = reallocItems(items, capacity, total, rounded);
     if (!grown)
         return false;
-    items = static_cast<Object**>(grown);
+    items = grown;
     capacity = int32(rounded);
     return true;
 }
@@ -150,11 +200,19 @@ void ObjectArray::removeAll()
     // Emptied first, so that an element's destructor never sees a half-released array.
     Object** old = items;
     int32 oldTotal = total;
+    int32 oldCapacity = capacity;
     items = nullptr;
     total = capacity = 0;
     for (int32 i = 0; i < oldTotal; ++i)
+    {
+        // The next elements are asked for while this one is released: freeing a tree, each
+        // lies in a line the cache no longer holds.
+        if (i + 2 < oldTotal)
+            __builtin_prefetch(old[i + 2]);
         dispose(old[i]);
-    core_free(old);
+    }
+    if (old)
+        freeItems(old, oldCapacity);
 }
 
 Object* ObjectArray::findEqual(const Object& object) const

@@ -5,6 +5,7 @@
 #include "platform/zyktext/ijson.h"
 #include "platform/zyktext/string.h"
 #include "platform/zyktext/tests/teststream.h"
+#include "platform/zyktext/variant.h"
 #include "platform/zyktext/zyktext.h"
 
 #include <gtest/gtest.h>
@@ -261,8 +262,14 @@ public:
     }
     bool valueUtf8(const char* name, int32 length, const VariantData& value) override
     {
+        // A string comes with its reference, which is this handler's to release.
+        heldStrings += value.getType() == VariantData::kString && value.isShared();
+        Variant taken;
+        if (value.isShared())
+            static_cast<VariantData&>(taken) = value;
         return recorder.value(*textOf(name, length), value);
     }
+    int32 heldStrings = 0;
 
 private:
     IString* textOf(const char* name, int32 length)
@@ -355,6 +362,7 @@ TEST(Json, AUtf8HandlerSeesTheSameNamesAndValues)
         ASSERT_EQ(JsonParse(&stream, &handler), kResultOk);
         EXPECT_EQ(handler.recorder.events, tree) << "options " << options;
         EXPECT_FALSE(handler.unterminatedName);
+        EXPECT_EQ(handler.heldStrings, 1) << "a string value comes with its reference";
     }
 }
 
