@@ -32,6 +32,7 @@ namespace
 constexpr const char* kHostKey = "zyk-host-window";
 constexpr const char* kStateProperty = "_NET_WM_STATE";
 constexpr const char* kAboveState = "_NET_WM_STATE_ABOVE";
+constexpr const char* kFrameDrawnHint = "_NET_WM_FRAME_DRAWN";
 // More states than any window has (EWMH names twelve).
 constexpr long kMaxStates = 64;
 // A paint this soon after the one before continues a stream of changes; after five such paints
@@ -203,6 +204,21 @@ struct GtkHostWindow::Signals
         host(data).setContentScale(float(gtk_widget_get_scale_factor(widget)));
     }
 
+    // Without a window manager that reports drawn frames, GDK's frame sync waits for nothing:
+    // it looks for the manager at the end of every frame, and where none runs it finds none
+    // and keeps no note of the look, a synchronous X round trip per frame (some 10 % of the
+    // GUI thread of a window drawing 30 frames a second). Such a window draws as before without
+    // it. GTK 3 can only turn frame sync off, so a manager started later does not turn it back
+    // on; a window made after that has it.
+    static void realize(GtkWidget* widget, gpointer)
+    {
+        GdkWindow* window = gtk_widget_get_window(widget);
+        if (window && GDK_IS_X11_WINDOW(window) &&
+            !gdk_x11_screen_supports_net_wm_hint(gdk_window_get_screen(window),
+                                                 gdk_atom_intern_static_string(kFrameDrawnHint)))
+            gdk_x11_window_set_frame_sync_enabled(window, FALSE);
+    }
+
     static gboolean deleteEvent(GtkWidget* widget, GdkEvent*, gpointer data)
     {
         GtkHostWindow& window = host(data);
@@ -290,6 +306,7 @@ void GtkHostWindow::makeToplevel(const char* title)
     g_signal_connect(toplevel, "key-press-event", G_CALLBACK(Signals::key), this);
     g_signal_connect(toplevel, "key-release-event", G_CALLBACK(Signals::key), this);
     g_signal_connect(toplevel, "delete-event", G_CALLBACK(Signals::deleteEvent), this);
+    g_signal_connect(toplevel, "realize", G_CALLBACK(Signals::realize), this);
 }
 
 // Queues the held changes at the first GUI tick at which the stream's next frame is due. The
