@@ -80,7 +80,21 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/scripts/lsan.supp:print_s
 # The GTK tests run on their own Xvfb server; here a missing Xvfb fails them instead of
 # skipping them.
 export ZYK_REQUIRE_XVFB=1
-ctest --test-dir "$BUILD" --output-on-failure -j "$TEST_JOBS"
+if ! ctest --test-dir "$BUILD" --output-on-failure -j "$TEST_JOBS"; then
+  # On a crowded machine LeakSanitizer's own tracer now and then faults at a program's end,
+  # after every test of it passed ("LeakSanitizer has encountered a fatal error"): its leak
+  # check then checked nothing. When that is all that failed, those programs run once more,
+  # leak check included; any other failure fails the run as it stands.
+  failed=$(cut -d: -f2 "$BUILD/Testing/Temporary/LastTestsFailed.log")
+  for name in $failed; do
+    awk -v name="$name" '
+      /^[0-9]+\/[0-9]+ Testing: / { inside = ($NF == name) }
+      inside && /LeakSanitizer has encountered a fatal error/ { found = 1 }
+      END { exit !found }' "$BUILD/Testing/Temporary/LastTest.log" || exit 1
+  done
+  echo "LeakSanitizer's tracer failed in: $failed; running them once more"
+  ctest --test-dir "$BUILD" --output-on-failure --rerun-failed
+fi
 stage_end
 
 # The Release tree of every target, as users and the run command build it (-O3, no
