@@ -14,7 +14,8 @@
 #include <string>
 #include <unistd.h>
 
-namespace Zyk::BuildPath {
+namespace Zyk::BuildPath
+{
 
 // The absolute path of <relative>, a path from the build tree's root (it may climb out of the
 // build tree with leading "../" into the source tree). The climb is resolved, so the path names
@@ -23,14 +24,17 @@ inline std::string resolve(const char* relative)
 {
     char self[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (length <= 0) {
+    if (length <= 0)
+    {
         std::fprintf(stderr, "build path: cannot read this program's own path\n");
         std::abort();
     }
     std::string root(self, static_cast<size_t>(length));
-    for (;;) {
+    for (;;)
+    {
         const size_t slash = root.rfind('/');
-        if (slash == std::string::npos || slash == 0) {
+        if (slash == std::string::npos || slash == 0)
+        {
             std::fprintf(stderr, "build path: %.*s lies in no build tree (no CMakeCache.txt above it)\n",
                          static_cast<int>(length), self);
             std::abort();
@@ -40,16 +44,19 @@ inline std::string resolve(const char* relative)
             break;
     }
     std::string rest(relative);
-    while (rest.compare(0, 3, "../") == 0) {
+    while (rest.compare(0, 3, "../") == 0)
+    {
         rest.erase(0, 3);
         root += "/..";
     }
-    if (rest == "..") {
+    if (rest == "..")
+    {
         rest.clear();
         root += "/..";
     }
     char resolved[PATH_MAX];
-    if (!realpath(root.c_str(), resolved)) {
+    if (!realpath(root.c_str(), resolved))
+    {
         std::fprintf(stderr, "build path: cannot resolve %s\n", root.c_str());
         std::abort();
     }
@@ -60,8 +67,10 @@ inline std::string resolve(const char* relative)
 
 // Each use resolves its path once and keeps it for the process, so it can stand where a literal
 // stood before (a const char* that lives as long as the program).
-#define ZYK_BUILD_PATH(relative)                                                                  \
-    ([]() -> const char* {                                                                        \
-        static const std::string path = ::Zyk::BuildPath::resolve(relative);                     \
-        return path.c_str();                                                                      \
-    }())
+#define ZYK_BUILD_PATH(relative)                                                                             \
+    (                                                                                                        \
+        []() -> const char*                                                                                  \
+        {                                                                                                    \
+            static const std::string path = ::Zyk::BuildPath::resolve(relative);                             \
+            return path.c_str();                                                                             \
+        }())

@@ -254,7 +254,7 @@ TEST_F(AudioEngineTest, ProcessorsComeAndGoWhileTheDeviceStreams)
     auto counter = makeShared<BlockCounter>(0);
     engine().addProcessor(counter.get());
     ASSERT_TRUE(engine().isDeviceOpen());
-    counter->waitForMore(4);
+    ASSERT_TRUE(counter->waitForMore(4)) << "the device ran no audio blocks";
 
     auto ring = makeShared<PortMeteringBuffer>(2);
     std::vector<float> latest(256);
@@ -262,18 +262,18 @@ TEST_F(AudioEngineTest, ProcessorsComeAndGoWhileTheDeviceStreams)
     {
         engine().addProcessor(ring.get());
         pump(); // input 2 joins: the device stops, takes its new ports and streams again
-        counter->waitForMore(8);
+        ASSERT_TRUE(counter->waitForMore(8)) << "the device ran no audio blocks";
         // A block written during the copy voids that read; the reader simply reads again.
         bool read = ring->readLatest(latest.data(), 256);
         for (int32 retry = 0; !read && retry < 50; retry++)
         {
-            counter->waitForMore(1);
+            ASSERT_TRUE(counter->waitForMore(1)) << "the device ran no audio blocks";
             read = ring->readLatest(latest.data(), 256);
         }
         EXPECT_TRUE(read) << round;
         engine().removeProcessor(ring.get());
         pump();
-        counter->waitForMore(2);
+        ASSERT_TRUE(counter->waitForMore(2)) << "the device ran no audio blocks";
     }
     engine().removeProcessor(counter.get());
     pump();
@@ -333,7 +333,7 @@ TEST_F(AudioEngineTest, RemovingWaitsForTheBlockUnderWayAndNoneAfter)
     EXPECT_FALSE(slow->inside) << "removeProcessor returned inside the processor's block";
     const int32 calls = slow->calls;
     EXPECT_GE(calls, 1);
-    counter->waitForMore(4);
+    ASSERT_TRUE(counter->waitForMore(4)) << "the device ran no audio blocks";
     EXPECT_EQ(slow->calls, calls) << "called after its removal";
     engine().removeProcessor(counter.get());
     pump();
@@ -353,7 +353,7 @@ TEST_F(AudioEngineTest, WithoutAChoiceTheRunningJackServerIsUsed)
     ASSERT_TRUE(engine().isDeviceOpen());
     EXPECT_EQ(engine().getDeviceName().toUtf8(), "Vantorin JACK");
     EXPECT_EQ(engine().countPorts(PortProcessor::kInput), Asio::JackConfig::kDefaultInputs);
-    counter->waitForMore(2);
+    ASSERT_TRUE(counter->waitForMore(2)) << "the device ran no audio blocks";
     const std::string ports = outputOf("jack_lsp 2>/dev/null");
     for (const char* port : {"consolo:in_1\n", "consolo:in_45\n", "consolo:out_1\n", "consolo:out_2\n"})
         EXPECT_NE(ports.find(port), std::string::npos) << port << " missing in:\n" << ports;

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -148,12 +149,13 @@ public:
         blocks++;
         changed.notify_all();
     }
-    // Waits until count more blocks than now have run.
-    void waitForMore(int32 count)
+    // Waits until count more blocks than now have run; false when they did not within the
+    // time (a guard against a hang, no measure of speed).
+    [[nodiscard]] bool waitForMore(int32 count, std::chrono::seconds within = std::chrono::seconds(30))
     {
         std::unique_lock<std::mutex> guard(lock);
         const int32 target = blocks + count;
-        changed.wait(guard, [&] { return blocks >= target; });
+        return changed.wait_for(guard, within, [&] { return blocks >= target; });
     }
 
 private:

@@ -58,7 +58,8 @@ void waitForNoise()
 {
     auto counter = makeShared<BlockCounter>(kMicrophonePort);
     AudioEngine::instance().addProcessor(counter.get());
-    counter->waitForMore(2 * SonalyxDelayFinder::kLength / kBlockFrames);
+    ASSERT_TRUE(counter->waitForMore(2 * SonalyxDelayFinder::kLength / kBlockFrames))
+        << "the device ran no audio blocks";
     AudioEngine::instance().removeProcessor(counter.get());
     GetMainLoop().pump(0);
 }
@@ -283,7 +284,8 @@ TEST_F(LoopMeasurementTest, AJackLoopIsMeasuredToOneSampleAndFlat)
     const double rate = device->getSampleRate();
     auto counter = makeShared<BlockCounter>(kC32Microphone);
     engine().addProcessor(counter.get());
-    counter->waitForMore(2 * SonalyxDelayFinder::kLength / period);
+    ASSERT_TRUE(counter->waitForMore(2 * SonalyxDelayFinder::kLength / period))
+        << "the device ran no audio blocks";
     engine().removeProcessor(counter.get());
     pump();
 

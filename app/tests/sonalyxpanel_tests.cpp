@@ -309,7 +309,8 @@ protected:
     {
         RuntimeEnvironment::instance().setApplicationId("sonalyxpaneltest");
         if (!RuntimeEnvironment::instance().loadTheme(
-                Url(String::fromUTF8((std::string("file://") + KORVIAPANEL_THEME_SOURCE + "/").c_str()), Url::kFolder)))
+                Url(String::fromUTF8((std::string("file://") + KORVIAPANEL_THEME_SOURCE + "/").c_str()),
+                    Url::kFolder)))
             return nullptr;
         return connectPanel();
     }
@@ -912,7 +913,8 @@ TEST_F(SonalyxPanelTest, OnAJackServerTheC32sRoomAnalysisMeasuresALoopMadeInTheP
     const double rate = device->getSampleRate();
     auto counter = makeShared<EngineTest::BlockCounter>(kMicrophonePort);
     engine.addProcessor(counter.get());
-    counter->waitForMore(2 * Vantorin::QX::SonalyxDelayFinder::kLength / period);
+    ASSERT_TRUE(counter->waitForMore(2 * Vantorin::QX::SonalyxDelayFinder::kLength / period))
+        << "the device ran no audio blocks";
     engine.removeProcessor(counter.get());
     settle();
 
@@ -951,7 +953,8 @@ TEST_F(SonalyxPanelTest, OnAJackServerTheC32sRoomAnalysisMeasuresALoopMadeInTheP
     EXPECT_GT(values, 300);
 
     // The trace reaches the window.
-    Vantorin::Quillon::SonalyxTraceDisplay* trace = findControl<Vantorin::Quillon::SonalyxTraceDisplay>(*window->getContent());
+    Vantorin::Quillon::SonalyxTraceDisplay* trace =
+        findControl<Vantorin::Quillon::SonalyxTraceDisplay>(*window->getContent());
     ASSERT_NE(trace, nullptr);
     std::vector<Vantorin::Quillon::SonalyxTraceDisplay::Line> lines;
     const int32 traceHeight = View::fromIView(trace->getView())->getLocalRect().getHeight();

@@ -919,7 +919,7 @@ TEST_F(SonalyxServerTest, AJackServerThatGoesAwayIsNamedAndTheNextAnalyzeStreams
     auto counter = makeShared<BlockCounter>(0);
     engine().addProcessor(counter.get());
     pump(); // its port enabled
-    counter->waitForMore(10);
+    ASSERT_TRUE(counter->waitForMore(10)) << "the JACK server ran no audio blocks:\n" << jack.readLog();
 
     jack.kill();
     // The driver hears of it on libjack's thread; the engine acts on the main loop. A guard
@@ -947,7 +947,7 @@ TEST_F(SonalyxServerTest, AJackServerThatGoesAwayIsNamedAndTheNextAnalyzeStreams
     ASSERT_TRUE(engine().isDeviceOpen());
     EXPECT_EQ(server->getAudioStatus(), "");
     EXPECT_TRUE(server->getDelayFinder().isMeasuring());
-    counter->waitForMore(10);
+    ASSERT_TRUE(counter->waitForMore(10)) << "the JACK server ran no audio blocks:\n" << jack.readLog();
     setRemote(5, "analyze", 0);
     engine().removeProcessor(counter.get());
     // The client leaves before its server does, so that the server frees what it kept for it.

@@ -189,7 +189,8 @@ protected:
     {
         Zyk::GetMainLoop().setMainThread();
         static const bool loaded = Zyk::RuntimeEnvironment::instance().loadTheme(
-            Zyk::Url(String::fromUTF8((std::string("file://") + ZYK_FRAMEWORK_THEME_DIR + "/").c_str()), Zyk::Url::kFolder));
+            Zyk::Url(String::fromUTF8((std::string("file://") + ZYK_FRAMEWORK_THEME_DIR + "/").c_str()),
+                     Zyk::Url::kFolder));
         ASSERT_TRUE(loaded);
     }
 

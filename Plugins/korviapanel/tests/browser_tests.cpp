@@ -69,7 +69,8 @@ protected:
         // The framework's forms: the rename dialog.
         RuntimeEnvironment::instance().setApplicationId("korviapanelbrowsertest");
         ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
-            Url(String::fromUTF8((std::string("file://") + ZYK_FRAMEWORK_THEME_DIR + "/").c_str()), Url::kFolder)));
+            Url(String::fromUTF8((std::string("file://") + ZYK_FRAMEWORK_THEME_DIR + "/").c_str()),
+                Url::kFolder)));
         DemoTest::SetUp();
         demo = makeShared<ZarnDemoServerComponent>();
         panel = makeShared<ZarnMixerComponent>();
@@ -241,8 +242,8 @@ TEST_F(BrowserTest, TheStoredSceneIsListedStepsWithPreviousAndNextLoadsAndIsRena
 // its picture stays in the build folder.
 TEST_F(BrowserTest, TheBrowserFormShowsTheTabsAndBothListsWithTheDemosScenes)
 {
-    ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
-        Url(String::fromUTF8((std::string("file://") + KORVIAPANEL_THEME_SOURCE + "/").c_str()), Url::kFolder)));
+    ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(Url(
+        String::fromUTF8((std::string("file://") + KORVIAPANEL_THEME_SOURCE + "/").c_str()), Url::kFolder)));
     auto* theme = static_cast<Theme*>(RuntimeEnvironment::instance().getTheme());
     auto form = SharedPtr<IView>::adopt(theme->createView("Browser", static_cast<IController*>(browser)));
     ASSERT_NE(View::fromIView(form.get()), nullptr);
@@ -275,8 +276,8 @@ TEST_F(BrowserTest, PresetsInTheEditorsHeaderOpensTheBrowserWindowWithBothLists)
     ASSERT_TRUE(served([&] { return fs::exists(presetFolderOnDemo(*demo, "scene") / "01.Show.scene"); }));
     browser->getRemotePresetList()->viewAttached(nullptr);
 
-    ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
-        Url(String::fromUTF8((std::string("file://") + KORVIAPANEL_THEME_SOURCE + "/").c_str()), Url::kFolder)));
+    ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(Url(
+        String::fromUTF8((std::string("file://") + KORVIAPANEL_THEME_SOURCE + "/").c_str()), Url::kFolder)));
     auto made = SharedPtr<IView>::adopt(panel->createView("Editor", Variant(), Rect()));
     View* editor = View::fromIView(made.get());
     ASSERT_NE(editor, nullptr);

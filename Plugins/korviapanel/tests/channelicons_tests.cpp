@@ -127,7 +127,9 @@ protected:
         ASSERT_TRUE(loadDefinitions());
         RuntimeEnvironment::instance().setApplicationId("korviapanel");
         ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
-            Url(String::fromUTF8((std::string("file://") + KORVIAPANEL_RESOURCES + "/korviapanel.theme/").c_str()), Url::kFolder)));
+            Url(String::fromUTF8(
+                    (std::string("file://") + KORVIAPANEL_RESOURCES + "/korviapanel.theme/").c_str()),
+                Url::kFolder)));
     }
     void SetUp() override
     {

@@ -194,7 +194,8 @@ protected:
         DemoTest::SetUp();
         RuntimeEnvironment::instance().setApplicationId("korviapaneleditortest");
         ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
-            Url(String::fromUTF8((std::string("file://") + KORVIAPANEL_THEME_SOURCE + "/").c_str()), Url::kFolder)));
+            Url(String::fromUTF8((std::string("file://") + KORVIAPANEL_THEME_SOURCE + "/").c_str()),
+                Url::kFolder)));
         demo = makeShared<ZarnDemoServerComponent>();
         ASSERT_EQ(demo->initialize(nullptr), kResultOk);
         ASSERT_TRUE(pumpUntil([&] { return discovered.find(demoTitle()) != nullptr; }));

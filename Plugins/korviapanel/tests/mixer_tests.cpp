@@ -52,7 +52,9 @@ protected:
         ASSERT_TRUE(loadDefinitions());
         RuntimeEnvironment::instance().setApplicationId("korviapanel");
         ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
-            Url(String::fromUTF8((std::string("file://") + KORVIAPANEL_RESOURCES + "/korviapanel.theme/").c_str()), Url::kFolder)));
+            Url(String::fromUTF8(
+                    (std::string("file://") + KORVIAPANEL_RESOURCES + "/korviapanel.theme/").c_str()),
+                Url::kFolder)));
         zarn = new ZarnMixerComponent;
         ASSERT_EQ(zarn->initialize(nullptr), kResultOk);
     }

@@ -195,7 +195,8 @@ protected:
     {
         RuntimeEnvironment::instance().setApplicationId("korviapanelpresettest");
         ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
-            Url(String::fromUTF8((std::string("file://") + KORVIAPANEL_THEME_SOURCE + "/").c_str()), Url::kFolder)));
+            Url(String::fromUTF8((std::string("file://") + KORVIAPANEL_THEME_SOURCE + "/").c_str()),
+                Url::kFolder)));
         PresetDemoTest::SetUp();
         editor = SharedPtr<IView>::adopt(panel->createView("Editor", Variant(), Rect()));
         ASSERT_NE(editor, nullptr);

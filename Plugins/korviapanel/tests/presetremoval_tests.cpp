@@ -80,7 +80,8 @@ protected:
         fs::remove_all(home->trash()); // each test sees only what it threw away
         RuntimeEnvironment::instance().setApplicationId("korviapanelpresetremovaltest");
         ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
-            Url(String::fromUTF8((std::string("file://") + KORVIAPANEL_THEME_SOURCE + "/").c_str()), Url::kFolder)));
+            Url(String::fromUTF8((std::string("file://") + KORVIAPANEL_THEME_SOURCE + "/").c_str()),
+                Url::kFolder)));
         DemoTest::SetUp();
         demo = makeShared<ZarnDemoServerComponent>();
         panel = makeShared<ZarnMixerComponent>();

@@ -120,7 +120,8 @@ protected:
     {
         RuntimeEnvironment::instance().setApplicationId("korviapanelrackstoretest");
         ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
-            Url(String::fromUTF8((std::string("file://") + KORVIAPANEL_THEME_SOURCE + "/").c_str()), Url::kFolder)));
+            Url(String::fromUTF8((std::string("file://") + KORVIAPANEL_THEME_SOURCE + "/").c_str()),
+                Url::kFolder)));
     }
     void SetUp() override
     {
@@ -527,7 +528,8 @@ protected:
     {
         RuntimeEnvironment::instance().setApplicationId("korviapanelrackbrowserformtest");
         ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
-            Url(String::fromUTF8((std::string("file://") + KORVIAPANEL_THEME_SOURCE + "/").c_str()), Url::kFolder)));
+            Url(String::fromUTF8((std::string("file://") + KORVIAPANEL_THEME_SOURCE + "/").c_str()),
+                Url::kFolder)));
     }
     void SetUp() override
     {

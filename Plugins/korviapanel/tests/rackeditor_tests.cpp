@@ -133,7 +133,8 @@ protected:
         registerChannelClasses();
         RuntimeEnvironment::instance().setApplicationId("korviapanelracktest");
         ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
-            Url(String::fromUTF8((std::string("file://") + KORVIAPANEL_THEME_SOURCE + "/").c_str()), Url::kFolder)));
+            Url(String::fromUTF8((std::string("file://") + KORVIAPANEL_THEME_SOURCE + "/").c_str()),
+                Url::kFolder)));
     }
     void SetUp() override
     {

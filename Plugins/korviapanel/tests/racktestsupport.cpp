@@ -71,8 +71,8 @@ void RackDemoTest::connectPanel()
 void RackPageTest::prepare()
 {
     RuntimeEnvironment::instance().setApplicationId("korviapanelracktest");
-    ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
-        Url(String::fromUTF8((std::string("file://") + KORVIAPANEL_THEME_SOURCE + "/").c_str()), Url::kFolder)));
+    ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(Url(
+        String::fromUTF8((std::string("file://") + KORVIAPANEL_THEME_SOURCE + "/").c_str()), Url::kFolder)));
 }
 
 void RackPageTest::TearDown()

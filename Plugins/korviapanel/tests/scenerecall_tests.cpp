@@ -91,7 +91,8 @@ protected:
     {
         RuntimeEnvironment::instance().setApplicationId("korviapanelscenerecalltest");
         ASSERT_TRUE(RuntimeEnvironment::instance().loadTheme(
-            Url(String::fromUTF8((std::string("file://") + KORVIAPANEL_THEME_SOURCE + "/").c_str()), Url::kFolder)));
+            Url(String::fromUTF8((std::string("file://") + KORVIAPANEL_THEME_SOURCE + "/").c_str()),
+                Url::kFolder)));
         DemoTest::SetUp();
         demo = makeShared<ZarnDemoServerComponent>();
         panel = makeShared<ZarnMixerComponent>();

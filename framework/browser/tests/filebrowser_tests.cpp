@@ -126,8 +126,9 @@ protected:
         UseHeadlessDesktopServices(true);
         RuntimeEnvironment& root = RuntimeEnvironment::instance();
         root.setApplicationId("zyk.filebrowsertests");
-        ASSERT_TRUE(
-            root.loadTheme(Url(String::fromUTF8((std::string("file://") + ZYK_FRAMEWORK_THEME_DIR + "/").c_str()), Url::kFolder)));
+        ASSERT_TRUE(root.loadTheme(
+            Url(String::fromUTF8((std::string("file://") + ZYK_FRAMEWORK_THEME_DIR + "/").c_str()),
+                Url::kFolder)));
         // Files of the preset type get the preset frame in every preview of this program.
         FileInfoRegistry::instance().addFactory(new PresetFileInfoFactory(&presetManager()));
         FileNodeFactoryList::instance().addFactory(new PackageNodeFactory);
@@ -814,7 +815,8 @@ TEST_F(FileBrowserTest, ADragFindsTheFolderAboveAFileRowOrTheShownFolderBelowThe
 
 TEST_F(FileBrowserTest, AMountedPackageIsShownWithThePictureItBrings)
 {
-    std::ifstream png((std::string(ZYK_FRAMEWORK_THEME_DIR) + "/images/fileicons/package@2x.png").c_str(), std::ios::binary);
+    std::ifstream png((std::string(ZYK_FRAMEWORK_THEME_DIR) + "/images/fileicons/package@2x.png").c_str(),
+                      std::ios::binary);
     const std::string picture{std::istreambuf_iterator<char>(png), std::istreambuf_iterator<char>()};
     ASSERT_FALSE(picture.empty());
     writePackageBytes(folder / "Own.zip", {{"packageicon.png", picture}, {"a.txt", "x"}});

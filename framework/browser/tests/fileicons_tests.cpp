@@ -16,7 +16,8 @@ TEST(FileIconsInstance, AUseAfterTheKernelReleasedTheIconsMakesNewOnes)
 {
     GetMainLoop().setMainThread();
     RuntimeEnvironment& root = RuntimeEnvironment::instance();
-    ASSERT_TRUE(root.loadTheme(Url(String::fromUTF8((std::string("file://") + ZYK_FRAMEWORK_THEME_DIR + "/").c_str()), Url::kFolder)));
+    ASSERT_TRUE(root.loadTheme(Url(
+        String::fromUTF8((std::string("file://") + ZYK_FRAMEWORK_THEME_DIR + "/").c_str()), Url::kFolder)));
     Url take;
     take.fromUtf8Path("/tmp/Take 1.wav", IUrl::kFile);
     IUnknown* audio = root.getTheme()->getImage("FileIcon:WAV");

@@ -180,8 +180,9 @@ protected:
         UseHeadlessDesktopServices(true);
         RuntimeEnvironment& root = RuntimeEnvironment::instance();
         root.setApplicationId("zyk.filenodestests");
-        ASSERT_TRUE(
-            root.loadTheme(Url(String::fromUTF8((std::string("file://") + ZYK_FRAMEWORK_THEME_DIR + "/").c_str()), Url::kFolder)));
+        ASSERT_TRUE(root.loadTheme(
+            Url(String::fromUTF8((std::string("file://") + ZYK_FRAMEWORK_THEME_DIR + "/").c_str()),
+                Url::kFolder)));
     }
     static void TearDownTestSuite() { UseHeadlessDesktopServices(false); }
     void SetUp() override

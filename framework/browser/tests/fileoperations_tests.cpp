@@ -109,8 +109,9 @@ protected:
         UseGioDesktopFileServices();
         RuntimeEnvironment& root = RuntimeEnvironment::instance();
         root.setApplicationId("zyk.fileoperationstests");
-        ASSERT_TRUE(
-            root.loadTheme(Url(String::fromUTF8((std::string("file://") + ZYK_FRAMEWORK_THEME_DIR + "/").c_str()), Url::kFolder)));
+        ASSERT_TRUE(root.loadTheme(
+            Url(String::fromUTF8((std::string("file://") + ZYK_FRAMEWORK_THEME_DIR + "/").c_str()),
+                Url::kFolder)));
     }
     static void TearDownTestSuite()
     {
@@ -370,7 +371,8 @@ TEST_F(FileOperationsTest, TheRenameDialogReopensWithARefusedNameAndShowsTheExte
             // The reopened dialog, as the user sees it, in the build folder.
             if (shown.size() == 2)
             {
-                EXPECT_TRUE(window.renderToPng((std::string(ZYK_BROWSER_PNG_DIR) + "/rename-dialog-reopened.png").c_str()));
+                EXPECT_TRUE(window.renderToPng(
+                    (std::string(ZYK_BROWSER_PNG_DIR) + "/rename-dialog-reopened.png").c_str()));
             }
             field->getParameter()->fromString(String::fromUTF8(typed[shown.size() - 1]), true);
         });

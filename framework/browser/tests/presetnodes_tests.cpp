@@ -281,8 +281,9 @@ protected:
     {
         RuntimeEnvironment& root = RuntimeEnvironment::instance();
         root.setApplicationId("zyk.presetbrowsertests");
-        ASSERT_TRUE(
-            root.loadTheme(Url(String::fromUTF8((std::string("file://") + ZYK_FRAMEWORK_THEME_DIR + "/").c_str()), Url::kFolder)));
+        ASSERT_TRUE(root.loadTheme(
+            Url(String::fromUTF8((std::string("file://") + ZYK_FRAMEWORK_THEME_DIR + "/").c_str()),
+                Url::kFolder)));
     }
     void SetUp() override
     {

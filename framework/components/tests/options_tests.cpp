@@ -152,7 +152,8 @@ protected:
 
     static Url themeUrl()
     {
-        return Url(String::fromUTF8((std::string("file://") + ZYK_FRAMEWORK_THEME_DIR + "/").c_str()), Url::kFolder);
+        return Url(String::fromUTF8((std::string("file://") + ZYK_FRAMEWORK_THEME_DIR + "/").c_str()),
+                   Url::kFolder);
     }
 
     void writeSchemeList(const std::vector<std::pair<const char*, const char*>>& entries)

@@ -34,7 +34,8 @@ inline void loadFrameworkTheme()
 {
     RuntimeEnvironment& root = RuntimeEnvironment::instance();
     root.setApplicationId("zyk.guitests");
-    ASSERT_TRUE(root.loadTheme(Url(String::fromUTF8((std::string("file://") + ZYK_FRAMEWORK_THEME_DIR + "/").c_str()), Url::kFolder)));
+    ASSERT_TRUE(root.loadTheme(Url(
+        String::fromUTF8((std::string("file://") + ZYK_FRAMEWORK_THEME_DIR + "/").c_str()), Url::kFolder)));
 }
 
 // The framework's own theme as the module theme while it lives, none again after it: each test

@@ -35,15 +35,7 @@ public:
     {
         kill();
         std::remove(logPath().c_str());
-        // A client that outlived its server leaves its semaphore behind ("jack_sem.<user>_<server>_
-        // <client>"); the name is this server's alone.
-        std::error_code error;
-        for (const auto& file : std::filesystem::directory_iterator("/dev/shm", error))
-        {
-            const std::string entry = file.path().filename().string();
-            if (entry.rfind("jack_sem.", 0) == 0 && entry.find("_" + name + "_") != std::string::npos)
-                std::filesystem::remove(file.path(), error);
-        }
+        removeLeftovers();
     }
 
     const std::string& getName() const { return name; }
@@ -53,6 +45,8 @@ public:
     bool start()
     {
         kill();
+        // A server started again under this name starts as a fresh one would.
+        removeLeftovers();
         const std::string log = logPath();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -96,6 +90,19 @@ public:
 
 private:
     std::string logPath() const { return "/tmp/jackd-" + name + ".log"; }
+
+    // A client that outlived its server leaves its semaphore behind ("jack_sem.<user>_<server>_
+    // <client>"); the name is this server's alone.
+    void removeLeftovers() const
+    {
+        std::error_code error;
+        for (const auto& file : std::filesystem::directory_iterator("/dev/shm", error))
+        {
+            const std::string entry = file.path().filename().string();
+            if (entry.rfind("jack_sem.", 0) == 0 && entry.find("_" + name + "_") != std::string::npos)
+                std::filesystem::remove(file.path(), error);
+        }
+    }
 
     std::string name;
     pid_t pid = -1;

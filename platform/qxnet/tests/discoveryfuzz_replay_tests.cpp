@@ -5,5 +5,7 @@ extern "C" int ZykFuzzDiscovery(const uint8_t* data, std::size_t size);
 
 TEST(DiscoveryFuzzCorpus, TheTableKeepsItsCapsThroughEveryRecordSequence)
 {
-    EXPECT_GE(Zyk::Fuzz::replayCorpus((std::string(ZYK_FUZZ_CORPORA) + "/qxnet/discovery_corpus").c_str(), ZykFuzzDiscovery), 7);
+    EXPECT_GE(Zyk::Fuzz::replayCorpus((std::string(ZYK_FUZZ_CORPORA) + "/qxnet/discovery_corpus").c_str(),
+                                      ZykFuzzDiscovery),
+              7);
 }
