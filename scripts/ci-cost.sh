@@ -14,6 +14,8 @@
 #   ZYK_COST_JOBS   the build's and the tests' parallel jobs (default 2)
 #   ZYK_COST_DIR    the scratch folder (default a new one under /tmp); removed at the end
 #                   unless ZYK_COST_KEEP=1
+#   ZYK_COST_REUSE  with 1, a warm run starts from the cache an earlier run kept in ZYK_COST_DIR
+#                   instead of filling one first
 # The cache is a private one in the scratch folder: the user's own ccache is neither read nor
 # filled. The committed HEAD is measured; uncommitted changes are not in the clone.
 set -euo pipefail
@@ -37,7 +39,14 @@ if [ "${ZYK_COST_KEEP:-0}" != 1 ]; then
   trap 'rm -rf "$SCRATCH"' EXIT
 fi
 export CCACHE_DIR="$SCRATCH/ccache"
-rm -rf "$CCACHE_DIR"
+REUSE=${ZYK_COST_REUSE:-0}
+if [ "$REUSE" = 1 ] && { [ "$MODE" != warm ] || [ ! -d "$CCACHE_DIR" ]; }; then
+  echo "ci-cost: ZYK_COST_REUSE=1 takes a warm run and the cache of an earlier run in ZYK_COST_DIR" >&2
+  exit 2
+fi
+if [ "$REUSE" != 1 ]; then
+  rm -rf "$CCACHE_DIR"
+fi
 mkdir -p "$CCACHE_DIR"
 # Room for all four trees: with less, a warm run would find part of the cache evicted.
 export CCACHE_MAXSIZE=${ZYK_COST_CCACHE_SIZE:-20G}
@@ -93,7 +102,9 @@ status=0
 case "$MODE" in
   cold) run cold || status=$? ;;
   warm)
-    run fill >/dev/null || status=$?
+    if [ "$REUSE" != 1 ]; then
+      run fill >/dev/null || status=$?
+    fi
     run warm || status=$?
     ;;
   both)
