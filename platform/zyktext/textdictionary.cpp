@@ -41,20 +41,20 @@ IString* TextDictionary::lookupValue(const IString& key) const
 
 tresult TextDictionary::setEntry(const IString& key, const IString& value)
 {
-    setEntry(std::u16string(TextObject::charsOf(key)), std::u16string(TextObject::charsOf(value)));
+    setEntry(std::u16string_view(TextObject::charsOf(key)), std::u16string_view(TextObject::charsOf(value)));
     return kResultOk;
 }
 
-void TextDictionary::setEntry(std::u16string key, std::u16string value)
+void TextDictionary::setEntry(std::u16string_view key, std::u16string_view value)
 {
-    auto newValue = SharedPtr<IString>::adopt(new TextObject(std::u16string_view(value)));
-    auto [position, added] = positions.try_emplace(key, int32(entries.size()));
+    auto newValue = SharedPtr<IString>::adopt(new TextObject(value));
+    auto [position, added] = positions.try_emplace(std::u16string(key), int32(entries.size()));
     if (!added)
     {
         entries[position->second].value = std::move(newValue);
         return;
     }
-    entries.push_back({SharedPtr<IString>::adopt(new TextObject(std::u16string_view(key))), std::move(newValue)});
+    entries.push_back({SharedPtr<IString>::adopt(new TextObject(key)), std::move(newValue)});
 }
 
 void TextDictionary::removeAll()

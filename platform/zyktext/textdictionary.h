@@ -27,8 +27,8 @@ public:
     void removeAll() override;
     tresult copyFrom(const IStringDictionary& other) override;
 
-    // The parser's path: takes the texts without another copy.
-    void setEntry(std::u16string key, std::u16string value);
+    // The parser's path and the interface's: each text copied once, into its object.
+    void setEntry(std::u16string_view key, std::u16string_view value);
 
 private:
     struct Entry
